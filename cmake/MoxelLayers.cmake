@@ -9,7 +9,7 @@
 # moxel_layer(<name> ROOT <dir> FOLDERS <folder>... [FILES <file>...] [USES <layer>...]
 #             [NO_SYSTEM <regex>...])
 # Sets <name>_SOURCES (the .cpp files below the folders, and the named top-level .cpp files) and
-# <name>_HEADERS (their .h files) in the caller's scope. New files in those folders, and new
+# <name>_HEADERS (their .h files) in the caller's scope; the folders' .qml files are its views. New files in those folders, and new
 # folders of a layer that takes the rest of its root, are picked up at the next build.
 # NO_SYSTEM names the system headers (<...> includes, matched by regular expression) that the
 # layer's files may not include: those belong behind a seam in another layer.
@@ -18,11 +18,14 @@ function(moxel_layer name)
   set(sources "")
   set(headers "")
   set(places "")
+  set(views "")
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARG_ROOT}/${folder}/*.cpp)
     list(APPEND sources ${found})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARG_ROOT}/${folder}/*.h)
     list(APPEND headers ${found})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARG_ROOT}/${folder}/*.qml)
+    list(APPEND views ${found})
     list(APPEND places ${ARG_ROOT}/${folder}/)
   endforeach()
   foreach(file IN LISTS ARG_FILES)
@@ -39,6 +42,7 @@ function(moxel_layer name)
   set_property(GLOBAL PROPERTY MOXEL_LAYER_${name}_USES ${name} ${ARG_USES})
   set_property(GLOBAL PROPERTY MOXEL_LAYER_${name}_NO_SYSTEM ${ARG_NO_SYSTEM})
   set_property(GLOBAL PROPERTY MOXEL_LAYER_${name}_FILES ${sources} ${headers})
+  set_property(GLOBAL PROPERTY MOXEL_LAYER_${name}_VIEWS ${views})
   set_property(GLOBAL APPEND PROPERTY MOXEL_LAYER_ROOTS ${ARG_ROOT})
   set(${name}_SOURCES ${sources} PARENT_SCOPE)
   set(${name}_HEADERS ${headers} PARENT_SCOPE)
@@ -61,13 +65,14 @@ function(moxel_layer_entries dir folders_var files_var)
   set(${files_var} ${files} PARENT_SCOPE)
 endfunction()
 
-# moxel_folder(<Root>/<Folder> [USES <Folder>...]): the folders of the same root that the files of
-# <Folder> may include (its own always). <Root> is the last component of the layer's ROOT; a file
+# moxel_folder(<Root>/<Folder> [USES <Folder>...] [VIEWS <Folder>...]): the folders of the same
+# root that the files of <Folder> may include (its own always), and those whose views its views
+# may import (by a relative path, `import "../../<Folder>/qml"`). <Root> is the last component of the layer's ROOT; a file
 # at the root's top counts as a folder named after the file without its extension.
 function(moxel_folder place)
-  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "USES;VIEWS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS OR NOT place MATCHES "^([^/]+)/([^/]+)$")
-    message(FATAL_ERROR "moxel_folder(${place} ${ARGN}): expected moxel_folder(<Root>/<Folder> USES <Folder>...)")
+    message(FATAL_ERROR "moxel_folder(${place} ${ARGN}): expected moxel_folder(<Root>/<Folder> USES <Folder>... VIEWS <Folder>...)")
   endif()
   set(root ${CMAKE_MATCH_1})
   set(folder ${CMAKE_MATCH_2})
@@ -78,6 +83,7 @@ function(moxel_folder place)
   set_property(GLOBAL APPEND PROPERTY MOXEL_FOLDER_ROOTS ${root})
   set_property(GLOBAL APPEND PROPERTY MOXEL_FOLDERS_${root} ${folder})
   set_property(GLOBAL PROPERTY MOXEL_FOLDER_${root}_${folder}_USES ${ARG_USES})
+  set_property(GLOBAL PROPERTY MOXEL_FOLDER_${root}_${folder}_VIEWS ${ARG_VIEWS})
 endfunction()
 
 # moxel_layer_check(<target>... [FOLDER_RULES <file>...]): reads the folder rules (by default
@@ -112,6 +118,8 @@ function(moxel_layer_check)
     foreach(folder IN LISTS folders)
       get_property(uses GLOBAL PROPERTY MOXEL_FOLDER_${root}_${folder}_USES)
       string(APPEND rules "set(MOXEL_FOLDER_${root}_${folder}_USES ${uses})\n")
+      get_property(views GLOBAL PROPERTY MOXEL_FOLDER_${root}_${folder}_VIEWS)
+      string(APPEND rules "set(MOXEL_FOLDER_${root}_${folder}_VIEWS ${views})\n")
     endforeach()
   endforeach()
   set(all "")
@@ -121,12 +129,14 @@ function(moxel_layer_check)
     get_property(uses GLOBAL PROPERTY MOXEL_LAYER_${layer}_USES)
     get_property(files GLOBAL PROPERTY MOXEL_LAYER_${layer}_FILES)
     get_property(no_system GLOBAL PROPERTY MOXEL_LAYER_${layer}_NO_SYSTEM)
+    get_property(views GLOBAL PROPERTY MOXEL_LAYER_${layer}_VIEWS)
     string(APPEND rules "set(MOXEL_LAYER_${layer}_ROOT ${root})\n")
     string(APPEND rules "set(MOXEL_LAYER_${layer}_PLACES ${places})\n")
     string(APPEND rules "set(MOXEL_LAYER_${layer}_USES ${uses})\n")
     string(APPEND rules "set(MOXEL_LAYER_${layer}_FILES ${files})\n")
     string(APPEND rules "set(MOXEL_LAYER_${layer}_NO_SYSTEM \"${no_system}\")\n")
-    list(APPEND all ${files})
+    string(APPEND rules "set(MOXEL_LAYER_${layer}_VIEWS ${views})\n")
+    list(APPEND all ${files} ${views})
   endforeach()
   set(rules_file ${CMAKE_BINARY_DIR}/MoxelLayerRules.cmake)
   file(CONFIGURE OUTPUT ${rules_file} CONTENT "${rules}")

@@ -25,7 +25,7 @@ QByteArray uses(const char* limit, int count) {
     QByteArray labels = "[";
     for (int i = 1; i <= count; ++i) labels += QByteArray(i > 1 ? "," : "") + "[\"slash.circle\", \"use " + QByteArray::number(i) + "\"]";
     labels += "]";
-    return "import \"qrc:/ambermoxel/AddOns/qml\"\nUses { width: 400; labels: " + labels + (limit ? QByteArray("; limit: ") + limit : "") + " }";
+    return "Uses { width: 400; labels: " + labels + (limit ? QByteArray("; limit: ") + limit : "") + " }";
 }
 
 TEST(Uses, ChipsPastTheLimitFoldIntoOneThatCountsThem) {
@@ -55,7 +55,7 @@ TEST(Uses, ChipsPastTheLimitFoldIntoOneThatCountsThem) {
 }
 
 TEST(Uses, ALongChipKeepsItsWidthAndMovesToItsOwnRow) {
-    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\nUses { width: 160; labels: "
+    kittest::Scene scene(QByteArray("Uses { width: 160; labels: "
                                     "[[\"sparkles\", \"short\"], [\"sparkles\", \"a rather long capability text\"]] }"));
     ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
     kittest::settle(5);
@@ -70,7 +70,6 @@ TEST(Uses, ALongChipKeepsItsWidthAndMovesToItsOwnRow) {
 TEST(IconButton, ColoursByVariant) {
     kittest::useLook(0);
     kittest::Scene scene(QByteArray(R"(
-import "qrc:/ambermoxel/AddOns/qml"
 Row {
     IconButton { objectName: "plain"; symbol: "xmark" }
     IconButton { objectName: "disabled"; symbol: "xmark"; disabled: true; destructive: true }
@@ -89,7 +88,6 @@ Row {
 
 TEST(Detail, ALimitCutsTheTextAndTheTooltipHoldsItAll) {
     kittest::Scene scene(QByteArray(R"(
-import "qrc:/ambermoxel/AddOns/qml"
 Column {
     width: 120
     Detail { objectName: "cut"; width: 120; lines: 2; text: "one two three four five six seven eight nine ten eleven twelve" }
@@ -111,7 +109,7 @@ TEST(ShelfTile, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
     };
     for (const Case& c : {Case{"{name: 'Shout', line: 'Shouts', learnable: true}", "tileTeach", "taught"},
                           Case{"{name: 'Count', line: 'Counts', learnable: true, allowFirst: true}", "tileAllowFirst", "allowed"}}) {
-        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+        kittest::Scene scene(QByteArray(""
                                         "ShelfTile { width: 320; property int taught; property int allowed; property int opened\n"
                                         "    onTeach: taught++\n    onAllow: allowed++\n    onOpen: opened++\n"
                                         "    item: (") + c.item + ") }");
@@ -141,7 +139,7 @@ TEST(ExtensionCard, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
     };
     for (const Case& c : {Case{"{id: 'a', name: 'Shout', state: 'off', listed: true}", "teach", "added"},
                           Case{"{id: 'a', name: 'Shout', state: 'added', use: 'command', command: 'yell'}", "tryInWrite", "tried"}}) {
-        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+        kittest::Scene scene(QByteArray(""
                                         "ExtensionCard { width: 320\n"
                                         "    pageModel: QtObject { property int added; property int tried; property int opened\n"
                                         "        function add(id) { added++ }\n"
@@ -171,7 +169,7 @@ TEST(SectionPage, TitleAndNoteBySection) {
     kittest::Messages messages;
     for (const auto& [section, title, note] : {std::tuple{"model", "Model", "Choose what writes your suggestions."},
                                                std::tuple{"phrasebooks", "Phrasebooks", ""}}) {
-        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\nSectionPage { width: 700; height: 500; section: \"") +
+        kittest::Scene scene(QByteArray("SectionPage { width: 700; height: 500; section: \"") +
                              section + "\" }");
         ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
         EXPECT_EQ(scene.find("section-title")->property("text").toString(), title);

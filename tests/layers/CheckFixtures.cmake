@@ -10,6 +10,8 @@ set(cases
   "rulesloop|the folder rules loop: Core/Text -> Core/Top -> Core/Fill -> Core/Text"
   "angle|Core/Fill/Fill.cpp: <Text/Words.h> is a project header"
   "missingrule|Core/Top has no folder rule"
+  "viewimport|Core/Text/qml/Line.qml: \"../../Fill/qml\" holds views of Core/Fill, which the views of Core/Text may not import"
+  "viewsloop|the folder rules of the views loop: Core/Text -> Core/Fill -> Core/Text"
   "norules|")
 
 set(failed "")

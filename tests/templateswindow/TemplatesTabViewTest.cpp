@@ -1385,7 +1385,7 @@ TEST(TemplatesTabView, ThePageFrameMakesTheRoomUnderTheTextATextBoxOnlyWhenWritt
     kittest::Messages messages;
     for (bool editable : {true, false}) {
         SCOPED_TRACE(editable);
-        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/TemplatesWindow/qml\"\n"
+        kittest::Scene scene(QByteArray(""
                                         "TemplatePageLayout { width: 500; height: 600; editable: ") +
                                  (editable ? "true" : "false") +
                                  " \n title: Text { objectName: \"title\"; text: \"Title\" }"

@@ -1,6 +1,5 @@
 import QtQuick
 import AmberMoxel.Kit
-import "../../AddOns/qml"
 import "../../ModelPage/qml"
 
 // The note under an extension's header when it has a model of its own: "<name> downloaded", the

@@ -1,6 +1,5 @@
 import QtQuick
 import AmberMoxel.Kit
-import "../../AddOns/qml"
 
 // The head of a shelf's page while a library link of that shelf waits: "From <host>" with
 // "Done", and the link's state: already there, found (the library row with its control, or, on

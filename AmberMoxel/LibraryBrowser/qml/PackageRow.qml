@@ -1,6 +1,5 @@
 import QtQuick
 import AmberMoxel.Kit
-import "../../AddOns/qml"
 
 // One package of the library as a list row: the symbol tile, the name with "by" the author and
 // an optional badge, the description, up to three capability chips and the caller's extras; at

@@ -1,7 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
 import "../../MainView/qml"
-import "../../AddOns/qml" as AddOns
 
 // The library place of the Templates tab: the library's template packs not learned yet, narrowed
 // by the tab's search and a topic; the pack a link names at the head; the pack just learned; the
@@ -116,7 +115,7 @@ Item {
 
             // The pack just learned, with the phrasebook that goes with it. Closing the page ends
             // its notice.
-            AddOns.InstallBanner {
+            InstallBanner {
                 id: banner
                 objectName: "install-banner"
                 readonly property bool shown: page.library ? page.library.banner !== "" : false

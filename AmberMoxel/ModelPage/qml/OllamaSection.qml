@@ -1,6 +1,5 @@
 import QtQuick
 import AmberMoxel.Kit
-import "../../Onboarding/qml"
 
 // Ollama on this computer: the server's address and "Connect", what the server said, and its
 // models to choose from; "Use" makes the chosen one answer.

@@ -3,7 +3,6 @@ import QtQuick.Window
 import AmberMoxel.Kit
 import QtQuick.Controls.Basic as Controls
 import "../../Sharing/qml"
-import "../../TemplatesWindow/qml"
 
 // The page that writes one of the user's own templates, with no save button: the shortcut,
 // the title and when to use it above the text, in which every blank, choice, optional part,

@@ -4,7 +4,6 @@ import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 import "../../LibraryBrowser/qml"
 import "../../MainView/qml"
-import "../../AddOns/qml" as AddOns
 
 // The user's own templates of the place shown: the header (eyebrow, title, count and "New
 // template") over a grid the keyboard walks, ending in the card that starts a new template. Own
@@ -235,7 +234,7 @@ Item {
             // What was just learned of this pack (its newer version, or the pack itself). It ends
             // with the notice when its time is up, when dismissed, and when the page leaves the
             // screen or turns to another pack.
-            AddOns.InstallBanner {
+            InstallBanner {
                 id: banner
                 objectName: "install-banner"
                 readonly property string packID: page.pack && !page.team && page.view !== null ? page.view.scopeName : ""

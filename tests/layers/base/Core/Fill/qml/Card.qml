@@ -1,0 +1,4 @@
+import QtQuick
+import "../../Text/qml"
+import "qrc:/elsewhere/qml"
+Line { }

@@ -1,0 +1,3 @@
+import QtQuick
+import "../../Fill/qml"
+Text { }
