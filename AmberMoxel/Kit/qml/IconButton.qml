@@ -43,7 +43,7 @@ Item {
         border.color: root.border
     }
     SymbolIcon { objectName: "glyph"; anchors.centerIn: parent; name: root.symbol; pointSize: 12.5; weight: Font.DemiBold; color: root.glyph }
-    KeyboardRing { visible: root.activeFocus; cornerRadius: 8 }
+    KeyboardRing { objectName: "focusRing"; visible: root.activeFocus; cornerRadius: 8 }
     HoverHandler { id: hover }
     Hand { active: !root.disabled }
     TapHandler { enabled: !root.disabled; onTapped: root.clicked() }
