@@ -205,9 +205,11 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
     });
 }
 
-std::string AccessibilityReader::lastFocusRead() const {
+bool AccessibilityReader::lastReadReached(const std::string& identity) const {
+    if (identity.empty()) return false;
     std::lock_guard lock(lastFocusMutex_);
-    return lastFocusRead_;
+    return identity == lastFocusRead_ ||
+           std::find(lastFocusThrough_.begin(), lastFocusThrough_.end(), identity) != lastFocusThrough_.end();
 }
 
 bool AccessibilityReader::awaitEditor(pid_t pid, ElementRef& told, double until,
@@ -277,6 +279,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     if (focused.element) {
         std::lock_guard lock(lastFocusMutex_);
         lastFocusRead_ = focused.element->identity();
+        lastFocusThrough_ = focused.through;
     }
     if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
     if (focused.cannotComplete) return FieldRead::blocked(kBusy);
@@ -338,7 +341,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         if (!focused.searchedUnder || ReadToken::stopping()) return;
         const std::string* reason = result.blockedReason();
         if (result.snapshot() || (reason && marksStillRead().count(*reason)))
-            rememberFound(app->pid, *focused.searchedUnder, read, application);
+            rememberFound(app->pid, focused, read, application);
         else
             foundFields_.erase(app->pid);
     };
@@ -483,7 +486,7 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     const std::string under = hint ? hint->identity() : std::string();
     // A search costs a round trip per element visited (tens of milliseconds in a busy host):
     // the field the last search found is asked first while it is still the field.
-    if (ElementRef field = foundBefore(pid, hint, application)) {
+    if (ElementRef field = foundBefore(pid, hint, application, answer.through)) {
         answer.element = field;
         answer.searchedUnder = under;
         return answer;
@@ -495,23 +498,26 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         // its cells is edited, and the cell editor lies beside it, under the same parent: when
         // nothing inside the container takes typing, there.
         if (f && *f && container) {
-            auto inner = a.value(hint, AX::focusedUIElement);
-            auto* e = valueAs<ElementRef>(inner);
+            std::vector<std::string> inside{hint->identity()};
+            ElementRef e = focusedBelow(hint, inside);
             answer.searchedUnder = under;
-            if (e && *e && takesText(*e)) {
-                answer.element = *e;
+            if (e && takesText(e)) {
+                answer.element = e;
+                answer.through = std::move(inside);
                 return answer;
             }
             auto parent = a.value(hint, AX::parent);
             if (auto* p = valueAs<ElementRef>(parent); p && *p && !sameElement(*p, application)) {
                 a.setTimeout(*p, 0.15);
-                auto beside = a.value(*p, AX::focusedUIElement);
-                if (auto* b = valueAs<ElementRef>(beside); b && *b && !sameElement(*b, hint) && takesText(*b)) {
+                std::vector<std::string> between;
+                ElementRef b = focusedBelow(*p, between);
+                if (b && !sameElement(b, hint) && takesText(b)) {
                     if (pid > 0) {
                         if (editorHomes_.size() > 64) editorHomes_.clear();
                         editorHomes_[pid] = *p;
                     }
-                    answer.element = *b;
+                    answer.element = b;
+                    answer.through = std::move(between);
                     return answer;
                 }
             }
@@ -526,8 +532,9 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
                 answer.searchedUnder.reset();
                 return answer;
             }
-            if (e && *e) {
-                answer.element = *e;
+            if (e) {
+                answer.element = e;
+                answer.through = std::move(inside);
                 return answer;
             }
         }
@@ -539,10 +546,11 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     // grew, without telling.
     if (auto home = pid > 0 && !hintFocused ? editorHomes_.find(pid) : editorHomes_.end(); home != editorHomes_.end()) {
         a.setTimeout(home->second, 0.15);
-        auto beside = a.value(home->second, AX::focusedUIElement);
-        if (auto* b = valueAs<ElementRef>(beside); b && *b && takesText(*b)) {
-            answer.element = *b;
+        std::vector<std::string> between;
+        if (ElementRef b = focusedBelow(home->second, between); b && takesText(b)) {
+            answer.element = b;
             answer.searchedUnder = under;
+            answer.through = std::move(between);
             return answer;
         }
     }
@@ -572,7 +580,8 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     return answer;
 }
 
-ElementRef AccessibilityReader::foundBefore(pid_t pid, const ElementRef& hint, const ElementRef& application) {
+ElementRef AccessibilityReader::foundBefore(pid_t pid, const ElementRef& hint, const ElementRef& application,
+                                            std::vector<std::string>& through) {
     auto known = pid > 0 ? foundFields_.find(pid) : foundFields_.end();
     if (known == foundFields_.end()) return nullptr;
     const FoundField found = known->second;
@@ -597,17 +606,28 @@ ElementRef AccessibilityReader::foundBefore(pid_t pid, const ElementRef& hint, c
         if (!valueAs<UTF16Range>(a.value(found.field, AX::selectedTextRange))) return nullptr;
     }
     foundFields_[pid] = found;
+    through = found.through;
     return found.field;
 }
 
-void AccessibilityReader::rememberFound(pid_t pid, const std::string& under, const ElementRef& field,
+void AccessibilityReader::rememberFound(pid_t pid, const Focused& focused, const ElementRef& field,
                                         const ElementRef& application) {
     ElementRef window = pid > 0 ? focusedWindowElement(application) : nullptr;
     if (!window) return;
-    auto focused = access().value(field, AX::focused);
-    auto* f = valueAs<bool>(focused);
+    auto holds = access().value(field, AX::focused);
+    auto* f = valueAs<bool>(holds);
     if (foundFields_.size() > 64) foundFields_.clear();
-    foundFields_[pid] = FoundField{window->identity(), under, field, !(f && *f)};
+    foundFields_[pid] = FoundField{window->identity(), focused.searchedUnder.value_or(std::string()), field, !(f && *f),
+                                   focused.through};
+}
+
+ElementRef AccessibilityReader::focusedBelow(const ElementRef& container, std::vector<std::string>& through) {
+    auto path = access().value(container, AX::focusedPath);
+    auto* list = valueAs<std::vector<ElementRef>>(path);
+    if (!list || list->empty() || !list->back()) return nullptr;
+    for (std::size_t i = 0; i + 1 < list->size(); ++i)
+        if ((*list)[i]) through.push_back((*list)[i]->identity());
+    return list->back();
 }
 
 bool AccessibilityReader::takesText(const ElementRef& element) {

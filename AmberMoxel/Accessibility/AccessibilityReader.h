@@ -138,8 +138,10 @@ public:
     // The application in front (main thread), or none while a host stands in.
     std::optional<RunningApplication> frontApplication();
     bool inputMethodActive();
-    // The element the latest field read found focused (its identity), "" before any.
-    std::string lastFocusRead() const;
+    // Whether the latest field read found the element of this identity focused, or went through
+    // it to the element it found (a focused container the field lies in, or an object between
+    // the two): a focus notice naming it is then older than the read. False before any read.
+    bool lastReadReached(const std::string& identity) const;
 
     // Raw access: the host's when it supplies one (on a thread doing a read, stopped once the
     // read is not wanted).
@@ -232,6 +234,9 @@ public:
         // Found by a search (not named by a focus notification): the identity of the element the
         // last notification named ("" for none).
         std::optional<std::string> searchedUnder;
+        // The objects the search went through to the element (identities): the focused container
+        // it was found in, and those between them.
+        std::vector<std::string> through;
         // A focused sheet (an object that manages its descendants) with nothing inside or beside
         // it that takes typing: its cell editor is not made yet. The application is not searched.
         ElementRef editorAwaited;  // the sheet
@@ -240,6 +245,9 @@ public:
     ElementRef focusedWindowElement(const ElementRef& application);
     // Whether an element takes typing and has text (or does not tell its interfaces).
     bool takesText(const ElementRef& element);
+    // The focused descendant of `container`, or nothing; the objects between the two are added
+    // to `through`.
+    ElementRef focusedBelow(const ElementRef& container, std::vector<std::string>& through);
     ElementRef focusedEditable(const ElementRef& window);
     void nudgeIntoDocument(const ElementRef& element);
     bool requestEnhancedInterface(pid_t pid);
@@ -307,15 +315,20 @@ private:
         std::string under;  // as `Focused::searchedUnder`
         ElementRef field;
         bool byCaret = false;  // found holding the caret, not focused
+        std::vector<std::string> through;  // as `Focused::through`
     };
     std::map<pid_t, FoundField> foundFields_;
     // The field found before, while it is still the one keys go to: still the active window and
     // the same focus notification, the field showing, taking text and focused (or holding the
     // caret, when found so). Forgotten otherwise.
-    ElementRef foundBefore(pid_t pid, const ElementRef& hint, const ElementRef& application);
-    void rememberFound(pid_t pid, const std::string& under, const ElementRef& field, const ElementRef& application);
+    ElementRef foundBefore(pid_t pid, const ElementRef& hint, const ElementRef& application,
+                           std::vector<std::string>& through);
+    void rememberFound(pid_t pid, const Focused& focused, const ElementRef& field, const ElementRef& application);
     mutable std::mutex lastFocusMutex_;
-    std::string lastFocusRead_;  // guarded by lastFocusMutex_
+    // The element the latest read found focused and the objects it went through to it
+    // (identities); guarded by lastFocusMutex_.
+    std::string lastFocusRead_;
+    std::vector<std::string> lastFocusThrough_;
 
     // Touched only on the queue.
     std::unique_ptr<AccessibleFieldReader> fieldReader_;

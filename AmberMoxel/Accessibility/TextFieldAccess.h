@@ -109,6 +109,9 @@ inline constexpr const char* frame = "AXFrame";                  // rectangle
 inline constexpr const char* parent = "AXParent";                // element
 inline constexpr const char* children = "AXChildren";            // list of elements
 inline constexpr const char* focusedUIElement = "AXFocusedUIElement";  // element (of an application)
+// List of elements: the way down to the focused descendant, from the element's child to the
+// focused one (last); empty when nothing below is focused.
+inline constexpr const char* focusedPath = "AXFocusedPath";
 inline constexpr const char* url = "AXURL";                      // string (of a web area)
 inline constexpr const char* processIdentifier = "AXProcessIdentifier";  // integer
 inline constexpr const char* caretElement = "AXCaretElement";    // element: the object of the text's caret holds the caret

@@ -682,12 +682,15 @@ void AppModel::focusChanged(FocusObserver::Change change) {
 
 // Focus events come over the accessibility bus and can reach us after the keys typed into the
 // newly focused field (those come straight from the display server). When the latest field read
-// already found the element the event names in focus, the event is old news: the work under way
-// is for that field, and dropping it would lose the suggestion for the keys just typed.
+// already found the element the event names in focus, or found the field inside it (a cell
+// editor's panel that tells of its focus after the read), the event is old news: the work under
+// way is for that field, and dropping it would lose the suggestion for the keys just typed.
 bool AppModel::focusAlreadyRead() const {
     if (!reader_) return false;
     ElementRef element = lastFocus_ ? lastFocus_() : nullptr;
-    return element && !element->identity().empty() && element->identity() == reader_->lastFocusRead();
+    if (!element || !reader_->lastReadReached(element->identity())) return false;
+    Log::debug("PIPELINE", "focus notice of what the last read reached: the field stays");
+    return true;
 }
 
 void AppModel::sessionEvent(SessionEvents::Event event) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
@@ -470,6 +471,7 @@ public:
             return children;
         }
         if (name == AX::focusedUIElement) return focusedDescendant();
+        if (name == AX::focusedPath) return focusedPath();
         if (name == "AXFocusedWindow") return activeWindow();
         if (name == "AXIdentifier") {
             // An element's identifier is fixed for its life: asked of the host once.
@@ -931,23 +933,30 @@ private:
     // Objects that manage many descendants are not entered: their current children are.
     // The search ends after a count of round trips or half a second (an element's own longer
     // limit), or once the thread is interrupted; what it found by then answers.
-    std::optional<AccessValue> focusedDescendant() {
+    // The focused descendant (one that takes text first, else the deepest focused one) and the
+    // objects the walk went through to reach it: the way down from below this object, the
+    // focused one last. Empty when nothing below is focused.
+    std::vector<ElementRef> focusedPath() {
         constexpr int visitBudget = 1024;
         constexpr int stepBudget = 4096;
         constexpr int depthLimit = 40;
         Walk walk(*thread_, since_, stepBudget, std::max(0.5, timeoutOf(element_)));
-        std::deque<std::pair<AtspiAccessible*, int>> queue;
-        queue.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(object_)), 0);
-        AtspiAccessible* found = nullptr;
+        // Every object met, with the index of the one it was found under; references held
+        // until the end.
+        struct Met {
+            AtspiAccessible* object;
+            int parent;
+        };
+        std::vector<Met> met{{static_cast<AtspiAccessible*>(g_object_ref(object_)), -1}};
+        std::deque<std::pair<int, int>> queue{{0, 0}};  // index in `met`, depth
+        int found = -1;
         bool takesText = false;
         int visits = 0;
         while (!queue.empty()) {
-            auto [object, depth] = queue.front();
+            auto [index, depth] = queue.front();
             queue.pop_front();
-            if (takesText || call_.timedOut || ++visits > visitBudget || !walk.step()) {
-                g_object_unref(object);
-                continue;
-            }
+            if (takesText || call_.timedOut || ++visits > visitBudget || !walk.step()) continue;
+            AtspiAccessible* object = met[std::size_t(index)].object;
             GError* error = nullptr;
             AtspiStateSet* set = atspi_accessible_get_state_set(object);
             bool focused = object != object_ && set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
@@ -960,13 +969,11 @@ private:
                            atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_APPLICATION;
             if (set) g_object_unref(set);
             if (focused) {
-                if (found) g_object_unref(found);
-                found = static_cast<AtspiAccessible*>(g_object_ref(object));
+                found = index;
                 if (editable) {
                     if (AtspiText* text = atspi_accessible_get_text_iface(object)) {
                         g_object_unref(text);
                         takesText = true;
-                        g_object_unref(object);
                         continue;
                     }
                 }
@@ -983,16 +990,27 @@ private:
                         if (call_.failed(error)) break;
                         if (child) children.push_back(child);
                     }
+                const int first = int(met.size());
+                for (auto* child : children) met.push_back({child, index});
                 // Below a focused element first.
                 if (focused)
-                    for (auto it = children.rbegin(); it != children.rend(); ++it) queue.emplace_front(*it, depth + 1);
+                    for (int i = int(children.size()) - 1; i >= 0; --i) queue.emplace_front(first + i, depth + 1);
                 else
-                    for (auto* child : children) queue.emplace_back(child, depth + 1);
+                    for (int i = 0; i < int(children.size()); ++i) queue.emplace_back(first + i, depth + 1);
             }
-            g_object_unref(object);
         }
-        if (!found) return std::nullopt;
-        return wrap(found, thread_);
+        std::vector<ElementRef> path;
+        for (int at = found; at > 0; at = met[std::size_t(at)].parent)
+            path.push_back(wrap(static_cast<AtspiAccessible*>(g_object_ref(met[std::size_t(at)].object)), thread_));
+        std::reverse(path.begin(), path.end());
+        for (auto& m : met) g_object_unref(m.object);
+        return path;
+    }
+
+    std::optional<AccessValue> focusedDescendant() {
+        auto path = focusedPath();
+        if (path.empty()) return std::nullopt;
+        return path.back();
     }
 
     // The children an object that manages its descendants names as current: the focused ones

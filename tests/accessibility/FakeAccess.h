@@ -35,6 +35,7 @@ public:
     std::optional<AccessValue> value(const ElementRef& e, const std::string& attribute) override {
         ++calls;
         auto it = attributes_.find({e->identity(), attribute});
+        if (it == attributes_.end() && attribute == AX::focusedPath) return pathToFocused(e);
         if (it == attributes_.end()) return std::nullopt;
         return it->second;
     }
@@ -60,6 +61,24 @@ public:
     std::map<std::string, double> timeouts;
 
 private:
+    // The way down to the element set as `e`'s focused one, through the parents linked between
+    // them (the focused one alone when they are not linked); empty when none is set.
+    std::vector<ElementRef> pathToFocused(const ElementRef& e) const {
+        auto it = attributes_.find({e->identity(), AX::focusedUIElement});
+        const ElementRef* focused = it == attributes_.end() ? nullptr : std::get_if<ElementRef>(&it->second);
+        if (!focused || !*focused) return {};
+        std::vector<ElementRef> up{*focused};
+        for (ElementRef at = *focused; up.size() < 64;) {
+            auto parent = attributes_.find({at->identity(), AX::parent});
+            const ElementRef* p = parent == attributes_.end() ? nullptr : std::get_if<ElementRef>(&parent->second);
+            if (!p || !*p) return {*focused};
+            if ((*p)->identity() == e->identity()) return {up.rbegin(), up.rend()};
+            up.push_back(*p);
+            at = *p;
+        }
+        return {*focused};
+    }
+
     std::map<std::string, ElementRef> elements_;
     std::map<std::pair<std::string, std::string>, AccessValue> attributes_;
     std::map<std::tuple<std::string, std::string, int64_t, int64_t>, AccessValue> ranged_;

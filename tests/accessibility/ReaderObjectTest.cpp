@@ -295,6 +295,45 @@ TEST(ReaderObject, TheCellEditorBesideAFocusedSheetIsRead) {
     }
 }
 
+// What a read reached: the element it found focused and the containers it went through to it,
+// never the objects beside the way. A focus notice naming one of them is older than the read.
+TEST(ReaderObject, AReadReachesTheFieldAndTheContainersItWentThrough) {
+    struct Case {
+        const char* name;
+        const char* hint;  // the element the last focus notice named
+        int reads;         // the later reads ask the field the search found first
+        std::set<std::string> reached;
+    };
+    const std::vector<Case> cases = {
+        {"the editor beside a focused sheet", "sheet", 1, {"field", "panel", "box"}},
+        {"the same field found again", "sheet", 2, {"field", "panel", "box"}},
+        {"inside the focused panel", "panel", 1, {"field", "panel", "box"}},
+        {"the field itself named", "field", 1, {"field"}},
+    };
+    const std::vector<std::string> all{"field", "panel", "box", "sheet", "document", "window", "app"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderFixture x;
+        ElementRef document = x.access->element("document"), sheet = x.access->element("sheet"),
+                   panel = x.access->element("panel"), box = x.access->element("box");
+        x.access->tree.link(x.window, document);
+        x.access->tree.link(document, sheet);
+        x.access->tree.link(document, panel);
+        x.access->tree.link(panel, box);
+        x.access->tree.link(box, x.field);
+        for (const auto& e : {sheet, panel}) {
+            x.access->set(e, AX::focused, true);
+            x.access->set(e, AX::interfaces, std::vector<std::string>{"Accessible", "Component"});
+        }
+        x.access->set(x.field, AX::focused, true);
+        x.access->set(document, AX::focusedUIElement, x.field);
+        x.access->set(panel, AX::focusedUIElement, x.field);
+        x.platform->hint = x.access->element(c.hint);
+        for (int i = 0; i < c.reads; ++i) ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+        for (const auto& id : all) EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), c.reached.count(id) > 0) << id;
+    }
+}
+
 // A focused sheet between edits holds nothing that takes typing: its host makes the cell editor
 // as it takes the first key typed into a cell, beside the sheet, and tells of it by a focus
 // notice (sometimes only later). The application is not searched meanwhile; the read looks

@@ -26,7 +26,9 @@ class RoadPlatform final : public ReaderPlatform {
 public:
     std::optional<RunningApplication> front;
     ElementRef application;
+    ElementRef hint;  // the element the last focus notice named
     std::optional<RunningApplication> frontApplication() override { return front; }
+    ElementRef lastFocused(pid_t) override { return hint; }
     bool secureInput() override { return false; }
     ElementRef applicationElement(const RunningApplication& app) override {
         return front && app.pid == front->pid ? application : nullptr;

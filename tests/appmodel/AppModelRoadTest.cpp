@@ -255,3 +255,53 @@ TEST(AppModelRoad, TheAcceptKeysAreClaimedBeforeTheGreyTextComesOnScreen) {
     EXPECT_TRUE(atShow->covers(word.keyCode, word.modifiers));
     EXPECT_TRUE(atShow->covers(all.keyCode, all.modifiers));
 }
+
+// A spreadsheet keeps the focus on its sheet while a cell is edited; the cell editor's text lies
+// in a panel beside it, and the host tells of the panel's focus only after the road has read the
+// text there. That notice is older than the read and keeps the suggestion; a notice of the sheet
+// (the cell left) or of another object drops it.
+TEST(AppModelRoad, AFocusNoticeOfTheCellEditorsPanelAfterTheReadKeepsTheSuggestion) {
+    struct Case {
+        const char* name;
+        const char* notice;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"the text the read found", "field", true},
+        {"the panel the read found the text in", "panel", true},
+        {"the sheet beside the panel", "sheet", false},
+        {"another object of the window", "button", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto runtime = std::make_shared<ReplyingRuntime>(" the boats came in");
+        auto notice = std::make_shared<ElementRef>();
+        RoadRig rig({.builtIn = runtime, .adjustSeams = [notice](AppModelSeams& seams) {
+                         seams.lastFocus = [notice] { return *notice; };
+                     }});
+        auto& access = *rig.access;
+        ElementRef document = access.element("document"), sheet = access.element("sheet"),
+                   panel = access.element("panel"), button = access.element("button");
+        access.tree.link(rig.window, document);
+        access.tree.link(rig.window, button);
+        access.tree.link(document, sheet);
+        access.tree.link(document, panel);
+        access.tree.link(panel, rig.field);
+        access.set(sheet, AX::focused, true);
+        access.set(sheet, AX::interfaces, std::vector<std::string>{"Accessible", "Selection", "Table"});
+        access.set(sheet, AX::states, std::vector<std::string>{"focused", "showing", "manages-descendants"});
+        access.set(document, AX::focusedUIElement, rig.field);
+        access.set(rig.field, AX::focused, true);
+        rig.platform->hint = sheet;
+        *notice = sheet;
+
+        rig.show("Thanks for");
+        rig.type(" ");
+        ASSERT_TRUE(rig.run([&] { return !rig.model->pipeline().visibleSuggestion().empty(); }));
+        *notice = access.element(c.notice);
+        ASSERT_TRUE(rig.fakes.focus->deliver);
+        rig.fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::focused, rig.app.pid});
+        rig.run([] { return false; }, 0.2);
+        EXPECT_EQ(!rig.model->pipeline().visibleSuggestion().empty(), c.kept);
+    }
+}
