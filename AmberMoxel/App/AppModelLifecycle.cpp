@@ -26,6 +26,7 @@
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
 #include "App/Ports/AppTapOwner.h"
+#include "App/Ports/AppTypoNeeds.h"
 #include "App/Ports/ReaderTypoField.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
@@ -314,24 +315,14 @@ void AppModel::buildServices(AppModelOptions& options) {
         return takeBack && takeBack->type(text, deleting, pid);
     };
     typos_ = std::make_shared<TypoFixes>(writer, DelayedWork::qt(), clock_);
-    TypoChecks::Hooks typo;
-    typo.paused = [this] { return paused(); };
-    typo.mayRun = [this] { return permissions_->accessibilityGranted() && permissions_->keyboardReady(); };
-    typo.ownAppInFront = [this] { return frontmostIsSelf(); };
-    typo.isCodeApp = [](const std::string& bundle) { return SlashMenu::isCodeApp(bundle); };
-    typo.requestAfterFix = [this] { pipeline_->requestExternal(std::nullopt, 0.03, std::nullopt, "after-fix"); };
-    typo.forgetTracker = [this] { pipeline_->forgetTracker(); };
-    typo.postChord = [](const HoldWatcher::HeldChord& chord) { return KeyboardTap::giveBack(chord); };
-    typo.enterNotes = [this](const ElementRef& element, pid_t pid) { fieldNotes_.enter(element, pid); };
-    typo.note = [this](const std::string& original, const std::string& fixed, const std::string& before) {
-        fieldNotes_.note(original, fixed, before);
-    };
     front_ = std::make_shared<FrontApplication>(frontPID_, desktop_);
     claims_ = std::make_shared<KeyClaimsRefresh>(mainQueue_, *keyboard_, alive_);
     auto typoField = std::make_shared<ReaderTypoField>(
         *this, ReaderTypoField::Services{reader_, apps_, mainQueue_, front_, claims_});
-    typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typoField), std::move(typo), DelayedWork::qt(),
-                                               preferences_);
+    auto typoNeeds = std::make_shared<AppTypoNeeds>(*this);
+    typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typoField),
+                                               TypoChecks::Needs{typoNeeds, typoNeeds, nullptr, nullptr},
+                                               DelayedWork::qt(), preferences_);
     buildPipeline(seams);
     buildSelectionMenu(seams);
 }
@@ -361,7 +352,6 @@ void AppModel::wireServiceCallbacks() {
 
     // Permissions.
     permissions_->onboardingComplete = [this, live] { return live() && onboardingComplete(); };
-    permissions_->handOver = [] { return std::vector<std::string>{}; };
     permissions_->onChange = [this, live] {
         if (!live()) return;
         invalidate(false);
@@ -381,7 +371,6 @@ void AppModel::wireServiceCallbacks() {
         if (!live() || source != InferenceSource::builtIn) return;
         pipeline_->warmFocusedField();
     };
-    inference_->onLoading = [](std::optional<std::string>) {};
     inference_->onError = [this, live](const std::string& message) {
         if (live()) setErrorMessage(message);
     };

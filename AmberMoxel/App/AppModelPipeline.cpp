@@ -7,6 +7,7 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
+#include "App/Ports/AppFieldMarks.h"
 #include "App/Ports/AppPipelineHost.h"
 #include "App/Ports/CanvasPorts.h"
 #include "App/Ports/InferenceModelPort.h"
@@ -198,70 +199,12 @@ void wireNotes(QObject* owner, FieldMarksReader& reader, std::function<void(cons
 
 // The fix mark measures the fixed words through the reader and is told once per application.
 std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
-    FixMarkRoad::Hooks hooks;
-    hooks.bounds = [this](std::vector<UTF16Range> ranges, const FieldSnapshot& field,
-                          std::function<void(std::vector<std::optional<Rect>>)> done) {
-        if (reader_) reader_->bounds(std::move(ranges), field, std::move(done));
-    };
-    hooks.frontPID = [this] { return frontPID(); };
-    hooks.putBack = [this] { return typos_->last.has_value(); };
-    hooks.firstFix = [this](const std::string& bundle) { return typoChecks_->firstFix(bundle); };
-    hooks.showKey = [this] { return showKey().display(); };
-    hooks.say = [this](const std::string& title, const std::string& message, const std::string& symbol) {
-        notices_->say(title, message, symbol);
-    };
-
     // The marks of the field in front: spelling findings and the fixes made there, drawn under
     // their words; read a while after the writer's last key or focus change.
-    ExternalMarks::Hooks seen;
-    // Words the writer let stand on a card stay unmarked for the rest of the session.
-    auto ignored = std::make_shared<std::set<std::string>>();
-    seen.findings = [ignored](const std::string& text) {
-        std::vector<InlineFinding> found = ExternalMarks::spellingFindings(text);
-        if (ignored->empty()) return found;
-        std::u16string units = marktext::toUTF16(text);
-        std::erase_if(found, [&](const InlineFinding& f) {
-            if (f.lower < 0 || f.upper > int64_t(units.size()) || f.upper <= f.lower) return false;
-            auto words = std::u16string_view(units).substr(std::size_t(f.lower), std::size_t(f.upper - f.lower));
-            return ignored->count(marktext::toUTF8(words)) > 0;
-        });
-        return found;
-    };
-    seen.locateNotes = [this](const MarkSource& source) { return fieldNotes_.locate(source); };
-    seen.boxes = [this](std::vector<UTF16Range> ranges, const MarkSource& source,
-                        std::function<void(std::vector<std::vector<Rect>>)> done) {
-        if (reader_) reader_->boxes(std::move(ranges), source, std::move(done));
-    };
-    // Whether the host marks the words itself; what was seen goes to the application's record,
-    // which then leaves spelling to an application that does.
-    seen.misspelled = [this](std::vector<UTF16Range> ranges, const MarkSource& source,
-                             std::function<void(std::vector<std::optional<bool>>)> done) {
-        if (!reader_) return done(std::vector<std::optional<bool>>(ranges.size()));
-        reader_->misspelled(std::move(ranges), source, std::move(done));
-    };
-    seen.seen = [this](const std::string& bundle, const std::vector<std::optional<bool>>& marked) {
-        apps_->spellingSeen(bundle, marked);
-    };
-    seen.leaves = [this](const std::string& bundle) { return apps_->leavesSpelling(bundle); };
-    seen.frontPID = [this] { return frontPID(); };
-    seen.replace = [this](UTF16Range range, const MarkSource& source, const std::string& text,
-                          std::function<bool()> quiet, std::function<void(bool)> done) {
-        if (!reader_) return done(false);
-        reader_->replace(range, source, text, std::move(quiet),
-                         [done = std::move(done)](ReplaceOutcome outcome) { done(outcome == ReplaceOutcome::written); });
-    };
-    seen.inputs = [] { return SessionInputs::count(); };
-    FieldMarksReader::Hooks reading;
-    reading.paused = [this] { return paused(); };
-    reading.ownAppInFront = [this] { return frontmostIsSelf(); };
-    reading.isCodeApp = [](const std::string& bundle) { return SlashMenu::isCodeApp(bundle); };
-    reading.takingFix = [this] { return typos_->isTakingFix(); };
-    reading.read = [this](std::function<void(std::optional<MarkSource>)> done) {
-        if (reader_) reader_->readMarks(apps_->excluded(), std::move(done));
-        else done(std::nullopt);
-    };
-    auto* marksReader = new FieldMarksReader(std::move(reading), std::make_shared<ExternalMarks>(std::move(seen)),
-                                             nullptr, this);
+    auto fieldMarks = std::make_shared<AppFieldMarks>(*this, reader_, apps_);
+    auto* marksReader = new FieldMarksReader(
+        fieldMarks, std::make_shared<ExternalMarks>(ExternalMarks::Needs{fieldMarks, fieldMarks, nullptr}), nullptr,
+        this);
     marksReader->setObjectName(QStringLiteral("fieldMarks"));
     // The mark tip's mascot wears the picked icon.
     marksReader->marks().markPanel().wearIcon(iconChoice_.get());
@@ -272,13 +215,17 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
               [this] {
                   if (selectionMenu_) selectionMenu_->toggle(false);
               });
-    marksReader->marks().ignore = [ignored](const InlineFinding&, const std::string& words) { ignored->insert(words); };
+    // Words the writer let stand on a card stay unmarked for the rest of the session.
+    marksReader->marks().ignore = [weak = std::weak_ptr<AppFieldMarks>(fieldMarks)](const InlineFinding&,
+                                                                                     const std::string& words) {
+        if (auto marks = weak.lock()) marks->letStand(words);
+    };
     marksReader->marks().forget = [this](const FixNote& note) { fieldNotes_.forget(note); };
     marksReader->marks().tipChanged = [this] { refreshClaimsSoon(); };
     // While the show key lights the marks, Return fixes them: it is claimed only then.
     marksReader->marks().litChanged = [this] { refreshClaimsSoon(); };
-    hooks.hideMarks = [marksReader] { marksReader->marks().hide(); };
-    fixMarks_ = std::make_shared<FixMarkRoad>(std::move(hooks), std::make_shared<FixMark>());
+    fixMarks_ = std::make_shared<FixMarkRoad>(std::make_shared<AppFixMarks>(*this, reader_, *typoChecks_, marksReader),
+                                              std::make_shared<FixMark>());
     return fixMarks_;
 }
 

@@ -1,6 +1,7 @@
 #include "MarkCanvas/ExternalMarks.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cmath>
 
 #include <QBitmap>
@@ -82,7 +83,11 @@ QColor colourOf(InlineFinding::Kind kind) {
 
 }  // namespace
 
-ExternalMarks::ExternalMarks(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
+ExternalMarks::ExternalMarks(Needs needs, QObject* parent) : QObject(parent), needs_(std::move(needs)) {
+    if (!needs_.knowledge || !needs_.field)
+        throw std::invalid_argument("The marks need what is known of spelling and the field's access.");
+    if (!needs_.later) needs_.later = DelayedWork::qt();
+}
 
 ExternalMarks::~ExternalMarks() {
     *alive_ = false;
@@ -144,8 +149,7 @@ std::vector<InlineFinding> ExternalMarks::spellingFindings(const std::string& te
 void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
     uint64_t r = ++revision_;
     tipAfter_ = caretMoved ? r : 0;
-    if (!hooks_.findings) return;
-    std::vector<InlineFinding> answer = hooks_.findings(source.text);
+    std::vector<InlineFinding> answer = needs_.knowledge->findings(source.text);
     if (r != revision_) return;
 
     int64_t n = utf16Length(source.text);
@@ -158,11 +162,10 @@ void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
     if (kept.size() > measuredAtMost) kept.resize(measuredAtMost);
 
     std::vector<FieldNotes::Located> fixes;
-    if (hooks_.locateNotes)
-        for (auto& l : hooks_.locateNotes(source))
-            if (l.range.location >= 0 && l.range.length >= 1 && l.range.end() <= n) fixes.push_back(std::move(l));
+    for (auto& l : needs_.knowledge->locateNotes(source))
+        if (l.range.location >= 0 && l.range.length >= 1 && l.range.end() <= n) fixes.push_back(std::move(l));
 
-    bool leaves = hooks_.leaves && hooks_.leaves(source.bundleID);
+    bool leaves = needs_.knowledge->leaves(source.bundleID);
     if (kept.empty() && fixes.empty()) {
         clear(source);
         tellNothing(leaves ? Nothing::appChecks : Nothing::none, source);
@@ -171,7 +174,7 @@ void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
     std::vector<UTF16Range> asked;
     for (const auto& f : kept)
         if (f.kind == InlineFinding::Kind::spelling && asked.size() < askedOfHost) asked.push_back({f.lower, f.upper - f.lower});
-    if (asked.empty() || !hooks_.misspelled) {
+    if (asked.empty()) {
         if (leaves) {
             clear(source);
             return tellNothing(Nothing::appChecks, source);
@@ -179,12 +182,12 @@ void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
         return measure(source, r, std::move(kept), std::move(fixes));
     }
     std::weak_ptr<bool> alive = alive_;
-    hooks_.misspelled(asked, source, [this, alive, source, r, kept = std::move(kept), fixes = std::move(fixes)](
-                                         std::vector<std::optional<bool>> judged) mutable {
+    needs_.field->misspelled(asked, source, [this, alive, source, r, kept = std::move(kept), fixes = std::move(fixes)](
+                                                std::vector<std::optional<bool>> judged) mutable {
         auto a = alive.lock();
         if (!a || !*a || r != revision_) return;
-        if (hooks_.seen) hooks_.seen(source.bundleID, judged);
-        if (hooks_.leaves && hooks_.leaves(source.bundleID)) {
+        needs_.knowledge->seen(source.bundleID, judged);
+        if (needs_.knowledge->leaves(source.bundleID)) {
             clear(source);
             return tellNothing(Nothing::appChecks, source);
         }
@@ -199,11 +202,10 @@ void ExternalMarks::measure(const MarkSource& source, uint64_t r, std::vector<In
     for (const auto& l : fixes) ranges.push_back(l.range);
     auto end = lineEnd(marktext::toUTF16(source.text), source.caret);
     if (end) ranges.push_back({*end, 1});
-    if (!hooks_.boxes) return;
     std::weak_ptr<bool> alive = alive_;
     bool askedEnd = end.has_value();
-    hooks_.boxes(ranges, source, [this, alive, source, r, findings = std::move(findings), fixes = std::move(fixes),
-                                  askedEnd](std::vector<std::vector<Rect>> boxes) {
+    needs_.field->boxes(ranges, source, [this, alive, source, r, findings = std::move(findings), fixes = std::move(fixes),
+                                         askedEnd](std::vector<std::vector<Rect>> boxes) {
         auto a = alive.lock();
         if (!a || !*a || r != revision_) return;
         place(source, r, findings, fixes, askedEnd, boxes);
@@ -232,7 +234,7 @@ void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<
         if (placed(list)) fixed.push_back({fixes[j].note, fixes[j].range, list});
         else unplacedFixed.push_back({fixes[j].note, fixes[j].range, {}});
     }
-    if (!hooks_.frontPID || hooks_.frontPID() != source.pid) {
+    if (needs_.field->frontPID() != source.pid) {
         hide();
         return;
     }
@@ -378,8 +380,8 @@ std::optional<std::string> ExternalMarks::countText() const {
 // Each step changes text before every change already made in the run, so the ranges still read
 // true; a step is retried twice, 0.12 s apart, unless the writer typed meanwhile.
 bool ExternalMarks::fixAll() {
-    if (!source_ || !hooks_.replace || !hooks_.frontPID) return false;
-    if (auto front = hooks_.frontPID(); !front || *front != source_->pid) return false;
+    if (!source_) return false;
+    if (auto front = needs_.field->frontPID(); !front || *front != source_->pid) return false;
     std::vector<Mark> marks = fixable();
     std::stable_sort(marks.begin(), marks.end(),
                      [](const Mark& a, const Mark& b) { return a.finding.lower > b.finding.lower; });
@@ -391,7 +393,7 @@ bool ExternalMarks::fixAll() {
 
 void ExternalMarks::fixNext(std::vector<Mark> marks, MarkSource source, int made, int tries) {
     if (!fixingAll_ || marks.empty() || marks.front().finding.fixes.empty()) return endFixAll(made, std::nullopt);
-    auto inputs = [this] { return hooks_.inputs ? hooks_.inputs() : int64_t(0); };
+    auto inputs = [field = needs_.field] { return field->inputs(); };
     int64_t start = inputs();
     auto typedOn = std::make_shared<bool>(false);
     std::weak_ptr<bool> alive = alive_;
@@ -404,7 +406,7 @@ void ExternalMarks::fixNext(std::vector<Mark> marks, MarkSource source, int made
     const Mark& first = marks.front();
     UTF16Range range{first.finding.lower, first.finding.upper - first.finding.lower};
     std::string text = first.finding.fixes.front();
-    hooks_.replace(range, source, text, quiet,
+    needs_.field->replace(range, source, text, quiet,
                    [this, alive, marks = std::move(marks), source, made, tries, start, typedOn, inputs](bool done) mutable {
                        auto a = alive.lock();
                        if (!a || !*a) return;
@@ -418,8 +420,7 @@ void ExternalMarks::fixNext(std::vector<Mark> marks, MarkSource source, int made
                            auto still = alive.lock();
                            if (still && *still) fixNext(std::move(marks), std::move(source), made, tries + 1);
                        };
-                       if (hooks_.later) hooks_.later(retryAfter, std::move(again));
-                       else QTimer::singleShot(int(retryAfter * 1000), this, std::move(again));
+                       after(retryAfter, std::move(again));
                    });
 }
 
@@ -439,8 +440,8 @@ void ExternalMarks::refreshAfterChange() {
 }
 
 void ExternalMarks::changeOne(UTF16Range range, const std::string& text, std::function<void(bool)> then) {
-    if (!source_ || !hooks_.replace) return;
-    auto inputs = [this] { return hooks_.inputs ? hooks_.inputs() : int64_t(0); };
+    if (!source_) return;
+    auto inputs = [field = needs_.field] { return field->inputs(); };
     int64_t start = inputs();
     auto typedOn = std::make_shared<bool>(false);
     std::weak_ptr<bool> alive = alive_;
@@ -450,7 +451,7 @@ void ExternalMarks::changeOne(UTF16Range range, const std::string& text, std::fu
         *typedOn = true;
         return false;
     };
-    hooks_.replace(range, *source_, text, quiet, [this, alive, typedOn, then = std::move(then)](bool made) {
+    needs_.field->replace(range, *source_, text, quiet, [this, alive, typedOn, then = std::move(then)](bool made) {
         auto a = alive.lock();
         if (!a || !*a) return;
         if (then) then(made);
@@ -704,7 +705,6 @@ void ExternalMarks::hideNothing() {
 void ExternalMarks::tellNothing(Nothing reason, const std::optional<MarkSource>& source) {
     if (!lit_) return;
     auto tell = [this](Nothing why, const std::optional<std::string>& bundle, const std::optional<Rect>& caret) {
-        if (hooks_.onNothing) return hooks_.onNothing(why, bundle, caret);
         // Beside the caret, or at the pointer when it is not known.
         QPoint pointer = QCursor::pos();
         showNothing(nothingText(why, bundle), caret.value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
@@ -726,7 +726,7 @@ void ExternalMarks::tellNothing(Nothing reason, const std::optional<MarkSource>&
         for (int64_t i = c; i < end && !anchor; ++i)
             if (visible(i)) anchor = i;
     }
-    if (!anchor || !hooks_.boxes) return tell(reason, source->bundleID, std::nullopt);
+    if (!anchor) return tell(reason, source->bundleID, std::nullopt);
     // The whole character at the anchor (a surrogate pair counts two units).
     int64_t first = *anchor, length = 1;
     if (isSurrogate(text[std::size_t(first)])) {
@@ -735,7 +735,7 @@ void ExternalMarks::tellNothing(Nothing reason, const std::optional<MarkSource>&
     }
     std::weak_ptr<bool> alive = alive_;
     uint64_t r = revision_;
-    hooks_.boxes({{first, length}}, *source, [this, alive, r, reason, source, rightEdge, tell](std::vector<std::vector<Rect>> boxes) {
+    needs_.field->boxes({{first, length}}, *source, [this, alive, r, reason, source, rightEdge, tell](std::vector<std::vector<Rect>> boxes) {
         auto a = alive.lock();
         if (!a || !*a || r != revision_ || !lit_) return;
         std::optional<Rect> caret;
@@ -801,14 +801,13 @@ InlineFinding ExternalMarks::offered(const InlineFinding& finding) const {
 }
 
 bool ExternalMarks::sourceInFront() const {
-    std::optional<pid_t> front = hooks_.frontPID ? hooks_.frontPID() : std::nullopt;
+    std::optional<pid_t> front = needs_.field->frontPID();
     std::optional<pid_t> mine = source_ ? std::optional<pid_t>(source_->pid) : std::nullopt;
     return front == mine;
 }
 
 void ExternalMarks::after(double seconds, std::function<void()> work) {
-    if (hooks_.later) return hooks_.later(seconds, std::move(work));
-    QTimer::singleShot(int(std::lround(seconds * 1000)), this, std::move(work));
+    needs_.later->after(seconds, std::move(work));
 }
 
 void ExternalMarks::watchPointer() {

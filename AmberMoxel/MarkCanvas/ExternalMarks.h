@@ -21,6 +21,8 @@ class QTimer;
 #include "Accessibility/MarkSource.h"
 #include "Geometry/Geometry.h"
 #include "Keys/KeyCodes.h"
+#include "MarkCanvas/ExternalMarkNeeds.h"
+#include "Scheduling/DelayedWork.h"
 #include "Selection/InlineFinding.h"
 #include "Typing/FieldNotes.h"
 
@@ -48,36 +50,12 @@ public:
     // Why a field shows no marks.
     enum class Nothing { none, appChecks, codeApp };
 
-    struct Hooks {
-        // The findings over a field's whole text.
-        std::function<std::vector<InlineFinding>(const std::string& text)> findings;
-        // The typo fixes made earlier in this field, with their ranges in its text.
-        std::function<std::vector<FieldNotes::Located>(const MarkSource&)> locateNotes;
-        // The screen boxes of each range (one list a range, in order), on the main thread.
-        std::function<void(std::vector<UTF16Range>, const MarkSource&, std::function<void(std::vector<std::vector<Rect>>)>)>
-            boxes;
-        // Whether the host marks each range as misspelt itself (nothing: unknown).
-        std::function<void(std::vector<UTF16Range>, const MarkSource&,
-                           std::function<void(std::vector<std::optional<bool>>)>)>
-            misspelled;
-        // What the host was seen to mark itself, for the application's record.
-        std::function<void(const std::string& bundle, const std::vector<std::optional<bool>>&)> seen;
-        // Spelling in this application is left to the application.
-        std::function<bool(const std::string& bundle)> leaves;
-        std::function<std::optional<pid_t>()> frontPID;
-        // Asked, while lit, to say why the field shows no marks (with the caret, when it could be
-        // measured). Empty: the note says it beside the caret, or the pointer.
-        std::function<void(Nothing, const std::optional<std::string>& bundle, const std::optional<Rect>& caret)>
-            onNothing;
-        // Writes `text` over `range` of the field and reads it back, asking `quiet` just before
-        // it changes anything; answers whether the change was made (on the main thread).
-        std::function<void(UTF16Range range, const MarkSource&, const std::string& text, std::function<bool()> quiet,
-                           std::function<void(bool made)>)>
-            replace;
-        // The count of the writer's keys and clicks so far.
-        std::function<int64_t()> inputs;
-        // Runs work on the main thread after some seconds (empty: the event loop's timer).
-        std::function<void(double seconds, std::function<void()>)> later;
+    // What the marks use of the rest of the application. `knowledge` and `field` must be given;
+    // `later` runs the retries (null: the event loop's timers).
+    struct Needs {
+        std::shared_ptr<MarkKnowledge> knowledge;
+        std::shared_ptr<MarkFieldAccess> field;
+        std::shared_ptr<DelayedWork> later;
     };
     // Why a change the writer asked for was not made.
     enum class Refusal { typedOn, notTaken };
@@ -99,7 +77,7 @@ public:
     static constexpr std::size_t measuredAtMost = 40;
     static constexpr std::size_t askedOfHost = 5;
 
-    explicit ExternalMarks(Hooks hooks, QObject* parent = nullptr);
+    explicit ExternalMarks(Needs needs, QObject* parent = nullptr);
     ~ExternalMarks() override;
 
     // Reads the marks of the field: findings nearest the caret first, measured with the fixes
@@ -267,7 +245,7 @@ private:
     bool sourceInFront() const;
     void refreshAfterChange();
 
-    Hooks hooks_;
+    Needs needs_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<SuggestionPanel> panel_;
     std::optional<MarkSource> source_;

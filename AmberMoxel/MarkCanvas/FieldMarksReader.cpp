@@ -1,13 +1,17 @@
 #include "MarkCanvas/FieldMarksReader.h"
 
+#include <stdexcept>
+
 namespace moxel {
 
-FieldMarksReader::FieldMarksReader(Hooks hooks, std::shared_ptr<ExternalMarks> marks,
+FieldMarksReader::FieldMarksReader(std::shared_ptr<MarkReading> reading, std::shared_ptr<ExternalMarks> marks,
                                    std::shared_ptr<DelayedWork> timers, QObject* parent)
     : QObject(parent),
-      hooks_(std::move(hooks)),
+      reading_(std::move(reading)),
       marks_(std::move(marks)),
-      timers_(timers ? std::move(timers) : DelayedWork::qt()) {}
+      timers_(timers ? std::move(timers) : DelayedWork::qt()) {
+    if (!reading_) throw std::invalid_argument("The marks' reader needs its reading.");
+}
 
 FieldMarksReader::~FieldMarksReader() {
     *alive_ = false;
@@ -19,7 +23,7 @@ void FieldMarksReader::schedule(double after, bool caretMoved, bool hideFirst) {
     wait_.reset();
     uint64_t generation = ++asked_;
     if (hideFirst) marks_->hide();
-    if ((hooks_.paused && hooks_.paused()) || (hooks_.ownAppInFront && hooks_.ownAppInFront()) || !hooks_.read) return;
+    if (reading_->paused() || reading_->ownAppInFront()) return;
     std::weak_ptr<bool> alive = alive_;
     wait_ = timers_->after(after, [this, alive, generation, caretMoved] {
         auto a = alive.lock();
@@ -32,14 +36,14 @@ void FieldMarksReader::settle(uint64_t generation, int round, bool caretMoved) {
     if (generation != asked_) return;
     std::weak_ptr<bool> alive = alive_;
     // A fix that can still be put back changes the text: its marks wait for it to settle.
-    if (round < settleRounds && hooks_.takingFix && hooks_.takingFix()) {
+    if (round < settleRounds && reading_->takingFix()) {
         wait_ = timers_->after(settleStep, [this, alive, generation, round, caretMoved] {
             auto a = alive.lock();
             if (a && *a) settle(generation, round + 1, caretMoved);
         });
         return;
     }
-    hooks_.read([this, alive, generation, caretMoved](std::optional<MarkSource> source) {
+    reading_->read([this, alive, generation, caretMoved](std::optional<MarkSource> source) {
         auto a = alive.lock();
         if (!a || !*a || generation != asked_) return;
         if (source) markField(*source, caretMoved);
@@ -48,11 +52,11 @@ void FieldMarksReader::settle(uint64_t generation, int round, bool caretMoved) {
 }
 
 void FieldMarksReader::markField(const MarkSource& source, bool caretMoved) {
-    if ((hooks_.paused && hooks_.paused()) || (hooks_.ownAppInFront && hooks_.ownAppInFront())) {
+    if (reading_->paused() || reading_->ownAppInFront()) {
         marks_->hide();
         return;
     }
-    if (hooks_.isCodeApp && hooks_.isCodeApp(source.bundleID)) {
+    if (reading_->isCodeApp(source.bundleID)) {
         nothingHere(ExternalMarks::Nothing::codeApp, source);
         return;
     }

@@ -24,23 +24,15 @@ namespace moxel {
 class FieldMarksReader : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        std::function<bool()> paused;          // suggestions are paused (empty: false)
-        std::function<bool()> ownAppInFront;   // this application is in front (empty: false)
-        std::function<bool(const std::string& bundle)> isCodeApp;
-        std::function<bool()> takingFix;       // a typo fix can still be put back (empty: false)
-        // Reads the focused field of the application in front (nothing: no readable field).
-        std::function<void(std::function<void(std::optional<MarkSource>)>)> read;
-    };
-
     static constexpr double afterTyping = 0.6;
     static constexpr double afterMove = 0.25;
     static constexpr double afterFocus = 0.4;
     static constexpr int settleRounds = 55;
     static constexpr double settleStep = 0.06;
 
-    FieldMarksReader(Hooks hooks, std::shared_ptr<ExternalMarks> marks, std::shared_ptr<DelayedWork> timers = nullptr,
-                     QObject* parent = nullptr);
+    // `reading` says when the field is read and reads it; it must be given.
+    FieldMarksReader(std::shared_ptr<MarkReading> reading, std::shared_ptr<ExternalMarks> marks,
+                     std::shared_ptr<DelayedWork> timers = nullptr, QObject* parent = nullptr);
     ~FieldMarksReader() override;
 
     // Asks for a read after `after` seconds; `hideFirst` takes the marks away meanwhile.
@@ -57,7 +49,7 @@ private:
     void settle(uint64_t generation, int round, bool caretMoved);
     void nothingHere(ExternalMarks::Nothing reason, const std::optional<MarkSource>& source);
 
-    Hooks hooks_;
+    std::shared_ptr<MarkReading> reading_;
     std::shared_ptr<ExternalMarks> marks_;
     std::shared_ptr<DelayedWork> timers_;
     std::shared_ptr<DelayedWork::Item> wait_;

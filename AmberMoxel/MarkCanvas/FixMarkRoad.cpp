@@ -1,26 +1,29 @@
 #include "MarkCanvas/FixMarkRoad.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "Platform/Log.h"
 
 namespace moxel {
 
-FixMarkRoad::FixMarkRoad(Hooks hooks, std::shared_ptr<FixMark> mark) : hooks_(std::move(hooks)), mark_(std::move(mark)) {
+FixMarkRoad::FixMarkRoad(std::shared_ptr<FixMarkNeeds> needs, std::shared_ptr<FixMark> mark)
+    : needs_(std::move(needs)), mark_(std::move(mark)) {
+    if (!needs_) throw std::invalid_argument("The fix mark needs the field and the notices.");
     if (!mark_) mark_ = std::make_shared<FixMark>();
 }
 
 FixMarkRoad::~FixMarkRoad() { *alive_ = false; }
 
 void FixMarkRoad::hideMarks() {
-    if (hooks_.hideMarks) hooks_.hideMarks();
+    needs_->hideMarks();
 }
 
 void FixMarkRoad::markFix(const std::vector<UTF16Range>& spans, const FieldSnapshot& field, const TypoFix& fix) {
-    if (spans.empty() || !hooks_.bounds) return;
+    if (spans.empty()) return;
     Log::debug("TYPO", "Measuring " + std::to_string(spans.size()) + " fixed word(s) for the fix mark.");
     std::weak_ptr<bool> alive = alive_;
-    hooks_.bounds(spans, field, [this, alive, field, fix](std::vector<std::optional<Rect>> boxes) {
+    needs_->bounds(spans, field, [this, alive, field, fix](std::vector<std::optional<Rect>> boxes) {
         auto a = alive.lock();
         if (a && *a) measured(boxes, field, fix);
     });
@@ -43,15 +46,15 @@ std::optional<std::vector<Rect>> FixMarkRoad::onCaretLine(const std::vector<std:
 
 void FixMarkRoad::measured(const std::vector<std::optional<Rect>>& boxes, const FieldSnapshot& field,
                            const TypoFix& fix) {
-    if (!hooks_.frontPID || hooks_.frontPID() != field.pid) {
+    if (needs_->frontPID() != field.pid) {
         Log::debug("TYPO", "No fix mark: the field's application is no longer in front.");
         return;
     }
     auto kept = onCaretLine(boxes, field.caret);
-    bool first = hooks_.firstFix && hooks_.firstFix(field.bundleID);
-    std::string hold = "Hold " + (hooks_.showKey ? hooks_.showKey() : std::string()) + " to see what Moxel fixed";
+    bool first = needs_->firstFix(field.bundleID);
+    std::string hold = "Hold " + needs_->showKey() + " to see what Moxel fixed";
     if (kept) {
-        bool putBack = hooks_.putBack && hooks_.putBack();
+        bool putBack = needs_->putBack();
         mark_->show(*kept, fix, putBack, first ? std::optional<std::string>(hold) : std::nullopt);
         std::string words;
         for (const auto& box : *kept)
@@ -68,9 +71,9 @@ void FixMarkRoad::measured(const std::vector<std::optional<Rect>>& boxes, const 
     Log::debug("TYPO", "No fix mark: the fixed words do not sit on the caret's line (caret " +
                            std::to_string(int(field.caret.x)) + "," + std::to_string(int(field.caret.y)) + " " +
                            std::to_string(int(field.caret.height)) + " high; words" + seen + ").");
-    if (first && hooks_.say)
-        hooks_.say("Moxel fixed a typo in " + field.appName, hold + ". Backspace right after a fix puts it back.",
-                   "checkmark.circle");
+    if (first)
+        needs_->say("Moxel fixed a typo in " + field.appName, hold + ". Backspace right after a fix puts it back.",
+                    "checkmark.circle");
 }
 
 }  // namespace moxel

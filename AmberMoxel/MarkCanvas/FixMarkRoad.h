@@ -15,27 +15,31 @@
 
 namespace moxel {
 
+// What the fix mark asks of the application: the field's geometry, the state of the fix, and
+// how the first fix in an application is told.
+class FixMarkNeeds {
+public:
+    virtual ~FixMarkNeeds() = default;
+    // The boxes of these ranges of the caret's line, one per range (on the main thread).
+    virtual void bounds(std::vector<UTF16Range> ranges, const FieldSnapshot& field,
+                        std::function<void(std::vector<std::optional<Rect>>)> done) = 0;
+    virtual std::optional<pid_t> frontPID() = 0;
+    // Backspace can still put the fix back.
+    virtual bool putBack() = 0;
+    // True the first time it is asked for an application (kept across launches).
+    virtual bool firstFix(const std::string& bundle) = 0;
+    // The show key as the user reads it ("Control").
+    virtual std::string showKey() = 0;
+    // A notice: title, message, symbol.
+    virtual void say(const std::string& title, const std::string& message, const std::string& symbol) = 0;
+    // The marks under another application's text go away.
+    virtual void hideMarks() = 0;
+};
+
 class FixMarkRoad final : public MarksPort {
 public:
-    struct Hooks {
-        // The boxes of these ranges of the caret's line, one per range (on the main thread).
-        std::function<void(std::vector<UTF16Range> ranges, const FieldSnapshot& field,
-                           std::function<void(std::vector<std::optional<Rect>>)> done)>
-            bounds;
-        std::function<std::optional<pid_t>()> frontPID;
-        // Backspace can still put the fix back.
-        std::function<bool()> putBack;
-        // True the first time it is asked for an application (kept across launches).
-        std::function<bool(const std::string& bundle)> firstFix;
-        // The show key as the user reads it ("Control").
-        std::function<std::string()> showKey;
-        // A notice: title, message, symbol.
-        std::function<void(const std::string&, const std::string&, const std::string&)> say;
-        // The marks under another application's text go away.
-        std::function<void()> hideMarks;
-    };
-
-    FixMarkRoad(Hooks hooks, std::shared_ptr<FixMark> mark);
+    // `needs` must be given.
+    FixMarkRoad(std::shared_ptr<FixMarkNeeds> needs, std::shared_ptr<FixMark> mark);
     ~FixMarkRoad() override;
 
     void hideMarks() override;
@@ -53,7 +57,7 @@ public:
 private:
     void measured(const std::vector<std::optional<Rect>>& boxes, const FieldSnapshot& field, const TypoFix& fix);
 
-    Hooks hooks_;
+    std::shared_ptr<FixMarkNeeds> needs_;
     std::shared_ptr<FixMark> mark_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,6 +1,7 @@
 #include "Typing/TypoChecks.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Platform/Graphemes.h"
 #include "Keyboard/KeyboardTap.h"
@@ -60,20 +61,33 @@ struct TypoChecks::InPlace {
     bool released = false;
 };
 
-TypoChecks::TypoChecks(TypoFixes& typos, std::shared_ptr<TypoField> field, Hooks hooks,
+// No checkers given: the desktop's spell checker (hunspell), taken when first needed.
+class PlatformSpellingCheckers final : public TypoCheckers {
+public:
+    std::optional<TypoFindings> check(const std::string& text) override {
+        auto check = TypoChecks::spellingCheck(Platform::spelling());
+        return check ? check(text) : std::nullopt;
+    }
+};
+
+// No chords given: a held chord goes back through the key tap.
+class TapHeldChords final : public TypoHeldChords {
+public:
+    bool postChord(const HoldWatcher::HeldChord& held) override { return KeyboardTap::giveBack(held); }
+    void handleMove(double) override {}
+};
+
+TypoChecks::TypoChecks(TypoFixes& typos, std::shared_ptr<TypoField> field, Needs needs,
                        std::shared_ptr<DelayedWork> timers, std::shared_ptr<Preferences> preferences)
     : typos_(typos),
       field_(std::move(field)),
-      hooks_(std::move(hooks)),
+      needs_(std::move(needs)),
       timers_(timers ? std::move(timers) : DelayedWork::qt()),
       preferences_(std::move(preferences)) {
-    if (!hooks_.postChord) hooks_.postChord = [](const HoldWatcher::HeldChord& held) { return KeyboardTap::giveBack(held); };
-    // No checkers given: the desktop's spell checker (hunspell), taken when first needed.
-    if (!hooks_.check)
-        hooks_.check = [](const std::string& text) -> std::optional<Findings> {
-            auto check = spellingCheck(Platform::spelling());
-            return check ? check(text) : std::nullopt;
-        };
+    if (!needs_.conditions || !needs_.afterFix)
+        throw std::invalid_argument("Typo fixing needs its conditions and what follows a fix.");
+    if (!needs_.chords) needs_.chords = std::make_shared<TapHeldChords>();
+    if (!needs_.checkers) needs_.checkers = std::make_shared<PlatformSpellingCheckers>();
 }
 
 TypoChecks::~TypoChecks() {
@@ -88,7 +102,7 @@ TypoChecks::~TypoChecks() {
 }
 
 bool TypoChecks::sessionCurrent(std::optional<uint64_t> revision) const {
-    return !revision || !hooks_.sessionCurrent || hooks_.sessionCurrent(*revision);
+    return !revision || needs_.conditions->sessionCurrent(*revision);
 }
 
 void TypoChecks::cancelSettle() {
@@ -110,25 +124,24 @@ void TypoChecks::check(const FieldSnapshot& snapshot, std::optional<uint64_t> re
     };
     const std::string& prefix = snapshot.context.prefix;
     const std::string& bundle = snapshot.bundleID;
-    if (snapshot.canvas || (hooks_.isCodeApp && hooks_.isCodeApp(bundle)) ||
-        (hooks_.leavesSpelling && hooks_.leavesSpelling(bundle)) || typos_.standingBack.count(bundle))
+    if (snapshot.canvas || needs_.conditions->isCodeApp(bundle) || needs_.conditions->leavesSpelling(bundle) ||
+        typos_.standingBack.count(bundle))
         return answer(false);
     auto start = typos_.runStart(prefix);
     if (!start) return answer(false);
     if (!atRest && !typos_.burst.endsWord()) return answer(false);
-    if (!hooks_.check) return answer(false);
 
     TypoFixes::Pass pass = typos_.pass();
     int64_t lineStart = afterLastLineFeed(prefix);
     int64_t runLineStart = afterLastLineFeed(unitsPrefix(prefix, *start));
     int64_t checkStart = atRest ? runLineStart : lineStart;
-    auto result = hooks_.check(std::string(unitsSuffix(prefix, checkStart)));
+    auto result = needs_.checkers->check(std::string(unitsSuffix(prefix, checkStart)));
     if (!result) return answer(false);
     if (!sessionCurrent(revision)) return answer(false);
     if (!typos_.isValid(pass)) return answer(false);
 
     std::vector<TypoFinding> findings;
-    std::vector<UTF16Range> commands = hooks_.commandRanges ? hooks_.commandRanges(prefix) : std::vector<UTF16Range>{};
+    std::vector<UTF16Range> commands = needs_.conditions->commandRanges(prefix);
     for (const auto& finding : result->findings) {
         TypoFinding moved = finding.moved(checkStart);
         bool inCommand = std::any_of(commands.begin(), commands.end(),
@@ -185,7 +198,7 @@ bool TypoChecks::retypeNow(const FieldSnapshot& snapshot, std::optional<uint64_t
     auto completion = [this, alive, pass](bool posted) {
         if (!alive.lock()) return;
         if (posted) confirmFix();
-        if ((posted || typos_.isValid(pass)) && hooks_.requestAfterFix) hooks_.requestAfterFix();
+        if (posted || typos_.isValid(pass)) needs_.afterFix->requestAfterFix();
     };
     Log::info("TYPO", "Retyping " + std::to_string(plan.changes.size()) + " word(s) in " + snapshot.bundleID);
     field_->insert(plan.fixed, int64_t(graphemes::count(plan.original)), snapshot, proceed, didPost, completion);
@@ -195,20 +208,17 @@ bool TypoChecks::retypeNow(const FieldSnapshot& snapshot, std::optional<uint64_t
 void TypoChecks::fixPosted(const TypoFix& fix, const FieldSnapshot& snapshot, bool whole) {
     int64_t saved = 0;
     for (const auto& change : fix.changes) saved += int64_t(graphemes::count(change.to));
-    if (hooks_.timeSaved)
-        hooks_.timeSaved(saved, 0, int64_t(graphemes::count(fix.original)),
-                         std::max<int64_t>(0, int64_t(graphemes::count(fix.fixed)) - saved));
+    needs_.afterFix->timeSaved(saved, 0, int64_t(graphemes::count(fix.original)),
+                               std::max<int64_t>(0, int64_t(graphemes::count(fix.fixed)) - saved));
     typos_.fixed(fix, snapshot, whole);
-    if (hooks_.enterNotes) hooks_.enterNotes(snapshot.element, snapshot.pid);
-    if (hooks_.note) {
-        const std::string& prefix = snapshot.context.prefix;
-        std::string head(unitsPrefix(prefix, utf16Length(prefix) - utf16Length(fix.original)));
-        for (const auto& change : fix.changes) {
-            std::string before = head + std::string(unitsPrefix(fix.fixed, change.offset));
-            hooks_.note(change.from, change.to, lastCharacters(before, notesContext));
-        }
+    needs_.afterFix->enterNotes(snapshot.element, snapshot.pid);
+    const std::string& prefix = snapshot.context.prefix;
+    std::string head(unitsPrefix(prefix, utf16Length(prefix) - utf16Length(fix.original)));
+    for (const auto& change : fix.changes) {
+        std::string before = head + std::string(unitsPrefix(fix.fixed, change.offset));
+        needs_.afterFix->note(change.from, change.to, lastCharacters(before, notesContext));
     }
-    if (hooks_.forgetTracker) hooks_.forgetTracker();
+    needs_.afterFix->forgetTracker();
 }
 
 // ---- Confirmation
@@ -260,8 +270,8 @@ bool TypoChecks::unexaminedWordEnd() const {
 }
 
 void TypoChecks::restTypoCheck() {
-    if ((hooks_.paused && hooks_.paused()) || (hooks_.mayRun && !hooks_.mayRun())) return;
-    if (hooks_.ownAppInFront && hooks_.ownAppInFront()) return;
+    if (needs_.conditions->paused() || !needs_.conditions->mayRun()) return;
+    if (needs_.conditions->ownAppInFront()) return;
     if (!unexaminedWordEnd() || typos_.attempts > 2 || !field_) return;
     std::weak_ptr<bool> alive = alive_;
     field_->read([this, alive](FieldRead answer) {
@@ -376,21 +386,17 @@ void TypoChecks::finishInPlace(std::shared_ptr<InPlace> job) {
     for (const auto& word : job->replaced) {
         if (auto bytes = textRange(fixedText, word.range)) fixedText.replace(bytes->start, bytes->size(), word.to);
     }
-    if (hooks_.enterNotes) hooks_.enterNotes(snapshot.element, snapshot.pid);
+    needs_.afterFix->enterNotes(snapshot.element, snapshot.pid);
     int64_t shift = 0;
     for (const auto& word : inOrder) {
-        if (hooks_.note)
-            hooks_.note(word.from, word.to,
-                        lastCharacters(unitsPrefix(fixedText, word.range.location + shift), notesContext));
-        if (hooks_.timeSaved)
-            hooks_.timeSaved(int64_t(graphemes::count(word.to)), 0, int64_t(graphemes::count(word.from)), 0);
+        needs_.afterFix->note(word.from, word.to,
+                              lastCharacters(unitsPrefix(fixedText, word.range.location + shift), notesContext));
+        needs_.afterFix->timeSaved(int64_t(graphemes::count(word.to)), 0, int64_t(graphemes::count(word.from)), 0);
         shift += utf16Length(word.to) - word.range.length;
     }
     Log::info("TYPO", "Replaced " + std::to_string(inOrder.size()) + " word(s) in place in " + snapshot.bundleID);
-    if (hooks_.forgetTracker) hooks_.forgetTracker();
-    bool paused = hooks_.paused && hooks_.paused();
-    bool mayRun = !hooks_.mayRun || hooks_.mayRun();
-    if (!paused && mayRun && hooks_.requestAfterFix) hooks_.requestAfterFix();
+    needs_.afterFix->forgetTracker();
+    if (!needs_.conditions->paused() && needs_.conditions->mayRun()) needs_.afterFix->requestAfterFix();
     if (done) done(true);
 }
 
@@ -412,11 +418,11 @@ void TypoChecks::giveBack(const HoldWatcher::HeldChord& chord) {
         Log::info("KEYS", "A held chord was dropped: the application it was typed into is not in front.");
         return;
     }
-    hooks_.postChord(chord);
+    needs_.chords->postChord(chord);
     double started = typos_.now();
     std::weak_ptr<bool> alive = alive_;
     timers_->after(0, [this, alive, started] {
-        if (alive.lock() && hooks_.handleMove) hooks_.handleMove(started);
+        if (alive.lock()) needs_.chords->handleMove(started);
     });
 }
 

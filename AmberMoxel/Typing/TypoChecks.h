@@ -22,6 +22,7 @@
 #include "Keyboard/HoldWatcher.h"
 #include "Platform/Preferences.h"
 #include "Scheduling/DelayedWork.h"
+#include "Typing/TypoCheckNeeds.h"
 #include "Typing/TypoField.h"
 #include "Typing/TypoFix.h"
 #include "Typing/TypoFixes.h"
@@ -32,48 +33,16 @@ class SpellChecking;
 
 class TypoChecks {
 public:
-    // What the checkers found over a text (ranges relative to that text), and whether every
-    // checker finished its analysis.
-    struct Findings {
-        std::vector<TypoFinding> findings;
-        bool complete = true;
-    };
+    using Findings = TypoFindings;
 
-    // What typo fixing uses of the rest of the application. Hooks left empty do nothing (or
-    // answer the harmless value noted).
-    struct Hooks {
-        // ---- Conditions
-        std::function<bool()> paused;                                 // suggestions are paused (empty: false)
-        std::function<bool()> mayRun;                                 // accessibility and the key tap work (empty: true)
-        std::function<bool()> ownAppInFront;                          // our own window is in front (empty: false)
-        std::function<bool(const std::string& bundle)> isCodeApp;     // code editors and terminals (empty: false)
-        std::function<bool(const std::string& bundle)> leavesSpelling;  // marks its own spelling (empty: false)
-        // Ranges of the slash commands written in a text (empty: none).
-        std::function<std::vector<UTF16Range>(const std::string& text)> commandRanges;
-        // The suggestion session still has this revision, is not dismissed and within its
-        // deadline (empty: true).
-        std::function<bool(uint64_t revision)> sessionCurrent;
-
-        // ---- The checkers: findings over a text; nothing when no checker is enabled.
-        // Empty: the platform's spell checker (see `spellingCheck`).
-        std::function<std::optional<Findings>(const std::string& text)> check;
-
-        // ---- After a fix
-        // A new suggestion with the cause "after-fix", 0.03 s from now.
-        std::function<void()> requestAfterFix;
-        // The pipeline's field tracker forgets its base, edits and last typed text.
-        std::function<void()> forgetTracker;
-        // The field's notes: enter the field, then note each corrected word with the text before it.
-        std::function<void(const ElementRef& element, pid_t pid)> enterNotes;
-        std::function<void(const std::string& original, const std::string& fixed, const std::string& before)> note;
-        // Time saved by a typo fix: characters put in, keys typed, characters replaced, after.
-        std::function<void(int64_t characters, int64_t keys, int64_t replacing, int64_t after)> timeSaved;
-
-        // ---- The held chord
-        // Posts the chord back to the application it was typed into; false when nothing was posted.
-        std::function<bool(const HoldWatcher::HeldChord&)> postChord;
-        // Handles a caret move that started at this uptime.
-        std::function<void(double started)> handleMove;
+    // What typo fixing uses of the rest of the application. `conditions` and `afterFix` must be
+    // given; without `chords` a held chord goes back through the key tap and a move after it is
+    // not handled; without `checkers` the desktop's spell checker is used (see `spellingCheck`).
+    struct Needs {
+        std::shared_ptr<TypoConditions> conditions;
+        std::shared_ptr<TypoAfterFix> afterFix;
+        std::shared_ptr<TypoHeldChords> chords;
+        std::shared_ptr<TypoCheckers> checkers;
     };
 
     // Read-back delays after a retyped fix, in seconds.
@@ -87,7 +56,7 @@ public:
     // `typos` is the app model's typo-fix state machine and must outlive this object. `field`
     // is the field fixes are read from and typed into (null: nothing is read or typed).
     // `preferences` keeps the applications in which a fix was shown (may be null).
-    TypoChecks(TypoFixes& typos, std::shared_ptr<TypoField> field, Hooks hooks, std::shared_ptr<DelayedWork> timers,
+    TypoChecks(TypoFixes& typos, std::shared_ptr<TypoField> field, Needs needs, std::shared_ptr<DelayedWork> timers,
                std::shared_ptr<Preferences> preferences = nullptr);
     ~TypoChecks();
     TypoChecks(const TypoChecks&) = delete;
@@ -122,7 +91,8 @@ public:
     bool retypeWaiting() const { return settle_ != nullptr; }
     bool fixingInPlace() const { return inPlace_ != nullptr; }
 
-    const Hooks& hooks() const { return hooks_; }
+    TypoConditions& conditions() const { return *needs_.conditions; }
+    TypoAfterFix& afterFix() const { return *needs_.afterFix; }
 
 private:
     struct InPlace;
@@ -142,7 +112,7 @@ private:
 
     TypoFixes& typos_;
     std::shared_ptr<TypoField> field_;
-    Hooks hooks_;
+    Needs needs_;
     std::shared_ptr<DelayedWork> timers_;
     std::shared_ptr<Preferences> preferences_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -214,12 +214,11 @@ TEST(AppModelTapHooks, KeysTypedInThisApplicationNeverReachThePipeline) {
 // Typo fixing stays out of code editors and terminals: the real model's checks know them.
 TEST(AppModelTapHooks, TypoChecksKnowCodeEditors) {
     Rig rig;
-    const auto& isCodeApp = rig.model->typoChecks().hooks().isCodeApp;
-    ASSERT_TRUE(isCodeApp);
-    EXPECT_TRUE(isCodeApp("code"));
-    EXPECT_TRUE(isCodeApp("pycharm"));
-    EXPECT_FALSE(isCodeApp("org.gnome.gedit"));
-    EXPECT_FALSE(isCodeApp("Code")) << "application names are matched as written";
+    TypoConditions& conditions = rig.model->typoChecks().conditions();
+    EXPECT_TRUE(conditions.isCodeApp("code"));
+    EXPECT_TRUE(conditions.isCodeApp("pycharm"));
+    EXPECT_FALSE(conditions.isCodeApp("org.gnome.gedit"));
+    EXPECT_FALSE(conditions.isCodeApp("Code")) << "application names are matched as written";
 }
 
 TEST(AppModelTapHooks, TypoFixingFollowsOnlyOtherApplicationsKeys) {

@@ -36,31 +36,48 @@ InlineFinding spelling(int64_t lower, int64_t upper, std::string fix = "fix") {
 }
 
 struct Rig {
+    // The field and the application as the rig sets them: measuring requests wait for `answer`,
+    // writes are taken unless refused, later work waits for `retryAll`.
+    struct Needs final : MarkKnowledge, MarkFieldAccess, DelayedWork {
+        explicit Needs(Rig& rig) : r(rig) {}
+        Rig& r;
+        std::vector<InlineFinding> findings(const std::string&) override { return r.findings; }
+        std::vector<FieldNotes::Located> locateNotes(const MarkSource& s) override { return r.notes.locate(s); }
+        void seen(const std::string&, const std::vector<std::optional<bool>>&) override {}
+        bool leaves(const std::string&) override { return r.leaves; }
+        void boxes(std::vector<UTF16Range> ranges, const MarkSource&,
+                   std::function<void(std::vector<std::vector<Rect>>)> done) override {
+            r.asked.push_back(ranges);
+            r.answers.push_back(std::move(done));
+        }
+        // The host is not asked: every word unknown.
+        void misspelled(std::vector<UTF16Range> ranges, const MarkSource&,
+                        std::function<void(std::vector<std::optional<bool>>)> done) override {
+            done(std::vector<std::optional<bool>>(ranges.size()));
+        }
+        void replace(UTF16Range range, const MarkSource&, const std::string& text, std::function<bool()> quiet,
+                     std::function<void(bool)> done) override {
+            if (r.typeDuring && r.typeDuring == int(r.writes.size()) + 1) ++r.inputs;
+            bool taken = quiet() && r.refuse.count(range.location) == 0;
+            r.writes.push_back({range.location, text, taken});
+            done(taken);
+        }
+        std::optional<pid_t> frontPID() override { return r.front; }
+        int64_t inputs() override { return r.inputs; }
+        struct Kept final : Item {
+            void cancel() override {}
+        };
+        std::shared_ptr<Item> after(double seconds, std::function<void()> work) override {
+            r.delays.push_back(seconds);
+            r.retries.push_back(std::move(work));
+            return std::make_shared<Kept>();
+        }
+    };
+
     Rig() {
         kittest::kitApp();
-        ExternalMarks::Hooks h;
-        h.findings = [this](const std::string&) { return findings; };
-        h.locateNotes = [this](const MarkSource& s) { return notes.locate(s); };
-        h.boxes = [this](std::vector<UTF16Range> ranges, const MarkSource&,
-                         std::function<void(std::vector<std::vector<Rect>>)> done) {
-            asked.push_back(ranges);
-            answers.push_back(std::move(done));
-        };
-        h.frontPID = [this] { return front; };
-        h.leaves = [this](const std::string&) { return leaves; };
-        h.replace = [this](UTF16Range range, const MarkSource&, const std::string& text, std::function<bool()> quiet,
-                           std::function<void(bool)> done) {
-            if (typeDuring && typeDuring == int(writes.size()) + 1) ++inputs;
-            bool taken = quiet() && refuse.count(range.location) == 0;
-            writes.push_back({range.location, text, taken});
-            done(taken);
-        };
-        h.inputs = [this] { return inputs; };
-        h.later = [this](double after, std::function<void()> work) {
-            delays.push_back(after);
-            retries.push_back(std::move(work));
-        };
-        marks = std::make_unique<ExternalMarks>(h);
+        auto needs = std::make_shared<Needs>(*this);
+        marks = std::make_unique<ExternalMarks>(ExternalMarks::Needs{needs, needs, needs});
         marks->changed = [this] { ++changes; };
         marks->onRefused = [this](ExternalMarks::Refusal why) { refusals.push_back(why); };
     }
@@ -836,7 +853,15 @@ TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
     rig.findings = {spelling(8, 11, "cat")};
     int told = 0;
     rig.marks->tipChanged = [&] { ++told; };
-    FieldMarksReader reader({}, std::shared_ptr<ExternalMarks>(rig.marks.get(), [](ExternalMarks*) {}));
+    struct NoReading final : MarkReading {
+        bool paused() override { return false; }
+        bool ownAppInFront() override { return false; }
+        bool isCodeApp(const std::string&) override { return false; }
+        bool takingFix() override { return false; }
+        void read(std::function<void(std::optional<MarkSource>)>) override {}
+    };
+    FieldMarksReader reader(std::make_shared<NoReading>(),
+                            std::shared_ptr<ExternalMarks>(rig.marks.get(), [](ExternalMarks*) {}));
     MarkTipKeys keys(&reader);
     KeyDown tab;
     tab.code = KeyCode::tab;

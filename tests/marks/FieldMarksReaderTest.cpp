@@ -13,23 +13,44 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Rig {
+    // The marks record what they are given; the reading follows the rig's conditions and keeps
+    // each read waiting for its answer.
+    struct Fakes final : MarkKnowledge, MarkFieldAccess, MarkReading {
+        explicit Fakes(Rig& rig) : r(rig) {}
+        Rig& r;
+        std::vector<InlineFinding> findings(const std::string& text) override {
+            r.updated.push_back(text);
+            return {};
+        }
+        std::vector<FieldNotes::Located> locateNotes(const MarkSource&) override { return {}; }
+        void seen(const std::string&, const std::vector<std::optional<bool>>&) override {}
+        bool leaves(const std::string&) override { return false; }
+        void boxes(std::vector<UTF16Range>, const MarkSource&, std::function<void(std::vector<std::vector<Rect>>)>) override {}
+        void misspelled(std::vector<UTF16Range> ranges, const MarkSource&,
+                        std::function<void(std::vector<std::optional<bool>>)> done) override {
+            done(std::vector<std::optional<bool>>(ranges.size()));
+        }
+        void replace(UTF16Range, const MarkSource&, const std::string&, std::function<bool()>,
+                     std::function<void(bool)> done) override {
+            done(false);
+        }
+        std::optional<pid_t> frontPID() override { return 42; }
+        int64_t inputs() override { return 0; }
+        bool paused() override { return r.paused; }
+        bool ownAppInFront() override { return r.ownInFront; }
+        bool isCodeApp(const std::string& bundle) override { return bundle == "code"; }
+        bool takingFix() override { return r.takingFix; }
+        void read(std::function<void(std::optional<MarkSource>)> done) override {
+            ++r.reads;
+            r.reading.push_back(std::move(done));
+        }
+    };
+
     Rig() {
         kittest::kitApp();
-        ExternalMarks::Hooks marks;
-        marks.findings = [this](const std::string& text) {
-            updated.push_back(text);
-            return std::vector<InlineFinding>{};
-        };
-        FieldMarksReader::Hooks h;
-        h.paused = [this] { return paused; };
-        h.ownAppInFront = [this] { return ownInFront; };
-        h.isCodeApp = [](const std::string& bundle) { return bundle == "code"; };
-        h.takingFix = [this] { return takingFix; };
-        h.read = [this](std::function<void(std::optional<MarkSource>)> done) {
-            ++reads;
-            reading.push_back(std::move(done));
-        };
-        reader = std::make_unique<FieldMarksReader>(h, std::make_shared<ExternalMarks>(marks), timers);
+        auto fakes = std::make_shared<Fakes>(*this);
+        reader = std::make_unique<FieldMarksReader>(
+            fakes, std::make_shared<ExternalMarks>(ExternalMarks::Needs{fakes, fakes, nullptr}), timers);
     }
     void advance(double s) {
         clock->advance(duration(s));

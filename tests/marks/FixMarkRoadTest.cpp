@@ -18,22 +18,28 @@ namespace {
 const Rect caret{300, 100, 2, 20};
 
 struct Rig {
+    // The reader's measuring waits for the rig's answer; the first fix is told once an application.
+    struct Needs final : FixMarkNeeds {
+        explicit Needs(Rig& rig) : r(rig) {}
+        Rig& r;
+        void bounds(std::vector<UTF16Range> ranges, const FieldSnapshot&,
+                    std::function<void(std::vector<std::optional<Rect>>)> done) override {
+            r.asked.push_back(ranges);
+            r.answers.push_back(std::move(done));
+        }
+        std::optional<pid_t> frontPID() override { return r.front; }
+        bool putBack() override { return r.putBack; }
+        bool firstFix(const std::string& bundle) override { return !r.told[bundle]++; }
+        std::string showKey() override { return "Control"; }
+        void say(const std::string& title, const std::string& message, const std::string& symbol) override {
+            r.said.push_back(title + " | " + message + " | " + symbol);
+        }
+        void hideMarks() override {}
+    };
+
     Rig() {
         kittest::kitApp();
-        FixMarkRoad::Hooks h;
-        h.bounds = [this](std::vector<UTF16Range> ranges, const FieldSnapshot&,
-                          std::function<void(std::vector<std::optional<Rect>>)> done) {
-            asked.push_back(ranges);
-            answers.push_back(std::move(done));
-        };
-        h.frontPID = [this] { return front; };
-        h.putBack = [this] { return putBack; };
-        h.firstFix = [this](const std::string& bundle) { return !told[bundle]++; };
-        h.showKey = [] { return std::string("Control"); };
-        h.say = [this](const std::string& title, const std::string& message, const std::string& symbol) {
-            said.push_back(title + " | " + message + " | " + symbol);
-        };
-        road = std::make_unique<FixMarkRoad>(h, std::make_shared<FixMark>(timers));
+        road = std::make_unique<FixMarkRoad>(std::make_shared<Needs>(*this), std::make_shared<FixMark>(timers));
     }
     FieldSnapshot field() const {
         FieldSnapshot f;

@@ -76,11 +76,10 @@ TypoFix theFix() {
 
 TEST(MarksAppModel, FixNotesFollowTheFixer) {
     Rig rig;
-    const auto& hooks = rig.model->typoChecks().hooks();
-    ASSERT_TRUE(hooks.enterNotes && hooks.note);
-    hooks.enterNotes(std::make_shared<AccessElement>("field"), 42);
-    hooks.note("teh", "the", "I saw ");
-    hooks.note("wrod", "word", "I saw the ");
+    TypoAfterFix& afterFix = rig.model->typoChecks().afterFix();
+    afterFix.enterNotes(std::make_shared<AccessElement>("field"), 42);
+    afterFix.note("teh", "the", "I saw ");
+    afterFix.note("wrod", "word", "I saw the ");
     ASSERT_EQ(rig.model->fieldNotes().notes().size(), 2u);
     EXPECT_EQ(rig.model->fieldNotes().locate("I saw the word").size(), 2u);
 
@@ -148,9 +147,9 @@ TEST(MarksAppModel, ShowKeyLightsTheFieldsMarks) {
 TEST(MarksAppModel, FocusElsewhereDropsTheFieldsNotes) {
     Rig rig;
     rig.model->start();
-    const auto& hooks = rig.model->typoChecks().hooks();
-    hooks.enterNotes(std::make_shared<AccessElement>("field"), 42);
-    hooks.note("teh", "the", "I saw ");
+    TypoAfterFix& afterFix = rig.model->typoChecks().afterFix();
+    afterFix.enterNotes(std::make_shared<AccessElement>("field"), 42);
+    afterFix.note("teh", "the", "I saw ");
     ASSERT_EQ(rig.model->fieldNotes().notes().size(), 1u);
     ASSERT_TRUE(rig.fakes.focus->deliver);
     rig.fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::focused, 43});
@@ -319,9 +318,9 @@ TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
     ASSERT_TRUE(drainUntil(rig, [&] { return marked().size() == 1; }));
     EXPECT_EQ(marked(), std::vector<std::string>{"sta"});
 
-    const auto& hooks = rig.model->typoChecks().hooks();
-    hooks.enterNotes(std::make_shared<AccessElement>("field"), 42);
-    hooks.note("teh", "the", "");
+    TypoAfterFix& afterFix = rig.model->typoChecks().afterFix();
+    afterFix.enterNotes(std::make_shared<AccessElement>("field"), 42);
+    afterFix.note("teh", "the", "");
     ASSERT_EQ(rig.model->fieldNotes().notes().size(), 1u);
     ASSERT_TRUE(marks.forget);
     marks.forget(rig.model->fieldNotes().notes().front());

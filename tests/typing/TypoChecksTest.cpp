@@ -13,6 +13,7 @@
 #include "Platform/SpellChecking.h"
 #include "Scheduling/DelayedWork.h"
 #include "Typing/TypoChecks.h"
+#include "support/FakeTypoNeeds.h"
 
 namespace moxel {
 namespace {
@@ -48,16 +49,14 @@ struct Fixture {
     int64_t inputCount = 0;
     TypoFixes typos{TypoFixes::Writer{[this] { return front; }, nullptr}, timers, clock};
 
-    // The world the hooks see.
+    // The world the checks see.
     std::map<std::string, std::string> dictionary{{"recieve", "receive"}, {"teh", "the"}, {"wrod", "word"}};
     bool complete = true;
     bool hasChecker = true;
     std::vector<std::string> checked;  // texts given to the checker
     std::optional<pid_t> front = 42;
-    bool paused = false, mayRun = true, ownInFront = false, secure = false, composing = false;
-    std::set<std::string> codeApps{"org.example.code"}, ownSpelling{"org.example.marks"};
-    std::vector<UTF16Range> commands;
-    std::optional<uint64_t> currentRevision = 1;
+    bool secure = false, composing = false;
+    std::shared_ptr<test::FakeTypoNeeds> needs = std::make_shared<test::FakeTypoNeeds>();
 
     struct Insert {
         std::string text;
@@ -78,11 +77,6 @@ struct Fixture {
     };
     std::vector<Replace> replaces;
     std::function<bool(const Replace&)> replaceAnswer = [](const Replace&) { return true; };
-    int afterFix = 0, trackerForgot = 0, moves = 0;
-    std::vector<std::tuple<std::string, std::string, std::string>> notes;
-    std::vector<std::array<int64_t, 4>> saved;
-    std::vector<HoldWatcher::HeldChord> chords;
-
     // The field over the fixture's reads, inserts and replaces.
     struct Field final : TypoField {
         explicit Field(Fixture& f) : f(f) {}
@@ -108,37 +102,25 @@ struct Fixture {
         bool inputMethodActive() override { return f.composing; }
     };
 
-    TypoChecks checks{typos, std::make_shared<Field>(*this), hooks(), timers, preferences};
+    TypoChecks checks{typos, std::make_shared<Field>(*this), needed(), timers, preferences};
 
     Fixture() {
         typos.inputs = [this] { return inputCount; };
         typos.onRest = [this] { checks.restTypoCheck(); };
     }
 
-    TypoChecks::Hooks hooks() {
-        TypoChecks::Hooks h;
-        h.paused = [this] { return paused; };
-        h.mayRun = [this] { return mayRun; };
-        h.ownAppInFront = [this] { return ownInFront; };
-        h.isCodeApp = [this](const std::string& b) { return codeApps.count(b) > 0; };
-        h.leavesSpelling = [this](const std::string& b) { return ownSpelling.count(b) > 0; };
-        h.commandRanges = [this](const std::string&) { return commands; };
-        h.sessionCurrent = [this](uint64_t r) { return currentRevision == r; };
-        h.check = [this](const std::string& text) -> std::optional<TypoChecks::Findings> {
+    // The fake needs, seen through the dictionary: the other applications' code editor and
+    // self-marking application, the session at revision 1.
+    TypoChecks::Needs needed() {
+        needs->codeApps = {"org.example.code"};
+        needs->ownSpelling = {"org.example.marks"};
+        needs->currentRevision = 1;
+        needs->checker = [this](const std::string& text) -> std::optional<TypoChecks::Findings> {
             if (!hasChecker) return std::nullopt;
             checked.push_back(text);
             return TypoChecks::Findings{findMisspellings(text, dictionary), complete};
         };
-        h.requestAfterFix = [this] { ++afterFix; };
-        h.forgetTracker = [this] { ++trackerForgot; };
-        h.note = [this](const std::string& o, const std::string& f, const std::string& b) { notes.emplace_back(o, f, b); };
-        h.timeSaved = [this](int64_t c, int64_t k, int64_t r, int64_t a) { saved.push_back({c, k, r, a}); };
-        h.postChord = [this](const HoldWatcher::HeldChord& c) {
-            chords.push_back(c);
-            return true;
-        };
-        h.handleMove = [this](double) { ++moves; };
-        return h;
+        return {needs, needs, needs, needs};
     }
 
     void advance(double s) {
@@ -195,10 +177,10 @@ TEST(TypoChecksRetype, FixIsTypedOnceTheHostSettlesAndRecorded) {
     EXPECT_EQ(f.typos.last->fix.original, "recieve ");
     EXPECT_EQ(f.typos.last->fix.fixed, "receive ");
     EXPECT_EQ(f.typos.burst.text(), "I receive ");
-    EXPECT_EQ(f.saved, (std::vector<std::array<int64_t, 4>>{{7, 0, 8, 1}}));
-    EXPECT_EQ(f.notes, (std::vector<std::tuple<std::string, std::string, std::string>>{{"recieve", "receive", "I "}}));
-    EXPECT_EQ(f.trackerForgot, 1);
-    EXPECT_EQ(f.afterFix, 1);
+    EXPECT_EQ(f.needs->saved, (std::vector<std::array<int64_t, 4>>{{7, 0, 8, 1}}));
+    EXPECT_EQ(f.needs->notes, (std::vector<std::tuple<std::string, std::string, std::string>>{{"recieve", "receive", "I "}}));
+    EXPECT_EQ(f.needs->trackerForgot, 1);
+    EXPECT_EQ(f.needs->afterFix, 1);
     EXPECT_TRUE(f.checks.confirming());
 }
 
@@ -222,9 +204,8 @@ TEST(TypoChecksRetype, WithoutCheckersTheDesktopsSpellCheckerFinds) {
     auto previous = Platform::spelling();
     Platform::setSpelling(std::make_shared<Spelling>());
     Fixture f;
-    TypoChecks::Hooks hooks = f.hooks();
-    hooks.check = nullptr;
-    TypoChecks plain(f.typos, std::make_shared<Fixture::Field>(f), hooks, f.timers);
+    TypoChecks plain(f.typos, std::make_shared<Fixture::Field>(f), TypoChecks::Needs{f.needs, f.needs, f.needs, nullptr},
+                     f.timers);
     f.type("I recieve ");
     f.advance(0.2);
     EXPECT_TRUE(plain.fixTypos(f.snapshot("I recieve "), 1));
@@ -242,9 +223,9 @@ TEST(TypoChecksRetype, SettledHostIsTypedAtOnceWithNotesForEveryWord) {
     EXPECT_EQ(f.inserts[0].text, "The word ");
     EXPECT_EQ(f.inserts[0].deleting, 9);
     f.post();
-    EXPECT_EQ(f.notes, (std::vector<std::tuple<std::string, std::string, std::string>>{
+    EXPECT_EQ(f.needs->notes, (std::vector<std::tuple<std::string, std::string, std::string>>{
                            {"Teh", "The", "Dear Sam, "}, {"wrod", "word", "Dear Sam, The "}}));
-    EXPECT_EQ(f.saved, (std::vector<std::array<int64_t, 4>>{{7, 0, 9, 2}}));
+    EXPECT_EQ(f.needs->saved, (std::vector<std::array<int64_t, 4>>{{7, 0, 9, 2}}));
 }
 
 TEST(TypoChecksRetype, NothingIsCheckedOrFixedWhereItMustNotBe) {
@@ -262,10 +243,10 @@ TEST(TypoChecksRetype, NothingIsCheckedOrFixedWhereItMustNotBe) {
         {"field does not end with the run", [](Fixture& f, FieldSnapshot& s) { s = f.snapshot("I receive "); }, false},
         {"in-place fixing holds the field", [](Fixture& f, FieldSnapshot&) { f.typos.isClaimed = true; }, false},
         {"no checker", [](Fixture& f, FieldSnapshot&) { f.hasChecker = false; }, false},
-        {"session moved on", [](Fixture& f, FieldSnapshot&) { f.currentRevision = 2; }, true},
+        {"session moved on", [](Fixture& f, FieldSnapshot&) { f.needs->currentRevision = 2; }, true},
         {"word declined before", [](Fixture& f, FieldSnapshot&) { f.typos.declined.insert("recieve"); }, true},
-        {"finding inside a slash command", [](Fixture& f, FieldSnapshot&) { f.commands = {{0, 9}}; }, true},
-        {"command elsewhere", [](Fixture& f, FieldSnapshot&) { f.commands = {{0, 1}, {9, 0}}; }, true},
+        {"finding inside a slash command", [](Fixture& f, FieldSnapshot&) { f.needs->commands = {{0, 9}}; }, true},
+        {"command elsewhere", [](Fixture& f, FieldSnapshot&) { f.needs->commands = {{0, 1}, {9, 0}}; }, true},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -315,7 +296,7 @@ TEST(TypoChecksRetype, StaleWorkWritesNothing) {
         Fixture f;
         f.type("I recieve ");
         ASSERT_TRUE(f.checks.fixTypos(f.snapshot("I recieve "), 1));
-        f.currentRevision = 2;
+        f.needs->currentRevision = 2;
         f.advance(0.2);
         EXPECT_TRUE(f.inserts.empty());
     }
@@ -329,8 +310,8 @@ TEST(TypoChecksRetype, StaleWorkWritesNothing) {
         f.type("x");
         EXPECT_FALSE(f.post());
         EXPECT_FALSE(f.typos.last);
-        EXPECT_TRUE(f.notes.empty());
-        EXPECT_EQ(f.afterFix, 0);  // the new key brings its own suggestion
+        EXPECT_TRUE(f.needs->notes.empty());
+        EXPECT_EQ(f.needs->afterFix, 0);  // the new key brings its own suggestion
         EXPECT_FALSE(f.checks.confirming());
     }
     // A refused insert with the pass still current asks for a suggestion, records nothing.
@@ -340,7 +321,7 @@ TEST(TypoChecksRetype, StaleWorkWritesNothing) {
         f.advance(0.2);
         ASSERT_TRUE(f.checks.fixTypos(f.snapshot("I recieve "), 1));
         f.inserts[0].done(false);
-        EXPECT_EQ(f.afterFix, 1);
+        EXPECT_EQ(f.needs->afterFix, 1);
         EXPECT_FALSE(f.typos.last);
     }
 }
@@ -438,9 +419,9 @@ TEST(TypoChecksRest, RunsOnlyWhenTheRunHoldsAnUnexaminedWordEnd) {
         std::function<void(Fixture&)> setUp;
     };
     const Case cases[] = {
-        {"paused", [](Fixture& f) { f.paused = true; }},
-        {"no access", [](Fixture& f) { f.mayRun = false; }},
-        {"own window in front", [](Fixture& f) { f.ownInFront = true; }},
+        {"paused", [](Fixture& f) { f.needs->isPaused = true; }},
+        {"no access", [](Fixture& f) { f.needs->running = false; }},
+        {"own window in front", [](Fixture& f) { f.needs->ownInFront = true; }},
         {"three incomplete checks", [](Fixture& f) { f.typos.attempts = 3; }},
     };
     for (const auto& c : cases) {
@@ -503,10 +484,10 @@ TEST(TypoChecksRest, NearWordIsRetypedFarWordsAreFixedInPlace) {
         EXPECT_EQ(f.replaces[0].text, "receive");
         EXPECT_EQ(f.typos.burst.text(), "I receive\nit ");
         EXPECT_FALSE(f.typos.isClaimed);
-        EXPECT_EQ(f.notes, (std::vector<std::tuple<std::string, std::string, std::string>>{{"recieve", "receive", "I "}}));
-        EXPECT_EQ(f.saved, (std::vector<std::array<int64_t, 4>>{{7, 0, 7, 0}}));
-        EXPECT_EQ(f.afterFix, 1);
-        EXPECT_EQ(f.trackerForgot, 1);
+        EXPECT_EQ(f.needs->notes, (std::vector<std::tuple<std::string, std::string, std::string>>{{"recieve", "receive", "I "}}));
+        EXPECT_EQ(f.needs->saved, (std::vector<std::array<int64_t, 4>>{{7, 0, 7, 0}}));
+        EXPECT_EQ(f.needs->afterFix, 1);
+        EXPECT_EQ(f.needs->trackerForgot, 1);
     }
     // 70 units back on the same line: not retyped while typing, replaced in place at rest.
     {
@@ -540,10 +521,10 @@ TEST(TypoChecksInPlace, LastWordFirstAndAFailedWordEndsTheRun) {
     EXPECT_EQ(f.replaces[3].expected, "wrod");
     EXPECT_NEAR(f.replaces[3].at - f.replaces[2].at, 0.12, 1e-9);
     EXPECT_FALSE(f.typos.isClaimed);
-    EXPECT_EQ(f.notes.size(), 1u);
-    EXPECT_EQ(f.saved.size(), 1u);
-    EXPECT_EQ(std::get<0>(f.notes[0]), "recieve");
-    EXPECT_EQ(std::get<2>(f.notes[0]), "teh one wrod two ");
+    EXPECT_EQ(f.needs->notes.size(), 1u);
+    EXPECT_EQ(f.needs->saved.size(), 1u);
+    EXPECT_EQ(std::get<0>(f.needs->notes[0]), "recieve");
+    EXPECT_EQ(std::get<2>(f.needs->notes[0]), "teh one wrod two ");
 }
 
 TEST(TypoChecksInPlace, NotesInTextOrderWithTheCorrectedTextBefore) {
@@ -555,7 +536,7 @@ TEST(TypoChecksInPlace, NotesInTextOrderWithTheCorrectedTextBefore) {
     ASSERT_EQ(f.replaces.size(), 2u);
     EXPECT_EQ(f.replaces[0].text, "receive");
     EXPECT_EQ(f.replaces[1].text, "the");
-    EXPECT_EQ(f.notes, (std::vector<std::tuple<std::string, std::string, std::string>>{
+    EXPECT_EQ(f.needs->notes, (std::vector<std::tuple<std::string, std::string, std::string>>{
                            {"teh", "the", "so "}, {"recieve", "receive", "so the cat will "}}));
 }
 
@@ -571,7 +552,7 @@ TEST(TypoChecksInPlace, KeyDuringThePauseEndsTheRunAndKeepsWhatWasDone) {
     f.advance(0.12);
     EXPECT_EQ(f.replaces.size(), 2u);
     EXPECT_FALSE(f.typos.isClaimed);
-    EXPECT_EQ(f.notes.size(), 1u);
+    EXPECT_EQ(f.needs->notes.size(), 1u);
 }
 
 TEST(TypoChecksInPlace, RefusedAtOnceWhenNothingMayBeWritten) {
@@ -597,9 +578,9 @@ TEST(TypoChecksInPlace, RefusedAtOnceWhenNothingMayBeWritten) {
         f.answerRead(FieldRead::ready(f.snapshot("I recieve\nok ")));
         for (int i = 0; i < 5; ++i) f.advance(0.12);
         EXPECT_EQ(int(f.replaces.size()), c.tries) << c.name;
-        EXPECT_TRUE(f.notes.empty()) << c.name;
+        EXPECT_TRUE(f.needs->notes.empty()) << c.name;
         EXPECT_FALSE(f.typos.isClaimed) << c.name;
-        EXPECT_EQ(f.afterFix, 0) << c.name;
+        EXPECT_EQ(f.needs->afterFix, 0) << c.name;
     }
 }
 
@@ -608,7 +589,7 @@ TEST(TypoChecksSmallDuties, FirstFixPerApplicationAcrossLaunches) {
     EXPECT_TRUE(f.checks.firstFix("org.example.mail"));
     EXPECT_FALSE(f.checks.firstFix("org.example.mail"));
     EXPECT_TRUE(f.checks.firstFix("org.example.notes"));
-    TypoChecks again(f.typos, nullptr, {}, f.timers, f.preferences);
+    TypoChecks again(f.typos, nullptr, TypoChecks::Needs{f.needs, f.needs}, f.timers, f.preferences);
     EXPECT_FALSE(again.firstFix("org.example.mail"));
     EXPECT_EQ(f.preferences->stringArray("showKeyTold")->size(), 2u);
 }
@@ -617,10 +598,10 @@ TEST(TypoChecksSmallDuties, HeldChordIsGivenBackThenACaretMoveHandled) {
     Fixture f;
     HoldWatcher::HeldChord chord{0, 0x100000, std::nullopt, 42};
     f.checks.giveBack(chord);
-    EXPECT_EQ(f.chords, std::vector<HoldWatcher::HeldChord>{chord});
-    EXPECT_EQ(f.moves, 0);  // handled later on the main thread
+    EXPECT_EQ(f.needs->chords, std::vector<HoldWatcher::HeldChord>{chord});
+    EXPECT_EQ(f.needs->moves, 0);  // handled later on the main thread
     f.advance(0);
-    EXPECT_EQ(f.moves, 1);
+    EXPECT_EQ(f.needs->moves, 1);
 }
 
 // A chord goes back only into the application it was typed into: with another one in front,
@@ -642,8 +623,8 @@ TEST(TypoChecksSmallDuties, HeldChordGoesOnlyToTheApplicationItCameFrom) {
         f.front = c.front;
         f.checks.giveBack(HoldWatcher::HeldChord{0, 0x100000, std::nullopt, c.takenFrom});
         f.advance(0);
-        EXPECT_TRUE(f.chords.empty()) << c.name;
-        EXPECT_EQ(f.moves, 0) << c.name;
+        EXPECT_TRUE(f.needs->chords.empty()) << c.name;
+        EXPECT_EQ(f.needs->moves, 0) << c.name;
     }
 }
 

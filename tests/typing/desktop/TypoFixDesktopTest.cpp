@@ -27,6 +27,7 @@
 #include "Typing/TakeBackTyping.h"
 #include "Typing/TypoChecks.h"
 #include "Typing/TypoFixes.h"
+#include "support/FakeTypoNeeds.h"
 
 namespace moxel {
 namespace {
@@ -183,10 +184,10 @@ protected:
         HunspellSpellChecking::Options spelling;
         spelling.language = "en_US";
         spelling.clock = Clock::continuous();
-        TypoChecks::Hooks hooks;
-        hooks.check = TypoChecks::spellingCheck(std::make_shared<HunspellSpellChecking>(spelling));
-        hooks.sessionCurrent = [this](uint64_t r) { return r == revision; };
-        checks = std::make_shared<TypoChecks>(*typos, std::make_shared<Field>(*this), hooks, main.timers);
+        needs->checker = TypoChecks::spellingCheck(std::make_shared<HunspellSpellChecking>(spelling));
+        needs->currentRevision = revision;
+        checks = std::make_shared<TypoChecks>(*typos, std::make_shared<Field>(*this),
+                                              TypoChecks::Needs{needs, needs, nullptr, needs}, main.timers);
         typos->onRest = [c = checks] { c->restTypoCheck(); };
 
         KeyboardTap::Seams seams;
@@ -204,7 +205,7 @@ protected:
     // What the pipeline does with the tap's inputs, as far as typo fixing goes: a key that ends
     // a word is followed by a read of the field and the check.
     void handle(const Input& input) {
-        ++revision;
+        needs->currentRevision = ++revision;
         switch (input.kind) {
             case Input::Kind::typing:
                 typos->typed(input.text);
@@ -285,6 +286,7 @@ protected:
     std::shared_ptr<X11KeyTap> backend;
     std::shared_ptr<AccessibilityReader> reader;
     std::shared_ptr<TypoFixes> typos;
+    std::shared_ptr<test::FakeTypoNeeds> needs = std::make_shared<test::FakeTypoNeeds>();
     std::shared_ptr<TypoChecks> checks;
     std::unique_ptr<KeyboardTap> tap;
     uint64_t revision = 0;     // main thread
