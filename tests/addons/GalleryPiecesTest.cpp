@@ -109,7 +109,7 @@ TEST(ShelfTile, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
     };
     for (const Case& c : {Case{"{name: 'Shout', line: 'Shouts', learnable: true}", "tileTeach", "taught"},
                           Case{"{name: 'Count', line: 'Counts', learnable: true, allowFirst: true}", "tileAllowFirst", "allowed"}}) {
-        kittest::Scene scene(QByteArray(""
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
                                         "ShelfTile { width: 320; property int taught; property int allowed; property int opened\n"
                                         "    onTeach: taught++\n    onAllow: allowed++\n    onOpen: opened++\n"
                                         "    item: (") + c.item + ") }");
@@ -139,7 +139,7 @@ TEST(ExtensionCard, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
     };
     for (const Case& c : {Case{"{id: 'a', name: 'Shout', state: 'off', listed: true}", "teach", "added"},
                           Case{"{id: 'a', name: 'Shout', state: 'added', use: 'command', command: 'yell'}", "tryInWrite", "tried"}}) {
-        kittest::Scene scene(QByteArray(""
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
                                         "ExtensionCard { width: 320\n"
                                         "    pageModel: QtObject { property int added; property int tried; property int opened\n"
                                         "        function add(id) { added++ }\n"
@@ -169,7 +169,7 @@ TEST(SectionPage, TitleAndNoteBySection) {
     kittest::Messages messages;
     for (const auto& [section, title, note] : {std::tuple{"model", "Model", "Choose what writes your suggestions."},
                                                std::tuple{"phrasebooks", "Phrasebooks", ""}}) {
-        kittest::Scene scene(QByteArray("SectionPage { width: 700; height: 500; section: \"") +
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\nSectionPage { width: 700; height: 500; section: \"") +
                              section + "\" }");
         ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
         EXPECT_EQ(scene.find("section-title")->property("text").toString(), title);
