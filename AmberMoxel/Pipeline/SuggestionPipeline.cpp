@@ -47,6 +47,16 @@ std::string dropLastUTF16(const std::string& text, int64_t units) {
     return text.substr(0, end);
 }
 
+// Whether `now` is `before`'s field made anew by its host (a cell editor remade as its text
+// grows): another element of the same process, holding the same text with the caret at the
+// same place.
+bool remakes(const FieldSnapshot& now, const FieldSnapshot& before) {
+    if (!now.element || !before.element || sameElement(now.element, before.element)) return false;
+    if (now.pid != before.pid || now.bundleID != before.bundleID) return false;
+    return now.selection.location == before.selection.location && now.selection.length == before.selection.length &&
+           now.documentLength == before.documentLength && now.context == before.context;
+}
+
 // The wait before re-read number k + 1 of a field that has not applied the typed keys.
 double rereadWait(int done) { return done == 0 ? 0.020 : 0.028 + 0.008 * (done - 1); }
 
@@ -823,7 +833,11 @@ void SuggestionPipeline::placeChecked(std::shared_ptr<Task> task, uint64_t r, co
         }
         const FieldSnapshot* fresh = read.snapshot();
         if (!fresh) return;
-        if (fresh->difference(field)) {
+        // A field its host made anew, with the same text and caret, takes the suggestion where
+        // it stands now.
+        const bool remade = fresh->difference(field) && remakes(*fresh, field);
+        if (remade) Log::debug("PIPELINE", "the field was made anew with the same text and caret: drawn there");
+        if (!remade && fresh->difference(field)) {
             // A slow host applied the keys the read missed meanwhile: the field as it stands
             // now is asked for, at once, rather than the last key left without a suggestion.
             bool caughtUp = lagging_ && lagging_->first == r &&

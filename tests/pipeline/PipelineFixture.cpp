@@ -320,6 +320,7 @@ private:
 FieldSnapshot FakeField::snapshot() const {
     FieldSnapshot s;
     s.pid = pid;
+    s.element = element;
     s.bundleID = "org.example.editor";
     s.appName = "Editor";
     s.context = TextContext(prefix, suffix, "", "");

@@ -18,6 +18,7 @@ struct FakeField {
     std::string prefix;
     std::string suffix;
     pid_t pid = 42;
+    ElementRef element;  // the host's element (none unless a test names one)
     bool canvas = false;
     // Answers to give instead of the field, oldest first (the field answers when none is left).
     std::deque<FieldRead> scripted;

@@ -142,6 +142,38 @@ TEST_F(Pipeline, AKeyTheHostAppliesAfterTheRereadsIsAskedForAgainAtTheCheck) {
     EXPECT_EQ(outcomes().back(), "abandoned");
 }
 
+// The check before drawing a read that did not show every typed key finds another element: a
+// field its host made anew (a cell editor) with the same text and caret takes the suggestion
+// there; one with other text, or another process's, is refused.
+TEST_F(Pipeline, AFieldMadeAnewWithTheSameTextAndCaretTakesTheSuggestionAtTheCheck) {
+    struct Case {
+        const char* name;
+        bool sameText;
+        pid_t pid;
+        const char* outcome;
+    };
+    for (const Case& c : {Case{"remade", true, 42, "shown"}, Case{"other text", false, 42, "abandoned"},
+                          Case{"other process", true, 43, "abandoned"}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        field.element = std::make_shared<AccessElement>("editor 1");
+        field.prefix = "Thanks for t";
+        type("h");
+        tick(0);
+        ASSERT_EQ(calls.size(), 1u);
+        pipeline().handleInput(Input::typing("e"), now());  // not applied yet
+        for (int i = 0; i < 300; ++i) tick(0.001);
+        ASSERT_EQ(calls.size(), 2u);
+        field.element = std::make_shared<AccessElement>("editor 2");
+        field.pid = c.pid;
+        if (!c.sameText) field.prefix = "Thanks for the call";
+        answer("e meeting");
+        for (int i = 0; i < 300; ++i) tick(0.001);
+        EXPECT_EQ(outcomes().back(), c.outcome);
+        EXPECT_EQ(pipeline().visibleSuggestion(), c.sameText && c.pid == 42 ? "e meeting" : "");
+    }
+}
+
 TEST_F(Pipeline, BusyHostIsReadTwiceMoreThenBlocked) {
     for (int busy : {1, 3}) {
         SetUp();
