@@ -49,6 +49,10 @@ public:
 
 // The owner of the app model's shape: Tab accepts while a suggestion shows; the decision may
 // be watched (`decided`) and the claims are the standard ones.
+struct NoEnd final : ProcessEnd {
+    void end() override {}
+};
+
 struct BenchOwner final : KeyboardTap::Owner {
     std::atomic<bool>* suggestion = nullptr;
     bool takes = true;  // the accept key is taken when offered
@@ -87,8 +91,8 @@ std::shared_ptr<BenchOwner> wireOwner(KeyboardTap& tap, std::atomic<bool>& sugge
 
 void BM_Decision(benchmark::State& state) {
     auto queue = std::make_shared<ManualMainQueue>();
-    KeyboardTap tap(KeyboardTap::Seams{queue, std::make_shared<NoBackend>(), nullptr, [] { return true; },
-                                       [] { return true; }, [] {}, nullptr});
+    KeyboardTap tap(KeyboardTap::Dependencies{queue, std::make_shared<NoBackend>(), KeyTrust::granted(), nullptr,
+                                             std::make_shared<NoEnd>()});
     std::atomic<bool> suggestion{state.range(0) == 1};
     wireOwner(tap, suggestion);
     KeyEvent e;
@@ -133,8 +137,8 @@ void BM_ThroughDisplay(benchmark::State& state) {
         std::lock_guard l(mutex);
         seen = Steady::now();
     });
-    auto tap = std::make_unique<KeyboardTap>(KeyboardTap::Seams{queue, backend, nullptr, [] { return true; },
-                                                                [] { return true; }, [] {}, nullptr});
+    auto tap = std::make_unique<KeyboardTap>(KeyboardTap::Dependencies{
+        queue, backend, KeyTrust::granted(), nullptr, std::make_shared<NoEnd>()});
     std::atomic<bool> suggestion{claimed};
     // The suggestion is claimed, but not taken: the key is decided, then replayed.
     auto owner = wireOwner(*tap, suggestion);

@@ -36,7 +36,11 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       clock_(std::move(options.clock)),
       mainQueue_(std::move(options.mainQueue)),
       runningUnderTests_(options.runningUnderTests),
-      holdWatcher_(std::make_unique<HoldWatcher>()) {
+      // A chord held back goes back only to the application it was typed into.
+      holdWatcher_(std::make_unique<HoldWatcher>(nullptr, nullptr, [this]() -> std::optional<int> {
+          auto pid = frontPID();
+          return pid ? std::optional<int>(int(*pid)) : std::nullopt;
+      })) {
     fileChooser_ = options.seams.fileChooser ? options.seams.fileChooser : std::make_shared<AnsweringFileChooser>();
     announcer_ = options.seams.announcer ? options.seams.announcer : std::make_shared<Announcer>();
     fileReveal_ = options.seams.fileReveal ? options.seams.fileReveal : std::make_shared<RecordingFileReveal>();

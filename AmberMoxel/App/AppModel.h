@@ -134,6 +134,7 @@ struct ActionNotice {
 
 class ContactCards;
 class FolderWatch;
+class KeyTrust;
 class PanelHost;
 class SystemEnding;
 class TextRecognition;
@@ -145,7 +146,7 @@ class UpdateConditions;
 
 struct AppModelSeams {
     std::shared_ptr<KeyTapBackend> keyTapBackend;          // required: the key tap
-    std::function<bool()> keysTrusted;                     // keys can be watched and posted here
+    std::shared_ptr<KeyTrust> keyTrust;                    // keys can be watched and posted (granted when empty)
     std::shared_ptr<FocusObserver::Source> focusSource;    // required: focus events
     std::function<ElementRef()> lastFocus;                 // the element focus events last named
     std::shared_ptr<SessionEvents> sessionEvents;          // required: sleep, wake, lock

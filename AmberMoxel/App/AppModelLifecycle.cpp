@@ -274,13 +274,11 @@ void AppModel::buildServices(AppModelOptions& options) {
         };
     }
 
-    KeyboardTap::Seams keys;
+    KeyboardTap::Dependencies keys;
     keys.mainQueue = mainQueue_;
     keys.backend = seams.keyTapBackend;
     keys.clock = clock_;
-    keys.processTrusted = seams.keysTrusted;
-    keys.freshProcessTrusted = seams.keysTrusted;
-    if (seams.keyTapBackend && !seams.keysTrusted) keys.processTrusted = keys.freshProcessTrusted = [] { return true; };
+    keys.trust = seams.keyTrust ? seams.keyTrust : KeyTrust::granted();
     keyboard_ = std::make_unique<KeyboardTap>(std::move(keys));
     focus_ = std::make_unique<FocusObserver>(focusSource_, mainQueue_);
     permissions_ = std::make_unique<Permissions>(seams.permissions(*keyboard_, *focus_));
@@ -397,11 +395,6 @@ void AppModel::wireServiceCallbacks() {
     // The hold watcher.
     holdWatcher_->onGlobe = [this, live] {
         if (live() && !globeSeen()) setGlobeSeen(true);
-    };
-    // A chord held back goes back only to the application it was typed into.
-    holdWatcher_->frontPID = [this]() -> std::optional<int> {
-        auto pid = frontPID();
-        return pid ? std::optional<int>(int(*pid)) : std::nullopt;
     };
     // Holding the show key lights what was fixed and marked in the field in front.
     holdWatcher_->onShow = [this, live] {

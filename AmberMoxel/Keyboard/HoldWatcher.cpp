@@ -1,10 +1,6 @@
 #include "Keyboard/HoldWatcher.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include <QCoreApplication>
-#include <QTimer>
 
 #include "Platform/Clock.h"
 
@@ -127,23 +123,16 @@ std::vector<Output> HoldMachine::reset() {
 
 // MARK: - HoldWatcher
 
-HoldWatcher::HoldWatcher() {
-    now = [] { return seconds(Clock::uptime()->now()); };
-    schedule = [](double delay, std::function<void()> action) -> Cancel {
-        auto live = std::make_shared<bool>(true);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return [] {};
-        QTimer::singleShot(int(std::ceil(delay * 1000)), app, [live, action = std::move(action)] {
-            if (*live) action();
-        });
-        return [live] { *live = false; };
-    };
-}
+HoldWatcher::HoldWatcher(std::shared_ptr<Clock> clock, std::shared_ptr<DelayedWork> timers, FrontPID frontPID)
+    : clock_(clock ? std::move(clock) : Clock::uptime()), timers_(timers ? std::move(timers) : DelayedWork::qt()),
+      frontPID_(std::move(frontPID)) {}
 
 HoldWatcher::~HoldWatcher() {
     *alive_ = false;
-    if (cancel_) cancel_();
+    if (pending_) pending_->cancel();
 }
+
+double HoldWatcher::now() const { return seconds(clock_->now()); }
 
 void HoldWatcher::configure(const ShowKey& key, ShowDelay delay) {
     if (key == machine_.key && delay == machine_.delay) return;
@@ -172,7 +161,7 @@ bool HoldWatcher::keyDown(uint16_t keyCode, KeyFlags flags, bool autorepeat, con
             repeating_ = keyCode;
             if (!held_) {
                 HeldChord h{keyCode, flags, event ? std::optional<KeyEvent>(*event) : std::nullopt, std::nullopt};
-                if (frontPID) h.pid = frontPID();
+                if (frontPID_) h.pid = frontPID_();
                 held_ = std::move(h);
             }
         }
@@ -222,17 +211,17 @@ void HoldWatcher::apply(const std::vector<Output>& outputs) {
     }
     Phase p = machine_.state().phase;
     if (p == Phase::idle || p == Phase::spoiled) held_.reset();
-    if (cancel_) {
-        Cancel c = std::move(cancel_);
-        cancel_ = nullptr;
-        c();
+    if (pending_) {
+        auto item = std::move(pending_);
+        pending_ = nullptr;
+        item->cancel();
     }
     if (p == Phase::armed || p == Phase::pending) {
         double remaining = std::max(0.0, machine_.state().since + rawValue(machine_.delay) - now());
         std::weak_ptr<bool> alive = alive_;
-        cancel_ = schedule(remaining, [this, alive] {
+        pending_ = timers_->after(remaining, [this, alive] {
             if (alive.expired() || !*alive.lock()) return;
-            cancel_ = nullptr;
+            pending_ = nullptr;
             apply(machine_.advance(now()));
         });
     }

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "Keys/ShowKey.h"
+#include "Scheduling/DelayedWork.h"
 
 namespace moxel {
+
+class Clock;
 
 class HoldMachine {
 public:
@@ -56,9 +59,13 @@ public:
         std::optional<int> pid;
         bool operator==(const HeldChord&) const = default;
     };
-    using Cancel = std::function<void()>;
+    // The process in front when a chord is held (nothing when unknown).
+    using FrontPID = std::function<std::optional<int>()>;
 
-    HoldWatcher();
+    // The delay runs on `clock` (default: uptime) and `timers` (default: Qt's event loop); without
+    // `frontPID` a held chord's process is unknown.
+    explicit HoldWatcher(std::shared_ptr<Clock> clock = nullptr, std::shared_ptr<DelayedWork> timers = nullptr,
+                         FrontPID frontPID = {});
     ~HoldWatcher();
 
     void configure(const ShowKey& key, ShowDelay delay);
@@ -74,17 +81,18 @@ public:
     std::function<void()> onHide;
     std::function<void(const HeldChord&)> onGiveBack;
     std::function<void()> onGlobe;
-    std::function<double()> now;
-    std::function<Cancel(double, std::function<void()>)> schedule;
-    // The process in front when a chord is held (nothing when unknown).
-    std::function<std::optional<int>()> frontPID;
 
 private:
     void apply(const std::vector<HoldMachine::Output>& outputs);
+    double now() const;
+
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<DelayedWork> timers_;
+    FrontPID frontPID_;
 
     HoldMachine machine_;
     std::optional<HeldChord> held_;
-    Cancel cancel_;
+    std::shared_ptr<DelayedWork::Item> pending_;
     std::optional<uint16_t> repeating_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

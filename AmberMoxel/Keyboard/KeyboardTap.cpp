@@ -95,20 +95,39 @@ bool isReturnOrEnter(uint16_t code) { return code == KeyCode::returnKey || code 
 
 }  // namespace
 
-KeyboardTap::KeyboardTap(Seams seams) : seams_(std::move(seams)) {
-    if (!seams_.backend || !seams_.processTrusted || !seams_.freshProcessTrusted)
-        throw std::invalid_argument("KeyboardTap: the backend and the trust checks are required.");
-    if (!seams_.clock) seams_.clock = Clock::uptime();
-    if (!seams_.timers) seams_.timers = DelayedWork::qt();
-    if (!seams_.endProcess) {
-        auto queue = seams_.mainQueue;
-        seams_.endProcess = [queue] {
-            queue->post([] {
-                if (QCoreApplication::instance()) QCoreApplication::quit();
-                else std::exit(0);
-            });
-        };
+std::shared_ptr<KeyTrust> KeyTrust::granted() {
+    struct Granted final : KeyTrust {
+        bool processTrusted() override { return true; }
+        bool freshProcessTrusted() override { return true; }
+    };
+    return std::make_shared<Granted>();
+}
+
+namespace {
+
+// The orderly stop: the event loop quits on the main thread, or the process exits without one.
+class QuitProcess final : public ProcessEnd {
+public:
+    explicit QuitProcess(std::shared_ptr<MainQueue> queue) : queue_(std::move(queue)) {}
+    void end() override {
+        queue_->post([] {
+            if (QCoreApplication::instance()) QCoreApplication::quit();
+            else std::exit(0);
+        });
     }
+
+private:
+    std::shared_ptr<MainQueue> queue_;
+};
+
+}  // namespace
+
+KeyboardTap::KeyboardTap(Dependencies dependencies) : deps_(std::move(dependencies)) {
+    if (!deps_.backend || !deps_.trust)
+        throw std::invalid_argument("KeyboardTap: the backend and the trust checks are required.");
+    if (!deps_.clock) deps_.clock = Clock::uptime();
+    if (!deps_.timers) deps_.timers = DelayedWork::qt();
+    if (!deps_.ending) deps_.ending = std::make_shared<QuitProcess>(deps_.mainQueue);
     watch_ = std::make_unique<WatchQueue>();
 }
 
@@ -118,12 +137,12 @@ KeyboardTap::~KeyboardTap() {
     watch_.reset();
 }
 
-double KeyboardTap::uptime() const { return seconds(seams_.clock->now()); }
+double KeyboardTap::uptime() const { return seconds(deps_.clock->now()); }
 
-bool KeyboardTap::running() const { return installed_ && seams_.backend->enabled(); }
+bool KeyboardTap::running() const { return installed_ && deps_.backend->enabled(); }
 
 KeyboardTap::Start KeyboardTap::start() {
-    if (!seams_.processTrusted()) {
+    if (!deps_.trust->processTrusted()) {
         stop();
         return Start::refused;
     }
@@ -138,9 +157,9 @@ KeyboardTap::Start KeyboardTap::start() {
     uint64_t generation = generation_;
     std::weak_ptr<bool> alive = alive_;
     watch_->post([this, alive, generation](std::stop_token) {
-        trustStamp_ = seams_.trustStamp ? seams_.trustStamp() : std::nullopt;
-        bool trusted = seams_.freshProcessTrusted();
-        seams_.mainQueue->post([this, alive, generation, trusted] {
+        trustStamp_ = deps_.trust->trustStamp();
+        bool trusted = deps_.trust->freshProcessTrusted();
+        deps_.mainQueue->post([this, alive, generation, trusted] {
             if (alive.expired() || generation_ != generation) return;
             phase_ = trusted && install() ? Phase::idle : Phase::refused;
             if (settled_) settled_();
@@ -164,15 +183,15 @@ bool KeyboardTap::install() {
     callbacks.onDisabled = [this, alive] {
         if (!alive.expired()) disabled();
     };
-    if (!seams_.backend->install(std::move(callbacks))) return false;
+    if (!deps_.backend->install(std::move(callbacks))) return false;
     {
         std::lock_guard l(lock_);
         installed_ = true;
     }
-    watch_->startTicks(seams_.clock, [this] { checkTrust(false); });
+    watch_->startTicks(deps_.clock, [this] { checkTrust(false); });
     claimedOnce_ = false;
     refreshClaims();
-    return seams_.backend->enabled();
+    return deps_.backend->enabled();
 }
 
 void KeyboardTap::stop() {
@@ -183,8 +202,8 @@ void KeyboardTap::stop() {
     if (keeping_) endKeeping({});
     std::lock_guard l(lock_);
     if (installed_) {
-        seams_.backend->disable();
-        seams_.backend->remove();
+        deps_.backend->disable();
+        deps_.backend->remove();
         installed_ = false;
     }
     claimed_ = {};
@@ -192,35 +211,35 @@ void KeyboardTap::stop() {
 }
 
 void KeyboardTap::checkTrust(bool force) {
-    std::optional<int64_t> stamp = seams_.trustStamp ? seams_.trustStamp() : std::nullopt;
+    std::optional<int64_t> stamp = deps_.trust->trustStamp();
     if (revoked_) return;
     if (!force && stamp == trustStamp_) return;
     trustStamp_ = stamp;
-    if (seams_.freshProcessTrusted()) return;
+    if (deps_.trust->freshProcessTrusted()) return;
     revoked_ = true;
     {
         std::lock_guard l(lock_);
-        if (installed_) seams_.backend->disable();
+        if (installed_) deps_.backend->disable();
     }
     std::weak_ptr<bool> alive = alive_;
-    seams_.mainQueue->post([this, alive] {
+    deps_.mainQueue->post([this, alive] {
         if (alive.expired()) return;
         stop();
         if (owner_) owner_->revoked();
     });
     watch_->post([this](std::stop_token stop) {
-        if (seams_.clock->sleepFor(duration(5.0), stop)) seams_.endProcess();
+        if (deps_.clock->sleepFor(duration(5.0), stop)) deps_.ending->end();
     });
 }
 
 void KeyboardTap::disabled() {
     {
         std::lock_guard l(lock_);
-        if (installed_) seams_.backend->disable();
+        if (installed_) deps_.backend->disable();
     }
     watch_->post([this](std::stop_token) { checkTrust(true); });
     std::weak_ptr<bool> alive = alive_;
-    seams_.mainQueue->post([this, alive] {
+    deps_.mainQueue->post([this, alive] {
         if (alive.expired()) return;
         stop();
         report(Input::move(), uptime());
@@ -253,7 +272,7 @@ void KeyboardTap::refreshClaims() {
     claimed_ = c;
     claimedOnce_ = true;
     std::lock_guard l(lock_);
-    if (installed_) seams_.backend->claim(c);
+    if (installed_) deps_.backend->claim(c);
 }
 
 void KeyboardTap::claimNow() {
@@ -263,13 +282,13 @@ void KeyboardTap::claimNow() {
     claimed_ = c;
     claimedOnce_ = true;
     std::lock_guard l(lock_);
-    if (installed_) seams_.backend->claim(c);
+    if (installed_) deps_.backend->claim(c);
 }
 
 void KeyboardTap::startKeeping() {
     keeping_ = true;
     std::weak_ptr<bool> alive = alive_;
-    keepBound_ = seams_.timers->after(keepSeconds, [this, alive] {
+    keepBound_ = deps_.timers->after(keepSeconds, [this, alive] {
         if (alive.expired() || !keeping_) return;
         endKeeping(currentClaims());
         refreshClaims();
@@ -311,7 +330,7 @@ void KeyboardTap::giveBackKept(const Kept& k) {
 }
 
 bool KeyboardTap::secureInput() const {
-    return seams_.backend->keyboardHeldElsewhere() || (owner_ && owner_->passwordFieldFocused());
+    return deps_.backend->keyboardHeldElsewhere() || (owner_ && owner_->passwordFieldFocused());
 }
 
 // Inputs reported at once come after the ones of earlier keys still waiting to be reported.
@@ -331,7 +350,7 @@ void KeyboardTap::flushLater() {
 void KeyboardTap::later(const Input& input, double time) {
     later_.emplace_back(input, time);
     std::weak_ptr<bool> alive = alive_;
-    seams_.mainQueue->post([this, alive] {
+    deps_.mainQueue->post([this, alive] {
         if (!alive.expired()) flushLater();
     });
 }

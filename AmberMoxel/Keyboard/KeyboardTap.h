@@ -24,6 +24,29 @@ namespace moxel {
 class Clock;
 class MainQueue;
 
+// Whether keys can be watched and posted here: asked on the main thread when the tap starts
+// and on its watch thread while it runs.
+class KeyTrust {
+public:
+    virtual ~KeyTrust() = default;
+    // As this process finds it.
+    virtual bool processTrusted() = 0;
+    // As a new process would find it.
+    virtual bool freshProcessTrusted() = 0;
+    // The stamp of the platform's trust records (nothing when there are none to watch).
+    virtual std::optional<int64_t> trustStamp() { return std::nullopt; }
+
+    // Keys may always be watched and posted.
+    static std::shared_ptr<KeyTrust> granted();
+};
+
+// Ends the process; called on the tap's watch thread.
+class ProcessEnd {
+public:
+    virtual ~ProcessEnd() = default;
+    virtual void end() = 0;
+};
+
 class KeyboardTap {
 public:
     struct Input {
@@ -68,17 +91,14 @@ public:
         virtual void revoked() = 0;
     };
 
-    struct Seams {
+    struct Dependencies {
         std::shared_ptr<MainQueue> mainQueue;      // required
         std::shared_ptr<KeyTapBackend> backend;    // required
+        std::shared_ptr<KeyTrust> trust;           // required
         std::shared_ptr<Clock> clock;              // key times and the watchdog; default: uptime
-        std::function<bool()> processTrusted;      // required: keys can be watched and posted here
-        std::function<bool()> freshProcessTrusted; // required: the same, as a new process would find
-        // Ends the process; called on the watch thread. Default: the application's orderly
-        // stop on the main thread (the event loop quits), or exit(0) without one.
-        std::function<void()> endProcess;
-        // The stamp of the platform's trust records (nothing when there are none to watch).
-        std::function<std::optional<int64_t>()> trustStamp;
+        // Ends the process once its trust is gone. Default: the application's orderly stop on
+        // the main thread (the event loop quits), or exit(0) without one.
+        std::shared_ptr<ProcessEnd> ending;
         // Ends the wait for a card that does not come (default: Qt's event loop).
         std::shared_ptr<DelayedWork> timers;
     };
@@ -86,7 +106,7 @@ public:
     // How long keys typed while a card may be opening wait for it before they are given back.
     static constexpr double keepSeconds = 0.5;
 
-    explicit KeyboardTap(Seams seams);
+    explicit KeyboardTap(Dependencies dependencies);
     ~KeyboardTap();
     KeyboardTap(const KeyboardTap&) = delete;
     KeyboardTap& operator=(const KeyboardTap&) = delete;
@@ -166,7 +186,7 @@ private:
     void endKeeping(const KeyClaims& claims);
     void giveBackKept(const Kept& key);
 
-    Seams seams_;
+    Dependencies deps_;
     std::shared_ptr<Owner> owner_;
     KeyHandlers handlers_;
     std::function<void()> settled_;

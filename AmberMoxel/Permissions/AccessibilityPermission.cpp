@@ -6,19 +6,19 @@
 
 namespace moxel {
 
-AccessibilityPermission::AccessibilityPermission(std::shared_ptr<MainQueue> mainQueue, Seams seams)
-    : mainQueue_(std::move(mainQueue)), seams_(std::move(seams)),
+AccessibilityPermission::AccessibilityPermission(std::shared_ptr<MainQueue> mainQueue,
+                                                 std::shared_ptr<AccessibilityChecks> checks)
+    : mainQueue_(std::move(mainQueue)), checks_(std::move(checks)),
       queue_(std::make_shared<PermissionQueue>("app.ambermoxel.permission")) {
-    if (!seams_.reportedTrusted || !seams_.probe || !seams_.canPostEvents)
-        throw std::invalid_argument("AccessibilityPermission: every seam is required.");
+    if (!checks_) throw std::invalid_argument("AccessibilityPermission: the checks are required.");
 }
 
 void AccessibilityPermission::check(std::function<void(AccessibilityEvidence)> completion) {
-    queue_->post([seams = seams_, mainQueue = mainQueue_, completion = std::move(completion)] {
+    queue_->post([checks = checks_, mainQueue = mainQueue_, completion = std::move(completion)] {
         AccessibilityEvidence evidence;
-        evidence.reportedTrusted = seams.reportedTrusted();
-        evidence.probe = seams.probe();
-        evidence.canPostEvents = seams.canPostEvents();
+        evidence.reportedTrusted = checks->reportedTrusted();
+        evidence.probe = checks->probe();
+        evidence.canPostEvents = checks->canPostEvents();
         mainQueue->post([completion, evidence] { completion(evidence); });
     });
 }

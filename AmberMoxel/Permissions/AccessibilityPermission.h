@@ -25,24 +25,32 @@ public:
     virtual void check(std::function<void(AccessibilityEvidence)> completion) = 0;
 };
 
+// The three readings behind the proof, each asked on the permission's own queue (never the
+// main thread).
+class AccessibilityChecks {
+public:
+    virtual ~AccessibilityChecks() = default;
+    // The bus is reachable and switched on.
+    virtual bool reportedTrusted() = 0;
+    // Reads the desktop's children.
+    virtual AccessibilityEvidence::Probe probe() = 0;
+    // Keys can be posted (XTEST).
+    virtual bool canPostEvents() = 0;
+};
+
 class AccessibilityPermission final : public AccessibilityProbing {
 public:
-    // All required; the desktop's come from the composition root.
-    struct Seams {
-        std::function<bool()> reportedTrusted;                    // the bus is reachable and switched on
-        std::function<AccessibilityEvidence::Probe()> probe;      // reads the desktop's children
-        std::function<bool()> canPostEvents;                      // keys can be posted (XTEST)
-    };
     // The desktop's bound their read of the desktop's children by this.
     static constexpr double probeTimeoutSeconds = 0.15;
-    AccessibilityPermission(std::shared_ptr<MainQueue> mainQueue, Seams seams);
+    // The checks are required; the desktop's come from the composition root.
+    AccessibilityPermission(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<AccessibilityChecks> checks);
 
     void check(std::function<void(AccessibilityEvidence)> completion) override;
     const PermissionQueue& queue() const { return *queue_; }
 
 private:
     std::shared_ptr<MainQueue> mainQueue_;
-    Seams seams_;
+    std::shared_ptr<AccessibilityChecks> checks_;
     std::shared_ptr<PermissionQueue> queue_;
 };
 

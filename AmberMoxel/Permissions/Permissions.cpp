@@ -52,8 +52,6 @@ Permissions::Focus Permissions::Focus::of(FocusObserver& observer) {
 
 Permissions::Permissions(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
     if (!s_.clock) s_.clock = Clock::continuous();
-    auto clock = s_.clock;
-    now = [clock] { return clock->now(); };
     if (s_.bundleID && validBundleID(*s_.bundleID)) bundleID_ = s_.bundleID;
     if (s_.preferences) {
         accessibilityRequested_ = s_.preferences->boolValue(requestedKey);
@@ -141,7 +139,7 @@ void Permissions::stop() {
 
 void Permissions::refresh() {
     bool granted = s_.sampler.captureAllowed ? s_.sampler.captureAllowed()
-                                             : (s_.system.screenCaptureAllowed && s_.system.screenCaptureAllowed());
+                                             : (s_.system && s_.system->screenCaptureAllowed());
     bool needsReopen = granted && s_.sampler.awaitingReopen && s_.sampler.awaitingReopen();
     assign(screenRecording_, granted && !needsReopen);
     if (granted && !screenRecordingRequested_) setStored(screenRecordingRequested_, true, screenRequestedKey);
@@ -302,7 +300,7 @@ void Permissions::relaunch() {
 // MARK: requests and repair
 
 void Permissions::requestAccessibility(std::function<void()> done) {
-    if (accessibilityGranted_ || (s_.system.accessibilityTrusted && s_.system.accessibilityTrusted())) {
+    if (accessibilityGranted_ || (s_.system && s_.system->accessibilityTrusted())) {
         refresh();
         if (done) done();
         return;
@@ -336,20 +334,20 @@ void Permissions::askAccessibility(bool askedBefore, std::function<void()> done)
                   if (done) done();
                   return;
               }
-              if (s_.system.askAccessibility) s_.system.askAccessibility();
+              if (s_.system) s_.system->askAccessibility();
               auto finish = [this, w, done](bool shown) {
                   if (w.expired()) return;
                   if (!shown) openPane(PrivacyList::accessibility);
                   refresh();
                   if (done) done();
               };
-              if (s_.system.alertShown) s_.system.alertShown(finish);
+              if (s_.system) s_.system->alertShown(finish);
               else finish(false);
           });
 }
 
 void Permissions::requestScreenRecording(std::function<void()> done) {
-    if (s_.system.screenCaptureAllowed && s_.system.screenCaptureAllowed()) {
+    if (s_.system && s_.system->screenCaptureAllowed()) {
         refresh();
         if (done) done();
         return;
@@ -376,14 +374,14 @@ void Permissions::askScreenRecording(bool askedBefore, std::function<void()> don
         assign(screenRecordingByHand_, !cleared);
         screenRecordingRepairJudgedAt_.reset();
         if (cleared && askedBefore) screenRecordingRepairJudgedAt_ = now() + duration(windowSeconds);
-        if (s_.system.askScreenCapture) s_.system.askScreenCapture();
+        if (s_.system) s_.system->askScreenCapture();
         auto finish = [this, w, done](bool shown) {
             if (w.expired()) return;
-            if (shown || (s_.system.screenCaptureAllowed && s_.system.screenCaptureAllowed())) refresh();
+            if (shown || (s_.system && s_.system->screenCaptureAllowed())) refresh();
             else openPane(PrivacyList::screenRecording);
             if (done) done();
         };
-        if (s_.system.alertShown) s_.system.alertShown(finish);
+        if (s_.system) s_.system->alertShown(finish);
         else finish(false);
     });
 }
@@ -408,22 +406,22 @@ void Permissions::clear(std::vector<PrivacyService> services, std::function<void
             bool works = false;
             switch (service) {
             case PrivacyService::accessibility:
-                works = s_.system.accessibilityTrusted && s_.system.accessibilityTrusted();
+                works = (s_.system && s_.system->accessibilityTrusted());
                 break;
-            case PrivacyService::postEvent: works = s_.system.postEventsAllowed && s_.system.postEventsAllowed(); break;
+            case PrivacyService::postEvent: works = (s_.system && s_.system->postEventsAllowed()); break;
             case PrivacyService::screenCapture:
-                works = s_.system.screenCaptureAllowed && s_.system.screenCaptureAllowed();
+                works = (s_.system && s_.system->screenCaptureAllowed());
                 break;
             }
             if (works) {
                 permissionsLog(std::string(rawValue(service)) + " works for this copy: left alone");
                 continue;
             }
-            if (!s_.reset.run) {
+            if (!s_.reset) {
                 run->ok = false;
                 continue;
             }
-            s_.reset.run(service, *bundleID_, [w, run, step](PrivacyResetResult result) {
+            s_.reset->run(service, *bundleID_, [w, run, step](PrivacyResetResult result) {
                 if (w.expired()) {
                     *step = nullptr;
                     return;
@@ -454,11 +452,11 @@ void Permissions::screenRecordingButtonPressed() {
 }
 
 void Permissions::showByHand(PrivacyList list) {
-    if (!bundleURL.empty() && s_.system.reveal) s_.system.reveal(bundleURL);
+    if (!bundleURL.empty() && s_.system) s_.system->reveal(bundleURL);
     const char* pane = accessibilityPane;
     if (list == PrivacyList::accessibility) waitUntil_ = now() + duration(windowSeconds);
     else pane = screenCapturePane;
-    bool opened = s_.system.open && s_.system.open(pane);
+    bool opened = s_.system && s_.system->open(pane);
     if (!opened) {
         if (list == PrivacyList::accessibility) waitUntil_.reset();
         if (onError) onError(AccessCopy::openByHand(list));
@@ -468,7 +466,7 @@ void Permissions::showByHand(PrivacyList list) {
 
 void Permissions::openPane(PrivacyList list) {
     bool accessibility = list == PrivacyList::accessibility;
-    bool opened = s_.system.open && s_.system.open(accessibility ? accessibilityPane : screenCapturePane);
+    bool opened = s_.system && s_.system->open(accessibility ? accessibilityPane : screenCapturePane);
     if (opened) return;
     if (accessibility) {
         waitUntil_.reset();

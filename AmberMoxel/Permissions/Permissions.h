@@ -80,8 +80,8 @@ public:
         Focus focus;
         Sampler sampler;
         std::shared_ptr<AccessibilityProbing> probe;
-        PrivacySystem system;
-        PrivacyReset reset;
+        std::shared_ptr<PrivacySystem> system;  // none: nothing granted, asked, opened or revealed
+        std::shared_ptr<PrivacyReset> reset;    // none: every reset fails
         std::optional<std::string> bundleID;
         std::shared_ptr<MainQueue> mainQueue;
         std::shared_ptr<Clock> clock;  // the poll and `now`; default: continuous
@@ -110,7 +110,6 @@ public:
                        std::function<void(std::optional<std::string>)>)> openApplication;
     std::function<void()> onChange;
     std::function<void(const std::string&)> onError;
-    std::function<Clock::Instant()> now;
     // The wall clock of the relaunch limit.
     std::function<PreferenceDate()> wallNow = [] { return std::chrono::system_clock::now(); };
     // This copy started in the background.
@@ -169,6 +168,7 @@ private:
     void openPane(PrivacyList list);
     double elapsedSince(const std::string& key) const;
     bool windowOpen(const std::optional<Clock::Instant>& until) const;
+    Clock::Instant now() const { return s_.clock->now(); }
 
     template <typename T> void assign(T& field, T value) {
         if (field == value) return;

@@ -1,8 +1,7 @@
 #pragma once
 // The two replaceable seams between the permission logic and the desktop: the checks and
 // requests of the three permissions (`PrivacySystem`), and the reset of one permission
-// (`PrivacyReset`, "Allow Again"). Both are values made of functions, so tests run the logic
-// with fakes. On Linux: Accessibility is the session's accessibility bus switched on,
+// (`PrivacyReset`, "Allow Again"). Both are interfaces, so tests run the logic with fakes. On Linux: Accessibility is the session's accessibility bus switched on,
 // posting keys is the XTEST extension, and Screen Recording is a capture of the root window.
 #include <functional>
 #include <memory>
@@ -27,22 +26,27 @@ struct PrivacyResetResult {
     bool operator==(const PrivacyResetResult&) const = default;
 };
 
-struct PrivacyReset {
+class PrivacyReset {
+public:
+    virtual ~PrivacyReset() = default;
     // Resets one service for one application; `done` runs on the main thread.
-    std::function<void(PrivacyService, const std::string& bundleID, std::function<void(PrivacyResetResult)> done)> run;
+    virtual void run(PrivacyService service, const std::string& bundleID,
+                     std::function<void(PrivacyResetResult)> done) = 0;
 };
 
-struct PrivacySystem {
-    std::function<bool()> accessibilityTrusted;
-    std::function<bool()> postEventsAllowed;
-    std::function<bool()> screenCaptureAllowed;
-    std::function<void()> askAccessibility;
-    std::function<void()> askScreenCapture;
+class PrivacySystem {
+public:
+    virtual ~PrivacySystem() = default;
+    virtual bool accessibilityTrusted() = 0;
+    virtual bool postEventsAllowed() = 0;
+    virtual bool screenCaptureAllowed() = 0;
+    virtual void askAccessibility() = 0;
+    virtual void askScreenCapture() = 0;
     // Whether the desktop showed a permission prompt of its own; `done` on the main thread.
-    std::function<void(std::function<void(bool)> done)> alertShown;
+    virtual void alertShown(std::function<void(bool)> done) = 0;
     // Opens a pane (or other address); answers whether it could.
-    std::function<bool(const std::string&)> open;
-    std::function<void(const std::string&)> reveal;
+    virtual bool open(const std::string& address) = 0;
+    virtual void reveal(const std::string& path) = 0;
 };
 
 // The application runs under its test suite (MOXEL_UNDER_TESTS=1).

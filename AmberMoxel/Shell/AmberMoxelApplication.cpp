@@ -201,11 +201,7 @@ int main(int argc, char** argv) {
         void terminate() override { QCoreApplication::quit(); }
         void print(const std::string& line) override { std::cout << line << std::endl; }
     };
-    ApplicationDelegate::Seams seams;
-    seams.arguments = arguments;
-    seams.bundleIdentifier = identifier;
-    seams.defaults = settings;
-    seams.machine = std::make_shared<Machine>(app, lock, configuration, identifier, loginItem);
+    auto machine = std::make_shared<Machine>(app, lock, configuration, identifier, loginItem);
 
     ApplicationDelegate* running = nullptr;
     // The start-up steps of the model and the windows.
@@ -253,8 +249,9 @@ int main(int argc, char** argv) {
         }
     };
 
-    ApplicationDelegate delegate(std::move(seams), std::make_shared<Steps>(model, mainWindow, statusItem,
-                                                                           setTipInFirstWeek, handOver, running, lock));
+    ApplicationDelegate delegate(arguments, identifier, settings, std::move(machine),
+                                 std::make_shared<Steps>(model, mainWindow, statusItem, setTipInFirstWeek, handOver,
+                                                         running, lock));
     running = &delegate;
     QObject::connect(&mainWindow, &MainWindow::closed, [&delegate] { delegate.mainWindowClosed(); });
     // A relaunch for the permissions keeps a background start in the background.

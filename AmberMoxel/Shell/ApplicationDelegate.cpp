@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 
 #include "Platform/Log.h"
 #include "Platform/Preferences.h"
@@ -23,12 +24,25 @@ double ApplicationDelegate::Machine::nowSince1970() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-ApplicationDelegate::ApplicationDelegate(Seams seams, std::shared_ptr<Steps> steps)
-    : seams_(std::move(seams)), machine_(*seams_.machine), steps_(steps ? std::move(steps) : std::make_shared<Steps>()) {}
+namespace {
+
+std::shared_ptr<ApplicationDelegate::Machine> required(std::shared_ptr<ApplicationDelegate::Machine> machine) {
+    if (!machine) throw std::invalid_argument("ApplicationDelegate: the machine is required.");
+    return machine;
+}
+
+}  // namespace
+
+ApplicationDelegate::ApplicationDelegate(std::vector<std::string> arguments, std::optional<std::string> bundleIdentifier,
+                                         std::shared_ptr<Preferences> defaults, std::shared_ptr<Machine> machine,
+                                         std::shared_ptr<Steps> steps)
+    : arguments_(std::move(arguments)), bundleIdentifier_(std::move(bundleIdentifier)), defaults_(std::move(defaults)),
+      machineKept_(required(std::move(machine))), machine_(*machineKept_),
+      steps_(steps ? std::move(steps) : std::make_shared<Steps>()) {}
 
 void ApplicationDelegate::applicationDidFinishLaunching() {
-    loginItemEvent_ = CommandLine::has(seams_.arguments, CommandLine::loginItem);
-    if (auto pid = CommandLine::relaunchAfterProcess(seams_.arguments)) {
+    loginItemEvent_ = CommandLine::has(arguments_, CommandLine::loginItem);
+    if (auto pid = CommandLine::relaunchAfterProcess(arguments_)) {
         std::weak_ptr<bool> alive = alive_;
         int32_t waitFor = *pid;
         machine_.after(relaunchInterval, [this, alive, waitFor] {
@@ -57,7 +71,7 @@ void ApplicationDelegate::finishRelaunch(int32_t pid, int attempts) {
 
 void ApplicationDelegate::finishLaunching() {
     if (terminating_) return;
-    if (!seams_.bundleIdentifier || !machine_.otherCopy()) {
+    if (!bundleIdentifier_ || !machine_.otherCopy()) {
         startUp();
         return;
     }
@@ -68,7 +82,7 @@ void ApplicationDelegate::handOverLinks() {
     if (handedOver_) return;
     // Even a bare start is handed over: the copy that runs brings its window forward. A refused
     // hand-over is tried again while waiting.
-    if (auto taken = machine_.handOver(handedOver(seams_.arguments))) handedOver_ = *taken;
+    if (auto taken = machine_.handOver(handedOver(arguments_))) handedOver_ = *taken;
 }
 
 void ApplicationDelegate::waitForOtherCopy(double waited) {
@@ -90,14 +104,14 @@ void ApplicationDelegate::waitForOtherCopy(double waited) {
 }
 
 bool ApplicationDelegate::decideBackgroundStart() {
-    bool background = CommandLine::has(seams_.arguments, CommandLine::background);
+    bool background = CommandLine::has(arguments_, CommandLine::background);
     auto bootSeconds = machine_.bootTime();
     if (!bootSeconds) return background;
     auto boot = LaunchStart::Time(std::chrono::seconds(*bootSeconds));
     std::optional<LaunchStart::Time> lastBoot;
-    if (seams_.defaults) {
-        if (auto stored = seams_.defaults->object(lastLaunchBootKey); stored && stored->date()) lastBoot = *stored->date();
-        seams_.defaults->set(PreferenceValue(boot), lastLaunchBootKey);
+    if (defaults_) {
+        if (auto stored = defaults_->object(lastLaunchBootKey); stored && stored->date()) lastBoot = *stored->date();
+        defaults_->set(PreferenceValue(boot), lastLaunchBootKey);
     }
     bool loginEnabled = machine_.loginItemEnabled();
     return LaunchStart::inBackground(background, loginItemEvent_, loginEnabled, boot, lastBoot);
@@ -111,7 +125,7 @@ void ApplicationDelegate::startUp() {
     bool inFirstWeek = finished > 0 && machine_.nowSince1970() - finished < firstWeek;
     steps_->setGuessTipInFirstWeek(inFirstWeek);
     steps_->applyAppearance();
-    if (CommandLine::has(seams_.arguments, CommandLine::previewDark)) steps_->forceDark();
+    if (CommandLine::has(arguments_, CommandLine::previewDark)) steps_->forceDark();
     steps_->listenForLinks();
     startTask();
 }
@@ -122,7 +136,7 @@ void ApplicationDelegate::startTask() {
     if (terminating_) return;
     started_ = true;
     if (!linkWaiting_) {
-        if (auto link = LibraryLinkReading::fromArguments(seams_.arguments)) {
+        if (auto link = LibraryLinkReading::fromArguments(arguments_)) {
             openLink(*link);
             linkWaiting_ = true;
         }
@@ -131,7 +145,7 @@ void ApplicationDelegate::startTask() {
         openMainWindow();
     else
         steps_->applyDockPolicy();
-    if (CommandLine::has(seams_.arguments, CommandLine::smokeTest)) {
+    if (CommandLine::has(arguments_, CommandLine::smokeTest)) {
         machine_.print(std::string(CommandLine::smokeTestLine));
         std::weak_ptr<bool> alive = alive_;
         machine_.after(smokeTestQuit, [this, alive] {

@@ -44,14 +44,6 @@ public:
         virtual double nowSince1970();
     };
 
-    struct Seams {
-        std::vector<std::string> arguments;
-        std::optional<std::string> bundleIdentifier;
-        // Where "lastLaunchBoot" lives.
-        std::shared_ptr<Preferences> defaults;
-        std::shared_ptr<Machine> machine;
-    };
-
     // The steps of start-up that the model and the windows carry out. Each does nothing (or
     // answers 0 or false) when not overridden.
     class Steps {
@@ -81,7 +73,10 @@ public:
     static constexpr double firstWeek = 604800;
     static constexpr const char* lastLaunchBootKey = "lastLaunchBoot";
 
-    ApplicationDelegate(Seams seams, std::shared_ptr<Steps> steps);
+    // The machine is required; `defaults` is where "lastLaunchBoot" lives (none: not kept).
+    ApplicationDelegate(std::vector<std::string> arguments, std::optional<std::string> bundleIdentifier,
+                        std::shared_ptr<Preferences> defaults, std::shared_ptr<Machine> machine,
+                        std::shared_ptr<Steps> steps);
 
     // The event loop runs: entry of the launch.
     void applicationDidFinishLaunching();
@@ -118,7 +113,10 @@ private:
     void openLink(const LibraryLink& link);
     void openMainWindow();
     void terminate();
-    Seams seams_;
+    std::vector<std::string> arguments_;
+    std::optional<std::string> bundleIdentifier_;
+    std::shared_ptr<Preferences> defaults_;
+    std::shared_ptr<Machine> machineKept_;
     Machine& machine_;
     std::shared_ptr<Steps> steps_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

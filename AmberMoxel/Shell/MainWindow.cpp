@@ -25,15 +25,25 @@
 
 namespace moxel {
 
+namespace {
+
+// The X server's idle time.
+class DesktopInputIdle final : public InputIdle {
+public:
+    double inputAge() override { return x11InputAge(); }
+};
+
+}  // namespace
+
 MainWindow::MainWindow(AppModel& model, QObject* parent)
+    : MainWindow(model, std::make_shared<DesktopInputIdle>(), DelayedWork::qt(), parent) {}
+
+MainWindow::MainWindow(AppModel& model, std::shared_ptr<InputIdle> idle, std::shared_ptr<DelayedWork> timers,
+                       QObject* parent)
     : QObject(parent),
       model_(model),
       info_(ShellConfiguration::builtInInfo()),
-      prewarmer_(TabPrewarmer::Seams{x11InputAge,
-                                     [this](double seconds, std::function<void()> work) {
-                                         QTimer::singleShot(int(seconds * 1000), this, std::move(work));
-                                     }},
-                 [this](MainTab tab) { prewarm(tab); }) {
+      prewarmer_(std::move(idle), std::move(timers), [this](MainTab tab) { prewarm(tab); }) {
     registerMainWindowRoutes(routes_);
     connect(&model_, &AppModel::readinessChanged, this, &MainWindow::readinessChanged);
     connect(&model_, &AppModel::readinessChanged, this, &MainWindow::switchChanged);

@@ -50,7 +50,11 @@ public:
     static constexpr int wizardWidth = 860, wizardHeight = 600;
     static constexpr int mainWidth = 1200, mainHeight = 780;
 
+    // The pages are warmed while the desktop's input is idle, on Qt's event loop.
     explicit MainWindow(AppModel& model, QObject* parent = nullptr);
+    // The same, with the idle time and timers of the warming given.
+    MainWindow(AppModel& model, std::shared_ptr<InputIdle> idle, std::shared_ptr<DelayedWork> timers,
+               QObject* parent = nullptr);
     ~MainWindow() override;
 
     // Shows the window (making it on first use) and brings it to the front.

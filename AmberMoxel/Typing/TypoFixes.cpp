@@ -6,12 +6,13 @@
 
 namespace moxel {
 
-TypoFixes::TypoFixes(Writer reader, std::shared_ptr<DelayedWork> timers, std::shared_ptr<Clock> clock)
-    : reader(std::move(reader)), timers_(timers ? std::move(timers) : DelayedWork::qt()) {
-    auto keyClock = clock ? std::move(clock) : Clock::uptime();
-    inputs = [] { return SessionInputs::count(); };
-    now = [keyClock] { return seconds(keyClock->now()); };
-}
+TypoFixes::TypoFixes(Writer reader, std::shared_ptr<DelayedWork> timers, std::shared_ptr<Clock> clock,
+                     std::function<int64_t()> inputs)
+    : reader(std::move(reader)), timers_(timers ? std::move(timers) : DelayedWork::qt()),
+      clock_(clock ? std::move(clock) : Clock::uptime()),
+      inputs_(inputs ? std::move(inputs) : std::function<int64_t()>([] { return SessionInputs::count(); })) {}
+
+double TypoFixes::now() const { return seconds(clock_->now()); }
 
 void TypoFixes::typed(std::string_view text) {
     burst.type(text);

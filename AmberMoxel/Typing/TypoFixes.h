@@ -63,9 +63,9 @@ public:
     static constexpr std::size_t beforeLimit = 24;
 
     // `timers`: where the rest check is scheduled (default: the event loop); `clock`: the key
-    // clock (default: uptime).
+    // clock (default: uptime); `inputs`: the session's input count (default: SessionInputs::count).
     explicit TypoFixes(Writer reader, std::shared_ptr<DelayedWork> timers = nullptr,
-                       std::shared_ptr<Clock> clock = nullptr);
+                       std::shared_ptr<Clock> clock = nullptr, std::function<int64_t()> inputs = {});
 
     void typed(std::string_view text);
     void newline();
@@ -102,8 +102,9 @@ public:
     std::set<std::string> declined;
     std::optional<ToMark> toMark;
     Writer reader;
-    std::function<int64_t()> inputs;  // default: SessionInputs::count
-    std::function<double()> now;      // default: the clock in seconds
+    // The session's input count, and the key clock in seconds.
+    int64_t inputs() const { return inputs_(); }
+    double now() const;
     int64_t epoch = 0;
     double lastKey = -0.5;
     std::optional<std::string> checkedText;
@@ -123,6 +124,8 @@ private:
     void rest();
 
     std::shared_ptr<DelayedWork> timers_;
+    std::shared_ptr<Clock> clock_;
+    std::function<int64_t()> inputs_;
     std::shared_ptr<DelayedWork::Item> restWork_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

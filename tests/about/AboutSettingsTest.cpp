@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "support/FakeInputIdle.h"
 #include "About/AboutSettings.h"
 #include "About/AboutWindow.h"
 #include "App/AppModel.h"
@@ -162,8 +163,8 @@ TEST(AboutSettings, SwitchesFollowTheUpdaterAndTheCompanysLocks) {
 TEST(AboutSettings, TheSettingsTabsAboutSectionIsItsPage) {
     kittest::Messages messages;
     PaneRig rig;
-    MainWindow window(*rig.model);
-    window.prewarmer().setSeams({[] { return 0.0; }, [](double, std::function<void()>) {}});
+    // Input never rests and the warming's timers never run: no page is warmed.
+    MainWindow window(*rig.model, std::make_shared<FakeInputIdle>(0.0), std::make_shared<ClockDelayedWork>(Clock::uptime()));
     window.setInfo({{"CFBundleShortVersionString", "1.4"}});
     window.open();
     kittest::settle();

@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "support/FakeInputIdle.h"
 #include "App/AppModel.h"
 #include "AppIcon/AppIconChoice.h"
 #include "AppIcon/AppIconPane.h"
@@ -177,8 +178,8 @@ TEST(AppIconPane, TheSectionPageThroughTheMainWindowAndItsPicture) {
     options.runningUnderTests = true;
     addDesktopServices(options);
     AppModel model(std::move(options));
-    MainWindow window(model);
-    window.prewarmer().setSeams({[] { return 0.0; }, [](double, std::function<void()>) {}});
+    // Input never rests and the warming's timers never run: no page is warmed.
+    MainWindow window(model, std::make_shared<FakeInputIdle>(0.0), std::make_shared<ClockDelayedWork>(Clock::uptime()));
     window.open();
     kittest::settle();
     // The tab's "appIcon" section is a card of the Settings page; the route builds the page up to

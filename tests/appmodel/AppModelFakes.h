@@ -333,7 +333,7 @@ struct DesktopFakes {
         options.wallClock = wall;
         auto& s = options.seams;
         s.keyTapBackend = backend;
-        s.keysTrusted = [] { return true; };
+        s.keyTrust = KeyTrust::granted();
         s.focusSource = focus;
         s.sessionEvents = session;
         s.reader = reader;

@@ -15,13 +15,19 @@ using M = ShowKey::Modifier;
 constexpr KeyFlags S = KeyFlag::shift, C = KeyFlag::control, O = KeyFlag::option, F = KeyFlag::function;
 
 // Timers on a manual clock: scheduled actions run when the clock is moved past them.
-class Timers {
+class Timers final : public DelayedWork {
 public:
     explicit Timers(ManualClock& clock) : clock_(clock) {}
-    HoldWatcher::Cancel schedule(double delay, std::function<void()> action) {
+    std::shared_ptr<Item> after(double delay, std::function<void()> action) override {
         auto t = std::make_shared<Timer>(Timer{seconds(clock_.now()) + delay, std::move(action), true});
         timers_.push_back(t);
-        return [t] { t->live = false; };
+        struct Cancel final : Item {
+            std::shared_ptr<Timer> timer;
+            void cancel() override { timer->live = false; }
+        };
+        auto cancel = std::make_shared<Cancel>();
+        cancel->timer = t;
+        return cancel;
     }
     void advanceTo(double t) {
         while (true) {
@@ -53,9 +59,9 @@ private:
 
 class Watcher : public ::testing::Test {
 protected:
-    Watcher() : timers(clock) {
-        w.now = [this] { return seconds(clock.now()); };
-        w.schedule = [this](double d, std::function<void()> a) { return timers.schedule(d, std::move(a)); };
+    Watcher()
+        : clock(std::make_shared<ManualClock>()), timers(std::make_shared<Timers>(*clock)),
+          w(clock, timers, [] { return std::optional<int>(4242); }) {
         w.onShow = [this] { log.push_back("show"); };
         w.onHide = [this] { log.push_back("hide"); };
         w.onGiveBack = [this](const HoldWatcher::HeldChord& h) {
@@ -63,15 +69,14 @@ protected:
             given.push_back(h);
         };
         w.onGlobe = [this] { log.push_back("globe"); };
-        w.frontPID = [] { return std::optional<int>(4242); };
     }
-    void at(double t) { timers.advanceTo(t); }
+    void at(double t) { timers->advanceTo(t); }
     void chord(uint16_t code, KeyFlags mods, ShowDelay delay) {
         w.configure(ShowKey::ofChord(KeyShortcut(code, mods, "J")), delay);
     }
 
-    ManualClock clock;
-    Timers timers;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<Timers> timers;
     HoldWatcher w;
     std::vector<std::string> log;
     std::vector<HoldWatcher::HeldChord> given;
@@ -85,7 +90,7 @@ TEST_F(Watcher, GlobeHeldPastTheDelayShowsAndReleaseHides) {
     w.modifiersChanged(0, KeyCode::function);
     EXPECT_EQ(w.machine().state().phase, Phase::idle);
     EXPECT_EQ(log, (std::vector<std::string>{"globe"}));
-    EXPECT_EQ(timers.live(), 0);
+    EXPECT_EQ(timers->live(), 0);
 
     log.clear();
     at(20.0);
@@ -141,9 +146,9 @@ TEST_F(Watcher, ReturnWhileTheGlobeKeyHoldsTheLightsKeepsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
-        at(seconds(clock.now()) + 10);
+        at(seconds(clock->now()) + 10);
         w.modifiersChanged(F, KeyCode::function);
-        at(seconds(clock.now()) + 0.5);
+        at(seconds(clock->now()) + 0.5);
         ASSERT_EQ(w.machine().state().phase, Phase::lit);
         KeyEvent down;
         down.keyCode = c.code;
@@ -166,7 +171,7 @@ TEST_F(Watcher, ReturnWhileTheGlobeKeyHoldsTheLightsKeepsThem) {
     log.clear();
     w.modifiersChanged(F, KeyCode::function);
     EXPECT_FALSE(w.keyDown(KeyCode::returnKey, F, false, nullptr));
-    at(seconds(clock.now()) + 1);
+    at(seconds(clock->now()) + 1);
     EXPECT_EQ(w.machine().state().phase, Phase::spoiled);
     EXPECT_EQ(log, (std::vector<std::string>{"globe"}));
     w.modifiersChanged(0, KeyCode::function);
@@ -235,7 +240,7 @@ TEST_F(Watcher, ImmediateChordShowsAtOnce) {
     chord(KeyCode::j, C, ShowDelay::immediately);
     EXPECT_TRUE(w.keyDown(KeyCode::j, C, false, nullptr));
     EXPECT_EQ(log, (std::vector<std::string>{"show"}));
-    EXPECT_EQ(timers.live(), 0);
+    EXPECT_EQ(timers->live(), 0);
 }
 
 TEST_F(Watcher, ReconfiguringResets) {
@@ -253,7 +258,7 @@ TEST_F(Watcher, ReconfiguringResets) {
     EXPECT_TRUE(w.keyDown(KeyCode::j, C, false, nullptr));
     w.configure(ShowKey::standard(), ShowDelay::one);
     EXPECT_EQ(log, (std::vector<std::string>{"giveBack 38"}));
-    EXPECT_EQ(timers.live(), 0);
+    EXPECT_EQ(timers->live(), 0);
 }
 
 TEST(HoldMachine, TransitionTable) {

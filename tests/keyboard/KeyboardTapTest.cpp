@@ -7,6 +7,7 @@
 #include <future>
 
 #include "FakeBackend.h"
+#include "support/FakeKeyTrust.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Platform/Clock.h"
 #include "Platform/Log.h"
@@ -51,14 +52,13 @@ protected:
         backend = std::make_shared<FakeBackend>();
         clock = std::make_shared<ManualClock>(duration(100.0));
         queue = std::make_shared<ManualMainQueue>();
-        KeyboardTap::Seams seams;
+        KeyboardTap::Dependencies seams;
         seams.mainQueue = queue;
         seams.backend = backend;
         seams.clock = clock;
-        seams.processTrusted = [this] { return trusted.load(); };
-        seams.freshProcessTrusted = [this] { return fresh(); };
-        seams.endProcess = [this] { ended = true; };
-        seams.trustStamp = [this] { return std::optional<int64_t>(stamp.load()); };
+        seams.trust = std::make_shared<FakeKeyTrust>([this] { return trusted.load(); }, [this] { return fresh(); },
+                                                     [this] { return std::optional<int64_t>(stamp.load()); });
+        seams.ending = std::make_shared<FakeProcessEnd>([this] { ended = true; });
         timers = std::make_shared<ClockDelayedWork>(clock);
         seams.timers = timers;
         tap = std::make_unique<KeyboardTap>(seams);
@@ -174,16 +174,15 @@ constexpr bool PASS = true, SWALLOW = false;
 
 // The tap makes no backend of its own and asks no display whether keys may be watched.
 TEST(TapSeams, BackendAndTrustChecksAreRequired) {
-    const std::vector<std::pair<const char*, std::function<void(KeyboardTap::Seams&)>>> cases = {
-        {"backend", [](KeyboardTap::Seams& s) { s.backend = nullptr; }},
-        {"processTrusted", [](KeyboardTap::Seams& s) { s.processTrusted = nullptr; }},
-        {"freshProcessTrusted", [](KeyboardTap::Seams& s) { s.freshProcessTrusted = nullptr; }},
+    const std::vector<std::pair<const char*, std::function<void(KeyboardTap::Dependencies&)>>> cases = {
+        {"backend", [](KeyboardTap::Dependencies& s) { s.backend = nullptr; }},
+        {"trust", [](KeyboardTap::Dependencies& s) { s.trust = nullptr; }},
     };
     for (const auto& [name, leaveOut] : cases) {
-        KeyboardTap::Seams seams;
+        KeyboardTap::Dependencies seams;
         seams.mainQueue = std::make_shared<ManualMainQueue>();
         seams.backend = std::make_shared<FakeBackend>();
-        seams.processTrusted = seams.freshProcessTrusted = [] { return true; };
+        seams.trust = std::make_shared<FakeKeyTrust>();
         leaveOut(seams);
         EXPECT_THROW(KeyboardTap{seams}, std::invalid_argument) << name;
     }
@@ -738,8 +737,8 @@ TEST(TapEnding, AnEndingFromTheWatchThreadRunsTheOrderlyStopOnTheMainThread) {
     auto clock = std::make_shared<ManualClock>();
     auto backend = std::make_shared<FakeBackend>();
     std::atomic<bool> trusted{true};
-    KeyboardTap tap(KeyboardTap::Seams{queue, backend, clock, [] { return true; }, [&] { return trusted.load(); },
-                                       nullptr, [] { return std::optional<int64_t>(); }});
+    KeyboardTap tap(KeyboardTap::Dependencies{
+        queue, backend, std::make_shared<FakeKeyTrust>([] { return true; }, [&] { return trusted.load(); }), clock});
     ASSERT_EQ(tap.start(), KeyboardTap::Start::asking);
     queue->runNext();
     trusted = false;

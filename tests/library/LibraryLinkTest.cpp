@@ -169,12 +169,11 @@ TEST(LibraryLinkHandOver, SecondStartHandsItsLinksOverWhileItWaits) {
         bool& listening;
         void listenForLinks() override { listening = true; }
     };
-    ApplicationDelegate::Seams seams;
-    seams.arguments = {"ambermoxel", "ambermoxel://library/extensions/a", "--library-link",
-                       "ambermoxel://library/phrasebooks/b"};
-    seams.bundleIdentifier = "app.ambermoxel";
-    seams.machine = std::make_shared<Machine>(timers, offered, refusals, terminated);
-    ApplicationDelegate delegate(std::move(seams), std::make_shared<Steps>(listening));
+    ApplicationDelegate delegate({"ambermoxel", "ambermoxel://library/extensions/a", "--library-link",
+                                  "ambermoxel://library/phrasebooks/b"},
+                                 "app.ambermoxel", nullptr,
+                                 std::make_shared<Machine>(timers, offered, refusals, terminated),
+                                 std::make_shared<Steps>(listening));
     delegate.applicationDidFinishLaunching();
     while (!timers.empty()) {
         auto work = std::move(timers.front());
@@ -206,12 +205,8 @@ TEST(LibraryLinkHandOver, TheCopyThatRunsListensBeforeItStarts) {
         void listenForLinks() override { order.push_back("listen"); }
         void startModel() override { order.push_back("start model"); }
     };
-    ApplicationDelegate::Seams seams;
-    seams.arguments = {"ambermoxel"};
-    seams.bundleIdentifier = "app.ambermoxel";
-    seams.defaults = std::make_shared<MemoryPreferences>();
-    seams.machine = std::make_shared<Machine>(order);
-    ApplicationDelegate delegate(std::move(seams), std::make_shared<Steps>(order));
+    ApplicationDelegate delegate({"ambermoxel"}, "app.ambermoxel", std::make_shared<MemoryPreferences>(),
+                                 std::make_shared<Machine>(order), std::make_shared<Steps>(order));
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(order, (std::vector<std::string>{"listen", "start model"}));
 }

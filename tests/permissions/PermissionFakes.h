@@ -60,29 +60,36 @@ struct FakeDesktop {
     bool focusGranted = false;
     int attaches = 0;
 
-    PrivacySystem system() {
-        PrivacySystem s;
-        s.accessibilityTrusted = [this] { return trusted; };
-        s.postEventsAllowed = [this] { return postEvents; };
-        s.screenCaptureAllowed = [this] { return capture; };
-        s.askAccessibility = [this] { ++askedAccessibility; };
-        s.askScreenCapture = [this] { ++askedCapture; };
-        s.alertShown = [this](std::function<void(bool)> done) { done(alert); };
-        s.open = [this](const std::string& pane) {
-            opened.push_back(pane);
-            return opens;
+    // The desktop's checks and requests, answered from this fake (which must outlive them).
+    std::shared_ptr<PrivacySystem> system() {
+        struct System final : PrivacySystem {
+            explicit System(FakeDesktop& d) : d(d) {}
+            FakeDesktop& d;
+            bool accessibilityTrusted() override { return d.trusted; }
+            bool postEventsAllowed() override { return d.postEvents; }
+            bool screenCaptureAllowed() override { return d.capture; }
+            void askAccessibility() override { ++d.askedAccessibility; }
+            void askScreenCapture() override { ++d.askedCapture; }
+            void alertShown(std::function<void(bool)> done) override { done(d.alert); }
+            bool open(const std::string& pane) override {
+                d.opened.push_back(pane);
+                return d.opens;
+            }
+            void reveal(const std::string& path) override { d.revealed.push_back(path); }
         };
-        s.reveal = [this](const std::string& path) { revealed.push_back(path); };
-        return s;
+        return std::make_shared<System>(*this);
     }
-    PrivacyReset reset() {
-        PrivacyReset r;
-        r.run = [this](PrivacyService service, const std::string&, std::function<void(PrivacyResetResult)> done) {
-            resets.push_back(service);
-            auto it = resetAnswers.find(service);
-            done(it == resetAnswers.end() ? PrivacyResetResult::clearedResult() : it->second);
+    std::shared_ptr<PrivacyReset> reset() {
+        struct Reset final : PrivacyReset {
+            explicit Reset(FakeDesktop& d) : d(d) {}
+            FakeDesktop& d;
+            void run(PrivacyService service, const std::string&, std::function<void(PrivacyResetResult)> done) override {
+                d.resets.push_back(service);
+                auto it = d.resetAnswers.find(service);
+                done(it == d.resetAnswers.end() ? PrivacyResetResult::clearedResult() : it->second);
+            }
         };
-        return r;
+        return std::make_shared<Reset>(*this);
     }
 };
 

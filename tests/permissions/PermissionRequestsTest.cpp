@@ -165,10 +165,10 @@ TEST(PermissionRequests, ScreenRecordingFlows) {
 TEST(PrivacyResetLive, UnderTestsEveryResetIsRefusedWithoutTouchingTheSession) {
     setenv("MOXEL_UNDER_TESTS", "1", 1);
     auto queue = std::make_shared<ManualMainQueue>();
-    PrivacyReset reset = desktopPrivacyReset(queue);
+    auto reset = desktopPrivacyReset(queue);
     for (auto service : {PrivacyService::accessibility, PrivacyService::postEvent, PrivacyService::screenCapture}) {
         std::optional<PrivacyResetResult> got;
-        reset.run(service, "app.ambermoxel.linux", [&](PrivacyResetResult r) { got = r; });
+        reset->run(service, "app.ambermoxel.linux", [&](PrivacyResetResult r) { got = r; });
         queue->drain();
         ASSERT_TRUE(got);
         EXPECT_EQ(*got, PrivacyResetResult::refused("The real privacy reset is never run from a test."));

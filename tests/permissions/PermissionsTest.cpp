@@ -21,6 +21,10 @@ struct ApplyCase {
     bool tapStarted;
 };
 
+TEST(PermissionsSetup, TheAccessibilityProofNeedsItsChecks) {
+    EXPECT_THROW(AccessibilityPermission(std::make_shared<ManualMainQueue>(), nullptr), std::invalid_argument);
+}
+
 TEST(PermissionsApply, EvidenceGivesStateNeedAndTap) {
     const ApplyCase cases[] = {
         {"stale grant the probe refutes", {true, Probe::denied, true}, Start::running, false, false, false, false,

@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QUrlQuery>
 
+#include "support/FakeInputIdle.h"
 #include "About/AboutWindow.h"
 #include "About/LicencesWindow.h"
 #include "App/AppModel.h"
@@ -68,8 +69,9 @@ struct AboutRig {
         options.runningUnderTests = true;
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
-        window = std::make_unique<MainWindow>(*model);
-        window->prewarmer().setSeams({[] { return 0.0; }, [](double, std::function<void()>) {}});
+        // Input never rests and the warming's timers never run: no page is warmed.
+        window = std::make_unique<MainWindow>(*model, std::make_shared<FakeInputIdle>(0.0),
+                                              std::make_shared<ClockDelayedWork>(Clock::uptime()));
         window->setInfo({{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "212"}, {"MoxelChannel", "staging"},
                          {"MoxelBuildCommit", "3f2a9c1"}, {"MoxelBuildDate", "2024-03-05T10:00:00Z"}});
         current() = this;

@@ -79,12 +79,8 @@ struct LaunchBench {
     };
 
     ApplicationDelegate& make() {
-        ApplicationDelegate::Seams seams;
-        seams.arguments = arguments;
-        seams.bundleIdentifier = "app.ambermoxel";
-        seams.defaults = defaults;
-        seams.machine = std::make_shared<Machine>(*this);
-        delegate = std::make_unique<ApplicationDelegate>(std::move(seams), std::make_shared<Steps>(*this));
+        delegate = std::make_unique<ApplicationDelegate>(arguments, "app.ambermoxel", defaults,
+                                                         std::make_shared<Machine>(*this), std::make_shared<Steps>(*this));
         return *delegate;
     }
 
@@ -109,6 +105,10 @@ struct LaunchBench {
 };
 
 const std::vector<std::string> plainLaunch{"tip later", "appearance", "start model", "open window"};
+
+TEST(ShellLaunch, TheMachineIsRequired) {
+    EXPECT_THROW(ApplicationDelegate({"ambermoxel"}, "app.ambermoxel", nullptr, nullptr, nullptr), std::invalid_argument);
+}
 
 TEST(ShellLaunch, PlainLaunchRunsTheStartUpStepsInOrder) {
     LaunchBench bench;

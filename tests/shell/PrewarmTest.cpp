@@ -29,19 +29,21 @@ void settle(int rounds = 10) {
 }
 
 // A manual clock: `after` queues work at a time; `run` moves the clock and runs what is due.
-struct ManualTime {
+struct ManualTime final : DelayedWork, InputIdle {
     double now = 0;
     int waits = 0;
     std::multimap<double, std::function<void()>> due;
     // Input: seconds of quiet as a function of the clock.
     std::function<double(double)> age = [](double) { return 10.0; };
 
-    TabPrewarmer::Seams seams() {
-        return {[this] { return age(now); },
-                [this](double seconds, std::function<void()> work) {
-                    if (seconds > 0) ++waits;
-                    due.emplace(now + seconds, std::move(work));
-                }};
+    double inputAge() override { return age(now); }
+    std::shared_ptr<Item> after(double seconds, std::function<void()> work) override {
+        if (seconds > 0) ++waits;
+        due.emplace(now + seconds, std::move(work));
+        struct Kept final : Item {
+            void cancel() override {}
+        };
+        return std::make_shared<Kept>();
     }
     void run(double until) {
         while (!due.empty() && due.begin()->first <= until) {
@@ -80,58 +82,64 @@ TEST(TabPrewarmer, WaitsForAQuietSpellAndSkipsThePageOnScreen) {
         {"no patience and no quiet: nothing, and no wait", typing, MainTab::home, 0, 400, {}, {}},
     };
     for (const Case& c : cases) {
-        ManualTime time;
-        time.age = c.age;
+        auto time = std::make_shared<ManualTime>();
+        time->age = c.age;
         std::vector<MainTab> built;
         std::vector<double> at;
-        TabPrewarmer prewarmer(time.seams(), [&](MainTab tab) {
+        TabPrewarmer prewarmer(time, time, [&](MainTab tab) {
             built.push_back(tab);
-            at.push_back(time.now);
+            at.push_back(time->now);
         });
         prewarmer.start([&c] { return c.shown; }, 1, 0.25, c.patience);
         EXPECT_TRUE(built.empty()) << c.name << ": the work starts later, on the main thread";
-        time.run(c.runFor);
+        time->run(c.runFor);
         EXPECT_EQ(built, c.built) << c.name;
         EXPECT_EQ(at, c.builtAt) << c.name;
         if (c.patience <= 0 && c.built.empty()) {
-            EXPECT_EQ(time.waits, 0) << c.name;
+            EXPECT_EQ(time->waits, 0) << c.name;
         }
-        EXPECT_TRUE(time.due.empty()) << c.name << ": the work ended";
+        EXPECT_TRUE(time->due.empty()) << c.name << ": the work ended";
     }
 }
 
 // Typing resumes right after the Settings page: the Templates page waits with a patience of its
 // own (40 s, then 50 s, each under the 60 s patience though together over it).
 TEST(TabPrewarmer, EachPageHasItsOwnPatience) {
-    ManualTime time;
+    auto time = std::make_shared<ManualTime>();
     int builds = 0;
-    time.age = [&builds](double t) {
+    time->age = [&builds](double t) {
         if (builds == 0) return t < 40 ? 0.0 : 5.0;
         return t < 90 ? 0.0 : 5.0;
     };
     std::vector<double> at;
-    TabPrewarmer prewarmer(time.seams(), [&](MainTab) {
+    TabPrewarmer prewarmer(time, time, [&](MainTab) {
         ++builds;
-        at.push_back(time.now);
+        at.push_back(time->now);
     });
     prewarmer.start([] { return MainTab::home; }, 1, 0.25, 60);
-    time.run(400);
+    time->run(400);
     EXPECT_EQ(at, (std::vector<double>{40, 90}));
 }
 
 TEST(TabPrewarmer, OnlyTheFirstStartWorks) {
-    ManualTime time;
-    time.age = [](double t) { return t < 5 ? 0.0 : 5.0; };
+    auto time = std::make_shared<ManualTime>();
+    time->age = [](double t) { return t < 5 ? 0.0 : 5.0; };
     int builds = 0;
-    TabPrewarmer prewarmer(time.seams(), [&](MainTab) { ++builds; });
+    TabPrewarmer prewarmer(time, time, [&](MainTab) { ++builds; });
     prewarmer.start([] { return MainTab::write; }, 1, 0.25, 120);
-    time.run(1);
+    time->run(1);
     prewarmer.start([] { return MainTab::write; }, 1, 0.25, 120);  // while the first still waits
-    time.run(10);
+    time->run(10);
     prewarmer.start([] { return MainTab::write; }, 1, 0.25, 120);
-    time.run(20);
+    time->run(20);
     EXPECT_EQ(builds, 2);
     EXPECT_TRUE(prewarmer.started());
+}
+
+TEST(TabPrewarmer, TheIdleTimeAndTheTimersAreRequired) {
+    auto time = std::make_shared<ManualTime>();
+    EXPECT_THROW(TabPrewarmer(nullptr, time, {}), std::invalid_argument);
+    EXPECT_THROW(TabPrewarmer(time, nullptr, {}), std::invalid_argument);
 }
 
 // The real main window over a real app model: opening it once onboarding is complete warms the
@@ -161,23 +169,22 @@ TEST(TabPrewarmer, TheMainWindowWarmsItsPagesOffScreen) {
             *sink << text;
     });
     {
-        MainWindow window(model);
-        ManualTime time;
-        window.prewarmer().setSeams(time.seams());
+        auto time = std::make_shared<ManualTime>();
+        MainWindow window(model, time, time);
         std::vector<int> warmed;
         QObject::connect(&window, &MainWindow::pageWarmed, [&warmed](int tab) { warmed.push_back(tab); });
         const int windowsBefore = int(QGuiApplication::topLevelWindows().size());
         model.setTab(MainTab::settings);
         window.open();
         settle();
-        time.run(1);
+        time->run(1);
         EXPECT_EQ(warmed, std::vector<int>{int(MainTab::templates)}) << "Settings is on screen; Templates is warmed";
         EXPECT_EQ(int(QGuiApplication::topLevelWindows().size()), windowsBefore + 1)
             << "the off-screen window is gone once the page is built";
         // A second open does not start again.
         window.open();
         settle();
-        time.run(5);
+        time->run(5);
         EXPECT_EQ(warmed.size(), 1u);
         // Built directly: the page the main view shows for the tab.
         EXPECT_TRUE(window.prewarm(MainTab::settings));
@@ -196,9 +203,8 @@ TEST(TabPrewarmer, TheWizardIsNotWarmed) {
     options.runningUnderTests = true;
     addDesktopServices(options);
     AppModel model(std::move(options));
-    MainWindow window(model);
-    ManualTime time;
-    window.prewarmer().setSeams(time.seams());
+    auto time = std::make_shared<ManualTime>();
+    MainWindow window(model, time, time);
     window.open();
     settle();
     EXPECT_FALSE(window.prewarmer().started()) << "onboarding is not complete";

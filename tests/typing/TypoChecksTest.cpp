@@ -47,7 +47,7 @@ struct Fixture {
     std::shared_ptr<ClockDelayedWork> timers = std::make_shared<ClockDelayedWork>(clock);
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
     int64_t inputCount = 0;
-    TypoFixes typos{TypoFixes::Writer{[this] { return front; }, nullptr}, timers, clock};
+    TypoFixes typos{TypoFixes::Writer{[this] { return front; }, nullptr}, timers, clock, [this] { return inputCount; }};
 
     // The world the checks see.
     std::map<std::string, std::string> dictionary{{"recieve", "receive"}, {"teh", "the"}, {"wrod", "word"}};
@@ -105,7 +105,6 @@ struct Fixture {
     TypoChecks checks{typos, std::make_shared<Field>(*this), needed(), timers, preferences};
 
     Fixture() {
-        typos.inputs = [this] { return inputCount; };
         typos.onRest = [this] { checks.restTypoCheck(); };
     }
 

@@ -34,10 +34,9 @@ struct Fixture {
                                           typed.push_back({std::string(text), deleting, pid});
                                           return true;
                                       }},
-                    timers, clock};
+                    timers, clock, [this] { return inputCount; }};
 
     Fixture() {
-        fixes.inputs = [this] { return inputCount; };
         fixes.onLeave = [this] { ++leaves; };
         fixes.onRest = [this] { ++rests; };
         fixes.onPutBack = [this](const TypoFix& f) { putBack.push_back(f); };

@@ -52,36 +52,44 @@ PrivacyResetResult resetNow(PrivacyService service, const std::string& bundleID)
 
 }  // namespace
 
-PrivacyReset desktopPrivacyReset(std::shared_ptr<MainQueue> mainQueue) {
-    auto worker = std::make_shared<PermissionQueue>("app.ambermoxel.privacy-reset");
-    PrivacyReset reset;
-    reset.run = [worker, mainQueue](PrivacyService service, const std::string& bundleID,
-                                    std::function<void(PrivacyResetResult)> done) {
+namespace {
+
+class DesktopPrivacyReset final : public PrivacyReset {
+public:
+    explicit DesktopPrivacyReset(std::shared_ptr<MainQueue> mainQueue)
+        : worker_(std::make_shared<PermissionQueue>("app.ambermoxel.privacy-reset")), mainQueue_(std::move(mainQueue)) {}
+    void run(PrivacyService service, const std::string& bundleID, std::function<void(PrivacyResetResult)> done) override {
         if (permissionsUnderTests()) {
             done(PrivacyResetResult::refused("The real privacy reset is never run from a test."));
             return;
         }
-        worker->post([service, bundleID, done = std::move(done), mainQueue] {
+        worker_->post([service, bundleID, done = std::move(done), mainQueue = mainQueue_] {
             PrivacyResetResult result = resetNow(service, bundleID);
             mainQueue->post([done, result] { done(result); });
         });
-    };
-    return reset;
-}
+    }
 
-PrivacySystem desktopPrivacySystem(std::shared_ptr<MainQueue> mainQueue) {
-    PrivacySystem s;
-    s.accessibilityTrusted = [] { return A11yBus::address(busTimeoutMs) && A11yBus::switchedOn(busTimeoutMs); };
-    s.postEventsAllowed = [] { return PermissionChecks::xtestPresent(); };
-    s.screenCaptureAllowed = [] { return PermissionChecks::rootCaptureWorks(); };
-    s.askAccessibility = [] {
+private:
+    std::shared_ptr<PermissionQueue> worker_;
+    std::shared_ptr<MainQueue> mainQueue_;
+};
+
+class DesktopPrivacySystem final : public PrivacySystem {
+public:
+    explicit DesktopPrivacySystem(std::shared_ptr<MainQueue> mainQueue) : mainQueue_(std::move(mainQueue)) {}
+    bool accessibilityTrusted() override {
+        return A11yBus::address(busTimeoutMs) && A11yBus::switchedOn(busTimeoutMs);
+    }
+    bool postEventsAllowed() override { return PermissionChecks::xtestPresent(); }
+    bool screenCaptureAllowed() override { return PermissionChecks::rootCaptureWorks(); }
+    void askAccessibility() override {
         if (permissionsUnderTests()) return;
         bool on = A11yBus::setEnabled(true, busTimeoutMs);
         permissionsLog(std::string("Accessibility switched on for the session: ") + (on ? "taken" : "not taken"));
-    };
-    s.askScreenCapture = [] {};
-    s.alertShown = [mainQueue](std::function<void(bool)> done) { mainQueue->post([done] { done(false); }); };
-    s.open = [](const std::string& address) {
+    }
+    void askScreenCapture() override {}
+    void alertShown(std::function<void(bool)> done) override { mainQueue_->post([done] { done(false); }); }
+    bool open(const std::string& address) override {
         if (address == Permissions::accessibilityPane) {
             if (permissionsUnderTests()) return false;
             return A11yBus::setEnabled(true, busTimeoutMs);
@@ -89,30 +97,52 @@ PrivacySystem desktopPrivacySystem(std::shared_ptr<MainQueue> mainQueue) {
         if (address == Permissions::screenCapturePane) return false;
         if (permissionsUnderTests()) return false;
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
-    };
-    s.reveal = [](const std::string& path) {
+    }
+    void reveal(const std::string& path) override {
         if (permissionsUnderTests()) return;
         A11yBus::showInFileManager(path, busTimeoutMs);
-    };
-    return s;
+    }
+
+private:
+    std::shared_ptr<MainQueue> mainQueue_;
+};
+
+}  // namespace
+
+std::shared_ptr<PrivacyReset> desktopPrivacyReset(std::shared_ptr<MainQueue> mainQueue) {
+    return std::make_shared<DesktopPrivacyReset>(std::move(mainQueue));
 }
 
-AccessibilityPermission::Seams desktopAccessibilitySeams(double probeTimeoutSeconds) {
-    int timeoutMs = std::max(1, int(probeTimeoutSeconds * 1000));
-    AccessibilityPermission::Seams seams;
-    seams.reportedTrusted = [timeoutMs] {
-        return A11yBus::address(std::max(timeoutMs, 250)) && A11yBus::switchedOn(std::max(timeoutMs, 250));
-    };
-    seams.probe = [timeoutMs] {
-        switch (A11yBus::probeDesktop(timeoutMs)) {
+std::shared_ptr<PrivacySystem> desktopPrivacySystem(std::shared_ptr<MainQueue> mainQueue) {
+    return std::make_shared<DesktopPrivacySystem>(std::move(mainQueue));
+}
+
+namespace {
+
+class DesktopAccessibilityChecks final : public AccessibilityChecks {
+public:
+    explicit DesktopAccessibilityChecks(int timeoutMs) : timeoutMs_(timeoutMs) {}
+    bool reportedTrusted() override {
+        return A11yBus::address(std::max(timeoutMs_, 250)) && A11yBus::switchedOn(std::max(timeoutMs_, 250));
+    }
+    AccessibilityEvidence::Probe probe() override {
+        switch (A11yBus::probeDesktop(timeoutMs_)) {
         case A11yBus::Probe::allowed: return AccessibilityEvidence::Probe::allowed;
         case A11yBus::Probe::denied: return AccessibilityEvidence::Probe::denied;
         case A11yBus::Probe::unavailable: break;
         }
         return AccessibilityEvidence::Probe::unavailable;
-    };
-    seams.canPostEvents = [] { return PermissionChecks::xtestPresent(); };
-    return seams;
+    }
+    bool canPostEvents() override { return PermissionChecks::xtestPresent(); }
+
+private:
+    int timeoutMs_;
+};
+
+}  // namespace
+
+std::shared_ptr<AccessibilityChecks> desktopAccessibilityChecks(double probeTimeoutSeconds) {
+    return std::make_shared<DesktopAccessibilityChecks>(std::max(1, int(probeTimeoutSeconds * 1000)));
 }
 
 Permissions::Notices desktopNoticeAccess(std::shared_ptr<MainQueue> mainQueue) {
@@ -139,9 +169,9 @@ Permissions::Services desktopPermissionServices(std::shared_ptr<Preferences> pre
     s.focus = Permissions::Focus::of(focus);
     s.system = desktopPrivacySystem(mainQueue);
     // An X11 capture works as soon as it is allowed: no grant waits for a reopen.
-    s.sampler.captureAllowed = s.system.screenCaptureAllowed;
+    s.sampler.captureAllowed = [system = s.system] { return system->screenCaptureAllowed(); };
     s.sampler.awaitingReopen = [] { return false; };
-    s.probe = std::make_shared<AccessibilityPermission>(mainQueue, desktopAccessibilitySeams());
+    s.probe = std::make_shared<AccessibilityPermission>(mainQueue, desktopAccessibilityChecks());
     s.reset = desktopPrivacyReset(mainQueue);
     s.bundleID = std::move(bundleID);
     s.notices = desktopNoticeAccess(mainQueue);

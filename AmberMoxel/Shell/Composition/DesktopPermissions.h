@@ -19,21 +19,21 @@ class Preferences;
 // Accessibility is switched off and on again for the session (the toolkits connect afresh);
 // posting keys and screen captures have nothing that a reset could change, so a reset of either
 // is refused with the reason. Under tests every reset is refused without touching the session.
-PrivacyReset desktopPrivacyReset(std::shared_ptr<MainQueue> mainQueue);
+std::shared_ptr<PrivacyReset> desktopPrivacyReset(std::shared_ptr<MainQueue> mainQueue);
 
 // `askAccessibility` switches accessibility on for the session; there is no screen-capture
 // request and no permission prompt (`alertShown` is false); opening the Accessibility pane
 // switches accessibility on and answers whether the bus took it; the Screen Recording pane
 // cannot be opened; `reveal` asks the file manager. Under tests the requests, `open` of the
 // panes and `reveal` do nothing.
-PrivacySystem desktopPrivacySystem(std::shared_ptr<MainQueue> mainQueue);
+std::shared_ptr<PrivacySystem> desktopPrivacySystem(std::shared_ptr<MainQueue> mainQueue);
 
 // A notification server on the session bus counts as allowed, none as denied; nothing is asked.
 Permissions::Notices desktopNoticeAccess(std::shared_ptr<MainQueue> mainQueue);
 
 // Trusted: the bus is reachable and switched on; the probe reads the desktop's children within
 // `probeTimeoutSeconds`; keys can be posted where the display has XTEST.
-AccessibilityPermission::Seams desktopAccessibilitySeams(
+std::shared_ptr<AccessibilityChecks> desktopAccessibilityChecks(
     double probeTimeoutSeconds = AccessibilityPermission::probeTimeoutSeconds);
 
 // The desktop's own services around a running tap and focus observer (both must outlive the

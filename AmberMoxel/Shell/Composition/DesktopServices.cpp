@@ -24,6 +24,18 @@
 
 namespace moxel {
 
+namespace {
+
+// Keys can be watched and posted where the display has the input and test extensions; a new
+// process would find the same display.
+class DesktopKeyTrust final : public KeyTrust {
+public:
+    bool processTrusted() override { return keyTapAvailable(); }
+    bool freshProcessTrusted() override { return keyTapAvailable(); }
+};
+
+}  // namespace
+
 void installDesktopServices() {
     if (!KeyboardTap::replayer()) KeyboardTap::setReplayer(makeKeyReplayer());
     if (!NetworkFetch::transport()) NetworkFetch::setTransport(std::make_shared<CurlPinnedTransport>());
@@ -42,7 +54,7 @@ void addDesktopServices(AppModelOptions& options) {
     AppModelSeams& seams = options.seams;
     if (!seams.keyTapBackend) {
         seams.keyTapBackend = makeKeyTapBackend(options.mainQueue);
-        if (!seams.keysTrusted) seams.keysTrusted = [] { return keyTapAvailable(); };
+        if (!seams.keyTrust) seams.keyTrust = std::make_shared<DesktopKeyTrust>();
     }
     // Field access and focus share one source of AT-SPI events.
     std::shared_ptr<FocusObserver::Source> events;

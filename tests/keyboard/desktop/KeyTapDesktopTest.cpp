@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/FakeKeyTrust.h"
 #include "DesktopTools.h"
 #include "HostProcess.h"
 #include "Keyboard/KeyboardTap.h"
@@ -127,12 +128,11 @@ protected:
             std::lock_guard l(mutex);
             observed.push_back(e);
         });
-        KeyboardTap::Seams seams;
+        KeyboardTap::Dependencies seams;
         seams.mainQueue = main.queue;
         seams.backend = backend;
-        seams.processTrusted = [] { return true; };
-        seams.freshProcessTrusted = [] { return true; };
-        seams.endProcess = [] {};
+        seams.trust = KeyTrust::granted();
+        seams.ending = std::make_shared<FakeProcessEnd>();
         seams.timers = std::make_shared<ClockDelayedWork>(Clock::uptime());  // never run: the tests end waits
         tap = std::make_unique<KeyboardTap>(seams);
         tap->setOwner(std::make_shared<Owner>(*this));
@@ -201,11 +201,11 @@ protected:
 
     // The show key is Shift+J; its delay never runs out here, so every press is given back.
     void watchChord() {
-        watcher = std::make_shared<HoldWatcher>();
+        // Timers that are never run: the delay never runs out.
+        watcher = std::make_shared<HoldWatcher>(nullptr, std::make_shared<ClockDelayedWork>(Clock::uptime()),
+                                                [] { return KeyboardTap::replayer()->frontPID(); });
         main.run([&] {
             holdChord = KeyShortcut(KeyCode::j, KeyFlag::shift, "J");
-            watcher->schedule = [](double, std::function<void()>) -> HoldWatcher::Cancel { return [] {}; };
-            watcher->frontPID = [] { return KeyboardTap::replayer()->frontPID(); };
             watcher->onGiveBack = [this](const HoldWatcher::HeldChord& held) {
                 if (KeyboardTap::giveBack(held)) ++givenBack;
             };

@@ -31,17 +31,17 @@ TEST(PermissionsDesktopChecks, AccessibilityIsProvenAndKeysAndCapturesWork) {
     EXPECT_TRUE(PermissionChecks::rootCaptureWorks());
 
     auto queue = std::make_shared<ManualMainQueue>();
-    AccessibilityPermission probe(queue, desktopAccessibilitySeams(5.0));
+    AccessibilityPermission probe(queue, desktopAccessibilityChecks(5.0));
     EXPECT_EQ(probe.queue().label(), "app.ambermoxel.permission");
     std::optional<AccessibilityEvidence> evidence;
     probe.check([&](AccessibilityEvidence e) { evidence = e; });
     runUntil(*queue, [&] { return evidence.has_value(); });
     EXPECT_EQ(*evidence, (AccessibilityEvidence{true, Probe::allowed, true}));
 
-    PrivacySystem live = desktopPrivacySystem(queue);
-    EXPECT_TRUE(live.accessibilityTrusted());
-    EXPECT_TRUE(live.postEventsAllowed());
-    EXPECT_TRUE(live.screenCaptureAllowed());
+    auto live = desktopPrivacySystem(queue);
+    EXPECT_TRUE(live->accessibilityTrusted());
+    EXPECT_TRUE(live->postEventsAllowed());
+    EXPECT_TRUE(live->screenCaptureAllowed());
 }
 
 TEST(PermissionsDesktopRepair, SwitchedOffIsFoundAndAllowAgainSwitchesItOn) {
@@ -56,7 +56,7 @@ TEST(PermissionsDesktopRepair, SwitchedOffIsFoundAndAllowAgainSwitchesItOn) {
     };
     s.keyboard.stop = [&] { tapRunning = false; };
     s.keyboard.running = [&] { return tapRunning; };
-    s.probe = std::make_shared<AccessibilityPermission>(queue, desktopAccessibilitySeams(5.0));
+    s.probe = std::make_shared<AccessibilityPermission>(queue, desktopAccessibilityChecks(5.0));
     s.system = desktopPrivacySystem(queue);
     s.reset = desktopPrivacyReset(queue);
     s.bundleURL = PermissionChecks::executablePath();
@@ -81,7 +81,7 @@ TEST(PermissionsDesktopRepair, SwitchedOffIsFoundAndAllowAgainSwitchesItOn) {
     // Switched off for the session: found at the next check, the tap stops.
     ASSERT_TRUE(A11yBus::setEnabled(false, 5000));
     EXPECT_EQ(A11yBus::probeDesktop(5000), A11yBus::Probe::denied);
-    EXPECT_FALSE(desktopPrivacySystem(queue).accessibilityTrusted());
+    EXPECT_FALSE(desktopPrivacySystem(queue)->accessibilityTrusted());
     permissions.refresh();
     runUntil(*queue, [&] { return !permissions.accessibilityGranted(); });
     EXPECT_FALSE(tapRunning);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/FakeKeyTrust.h"
 #include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/FieldTyping.h"
 #include "DesktopTools.h"
@@ -190,12 +191,11 @@ protected:
                                               TypoChecks::Needs{needs, needs, nullptr, needs}, main.timers);
         typos->onRest = [c = checks] { c->restTypoCheck(); };
 
-        KeyboardTap::Seams seams;
+        KeyboardTap::Dependencies seams;
         seams.mainQueue = main.queue;
         seams.backend = backend;
-        seams.processTrusted = [] { return true; };
-        seams.freshProcessTrusted = [] { return true; };
-        seams.endProcess = [] {};
+        seams.trust = KeyTrust::granted();
+        seams.ending = std::make_shared<FakeProcessEnd>();
         tap = std::make_unique<KeyboardTap>(seams);
         tap->setOwner(std::make_shared<Owner>(*this));
         tap->handlers().add(std::make_shared<TakeBack>(*this));
