@@ -318,9 +318,9 @@ def family(stripped, here="."):
     heavy = bool(SYSTEM_MACROS.search(stripped)) or any(
         heavy_header(h, set()) for h in project_includes(stripped, here))
     directives = set()
-    for m in re.finditer(r"\busing\s+namespace\s+([\w:]+)\s*;", stripped):
-        if not m.group(1).endswith("literals"):
-            directives.add(m.group(1))
+    for m in re.finditer(r"\busing\s+(namespace|enum)\s+([\w:]+)\s*;", stripped):
+        if not m.group(2).endswith("literals"):
+            directives.add(m.group(1) + " " + m.group(2))
     return (heavy, tuple(sorted(directives)))
 
 

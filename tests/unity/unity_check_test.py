@@ -5,6 +5,7 @@ import os
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
 import UnityCheck  # noqa: E402
 
@@ -67,6 +68,9 @@ PAIRS = [
     ("a qualifier that names a namespace only the other opens",
      "namespace moxel {\nvoid a() { testing::PrintToString(1); }\n}\n",
      "namespace moxel::testing {\nint rig() { return 0; }\n}\n", True),
+    ("other using-enum-declarations",
+     "using enum Finding::Kind;\nint a() { return 0; }\n",
+     "using enum Section;\nint b() { return 0; }\n", True),
     ("a local namespace alias",
      "namespace fs = std::filesystem;\n",
      "namespace {\nint fs() { return 0; }\n}\n", True),
