@@ -8,8 +8,9 @@ mkdir -p "$build"
 # One build at a time in a build folder.
 exec 9>"$build/.build-lock"
 flock 9
-# Compiles that use a precompiled header are cached only with these relaxations (ccache, when present).
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
+# Compiles that use a precompiled header are cached only with these relaxations and
+# -fpch-preprocess (CMakeLists.txt) (ccache, when present).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 # Paths inside the checkout are hashed relative to the build, so every checkout shares the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}

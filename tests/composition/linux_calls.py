@@ -3,7 +3,8 @@
 
 Usage: linux_calls.py [--known <file>] --linux <objects...> --features <objects...> [--skip <objects...>]
 The strong definitions (T, D, B, R) of the Linux objects are matched against the undefined
-symbols of the feature objects. Objects given after --skip (the composition root) are left out,
+symbols of the feature objects (an object of a unity batch stands for the files its generated
+source includes). Objects given after --skip (the composition root) are left out,
 and so are the core's platform defaults (the seams' first-touch defaults). A call listed in the
 known file ("<folder>/<file>.cpp <function>") is allowed; a listed call that is gone is a fault.
 """
@@ -33,6 +34,21 @@ def source_of(path):
     """The source an object was built from, from its folder: "Kit/SymbolIcon.cpp"."""
     tail = path.split(".dir/", 1)[-1]
     return tail[:-2] if tail.endswith(".o") else tail
+
+
+def sources_of(path):
+    """The sources of an object: its own, or for a unity batch ("Unity/unity_<n>_cxx.cxx.o") the
+    files its generated source includes, as absolute paths."""
+    source = path[:-2] if path.endswith(".o") else path
+    if "/Unity/unity_" in path and os.path.exists(source):
+        with open(source, encoding="utf-8") as f:
+            return re.findall(r'^#include "([^"]+)"', f.read(), re.M)
+    return [source_of(path)]
+
+
+def is_source(path, name):
+    """Whether `path` (an object's source, perhaps absolute) is the known list's `name`."""
+    return path == name or path.endswith("/" + name)
 
 
 def function_of(symbol):
@@ -81,10 +97,14 @@ def check(linux, features, skip, known):
         for name in sorted(symbols(path, True)):
             if name not in defined or name.startswith("moxel::platform_defaults::"):
                 continue
-            call = (source_of(path), function_of(name))
-            found.add(call)
-            if call not in known:
-                faults.append(f"{call[0]} calls {name}, defined in {source_of(defined[name])}")
+            function = function_of(name)
+            sources = sources_of(path)
+            calls = {(source, f) for source, f in known
+                     if f == function and any(is_source(p, source) for p in sources)}
+            found |= calls
+            if not calls:
+                where = " or ".join(sources)
+                faults.append(f"{where} calls {name}, defined in {' or '.join(sources_of(defined[name]))}")
     for source, function in sorted(known - found):
         faults.append(f"{source} no longer calls {function}: take it off the known list")
     return faults

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The Linux-call check on small objects: a feature calling a Linux function is found, a known
-call passes, a known call that is gone is reported, and the composition root may call anything."""
+call passes, a known call that is gone is reported, and the composition root may call anything;
+in a unity batch the call is told by the files the batch includes."""
 import os
 import subprocess
 import sys
@@ -30,6 +31,15 @@ def main():
                                "namespace moxel { int plain() { return 2; } }\n")
         shell = compile_object(os.path.join(root, "S.dir"), "Shell/Composition/Root",
                                "namespace moxel { int makeThing(); int root() { return makeThing(); } }\n")
+        # A unity batch holding the calling file and another.
+        unity_dir = os.path.join(root, "A.dir", "Unity")
+        os.makedirs(unity_dir)
+        unity_cxx = os.path.join(unity_dir, "unity_0_cxx.cxx")
+        with open(unity_cxx, "w", encoding="utf-8") as f:
+            f.write(f'#include "{os.path.join(root, "A.dir", "Kit", "UsesThing.cpp")}"\n'
+                    f'#include "{os.path.join(root, "A.dir", "Kit", "Plain.cpp")}"\n')
+        batch = unity_cxx + ".o"
+        subprocess.run(["c++", "-c", unity_cxx, "-o", batch], check=True)
         call = ("Kit/UsesThing.cpp", "moxel::makeThing")
         cases = [
             # (features, known, faults expected)
@@ -37,6 +47,9 @@ def main():
             ([feature, plain, shell], {call}, 0),
             ([plain, shell], {call}, 1),
             ([plain, shell], set(), 0),
+            ([batch, shell], {call}, 0),
+            ([batch, shell], set(), 1),
+            ([batch, shell], {("Kit/Other.cpp", "moxel::makeThing")}, 2),
         ]
         failed = 0
         for features, known, expected in cases:

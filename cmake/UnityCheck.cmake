@@ -1,0 +1,98 @@
+# moxel_unity_check(): makes the batches of every target built in batches, then has the build
+# check them. At configure time UnityCheck.py puts each source in the first batch of its target
+# (UNITY_GROUP) none of whose files it meets (a shared local name, a macro, other
+# using-directives); a file with GLib's or X11's headers stays alone. Every batched target waits for the same script to read the batches
+# CMake wrote and fail when two files of one batch meet: a source edited since the batches were
+# made is caught there (configure again to regroup). It runs again whenever a source changes.
+function(moxel_unity_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    moxel_unity_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(moxel_unity_check)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  moxel_unity_targets(${CMAKE_SOURCE_DIR} targets)
+  set(batched "")
+  set(sources "")
+  set(listing "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT unity)
+      continue()
+    endif()
+    list(APPEND batched ${target})
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(files ${target} SOURCES)
+    set(mine "")
+    foreach(file IN LISTS files)
+      if(file MATCHES "\\.cpp$" AND NOT file MATCHES "^\\$<")
+        if(NOT IS_ABSOLUTE ${file})
+          set(file ${dir}/${file})
+        endif()
+        # Generated sources compile alone (and are made by the build, after the check).
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${file} generated)
+        if(generated)
+          continue()
+        endif()
+        list(APPEND sources ${file})
+        # Files with flags of their own compile alone.
+        set(alone FALSE)
+        foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS
+            INCLUDE_DIRECTORIES)
+          get_source_file_property(value ${file} TARGET_DIRECTORY ${target} ${property})
+          if(value)
+            set(alone TRUE)
+          endif()
+        endforeach()
+        if(NOT alone)
+          list(APPEND mine ${file})
+        endif()
+      endif()
+    endforeach()
+    string(APPEND listing "${target}\t${mine}\n")
+  endforeach()
+  list(REMOVE_DUPLICATES sources)
+  set(listing_file ${CMAKE_BINARY_DIR}/MoxelUnitySources.txt)
+  set(groups_file ${CMAKE_BINARY_DIR}/MoxelUnityBatches.txt)
+  file(WRITE ${listing_file} "${listing}")
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/UnityCheck.py)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/UnityCheck.py
+      --group ${listing_file} ${groups_file} ${CMAKE_UNITY_BUILD_BATCH_SIZE}
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "Could not make the unity batches")
+  endif()
+  file(STRINGS ${groups_file} lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(.+)\t(.+)_([0-9]+)$")
+      set(file ${CMAKE_MATCH_1})
+      set(target ${CMAKE_MATCH_2})
+      set_source_files_properties(${file} TARGET_DIRECTORY ${target}
+        PROPERTIES UNITY_GROUP ${CMAKE_MATCH_2}_${CMAKE_MATCH_3})
+    endif()
+  endforeach()
+  foreach(target IN LISTS batched)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  endforeach()
+  set(check ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/UnityCheck.py)
+  set(stamp ${CMAKE_BINARY_DIR}/MoxelUnity.checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND Python3::Interpreter ${check} ${CMAKE_BINARY_DIR} ${stamp}
+    DEPENDS ${sources} ${check}
+    COMMENT "Checking the unity batches for file-local names that meet"
+    VERBATIM)
+  add_custom_target(MoxelUnityCheck DEPENDS ${stamp})
+  foreach(target IN LISTS batched)
+    add_dependencies(${target} MoxelUnityCheck)
+  endforeach()
+endfunction()

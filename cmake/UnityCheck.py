@@ -1,0 +1,465 @@
+#!/usr/bin/env python3
+"""Refuses unity batches in which one file's local names could meet another's.
+
+A unity build compiles a batch of a target's sources as one translation unit, so what one file
+keeps to itself (a helper in an unnamed namespace, a static function, a macro, a file-scope alias)
+becomes visible to the files after it. Two helpers of one name then either fail to compile or,
+worse, join one overload set and change which is called. This check reads every batch the build
+generates (its Unity/unity_<name>_cxx.cxx files) and fails when, within a batch:
+  - a file includes GLib's or X11's headers, or files differ in their using-directives;
+  - a file-local name of one file is also a name the other brings: a file-local name of its own,
+    a free function it defines, a name of a using-declaration, or a name declared at namespace
+    scope in a project header that only the other includes;
+  - two using-declarations take one name from different places;
+  - a file qualifies names with a namespace name (`testing::`) that only the other opens;
+  - a macro that a file defines (and does not #undef) appears as a word in another file.
+The reading is lexical and conservative: it may refuse a batch that would have been fine, never
+the reverse for the names it knows. The batches are made with the same test (group, at configure
+time), so the build's check fails only when a source changed since: configure again.
+
+Usage: UnityCheck.py <build folder> [<stamp>]   (exit status 1 and a report when refused)
+       UnityCheck.py --group <listing> <out> <size>  (the batches made at configure time, see group)
+       UnityCheck.py --files <a.cpp> <b.cpp> ...  (one batch given by hand)
+"""
+import glob
+import os
+import re
+import sys
+
+IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+KEYWORDS = set("""alignas alignof and asm auto bool break case catch char char8_t char16_t char32_t
+class co_await co_return co_yield concept const consteval constexpr constinit const_cast continue
+decltype default delete do double dynamic_cast else enum explicit export extern false float for
+friend goto if inline int long mutable namespace new noexcept not nullptr operator or private
+protected public register reinterpret_cast requires return short signed sizeof static
+static_assert static_cast struct switch template this thread_local throw true try typedef typeid
+typename union unsigned using virtual void volatile wchar_t while final override""".split())
+
+
+LEXEMES = re.compile(r"""(?P<include>^[ \t]*\#[ \t]*include[ \t]*"[^"\n]*")
+    | (?P<line>//[^\n]*)
+    | (?P<block>/\*.*?(?:\*/|\Z))
+    | (?P<raw>(?<![A-Za-z0-9_])(?:u8|u|U|L)?R"(?P<delim>[^(\s]*)\(.*?(?:\)(?P=delim)"|\Z))
+    | (?P<string>"(?:\\.|[^"\\\n])*(?:"|$))
+    | (?P<char>(?<![A-Za-z0-9_])'(?:\\.|[^'\\\n])*(?:'|$))""", re.M | re.S | re.X)
+
+
+def strip(text):
+    """The text without comments, string and character literals (kept as empty quotes) but for
+    the names of includes."""
+    def replace(m):
+        kind = m.lastgroup if m.lastgroup != "delim" else "raw"
+        if m.group("include"):
+            return m.group(0)
+        if m.group("line") or m.group("block"):
+            return " "
+        if m.group("raw") or m.group("string"):
+            return '""'
+        return "''"
+    return LEXEMES.sub(replace, text)
+
+
+def join_continued(text):
+    return re.sub(r"\\\n", " ", text)
+
+
+def macros(stripped):
+    """Macros the file defines and leaves defined."""
+    defined = {}
+    for m in re.finditer(r"^[ \t]*#[ \t]*(define|undef)[ \t]+([A-Za-z_][A-Za-z0-9_]*)", stripped, re.M):
+        if m.group(1) == "define":
+            defined[m.group(2)] = True
+        else:
+            defined.pop(m.group(2), None)
+    return set(defined)
+
+
+def declared_name(statement):
+    """The name a namespace-scope statement declares, or None; and whether it is a function."""
+    s = statement.strip()
+    s = re.sub(r"^(template\s*<[^{;]*?>\s*)+", "", s)
+    s = re.sub(r"\[\[[^\]]*\]\]", " ", s)
+    if not s or s.startswith("#"):
+        return [], False
+    m = re.match(r"(?:typedef\b.*\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)?$)", s, re.S)
+    if m:
+        return [m.group(1)], False
+    m = re.match(r"using\s+([A-Za-z_]\w*)\s*=", s)
+    if m:
+        return [m.group(1)], False
+    m = re.match(r"namespace\s+([A-Za-z_]\w*)\s*=", s)
+    if m:
+        return [m.group(1)], False
+    if re.match(r"using\b", s) or re.match(r"namespace\b", s) or re.match(r"static_assert\b", s):
+        return [], False
+    m = re.match(r"(?:(?:static|inline|constexpr|const|volatile|extern|thread_local)\s+)*"
+                 r"(class|struct|union|enum(?:\s+class|\s+struct)?)\s+(?:alignas\s*\([^)]*\)\s*)?([A-Za-z_]\w*)", s)
+    if m:
+        # `struct Foo bar;` or `enum Kind kind = ...` declares a variable, caught below as well.
+        rest = s[m.end():]
+        names = [m.group(2)]
+        tail = re.match(r"\s*([A-Za-z_]\w*)\s*(?:[=;{(\[]|$)", rest)
+        if tail and tail.group(1) not in ("final",):
+            names.append(tail.group(1))
+        return names, False
+    # A function: the name before the first parenthesis at depth 0, not qualified.
+    for i, c in enumerate(s):
+        if c == "(":
+            head = s[:i].rstrip()
+            if re.search(r"\boperator\s*\S*$", head):
+                return [], True
+            m = re.search(r"(::\s*)?(~?[A-Za-z_]\w*)\s*$", head)
+            if not m:
+                return [], False
+            name = m.group(2)
+            if m.group(1) or name in KEYWORDS or name.startswith("~"):
+                return [], False
+            # An initialiser in parentheses (`Foo bar(1, 2);`) declares a variable `bar`; a macro
+            # call at namespace scope (TEST(...), Q_DECLARE_METATYPE(...)) declares nothing we know.
+            if name.isupper() or re.match(r"^[A-Z][A-Z0-9_]*$", name):
+                return [], False
+            before = head[: m.start(2)].strip()
+            if not before:
+                return [], False
+            return [name], True
+        if c in "={;":
+            break
+    m = re.search(r"([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)*(?:=|\{|;|$)", s)
+    if m and m.group(1) not in KEYWORDS:
+        # Only a declaration with a type before the name.
+        before = s[: m.start(1)].strip()
+        if before and not before.endswith("::"):
+            return [m.group(1)] + more_declarators(s[m.end(1):]), False
+    return [], False
+
+
+def more_declarators(rest):
+    """The names after the first in `int a = 1, b = 2`: those after each comma outside brackets."""
+    found = []
+    depth = 0
+    for i, c in enumerate(rest):
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif c == "," and depth == 0:
+            m = re.match(r"\s*[*&\s]*([A-Za-z_]\w*)", rest[i + 1:])
+            if m and m.group(1) not in KEYWORDS:
+                found.append(m.group(1))
+    return found
+
+
+SEPARATORS = re.compile(r"[{};]")
+USING_DECLARATION = re.compile(r"^using\s+(?:typename\s+)?((?:::)?(?:\w+::)+)(\w+)$")
+STATIC = re.compile(r"^(template\s*<[^{;]*?>\s*)?(static|(inline\s+)?const(expr)?)\b")
+
+
+def names(stripped, usings=None, declarations=False, spaces=None):
+    """(file-local names, free functions defined at namespace scope) of a file's text. The names
+    that using-declarations bring in go to `usings` (name: what it names); with `declarations`,
+    functions declared without a body count as free too (for headers). The names of the
+    namespaces it opens go to `spaces`."""
+    local, free = set(), set()
+    if usings is None:
+        usings = {}
+    text = join_continued(stripped)
+    text = re.sub(r"^[ \t]*#.*$", " ", text, flags=re.M)
+    # Scopes: 'anon' unnamed namespace, 'ns' named namespace, 'link' extern "C", 'body' the rest.
+    stack = []
+
+    def at_namespace_scope():
+        return all(k in ("anon", "ns", "link") for k in stack)
+
+    def in_anon():
+        return "anon" in stack
+
+    last = 0
+    for m in SEPARATORS.finditer(text):
+        c = m.group(0)
+        st = text[last:m.start()].strip()
+        last = m.end()
+        if c == "{":
+            if not at_namespace_scope():
+                stack.append("body")
+            elif re.match(r"^(inline\s+)?namespace\s*$", st):
+                stack.append("anon")
+            elif re.match(r"^(inline\s+)?namespace\s+[\w:]+\s*$", st):
+                stack.append("ns")
+                if spaces is not None:
+                    spaces.update(re.split(r"\s*::\s*", st.split("namespace", 1)[1].strip()))
+            elif re.match(r'^extern\s*""\s*$', st):
+                stack.append("link")
+            else:
+                found, is_function = declared_name(st + " {")
+                static = STATIC.match(st)
+                for name in found:
+                    if in_anon() or static or not is_function:
+                        local.add(name)
+                    else:
+                        free.add(name)
+                stack.append("body")
+        elif c == "}":
+            if stack:
+                stack.pop()
+        elif at_namespace_scope():
+            using = USING_DECLARATION.match(st)
+            if using:
+                usings[using.group(2)] = using.group(1) + using.group(2)
+                continue
+            found, is_function = declared_name(st)
+            static = STATIC.match(st)
+            for name in found:
+                if in_anon() or static or not is_function:
+                    local.add(name)
+                elif declarations:
+                    free.add(name)
+    return local, free
+
+
+def enumerators(stripped):
+    """Enumerators of unscoped enums in the file (they name themselves in the enclosing scope)."""
+    found = set()
+    for m in re.finditer(r"\benum\s+(?!class\b|struct\b)(?:[A-Za-z_]\w*)?\s*(?::[^{;]*)?\{([^}]*)\}", stripped):
+        for part in m.group(1).split(","):
+            w = IDENT.match(part.strip())
+            if w:
+                found.add(w.group(0))
+    return found
+
+
+SYSTEM_MACROS = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"](glib|gio/|gobject/|atspi/|at-spi-2.0/|gtk/|gdk/|atk/|libsecret/|jsc/|JavaScriptCore/|dbus/|X11/|xcb/|Linux/GLibSignalThread)', re.M)
+
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+INCLUDE_ROOTS = [os.path.join(ROOT, d) for d in ("AmberMoxel", "AmberMoxelCore", "tests")]
+_heavy_headers = {}
+
+
+def heavy_header(path, seen):
+    """Whether a project header includes GLib's or X11's headers, itself or through another."""
+    if path in _heavy_headers:
+        return _heavy_headers[path]
+    if path in seen:
+        return False
+    seen.add(path)
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = strip(f.read())
+    found = bool(SYSTEM_MACROS.search(text)) or any(heavy_header(h, seen) for h in header_includes(path))
+    _heavy_headers[path] = found
+    return found
+
+
+def project_includes(stripped, here):
+    """The project headers a file includes in quotes, found as the compiler would."""
+    found = []
+    for name in re.findall(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', stripped, re.M):
+        for base in [here] + INCLUDE_ROOTS:
+            candidate = os.path.join(base, name)
+            if os.path.isfile(candidate):
+                found.append(os.path.normpath(candidate))
+                break
+    return found
+
+
+_header_names = {}
+
+
+def header_names(path):
+    """The names a project header declares at namespace scope."""
+    if path not in _header_names:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = strip(f.read())
+        usings = {}
+        spaces = set()
+        local, free = names(text, usings, declarations=True, spaces=spaces)
+        _header_names[path] = local | free | set(usings) | enumerators(text)
+        _header_spaces[path] = spaces
+    return _header_names[path]
+
+
+_header_spaces = {}
+
+
+def header_spaces(path):
+    """The namespaces a project header opens."""
+    header_names(path)
+    return _header_spaces[path]
+
+
+def header_closure(stripped, here):
+    """Every project header a file includes, directly or through another."""
+    found = set()
+    todo = project_includes(stripped, here)
+    while todo:
+        path = todo.pop()
+        if path in found:
+            continue
+        found.add(path)
+        todo.extend(header_includes(path))
+    return found
+
+
+_header_includes = {}
+
+
+def header_includes(path):
+    """The project headers a header includes itself."""
+    if path not in _header_includes:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            _header_includes[path] = project_includes(strip(f.read()), os.path.dirname(path))
+    return _header_includes[path]
+
+
+def family(stripped, here="."):
+    """What a file brings that leaks into every file after it and cannot be told by name: GLib's
+    and X11's headers (whose names meet Qt's keywords and common words, and which must come
+    before or after Qt's in an order of the file's own) and using-directives. A file with such
+    headers compiles alone; other files share a batch only with files of the same directives."""
+    heavy = bool(SYSTEM_MACROS.search(stripped)) or any(
+        heavy_header(h, set()) for h in project_includes(stripped, here))
+    directives = set()
+    for m in re.finditer(r"\busing\s+(namespace|enum)\s+([\w:]+)\s*;", stripped):
+        if not m.group(2).endswith("literals"):
+            directives.add(m.group(1) + " " + m.group(2))
+    return (heavy, tuple(sorted(directives)))
+
+
+class Source:
+    def __init__(self, path):
+        self.path = path
+        with open(path, encoding="utf-8", errors="replace") as f:
+            self.stripped = strip(f.read())
+        self.macros = macros(join_continued(self.stripped))
+        self.usings = {}
+        self.spaces = set()
+        self.local, self.free = names(self.stripped, self.usings, spaces=self.spaces)
+        self.local |= enumerators(self.stripped)
+        self.headers = header_closure(self.stripped, os.path.dirname(path))
+        for header in self.headers:
+            self.spaces |= header_spaces(header)
+        # Names this file qualifies others with (`testing::` in `testing::PrintToString`).
+        self.qualifiers = set(re.findall(r"(?<![\w:])([A-Za-z_]\w*)\s*::", self.stripped))
+        self.family = family(self.stripped, os.path.dirname(path))
+        self.words = set(IDENT.findall(re.sub(r"^[ \t]*#[ \t]*(define|undef)[ \t]+\w+", " ", self.stripped, flags=re.M)))
+
+
+_cache = {}
+
+
+def source(path):
+    if path not in _cache:
+        _cache[path] = Source(path)
+    return _cache[path]
+
+
+def check_batch(paths):
+    """The faults of one batch, as lines."""
+    faults = []
+    files = [source(p) for p in paths if os.path.exists(p)]
+    for a_index, a in enumerate(files):
+        for b in files[a_index + 1:]:
+            if a.family[0] or b.family[0]:
+                faults.append(f"{a.path if a.family[0] else b.path} includes GLib's or X11's headers")
+            elif a.family != b.family:
+                faults.append(f"{a.path} and {b.path} differ in their using-directives")
+            for x, y in ((a, b), (b, a)):
+                # What y brings that x did not see before: its own names and those of the
+                # headers only it includes.
+                brought = y.local | y.free | set(y.usings)
+                for name in sorted(x.local):
+                    if name in brought or any(name in header_names(h) for h in y.headers - x.headers):
+                        faults.append(f"{name}: local to {x.path}, also a name {y.path} brings")
+                # A namespace y opens that x does not know can take x's qualified names.
+                for name in sorted(x.qualifiers & (y.spaces - x.spaces)):
+                    faults.append(f"{name}:: in {x.path} may name a namespace {y.path} brings")
+            for name in sorted(set(a.usings) & set(b.usings)):
+                if a.usings[name] != b.usings[name]:
+                    faults.append(f"{name}: {a.path} and {b.path} take it from different places")
+            for x, y in ((a, b), (b, a)):
+                for name in sorted(x.macros & (y.words | y.macros)):
+                    faults.append(f"macro {name} of {x.path} is a word of {y.path}")
+    return faults
+
+
+def batches(build):
+    """Each unity file of the build (those build.ninja names, when there is one), with the
+    sources it includes."""
+    ninja = os.path.join(build, "build.ninja")
+    if os.path.exists(ninja):
+        with open(ninja, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        units = sorted(set(re.findall(r"[^\s$:|]*/Unity/unity_\w+_cxx\.cxx", text)))
+    else:
+        units = sorted(glob.glob(os.path.join(build, "**", "Unity", "unity_*_cxx.cxx"), recursive=True))
+    found = {}
+    for unit in units:
+        path = os.path.normpath(unit if os.path.isabs(unit) else os.path.join(build, unit))
+        if path in found or not os.path.exists(path):
+            continue
+        with open(path, encoding="utf-8") as f:
+            found[path] = re.findall(r'^#include "([^"]+)"', f.read(), re.M)
+    return found
+
+
+def group(listing, out, size):
+    """Batches for each target of `listing` (lines "target<TAB>source;source;..."): each source
+    joins the first batch of its target that has room and none of whose files it meets. Written
+    to `out` as lines "source<TAB>batch"; a source in several targets of the listing stays alone."""
+    targets = []
+    seen = {}
+    with open(listing, encoding="utf-8") as f:
+        for line in f:
+            if not line.strip():
+                continue
+            target, sources = line.rstrip("\n").split("\t")
+            paths = [p for p in dict.fromkeys(sources.split(";")) if p]
+            targets.append((target, paths))
+            for p in paths:
+                seen[p] = seen.get(p, 0) + 1
+    lines = []
+    for target, paths in targets:
+        batches = []
+        for p in paths:
+            if seen[p] > 1 or not os.path.exists(p):
+                continue
+            for batch in batches:
+                if len(batch) < size and not any(check_batch([q, p]) for q in batch):
+                    batch.append(p)
+                    break
+            else:
+                batches.append([p])
+        for index, batch in enumerate(batches):
+            if len(batch) > 1:
+                for p in batch:
+                    lines.append(f"{p}\t{target}_{index}")
+    with open(out, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    return 0
+
+
+def main(argv):
+    if len(argv) > 1 and argv[1] == "--group":
+        return group(argv[2], argv[3], int(argv[4]))
+    if len(argv) > 1 and argv[1] == "--files":
+        faults = check_batch(argv[2:])
+        for fault in faults:
+            print(fault)
+        return 1 if faults else 0
+    ninja = argv[1]
+    report = []
+    for unit, paths in batches(ninja).items():
+        faults = check_batch(paths)
+        if faults:
+            report.append(f"{unit}:\n  " + "\n  ".join(faults))
+    if report:
+        print("Unity batches whose files meet (configure again to make the batches anew, or take a "
+              "file out with SKIP_UNITY_BUILD_INCLUSION):\n" + "\n".join(report), file=sys.stderr)
+        return 1
+    if len(argv) > 2:
+        with open(argv[2], "w") as f:
+            f.write("checked\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The unity batch check (cmake/UnityCheck.py) on small files: pairs it must keep apart, pairs it
+may join, and batches made so that files which meet land in different ones."""
+import os
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
+import UnityCheck  # noqa: E402
+
+# (what, first file, second file, kept apart)
+PAIRS = [
+    ("helpers of one name in unnamed namespaces",
+     "namespace {\nint width(long v) { return 1; }\n}\n",
+     "namespace moxel {\nnamespace {\nint width(int v) { return 2; }\n}\n}\n", True),
+    ("static helpers of one name",
+     "static bool ready(const char*) { return true; }\n",
+     "static bool ready(int) { return false; }\n", True),
+    ("a local type and a local type",
+     "namespace {\nstruct Row { int a; };\n}\n",
+     "namespace {\nclass Row final {\n public:\n  int b;\n};\n}\n", True),
+    ("a local alias and a local variable",
+     "namespace {\nusing Input = int;\n}\n",
+     "namespace {\nconst std::string Input = \"x\";\n}\n", True),
+    ("a local helper and a free function of the other",
+     "namespace {\nint parse(const char*) { return 0; }\n}\n",
+     "namespace moxel {\nint parse(long v) { return 1; }\n}\n", True),
+    ("an unscoped enum's enumerator",
+     "namespace {\nenum Kind { Plain, Bold };\n}\n",
+     "namespace {\nint Bold() { return 1; }\n}\n", True),
+    ("a file-scope constant",
+     "constexpr int limit = 3;\n",
+     "namespace {\nint limit() { return 4; }\n}\n", True),
+    ("a macro the other file uses as a word",
+     "#define CHECK_ROW(x) (x > 0)\nint f() { return CHECK_ROW(1); }\n",
+     "namespace {\nbool CHECK_ROW = false;\n}\nint g() { return CHECK_ROW; }\n", True),
+    ("GLib's headers on both sides",
+     "#include <glib.h>\n#include <QObject>\nint a() { return 0; }\n",
+     "#include <glib.h>\nint b() { return 0; }\n", True),
+    ("GLib's headers on one side only",
+     "#include <glib.h>\nint a() { return 0; }\n",
+     "#include <QObject>\nint b() { return 0; }\n", True),
+    ("X11's headers on one side only",
+     "#include <X11/Xlib.h>\nint a() { return 0; }\n",
+     "int b() { return 0; }\n", True),
+    ("X11's headers through a project header",
+     "#include \"pairX11.h\"\nint a() { return 0; }\n",
+     "int b() { return 0; }\n", True),
+    ("other using-directives",
+     "using namespace moxel;\nint a() { return 0; }\n",
+     "int b() { return 0; }\n", True),
+    ("a local type and a using-declaration of the name",
+     "namespace moxel {\nnamespace {\nusing addonstest::Rig;\n}\n}\n",
+     "namespace moxel {\nnamespace {\nstruct Rig {};\n}\n}\n", True),
+    ("a local helper and a function of a header only the other includes",
+     "namespace {\nint settle(int) { return 0; }\n}\n",
+     "#include \"pairSettle.h\"\nint b() { return 0; }\n", True),
+    ("a local helper beside a header both include",
+     "#include \"pairSettle.h\"\nnamespace {\nint settle(int) { return 0; }\n}\n",
+     "#include \"pairSettle.h\"\nint b() { return 0; }\n", False),
+    ("one using-declaration in both",
+     "namespace {\nusing addonstest::Rig;\n}\n",
+     "namespace {\nusing addonstest::Rig;\nusing ::testing::_;\n}\n", False),
+    ("one declaration of several constants",
+     "namespace {\nconstexpr int S = 1, C = 2, M = 3;\n}\n",
+     "namespace {\nusing M = long;\n}\n", True),
+    ("a qualifier that names a namespace only the other opens",
+     "namespace moxel {\nvoid a() { testing::PrintToString(1); }\n}\n",
+     "namespace moxel::testing {\nint rig() { return 0; }\n}\n", True),
+    ("other using-enum-declarations",
+     "using enum Finding::Kind;\nint a() { return 0; }\n",
+     "using enum Section;\nint b() { return 0; }\n", True),
+    ("a local namespace alias",
+     "namespace fs = std::filesystem;\n",
+     "namespace {\nint fs() { return 0; }\n}\n", True),
+    ("different local names",
+     "namespace {\nint width(long v) { return 1; }\nstruct Row {};\n}\n",
+     "namespace {\nint height(long v) { return 1; }\nstruct Column {};\n}\n", False),
+    ("a macro undefined at the end of its file",
+     "#define CHECK_ROW(x) (x > 0)\nint f() { return CHECK_ROW(1); }\n#undef CHECK_ROW\n",
+     "int CHECK_ROW() { return 1; }\n", False),
+    ("names inside bodies and members defined out of class",
+     "namespace moxel {\nint Table::count() const { int total = 0; return total; }\n"
+     "void run() { struct Step { int n; }; int total = 1; (void)total; }\n}\n",
+     "namespace moxel {\nint Sheet::count() const { int total = 2; return total; }\n"
+     "void walk() { struct Step { int m; }; }\n}\n", False),
+    ("test macros, comments and strings",
+     "TEST(Table, Counts) { EXPECT_EQ(1, 1); }\n// static int hidden() {}\n"
+     "const char* a = \"namespace { int hidden(); }\";\n",
+     "TEST(Sheet, Counts) { EXPECT_EQ(2, 2); }\n/* namespace { int hidden() {} } */\n", False),
+    ("the same using-directives and chrono literals",
+     "using namespace moxel;\nusing namespace std::chrono_literals;\nint a() { return 0; }\n",
+     "using namespace moxel;\nint b() { return 0; }\n", False),
+]
+
+
+def write(folder, name, text):
+    path = os.path.join(folder, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return path
+
+
+def main():
+    failed = 0
+    with tempfile.TemporaryDirectory() as folder:
+        write(folder, "pairX11.h", "#pragma once\n#include <X11/Xlib.h>\n")
+        write(folder, "pairSettle.h", "#pragma once\nnamespace moxel {\nvoid settle(long ms);\n}\n")
+        for index, (what, first, second, apart) in enumerate(PAIRS):
+            a = write(folder, f"pair{index}a.cpp", first)
+            b = write(folder, f"pair{index}b.cpp", second)
+            faults = UnityCheck.check_batch([a, b])
+            if bool(faults) != apart:
+                failed += 1
+                print(f"{what}: {'kept apart' if faults else 'joined'}, expected "
+                      f"{'apart' if apart else 'joined'} {faults}")
+        # Batches: the two files that meet go to different batches, the third joins the first.
+        a = write(folder, "A.cpp", "namespace {\nint row() { return 1; }\n}\n")
+        b = write(folder, "B.cpp", "namespace {\nint row() { return 2; }\n}\n")
+        c = write(folder, "C.cpp", "namespace {\nint column() { return 3; }\n}\n")
+        alone = write(folder, "D.cpp", "namespace {\nint cell() { return 4; }\n}\n")
+        listing = write(folder, "listing.txt", f"target_one\t{a};{b};{c}\ntarget_two\t{alone}\n")
+        out = os.path.join(folder, "batches.txt")
+        UnityCheck.group(listing, out, 8)
+        with open(out, encoding="utf-8") as f:
+            batches = dict(line.split("\t") for line in f.read().split("\n") if line)
+        expected = {a: "target_one_0", c: "target_one_0"}
+        if batches != expected:
+            failed += 1
+            print(f"batches {batches}, expected {expected}")
+        # The build's check refuses a generated batch whose files meet.
+        unity = os.path.join(folder, "t.dir", "Unity")
+        os.makedirs(unity)
+        write(unity, "unity_t_0_cxx.cxx", f'#include "{a}"\n#include "{b}"\n')
+        if UnityCheck.main(["UnityCheck.py", folder]) != 1:
+            failed += 1
+            print("a generated batch holding two helpers named row passed the check")
+        write(unity, "unity_t_0_cxx.cxx", f'#include "{a}"\n#include "{c}"\n')
+        if UnityCheck.main(["UnityCheck.py", folder]) != 0:
+            failed += 1
+            print("a generated batch of files that do not meet was refused")
+    if failed:
+        return 1
+    print(f"{len(PAIRS)} pairs and the batches as expected")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
