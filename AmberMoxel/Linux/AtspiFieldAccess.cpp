@@ -30,7 +30,6 @@ struct ElementAnswers {
     std::optional<std::optional<Rect>> extents;
     std::map<std::pair<int, int>, Rect> rangeExtents;  // by the host's offsets
     std::optional<std::map<std::string, std::string>> attributes;
-    std::optional<int64_t> caret;  // the host's caret offset
 };
 
 namespace {
@@ -141,9 +140,6 @@ std::string takeString(gchar* text) {
 
 // An object's name and placeholder as kept on libatspi's object (which goes with the host's).
 const char* const keptName = "moxel-name";
-// Up to this caret offset the character at the caret is taken from the whole text, which the
-// field's read asks for next; past it (a long document), only that character is asked.
-constexpr int64_t kWholeTextCaret = 16384;
 const char* const keptPlaceholder = "moxel-placeholder";
 
 // What an element or application keeps for its life: its identifier and its toolkit's name.
@@ -847,22 +843,13 @@ private:
             if (!call_.failed(error) && range && range->end_offset > range->start_offset) {
                 answer = std::pair<int64_t, int64_t>{range->start_offset, range->end_offset};
             } else if (!call_.timedOut) {
-                if (auto caret = caretOffset(iface)) answer = std::pair<int64_t, int64_t>{*caret, *caret};
+                gint caret = atspi_text_get_caret_offset(iface, &error);
+                if (!call_.failed(error) && caret >= 0) answer = std::pair<int64_t, int64_t>{caret, caret};
             }
             if (range) g_free(range);
         }
         g_object_unref(iface);
         return answer;
-    }
-
-    // The host's caret offset, asked once in a batch.
-    std::optional<int64_t> caretOffset(AtspiText* iface) {
-        if (answers_.caret) return answers_.caret;
-        GError* error = nullptr;
-        gint caret = atspi_text_get_caret_offset(iface, &error);
-        if (call_.failed(error) || caret < 0) return std::nullopt;
-        answers_.caret = caret;
-        return answers_.caret;
     }
 
     // The object standing at the caret as an object character of the text (a paragraph of an
@@ -876,15 +863,10 @@ private:
             return std::nullopt;
         }
         GError* error = nullptr;
-        std::optional<int64_t> caret = caretOffset(text);
+        gint caret = atspi_text_get_caret_offset(text, &error);
         std::string at;
-        if (caret && *caret < kWholeTextCaret) {
-            // The field's whole text, which its read asks for next anyway, kept for that read.
-            if (auto whole = wholeText())
-                if (auto bytes = textRange(*whole, UTF16Range{toUTF16(*whole, *caret), 1}))
-                    at = whole->substr(bytes->start, bytes->size());
-        } else if (caret) {
-            at = takeString(atspi_text_get_text(text, gint(*caret), gint(*caret + 1), &error));
+        if (!call_.failed(error) && caret >= 0) {
+            at = takeString(atspi_text_get_text(text, caret, caret + 1, &error));
             if (call_.failed(error)) at.clear();
         }
         g_object_unref(text);
@@ -893,7 +875,7 @@ private:
             return std::nullopt;
         }
         AtspiAccessible* child = nullptr;
-        gint index = atspi_hypertext_get_link_index(hypertext, gint(*caret), &error);
+        gint index = atspi_hypertext_get_link_index(hypertext, caret, &error);
         if (!call_.failed(error) && index >= 0) {
             AtspiHyperlink* link = atspi_hypertext_get_link(hypertext, index, &error);
             if (!call_.failed(error) && link) {

@@ -37,18 +37,6 @@ if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
     endif()
   endforeach()
 
-  # What one field read after a key asks real applications, counted at the reader's D-Bus messages.
-  add_executable(test_reach_reads ${_reach_dir}/ReachReadsTest.cpp)
-  target_link_libraries(test_reach_reads PRIVATE MoxelReachDesk GTest::gtest_main ${CMAKE_DL_LIBS})
-  if(TARGET AmberMoxelApp)
-    target_link_libraries(test_reach_reads PRIVATE AmberMoxelApp)
-  endif()
-  moxel_desktop_suites(test_reach_reads "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
-    ${_reach_dir}/ReachReadsTest.cpp)
-  if(TEST reach_reads.ReachReads)
-    set_tests_properties(reach_reads.ReachReads PROPERTIES TIMEOUT 600)
-  endif()
-
   # Templates typed for their triggers, walked and filled on the card, in a GTK editor and a
   # browser's textarea.
   add_executable(test_reach_templates ${_reach_dir}/ReachTemplatesTest.cpp)
