@@ -32,7 +32,7 @@ function(moxel_desktop_suites executable labels)
 endfunction()
 
 # moxel_desktop_pch(<executable>)
-# A desktop test program without a precompiled header of its own shares one with the others:
+# A test program without a precompiled header of its own shares one with the others:
 # gtest, gmock and standard headers, and Qt's when it links the application and none of its
 # sources includes GLib (whose `signals` member meets Qt's keyword).
 function(moxel_desktop_pch executable)

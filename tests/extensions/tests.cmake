@@ -6,6 +6,6 @@ moxel_test_area(extensions SOURCES ${_extensions_sources})
 file(GLOB _extensions_hostile CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/extensions/Hostile*.cpp)
 add_executable(test_extensions_hostile ${_extensions_hostile})
 target_link_libraries(test_extensions_hostile PRIVATE MoxelTestSupport GTest::gtest_main)
-target_precompile_headers(test_extensions_hostile REUSE_FROM test_extensions)
+moxel_desktop_pch(test_extensions_hostile)
 gtest_discover_tests(test_extensions_hostile DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS "extensions/security" TIMEOUT 120 ENVIRONMENT MOXEL_UNDER_TESTS=1)
