@@ -402,28 +402,31 @@ def batches(build):
 
 
 def group(listing, out, size):
-    """Batches for each target of `listing` (lines "target<TAB>source;source;..."): each source
-    joins the first batch of its target that has room and none of whose files it meets. Written
-    to `out` as lines "source<TAB>batch"; a source in several targets of the listing stays alone."""
+    """Batches for each target of `listing` (lines "target<TAB>source;source;..." or
+    "target<TAB>size<TAB>source;...", a batch size of its own): each source joins the first batch
+    of its target that has room and none of whose files it meets. Written to `out` as lines
+    "source<TAB>batch"; a source in several targets of the listing stays alone."""
     targets = []
     seen = {}
     with open(listing, encoding="utf-8") as f:
         for line in f:
             if not line.strip():
                 continue
-            target, sources = line.rstrip("\n").split("\t")
+            fields = line.rstrip("\n").split("\t")
+            target, sources = fields[0], fields[-1]
+            own = int(fields[1]) if len(fields) == 3 and fields[1].isdigit() and int(fields[1]) > 0 else size
             paths = [p for p in dict.fromkeys(sources.split(";")) if p]
-            targets.append((target, paths))
+            targets.append((target, own, paths))
             for p in paths:
                 seen[p] = seen.get(p, 0) + 1
     lines = []
-    for target, paths in targets:
+    for target, own, paths in targets:
         batches = []
         for p in paths:
             if seen[p] > 1 or not os.path.exists(p):
                 continue
             for batch in batches:
-                if len(batch) < size and not any(check_batch([q, p]) for q in batch):
+                if len(batch) < own and not any(check_batch([q, p]) for q in batch):
                     batch.append(p)
                     break
             else:

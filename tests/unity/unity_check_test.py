@@ -129,6 +129,15 @@ def main():
         if batches != expected:
             failed += 1
             print(f"batches {batches}, expected {expected}")
+        # A target's own batch size: two files at most per batch.
+        listing = write(folder, "listing2.txt", f"target_one\t2\t{a};{c};{alone}\n")
+        UnityCheck.group(listing, out, 8)
+        with open(out, encoding="utf-8") as f:
+            batches = dict(line.split("\t") for line in f.read().split("\n") if line)
+        expected = {a: "target_one_0", c: "target_one_0"}
+        if batches != expected:
+            failed += 1
+            print(f"batches of two {batches}, expected {expected}")
         # The build's check refuses a generated batch whose files meet.
         unity = os.path.join(folder, "t.dir", "Unity")
         os.makedirs(unity)
