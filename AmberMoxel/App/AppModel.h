@@ -136,6 +136,7 @@ class ContactCards;
 class FolderWatch;
 class KeyTrust;
 class PanelHost;
+class SelectionSource;
 class SystemEnding;
 class TextRecognition;
 
@@ -155,6 +156,12 @@ struct AppModelSeams {
     std::shared_ptr<FolderWatch> folderWatch;              // required: the template folder's watch
     // Required: the permission checks around the tap and the focus observer.
     std::function<Permissions::Services(KeyboardTap&, FocusObserver&)> permissions;
+    // How this copy was started, for a relaunch (a foreground start when empty).
+    std::shared_ptr<Permissions::Launch> launch;
+    // Types typo fixes back (the model's own, through the reader's take-back typing, when empty).
+    std::shared_ptr<TypoFixes::Writer> typoWriter;
+    // The selected text the action menu reads and replaces (the reader's when empty).
+    std::shared_ptr<SelectionSource> selection;
 
     // The inference center: the given one, else one built over these.
     std::shared_ptr<InferenceCenter> inference;

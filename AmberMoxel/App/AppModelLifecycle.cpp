@@ -56,6 +56,37 @@ namespace {
 
 constexpr const char* testFeedFailure = "A test run never asks the host.";
 
+// Typo fixes are typed back into the process in front through the take-back typing.
+class TakeBackWriter final : public TypoFixes::Writer {
+public:
+    TakeBackWriter(std::function<std::optional<pid_t>()> frontPID, std::weak_ptr<TakeBackTyping> takeBack)
+        : frontPID_(std::move(frontPID)), takeBack_(std::move(takeBack)) {}
+    std::optional<pid_t> frontPID() override { return frontPID_ ? frontPID_() : std::nullopt; }
+    bool typeNow(std::string_view text, int64_t deleting, pid_t pid) override {
+        auto takeBack = takeBack_.lock();
+        return takeBack && takeBack->type(text, deleting, pid);
+    }
+
+private:
+    std::function<std::optional<pid_t>()> frontPID_;
+    std::weak_ptr<TakeBackTyping> takeBack_;
+};
+
+// The keyboard relaunch asks the settings whether the first run is over (never once the model
+// is going).
+class SettingsOnboarding final : public Permissions::Onboarding {
+public:
+    SettingsOnboarding(AppSettings& settings, std::weak_ptr<bool> alive) : settings_(settings), alive_(std::move(alive)) {}
+    bool complete() override {
+        auto alive = alive_.lock();
+        return alive && *alive && settings_.onboardingComplete();
+    }
+
+private:
+    AppSettings& settings_;
+    std::weak_ptr<bool> alive_;
+};
+
 std::filesystem::path formStorageRoot(bool underTests) {
     if (underTests) {
         auto uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
@@ -281,7 +312,11 @@ void AppModel::buildServices(AppModelOptions& options) {
     keys.trust = seams.keyTrust ? seams.keyTrust : KeyTrust::granted();
     keyboard_ = std::make_unique<KeyboardTap>(std::move(keys));
     focus_ = std::make_unique<FocusObserver>(focusSource_, mainQueue_);
-    permissions_ = std::make_unique<Permissions>(seams.permissions(*keyboard_, *focus_));
+    Permissions::Services permissionServices = seams.permissions(*keyboard_, *focus_);
+    if (!permissionServices.onboarding) permissionServices.onboarding = std::make_shared<SettingsOnboarding>(*settings_, alive_);
+    if (!permissionServices.launch) permissionServices.launch = seams.launch;
+    if (!permissionServices.wallClock) permissionServices.wallClock = options.wallClock;
+    permissions_ = std::make_unique<Permissions>(std::move(permissionServices));
     sessionEvents_ = seams.sessionEvents;
 
     wakeTimer_.setSingleShot(true);
@@ -292,8 +327,6 @@ void AppModel::buildServices(AppModelOptions& options) {
     QObject::connect(&passwordTimer_, &QTimer::timeout, this, [this] { checkPasswordFocus(); });
 
     // Typo fixing as the user types.
-    TypoFixes::Writer writer;
-    writer.frontPID = frontPID_;
     // Take-backs wait for the user's Backspace to come up before they are typed, on the
     // reader's queue, where the text waits until the field shows its deletions. A key or click
     // of the user's meanwhile has reached the field first: nothing is typed over it.
@@ -307,12 +340,9 @@ void AppModel::buildServices(AppModelOptions& options) {
         [this](std::string_view text, int64_t deleting, pid_t pid) {
             return reader_->mayTypeBack(std::string(text), deleting, pid);
         });
-    writer.typeNow = [weak = std::weak_ptr<TakeBackTyping>(takeBack_)](std::string_view text, int64_t deleting,
-                                                                        pid_t pid) {
-        auto takeBack = weak.lock();
-        return takeBack && takeBack->type(text, deleting, pid);
-    };
-    typos_ = std::make_shared<TypoFixes>(writer, DelayedWork::qt(), clock_);
+    std::shared_ptr<TypoFixes::Writer> typoWriter = seams.typoWriter;
+    if (!typoWriter) typoWriter = std::make_shared<TakeBackWriter>(frontPID_, takeBack_);
+    typos_ = std::make_shared<TypoFixes>(std::move(typoWriter), DelayedWork::qt(), clock_);
     front_ = std::make_shared<FrontApplication>(frontPID_, desktop_);
     claims_ = std::make_shared<KeyClaimsRefresh>(mainQueue_, *keyboard_, alive_);
     auto typoField = std::make_shared<ReaderTypoField>(
@@ -349,7 +379,6 @@ void AppModel::wireServiceCallbacks() {
     notices_->setOwner(std::make_shared<AppNoticeOwner>(*this, alive_));
 
     // Permissions.
-    permissions_->onboardingComplete = [this, live] { return live() && onboardingComplete(); };
     permissions_->onChange = [this, live] {
         if (!live()) return;
         invalidate(false);

@@ -81,59 +81,126 @@ void AppModel::buildSelectionMenu(const AppModelSeams& options) {
             if (live()) setActionNotice(ActionNotice{line, true});
         },
         std::move(tools)});
-    auto spinner = std::make_shared<CaretSpinner>();
-    std::weak_ptr<AccessibilityReader> reader = reader_;
+    // The selected text through the accessibility reader.
+    class ReaderSelection final : public SelectionSource {
+    public:
+        explicit ReaderSelection(std::weak_ptr<AccessibilityReader> reader) : reader_(std::move(reader)) {}
+        void read(std::set<std::string> excluded, Completion done) override {
+            if (auto r = reader_.lock()) return r->readSelection(std::move(excluded), std::move(done));
+            done(std::nullopt);
+        }
+        void replace(std::string text, EditableSelection expected, std::set<std::string> excluded,
+                     std::function<void(SelectionWrite)> done) override {
+            if (auto r = reader_.lock())
+                return r->replaceSelection(std::move(text), std::move(expected), std::move(excluded), std::move(done));
+            done(SelectionWrite::refused);
+        }
+        std::optional<std::string> textBefore(const EditableSelection& selection, int64_t limit) override {
+            auto r = reader_.lock();
+            return r ? r->textBefore(selection, limit) : std::nullopt;
+        }
+
+    private:
+        std::weak_ptr<AccessibilityReader> reader_;
+    };
+
+    // The program's own rows: "Save as Template" opens the new template in the Templates tab,
+    // "Writing tone" sets the tone.
+    auto templateItems = std::make_shared<TemplateMenuItems>(TemplateMenuItems::Dependencies{
+        std::make_shared<InferenceFillModel>(inference_), [this] { return tone(); },
+        [this] { return allTones(customTones()); }, [this](const std::string& value) { setTone(value); },
+        [this, live](Template proposal) {
+            if (!live()) return;
+            templateProposal = std::move(proposal);
+            Destination destination;
+            destination.tab = MainTab::templates;
+            show(destination);
+            if (openMainWindow) openMainWindow();
+        }});
+    // What the model knows and offers around the menu.
+    class ModelDesk final : public SelectionMenu::Desk {
+    public:
+        ModelDesk(AppModel& model, std::shared_ptr<TemplateMenuItems> templateItems)
+            : model_(model), templateItems_(std::move(templateItems)), runs_(model.selectionRuns_) {}
+        std::set<std::string> excluded() override { return model_.apps_->excluded(); }
+        std::vector<SelectionAction> actions() override { return model_.extensions_->store().selectionActions(); }
+        pid_t frontPID() override { return model_.front_->pid().value_or(0); }
+        std::optional<std::string> appName(pid_t pid) override { return processName(pid); }
+        Point pointer() override {
+            QPoint p = QCursor::pos();
+            return Point{double(p.x()), double(p.y())};
+        }
+        std::optional<Rect> caret(pid_t pid) override {
+            const auto& field = model_.pipeline_->externalField();
+            if (!field || field->pid != pid || field->caret.height <= 0) return std::nullopt;
+            return field->caret;
+        }
+        // Nothing selected: a field with notes opens its notes list instead.
+        bool nothingSelected() override {
+            auto* reader = model_.findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
+            if (!reader || reader->marks().noteRows().empty()) return false;
+            reader->marks().openNotes();
+            return true;
+        }
+        void copy(const std::string& text) override {
+            if (QClipboard* clipboard = QGuiApplication::clipboard())
+                clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
+        }
+        std::vector<ActionMenu::Item> appItems(bool selected) override { return templateItems_->items(selected); }
+        bool appRow(const ActionMenu::Row& row, const std::optional<EditableSelection>& selection,
+                    std::function<void()> finished) override {
+            std::optional<std::string> text, bundleID;
+            if (selection) {
+                text = selection->text;
+                if (!selection->bundleID.empty()) bundleID = selection->bundleID;
+            }
+            return templateItems_->choose(row, text, bundleID, std::move(finished));
+        }
+        void run(const SelectionAction& action, std::optional<std::string> argument, std::optional<std::string> note,
+                 std::string text, SelectionMenu::Ran done) override {
+            if (!runs_.lock()) return done(std::nullopt, nullptr);
+            model_.runSelectionAction(action, std::move(argument), std::move(note), std::move(text),
+                                      CommandSelection::budget, std::move(done));
+        }
+
+    private:
+        AppModel& model_;
+        std::shared_ptr<TemplateMenuItems> templateItems_;
+        std::weak_ptr<CommandSelection> runs_;
+    };
+
+    // The menu's panel, the desktop's beep, the spinner at the caret, and the desktop's word of
+    // another window activated or the desktop switched (the menu checks whether it was left).
+    class ModelScreen final : public SelectionMenu::Screen {
+    public:
+        ModelScreen(std::shared_ptr<AppDesktop> desktop,
+                    std::function<std::unique_ptr<DesktopLeaves>(std::function<void()>)> leaves)
+            : desktop_(std::move(desktop)), leaves_(std::move(leaves)) {}
+        std::unique_ptr<ActionPanel> makePanel() override { return std::make_unique<ActionMenuPanel>(); }
+        void beep() override { desktop_->beep(); }
+        void showSpinner(const Rect& caret) override { spinner_->show(caret); }
+        void hideSpinner() override { spinner_->hide(); }
+        std::unique_ptr<DesktopLeaves> watchLeaves(std::function<void()> changed) override {
+            return leaves_ ? leaves_(std::move(changed)) : nullptr;
+        }
+
+    private:
+        std::shared_ptr<AppDesktop> desktop_;
+        std::function<std::unique_ptr<DesktopLeaves>(std::function<void()>)> leaves_;
+        std::shared_ptr<CaretSpinner> spinner_ = std::make_shared<CaretSpinner>();
+    };
+
     SelectionMenu::Dependencies seams;
-    seams.readSelection = [reader](std::set<std::string> excluded, SelectionMenu::Completion done) {
-        if (auto r = reader.lock()) return r->readSelection(std::move(excluded), std::move(done));
-        done(std::nullopt);
-    };
-    seams.replaceSelection = [reader](std::string text, EditableSelection expected, std::set<std::string> excluded,
-                                      std::function<void(SelectionWrite)> done) {
-        if (auto r = reader.lock()) return r->replaceSelection(std::move(text), std::move(expected), std::move(excluded), std::move(done));
-        done(SelectionWrite::refused);
-    };
-    seams.textBefore = [reader](const EditableSelection& selection, int64_t limit) -> std::optional<std::string> {
-        auto r = reader.lock();
-        return r ? r->textBefore(selection, limit) : std::nullopt;
-    };
-    seams.excluded = [this] { return apps_->excluded(); };
-    seams.actions = [this] { return extensions_->store().selectionActions(); };
-    seams.frontPID = [this]() -> pid_t { return front_->pid().value_or(0); };
-    seams.appName = processName;
-    seams.pointer = [] {
-        QPoint p = QCursor::pos();
-        return Point{double(p.x()), double(p.y())};
-    };
-    seams.makePanel = [] { return std::make_unique<ActionMenuPanel>(); };
-    seams.beep = [this] { desktop_->beep(); };
-    seams.showSpinner = [spinner](const Rect& caret) { spinner->show(caret); };
-    seams.hideSpinner = [spinner] { spinner->hide(); };
+    seams.selection = options.selection ? options.selection : std::make_shared<ReaderSelection>(reader_);
+    seams.desk = std::make_shared<ModelDesk>(*this, templateItems);
+    seams.screen = std::make_shared<ModelScreen>(desktop_, options.desktopLeaves);
     seams.ownPID = pid_t(desktop_->ownPID());
-    // Another window activated or the desktop switched: the menu checks whether it was left.
-    seams.watchLeaves = options.desktopLeaves;
     selectionMenu_ = std::make_shared<SelectionMenu>(std::move(seams));
 
     selectionMenu_->onOpen = [this, live] {
         if (!live()) return;
         if (caretMenus_) caretMenus_->close(true, true);
         pipeline_->invalidate(false);
-    };
-    selectionMenu_->caret = [this](pid_t pid) -> std::optional<Rect> {
-        const auto& field = pipeline_->externalField();
-        if (!field || field->pid != pid || field->caret.height <= 0) return std::nullopt;
-        return field->caret;
-    };
-    std::weak_ptr<CommandSelection> runs = selectionRuns_;
-    selectionMenu_->run = [this, runs](const SelectionAction& action, std::optional<std::string> argument,
-                                             std::optional<std::string> note, std::string text, SelectionMenu::Ran done) {
-        if (!runs.lock()) return done(std::nullopt, nullptr);
-        runSelectionAction(action, std::move(argument), std::move(note), std::move(text), CommandSelection::budget,
-                           std::move(done));
-    };
-    selectionMenu_->copy = [](const std::string& text) {
-        if (QClipboard* clipboard = QGuiApplication::clipboard())
-            clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
     };
     // A failure in the scratchpad is told on the Write page's own line, never as a notice.
     selectionMenu_->onFailed = [this, live](const std::string& title, const std::string& message,
@@ -150,40 +217,10 @@ void AppModel::buildSelectionMenu(const AppModelSeams& options) {
     selectionMenu_->onActionsOffered = [this, live] {
         if (live()) inference_->engines().warmInstructionEngine();
     };
-    // Nothing selected: a field with notes opens its notes list instead.
-    selectionMenu_->nothingSelected = [this] {
-        auto* reader = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
-        if (!reader || reader->marks().noteRows().empty()) return false;
-        reader->marks().openNotes();
-        return true;
-    };
     // A rewrite typed into another application counts as time saved.
     selectionMenu_->onReplaced = [this, live](const std::string& before, const std::string& after, int keys) {
         if (!live() || !fillRoad_ || !fillRoad_->timeBack()) return;
         fillRoad_->timeBack()->inserted(TimeBack::Source::rewrite, TimeBack::changed(before, after), keys, 0, 0);
-    };
-    // The program's own rows: "Save as Template" opens the new template in the Templates tab,
-    // "Writing tone" sets the tone.
-    auto templateItems = std::make_shared<TemplateMenuItems>(TemplateMenuItems::Dependencies{
-        std::make_shared<InferenceFillModel>(inference_), [this] { return tone(); },
-        [this] { return allTones(customTones()); }, [this](const std::string& value) { setTone(value); },
-        [this, live](Template proposal) {
-            if (!live()) return;
-            templateProposal = std::move(proposal);
-            Destination destination;
-            destination.tab = MainTab::templates;
-            show(destination);
-            if (openMainWindow) openMainWindow();
-        }});
-    selectionMenu_->appItems = [templateItems](bool selected) { return templateItems->items(selected); };
-    selectionMenu_->onAppRow = [templateItems](const ActionMenu::Row& row, const std::optional<EditableSelection>& selection,
-                                               std::function<void()> finished) {
-        std::optional<std::string> text, bundleID;
-        if (selection) {
-            text = selection->text;
-            if (!selection->bundleID.empty()) bundleID = selection->bundleID;
-        }
-        return templateItems->choose(row, text, bundleID, std::move(finished));
     };
 }
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <unistd.h>
+
+#include <stdexcept>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -34,24 +36,55 @@ bool validBundleID(const std::string& id) {
 
 }  // namespace
 
-Permissions::Keyboard Permissions::Keyboard::of(KeyboardTap& tap) {
-    Keyboard k;
-    k.start = [&tap] { return tap.start(); };
-    k.stop = [&tap] { tap.stop(); };
-    k.running = [&tap] { return tap.running(); };
-    k.setOnSettled = [&tap](std::function<void()> settled) { tap.whenSettled(std::move(settled)); };
-    return k;
+namespace {
+
+class TapKeyboard final : public Permissions::Keyboard {
+public:
+    explicit TapKeyboard(KeyboardTap& tap) : tap_(tap) {}
+    KeyboardTap::Start start() override { return tap_.start(); }
+    void stop() override { tap_.stop(); }
+    bool running() override { return tap_.running(); }
+    void whenSettled(std::function<void()> settled) override { tap_.whenSettled(std::move(settled)); }
+
+private:
+    KeyboardTap& tap_;
+};
+
+class ObserverFocus final : public Permissions::Focus {
+public:
+    explicit ObserverFocus(FocusObserver& observer) : observer_(observer) {}
+    void setGranted(bool granted) override { observer_.accessibilityGranted = granted; }
+    void attach() override { observer_.attach(); }
+
+private:
+    FocusObserver& observer_;
+};
+
+class LoopEnd final : public ProcessEnd {
+public:
+    void end() override {
+        if (QCoreApplication::instance()) QCoreApplication::quit();
+        else std::exit(0);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Permissions::Keyboard> Permissions::Keyboard::of(KeyboardTap& tap) {
+    return std::make_shared<TapKeyboard>(tap);
 }
 
-Permissions::Focus Permissions::Focus::of(FocusObserver& observer) {
-    Focus f;
-    f.setGranted = [&observer](bool granted) { observer.accessibilityGranted = granted; };
-    f.attach = [&observer] { observer.attach(); };
-    return f;
+std::shared_ptr<Permissions::Focus> Permissions::Focus::of(FocusObserver& observer) {
+    return std::make_shared<ObserverFocus>(observer);
 }
 
 Permissions::Permissions(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
+    if (!s_.keyboard) throw std::invalid_argument("Permissions need the keyboard tap.");
+    if (!s_.focus) throw std::invalid_argument("Permissions need the focus observer.");
+    if (!s_.mainQueue) throw std::invalid_argument("Permissions need the main queue.");
     if (!s_.clock) s_.clock = Clock::continuous();
+    if (!s_.ending) s_.ending = std::make_shared<LoopEnd>();
+    if (!s_.launch) s_.launch = std::make_shared<Launch>();
     if (s_.bundleID && validBundleID(*s_.bundleID)) bundleID_ = s_.bundleID;
     if (s_.preferences) {
         accessibilityRequested_ = s_.preferences->boolValue(requestedKey);
@@ -59,13 +92,12 @@ Permissions::Permissions(Services services, QObject* parent) : QObject(parent), 
         screenRecordingRequested_ = s_.preferences->boolValue(screenRequestedKey);
         screenRecordingFirstAsk_ = s_.preferences->boolValue(screenFirstAskKey);
     }
-    processID = int(getpid());
-    bundleURL = s_.bundleURL;
-    openApplication = s_.openApplication;
-    terminate = [] {
-        if (QCoreApplication::instance()) QCoreApplication::quit();
-        else std::exit(0);
-    };
+    processID_ = s_.processID ? s_.processID : int(getpid());
+}
+
+PreferenceDate Permissions::wallNow() const {
+    if (!s_.wallClock) return std::chrono::system_clock::now();
+    return PreferenceDate(std::chrono::duration_cast<PreferenceDate::duration>(s_.wallClock->now()));
 }
 
 Permissions::~Permissions() { stop(); }
@@ -83,19 +115,17 @@ void Permissions::start() {
     if (started_) return;
     started_ = true;
     auto w = weak();
-    if (s_.notices.setOnChange)
-        s_.notices.setOnChange([this, w](NoticeAccess access) {
+    if (s_.notices)
+        s_.notices->whenChanged([this, w](NoticeAccess access) {
             if (w.expired()) return;
             assign(notifications_, access);
         });
-    if (s_.keyboard.setOnSettled) {
-        auto queue = s_.mainQueue;
-        s_.keyboard.setOnSettled([this, w, queue] {
-            queue->post([this, w] {
-                if (!w.expired()) refresh();
-            });
+    auto settledQueue = s_.mainQueue;
+    s_.keyboard->whenSettled([this, w, settledQueue] {
+        settledQueue->post([this, w] {
+            if (!w.expired()) refresh();
         });
-    }
+    });
     refresh();
     refreshNotifications();
     auto clock = s_.clock;
@@ -128,8 +158,8 @@ void Permissions::stop() {
         disconnect(activation_);
         activation_ = {};
     }
-    if (started_ && s_.keyboard.setOnSettled) s_.keyboard.setOnSettled({});
-    if (started_ && s_.keyboard.stop) s_.keyboard.stop();
+    if (started_) s_.keyboard->whenSettled({});
+    if (started_) s_.keyboard->stop();
     started_ = false;
     assign(keyboardStarting_, false);
     assign(keyboardReady_, false);
@@ -138,9 +168,8 @@ void Permissions::stop() {
 // MARK: checking
 
 void Permissions::refresh() {
-    bool granted = s_.sampler.captureAllowed ? s_.sampler.captureAllowed()
-                                             : (s_.system && s_.system->screenCaptureAllowed());
-    bool needsReopen = granted && s_.sampler.awaitingReopen && s_.sampler.awaitingReopen();
+    bool granted = s_.sampler ? s_.sampler->captureAllowed() : (s_.system && s_.system->screenCaptureAllowed());
+    bool needsReopen = granted && s_.sampler && s_.sampler->awaitingReopen();
     assign(screenRecording_, granted && !needsReopen);
     if (granted && !screenRecordingRequested_) setStored(screenRecordingRequested_, true, screenRequestedKey);
     assign(screenRecordingNeedsReopen_, needsReopen);
@@ -176,17 +205,17 @@ void Permissions::apply(const AccessibilityEvidence& evidence) {
                                                                             : evidence.reportedTrusted;
     bool grantChanged = accessibilityGranted_ != trusted;
     assign(accessibilityGranted_, trusted);
-    if (s_.focus.setGranted) s_.focus.setGranted(trusted);
+    s_.focus->setGranted(trusted);
 
     if (trusted && evidence.canPostEvents) {
-        KeyboardTap::Start result = s_.keyboard.start ? s_.keyboard.start() : KeyboardTap::Start::refused;
+        KeyboardTap::Start result = s_.keyboard->start();
         assign(keyboardStarting_, result == KeyboardTap::Start::asking);
         assign(keyboardReady_, result == KeyboardTap::Start::running);
         relaunchForKeyboard();
     } else {
         assign(keyboardStarting_, false);
-        bool wasRunning = s_.keyboard.running && s_.keyboard.running();
-        if (s_.keyboard.stop) s_.keyboard.stop();
+        bool wasRunning = s_.keyboard->running();
+        s_.keyboard->stop();
         assign(keyboardReady_, false);
         if (wasRunning) {
             relaunch();
@@ -197,7 +226,7 @@ void Permissions::apply(const AccessibilityEvidence& evidence) {
 
     if (grantChanged || (accessibilityGranted_ && keyboardReady_) != wasReady) {
         if (onChange) onChange();
-        if (s_.focus.attach) s_.focus.attach();
+        s_.focus->attach();
     }
     if (accessibilityGranted_ && keyboardReady_) {
         waitUntil_.reset();
@@ -254,11 +283,11 @@ AppAccessState Permissions::screenRecordingState() const {
 }
 
 void Permissions::refreshNotifications() {
-    if (s_.notices.available && s_.notices.available() && s_.notices.refresh) s_.notices.refresh();
+    if (s_.notices && s_.notices->available()) s_.notices->refresh();
 }
 
 void Permissions::requestNotifications() {
-    if (s_.notices.available && s_.notices.available() && s_.notices.request) s_.notices.request();
+    if (s_.notices && s_.notices->available()) s_.notices->request();
 }
 
 // MARK: relaunch
@@ -278,21 +307,21 @@ void Permissions::relaunchForKeyboard() {
 }
 
 void Permissions::relaunch() {
-    if (bundleURL.empty() || !openApplication) return;
-    std::vector<std::string> arguments{"--relaunch-after", std::to_string(processID)};
-    if (startedInBackground()) arguments.push_back("--background");
-    for (auto& a : handOver()) arguments.push_back(std::move(a));
-    permissionsLog("relaunching " + bundleURL);
+    if (s_.bundleURL.empty() || !s_.launcher) return;
+    std::vector<std::string> arguments{"--relaunch-after", std::to_string(processID_)};
+    if (s_.launch->startedInBackground()) arguments.push_back("--background");
+    for (auto& a : s_.launch->handOver()) arguments.push_back(std::move(a));
+    permissionsLog("relaunching " + s_.bundleURL);
     auto w = weak();
     auto queue = s_.mainQueue;
-    openApplication(bundleURL, arguments, [this, w, queue](std::optional<std::string> error) {
+    s_.launcher->open(s_.bundleURL, arguments, [this, w, queue](std::optional<std::string> error) {
         queue->post([this, w, error] {
             if (w.expired()) return;
             if (error) {
                 permissionsLogError("relaunch failed: " + *error);
                 return;
             }
-            if (terminate) terminate();
+            s_.ending->end();
         });
     });
 }
@@ -452,7 +481,7 @@ void Permissions::screenRecordingButtonPressed() {
 }
 
 void Permissions::showByHand(PrivacyList list) {
-    if (!bundleURL.empty() && s_.system) s_.system->reveal(bundleURL);
+    if (!s_.bundleURL.empty() && s_.system) s_.system->reveal(s_.bundleURL);
     const char* pane = accessibilityPane;
     if (list == PrivacyList::accessibility) waitUntil_ = now() + duration(windowSeconds);
     else pane = screenCapturePane;

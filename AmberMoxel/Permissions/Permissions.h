@@ -49,47 +49,86 @@ class Permissions final : public QObject {
 
 public:
     // The keyboard tap as these checks use it.
-    struct Keyboard {
-        std::function<KeyboardTap::Start()> start;
-        std::function<void()> stop;
-        std::function<bool()> running;
-        std::function<void(std::function<void()>)> setOnSettled;
-        static Keyboard of(KeyboardTap& tap);
+    class Keyboard {
+    public:
+        virtual ~Keyboard() = default;
+        virtual KeyboardTap::Start start() = 0;
+        virtual void stop() = 0;
+        virtual bool running() = 0;
+        // `settled` runs (on any thread) once an asking tap has its answer; empty: no longer.
+        virtual void whenSettled(std::function<void()> settled) = 0;
+        static std::shared_ptr<Keyboard> of(KeyboardTap& tap);
     };
     // The focus observer's grant and re-attachment.
-    struct Focus {
-        std::function<void(bool)> setGranted;
-        std::function<void()> attach;
-        static Focus of(FocusObserver& observer);
+    class Focus {
+    public:
+        virtual ~Focus() = default;
+        virtual void setGranted(bool granted) = 0;
+        virtual void attach() = 0;
+        static std::shared_ptr<Focus> of(FocusObserver& observer);
     };
     // The screen sampler's fresh answer and whether a grant waits for a reopen.
-    struct Sampler {
-        std::function<bool()> captureAllowed;
-        std::function<bool()> awaitingReopen;
+    class Sampler {
+    public:
+        virtual ~Sampler() = default;
+        virtual bool captureAllowed() = 0;
+        virtual bool awaitingReopen() = 0;
     };
     // The notification grant as the notice service reports it.
-    struct Notices {
-        std::function<bool()> available;
-        std::function<void()> refresh;
-        std::function<void()> request;
-        std::function<void(std::function<void(NoticeAccess)>)> setOnChange;
+    class Notices {
+    public:
+        virtual ~Notices() = default;
+        virtual bool available() = 0;
+        virtual void refresh() = 0;
+        virtual void request() = 0;
+        // `changed` gets each answer on the main thread; empty: no longer.
+        virtual void whenChanged(std::function<void(NoticeAccess)> changed) = 0;
+    };
+    // Starts a new copy of a program with arguments; `done` gets an error text, or nothing on
+    // success.
+    class Launcher {
+    public:
+        virtual ~Launcher() = default;
+        virtual void open(const std::string& path, const std::vector<std::string>& arguments,
+                          std::function<void(std::optional<std::string>)> done) = 0;
+    };
+    // Whether the first run is over (the keyboard relaunch waits for it).
+    class Onboarding {
+    public:
+        virtual ~Onboarding() = default;
+        virtual bool complete() = 0;
+    };
+    // How this copy was started, for the copy a relaunch starts.
+    class Launch {
+    public:
+        virtual ~Launch() = default;
+        // This copy started in the background.
+        virtual bool startedInBackground() { return false; }
+        // Arguments handed on to the new copy.
+        virtual std::vector<std::string> handOver() { return {}; }
     };
     struct Services {
         std::shared_ptr<Preferences> preferences;
-        Keyboard keyboard;
-        Focus focus;
-        Sampler sampler;
+        std::shared_ptr<Keyboard> keyboard;     // required
+        std::shared_ptr<Focus> focus;           // required
+        std::shared_ptr<Sampler> sampler;       // none: the system's capture answer, no reopen
         std::shared_ptr<AccessibilityProbing> probe;
         std::shared_ptr<PrivacySystem> system;  // none: nothing granted, asked, opened or revealed
         std::shared_ptr<PrivacyReset> reset;    // none: every reset fails
         std::optional<std::string> bundleID;
-        std::shared_ptr<MainQueue> mainQueue;
-        std::shared_ptr<Clock> clock;  // the poll and `now`; default: continuous
-        Notices notices;
-        // What a relaunch starts (this program; empty: not relaunchable), and how.
+        std::shared_ptr<MainQueue> mainQueue;   // required
+        std::shared_ptr<Clock> clock;           // the poll and `now`; default: continuous
+        std::shared_ptr<Clock> wallClock;       // the relaunch limit's dates; default: the real-time clock
+        std::shared_ptr<Notices> notices;       // none: the grant stays unknown
+        // What a relaunch starts (this program; empty: not relaunchable), and how (none: not
+        // relaunchable).
         std::string bundleURL;
-        std::function<void(const std::string&, const std::vector<std::string>&,
-                           std::function<void(std::optional<std::string>)>)> openApplication;
+        std::shared_ptr<Launcher> launcher;
+        // Ends this copy once its successor started. Default: the event loop quits.
+        std::shared_ptr<ProcessEnd> ending;
+        std::shared_ptr<Onboarding> onboarding;  // none: the first run is not over
+        std::shared_ptr<Launch> launch;          // none: a foreground start, nothing handed over
+        int processID = 0;                       // 0: this process
     };
 
     static constexpr const char* accessibilityPane = "settings:accessibility";
@@ -97,26 +136,13 @@ public:
     static constexpr double pollSeconds = 2.0;
     static constexpr double windowSeconds = 20.0;
 
+    // Refuses (std::invalid_argument) a keyboard, focus or main queue given as none.
     explicit Permissions(Services services, QObject* parent = nullptr);
     ~Permissions() override;
 
-    // Replaceable members (set by the app model after construction).
-    std::function<bool()> onboardingComplete = [] { return false; };
-    std::function<std::vector<std::string>()> handOver = [] { return std::vector<std::string>{}; };
-    // What a relaunch starts (this program); empty: not relaunchable. From the services.
-    std::string bundleURL;
-    // Starts a new copy with arguments; `done` gets an error text, or nothing on success.
-    std::function<void(const std::string&, const std::vector<std::string>&,
-                       std::function<void(std::optional<std::string>)>)> openApplication;
+    // Told after a check changed what the application may do, and of a failed request.
     std::function<void()> onChange;
     std::function<void(const std::string&)> onError;
-    // The wall clock of the relaunch limit.
-    std::function<PreferenceDate()> wallNow = [] { return std::chrono::system_clock::now(); };
-    // This copy started in the background.
-    std::function<bool()> startedInBackground = [] { return false; };
-    // Ends this copy once its successor started. Default: the event loop quits.
-    std::function<void()> terminate;
-    int processID = 0;  // default: this process
 
     void start();
     void stop();
@@ -151,6 +177,7 @@ public:
     std::optional<AccessNeed> need() const;
     AppAccessState screenRecordingState() const;
     const std::optional<std::string>& bundleID() const { return bundleID_; }
+    bool onboardingComplete() const { return s_.onboarding && s_.onboarding->complete(); }
 
     QString stateName() const { return QString::fromUtf8(name(state_).data()); }
     QString screenRecordingStateName() const { return QString::fromUtf8(name(screenRecordingState()).data()); }
@@ -169,6 +196,7 @@ private:
     double elapsedSince(const std::string& key) const;
     bool windowOpen(const std::optional<Clock::Instant>& until) const;
     Clock::Instant now() const { return s_.clock->now(); }
+    PreferenceDate wallNow() const;
 
     template <typename T> void assign(T& field, T value) {
         if (field == value) return;
@@ -179,6 +207,7 @@ private:
     std::weak_ptr<bool> weak() const { return alive_; }
 
     Services s_;
+    int processID_ = 0;
     std::optional<std::string> bundleID_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

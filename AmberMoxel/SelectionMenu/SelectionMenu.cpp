@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 #include "Accessibility/SelectionMoves.h"
 #include "Keyboard/KeyboardTap.h"
@@ -76,7 +77,11 @@ bool usable(const Rect& r) { return r.height > 0 && !(r.x == 0 && r.y == 0); }
 
 }  // namespace
 
-SelectionMenu::SelectionMenu(Dependencies dependencies) : d_(std::move(dependencies)) {}
+SelectionMenu::SelectionMenu(Dependencies dependencies) : d_(std::move(dependencies)) {
+    if (!d_.selection) throw std::invalid_argument("The action menu needs the selected text.");
+    if (!d_.desk) throw std::invalid_argument("The action menu needs the program's desk.");
+    if (!d_.screen) throw std::invalid_argument("The action menu needs its screen.");
+}
 
 SelectionMenu::~SelectionMenu() = default;
 
@@ -111,14 +116,14 @@ void SelectionMenu::toggle(bool notesFirst) {
             state.end = selection->end;
             state.selection = std::move(selection);
         } else {
-            if (notesFirst && self->nothingSelected && self->nothingSelected()) return;
-            state.pid = self->d_.frontPID ? self->d_.frontPID() : 0;
-            std::optional<Rect> caret = self->caret ? self->caret(state.pid) : std::nullopt;
+            if (notesFirst && self->d_.desk->nothingSelected()) return;
+            state.pid = self->d_.desk->frontPID();
+            std::optional<Rect> caret = self->d_.desk->caret(state.pid);
             state.anchor = caret ? *caret : self->pointerRect();
         }
         self->open(std::move(state));
     };
-    std::set<std::string> excluded = d_.excluded ? d_.excluded() : std::set<std::string>{};
+    std::set<std::string> excluded = d_.desk->excluded();
     setOpening(true);
     keepingEarly_ = true;
     earlyBound_ = std::make_unique<QTimer>();
@@ -127,13 +132,7 @@ void SelectionMenu::toggle(bool notesFirst) {
         if (auto self = weak.lock()) self->giveBackEarly();
     });
     earlyBound_->start(int(earlySeconds * 1000));
-    if (readSelection) {
-        readSelection(std::move(excluded), std::move(answered));
-    } else if (d_.readSelection) {
-        d_.readSelection(std::move(excluded), std::move(answered));
-    } else {
-        answered(std::nullopt);
-    }
+    d_.selection->read(std::move(excluded), std::move(answered));
 }
 
 void SelectionMenu::openOwn(const std::shared_ptr<OwnTextView>& view) {
@@ -157,17 +156,17 @@ void SelectionMenu::open(State state) {
     setState(std::move(state));
     if (items().empty()) {
         setState(std::nullopt);
-        if (d_.beep) d_.beep();
+        d_.screen->beep();
         return;
     }
     if (onOpen) onOpen();
     if (!show()) {
         close();
-        if (d_.beep) d_.beep();
+        d_.screen->beep();
         return;
     }
     if (!state_ || (!state_->selection && !state_->own) || !onActionsOffered) return;
-    std::vector<SelectionAction> actions = d_.actions ? d_.actions() : std::vector<SelectionAction>{};
+    std::vector<SelectionAction> actions = d_.desk->actions();
     if (std::any_of(actions.begin(), actions.end(), [](const SelectionAction& a) { return !a.slashCommand; })) {
         onActionsOffered();
     }
@@ -176,16 +175,14 @@ void SelectionMenu::open(State state) {
 std::vector<ActionMenu::Item> SelectionMenu::items() const {
     std::vector<ActionMenu::Item> out;
     bool selected = state_ && (state_->selection || state_->own);
-    if (selected && d_.actions) {
-        for (const SelectionAction& action : d_.actions()) {
+    if (selected) {
+        for (const SelectionAction& action : d_.desk->actions()) {
             out.push_back(ActionMenu::Item::make(action.id, action.title, action.source, action.arguments,
                                                  !action.modelID && !action.slashCommand, action.name, action.category,
                                                  ActionMenu::Scope::selection, std::nullopt, action.systemImage));
         }
     }
-    if (appItems) {
-        for (ActionMenu::Item& item : appItems(selected)) out.push_back(std::move(item));
-    }
+    for (ActionMenu::Item& item : d_.desk->appItems(selected)) out.push_back(std::move(item));
     return out;
 }
 
@@ -207,7 +204,7 @@ bool SelectionMenu::show() {
     int count = int(card.rows.size());
     state_->index = count == 0 ? 0 : std::clamp(state_->index, 0, count - 1);
     if (!panel_) {
-        panel_ = d_.makePanel ? d_.makePanel() : nullptr;
+        panel_ = d_.screen->makePanel();
         if (!panel_) return false;
         std::weak_ptr<SelectionMenu> weak = weak_from_this();
         panel_->onSelect = [weak](int index) {
@@ -244,7 +241,7 @@ KeyVerdict SelectionMenu::keyDown(const KeyDown& key) {
     }
     // Typed while the selection is read: kept for the menu on its way.
     if (!state_ && opening_ && keepingEarly_ && (key.modifiers & KeyFlag::controlOptionOrCommand) == 0) {
-        early_.push_back({key.code, key.modifiers, key.text, d_.frontPID ? d_.frontPID() : 0});
+        early_.push_back({key.code, key.modifiers, key.text, d_.desk->frontPID()});
         return KeyVerdict::swallow;
     }
     // A menu open in the program's own window takes its keys from that window.
@@ -318,7 +315,7 @@ void SelectionMenu::commit() {
     std::vector<ActionMenu::Row> shown = rows();
     if (state_->index < 0 || state_->index >= int(shown.size())) return;
     ActionMenu::Row row = shown[std::size_t(state_->index)];
-    std::vector<SelectionAction> actions = d_.actions ? d_.actions() : std::vector<SelectionAction>{};
+    std::vector<SelectionAction> actions = d_.desk->actions();
     auto found = std::find_if(actions.begin(), actions.end(), [&](const SelectionAction& a) { return a.id == row.id; });
     if (found == actions.end()) return runAppRow(row);
     if (!state_->selection && !state_->own) return;
@@ -346,7 +343,7 @@ void SelectionMenu::runAction(const SelectionAction& action, const ActionMenu::R
     std::weak_ptr<SelectionMenu> weak = weak_from_this();
     if (kept.own) {
         OwnSelection own = *kept.own;
-        run(action, argument, note, own.text,
+        d_.desk->run(action, argument, note, own.text,
             [weak, number, action, own](std::optional<std::string> text, std::exception_ptr error) {
                 auto self = weak.lock();
                 if (!self) return;
@@ -357,7 +354,7 @@ void SelectionMenu::runAction(const SelectionAction& action, const ActionMenu::R
         return;
     }
     EditableSelection selection = *kept.selection;
-    run(action, argument, note, selection.text,
+    d_.desk->run(action, argument, note, selection.text,
         [weak, number, action, selection, keys = kept.keys](std::optional<std::string> text, std::exception_ptr error) {
             auto self = weak.lock();
             if (!self) return;
@@ -370,7 +367,6 @@ void SelectionMenu::runAction(const SelectionAction& action, const ActionMenu::R
 void SelectionMenu::runAppRow(const ActionMenu::Row& row) {
     State kept = *state_;
     close();
-    if (!onAppRow) return;
     struct Work {
         int number = 0;
         bool ended = false;
@@ -384,7 +380,7 @@ void SelectionMenu::runAppRow(const ActionMenu::Row& row) {
         selected->pid = kept.pid;
         selected->text = kept.own->text;
     }
-    bool goesOn = onAppRow(row, selected, [weak, work] {
+    bool goesOn = d_.desk->appRow(row, selected, [weak, work] {
         work->ended = true;
         auto self = weak.lock();
         if (self && work->number != 0 && self->runs_ == work->number) self->hideWorking();
@@ -397,13 +393,13 @@ void SelectionMenu::runAppRow(const ActionMenu::Row& row) {
 void SelectionMenu::replace(const EditableSelection& selection, const std::string& result,
                             const SelectionAction& action, int keys) {
     std::string text = result;
-    if (!action.slashCommand && d_.textBefore) {
-        if (std::optional<std::string> before = d_.textBefore(selection, lookBack)) text = SentenceCase::fit(result, *before);
+    if (!action.slashCommand) {
+        if (std::optional<std::string> before = d_.selection->textBefore(selection, lookBack))
+            text = SentenceCase::fit(result, *before);
     }
-    if (!d_.replaceSelection) return leaveOnClipboard(action, text, selection);
     std::weak_ptr<SelectionMenu> weak = weak_from_this();
-    std::set<std::string> excluded = d_.excluded ? d_.excluded() : std::set<std::string>{};
-    d_.replaceSelection(text, selection, std::move(excluded), [weak, action, selection, text, keys](SelectionWrite write) {
+    std::set<std::string> excluded = d_.desk->excluded();
+    d_.selection->replace(text, selection, std::move(excluded), [weak, action, selection, text, keys](SelectionWrite write) {
         auto self = weak.lock();
         if (!self) return;
         switch (write) {
@@ -437,9 +433,9 @@ void SelectionMenu::replaceOwn(const OwnSelection& own, const std::string& resul
 
 void SelectionMenu::leaveOnClipboard(const SelectionAction& action, const std::string& text,
                                      const EditableSelection& selection) {
-    if (copy) copy(text);
+    d_.desk->copy(text);
     if (onRefused) onRefused();
-    std::optional<std::string> name = d_.appName ? d_.appName(selection.pid) : std::nullopt;
+    std::optional<std::string> name = d_.desk->appName(selection.pid);
     std::string who = name && !name->empty() ? *name : "That app";
     if (onFailed) onFailed(action.title, who + " would not take it. Your clipboard has the result: press Ctrl+V.", nullptr);
 }
@@ -452,12 +448,12 @@ void SelectionMenu::showWorking(const State& state) {
         place = state.anchor;
     }
     Rect caret{place.x + place.width - 1, place.y, 1, std::clamp(place.height, 1.0, 18.0)};
-    if (d_.showSpinner) d_.showSpinner(caret);
+    d_.screen->showSpinner(caret);
     working_ = true;
 }
 
 void SelectionMenu::hideWorking() {
-    if (d_.hideSpinner) d_.hideSpinner();
+    d_.screen->hideSpinner();
     working_ = false;
 }
 
@@ -471,10 +467,9 @@ void SelectionMenu::watchFront() {
     // Activations and desktop switches are watched from the first show on, for the menu's life.
     if (!leavesWatched_) {
         leavesWatched_ = true;
-        if (d_.watchLeaves)
-            leaves_ = d_.watchLeaves([weak] {
-                if (auto self = weak.lock()) self->closeIfLeft();
-            });
+        leaves_ = d_.screen->watchLeaves([weak] {
+            if (auto self = weak.lock()) self->closeIfLeft();
+        });
     }
     QObject::connect(watch_.get(), &QTimer::timeout, [weak] {
         if (auto self = weak.lock()) self->closeIfLeft();
@@ -496,7 +491,7 @@ void SelectionMenu::closeIfLeft() {
         if (own && (own->view->selection() != own->range || !own->view->focused())) close();
         return;
     }
-    pid_t front = d_.frontPID ? d_.frontPID() : 0;
+    pid_t front = d_.desk->frontPID();
     if (front == 0 || front != state_->pid) {
         Log::debug("SELECT", "closed: the process in front (" + std::to_string(front) + ") is not the menu's (" +
                                  std::to_string(state_->pid) + ")");
@@ -548,7 +543,7 @@ void SelectionMenu::setState(std::optional<State> state) {
 }
 
 Rect SelectionMenu::pointerRect() const {
-    Point p = d_.pointer ? d_.pointer() : Point{};
+    Point p = d_.desk->pointer();
     return Rect{p.x, p.y, 1, 18};
 }
 

@@ -29,6 +29,21 @@ class QTimer;
 
 namespace moxel {
 
+// The selected text of the application in front, as the action menu reads and replaces it.
+// Each answer comes on the main thread.
+class SelectionSource {
+public:
+    using Completion = std::function<void(std::optional<EditableSelection>)>;
+    virtual ~SelectionSource() = default;
+    // The selection, or nothing; never in the applications `excluded` names.
+    virtual void read(std::set<std::string> excluded, Completion done) = 0;
+    // Puts `text` in place of the selection `expected` read earlier.
+    virtual void replace(std::string text, EditableSelection expected, std::set<std::string> excluded,
+                         std::function<void(SelectionWrite)> done) = 0;
+    // Up to `limit` characters before the selection (empty at the field's start), or nothing.
+    virtual std::optional<std::string> textBefore(const EditableSelection& selection, int64_t limit) = 0;
+};
+
 class SelectionMenu final : public KeyHandler, public std::enable_shared_from_this<SelectionMenu> {
 public:
     // Text selected in one of the program's own views: the view, the range and the text as the
@@ -52,64 +67,74 @@ public:
         int keys = 1;
     };
 
-    using Completion = std::function<void(std::optional<EditableSelection>)>;
-    struct Dependencies {
-        std::function<void(std::set<std::string> excluded, Completion done)> readSelection;
-        std::function<void(std::string text, EditableSelection expected, std::set<std::string> excluded,
-                           std::function<void(SelectionWrite)> done)>
-            replaceSelection;
-        // Up to `limit` characters before the selection (empty at the field's start), or nothing.
-        std::function<std::optional<std::string>(const EditableSelection&, int64_t limit)> textBefore;
-        std::function<std::set<std::string>()> excluded;       // applications where the program is off
-        std::function<std::vector<SelectionAction>()> actions;  // the enabled extensions' actions
-        std::function<pid_t()> frontPID;                        // 0: none
-        std::function<std::optional<std::string>(pid_t)> appName;
-        std::function<Point()> pointer;
-        std::function<std::unique_ptr<ActionPanel>()> makePanel;
-        std::function<void()> beep;
-        std::function<void(const Rect& caret)> showSpinner;
-        std::function<void()> hideSpinner;
+    using Completion = SelectionSource::Completion;
+    using Ran = std::function<void(std::optional<std::string> text, std::exception_ptr error)>;
+
+    // What the program knows and offers around the menu (the app model).
+    class Desk {
+    public:
+        virtual ~Desk() = default;
+        virtual std::set<std::string> excluded() = 0;          // applications where the program is off
+        virtual std::vector<SelectionAction> actions() = 0;    // the enabled extensions' actions
+        virtual pid_t frontPID() = 0;                          // 0: none
+        virtual std::optional<std::string> appName(pid_t pid) = 0;
+        virtual Point pointer() = 0;
+        // The caret of the process's field, where the menu opens with nothing selected.
+        virtual std::optional<Rect> caret(pid_t) { return std::nullopt; }
+        // Nothing selected: true when the program opened something else instead (the notes list).
+        virtual bool nothingSelected() { return false; }
+        virtual void copy(const std::string&) {}
+        // The program's own items.
+        virtual std::vector<ActionMenu::Item> appItems(bool selected) { return {}; }
+        // Runs a row of the program's own items; true when its work goes on, and then it calls
+        // `finished` when that work ends (the spinner stays up until then).
+        virtual bool appRow(const ActionMenu::Row&, const std::optional<EditableSelection>&,
+                            std::function<void()> finished) {
+            return false;
+        }
+        // The replacement for the selected text, or an error whose message is a finished
+        // sentence (default: the text unchanged).
+        virtual void run(const SelectionAction&, std::optional<std::string> argument, std::optional<std::string> note,
+                         std::string text, Ran done) {
+            done(std::move(text), nullptr);
+        }
+    };
+    // The menu on screen: its panel, the beep, the spinner at the caret.
+    class Screen {
+    public:
+        virtual ~Screen() = default;
+        virtual std::unique_ptr<ActionPanel> makePanel() = 0;
+        virtual void beep() = 0;
+        virtual void showSpinner(const Rect& caret) = 0;
+        virtual void hideSpinner() = 0;
         // Tells, until destroyed, of another window activated or the desktop switched (made on
-        // the first show and kept; empty or nothing: the 0.2 s watch alone).
-        std::function<std::unique_ptr<DesktopLeaves>(std::function<void()> changed)> watchLeaves;
-        pid_t ownPID = 0;  // this program's process
+        // the first show and kept; nothing: the 0.2 s watch alone).
+        virtual std::unique_ptr<DesktopLeaves> watchLeaves(std::function<void()> changed) { return nullptr; }
+    };
+    struct Dependencies {
+        std::shared_ptr<SelectionSource> selection;  // required
+        std::shared_ptr<Desk> desk;                  // required
+        std::shared_ptr<Screen> screen;              // required
+        pid_t ownPID = 0;                            // this program's process
     };
 
     static constexpr double watchSeconds = 0.2;
     static constexpr int64_t lookBack = 80;
 
+    // Refuses (std::invalid_argument) a selection, desk or screen given as none.
     explicit SelectionMenu(Dependencies dependencies);
     ~SelectionMenu() override;
 
-    // Set by the app model.
+    // Told by the menu (set by the app model): it opened; actions were offered; it refused
+    // (nothing to act on); a run failed (the action's title, a finished sentence, and the own
+    // view it ran in, none for another application's field); a replacement was written; it
+    // opened or closed, or the shortcut's read began or ended (the keys the tap claims change).
     std::function<void()> onOpen;
     std::function<void()> onActionsOffered;
-    std::function<std::vector<ActionMenu::Item>(bool selected)> appItems = [](bool) {
-        return std::vector<ActionMenu::Item>{};
-    };
-    // Runs a row of the program's own items; true when its work goes on, and then it calls
-    // `finished` when that work ends (the spinner stays up until then).
-    std::function<bool(const ActionMenu::Row&, const std::optional<EditableSelection>&, std::function<void()> finished)>
-        onAppRow;
-    using Ran = std::function<void(std::optional<std::string> text, std::exception_ptr error)>;
-    // The replacement for the selected text, or an error whose message is a finished sentence.
-    std::function<void(const SelectionAction&, std::optional<std::string> argument, std::optional<std::string> note,
-                       std::string text, Ran done)>
-        run = [](const SelectionAction&, std::optional<std::string>, std::optional<std::string>, std::string text,
-                 Ran done) { done(std::move(text), nullptr); };
-    // Replaces the reader's selection read when set (same contract).
-    std::function<void(std::set<std::string> excluded, Completion done)> readSelection;
-    std::function<bool()> nothingSelected;
-    std::function<std::optional<Rect>(pid_t)> caret = [](pid_t) { return std::optional<Rect>(); };
     std::function<void()> onRefused;
-    std::function<void(const std::string&)> copy;
-    // A run failed: the action's title, a finished sentence, and the own view it ran in (none for
-    // another application's field).
     std::function<void(const std::string& title, const std::string& message, const std::shared_ptr<OwnTextView>& view)>
         onFailed;
     std::function<void(const std::string& before, const std::string& after, int keys)> onReplaced;
-    // The menu opened or closed, or the shortcut's read began or ended (the keys the tap claims
-    // change).
     std::function<void()> onOpenChanged;
 
     // Closes an open menu, else reads the front application's selection and opens on it.

@@ -140,6 +140,14 @@ int main(int argc, char** argv) {
     options.seams.askConsent = [&consentAlert](const Consent& consent, std::function<void(bool)> answer) {
         consentAlert.ask(consent, std::move(answer));
     };
+    // A relaunch for the permissions keeps a background start in the background: the delegate
+    // that knows comes after the model, so the model is given this one, which asks it.
+    struct DelegateLaunch final : Permissions::Launch {
+        ApplicationDelegate* delegate = nullptr;
+        bool startedInBackground() override { return delegate && delegate->startedInBackground(); }
+    };
+    auto launch = std::make_shared<DelegateLaunch>();
+    options.seams.launch = launch;
     addDesktopServices(options);
     const auto teamService = options.seams.teamService;
     AppModel model(std::move(options));
@@ -254,8 +262,7 @@ int main(int argc, char** argv) {
                                                          running, lock));
     running = &delegate;
     QObject::connect(&mainWindow, &MainWindow::closed, [&delegate] { delegate.mainWindowClosed(); });
-    // A relaunch for the permissions keeps a background start in the background.
-    model.permissions().startedInBackground = [&delegate] { return delegate.startedInBackground(); };
+    launch->delegate = &delegate;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
         delegate.applicationWillTerminate();
         if (lock) lock->release();
@@ -269,7 +276,7 @@ int main(int argc, char** argv) {
     running = nullptr;
     handOver.reset();
     KitAppearance::shared().stop();
-    model.permissions().startedInBackground = [] { return false; };  // the delegate goes first
+    launch->delegate = nullptr;  // the delegate goes first
     model.openMainWindow = nullptr;  // the window goes before the model
     if (lock) lock->release();
     return status;

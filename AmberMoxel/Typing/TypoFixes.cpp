@@ -1,16 +1,19 @@
 #include "Typing/TypoFixes.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Platform/Graphemes.h"
 
 namespace moxel {
 
-TypoFixes::TypoFixes(Writer reader, std::shared_ptr<DelayedWork> timers, std::shared_ptr<Clock> clock,
+TypoFixes::TypoFixes(std::shared_ptr<Writer> writer, std::shared_ptr<DelayedWork> timers, std::shared_ptr<Clock> clock,
                      std::function<int64_t()> inputs)
-    : reader(std::move(reader)), timers_(timers ? std::move(timers) : DelayedWork::qt()),
+    : writer_(std::move(writer)), timers_(timers ? std::move(timers) : DelayedWork::qt()),
       clock_(clock ? std::move(clock) : Clock::uptime()),
-      inputs_(inputs ? std::move(inputs) : std::function<int64_t()>([] { return SessionInputs::count(); })) {}
+      inputs_(inputs ? std::move(inputs) : std::function<int64_t()>([] { return SessionInputs::count(); })) {
+    if (!writer_) throw std::invalid_argument("Typo fixing needs a writer.");
+}
 
 double TypoFixes::now() const { return seconds(clock_->now()); }
 
@@ -180,14 +183,14 @@ void TypoFixes::confirm(pid_t pid, std::string_view prefix) {
 bool TypoFixes::takeBackspace() {
     if (!last) return false;
     Last fix = *last;
-    std::optional<pid_t> front = reader.frontPID ? reader.frontPID() : std::nullopt;
+    std::optional<pid_t> front = writer_->frontPID();
     double window = fix.confirmed ? confirmedWindow : unconfirmedWindow;
     bool applies = front && *front == fix.pid && now() - fix.at < window && inputs() - fix.inputs <= 1;
     last.reset();
     if (!applies) return false;
     toMark.reset();
     arriving.reset();
-    bool typed = reader.typeNow && reader.typeNow(fix.fix.original, int64_t(graphemes::count(fix.fix.fixed)), fix.pid);
+    bool typed = writer_->typeNow(fix.fix.original, int64_t(graphemes::count(fix.fix.fixed)), fix.pid);
     if (!typed) return false;
     burst.clear();
     ++epoch;

@@ -48,11 +48,14 @@ public:
         bool operator==(const ToMark&) const = default;
     };
     // What the fixer needs of the accessibility reader.
-    struct Writer {
-        std::function<std::optional<pid_t>()> frontPID;
+    class Writer {
+    public:
+        virtual ~Writer() = default;
+        // The process in front, if known.
+        virtual std::optional<pid_t> frontPID() = 0;
         // Deletes `deleting` characters, then types the text into the process; false when
         // nothing was posted.
-        std::function<bool(std::string_view text, int64_t deleting, pid_t pid)> typeNow;
+        virtual bool typeNow(std::string_view text, int64_t deleting, pid_t pid) = 0;
     };
 
     static constexpr double restDelay = 0.3;
@@ -62,9 +65,10 @@ public:
     static constexpr double lagLimit = 3;
     static constexpr std::size_t beforeLimit = 24;
 
-    // `timers`: where the rest check is scheduled (default: the event loop); `clock`: the key
-    // clock (default: uptime); `inputs`: the session's input count (default: SessionInputs::count).
-    explicit TypoFixes(Writer reader, std::shared_ptr<DelayedWork> timers = nullptr,
+    // `writer`: required (std::invalid_argument when none); `timers`: where the rest check is
+    // scheduled (default: the event loop); `clock`: the key clock (default: uptime); `inputs`:
+    // the session's input count (default: SessionInputs::count).
+    explicit TypoFixes(std::shared_ptr<Writer> writer, std::shared_ptr<DelayedWork> timers = nullptr,
                        std::shared_ptr<Clock> clock = nullptr, std::function<int64_t()> inputs = {});
 
     void typed(std::string_view text);
@@ -101,7 +105,6 @@ public:
     std::map<std::string, int> putBacks;
     std::set<std::string> declined;
     std::optional<ToMark> toMark;
-    Writer reader;
     // The session's input count, and the key clock in seconds.
     int64_t inputs() const { return inputs_(); }
     double now() const;
@@ -123,6 +126,7 @@ public:
 private:
     void rest();
 
+    std::shared_ptr<Writer> writer_;
     std::shared_ptr<DelayedWork> timers_;
     std::shared_ptr<Clock> clock_;
     std::function<int64_t()> inputs_;

@@ -599,5 +599,4 @@ TEST(AppModelCallbacks, ServiceReportsReachTheModel) {
     EXPECT_FALSE(m.permissions().onboardingComplete());
     m.setOnboardingComplete(true);
     EXPECT_TRUE(m.permissions().onboardingComplete());
-    EXPECT_TRUE(m.permissions().handOver().empty());
 }

@@ -26,6 +26,7 @@
 #include "appmodel/AppModelFakes.h"
 #include "appmodel/AppModelRoad.h"
 #include "library/StoreFixtures.h"
+#include "support/FakeTypoWriter.h"
 #include "support/TemporaryFolder.h"
 #include "templates/TemplateTestSupport.h"
 
@@ -47,17 +48,17 @@ struct Rig {
         options.runningUnderTests = true;
         options.desktop = desktop;
         fakes.fill(options, [](SuggestionPipeline::Ports&) {});
+        options.seams.typoWriter = FakeTypoWriter::make([] { return std::optional<pid_t>(host); },
+                                                        [this](std::string_view text, int64_t deleting, pid_t) {
+                                                            typed.push_back(std::string(text) + "/" +
+                                                                            std::to_string(deleting));
+                                                            return true;
+                                                        });
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         model->setSelectionShortcut(KeyShortcut(1, KeyFlag::control | KeyFlag::option, "S"));
         model->start();
         fakes.front = host;
-        auto& typos = model->typos();
-        typos.reader.frontPID = [] { return std::optional<pid_t>(host); };
-        typos.reader.typeNow = [this](std::string_view text, int64_t deleting, pid_t) {
-            typed.push_back(std::string(text) + "/" + std::to_string(deleting));
-            return true;
-        };
     }
     ~Rig() { model->stop(); }
 

@@ -157,7 +157,7 @@ TEST(PermissionRowsActions, ReopenRowAndActionsReachPermissions) {
     EXPECT_FALSE(model.screenRecordingGranted());
     model.accessAction();
     rig.queue->drain();
-    EXPECT_EQ(rig.launches.size(), 1u);
+    EXPECT_EQ(rig.launch.launches.size(), 1u);
     EXPECT_EQ(model.channel().toStdString(), "menuBar");
     EXPECT_FALSE(model.showNotificationPermission());
     model.setChannel("system");

@@ -33,20 +33,24 @@ struct FakeKeyTap {
     int starts = 0, stops = 0;
     std::function<void()> onSettled;
 
-    Permissions::Keyboard seam() {
-        Permissions::Keyboard k;
-        k.start = [this] {
-            ++starts;
-            if (startAnswer == KeyboardTap::Start::running) isRunning = true;
-            return startAnswer;
+    // The tap as the permissions drive it, answered from this fake (which must outlive it).
+    std::shared_ptr<Permissions::Keyboard> seam() {
+        struct Tap final : Permissions::Keyboard {
+            explicit Tap(FakeKeyTap& t) : t(t) {}
+            FakeKeyTap& t;
+            KeyboardTap::Start start() override {
+                ++t.starts;
+                if (t.startAnswer == KeyboardTap::Start::running) t.isRunning = true;
+                return t.startAnswer;
+            }
+            void stop() override {
+                ++t.stops;
+                t.isRunning = false;
+            }
+            bool running() override { return t.isRunning; }
+            void whenSettled(std::function<void()> f) override { t.onSettled = std::move(f); }
         };
-        k.stop = [this] {
-            ++stops;
-            isRunning = false;
-        };
-        k.running = [this] { return isRunning; };
-        k.setOnSettled = [this](std::function<void()> f) { onSettled = std::move(f); };
-        return k;
+        return std::make_shared<Tap>(*this);
     }
 };
 
@@ -79,6 +83,24 @@ struct FakeDesktop {
         };
         return std::make_shared<System>(*this);
     }
+    std::shared_ptr<Permissions::Focus> focus() {
+        struct Focus final : Permissions::Focus {
+            explicit Focus(FakeDesktop& d) : d(d) {}
+            FakeDesktop& d;
+            void setGranted(bool granted) override { d.focusGranted = granted; }
+            void attach() override { ++d.attaches; }
+        };
+        return std::make_shared<Focus>(*this);
+    }
+    std::shared_ptr<Permissions::Sampler> sampler() {
+        struct Sampler final : Permissions::Sampler {
+            explicit Sampler(FakeDesktop& d) : d(d) {}
+            FakeDesktop& d;
+            bool captureAllowed() override { return d.capture; }
+            bool awaitingReopen() override { return d.awaitingReopen; }
+        };
+        return std::make_shared<Sampler>(*this);
+    }
     std::shared_ptr<PrivacyReset> reset() {
         struct Reset final : PrivacyReset {
             explicit Reset(FakeDesktop& d) : d(d) {}
@@ -93,6 +115,49 @@ struct FakeDesktop {
     }
 };
 
+// A notice service that has nothing to report.
+struct QuietNotices final : Permissions::Notices {
+    bool available() override { return true; }
+    void refresh() override {}
+    void request() override {}
+    void whenChanged(std::function<void(NoticeAccess)>) override {}
+};
+
+// How the rig's copy was started and what a relaunch of it does, set by the tests.
+struct FakeLaunch {
+    bool onboarded = false, background = false;
+    std::vector<std::string> handed;
+    std::vector<std::vector<std::string>> launches;
+    std::optional<std::string> launchError;
+    int terminated = 0;
+    PreferenceDate wall = PreferenceDate(std::chrono::hours(24 * 365 * 50));
+
+    // Each answered from this fake (which must outlive them).
+    void give(Permissions::Services& s) {
+        struct Parts final : Permissions::Launcher, Permissions::Onboarding, Permissions::Launch, ProcessEnd, Clock {
+            explicit Parts(FakeLaunch& f) : f(f) {}
+            FakeLaunch& f;
+            void open(const std::string&, const std::vector<std::string>& args,
+                      std::function<void(std::optional<std::string>)> done) override {
+                f.launches.push_back(args);
+                done(f.launchError);
+            }
+            bool complete() override { return f.onboarded; }
+            bool startedInBackground() override { return f.background; }
+            std::vector<std::string> handOver() override { return f.handed; }
+            void end() override { ++f.terminated; }
+            Instant now() const override { return std::chrono::duration_cast<Instant>(f.wall.time_since_epoch()); }
+            bool sleepUntil(Instant, std::stop_token) override { return false; }
+        };
+        auto parts = std::make_shared<Parts>(*this);
+        s.launcher = parts;
+        s.onboarding = parts;
+        s.launch = parts;
+        s.ending = parts;
+        s.wallClock = parts;
+    }
+};
+
 struct PermissionsRig {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Clock::Instant{std::chrono::hours(1)});
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
@@ -100,40 +165,36 @@ struct PermissionsRig {
     std::shared_ptr<FakeProbe> probe = std::make_shared<FakeProbe>();
     FakeKeyTap keyboard;
     FakeDesktop desktop;
+    FakeLaunch launch;
     std::unique_ptr<Permissions> permissions;
-    std::vector<std::vector<std::string>> launches;
-    std::optional<std::string> launchError;
-    int terminated = 0;
     std::vector<std::string> errors;
-    PreferenceDate wall = PreferenceDate(std::chrono::hours(24 * 365 * 50));
 
-    explicit PermissionsRig(PreferenceTable stored = {}, std::optional<std::string> bundleID = "app.ambermoxel.linux") {
+    explicit PermissionsRig(PreferenceTable stored = {}, std::optional<std::string> bundleID = "app.ambermoxel.linux",
+                            std::string bundleURL = "/opt/ambermoxel/bin/AmberMoxel") {
         qtApp();
         prefs = std::make_shared<MemoryPreferences>(std::move(stored));
+        permissions = std::make_unique<Permissions>(services(std::move(bundleID), std::move(bundleURL)));
+        permissions->onError = [this](const std::string& e) { errors.push_back(e); };
+    }
+
+    // Every service on this rig's fakes.
+    Permissions::Services services(std::optional<std::string> bundleID = "app.ambermoxel.linux",
+                                   std::string bundleURL = "/opt/ambermoxel/bin/AmberMoxel") {
         Permissions::Services s;
         s.preferences = prefs;
         s.keyboard = keyboard.seam();
-        s.focus.setGranted = [this](bool g) { desktop.focusGranted = g; };
-        s.focus.attach = [this] { ++desktop.attaches; };
-        s.sampler.captureAllowed = [this] { return desktop.capture; };
-        s.sampler.awaitingReopen = [this] { return desktop.awaitingReopen; };
+        s.focus = desktop.focus();
+        s.sampler = desktop.sampler();
         s.probe = probe;
         s.system = desktop.system();
         s.reset = desktop.reset();
         s.bundleID = std::move(bundleID);
         s.mainQueue = queue;
         s.clock = clock;
-        permissions = std::make_unique<Permissions>(std::move(s));
-        permissions->bundleURL = "/opt/ambermoxel/bin/AmberMoxel";
-        permissions->processID = 4242;
-        permissions->wallNow = [this] { return wall; };
-        permissions->openApplication = [this](const std::string&, const std::vector<std::string>& args,
-                                              std::function<void(std::optional<std::string>)> done) {
-            launches.push_back(args);
-            done(launchError);
-        };
-        permissions->terminate = [this] { ++terminated; };
-        permissions->onError = [this](const std::string& e) { errors.push_back(e); };
+        s.bundleURL = std::move(bundleURL);
+        s.processID = 4242;
+        launch.give(s);
+        return s;
     }
 
     static AccessibilityEvidence evidence(AccessibilityEvidence::Probe probe, bool reported = true, bool post = true) {

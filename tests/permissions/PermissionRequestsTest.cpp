@@ -54,7 +54,7 @@ TEST(PermissionRequests, RepeatAfterRefusalJudgesAndShowsTheWayByHand) {
     rig.desktop.opened.clear();
     size_t resets = rig.desktop.resets.size();
     rig.permissions->accessibilityButtonPressed();
-    EXPECT_EQ(rig.desktop.revealed, std::vector<std::string>{rig.permissions->bundleURL});
+    EXPECT_EQ(rig.desktop.revealed, std::vector<std::string>{"/opt/ambermoxel/bin/AmberMoxel"});
     EXPECT_EQ(rig.desktop.opened, std::vector<std::string>{Permissions::accessibilityPane});
     EXPECT_EQ(rig.desktop.resets.size(), resets);
     rig.probe->answer(PermissionsRig::evidence(Probe::denied, false));

@@ -25,6 +25,31 @@ TEST(PermissionsSetup, TheAccessibilityProofNeedsItsChecks) {
     EXPECT_THROW(AccessibilityPermission(std::make_shared<ManualMainQueue>(), nullptr), std::invalid_argument);
 }
 
+TEST(PermissionsSetup, TheKeyboardFocusAndMainQueueAreRequired) {
+    const std::pair<const char*, std::function<void(Permissions::Services&)>> missing[] = {
+        {"keyboard", [](auto& s) { s.keyboard = nullptr; }},
+        {"focus", [](auto& s) { s.focus = nullptr; }},
+        {"main queue", [](auto& s) { s.mainQueue = nullptr; }},
+    };
+    PermissionsRig rig;
+    for (const auto& [name, drop] : missing) {
+        Permissions::Services s = rig.services();
+        drop(s);
+        EXPECT_THROW(Permissions{std::move(s)}, std::invalid_argument) << name;
+    }
+    // Everything else may be left out: nothing granted, nothing relaunched.
+    Permissions::Services bare;
+    bare.keyboard = rig.keyboard.seam();
+    bare.focus = rig.desktop.focus();
+    bare.mainQueue = rig.queue;
+    Permissions p(std::move(bare));
+    p.refresh();
+    p.relaunch();
+    EXPECT_FALSE(p.screenRecording());
+    EXPECT_FALSE(p.onboardingComplete());
+    EXPECT_TRUE(rig.launch.launches.empty());
+}
+
 TEST(PermissionsApply, EvidenceGivesStateNeedAndTap) {
     const ApplyCase cases[] = {
         {"stale grant the probe refutes", {true, Probe::denied, true}, Start::running, false, false, false, false,
@@ -57,7 +82,7 @@ TEST(PermissionsApply, EvidenceGivesStateNeedAndTap) {
         EXPECT_EQ(rig.permissions->need(), c.need);
         EXPECT_EQ(rig.keyboard.starts > 0, c.tapStarted);
         EXPECT_EQ(rig.desktop.focusGranted, c.granted);
-        EXPECT_TRUE(rig.launches.empty());
+        EXPECT_TRUE(rig.launch.launches.empty());
     }
 }
 
@@ -72,8 +97,8 @@ TEST(PermissionsApply, TapStopsAndAppRelaunchesWhenAccessGoesOrPostingGoes) {
         else rig.refused();
         EXPECT_FALSE(rig.keyboard.isRunning);
         EXPECT_FALSE(rig.permissions->keyboardReady());
-        ASSERT_EQ(rig.launches.size(), 1u);  // at once, no 120 s limit
-        EXPECT_EQ(rig.terminated, 1);
+        ASSERT_EQ(rig.launch.launches.size(), 1u);  // at once, no 120 s limit
+        EXPECT_EQ(rig.launch.terminated, 1);
         EXPECT_EQ(rig.permissions->state(), AppAccessState::ready);  // left as it was
     }
 }
@@ -98,29 +123,29 @@ TEST(PermissionsRelaunch, KeyboardRelaunchOnlyAfterOnboardingAndNotWithin120Seco
     PermissionsRig rig;
     rig.keyboard.startAnswer = Start::refused;
     rig.granted();
-    EXPECT_TRUE(rig.launches.empty());  // onboarding not complete
-    rig.permissions->onboardingComplete = [] { return true; };
+    EXPECT_TRUE(rig.launch.launches.empty());  // onboarding not complete
+    rig.launch.onboarded = true;
     rig.granted();
-    ASSERT_EQ(rig.launches.size(), 1u);
-    EXPECT_EQ(rig.prefs->object("keyboardRelaunchAt"), PreferenceValue(rig.wall));
+    ASSERT_EQ(rig.launch.launches.size(), 1u);
+    EXPECT_EQ(rig.prefs->object("keyboardRelaunchAt"), PreferenceValue(rig.launch.wall));
 
     const std::pair<double, size_t> steps[] = {{60, 1}, {60, 1}, {0.5, 2}};  // 120 s exactly: not yet
     for (auto [seconds, launches] : steps) {
-        rig.wall += std::chrono::duration_cast<PreferenceDate::duration>(std::chrono::duration<double>(seconds));
+        rig.launch.wall += std::chrono::duration_cast<PreferenceDate::duration>(std::chrono::duration<double>(seconds));
         rig.granted();
-        EXPECT_EQ(rig.launches.size(), launches);
+        EXPECT_EQ(rig.launch.launches.size(), launches);
     }
 }
 
 TEST(PermissionsRelaunch, AskingTapDoesNotRelaunchAndSettlingRefreshes) {
     PermissionsRig rig;
-    rig.permissions->onboardingComplete = [] { return true; };
+    rig.launch.onboarded = true;
     rig.keyboard.startAnswer = Start::asking;
     rig.permissions->start();
     rig.probe->answer(PermissionsRig::evidence(Probe::allowed));
     rig.queue->drain();
     EXPECT_EQ(rig.permissions->state(), AppAccessState::checking);
-    EXPECT_TRUE(rig.launches.empty());
+    EXPECT_TRUE(rig.launch.launches.empty());
     ASSERT_TRUE(rig.keyboard.onSettled);
     rig.keyboard.startAnswer = Start::running;
     rig.keyboard.onSettled();
@@ -146,19 +171,18 @@ TEST(PermissionsRelaunch, ArgumentsAndTermination) {
     };
     for (const auto& c : cases) {
         PermissionsRig rig;
-        rig.launchError = c.error;
-        rig.permissions->startedInBackground = [&] { return c.background; };
-        rig.permissions->handOver = [&] { return c.handOver; };
+        rig.launch.launchError = c.error;
+        rig.launch.background = c.background;
+        rig.launch.handed = c.handOver;
         rig.permissions->relaunch();
         rig.queue->drain();
-        ASSERT_EQ(rig.launches.size(), 1u);
-        EXPECT_EQ(rig.launches[0], c.expected);
-        EXPECT_EQ(rig.terminated, c.terminated);
+        ASSERT_EQ(rig.launch.launches.size(), 1u);
+        EXPECT_EQ(rig.launch.launches[0], c.expected);
+        EXPECT_EQ(rig.launch.terminated, c.terminated);
     }
-    PermissionsRig rig;
-    rig.permissions->bundleURL.clear();
+    PermissionsRig rig({}, "app.ambermoxel.linux", "");
     rig.permissions->relaunch();
-    EXPECT_TRUE(rig.launches.empty());
+    EXPECT_TRUE(rig.launch.launches.empty());
 }
 
 TEST(PermissionsCycle, PollsEveryTwoSecondsAndStopDropsLateAnswers) {
@@ -195,25 +219,26 @@ TEST(PermissionsCycle, PollsEveryTwoSecondsAndStopDropsLateAnswers) {
 
 TEST(PermissionsCycle, NotificationAnswersAreMirrored) {
     PermissionsRig rig;
-    std::function<void(NoticeAccess)> report;
-    int refreshes = 0;
+    struct Notices final : Permissions::Notices {
+        std::function<void(NoticeAccess)> report;
+        int refreshes = 0;
+        bool available() override { return true; }
+        void refresh() override { ++refreshes; }
+        void request() override {}
+        void whenChanged(std::function<void(NoticeAccess)> f) override { report = std::move(f); }
+    };
+    auto notices = std::make_shared<Notices>();
     // A rig whose notice service is wired in.
-    Permissions::Services s;
-    s.preferences = rig.prefs;
-    s.probe = rig.probe;
-    s.mainQueue = rig.queue;
-    s.clock = rig.clock;
-    s.notices.available = [] { return true; };
-    s.notices.refresh = [&] { ++refreshes; };
-    s.notices.setOnChange = [&](std::function<void(NoticeAccess)> f) { report = std::move(f); };
+    Permissions::Services s = rig.services();
+    s.notices = notices;
     Permissions p(std::move(s));
     p.start();
-    EXPECT_EQ(refreshes, 1);
-    ASSERT_TRUE(report);
-    report(NoticeAccess::denied);
+    EXPECT_EQ(notices->refreshes, 1);
+    ASSERT_TRUE(notices->report);
+    notices->report(NoticeAccess::denied);
     EXPECT_EQ(p.notifications(), NoticeAccess::denied);
     p.refreshNotifications();
-    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(notices->refreshes, 2);
     p.stop();
 }
 

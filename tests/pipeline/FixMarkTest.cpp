@@ -3,6 +3,7 @@
 
 #include "PipelineFixture.h"
 #include "Typing/TypoFixes.h"
+#include "support/FakeTypoWriter.h"
 
 namespace moxel::test {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 class FixMark : public PipelineFixture {
 protected:
     void build() {
-        typos = std::make_shared<TypoFixes>(TypoFixes::Writer{}, nullptr, uptime);
+        typos = std::make_shared<TypoFixes>(FakeTypoWriter::make(), nullptr, uptime);
         spans.clear();
         extend([this](Hooks& s) {
             s.typos = typos;

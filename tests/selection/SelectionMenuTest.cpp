@@ -74,7 +74,54 @@ struct Rig {
         SelectionMenu::Ran done;
     };
     std::vector<Ran> runs;
+    // The program's own items and rows, and what nothing selected opens instead.
+    std::function<std::vector<ActionMenu::Item>(bool selected)> appItems = [](bool) {
+        return std::vector<ActionMenu::Item>{};
+    };
+    std::function<bool(const ActionMenu::Row&, const std::optional<EditableSelection>&, std::function<void()>)> appRow;
+    std::function<bool()> nothingSelected;
     std::shared_ptr<SelectionMenu> menu;
+
+    // The selection, the program around the menu and the screen, answered from this rig.
+    struct World final : SelectionSource, SelectionMenu::Desk, SelectionMenu::Screen {
+        explicit World(Rig& r) : r(r) {}
+        Rig& r;
+        void read(std::set<std::string>, SelectionMenu::Completion done) override {
+            if (r.holdReads) return r.pendingReads.push_back(std::move(done));
+            done(r.selection);
+        }
+        void replace(std::string text, EditableSelection, std::set<std::string>,
+                     std::function<void(SelectionWrite)> done) override {
+            if (r.answer == SelectionWrite::written) r.written.push_back(text);
+            done(r.answer);
+        }
+        std::optional<std::string> textBefore(const EditableSelection&, int64_t) override { return r.before; }
+        std::set<std::string> excluded() override { return {}; }
+        std::vector<SelectionAction> actions() override { return r.actions; }
+        pid_t frontPID() override { return r.front; }
+        std::optional<std::string> appName(pid_t) override { return "gedit"; }
+        Point pointer() override { return Point{5, 6}; }
+        bool nothingSelected() override { return r.nothingSelected && r.nothingSelected(); }
+        void copy(const std::string& text) override { r.copied.push_back(text); }
+        std::vector<ActionMenu::Item> appItems(bool selected) override { return r.appItems(selected); }
+        bool appRow(const ActionMenu::Row& row, const std::optional<EditableSelection>& selection,
+                    std::function<void()> finished) override {
+            return r.appRow && r.appRow(row, selection, std::move(finished));
+        }
+        void run(const SelectionAction& a, std::optional<std::string> argument, std::optional<std::string> note,
+                 std::string text, SelectionMenu::Ran done) override {
+            r.runs.push_back({a.title, argument, note, text, std::move(done)});
+        }
+        std::unique_ptr<ActionPanel> makePanel() override { return std::make_unique<FakePanel>(r.panel); }
+        void beep() override { ++r.beeps; }
+        void showSpinner(const Rect&) override { ++r.spinners; }
+        void hideSpinner() override { ++r.spinnersHidden; }
+        std::unique_ptr<DesktopLeaves> watchLeaves(std::function<void()> changed) override {
+            ++r.leaveWatches;
+            r.leaveChanged = std::move(changed);
+            return std::make_unique<Leaves>();
+        }
+    };
 
     Rig() {
         testing::qtApp();
@@ -85,36 +132,8 @@ struct Rig {
         s.range = {4, 11};
         s.bounds = Rect{200, 300, 80, 18};
         selection = s;
-        SelectionMenu::Dependencies d;
-        d.readSelection = [this](std::set<std::string>, SelectionMenu::Completion done) {
-            if (holdReads) return pendingReads.push_back(std::move(done));
-            done(selection);
-        };
-        d.replaceSelection = [this](std::string text, EditableSelection, std::set<std::string>,
-                                    std::function<void(SelectionWrite)> done) {
-            if (answer == SelectionWrite::written) written.push_back(text);
-            done(answer);
-        };
-        d.textBefore = [this](const EditableSelection&, int64_t) { return before; };
-        d.actions = [this] { return actions; };
-        d.frontPID = [this] { return front; };
-        d.appName = [](pid_t) { return std::optional<std::string>("gedit"); };
-        d.pointer = [] { return Point{5, 6}; };
-        d.makePanel = [this] { return std::make_unique<FakePanel>(panel); };
-        d.beep = [this] { ++beeps; };
-        d.showSpinner = [this](const Rect&) { ++spinners; };
-        d.hideSpinner = [this] { ++spinnersHidden; };
-        d.watchLeaves = [this](std::function<void()> changed) {
-            ++leaveWatches;
-            leaveChanged = std::move(changed);
-            return std::make_unique<Leaves>();
-        };
-        menu = std::make_shared<SelectionMenu>(std::move(d));
-        menu->run = [this](const SelectionAction& a, std::optional<std::string> argument, std::optional<std::string> note,
-                           std::string text, SelectionMenu::Ran done) {
-            runs.push_back({a.title, argument, note, text, std::move(done)});
-        };
-        menu->copy = [this](const std::string& text) { copied.push_back(text); };
+        auto world = std::make_shared<World>(*this);
+        menu = std::make_shared<SelectionMenu>(SelectionMenu::Dependencies{world, world, world, 0});
         menu->onFailed = [this](const std::string& title, const std::string& message,
                                 const std::shared_ptr<OwnTextView>& view) {
             failed.emplace_back(title, message);
@@ -132,6 +151,14 @@ struct Rig {
         return out;
     }
 };
+
+TEST(SelectionMenuTest, TheSelectionDeskAndScreenAreRequired) {
+    Rig rig;
+    auto world = std::make_shared<Rig::World>(rig);
+    const SelectionMenu::Dependencies missing[] = {{nullptr, world, world, 0}, {world, nullptr, world, 0},
+                                                   {world, world, nullptr, 0}};
+    for (const auto& d : missing) EXPECT_THROW(SelectionMenu{d}, std::invalid_argument);
+}
 
 TEST(SelectionMenuTest, TheShortcutOpensBesideTheSelectionAndAgainCloses) {
     Rig rig;
@@ -164,13 +191,13 @@ TEST(SelectionMenuTest, NothingSelectedOpensTheGeneralItemsAtThePointerOrBeeps) 
     EXPECT_FALSE(rig.menu->isOpen());  // no general items: a beep, no menu
     EXPECT_EQ(rig.beeps, 1);
 
-    rig.menu->appItems = [](bool selected) {
+    rig.appItems = [](bool selected) {
         return std::vector<ActionMenu::Item>{ActionMenu::Item::make("tone", selected ? "Selected tone" : "Tone", "",
                                                                     {"Formal"}, false, std::nullopt, "",
                                                                     ActionMenu::Scope::general, std::nullopt, "")};
     };
     bool notes = false;
-    rig.menu->nothingSelected = [&] { return notes = true; };
+    rig.nothingSelected = [&] { return notes = true; };
     rig.menu->toggle(true);
     EXPECT_TRUE(notes);
     EXPECT_FALSE(rig.menu->isOpen());
@@ -491,7 +518,7 @@ TEST(SelectionMenuOwnView, NoUsableSelectionOpensTheGeneralItemsOrBeeps) {
         EXPECT_FALSE(rig.menu->isOpen()) << which;
         EXPECT_EQ(rig.beeps, 1) << which;
 
-        rig.menu->appItems = [](bool selected) {
+        rig.appItems = [](bool selected) {
             return selected ? std::vector<ActionMenu::Item>{}
                             : std::vector<ActionMenu::Item>{ActionMenu::Item::make(
                                   "tone", "Tone", "", {}, false, std::nullopt, "", ActionMenu::Scope::general,
@@ -529,14 +556,14 @@ TEST(SelectionMenuOwnView, AnOwnRowGetsTheSelectedTextWhereverItWasSelected) {
     for (bool own : {false, true}) {
         Rig rig;
         rig.actions.clear();
-        rig.menu->appItems = [](bool selected) {
+        rig.appItems = [](bool selected) {
             return selected ? std::vector<ActionMenu::Item>{ActionMenu::Item::make(
                                   "save", "Save", "", {}, false, std::nullopt, "", ActionMenu::Scope::selection,
                                   std::nullopt, "")}
                             : std::vector<ActionMenu::Item>{};
         };
         std::vector<std::optional<EditableSelection>> given;
-        rig.menu->onAppRow = [&](const ActionMenu::Row& row, const std::optional<EditableSelection>& selection,
+        rig.appRow = [&](const ActionMenu::Row& row, const std::optional<EditableSelection>& selection,
                                  std::function<void()>) {
             EXPECT_EQ(row.id, "save");
             given.push_back(selection);

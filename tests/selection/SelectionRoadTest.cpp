@@ -66,17 +66,18 @@ struct SelectionRoad {
         std::ofstream(storage.path() / "Extensions/test.words.js", std::ios::binary)
             << test::script("test.words", "1.0.0", commands);
         RoadRig::Options options{.storageRoot = storage.path()};
-        options.adjustSeams = [changed = leaveChanged](AppModelSeams& seams) {
+        options.adjustSeams = [this, changed = leaveChanged](AppModelSeams& seams) {
             seams.desktopLeaves = [changed](std::function<void()> told) {
                 *changed = std::move(told);
                 return std::make_unique<Leaves>();
             };
+            seams.selection = std::make_shared<Selection>(*this, seams.reader);
         };
         rig = std::make_unique<RoadRig>(std::move(options));
         ExtensionStore& store = rig->model->extensions().store();
         EXPECT_TRUE(waitFor([&] { return store.loadedFromDisk() && !store.scripts().empty(); }));
         // The selection as the reader would give it for the rig's field.
-        menu().readSelection = [this](std::set<std::string>, SelectionMenu::Completion done) {
+        readSelection = [this](std::set<std::string>, SelectionMenu::Completion done) {
             if (!selected) return done(std::nullopt);
             EditableSelection s;
             s.element = rig->field;
@@ -90,6 +91,25 @@ struct SelectionRoad {
         };
     }
     SelectionMenu& menu() { return *rig->model->selectionMenu(); }
+
+    // The selection read by `readSelection`; written and looked before through the reader.
+    std::function<void(std::set<std::string>, SelectionMenu::Completion)> readSelection;
+    struct Selection final : SelectionSource {
+        Selection(SelectionRoad& road, std::shared_ptr<AccessibilityReader> reader)
+            : road(road), reader(std::move(reader)) {}
+        SelectionRoad& road;
+        std::shared_ptr<AccessibilityReader> reader;
+        void read(std::set<std::string> excluded, Completion done) override {
+            road.readSelection(std::move(excluded), std::move(done));
+        }
+        void replace(std::string text, EditableSelection expected, std::set<std::string> excluded,
+                     std::function<void(SelectionWrite)> done) override {
+            reader->replaceSelection(std::move(text), std::move(expected), std::move(excluded), std::move(done));
+        }
+        std::optional<std::string> textBefore(const EditableSelection& selection, int64_t limit) override {
+            return reader->textBefore(selection, limit);
+        }
+    };
     bool waitFor(const std::function<bool()>& done) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < until) {
@@ -160,7 +180,7 @@ TEST(SelectionMenuInTheRoad, KeysTypedWhileTheSelectionIsReadGoToTheMenu) {
     replayer->front = road.rig->app.pid;
     KeyboardTap::setReplayer(replayer);
     SelectionMenu::Completion answer;
-    road.menu().readSelection = [&](std::set<std::string>, SelectionMenu::Completion done) { answer = std::move(done); };
+    road.readSelection = [&](std::set<std::string>, SelectionMenu::Completion done) { answer = std::move(done); };
     EditableSelection selection;
     selection.element = road.rig->field;
     selection.pid = road.rig->app.pid;

@@ -14,6 +14,7 @@
 #include "Scheduling/DelayedWork.h"
 #include "Typing/TypoChecks.h"
 #include "support/FakeTypoNeeds.h"
+#include "support/FakeTypoWriter.h"
 
 namespace moxel {
 namespace {
@@ -47,7 +48,7 @@ struct Fixture {
     std::shared_ptr<ClockDelayedWork> timers = std::make_shared<ClockDelayedWork>(clock);
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
     int64_t inputCount = 0;
-    TypoFixes typos{TypoFixes::Writer{[this] { return front; }, nullptr}, timers, clock, [this] { return inputCount; }};
+    TypoFixes typos{FakeTypoWriter::make([this] { return front; }), timers, clock, [this] { return inputCount; }};
 
     // The world the checks see.
     std::map<std::string, std::string> dictionary{{"recieve", "receive"}, {"teh", "the"}, {"wrod", "word"}};

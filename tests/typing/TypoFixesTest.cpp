@@ -6,6 +6,7 @@
 #include "Platform/Graphemes.h"
 #include "Scheduling/DelayedWork.h"
 #include "Typing/TypoFixes.h"
+#include "support/FakeTypoWriter.h"
 
 namespace moxel {
 namespace {
@@ -28,12 +29,12 @@ struct Fixture {
     int leaves = 0, rests = 0;
     std::vector<TypoFix> putBack;
     std::vector<std::string> standBacks;
-    TypoFixes fixes{TypoFixes::Writer{[this] { return front; },
-                                      [this](std::string_view text, int64_t deleting, pid_t pid) {
-                                          if (!writerAnswers) return false;
-                                          typed.push_back({std::string(text), deleting, pid});
-                                          return true;
-                                      }},
+    TypoFixes fixes{FakeTypoWriter::make([this] { return front; },
+                                         [this](std::string_view text, int64_t deleting, pid_t pid) {
+                                             if (!writerAnswers) return false;
+                                             typed.push_back({std::string(text), deleting, pid});
+                                             return true;
+                                         }),
                     timers, clock, [this] { return inputCount; }};
 
     Fixture() {
@@ -65,6 +66,10 @@ struct Fixture {
         return fix;
     }
 };
+
+TEST(TypoFixesSetup, TheWriterIsRequired) {
+    EXPECT_THROW(TypoFixes(nullptr, nullptr, Clock::uptime(), [] { return int64_t(0); }), std::invalid_argument);
+}
 
 TEST(TypoFixesBurst, FollowsTypingBackspaceAndMoves) {
     Fixture f;
@@ -228,7 +233,7 @@ TEST(TypoFixesRest, DoesNothingOnceTheFixerIsGone) {
     auto timers = std::make_shared<ClockDelayedWork>(clock);
     int rests = 0;
     {
-        TypoFixes fixes({}, timers, clock);
+        TypoFixes fixes(FakeTypoWriter::make(), timers, clock);
         fixes.onRest = [&] { ++rests; };
         fixes.typed("a ");
     }

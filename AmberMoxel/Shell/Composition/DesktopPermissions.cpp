@@ -145,20 +145,54 @@ std::shared_ptr<AccessibilityChecks> desktopAccessibilityChecks(double probeTime
     return std::make_shared<DesktopAccessibilityChecks>(std::max(1, int(probeTimeoutSeconds * 1000)));
 }
 
-Permissions::Notices desktopNoticeAccess(std::shared_ptr<MainQueue> mainQueue) {
-    auto callback = std::make_shared<std::function<void(NoticeAccess)>>();
-    Permissions::Notices n;
-    n.available = [] { return true; };
-    n.refresh = [callback, mainQueue] {
+namespace {
+
+// A notification server on the session bus counts as allowed, none as denied.
+class DesktopNotices final : public Permissions::Notices {
+public:
+    explicit DesktopNotices(std::shared_ptr<MainQueue> mainQueue)
+        : mainQueue_(std::move(mainQueue)), changed_(std::make_shared<std::function<void(NoticeAccess)>>()) {}
+    bool available() override { return true; }
+    void refresh() override {
         bool present = A11yBus::notificationServerPresent(500);
-        mainQueue->post([callback, present] {
-            if (*callback) (*callback)(present ? NoticeAccess::allowed : NoticeAccess::denied);
+        mainQueue_->post([changed = changed_, present] {
+            if (*changed) (*changed)(present ? NoticeAccess::allowed : NoticeAccess::denied);
         });
-    };
-    n.request = n.refresh;
-    n.setOnChange = [callback](std::function<void(NoticeAccess)> f) { *callback = std::move(f); };
-    return n;
+    }
+    void request() override { refresh(); }
+    void whenChanged(std::function<void(NoticeAccess)> changed) override { *changed_ = std::move(changed); }
+
+private:
+    std::shared_ptr<MainQueue> mainQueue_;
+    std::shared_ptr<std::function<void(NoticeAccess)>> changed_;
+};
+
+// An X11 capture works as soon as it is allowed: no grant waits for a reopen.
+class DesktopSampler final : public Permissions::Sampler {
+public:
+    explicit DesktopSampler(std::shared_ptr<PrivacySystem> system) : system_(std::move(system)) {}
+    bool captureAllowed() override { return system_->screenCaptureAllowed(); }
+    bool awaitingReopen() override { return false; }
+
+private:
+    std::shared_ptr<PrivacySystem> system_;
+};
+
+class SpawnLauncher final : public Permissions::Launcher {
+public:
+    void open(const std::string& path, const std::vector<std::string>& arguments,
+              std::function<void(std::optional<std::string>)> done) override {
+        done(PermissionChecks::spawnDetached(path, arguments));
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Permissions::Notices> desktopNoticeAccess(std::shared_ptr<MainQueue> mainQueue) {
+    return std::make_shared<DesktopNotices>(std::move(mainQueue));
 }
+
+std::shared_ptr<Permissions::Launcher> desktopLauncher() { return std::make_shared<SpawnLauncher>(); }
 
 Permissions::Services desktopPermissionServices(std::shared_ptr<Preferences> preferences, KeyboardTap& tap,
                                                 FocusObserver& focus, std::shared_ptr<MainQueue> mainQueue,
@@ -168,9 +202,7 @@ Permissions::Services desktopPermissionServices(std::shared_ptr<Preferences> pre
     s.keyboard = Permissions::Keyboard::of(tap);
     s.focus = Permissions::Focus::of(focus);
     s.system = desktopPrivacySystem(mainQueue);
-    // An X11 capture works as soon as it is allowed: no grant waits for a reopen.
-    s.sampler.captureAllowed = [system = s.system] { return system->screenCaptureAllowed(); };
-    s.sampler.awaitingReopen = [] { return false; };
+    s.sampler = std::make_shared<DesktopSampler>(s.system);
     s.probe = std::make_shared<AccessibilityPermission>(mainQueue, desktopAccessibilityChecks());
     s.reset = desktopPrivacyReset(mainQueue);
     s.bundleID = std::move(bundleID);
@@ -178,10 +210,7 @@ Permissions::Services desktopPermissionServices(std::shared_ptr<Preferences> pre
     s.clock = Clock::continuous();
     s.mainQueue = std::move(mainQueue);
     s.bundleURL = PermissionChecks::executablePath();
-    s.openApplication = [](const std::string& path, const std::vector<std::string>& arguments,
-                           std::function<void(std::optional<std::string>)> done) {
-        done(PermissionChecks::spawnDetached(path, arguments));
-    };
+    s.launcher = desktopLauncher();
     return s;
 }
 

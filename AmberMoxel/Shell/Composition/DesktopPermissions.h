@@ -29,7 +29,10 @@ std::shared_ptr<PrivacyReset> desktopPrivacyReset(std::shared_ptr<MainQueue> mai
 std::shared_ptr<PrivacySystem> desktopPrivacySystem(std::shared_ptr<MainQueue> mainQueue);
 
 // A notification server on the session bus counts as allowed, none as denied; nothing is asked.
-Permissions::Notices desktopNoticeAccess(std::shared_ptr<MainQueue> mainQueue);
+std::shared_ptr<Permissions::Notices> desktopNoticeAccess(std::shared_ptr<MainQueue> mainQueue);
+
+// Starts a program detached from this one.
+std::shared_ptr<Permissions::Launcher> desktopLauncher();
 
 // Trusted: the bus is reachable and switched on; the probe reads the desktop's children within
 // `probeTimeoutSeconds`; keys can be posted where the display has XTEST.

@@ -48,28 +48,41 @@ TEST(PermissionsDesktopRepair, SwitchedOffIsFoundAndAllowAgainSwitchesItOn) {
     unsetenv("MOXEL_UNDER_TESTS");
     auto queue = std::make_shared<ManualMainQueue>();
     bool tapRunning = false;
+    struct Tap final : Permissions::Keyboard, Permissions::Focus, Permissions::Launcher, ProcessEnd {
+        explicit Tap(bool& running) : isRunning(running) {}
+        bool& isRunning;
+        int launches = 0;
+        KeyboardTap::Start start() override {
+            isRunning = true;
+            return KeyboardTap::Start::running;
+        }
+        void stop() override { isRunning = false; }
+        bool running() override { return isRunning; }
+        void whenSettled(std::function<void()>) override {}
+        void setGranted(bool) override {}
+        void attach() override {}
+        void open(const std::string&, const std::vector<std::string>&,
+                  std::function<void(std::optional<std::string>)> done) override {
+            ++launches;
+            done(std::string("not in a test"));
+        }
+        void end() override {}
+    };
+    auto tap = std::make_shared<Tap>(tapRunning);
     Permissions::Services s;
     s.preferences = std::make_shared<MemoryPreferences>();
-    s.keyboard.start = [&] {
-        tapRunning = true;
-        return KeyboardTap::Start::running;
-    };
-    s.keyboard.stop = [&] { tapRunning = false; };
-    s.keyboard.running = [&] { return tapRunning; };
+    s.keyboard = tap;
+    s.focus = tap;
     s.probe = std::make_shared<AccessibilityPermission>(queue, desktopAccessibilityChecks(5.0));
     s.system = desktopPrivacySystem(queue);
     s.reset = desktopPrivacyReset(queue);
     s.bundleURL = PermissionChecks::executablePath();
     s.bundleID = "app.ambermoxel.linux";
     s.mainQueue = queue;
+    s.launcher = tap;
+    s.ending = tap;
     Permissions permissions(std::move(s));
-    int launches = 0;
-    permissions.openApplication = [&](const std::string&, const std::vector<std::string>&,
-                                      std::function<void(std::optional<std::string>)> done) {
-        ++launches;
-        done(std::string("not in a test"));
-    };
-    permissions.terminate = [] {};
+    int& launches = tap->launches;
 
     // Proven at first.
     permissions.refresh();

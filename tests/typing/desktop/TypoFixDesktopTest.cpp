@@ -29,6 +29,7 @@
 #include "Typing/TypoChecks.h"
 #include "Typing/TypoFixes.h"
 #include "support/FakeTypoNeeds.h"
+#include "support/FakeTypoWriter.h"
 
 namespace moxel {
 namespace {
@@ -176,10 +177,10 @@ protected:
                 return r->mayTypeBack(std::string(text), deleting, pid);
             });
         typos = std::make_shared<TypoFixes>(
-            TypoFixes::Writer{[r = reader] { return r->frontPID(); },
-                              [t = takeBack](std::string_view text, int64_t deleting, pid_t pid) {
-                                  return t->type(text, deleting, pid);
-                              }},
+            FakeTypoWriter::make([r = reader] { return r->frontPID(); },
+                                 [t = takeBack](std::string_view text, int64_t deleting, pid_t pid) {
+                                     return t->type(text, deleting, pid);
+                                 }),
             main.timers, Clock::uptime());
 
         HunspellSpellChecking::Options spelling;
