@@ -120,24 +120,18 @@ def main():
         b = write(folder, "B.cpp", "namespace {\nint row() { return 2; }\n}\n")
         c = write(folder, "C.cpp", "namespace {\nint column() { return 3; }\n}\n")
         alone = write(folder, "D.cpp", "namespace {\nint cell() { return 4; }\n}\n")
-        listing = write(folder, "listing.txt", f"target_one\t{a};{b};{c}\ntarget_two\t{alone}\n")
         out = os.path.join(folder, "batches.txt")
-        UnityCheck.group(listing, out, 8)
-        with open(out, encoding="utf-8") as f:
-            batches = dict(line.split("\t") for line in f.read().split("\n") if line)
-        expected = {a: "target_one_0", c: "target_one_0"}
-        if batches != expected:
-            failed += 1
-            print(f"batches {batches}, expected {expected}")
-        # A target's own batch size: two files at most per batch.
-        listing = write(folder, "listing2.txt", f"target_one\t2\t{a};{c};{alone}\n")
-        UnityCheck.group(listing, out, 8)
-        with open(out, encoding="utf-8") as f:
-            batches = dict(line.split("\t") for line in f.read().split("\n") if line)
-        expected = {a: "target_one_0", c: "target_one_0"}
-        if batches != expected:
-            failed += 1
-            print(f"batches of two {batches}, expected {expected}")
+        # Batches of up to eight; then a target's own size, two files at most per batch.
+        listings = [("batches", f"target_one\t{a};{b};{c}\ntarget_two\t{alone}\n"),
+                    ("batches of two", f"target_one\t2\t{a};{c};{alone}\n")]
+        for index, (what, text) in enumerate(listings):
+            UnityCheck.group(write(folder, f"listing{index}.txt", text), out, 8)
+            with open(out, encoding="utf-8") as f:
+                batches = dict(line.split("\t") for line in f.read().split("\n") if line)
+            expected = {a: "target_one_0", c: "target_one_0"}
+            if batches != expected:
+                failed += 1
+                print(f"{what} {batches}, expected {expected}")
         # The build's check refuses a generated batch whose files meet.
         unity = os.path.join(folder, "t.dir", "Unity")
         os.makedirs(unity)
