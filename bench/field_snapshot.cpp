@@ -37,6 +37,7 @@
 
 // While tellTrips is set, each counted message is written to the standard error (MOXEL_BENCH_TRIPS=1).
 #include "DBusTrips.h"
+#include "support/SourceTree.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "Linux/AtspiReaderPlatform.h"
 #include "Platform/Graphemes.h"
 #include "Platform/MainQueue.h"
+#include "support/SourceTree.h"
 
 namespace {
 

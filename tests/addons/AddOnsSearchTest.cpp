@@ -16,6 +16,7 @@
 #include "Kit/KitAppearance.h"
 #include "addons/AddOnsRig.h"
 #include "support/ImageDifference.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

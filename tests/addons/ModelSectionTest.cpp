@@ -19,6 +19,7 @@
 #include "support/HubStandIn.h"
 #include "support/ImageDifference.h"
 #include "support/OllamaStandIn.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

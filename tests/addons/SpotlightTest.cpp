@@ -24,6 +24,7 @@
 #include "kit/KitScene.h"
 #include "library/StoreFixtures.h"
 #include "support/ImageDifference.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

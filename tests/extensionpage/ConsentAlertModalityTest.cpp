@@ -10,6 +10,7 @@
 #include "Kit/KitRegistration.h"
 #include "kit/KitScene.h"
 #include "support/ImageDifference.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -38,6 +38,7 @@
 #include "library/StoreFixtures.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -15,6 +15,7 @@
 #include "support/QmlLint.h"
 #include "support/QtTestApp.h"
 #include "templates/TemplateTestSupport.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

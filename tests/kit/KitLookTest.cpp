@@ -17,6 +17,7 @@
 #include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "support/ImageDifference.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

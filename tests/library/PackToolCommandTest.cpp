@@ -11,6 +11,7 @@
 #include "Library/SignedFile.h"
 #include "models/FeedKeys.h"
 #include "support/SpawnedProgram.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

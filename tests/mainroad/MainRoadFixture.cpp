@@ -3,6 +3,8 @@
 #include <csignal>
 #include <sys/wait.h>
 
+#include "support/SourceTree.h"
+
 namespace moxel::test::mainroad {
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "Models/ModelFiles.h"
 #include "support/HubStandIn.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

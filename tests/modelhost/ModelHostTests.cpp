@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "HostFixture.h"
+#include "support/SourceTree.h"
 
 using nlohmann::json;
 

@@ -15,6 +15,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "notices/NotificationStandIn.h"
 #include "support/QtTestApp.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -18,6 +18,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "support/SourceTree.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 

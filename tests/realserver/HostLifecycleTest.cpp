@@ -17,6 +17,7 @@
 #include "RealServerFixture.h"
 #include "Runtime/HostProcess.h"
 #include "Runtime/ServerListener.h"
+#include "support/SourceTree.h"
 
 namespace moxel::test::realserver {
 namespace {

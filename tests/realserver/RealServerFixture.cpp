@@ -4,6 +4,7 @@
 
 #include "Completion/BuiltInRequestProbes.h"
 #include "LocalFile.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

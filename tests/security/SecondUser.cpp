@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "support/SourceTree.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

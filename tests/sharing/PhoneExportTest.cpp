@@ -32,6 +32,7 @@
 #include "support/QtTestApp.h"
 #include "templates/TemplateTestSupport.h"
 #include "templatestore/StoreRig.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

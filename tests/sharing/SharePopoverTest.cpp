@@ -42,6 +42,7 @@
 #include "support/TlsStandIn.h"
 #include "templates/TemplateTestSupport.h"
 #include "templatestore/StoreRig.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/SpawnedProgram.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

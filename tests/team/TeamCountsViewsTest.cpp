@@ -18,6 +18,7 @@
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
 #include "templates/TemplateTestSupport.h"
+#include "support/SourceTree.h"
 
 using namespace moxel;
 using namespace moxel::test;

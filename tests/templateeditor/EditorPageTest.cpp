@@ -24,6 +24,7 @@
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
 #include "templateswindow/TemplatesRig.h"
+#include "support/SourceTree.h"
 
 using namespace moxel;
 using namespace moxel::tabtest;

@@ -11,6 +11,7 @@
 #include "LibraryDesk.h"
 #include "Phrasebooks/PhrasebooksPageModel.h"
 #include "support/ImageDifference.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

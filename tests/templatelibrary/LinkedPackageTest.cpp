@@ -17,6 +17,7 @@
 #include "LibraryDesk.h"
 #include "support/ImageDifference.h"
 #include "templateswindow/Warnings.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -13,6 +13,7 @@
 #include "LibraryBrowser/LibraryTeaching.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -10,6 +10,7 @@
 #include "TemplateStore/TemplateFiles.h"
 #include "support/SpawnedProgram.h"
 #include "templatestore/StoreRig.h"
+#include "support/SourceTree.h"
 
 using namespace moxel;
 using namespace moxel::test;

@@ -29,6 +29,7 @@
 #include "support/LibraryStandIn.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
+#include "support/SourceTree.h"
 
 using namespace moxel;
 using namespace moxel::tabtest;

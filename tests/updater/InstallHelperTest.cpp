@@ -14,6 +14,7 @@
 #include "Platform/Base64.h"
 #include "Updater/Updater.h"
 #include "updater/UpdateDesk.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

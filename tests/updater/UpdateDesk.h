@@ -19,6 +19,7 @@
 
 #include "Platform/Base64.h"
 #include "Updater/Updater.h"
+#include "support/SourceTree.h"
 
 namespace moxel::testing {
 

@@ -11,6 +11,7 @@
 #include "Linux/AtspiFieldAccess.h"
 #include "Platform/Graphemes.h"
 #include "Typeface/HostTypeface.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

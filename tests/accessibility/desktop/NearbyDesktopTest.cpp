@@ -10,6 +10,7 @@
 #include "Accessibility/TextBoxes.h"
 #include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

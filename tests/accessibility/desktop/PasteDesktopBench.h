@@ -22,6 +22,7 @@
 #include "DesktopHost.h"
 #include "Linux/AtspiFieldAccess.h"
 #include "Linux/QtClipboard.h"
+#include "support/SourceTree.h"
 
 namespace moxel::testing {
 

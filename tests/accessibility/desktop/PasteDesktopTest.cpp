@@ -2,6 +2,7 @@
 // another program, lent and given back.
 #include "Accessibility/RichPaste.h"
 #include "PasteDesktopBench.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

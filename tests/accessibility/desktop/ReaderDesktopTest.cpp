@@ -17,6 +17,7 @@
 #include "Platform/Graphemes.h"
 #include "DesktopHost.h"
 #include "Linux/AtspiReaderPlatform.h"
+#include "support/SourceTree.h"
 
 // Messages that wait for a reply, counted: libatspi's calls go through one of these two, which
 // this program's own definitions stand in front of. (One may call the other: counted once.)

@@ -4,6 +4,7 @@
 #include "Accessibility/SelectedText.h"
 #include "Linux/AtspiSelectionSetter.h"
 #include "PasteDesktopBench.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -21,6 +21,7 @@
 #include "Linux/AtspiReaderPlatform.h"
 #include "Platform/Graphemes.h"
 #include "Platform/Log.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

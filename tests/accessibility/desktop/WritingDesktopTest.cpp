@@ -21,6 +21,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "support/SourceTree.h"
 #undef KeyPress
 
 namespace moxel {

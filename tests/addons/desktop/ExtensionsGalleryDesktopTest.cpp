@@ -25,6 +25,7 @@
 #include "support/DesktopWaits.h"
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 

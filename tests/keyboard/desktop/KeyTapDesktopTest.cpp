@@ -26,6 +26,7 @@
 #include "Platform/MainQueue.h"
 #include "Scheduling/DelayedWork.h"
 #include "Shell/Composition/DesktopServices.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include "support/KeysTaken.h"
+#include "support/SourceTree.h"
 
 namespace moxel::test {
 namespace {

@@ -21,6 +21,7 @@
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "Linux/DesktopAppearance.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/SpawnedProgram.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

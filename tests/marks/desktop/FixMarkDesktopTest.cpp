@@ -19,6 +19,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "support/SourceTree.h"
+
 namespace moxel::test {
 namespace {
 

@@ -14,6 +14,7 @@
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
 #include "support/SpawnedProgram.h"
+#include "support/SourceTree.h"
 
 namespace moxel::test {
 namespace {

@@ -26,6 +26,8 @@
 
 #include <X11/Xlib.h>
 
+#include "support/SourceTree.h"
+
 extern char** environ;
 
 namespace moxel {

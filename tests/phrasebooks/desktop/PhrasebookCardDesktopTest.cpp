@@ -20,6 +20,8 @@
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>
 
+#include "support/SourceTree.h"
+
 namespace moxel::test {
 namespace {
 

@@ -24,6 +24,7 @@
 #include "support/AppUnderTest.h"
 #include "support/ScreenProbe.h"
 #include "support/SpawnedProgram.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 

@@ -18,6 +18,7 @@
 #include "support/ScreenProbe.h"
 #include "support/SpawnedProgram.h"
 #include "templates/TemplateTestSupport.h"
+#include "support/SourceTree.h"
 
 namespace moxel::test {
 namespace {

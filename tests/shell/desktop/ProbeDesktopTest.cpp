@@ -4,6 +4,7 @@
 
 #include "Permissions/A11yBus.h"
 #include "support/SpawnedProgram.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -23,6 +23,7 @@
 #include "accessibility/desktop/HostProcess.h"
 #include "templates/TemplateTestSupport.h"
 #include "templatestore/StoreRig.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -30,6 +30,7 @@
 #include "support/ScreenProbe.h"
 #include "support/SpawnedProgram.h"
 #include "templates/TemplateTestSupport.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 

@@ -30,6 +30,7 @@
 #include "Typing/TypoFixes.h"
 #include "support/FakeTypoNeeds.h"
 #include "support/FakeTypoWriter.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "support/OwnFieldDesk.h"
+#include "support/SourceTree.h"
 
 namespace moxel::test {
 namespace {
