@@ -153,6 +153,7 @@ SEPARATORS = re.compile(r"[{};]")
 USING_DECLARATION = re.compile(r"^using\s+(?:typename\s+)?((?:::)?(?:\w+::)+)(\w+)$")
 USING_DIRECTIVE = re.compile(r"^using\s+(namespace|enum)\s+([\w:]+)$")
 NAMESPACE_ALIAS = re.compile(r"^namespace\s+(\w+)\s*=\s*((?:::)?\w+(?:::\w+)*)$")
+ALIAS_DECLARATION = re.compile(r"^using\s+(\w+)\s*=\s*([^=]+)$")
 STATIC = re.compile(r"^(template\s*<[^{;]*?>\s*)?(static|(inline\s+)?const(expr)?)\b")
 
 
@@ -160,8 +161,9 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
     """(file-local names, free functions defined at namespace scope) of a file's text. The names
     that using-declarations bring in go to `usings` (name: what it names); with `declarations`,
     functions declared without a body count as free too (for headers). The names of the
-    namespaces it opens go to `spaces`, its namespace aliases to `aliases` (name: the namespace it
-    names, still local names too), its using-directives outside bodies to `directives`."""
+    namespaces it opens go to `spaces`, its namespace aliases and alias-declarations to `aliases`
+    (name: where and what it declares; still local names too), its using-directives outside
+    bodies to `directives`."""
     local, free = set(), set()
     if usings is None:
         usings = {}
@@ -173,6 +175,7 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
     text = re.sub(r"^[ \t]*#.*$", " ", text, flags=re.M)
     # Scopes: 'anon' unnamed namespace, 'ns' named namespace, 'link' extern "C", 'body' the rest.
     stack = []
+    scope = []
 
     def at_namespace_scope():
         return all(k in ("anon", "ns", "link") for k in stack)
@@ -190,12 +193,15 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
                 stack.append("body")
             elif re.match(r"^(inline\s+)?namespace\s*$", st):
                 stack.append("anon")
+                scope.append("{}")
             elif re.match(r"^(inline\s+)?namespace\s+[\w:]+\s*$", st):
                 stack.append("ns")
+                scope.append(st.split("namespace", 1)[1].strip())
                 if spaces is not None:
                     spaces.update(re.split(r"\s*::\s*", st.split("namespace", 1)[1].strip()))
             elif re.match(r'^extern\s*""\s*$', st):
                 stack.append("link")
+                scope.append("extern")
             else:
                 found, is_function = declared_name(st + " {")
                 static = STATIC.match(st)
@@ -207,7 +213,8 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
                 stack.append("body")
         elif c == "}":
             if stack:
-                stack.pop()
+                if stack.pop() != "body":
+                    scope.pop()
         elif at_namespace_scope():
             using = USING_DECLARATION.match(st)
             if using:
@@ -218,9 +225,9 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
                 if not directive.group(2).endswith("literals"):
                     directives.add(directive.group(1) + " " + directive.group(2))
                 continue
-            alias = NAMESPACE_ALIAS.match(st)
+            alias = NAMESPACE_ALIAS.match(st) or ALIAS_DECLARATION.match(st)
             if alias:
-                aliases[alias.group(1)] = alias.group(2)
+                aliases[alias.group(1)] = ("::".join(scope), re.sub(r"\s+", " ", st))
             found, is_function = declared_name(st)
             static = STATIC.match(st)
             for name in found:
@@ -380,7 +387,8 @@ def check_batch(paths):
             for x, y in ((a, b), (b, a)):
                 # What y brings that x did not see before: its own names and those of the
                 # headers only it includes.
-                # One alias of one namespace in both files may be declared twice.
+                # One alias declared alike in one scope by both files is a redeclaration of
+                # the same: allowed, and it cannot change what either file names.
                 same = {n for n, space in x.aliases.items() if y.aliases.get(n) == space}
                 brought = (y.local - same) | y.free | set(y.usings)
                 for name in sorted(x.local):
