@@ -151,6 +151,20 @@ def more_declarators(rest):
 
 SEPARATORS = re.compile(r"[{};]")
 USING_DECLARATION = re.compile(r"^using\s+(?:typename\s+)?((?:::)?(?:\w+::)+)(\w+)$")
+def separators(text):
+    """The braces and semicolons of `text` outside parentheses: one inside them (a default
+    argument `= {}`, a lambda passed to a call) neither opens a scope nor ends a declaration."""
+    depth = 0
+    for m in re.finditer(r"[{};()]", text):
+        c = m.group(0)
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth = max(0, depth - 1)
+        elif depth == 0:
+            yield m
+
+
 USING_DIRECTIVE = re.compile(r"^using\s+(namespace|enum)\s+([\w:]+)$")
 NAMESPACE_ALIAS = re.compile(r"^namespace\s+(\w+)\s*=\s*((?:::)?\w+(?:::\w+)*)$")
 ALIAS_DECLARATION = re.compile(r"^using\s+(\w+)\s*=\s*([^=]+)$")
@@ -184,7 +198,7 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
         return "anon" in stack
 
     last = 0
-    for m in SEPARATORS.finditer(text):
+    for m in separators(text):
         c = m.group(0)
         st = text[last:m.start()].strip()
         last = m.end()

@@ -96,6 +96,10 @@ PAIRS = [
     ("a using-directive inside a named namespace",
      "namespace moxel {\nusing namespace test;\n}\n",
      "int b() { return 0; }\n", True),
+    ("default arguments in braces",
+     "namespace {\nint mark(int at, std::vector<int> fixes = {}, bool shown = true, std::string why = {}) "
+     "{ return at; }\n}\n",
+     "namespace {\nbool shown() { return true; }\nint why = 0;\n}\nvoid std_user() { std::string s; }\n", False),
     ("different local names",
      "namespace {\nint width(long v) { return 1; }\nstruct Row {};\n}\n",
      "namespace {\nint height(long v) { return 1; }\nstruct Column {};\n}\n", False),
