@@ -6,10 +6,12 @@ keeps to itself (a helper in an unnamed namespace, a static function, a macro, a
 becomes visible to the files after it. Two helpers of one name then either fail to compile or,
 worse, join one overload set and change which is called. This check reads every batch the build
 generates (its Unity/unity_<name>_cxx.cxx files) and fails when, within a batch:
-  - a file includes GLib's or X11's headers, or files differ in their using-directives;
+  - a file includes GLib's or X11's headers, or files differ in their using-directives (those
+    outside functions);
   - a file-local name of one file is also a name the other brings: a file-local name of its own,
     a free function it defines, a name of a using-declaration, or a name declared at namespace
-    scope in a project header that only the other includes;
+    scope in a project header that only the other includes (an alias both declare alike in one
+    scope is a redeclaration, allowed);
   - two using-declarations take one name from different places;
   - a file qualifies names with a namespace name (`testing::`) that only the other opens;
   - a macro that a file defines (and does not #undef) appears as a word in another file.
