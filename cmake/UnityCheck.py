@@ -6,10 +6,12 @@ keeps to itself (a helper in an unnamed namespace, a static function, a macro, a
 becomes visible to the files after it. Two helpers of one name then either fail to compile or,
 worse, join one overload set and change which is called. This check reads every batch the build
 generates (its Unity/unity_<name>_cxx.cxx files) and fails when, within a batch:
-  - a file includes GLib's or X11's headers, or files differ in their using-directives;
+  - a file includes GLib's or X11's headers, or files differ in their using-directives (those
+    outside functions);
   - a file-local name of one file is also a name the other brings: a file-local name of its own,
     a free function it defines, a name of a using-declaration, or a name declared at namespace
-    scope in a project header that only the other includes;
+    scope in a project header that only the other includes (an alias both declare alike in one
+    scope is a redeclaration, allowed);
   - two using-declarations take one name from different places;
   - a file qualifies names with a namespace name (`testing::`) that only the other opens;
   - a macro that a file defines (and does not #undef) appears as a word in another file.
@@ -151,21 +153,45 @@ def more_declarators(rest):
 
 SEPARATORS = re.compile(r"[{};]")
 USING_DECLARATION = re.compile(r"^using\s+(?:typename\s+)?((?:::)?(?:\w+::)+)(\w+)$")
+def separators(text):
+    """The braces and semicolons of `text` outside parentheses: one inside them (a default
+    argument `= {}`, a lambda passed to a call) neither opens a scope nor ends a declaration."""
+    depth = 0
+    for m in re.finditer(r"[{};()]", text):
+        c = m.group(0)
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth = max(0, depth - 1)
+        elif depth == 0:
+            yield m
+
+
+USING_DIRECTIVE = re.compile(r"^using\s+(namespace|enum)\s+([\w:]+)$")
+NAMESPACE_ALIAS = re.compile(r"^namespace\s+(\w+)\s*=\s*((?:::)?\w+(?:::\w+)*)$")
+ALIAS_DECLARATION = re.compile(r"^using\s+(\w+)\s*=\s*([^=]+)$")
 STATIC = re.compile(r"^(template\s*<[^{;]*?>\s*)?(static|(inline\s+)?const(expr)?)\b")
 
 
-def names(stripped, usings=None, declarations=False, spaces=None):
+def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, directives=None):
     """(file-local names, free functions defined at namespace scope) of a file's text. The names
     that using-declarations bring in go to `usings` (name: what it names); with `declarations`,
     functions declared without a body count as free too (for headers). The names of the
-    namespaces it opens go to `spaces`."""
+    namespaces it opens go to `spaces`, its namespace aliases and alias-declarations to `aliases`
+    (name: where and what it declares; still local names too), its using-directives outside
+    bodies to `directives`."""
     local, free = set(), set()
     if usings is None:
         usings = {}
+    if aliases is None:
+        aliases = {}
+    if directives is None:
+        directives = set()
     text = join_continued(stripped)
     text = re.sub(r"^[ \t]*#.*$", " ", text, flags=re.M)
     # Scopes: 'anon' unnamed namespace, 'ns' named namespace, 'link' extern "C", 'body' the rest.
     stack = []
+    scope = []
 
     def at_namespace_scope():
         return all(k in ("anon", "ns", "link") for k in stack)
@@ -174,7 +200,7 @@ def names(stripped, usings=None, declarations=False, spaces=None):
         return "anon" in stack
 
     last = 0
-    for m in SEPARATORS.finditer(text):
+    for m in separators(text):
         c = m.group(0)
         st = text[last:m.start()].strip()
         last = m.end()
@@ -183,12 +209,15 @@ def names(stripped, usings=None, declarations=False, spaces=None):
                 stack.append("body")
             elif re.match(r"^(inline\s+)?namespace\s*$", st):
                 stack.append("anon")
+                scope.append("{}")
             elif re.match(r"^(inline\s+)?namespace\s+[\w:]+\s*$", st):
                 stack.append("ns")
+                scope.append(st.split("namespace", 1)[1].strip())
                 if spaces is not None:
                     spaces.update(re.split(r"\s*::\s*", st.split("namespace", 1)[1].strip()))
             elif re.match(r'^extern\s*""\s*$', st):
                 stack.append("link")
+                scope.append("extern")
             else:
                 found, is_function = declared_name(st + " {")
                 static = STATIC.match(st)
@@ -200,12 +229,21 @@ def names(stripped, usings=None, declarations=False, spaces=None):
                 stack.append("body")
         elif c == "}":
             if stack:
-                stack.pop()
+                if stack.pop() != "body":
+                    scope.pop()
         elif at_namespace_scope():
             using = USING_DECLARATION.match(st)
             if using:
                 usings[using.group(2)] = using.group(1) + using.group(2)
                 continue
+            directive = USING_DIRECTIVE.match(st)
+            if directive:
+                if not directive.group(2).endswith("literals"):
+                    directives.add(directive.group(1) + " " + directive.group(2))
+                continue
+            alias = NAMESPACE_ALIAS.match(st) or ALIAS_DECLARATION.match(st)
+            if alias:
+                aliases[alias.group(1)] = ("::".join(scope), re.sub(r"\s+", " ", st))
             found, is_function = declared_name(st)
             static = STATIC.match(st)
             for name in found:
@@ -310,17 +348,14 @@ def header_includes(path):
     return _header_includes[path]
 
 
-def family(stripped, here="."):
+def family(stripped, here=".", directives=()):
     """What a file brings that leaks into every file after it and cannot be told by name: GLib's
     and X11's headers (whose names meet Qt's keywords and common words, and which must come
-    before or after Qt's in an order of the file's own) and using-directives. A file with such
-    headers compiles alone; other files share a batch only with files of the same directives."""
+    before or after Qt's in an order of the file's own) and the using-directives it gives outside
+    bodies (one inside a function ends with it). A file with such headers compiles alone; other
+    files share a batch only with files of the same directives."""
     heavy = bool(SYSTEM_MACROS.search(stripped)) or any(
         heavy_header(h, set()) for h in project_includes(stripped, here))
-    directives = set()
-    for m in re.finditer(r"\busing\s+(namespace|enum)\s+([\w:]+)\s*;", stripped):
-        if not m.group(2).endswith("literals"):
-            directives.add(m.group(1) + " " + m.group(2))
     return (heavy, tuple(sorted(directives)))
 
 
@@ -332,14 +367,17 @@ class Source:
         self.macros = macros(join_continued(self.stripped))
         self.usings = {}
         self.spaces = set()
-        self.local, self.free = names(self.stripped, self.usings, spaces=self.spaces)
+        self.aliases = {}
+        directives = set()
+        self.local, self.free = names(self.stripped, self.usings, spaces=self.spaces,
+                                      aliases=self.aliases, directives=directives)
         self.local |= enumerators(self.stripped)
         self.headers = header_closure(self.stripped, os.path.dirname(path))
         for header in self.headers:
             self.spaces |= header_spaces(header)
         # Names this file qualifies others with (`testing::` in `testing::PrintToString`).
         self.qualifiers = set(re.findall(r"(?<![\w:])([A-Za-z_]\w*)\s*::", self.stripped))
-        self.family = family(self.stripped, os.path.dirname(path))
+        self.family = family(self.stripped, os.path.dirname(path), directives)
         self.words = set(IDENT.findall(re.sub(r"^[ \t]*#[ \t]*(define|undef)[ \t]+\w+", " ", self.stripped, flags=re.M)))
 
 
@@ -365,7 +403,10 @@ def check_batch(paths):
             for x, y in ((a, b), (b, a)):
                 # What y brings that x did not see before: its own names and those of the
                 # headers only it includes.
-                brought = y.local | y.free | set(y.usings)
+                # One alias declared alike in one scope by both files is a redeclaration of
+                # the same: allowed, and it cannot change what either file names.
+                same = {n for n, space in x.aliases.items() if y.aliases.get(n) == space}
+                brought = (y.local - same) | y.free | set(y.usings)
                 for name in sorted(x.local):
                     if name in brought or any(name in header_names(h) for h in y.headers - x.headers):
                         faults.append(f"{name}: local to {x.path}, also a name {y.path} brings")

@@ -33,7 +33,7 @@ namespace {
 using AppIconStrip::Frame;
 using C = AppIconPick::Collection;
 
-struct TreeFolders final : Folders {
+struct IconPaneFolders final : Folders {
     std::filesystem::path root = std::filesystem::path(test::sourceDir()) / "resources";
     std::optional<std::filesystem::path> resource(const std::string& name) const override {
         const auto path = root / name;
@@ -45,7 +45,7 @@ struct TreeFolders final : Folders {
 void paneApp() {
     kittest::kitApp();
     static bool once = [] {
-        Platform::setFolders(std::make_shared<TreeFolders>());
+        Platform::setFolders(std::make_shared<IconPaneFolders>());
         Mascot::registerTypes();
         return true;
     }();
@@ -115,7 +115,7 @@ TEST(AppIconStrip, ArrowsPageToFamilyBoundariesAndLabelsSpreadWithinLimits) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(AppIconStrip::chapterGap(c.widths, c.bar), c.gap) << c.bar;
 }
 
-struct PaneRig {
+struct IconPaneRig {
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::unique_ptr<AppIconChoice> choice = std::make_unique<AppIconChoice>(store);
     std::unique_ptr<AppIconPane> pane = std::make_unique<AppIconPane>(*choice);
@@ -123,7 +123,7 @@ struct PaneRig {
 
 TEST(AppIconPane, PicksTilesAndTheColourPanel) {
     paneApp();
-    PaneRig rig;
+    IconPaneRig rig;
     EXPECT_EQ(rig.pane->tileName(), "Charcoal");
     EXPECT_FALSE(rig.pane->customTile());
     rig.pane->pick("AppIconDoctorFemale");

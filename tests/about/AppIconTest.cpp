@@ -26,7 +26,7 @@ namespace moxel {
 namespace {
 
 // The shipped resources of the source tree.
-struct TreeFolders final : Folders {
+struct IconTreeFolders final : Folders {
     std::filesystem::path root = std::filesystem::path(test::sourceDir()) / "resources";
     std::optional<std::filesystem::path> resource(const std::string& name) const override {
         const auto path = root / name;
@@ -37,7 +37,7 @@ struct TreeFolders final : Folders {
 
 void useTreeResources() {
     static bool once = [] {
-        Platform::setFolders(std::make_shared<TreeFolders>());
+        Platform::setFolders(std::make_shared<IconTreeFolders>());
         return true;
     }();
     (void)once;

@@ -24,7 +24,7 @@ namespace {
 using addonstest::eventually;
 using addonstest::Rig;
 
-QStringList ids(const QVariantList& tiles) {
+QStringList tileIds(const QVariantList& tiles) {
     QStringList out;
     for (const auto& tile : tiles) out << tile.toMap()["id"].toString();
     return out;
@@ -53,7 +53,7 @@ TEST(ExtensionsGallery, ShelvesChipsAndSearch) {
     // The search lives in the navigation state, so the overview's link can carry one over.
     rig.gallery().setQuery("money");
     EXPECT_EQ(ExtensionPages::of(*rig.model).query(), "money");
-    EXPECT_EQ(ids(rig.gallery().own()), QStringList{"community.money"});
+    EXPECT_EQ(tileIds(rig.gallery().own()), QStringList{"community.money"});
     rig.gallery().setQuery("zzz");
     ASSERT_TRUE(eventually([&] { return rig.shows("quiet-line"); }));
     EXPECT_EQ(rig.text("quiet-text"), "No extension matches \u201Czzz\u201D.");
@@ -68,7 +68,7 @@ TEST(ExtensionsGallery, ShelvesChipsAndSearch) {
     rig.gallery().choose("canLearn");
     EXPECT_EQ(rig.gallery().effective(), ExtensionShelf::Filter::learnable());
     rig.gallery().setQuery("date");
-    EXPECT_EQ(ids(rig.gallery().own()), QStringList{"community.date"});
+    EXPECT_EQ(tileIds(rig.gallery().own()), QStringList{"community.date"});
     rig.gallery().setQuery("");
     EXPECT_EQ(rig.gallery().effective(), ExtensionShelf::Filter::learnable());
     rig.gallery().choose("all");

@@ -62,7 +62,7 @@ void PrintTo(const ExtensionSamples::Recipe& recipe, std::ostream* out) {
 
 namespace {
 
-bool eventually(const std::function<bool()>& check) {
+bool samplesEventually(const std::function<bool()>& check) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!check()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -72,7 +72,7 @@ bool eventually(const std::function<bool()>& check) {
     return true;
 }
 
-struct Rig {
+struct SamplesRig {
     test::TemporaryFolder storage;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -81,7 +81,7 @@ struct Rig {
     QQuickWindow* quick = nullptr;
     std::atomic<bool> looping{false};
 
-    Rig() {
+    SamplesRig() {
         kittest::kitApp();
         std::filesystem::create_directories(storage.path() / "Extensions");
         std::ofstream(storage.path() / "Extensions" / "test.shout.js", std::ios::binary)
@@ -100,7 +100,7 @@ struct Rig {
         model = std::make_unique<AppModel>(std::move(options));
         bool loaded = false;
         model->extensions().start([&] { loaded = true; });
-        eventually([&] { return loaded; });
+        samplesEventually([&] { return loaded; });
         model->extensions().store().scripts().at("test.shout")->setOnLoading([this](bool on) {
             if (on) looping = true;
         });
@@ -110,7 +110,7 @@ struct Rig {
         quick->resize(1100, 760);
         kittest::settle(10);
     }
-    ~Rig() {
+    ~SamplesRig() {
         // A run started last may still be in the looping command: its limit passes meanwhile.
         std::atomic<bool> done{false};
         std::thread ticking([&] {
@@ -170,7 +170,7 @@ ExtensionSamples::Sample at(const ExtensionSamples& samples, const std::string& 
 }
 
 TEST(ExtensionSamples, RecipesComeFromRenamableCommandsWithTheirExamples) {
-    Rig rig;
+    SamplesRig rig;
     const auto& installed = rig.model->extensions().store().installed();
     auto package = std::find_if(installed.begin(), installed.end(), [](const auto& p) { return p.id == "test.shout"; });
     ASSERT_NE(package, installed.end());
@@ -184,7 +184,7 @@ TEST(ExtensionSamples, RecipesComeFromRenamableCommandsWithTheirExamples) {
 }
 
 TEST(ExtensionSamples, APageRunsItsRecipesAndShowsFailuresAndStopsALoop) {
-    Rig rig;
+    SamplesRig rig;
     auto& samples = rig.samples();
     std::set<size_t> sizes;  // the size of the results at every change
     QObject::connect(&samples, &ExtensionSamples::changed, [&] { sizes.insert(samples.results().size()); });
@@ -192,7 +192,7 @@ TEST(ExtensionSamples, APageRunsItsRecipesAndShowsFailuresAndStopsALoop) {
     EXPECT_TRUE(samples.results().empty());
     // The looping command holds the run until its limit passes on the same clock.
     rig.runThrough();
-    ASSERT_TRUE(eventually([&] { return !samples.results().empty(); }));
+    ASSERT_TRUE(samplesEventually([&] { return !samples.results().empty(); }));
     EXPECT_EQ(sizes, (std::set<size_t>{0, 5})) << "all results at once";
     EXPECT_EQ(at(samples, "shout", "hi"), (ExtensionSamples::Sample{"HI", false}));
     EXPECT_EQ(at(samples, "shout", "there"), (ExtensionSamples::Sample{"THERE", false}));
@@ -214,12 +214,12 @@ TEST(ExtensionSamples, APageRunsItsRecipesAndShowsFailuresAndStopsALoop) {
 }
 
 TEST(ExtensionSamples, APackageThatUsesTheNetworkRunsOnlyWhenAsked) {
-    Rig rig;
+    SamplesRig rig;
     auto& samples = rig.samples();
     // Switched on, the network granted.
     auto& store = rig.model->extensions().store();
     store.toggle("test.fetch");
-    ASSERT_TRUE(eventually([&] { return !store.disabled().contains("test.fetch"); }));
+    ASSERT_TRUE(samplesEventually([&] { return !store.disabled().contains("test.fetch"); }));
     rig.open("test.fetch");
     EXPECT_TRUE(samples.waiting());
     rig.clock->advance(1s);
@@ -253,12 +253,12 @@ namespace {
 TEST(ExtensionSamplesView, ThePageShowsItsRecipeCardsAndRunsThemAgain) {
     kittest::Messages messages;
     {
-        Rig rig;
+        SamplesRig rig;
         rig.open("test.shout");
-        ASSERT_TRUE(eventually([&] { return rig.item("recipe-4") != nullptr; }));
+        ASSERT_TRUE(samplesEventually([&] { return rig.item("recipe-4") != nullptr; }));
         EXPECT_EQ(rig.text("recipe-2", "result-text"), "\u2026") << "pending";
         rig.runThrough();
-        ASSERT_TRUE(eventually([&] { return rig.text("recipe-2", "result-text") == "HI"; }));
+        ASSERT_TRUE(samplesEventually([&] { return rig.text("recipe-2", "result-text") == "HI"; }));
         EXPECT_EQ(rig.text("recipe-0", "result-text"), QString::fromUtf8("Doesn\u2019t work with these options"));
         QQuickItem* card = rig.item("recipe-3");
         ASSERT_TRUE(card);

@@ -62,7 +62,7 @@ const std::string stamps = R"(commands: {
     { id: 'suffix', title: 'Suffix', type: 'text', value: '', group: '/stamp' }
 ])";
 
-bool eventually(const std::function<bool()>& check) {
+bool editorEventually(const std::function<bool()>& check) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!check()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -72,7 +72,7 @@ bool eventually(const std::function<bool()>& check) {
     return true;
 }
 
-struct Rig {
+struct EditorRig {
     test::TemporaryFolder storage;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -81,7 +81,7 @@ struct Rig {
     QQuickWindow* quick = nullptr;
     int idle = 0;
 
-    explicit Rig(const std::string& members = stamps, const std::string& before = "") {
+    explicit EditorRig(const std::string& members = stamps, const std::string& before = "") {
         kittest::kitApp();
         std::filesystem::create_directories(storage.path() / "Extensions");
         std::ofstream(storage.path() / "Extensions" / "test.stamps.js", std::ios::binary)
@@ -98,7 +98,7 @@ struct Rig {
         model = std::make_unique<AppModel>(std::move(options));
         bool loaded = false;
         model->extensions().start([&] { loaded = true; });
-        eventually([&] { return loaded; });
+        editorEventually([&] { return loaded; });
         window = std::make_unique<MainWindow>(*model);
         window->open();
         quick = qobject_cast<QQuickWindow*>(window->window());
@@ -106,7 +106,7 @@ struct Rig {
         quick->requestActivate();
         kittest::settle(10);
     }
-    ~Rig() {
+    ~EditorRig() {
         window.reset();
         model->inference().stop();
         model->extensions().stop();
@@ -157,7 +157,7 @@ struct Rig {
     void open() {
         idle = clock->sleepers();
         ExtensionPages::of(*model).setPageShown(std::string("test.stamps"));
-        ASSERT_TRUE(eventually([&] { return item("extension-options") && item("extension-options")->isVisible(); }));
+        ASSERT_TRUE(editorEventually([&] { return item("extension-options") && item("extension-options")->isVisible(); }));
     }
     // Lets a run's pause pass on the app's clock.
     void pause() {
@@ -184,7 +184,7 @@ struct Rig {
 TEST(OptionsEditor, EveryOptionIsEditedOnThePageAndAChangeRunsTheSamplesAgain) {
     kittest::Messages messages;
     {
-        Rig rig;
+        EditorRig rig;
         ASSERT_TRUE(rig.extensions().unloadable().empty()) << rig.extensions().unloadable().front().reason;
         rig.open();
         EXPECT_EQ(rig.rowOrder(), (QStringList{"style", "note", "count", "loud", "units", "words", "own", "about",
@@ -194,7 +194,7 @@ TEST(OptionsEditor, EveryOptionIsEditedOnThePageAndAChangeRunsTheSamplesAgain) {
 
         // The live line: the first slash name, the first non-empty example and its sample.
         rig.pause();
-        ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 long:now"); }))
+        ASSERT_TRUE(editorEventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 long:now"); }))
             << rig.liveResult().toStdString();
         EXPECT_EQ(rig.item("live-name")->property("text").toString(), "/stamp now");
 
@@ -208,14 +208,14 @@ TEST(OptionsEditor, EveryOptionIsEditedOnThePageAndAChangeRunsTheSamplesAgain) {
         EXPECT_TRUE(rig.rowOrder().contains("short-form"));
         EXPECT_TRUE(rig.item("restore-defaults")->isEnabled());
         rig.pause();
-        ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 short:now"); }))
+        ASSERT_TRUE(editorEventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 short:now"); }))
             << rig.liveResult().toStdString();
 
         // The checkbox, clicked.
         ASSERT_TRUE(rig.click(rig.in("option-loud", "toggle-editor")));
         EXPECT_EQ(rig.value("loud"), SettingValue::flag(true));
         rig.pause();
-        ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 short:now!"); }));
+        ASSERT_TRUE(editorEventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 short:now!"); }));
 
         // Text typed into the text option is stored key by key.
         rig.type(rig.in("option-note", "input"), "hi");
@@ -291,7 +291,7 @@ TEST(OptionsEditor, EveryOptionIsEditedOnThePageAndAChangeRunsTheSamplesAgain) {
         EXPECT_FALSE(rig.rowOrder().contains("short-form"));
         EXPECT_EQ(rig.in("option-count", "number-field")->property("text").toString(), "3");
         rig.pause();
-        ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 long:now"); }));
+        ASSERT_TRUE(editorEventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 long:now"); }));
     }
     QStringList views;
     for (const QString& m : messages.all())
@@ -326,7 +326,7 @@ const std::string tones = R"(commands: {
 TEST(OptionsEditor, ASmallChoiceShowsEachChoiceWithItsPreviewAndAClickPicksIt) {
     kittest::Messages messages;
     {
-        Rig rig(tones, "var runs = 0;\n");
+        EditorRig rig(tones, "var runs = 0;\n");
         ASSERT_TRUE(rig.extensions().unloadable().empty()) << rig.extensions().unloadable().front().reason;
         auto& options = *rig.window->routes()->model<RailOptions>("railOptions");
         rig.open();
@@ -344,7 +344,7 @@ TEST(OptionsEditor, ASmallChoiceShowsEachChoiceWithItsPreviewAndAClickPicksIt) {
         // One run for all choices: the samples in the choices' order, published together.
         std::set<size_t> sizes;
         QObject::connect(&options.previews(), &ChoicePreviews::changed, [&] { sizes.insert(options.previews().results().size()); });
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(editorEventually([&] {
             rig.clock->advance(120ms);
             return sample(1).startsWith("cool");
         }));
@@ -363,7 +363,7 @@ TEST(OptionsEditor, ASmallChoiceShowsEachChoiceWithItsPreviewAndAClickPicksIt) {
 
         // Another option changed: every choice previewed again with it.
         ASSERT_TRUE(rig.click(rig.in("option-loud", "toggle-editor")));
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(editorEventually([&] {
             rig.clock->advance(120ms);
             return sample(0).startsWith("warm Ann!");
         })) << sample(0).toStdString();
@@ -372,7 +372,7 @@ TEST(OptionsEditor, ASmallChoiceShowsEachChoiceWithItsPreviewAndAClickPicksIt) {
         // Running the examples again previews again too.
         const QString before = sample(0);
         rig.samples().again();
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(editorEventually([&] {
             rig.clock->advance(120ms);
             return sample(0) != before;
         }));
@@ -381,7 +381,7 @@ TEST(OptionsEditor, ASmallChoiceShowsEachChoiceWithItsPreviewAndAClickPicksIt) {
         // Turned off: no tiles, the choice is a pop-up again.
         rig.extensions().setAllowThirdParty(true);
         rig.extensions().toggle("test.stamps");
-        ASSERT_TRUE(eventually([&] { return rig.in("option-tone", "choice-editor") != nullptr; }));
+        ASSERT_TRUE(editorEventually([&] { return rig.in("option-tone", "choice-editor") != nullptr; }));
         EXPECT_EQ(tile(0), nullptr);
     }
     QStringList views;
@@ -398,14 +398,14 @@ TEST(OptionsEditor, TheChoiceTilesLookAsReviewed) {
         std::string fixed = tones;
         const std::string count = " + ' #' + runs";
         fixed.erase(fixed.find(count), count.size());
-        Rig rig(fixed, "var runs = 0;\n");
+        EditorRig rig(fixed, "var runs = 0;\n");
         rig.open();
         const auto sample = [&](int index) {
             QQuickItem* tile = rig.in("option-tone", "tile-" + QString::number(index));
             QQuickItem* line = tile ? rig.item("tile-sample", tile) : nullptr;
             return line ? line->property("text").toString() : QString();
         };
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(editorEventually([&] {
             rig.clock->advance(120ms);
             return sample(0).startsWith("warm") && rig.liveResult().startsWith(QString::fromUtf8("\u2192 warm"));
         }));
@@ -419,7 +419,7 @@ TEST(OptionsEditor, TheChoiceTilesLookAsReviewed) {
 
 // Quick changes inside the pause run nothing: only the newest reload runs its samples.
 TEST(OptionsEditor, ChoicePreviewsOfQuickChangesRunOnlyTheNewest) {
-    Rig rig(tones, "var runs = 0;\n");
+    EditorRig rig(tones, "var runs = 0;\n");
     rig.open();
     auto& previews = const_cast<ChoicePreviews&>(rig.window->routes()->model<RailOptions>("railOptions")->previews());
     const auto& package = rig.package();
@@ -429,7 +429,7 @@ TEST(OptionsEditor, ChoicePreviewsOfQuickChangesRunOnlyTheNewest) {
     QObject::connect(&previews, &ChoicePreviews::changed, [&] { ++published; });
     previews.reload(package, {tone}, command, "Bo");
     previews.reload(package, {tone}, command, "Cy");
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(editorEventually([&] {
         rig.clock->advance(120ms);
         return published > 0;
     }));
@@ -446,7 +446,7 @@ TEST(OptionsEditor, ChoicePreviewsOfQuickChangesRunOnlyTheNewest) {
 // The slash-name field just shown is not left with all its text selected when it takes focus;
 // half a second on, a select-all stays.
 TEST(OptionsEditor, TheSlashNameFieldIsNotLeftAllSelectedWhenItTakesFocus) {
-    Rig rig;
+    EditorRig rig;
     rig.open();
     QQuickItem* input = rig.in("option-names", "input");
     QQuickItem* clearer = rig.in("option-names", "selection-clearer");
@@ -460,7 +460,7 @@ TEST(OptionsEditor, TheSlashNameFieldIsNotLeftAllSelectedWhenItTakesFocus) {
     QCoreApplication::processEvents();
     EXPECT_EQ(input->property("selectedText").toString(), "");
     EXPECT_EQ(input->property("cursorPosition").toInt(), 5);
-    ASSERT_TRUE(eventually([&] { return !clearer->property("armed").toBool(); })) << "it disarms by itself";
+    ASSERT_TRUE(editorEventually([&] { return !clearer->property("armed").toBool(); })) << "it disarms by itself";
     selectAll();
     kittest::settle(3);
     EXPECT_EQ(input->property("selectedText").toString(), "stamp");
@@ -489,7 +489,7 @@ namespace {
 TEST(OptionsEditor, EveryOptionTypeLooksAsReviewed) {
     for (bool dark : {false, true}) {
         kittest::useLook(dark ? 1 : 0, true);
-        Rig rig;
+        EditorRig rig;
         auto& store = rig.extensions();
         const auto& package = rig.package();
         const auto setting = [&](const std::string& id) {
@@ -506,7 +506,7 @@ TEST(OptionsEditor, EveryOptionTypeLooksAsReviewed) {
         rig.quick->resize(1100, 1900);
         rig.open();
         rig.pause();
-        ASSERT_TRUE(eventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 short:now"); }));
+        ASSERT_TRUE(editorEventually([&] { return rig.liveResult() == QString::fromUtf8("\u2192 short:now"); }));
         kittest::settle(20);
         const QString path = QString(MOXEL_EXTENSIONPAGE_REFERENCES) + QString("/options-%1.png").arg(dark ? "dark" : "light");
         if (qEnvironmentVariableIntValue("MOXEL_UPDATE_REFERENCES") == 1) QDir().mkpath(MOXEL_EXTENSIONPAGE_REFERENCES);
@@ -524,7 +524,7 @@ namespace {
 // The About section on the real page: a line per command with the names the package defines
 // (not the user's), the listed options, the closing line; the key label follows the settings.
 TEST(OptionsEditor, TheAboutSectionSaysWhatThePackageDoes) {
-    Rig rig;
+    EditorRig rig;
     const auto& package = rig.package();
     for (const auto& setting : *package.settings)
         if (setting.id == "names") rig.extensions().setValue(SettingValue::text("day"), setting, package);
@@ -556,32 +556,32 @@ namespace {
 // The rail's state: known with Unlearn; turned off, Teach turns it on again; Unlearn of an
 // extension that did not ship with the program removes its file.
 TEST(OptionsEditor, TheRailTeachesAndUnlearnsTheExtension) {
-    Rig rig;
+    EditorRig rig;
     rig.open();
     ASSERT_TRUE(rig.item("rail-known")->isVisible());
     EXPECT_FALSE(rig.item("rail-teach")->isVisible());
 
     rig.extensions().setAllowThirdParty(true);  // a file's extension is by other people
     rig.extensions().toggle("test.stamps");
-    ASSERT_TRUE(eventually([&] { return rig.item("rail-teach")->isVisible(); }));
+    ASSERT_TRUE(editorEventually([&] { return rig.item("rail-teach")->isVisible(); }));
     EXPECT_FALSE(rig.item("live-line")->isVisible()) << "a turned-off extension runs nothing";
     ASSERT_TRUE(rig.click(rig.item("rail-teach")));
-    ASSERT_TRUE(eventually([&] { return !rig.extensions().disabled().contains("test.stamps"); }));
-    ASSERT_TRUE(eventually([&] { return rig.item("rail-known")->isVisible(); }));
+    ASSERT_TRUE(editorEventually([&] { return !rig.extensions().disabled().contains("test.stamps"); }));
+    ASSERT_TRUE(editorEventually([&] { return rig.item("rail-known")->isVisible(); }));
 
     const auto file = rig.storage.path() / "Extensions" / "test.stamps.js";
     ASSERT_TRUE(std::filesystem::exists(file));
     ASSERT_TRUE(rig.click(rig.item("rail-unlearn")));
-    ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(file); }));
-    ASSERT_TRUE(eventually([&] { return !rig.item("extension-rail")->isVisible(); }));
+    ASSERT_TRUE(editorEventually([&] { return !std::filesystem::exists(file); }));
+    ASSERT_TRUE(editorEventually([&] { return !rig.item("extension-rail")->isVisible(); }));
 }
 
 // The header beside the name: the maker and version, and the icon lit only while it is on.
 TEST(OptionsEditor, TheHeaderSaysWhoMadeItAndWhichVersionAndLightsWhileOn) {
-    Rig rig;
+    EditorRig rig;
     rig.open();
     // One heading: the name, then its maker and version in the same text.
-    ASSERT_TRUE(eventually([&] { return rig.item("extension-name") && rig.item("extension-name")->isVisible(); }));
+    ASSERT_TRUE(editorEventually([&] { return rig.item("extension-name") && rig.item("extension-name")->isVisible(); }));
     QQuickItem* heading = rig.item("extension-name");
     const QString name = heading->property("name").toString();
     ASSERT_FALSE(name.isEmpty());
@@ -595,7 +595,7 @@ TEST(OptionsEditor, TheHeaderSaysWhoMadeItAndWhichVersionAndLightsWhileOn) {
     EXPECT_TRUE(tinted());
     rig.extensions().setAllowThirdParty(true);
     rig.extensions().toggle("test.stamps");
-    EXPECT_TRUE(eventually([&] { return !tinted(); }));
+    EXPECT_TRUE(editorEventually([&] { return !tinted(); }));
 }
 
 // Without recipes (here the extension is off) the page shows the extension's documented uses
@@ -610,11 +610,11 @@ TEST(OptionsEditor, WithoutRecipesThePageShowsTheDocumentedUses) {
     const auto previous = Platform::folders();
     Platform::setFolders(std::make_shared<test::TestFolders>(resources.path()));
     {
-        Rig rig;
+        EditorRig rig;
         rig.extensions().setAllowThirdParty(true);
         rig.extensions().toggle("test.stamps");
         rig.open();
-        ASSERT_TRUE(eventually([&] { return rig.item("extension-in-use") && rig.item("extension-in-use")->isVisible(); }));
+        ASSERT_TRUE(editorEventually([&] { return rig.item("extension-in-use") && rig.item("extension-in-use")->isVisible(); }));
         EXPECT_FALSE(rig.item("extension-recipes")->isVisible());
         EXPECT_EQ(rig.item("use-3"), nullptr) << "a use without a bracketed command draws nothing";
         const auto words = [&](const QString& use, const QString& part) {
@@ -646,7 +646,7 @@ TEST(OptionsEditor, WithoutRecipesThePageShowsTheDocumentedUses) {
 
         // Turned on, its recipes take the place of the uses.
         rig.extensions().toggle("test.stamps");
-        ASSERT_TRUE(eventually([&] { return !rig.item("extension-in-use")->isVisible(); }));
+        ASSERT_TRUE(editorEventually([&] { return !rig.item("extension-in-use")->isVisible(); }));
     }
     Platform::setFolders(previous);
 }

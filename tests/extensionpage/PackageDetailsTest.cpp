@@ -17,7 +17,7 @@ const PackageDetails::Inputs inputs{"Tab", "Ctrl+Shift+Space", ";", false, std::
 const std::string quiet = "Runs inside Amber Moxel. It can\u2019t read your files, use the network or see your keys. "
                           "Nothing is typed unless you accept it.";
 
-Setting text(std::string id, std::string value = "", std::optional<std::string> group = std::nullopt) {
+Setting textSetting(std::string id, std::string value = "", std::optional<std::string> group = std::nullopt) {
     Setting s;
     s.id = id;
     s.title = "Title " + id;
@@ -65,8 +65,8 @@ TEST(PackageDetails, EveryFeatureGetsItsLineInOrderWithItsSentence) {
     package.analyzes = true;
     package.prompt = ExtensionPackage::Prompt{"Be brief.", {}, std::vector<std::string>{"a", "b", "c"}};
     package.network = true;
-    package.settings = std::vector<Setting>{text("names", "today, now"), text("composeNames", ""), text("style"),
-                                            text("inner", "", "/date"), text("tone")};
+    package.settings = std::vector<Setting>{textSetting("names", "today, now"), textSetting("composeNames", ""), textSetting("style"),
+                                            textSetting("inner", "", "/date"), textSetting("tone")};
 
     const auto lines = PackageDetails::lines(package, inputs);
     EXPECT_EQ(symbols(lines), (std::vector<std::string>{"slash.circle", "slash.circle", "curlybraces", "text.bubble", "command",
@@ -145,7 +145,7 @@ TEST(PackageDetails, OnlySlashNameAndGroupedOptionsListNoOptions) {
     command.title = "Go";
     command.nameFrom = "names";
     package.commands = std::vector<Command>{command};
-    package.settings = std::vector<Setting>{text("names", "go"), text("inner", "", "/go")};
+    package.settings = std::vector<Setting>{textSetting("names", "go"), textSetting("inner", "", "/go")};
     EXPECT_EQ(symbols(PackageDetails::lines(package, inputs)), std::vector<std::string>{"slash.circle"});
 }
 

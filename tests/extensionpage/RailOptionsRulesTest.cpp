@@ -26,7 +26,7 @@ Setting setting(std::string id, Setting::Kind type, SettingValue value = {}) {
     return s;
 }
 
-Command command(std::string name, std::optional<std::string> nameFrom, std::optional<Strings> examples,
+Command ruleCommand(std::string name, std::optional<std::string> nameFrom, std::optional<Strings> examples,
                 bool written = false) {
     Command c;
     c.name = name;
@@ -37,7 +37,7 @@ Command command(std::string name, std::optional<std::string> nameFrom, std::opti
     return c;
 }
 
-std::string describe(const std::vector<RailOptions::Row>& rows) {
+std::string describeRows(const std::vector<RailOptions::Row>& rows) {
     std::string out;
     for (const auto& row : rows) {
         if (!out.empty()) out += " ";
@@ -53,12 +53,12 @@ std::string describe(const std::vector<RailOptions::Row>& rows) {
 TEST(RailOptionsRules, TheLiveCommandItsExampleAndTheTriggers) {
     ExtensionPackage package;
     package.commands = std::vector<Command>{
-        command("fixed", std::nullopt, Strings{"a"}),            // no changeable name
-        command("told", "told", Strings{"a"}, true),              // written examples
-        command("bare", "bare", std::nullopt),                    // no examples
-        command("empty", "emptyNames", Strings{}),                // an empty list
-        command("date", "dateNames", Strings{"", "tomorrow"}),
-        command("again", "dateNames", Strings{"x"}),
+        ruleCommand("fixed", std::nullopt, Strings{"a"}),            // no changeable name
+        ruleCommand("told", "told", Strings{"a"}, true),              // written examples
+        ruleCommand("bare", "bare", std::nullopt),                    // no examples
+        ruleCommand("empty", "emptyNames", Strings{}),                // an empty list
+        ruleCommand("date", "dateNames", Strings{"", "tomorrow"}),
+        ruleCommand("again", "dateNames", Strings{"x"}),
     };
     package.compose = ExtensionPackage::Compose{"Write it", "composeNames", {}, {}, {}};
     package.settings = std::vector<Setting>{setting("composeNames", Setting::Kind::text), setting("plain", Setting::Kind::text),
@@ -77,7 +77,7 @@ TEST(RailOptionsRules, TheLiveCommandItsExampleAndTheTriggers) {
         {Strings{"a", "b"}, "a"},
     };
     for (const auto& [list, expected] : examples)
-        EXPECT_EQ(RailOptions::lineExample(command("c", "n", list)), expected) << (list ? list->size() : 99);
+        EXPECT_EQ(RailOptions::lineExample(ruleCommand("c", "n", list)), expected) << (list ? list->size() : 99);
 
     // In settings' order; the first command naming a setting wins; compose when no command does.
     const std::vector<RailOptions::Trigger> triggers{{"composeNames", "/"}, {"dateNames", "date"}, {"bare", "bare"}};
@@ -86,7 +86,7 @@ TEST(RailOptionsRules, TheLiveCommandItsExampleAndTheTriggers) {
 
 TEST(RailOptionsRules, RowsComeUngroupedThenNamesThenGroupsAndConditionsHideThem) {
     ExtensionPackage package;
-    package.commands = std::vector<Command>{command("stamp", "names", Strings{"x"})};
+    package.commands = std::vector<Command>{ruleCommand("stamp", "names", Strings{"x"})};
     auto names = setting("names", Setting::Kind::text, SettingValue::text("stamp"));
     names.group = "/stamp";  // a trigger never shows as an ordinary row, grouped or not
     auto style = setting("style", Setting::Kind::choice, SettingValue::text("long"));
@@ -103,21 +103,21 @@ TEST(RailOptionsRules, RowsComeUngroupedThenNamesThenGroupsAndConditionsHideThem
     other.group = "/unknown";
     auto onlyTrigger = setting("onlyTrigger", Setting::Kind::text);
     onlyTrigger.group = "/lonely";
-    package.commands->push_back(command("lonely", "onlyTrigger", Strings{"y"}));
+    package.commands->push_back(ruleCommand("lonely", "onlyTrigger", Strings{"y"}));
     package.settings = std::vector<Setting>{names, style, suffix, shortOnly, other, byToggle, byMissing,
                                             setting("loud", Setting::Kind::toggle, SettingValue::flag(true)), onlyTrigger};
 
     ExtensionPackage::Values values{{"style", SettingValue::text("long")}, {"loud", SettingValue::flag(true)},
                                     {"names", SettingValue::text("stamp")}};
-    EXPECT_EQ(describe(RailOptions::layout(package, values)),
+    EXPECT_EQ(describeRows(RailOptions::layout(package, values)),
               "style loud name:names->stamp name:onlyTrigger->lonely [/stamp|Title of stamp] suffix [/unknown|] other "
               "[/lonely|Title of lonely]");
     values["style"] = SettingValue::text("short");
-    EXPECT_EQ(describe(RailOptions::layout(package, values)),
+    EXPECT_EQ(describeRows(RailOptions::layout(package, values)),
               "style shortOnly loud name:names->stamp name:onlyTrigger->lonely [/stamp|Title of stamp] suffix [/unknown|] "
               "other [/lonely|Title of lonely]");
     values["style"] = SettingValue::text("Short");
-    EXPECT_EQ(describe(RailOptions::layout(package, values)).find("shortOnly"), std::string::npos) << "case counts";
+    EXPECT_EQ(describeRows(RailOptions::layout(package, values)).find("shortOnly"), std::string::npos) << "case counts";
 }
 
 // Which choice options show their choices as previewed tiles: small ones (1 to 7 choices) that
@@ -131,7 +131,7 @@ TEST(RailOptionsRules, SmallChoiceOptionsAreTiledOnlyWhileTheyCanBePreviewed) {
     auto hidden = choice("hidden", Strings{"a", "b"});
     hidden.when = Setting::Condition{"mode", "on"};
     ExtensionPackage base;
-    base.commands = std::vector<Command>{command("go", "names", Strings{"x"})};
+    base.commands = std::vector<Command>{ruleCommand("go", "names", Strings{"x"})};
     base.settings = std::vector<Setting>{choice("one", Strings{"a"}),
                                          choice("seven", Strings{"a", "b", "c", "d", "e", "f", "g"}),
                                          choice("eight", Strings{"a", "b", "c", "d", "e", "f", "g", "h"}),
@@ -152,8 +152,8 @@ TEST(RailOptionsRules, SmallChoiceOptionsAreTiledOnlyWhileTheyCanBePreviewed) {
         {"turned off", [](auto&, auto&, bool& live) { live = false; }, ""},
         {"uses the network", [](auto& package, auto&, bool&) { package.network = true; }, ""},
         {"network said false", [](auto& package, auto&, bool&) { package.network = false; }, "one seven"},
-        {"no runnable command", [](auto& package, auto&, bool&) { package.commands = std::vector<Command>{command("go", "names", Strings{})}; }, ""},
-        {"only written examples", [](auto& package, auto&, bool&) { package.commands = std::vector<Command>{command("go", "names", Strings{"x"}, true)}; }, ""},
+        {"no runnable command", [](auto& package, auto&, bool&) { package.commands = std::vector<Command>{ruleCommand("go", "names", Strings{})}; }, ""},
+        {"only written examples", [](auto& package, auto&, bool&) { package.commands = std::vector<Command>{ruleCommand("go", "names", Strings{"x"}, true)}; }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

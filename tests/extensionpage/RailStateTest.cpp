@@ -36,10 +36,10 @@ namespace moxel {
 namespace {
 
 using namespace std::chrono_literals;
-using Shelf = ExtensionRegistry::Shelf;
-using Source = ExtensionRegistry::Source;
+using RailShelf = ExtensionRegistry::Shelf;
+using RailSource = ExtensionRegistry::Source;
 
-bool eventually(const std::function<bool()>& check) {
+bool railEventually(const std::function<bool()>& check) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!check()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -50,12 +50,12 @@ bool eventually(const std::function<bool()>& check) {
     return true;
 }
 
-const std::string fetching = "network: true, commands: { go: { title: 'Go', run: () => 'done' } }";
+const std::string railFetching = "network: true, commands: { go: { title: 'Go', run: () => 'done' } }";
 
 struct Listing {
     std::string id;
     std::string version;
-    Source source = Source::library;
+    RailSource source = RailSource::library;
 };
 
 struct Installed {
@@ -64,7 +64,7 @@ struct Installed {
     std::string members = "commands: { go: { title: 'Go', run: () => 'done' } }";
 };
 
-struct Rig {
+struct RailRig {
     test::TemporaryFolder storage;
     test::TemporaryFolder keys;
     test::FeedKey libraryKey = test::FeedKey::make(keys.path(), "library");
@@ -79,7 +79,7 @@ struct Rig {
     std::vector<Consent> asked;
     bool allow = true;
 
-    Rig(const std::vector<Listing>& listed, const std::vector<Installed>& installed) {
+    RailRig(const std::vector<Listing>& listed, const std::vector<Installed>& installed) {
         kittest::kitApp();
         Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
         ExtensionRegistry::setBase(server.base());
@@ -87,19 +87,19 @@ struct Rig {
         for (const auto& package : installed)
             std::ofstream(storage.path() / "Extensions" / (package.id + ".js"), std::ios::binary)
                 << test::script(package.id, package.version, package.members);
-        for (Source source : {Source::library, Source::community}) {
+        for (RailSource source : {RailSource::library, RailSource::community}) {
             std::vector<nlohmann::json> packages;
             for (const auto& listing : listed) {
                 if (listing.source != source) continue;
                 const std::string bytes = test::script(listing.id, listing.version);
-                const std::string path = ExtensionRegistry::packagePrefix(Shelf::extensions, source) + listing.id + ".js";
+                const std::string path = ExtensionRegistry::packagePrefix(RailShelf::extensions, source) + listing.id + ".js";
                 packages.push_back(test::listed(listing.id, path, ExtensionRegistry::sha256(bytes), listing.version));
                 server.serve("/" + path, {.body = bytes});
             }
-            const auto document = test::indexDocument(source == Source::library ? "library" : "community", "extensions",
+            const auto document = test::indexDocument(source == RailSource::library ? "library" : "community", "extensions",
                                                       "2026-10-26", packages);
-            server.serve("/" + ExtensionRegistry::indexPath(Shelf::extensions, source),
-                         {.body = test::envelopeSignedByOpenSSL(source == Source::library ? libraryKey : communityKey,
+            server.serve("/" + ExtensionRegistry::indexPath(RailShelf::extensions, source),
+                         {.body = test::envelopeSignedByOpenSSL(source == RailSource::library ? libraryKey : communityKey,
                                                                 keys.path(), document.dump())});
         }
         store->set(PreferenceValue(true), "onboardingComplete");
@@ -108,7 +108,7 @@ struct Rig {
         options.preferences = store;
         options.runningUnderTests = true;
         options.seams.storageRoot = storage.path();
-        options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}, {Source::community, communityKey.publicKey}};
+        options.seams.shelfKeys = {{RailSource::library, libraryKey.publicKey}, {RailSource::community, communityKey.publicKey}};
         options.seams.askConsent = [this](const Consent& consent, std::function<void(bool)> answer) {
             asked.push_back(consent);
             answer(allow);
@@ -118,17 +118,17 @@ struct Rig {
         model->extensions().catalog().setSession(server.session());
         bool loaded = false;
         model->extensions().start([&] { loaded = true; });
-        eventually([&] { return loaded; });
+        railEventually([&] { return loaded; });
         bool read = false;
         model->extensions().catalog().refresh([&] { read = true; });
-        eventually([&] { return read; });
+        railEventually([&] { return read; });
         window = std::make_unique<MainWindow>(*model);
         window->open();
         quick = qobject_cast<QQuickWindow*>(window->window());
         quick->resize(1100, 900);
         kittest::settle(10);
     }
-    ~Rig() {
+    ~RailRig() {
         model->inference().stop();
         window.reset();
         model->extensions().stop();
@@ -153,7 +153,7 @@ struct Rig {
     }
     void open(const std::string& id) {
         ExtensionPages::of(*model).setPageShown(id);
-        ASSERT_TRUE(eventually([&] { return shows("extension-rail"); })) << id;
+        ASSERT_TRUE(railEventually([&] { return shows("extension-rail"); })) << id;
     }
     // The visible forms of the state section, in a fixed order.
     QStringList forms() const {
@@ -174,7 +174,7 @@ struct Rig {
 // A page only the library lists: Teach (no options, permission or details), which installs it from
 // the library; while an install of the id runs, only the learning label shows, even when installed.
 TEST(RailState, AListedExtensionIsTaughtFromTheLibrary) {
-    Rig rig({{"test.listed", "1.0.0"}}, {});
+    RailRig rig({{"test.listed", "1.0.0"}}, {});
     rig.open("test.listed");
     EXPECT_EQ(rig.forms(), QStringList{"rail-teach"});
     EXPECT_TRUE(rig.shows("extension-about"));
@@ -183,44 +183,44 @@ TEST(RailState, AListedExtensionIsTaughtFromTheLibrary) {
     EXPECT_FALSE(rig.shows("extension-permission"));
 
     rig.click("rail-teach");
-    ASSERT_TRUE(eventually([&] { return rig.version("test.listed") == "1.0.0"; }));
-    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList({"rail-known", "rail-unlearn"}); })) << rig.forms().join(",").toStdString();
+    ASSERT_TRUE(railEventually([&] { return rig.version("test.listed") == "1.0.0"; }));
+    ASSERT_TRUE(railEventually([&] { return rig.forms() == QStringList({"rail-known", "rail-unlearn"}); })) << rig.forms().join(",").toStdString();
 
     rig.model->installing.insert("test.listed");
     emit rig.model->installingChanged();
-    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-learning"}; })) << rig.forms().join(",").toStdString();
+    ASSERT_TRUE(railEventually([&] { return rig.forms() == QStringList{"rail-learning"}; })) << rig.forms().join(",").toStdString();
     rig.model->installing.erase("test.listed");
     emit rig.model->installingChanged();
-    EXPECT_TRUE(eventually([&] { return rig.forms() == QStringList({"rail-known", "rail-unlearn"}); }));
+    EXPECT_TRUE(railEventually([&] { return rig.forms() == QStringList({"rail-known", "rail-unlearn"}); }));
 }
 
 // A community extension not yet installed waits until extensions from other people are allowed;
 // once they are, it is taught like any other.
 TEST(RailState, ACommunityExtensionAsksToAllowOthersFirst) {
-    Rig rig({{"test.shared", "1.0.0", Source::community}}, {});
+    RailRig rig({{"test.shared", "1.0.0", RailSource::community}}, {});
     rig.open("test.shared");
     EXPECT_EQ(rig.forms(), QStringList{"rail-allow-first"});
     EXPECT_EQ(rig.text("rail-allow-first-text").toStdString(), OthersPermission::toTeach);
 
     rig.extensions().setAllowThirdParty(true);
-    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-teach"}; })) << rig.forms().join(",").toStdString();
+    ASSERT_TRUE(railEventually([&] { return rig.forms() == QStringList{"rail-teach"}; })) << rig.forms().join(",").toStdString();
 }
 
 // One by other people that was turned off is turned back on only while their extensions are allowed.
 TEST(RailState, OneByOthersTurnedOffWaitsUntilOthersAreAllowed) {
-    Rig rig({}, {{"test.own", "1.0.0"}});
+    RailRig rig({}, {{"test.own", "1.0.0"}});
     rig.extensions().toggle("test.own");
     rig.open("test.own");
-    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-allow-first"}; })) << rig.forms().join(",").toStdString();
+    ASSERT_TRUE(railEventually([&] { return rig.forms() == QStringList{"rail-allow-first"}; })) << rig.forms().join(",").toStdString();
     rig.window->routes()->model<ExtensionRail>("extensionRail")->teach();
     kittest::settle(5);
     EXPECT_TRUE(rig.extensions().disabled().contains("test.own"));
     EXPECT_EQ(rig.model->errorMessage(), std::optional<std::string>(OthersPermission::toTeach));
 
     rig.extensions().setAllowThirdParty(true);
-    ASSERT_TRUE(eventually([&] { return rig.forms() == QStringList{"rail-teach"}; })) << rig.forms().join(",").toStdString();
+    ASSERT_TRUE(railEventually([&] { return rig.forms() == QStringList{"rail-teach"}; })) << rig.forms().join(",").toStdString();
     rig.click("rail-teach");
-    EXPECT_TRUE(eventually([&] { return !rig.extensions().disabled().contains("test.own"); }));
+    EXPECT_TRUE(railEventually([&] { return !rig.extensions().disabled().contains("test.own"); }));
 }
 
 // The what's-new pill shows only for a newer library version, and installs that version.
@@ -234,7 +234,7 @@ TEST(RailState, ANewerLibraryVersionIsOfferedAndInstalled) {
                          // match it, so it is never offered as an update that cannot install.
                          Case{"2.0.0", true}, Case{"2.0", false}}) {
         SCOPED_TRACE(c.listed);
-        Rig rig({{"test.dates", c.listed}}, {{"test.dates", "1.0.9"}});
+        RailRig rig({{"test.dates", c.listed}}, {{"test.dates", "1.0.9"}});
         rig.open("test.dates");
         ASSERT_TRUE(rig.shows("rail-known"));
         EXPECT_EQ(rig.shows("rail-update"), c.offered);
@@ -245,21 +245,21 @@ TEST(RailState, ANewerLibraryVersionIsOfferedAndInstalled) {
         QQuickItem* unlearn = rig.item("rail-unlearn");
         EXPECT_LE(pill->mapToScene(QPointF(pill->width(), 0)).x(), unlearn->mapToScene(QPointF(0, 0)).x());
         rig.click("rail-update");
-        ASSERT_TRUE(eventually([&] { return rig.version("test.dates") == c.listed; }))
+        ASSERT_TRUE(railEventually([&] { return rig.version("test.dates") == c.listed; }))
             << rig.model->errorMessage().value_or("no error") << " installed: " << rig.version("test.dates").value_or("none");
-        EXPECT_TRUE(eventually([&] { return !rig.shows("rail-update"); }));
+        EXPECT_TRUE(railEventually([&] { return !rig.shows("rail-update"); }));
     }
 }
 
 // The permission section: shown only for a package that uses the network; on asks and shows the
 // grant only when allowed; off withdraws at once, without a question, and turns the extension off.
 TEST(RailState, TheNetworkSwitchAsksForTheNetworkAndWithdrawsIt) {
-    Rig rig({}, {{"test.quiet", "1.0.0"}, {"test.fetcher", "1.0.0", fetching}});
+    RailRig rig({}, {{"test.quiet", "1.0.0"}, {"test.fetcher", "1.0.0", railFetching}});
     rig.open("test.quiet");
     EXPECT_FALSE(rig.shows("extension-permission"));
 
     rig.open("test.fetcher");
-    ASSERT_TRUE(eventually([&] { return rig.shows("extension-permission"); }))
+    ASSERT_TRUE(railEventually([&] { return rig.shows("extension-permission"); }))
         << QJsonDocument::fromVariant(rig.window->routes()->model<ExtensionRail>("extensionRail")->permission()).toJson().toStdString()
         << QJsonDocument::fromVariant(rig.window->routes()->model<ExtensionRail>("extensionRail")->state()).toJson().toStdString();
     EXPECT_EQ(rig.text("permission-words").toStdString(),
@@ -270,30 +270,30 @@ TEST(RailState, TheNetworkSwitchAsksForTheNetworkAndWithdrawsIt) {
     const bool grantedAtStart = rig.extensions().networkGrants().contains("test.fetcher");
     if (grantedAtStart) {
         rig.click("permission-switch");
-        ASSERT_TRUE(eventually([&] { return !rig.extensions().networkGrants().contains("test.fetcher"); }));
+        ASSERT_TRUE(railEventually([&] { return !rig.extensions().networkGrants().contains("test.fetcher"); }));
     }
 
     rig.allow = false;
     rig.asked.clear();
     rig.click("permission-switch");
-    ASSERT_TRUE(eventually([&] { return !rig.asked.empty(); }));
+    ASSERT_TRUE(railEventually([&] { return !rig.asked.empty(); }));
     EXPECT_EQ(rig.asked.front().kind, Consent::Kind::network("test.fetcher"));
     EXPECT_FALSE(rig.extensions().networkGrants().contains("test.fetcher"));
-    EXPECT_TRUE(eventually([&] { return !toggle->property("checked").toBool(); })) << "refused: the switch stays off";
+    EXPECT_TRUE(railEventually([&] { return !toggle->property("checked").toBool(); })) << "refused: the switch stays off";
     EXPECT_TRUE(rig.extensions().disabled().contains("test.fetcher"));
 
     rig.allow = true;
     rig.click("permission-switch");
-    ASSERT_TRUE(eventually([&] { return rig.extensions().networkGrants().contains("test.fetcher"); }));
-    EXPECT_TRUE(eventually([&] { return toggle->property("checked").toBool(); }));
+    ASSERT_TRUE(railEventually([&] { return rig.extensions().networkGrants().contains("test.fetcher"); }));
+    EXPECT_TRUE(railEventually([&] { return toggle->property("checked").toBool(); }));
     EXPECT_FALSE(rig.extensions().disabled().contains("test.fetcher"));
 
     rig.asked.clear();
     rig.click("permission-switch");
-    ASSERT_TRUE(eventually([&] { return !rig.extensions().networkGrants().contains("test.fetcher"); }));
+    ASSERT_TRUE(railEventually([&] { return !rig.extensions().networkGrants().contains("test.fetcher"); }));
     EXPECT_TRUE(rig.asked.empty()) << "withdrawing asks nothing";
-    EXPECT_TRUE(eventually([&] { return rig.extensions().disabled().contains("test.fetcher"); }));
-    EXPECT_TRUE(eventually([&] { return !toggle->property("checked").toBool(); }));
+    EXPECT_TRUE(railEventually([&] { return rig.extensions().disabled().contains("test.fetcher"); }));
+    EXPECT_TRUE(railEventually([&] { return !toggle->property("checked").toBool(); }));
 }
 
 }  // namespace

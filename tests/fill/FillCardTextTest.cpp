@@ -9,7 +9,7 @@
 using namespace moxel;
 using moxel::test::sampleMoment;
 using Status = FillSession::Status;
-using BlankKind = Template::Blank::Kind;
+using CardBlankKind = Template::Blank::Kind;
 
 namespace {
 
@@ -20,7 +20,7 @@ FillSession make(const std::string& text, std::map<int64_t, Template::Blank> bla
 
 Template::Blank many() {
     Template::Blank b;
-    b.type = BlankKind::many;
+    b.type = CardBlankKind::many;
     return b;
 }
 
@@ -76,7 +76,7 @@ TEST(FillCardText, HintLine) {
     EXPECT_EQ(FillCardText::hint(s.fields()[1]), "Type another");
     EXPECT_EQ(FillCardText::hint(s.fields()[2]), "Press a number to pick it: the words follow");
     Template::Blank optional;
-    optional.type = BlankKind::optional;
+    optional.type = CardBlankKind::optional;
     auto part = make("${1:words}", {{1, optional}});
     EXPECT_EQ(FillCardText::hint(part.fields()[0]), "Space switches this part on or off");
 }

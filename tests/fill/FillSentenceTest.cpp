@@ -10,7 +10,7 @@ using moxel::test::sampleMoment;
 
 namespace {
 
-using Item = FillSentence::Item;
+using SentenceItem = FillSentence::Item;
 using BlankKind = Template::Blank::Kind;
 
 std::string lookName(FillSentence::Look look) {
@@ -35,7 +35,7 @@ std::string drawn(const FillSentence& sentence) {
             if (w) out += " ";
             for (const auto& item : paragraph[w]) {
                 switch (item.kind) {
-                case Item::Kind::text:
+                case SentenceItem::Kind::text:
                     switch (item.style) {
                     case FillSentence::Style::plain: out += item.text; break;
                     case FillSentence::Style::struck: out += "~" + item.text; break;
@@ -43,13 +43,13 @@ std::string drawn(const FillSentence& sentence) {
                     case FillSentence::Style::placeholder: out += "<" + item.text + ">"; break;
                     }
                     break;
-                case Item::Kind::marked: out += "*" + item.text + "*"; break;
-                case Item::Kind::capsule:
+                case SentenceItem::Kind::marked: out += "*" + item.text + "*"; break;
+                case SentenceItem::Kind::capsule:
                     out += "[" + item.text + ":" + lookName(item.look) + (item.symbol ? ":" + *item.symbol : "") +
                            (item.index ? "" : ":x") + "]";
                     break;
-                case Item::Kind::cursor: out += "|"; break;
-                case Item::Kind::tab: out += ">"; break;
+                case SentenceItem::Kind::cursor: out += "|"; break;
+                case SentenceItem::Kind::tab: out += ">"; break;
                 }
             }
         }
@@ -57,14 +57,14 @@ std::string drawn(const FillSentence& sentence) {
     return out;
 }
 
-FillSession make(const std::string& text, std::map<int64_t, Template::Blank> blanks = {}, bool reading = false) {
+FillSession makeSentence(const std::string& text, std::map<int64_t, Template::Blank> blanks = {}, bool reading = false) {
     auto s = FillSession::make(Snippet::parse(text, {}, sampleMoment()), {}, {}, reading,
                                FillOrigin("t", {}, std::move(blanks), std::nullopt));
     if (!s) throw std::runtime_error("no session");
     return *s;
 }
 
-Template::Blank kind(BlankKind type, std::optional<bool> on = std::nullopt) {
+Template::Blank blankOfKind(BlankKind type, std::optional<bool> on = std::nullopt) {
     Template::Blank b;
     b.type = type;
     b.on = on;
@@ -89,15 +89,15 @@ TEST(FillSentence, ParagraphsWordsAndBlanks) {
         {"code fence line", "```$1\nafter $2", " / after [blank 2:todo]"},
         {"bold template text", "**Due** $1", "*Due* |<blank 1>"},
     };
-    for (const auto& c : cases) EXPECT_EQ(drawn(make(c.text)), c.drawn) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(drawn(makeSentence(c.text)), c.drawn) << c.name;
 }
 
 TEST(FillSentence, LiveBlankShowsTypedWordsOrGuess) {
-    auto guessed = make("Dear ${1:name}");
+    auto guessed = makeSentence("Dear ${1:name}");
     guessed.apply({{1, "Ann\nLee"}}, {}, {});
     EXPECT_EQ(drawn(guessed), "Dear |?Ann Lee>");  // one item, line feeds as spaces
 
-    auto s = make("Dear ${1:name} ${2:x}");
+    auto s = makeSentence("Dear ${1:name} ${2:x}");
     s.type("**Jo** Lee");
     EXPECT_EQ(drawn(s), "Dear **Jo** Lee| [x:todo]");  // typed words never read as markup
     s.tab(true);
@@ -107,19 +107,19 @@ TEST(FillSentence, LiveBlankShowsTypedWordsOrGuess) {
 }
 
 TEST(FillSentence, CapsuleLooksWhileReading) {
-    auto s = make("$1 ${2:b} ${3:c}", {{3, kind(BlankKind::optional)}}, true);
+    auto s = makeSentence("$1 ${2:b} ${3:c}", {{3, blankOfKind(BlankKind::optional)}}, true);
     s.focus(1);
     EXPECT_EQ(drawn(s), "[blank 1:done] |?b> [:todo:checkmark.square.fill]c");
 }
 
 TEST(FillSentence, SwitchedParts) {
-    auto on = make("Hi $1${2: PS from ${3:me}}", {{2, kind(BlankKind::optional)}});
+    auto on = makeSentence("Hi $1${2: PS from ${3:me}}", {{2, blankOfKind(BlankKind::optional)}});
     EXPECT_EQ(drawn(on), "Hi |<blank 1>[:todo:checkmark.square.fill] PS from [me:todo]");
-    auto off = make("Hi $1${2: PS from ${3:me}}", {{2, kind(BlankKind::optional, false)}});
+    auto off = makeSentence("Hi $1${2: PS from ${3:me}}", {{2, blankOfKind(BlankKind::optional, false)}});
     EXPECT_EQ(drawn(off), "Hi |<blank 1>[:todo:square] ~PS ~from [me:off]");
 
-    auto chosen = make("${1|yes,no|} ${1=yes: Call ${3}|no: Write}", {});
+    auto chosen = makeSentence("${1|yes,no|} ${1=yes: Call ${3}|no: Write}", {});
     EXPECT_EQ(drawn(chosen), "|?yes> Call [blank 3:todo]");
-    auto decider = make("${2=yes: Call ${3}|no: Write} end", {});
+    auto decider = makeSentence("${2=yes: Call ${3}|no: Write} end", {});
     EXPECT_EQ(drawn(decider), "|?yes> Call [blank 3:todo] end");
 }

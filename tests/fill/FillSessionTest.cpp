@@ -14,11 +14,11 @@ using moxel::test::sampleMoment;
 namespace {
 
 using BlankKind = Template::Blank::Kind;
-using Source = FillSession::Source;
-using Status = FillSession::Status;
+using SessionSource = FillSession::Source;
+using SessionStatus = FillSession::Status;
 const std::string sep = FillSession::pickSeparator;
 
-Snippet parsed(const std::string& text) { return Snippet::parse(text, {}, sampleMoment()); }
+Snippet parsedSnippet(const std::string& text) { return Snippet::parse(text, {}, sampleMoment()); }
 
 Template::Blank described(BlankKind type) {
     Template::Blank b;
@@ -30,10 +30,10 @@ FillOrigin originOf(std::map<int64_t, Template::Blank> blanks, std::string id = 
     return FillOrigin(std::move(id), {}, std::move(blanks), std::nullopt);
 }
 
-FillSession make(const std::string& text, std::optional<FillOrigin> origin = std::nullopt,
+FillSession makeSession(const std::string& text, std::optional<FillOrigin> origin = std::nullopt,
                  FillSession::Clipboard clipboard = {}, std::map<std::string, std::string> recents = {},
                  std::map<int64_t, std::string> known = {}, bool reading = true) {
-    auto s = FillSession::make(parsed(text), std::move(recents), clipboard, reading, std::move(origin),
+    auto s = FillSession::make(parsedSnippet(text), std::move(recents), clipboard, reading, std::move(origin),
                                std::move(known));
     if (!s) throw std::runtime_error("no session for " + text);
     return *s;
@@ -47,7 +47,7 @@ std::vector<std::string> valuesOf(const std::vector<FillSession::Candidate>& lis
 
 std::string clipboardCandidate(const FillSession& s) {
     for (const auto& c : s.candidates(s.active())) {
-        if (c.source == Source::clipboard) return c.value;
+        if (c.source == SessionSource::clipboard) return c.value;
     }
     return "<none>";
 }
@@ -55,8 +55,8 @@ std::string clipboardCandidate(const FillSession& s) {
 }  // namespace
 
 TEST(FillSessionBuild, SnippetWithoutBlanksGivesNoSession) {
-    EXPECT_FALSE(FillSession::make(parsed("Plain words only."), {}, {}, false));
-    EXPECT_TRUE(FillSession::make(parsed("Hi ${1:name},"), {}, {}, false));
+    EXPECT_FALSE(FillSession::make(parsedSnippet("Plain words only."), {}, {}, false));
+    EXPECT_TRUE(FillSession::make(parsedSnippet("Hi ${1:name},"), {}, {}, false));
 }
 
 TEST(FillSessionBuild, ClipboardIsOfferedOnlyWhenShortOneLineAndNotConcealed) {
@@ -76,14 +76,14 @@ TEST(FillSessionBuild, ClipboardIsOfferedOnlyWhenShortOneLineAndNotConcealed) {
         {"a password manager's copy", {"hunter2-secret", true}, "<none>"},
     };
     for (const auto& c : cases) {
-        auto s = make("Dear ${1:someone},", std::nullopt, c.clipboard);
+        auto s = makeSession("Dear ${1:someone},", std::nullopt, c.clipboard);
         EXPECT_EQ(clipboardCandidate(s), c.offered) << c.name;
     }
 }
 
 TEST(FillSessionBuild, ConcealedClipboardNeverReachesValuesTextOrMemory) {
     PinnedMoment pinned;
-    auto s = make("Code: ${1:code}", std::nullopt, {"s3cr3t", true});
+    auto s = makeSession("Code: ${1:code}", std::nullopt, {"s3cr3t", true});
     for (int step = 0; step < 6; ++step) {
         s.cycle(true);
         EXPECT_NE(s.field().value, "s3cr3t");
@@ -101,7 +101,7 @@ TEST(FillSessionBuild, FieldNamesKindsAndValues) {
     auto origin = originOf({{3, described(BlankKind::optional)},
                             {4, described(BlankKind::optional)},
                             {5, described(BlankKind::many)}});
-    auto s = make("$1 ${2|a,b|} ${3:" + fifty + "} ${4:" + twentyEight + "} ${5:fallback}", origin);
+    auto s = makeSession("$1 ${2|a,b|} ${3:" + fifty + "} ${4:" + twentyEight + "} ${5:fallback}", origin);
     const auto& f = s.fields();
     ASSERT_EQ(f.size(), 5u);
     EXPECT_EQ(f[0].name, "blank 1");
@@ -111,8 +111,8 @@ TEST(FillSessionBuild, FieldNamesKindsAndValues) {
     EXPECT_EQ(f[3].name, twentyEight);
     EXPECT_EQ(f[4].kind, BlankKind::many);
     EXPECT_EQ(f[4].value, "");  // many starts empty whatever its fallback
-    EXPECT_EQ(s.status().kind, Status::Kind::reading);
-    EXPECT_EQ(make("$1", std::nullopt, {}, {}, {}, false).status().kind, Status::Kind::plain);
+    EXPECT_EQ(s.status().kind, SessionStatus::Kind::reading);
+    EXPECT_EQ(makeSession("$1", std::nullopt, {}, {}, {}, false).status().kind, SessionStatus::Kind::plain);
 }
 
 TEST(FillOrigin, RememberingIsDecidedByBlankThenTemplateThenPack) {
@@ -159,27 +159,27 @@ TEST(FillSessionViews, PicksListOptionsFirstThenTheRestSorted) {
 }
 
 TEST(FillSessionViews, CandidatesInOrderWithoutRepeats) {
-    auto dates = make("Due ${1:today}", originOf({{1, described(BlankKind::date)}}));
-    dates.apply({{1, "today"}}, {{1, Source::field}}, {});
+    auto dates = makeSession("Due ${1:today}", originOf({{1, described(BlankKind::date)}}));
+    dates.apply({{1, "today"}}, {{1, SessionSource::field}}, {});
     auto list = dates.candidates(0);
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0], (FillSession::Candidate{"today", Source::field}));
+    EXPECT_EQ(list[0], (FillSession::Candidate{"today", SessionSource::field}));
     EXPECT_EQ(valuesOf(list), (std::vector<std::string>{"today", "tomorrow", "+5 business days"}));
 
-    auto text = make("Hi ${1:Name}", std::nullopt, {"Sam", false}, {{"name", "Sam"}, {"other", "x"}}, {{1, "Sam"}});
-    EXPECT_EQ(text.candidates(0), (std::vector<FillSession::Candidate>{{"Sam", Source::contact}, {"Name", Source::standard}}));
+    auto text = makeSession("Hi ${1:Name}", std::nullopt, {"Sam", false}, {{"name", "Sam"}, {"other", "x"}}, {{1, "Sam"}});
+    EXPECT_EQ(text.candidates(0), (std::vector<FillSession::Candidate>{{"Sam", SessionSource::contact}, {"Name", SessionSource::standard}}));
 
-    auto remembered = make("Hi ${1:Name}", std::nullopt, {"Kim", false}, {{"name", "Alex"}});
+    auto remembered = makeSession("Hi ${1:Name}", std::nullopt, {"Kim", false}, {{"name", "Alex"}});
     EXPECT_EQ(valuesOf(remembered.candidates(0)), (std::vector<std::string>{"Alex", "Kim", "Name"}));
 
     auto origin = originOf({});
     origin.forget = {1};
-    auto forgotten = make("Hi ${1:Name}", origin, {}, {{"t-1#1", "Alex"}});
+    auto forgotten = makeSession("Hi ${1:Name}", origin, {}, {{"t-1#1", "Alex"}});
     EXPECT_EQ(valuesOf(forgotten.candidates(0)), (std::vector<std::string>{"Name"}));
-    auto kept = make("Hi ${1:Name}", originOf({}), {}, {{"t-1#1", "Alex"}, {"name", "Other"}});
+    auto kept = makeSession("Hi ${1:Name}", originOf({}), {}, {{"t-1#1", "Alex"}, {"name", "Other"}});
     EXPECT_EQ(valuesOf(kept.candidates(0)), (std::vector<std::string>{"Alex", "Name"}));
 
-    auto optional = make("${1:Some words}", originOf({{1, described(BlankKind::optional)}}), {"clip", false});
+    auto optional = makeSession("${1:Some words}", originOf({{1, described(BlankKind::optional)}}), {"clip", false});
     EXPECT_TRUE(optional.candidates(0).empty());
 }
 
@@ -194,12 +194,12 @@ TEST(FillSessionViews, RowsFollowTheLongestOptionList) {
         {"${1|a,b,c,d,e|} $2", 6},
         {"${1|a,b,c,d,e,f,g,h|}", 6},
     };
-    for (const auto& c : cases) EXPECT_EQ(make(c.text).rows(), c.rows) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(makeSession(c.text).rows(), c.rows) << c.text;
 }
 
 TEST(FillSessionViews, ShownBlanksFollowChosenSections) {
     // Blank 1 only decides the section; blank 2 is inside its "yes" branch, 3 inside "no".
-    auto s = make("${1=yes: Call ${2}|no: Write ${3}} end");
+    auto s = makeSession("${1=yes: Call ${2}|no: Write ${3}} end");
     ASSERT_EQ(s.fields().size(), 3u);
     EXPECT_FALSE(s.fields()[0].placed);
     s.focus(0);
@@ -216,19 +216,19 @@ TEST(FillSessionViews, ShownBlanksFollowChosenSections) {
     EXPECT_EQ(shownFor("no"), (std::vector<int64_t>{1, 3}));
 
     // Written as a blank too: the number is met where it is written.
-    auto written = make("${1=yes: Call ${2}|no: Write} and $1");
+    auto written = makeSession("${1=yes: Call ${2}|no: Write} and $1");
     EXPECT_TRUE(written.fields()[0].placed);
 }
 
 TEST(FillSessionViews, PlaceCountsShownFields) {
-    auto s = make("$1 $2 $3");
+    auto s = makeSession("$1 $2 $3");
     EXPECT_EQ(s.place(), (FillSession::Place{1, 3}));
     s.focus(2);
     EXPECT_EQ(s.place(), (FillSession::Place{3, 3}));
 }
 
 TEST(FillSessionEditing, TypingReplacesThenAppends) {
-    auto s = make("Hi ${1:name},");
+    auto s = makeSession("Hi ${1:name},");
     s.type("Jo");
     EXPECT_EQ(s.field().value, "Jo");
     s.type("e");
@@ -241,7 +241,7 @@ TEST(FillSessionEditing, TypingReplacesThenAppends) {
 }
 
 TEST(FillSessionEditing, BackspaceClearsAGuessThenKeepsTheBlankTyped) {
-    auto s = make("Hi ${1:name} $2");
+    auto s = makeSession("Hi ${1:name} $2");
     s.apply({{1, "Morgan"}}, {}, {});
     ASSERT_TRUE(s.fields()[0].guessed);
     s.focus(0);
@@ -257,14 +257,14 @@ TEST(FillSessionEditing, BackspaceClearsAGuessThenKeepsTheBlankTyped) {
 }
 
 TEST(FillSessionEditing, KeysDoNothingOnSectionDecidersAndOptionalSections) {
-    auto decider = make("${1=yes: Call|no: Write}");
+    auto decider = makeSession("${1=yes: Call|no: Write}");
     std::string before = decider.field().value;
     decider.type("x");
     decider.backspace();
     EXPECT_EQ(decider.field().value, before);
     EXPECT_FALSE(decider.field().typed);
 
-    auto optional = make("${1:Some words}", originOf({{1, described(BlankKind::optional)}}));
+    auto optional = makeSession("${1:Some words}", originOf({{1, described(BlankKind::optional)}}));
     optional.type("x");
     EXPECT_EQ(optional.field().value, "Some words");
     optional.toggle(std::nullopt);
@@ -272,7 +272,7 @@ TEST(FillSessionEditing, KeysDoNothingOnSectionDecidersAndOptionalSections) {
 }
 
 TEST(FillSessionEditing, TogglingAManyBlank) {
-    auto s = make("${1|Email,Phone,Post|}", originOf({{1, described(BlankKind::many)}}));
+    auto s = makeSession("${1|Email,Phone,Post|}", originOf({{1, described(BlankKind::many)}}));
     s.toggle("Email");
     s.toggle("Phone");
     s.toggle("Phone");
@@ -288,7 +288,7 @@ TEST(FillSessionEditing, TogglingAManyBlank) {
 }
 
 TEST(FillSessionEditing, ChooseSetsTheCandidateAndMovesOn) {
-    auto s = make("Hi ${1:name} $2", std::nullopt, {"Clip", false});
+    auto s = makeSession("Hi ${1:name} $2", std::nullopt, {"Clip", false});
     s.apply({{1, "Morgan"}}, {}, {1});
     s.focus(0);
     EXPECT_TRUE(s.choose(1));  // the clipboard
@@ -321,7 +321,7 @@ TEST(FillSessionEditing, DigitPicks) {
         {"option held on a choice blank", std::nullopt, false, 2, true, false, "A"},
     };
     for (const auto& c : cases) {
-        auto s = make("${1|A,B,C|} $2");
+        auto s = makeSession("${1|A,B,C|} $2");
         if (c.guess) s.apply({{1, *c.guess}}, {}, {1});
         s.focus(0);
         if (c.typed) s.type("x");
@@ -329,19 +329,19 @@ TEST(FillSessionEditing, DigitPicks) {
         EXPECT_EQ(s.fields()[0].value, c.value) << c.name;
     }
 
-    auto text = make("Hi ${1:name} $2", std::nullopt, {"Clip", false});
+    auto text = makeSession("Hi ${1:name} $2", std::nullopt, {"Clip", false});
     EXPECT_FALSE(text.pick(2, false));
     EXPECT_TRUE(text.pick(2, true));
     EXPECT_EQ(text.fields()[0].value, "name");  // clipboard first, then the default
 
-    auto many = make("${1|Email,Phone,Post|}", originOf({{1, described(BlankKind::many)}}));
+    auto many = makeSession("${1|Email,Phone,Post|}", originOf({{1, described(BlankKind::many)}}));
     many.apply({{1, "phone"}}, {}, {1});
     EXPECT_TRUE(many.pick(3, false));
     EXPECT_EQ(FillSession::picks(many.field()), (std::vector<std::string>{"Post"}));
 }
 
 TEST(FillSessionEditing, CycleWrapsAround) {
-    auto s = make("${1|A,B,C|}");
+    auto s = makeSession("${1|A,B,C|}");
     s.focus(0);
     s.cycle(true);
     EXPECT_EQ(s.field().value, "B");
@@ -354,7 +354,7 @@ TEST(FillSessionEditing, CycleWrapsAround) {
 }
 
 TEST(FillSessionEditing, TabMovesCommitsOrStays) {
-    auto s = make("$1 $2");
+    auto s = makeSession("$1 $2");
     EXPECT_EQ(s.tab(false), FillSession::Step::stayed);
     EXPECT_EQ(s.active(), 0u);
     EXPECT_EQ(s.tab(true), FillSession::Step::moved);
@@ -376,7 +376,7 @@ TEST(FillSessionGuesses, ManyBlankReadsAListOfOptions) {
         {"Email And Post", std::nullopt},
     };
     for (const auto& c : cases) {
-        auto s = make("${1|Email,Phone,Post|}", originOf({{1, described(BlankKind::many)}}));
+        auto s = makeSession("${1|Email,Phone,Post|}", originOf({{1, described(BlankKind::many)}}));
         s.apply({{1, c.guess}}, {}, {});
         if (c.value) {
             EXPECT_EQ(s.field().value, *c.value) << c.guess;
@@ -389,39 +389,39 @@ TEST(FillSessionGuesses, ManyBlankReadsAListOfOptions) {
 }
 
 TEST(FillSessionGuesses, StatusAndFocusAfterAnAnswer) {
-    auto s = make("${1:first} ${2:second} ${3:third}");
+    auto s = makeSession("${1:first} ${2:second} ${3:third}");
     s.apply({{1, "A"}, {3, "C"}}, {}, {});
-    EXPECT_EQ(s.status(), (Status{Status::Kind::partial, 2, "second"}));
+    EXPECT_EQ(s.status(), (SessionStatus{SessionStatus::Kind::partial, 2, "second"}));
     EXPECT_EQ(s.active(), 1u);
 
-    auto typedFirst = make("${1:first} ${2:second} ${3:third}");
+    auto typedFirst = makeSession("${1:first} ${2:second} ${3:third}");
     typedFirst.type("x");
     typedFirst.apply({{1, "A"}, {3, "C"}}, {}, {});
     EXPECT_EQ(typedFirst.active(), 0u);
     EXPECT_EQ(typedFirst.fields()[0].value, "x");
     EXPECT_EQ(typedFirst.fields()[0].guess, "A");
 
-    auto all = make("${1:first} ${2:second} ${3:third}");
+    auto all = makeSession("${1:first} ${2:second} ${3:third}");
     all.apply({{1, "A"}, {2, "B"}, {3, "C"}}, {}, {});
-    EXPECT_EQ(all.status().kind, Status::Kind::ready);
+    EXPECT_EQ(all.status().kind, SessionStatus::Kind::ready);
 
-    auto none = make("${1:first} ${2:second}");
+    auto none = makeSession("${1:first} ${2:second}");
     none.apply({{1, ""}}, {}, {});
-    EXPECT_EQ(none.status().kind, Status::Kind::nothing);
+    EXPECT_EQ(none.status().kind, SessionStatus::Kind::nothing);
 
     auto origin = originOf({});
     origin.profile = {{2, "name"}};
-    auto profile = make("${1:first} ${2:me}", origin);
+    auto profile = makeSession("${1:first} ${2:me}", origin);
     profile.apply({{1, "A"}}, {}, {});
-    EXPECT_EQ(profile.status().kind, Status::Kind::ready);
+    EXPECT_EQ(profile.status().kind, SessionStatus::Kind::ready);
 }
 
 TEST(FillSessionGuesses, SuggestedGuessIsOfferedButNotTaken) {
-    auto s = make("Hi ${1:name}");
-    s.apply({{1, "Morgan"}}, {{1, Source::screen}}, {1});
+    auto s = makeSession("Hi ${1:name}");
+    s.apply({{1, "Morgan"}}, {{1, SessionSource::screen}}, {1});
     EXPECT_EQ(s.field().value, "name");
-    EXPECT_EQ(s.candidates(0).front(), (FillSession::Candidate{"Morgan", Source::screen}));
-    EXPECT_EQ(FillSession::label(Source::screen), "from the screen");
+    EXPECT_EQ(s.candidates(0).front(), (FillSession::Candidate{"Morgan", SessionSource::screen}));
+    EXPECT_EQ(FillSession::label(SessionSource::screen), "from the screen");
 }
 
 TEST(FillSessionResult, WrittenValues) {
@@ -444,7 +444,7 @@ TEST(FillSessionResult, WrittenValues) {
         {"plain text", "$1", {}, "as typed", "as typed"},
     };
     for (const auto& c : cases) {
-        auto s = make(c.text, originOf(c.blanks));
+        auto s = makeSession(c.text, originOf(c.blanks));
         s.type(c.value);
         EXPECT_EQ(test::withoutCommas(s.typed(s.field(), moment)), c.written) << c.name;
     }
@@ -453,14 +453,14 @@ TEST(FillSessionResult, WrittenValues) {
 TEST(FillSessionResult, NamedFieldsAreWrittenWithTheirOptions) {
     auto origin = originOf({});
     origin.fields = {{1, {Snippet::Field("company.name", {"upper"}), Snippet::Asked::Reason::missing}}};
-    auto s = make("${1:Company}", origin);
+    auto s = makeSession("${1:Company}", origin);
     EXPECT_EQ(s.typed(s.field(), sampleMoment()), "Company");
     s.type("acme");
     EXPECT_EQ(s.result(sampleMoment()).text, "ACME");
 }
 
 TEST(FillSessionResult, ManyBlankWritesAList) {
-    auto s = make("By ${1|Email,Phone,Post|}.", originOf({{1, described(BlankKind::many)}}));
+    auto s = makeSession("By ${1|Email,Phone,Post|}.", originOf({{1, described(BlankKind::many)}}));
     EXPECT_EQ(s.result(sampleMoment()).text, "By .");
     s.toggle("Post");
     s.toggle("Email");
@@ -473,7 +473,7 @@ TEST(FillSessionResult, ManyBlankWritesAList) {
 
 TEST(FillSessionResult, CaretAndOptionalSections) {
     auto origin = originOf({{2, described(BlankKind::optional)}});
-    auto s = make("H\xC3\xA9llo $1,$0${2: PS from ${3}}", origin);
+    auto s = makeSession("H\xC3\xA9llo $1,$0${2: PS from ${3}}", origin);
     s.type("Ann");
     auto on = s.result(sampleMoment());
     EXPECT_EQ(on.text, "Héllo Ann, PS from ");
@@ -486,7 +486,7 @@ TEST(FillSessionResult, CaretAndOptionalSections) {
 }
 
 TEST(FillSessionResult, TallyCountsWhoSuppliedTheCharacters) {
-    auto s = make("Dear ${1:name},");
+    auto s = makeSession("Dear ${1:name},");
     s.apply({{1, "Morgan Smith"}}, {}, {});
     EXPECT_EQ(s.tally(sampleMoment()), (FillSession::Tally{18, 12, 0}));
     s.focus(0);
@@ -502,14 +502,14 @@ TEST(FillSessionResult, RememberedValues) {
     auto origin = originOf({});
     origin.forget = {3};
     origin.profile = {{4, "email"}};
-    auto s = make("${1:Company} ${2:Role} ${3:Secret} ${4:Mail}", origin);
+    auto s = makeSession("${1:Company} ${2:Role} ${3:Secret} ${4:Mail}", origin);
     for (std::size_t i = 0; i < 4; ++i) {
         s.focus(i);
         if (i != 1) s.type("v" + std::to_string(i + 1));
     }
     EXPECT_EQ(s.remembered(), (std::map<std::string, std::string>{{"t-1#1", "v1"}}));
 
-    auto plain = make("${1:Company}");
+    auto plain = makeSession("${1:Company}");
     plain.type("Fernhill");
     EXPECT_EQ(plain.remembered(), (std::map<std::string, std::string>{{"company", "Fernhill"}}));
 }

@@ -20,7 +20,7 @@ namespace {
 using Input = KeyboardTap::Input;
 using testing::FakeBackend;
 using testing::FakeReplayer;
-constexpr KeyFlags S = KeyFlag::shift, C = KeyFlag::control, O = KeyFlag::option, M = KeyFlag::command;
+constexpr KeyFlags Shift = KeyFlag::shift, Control = KeyFlag::control, Option = KeyFlag::option, Command = KeyFlag::command;
 
 KeyEvent down(uint16_t code, KeyFlags flags = 0, std::string text = "", bool repeat = false) {
     KeyEvent e;
@@ -39,7 +39,7 @@ KeyEvent of(KeyEvent::Type type, uint16_t code, KeyFlags flags = 0) {
 }
 
 // What the owner answers.
-struct State {
+struct TapState {
     bool fillOpen = false, litReturn = false, heldChord = false, selection = false, actionMenu = false;
     bool snippet = false, mark = false, backspace = false, canAccept = false, menuKey = false;
     bool hasSuggestion = false, menuOpen = false, keyReleased = false, secure = false, enabled = true;
@@ -162,7 +162,7 @@ protected:
     std::atomic<int64_t> stamp{1};
     std::atomic<bool> ended{false};
 
-    State s;
+    TapState s;
     std::function<KeyClaims()> claimsOf;  // the owner's claims
     std::vector<Input> inputs;
     std::vector<double> times;
@@ -189,39 +189,39 @@ TEST(TapSeams, BackendAndTrustChecksAreRequired) {
 }
 
 TEST_F(Tap, WhichKeyBecomesWhichInputAndWhatIsSwallowed) {
-    State accepting;
+    TapState accepting;
     accepting.acceptance = false;
     accepting.canAccept = true;
-    State acceptNotNow = accepting;
+    TapState acceptNotNow = accepting;
     acceptNotNow.canAccept = false;
-    State suggestion;
+    TapState suggestion;
     suggestion.hasSuggestion = true;
-    State menu;
+    TapState menu;
     menu.menuOpen = true;
-    State menuKeys;
+    TapState menuKeys;
     menuKeys.menuKey = true;
-    State fill;
+    TapState fill;
     fill.fillOpen = true;
-    State lit;
+    TapState lit;
     lit.litReturn = true;
-    State chord;
+    TapState chord;
     chord.heldChord = true;
-    State selection;
+    TapState selection;
     selection.selection = true;
-    State actionMenu;
+    TapState actionMenu;
     actionMenu.actionMenu = true;
-    State snippet;
+    TapState snippet;
     snippet.snippet = true;
-    State mark;
+    TapState mark;
     mark.mark = true;
-    State fix;
+    TapState fix;
     fix.backspace = true;
-    State secure;
+    TapState secure;
     secure.secure = true;
 
     struct Case {
         const char* name;
-        State state;
+        TapState state;
         KeyEvent event;
         bool pass;
         std::vector<Input> atOnce;
@@ -229,25 +229,25 @@ TEST_F(Tap, WhichKeyBecomesWhichInputAndWhatIsSwallowed) {
         std::vector<std::string> calls;
     } cases[] = {
         {"letter", {}, down(0, 0, "a"), PASS, {}, {Input::typing("a")}, {}},
-        {"shifted letter", {}, down(0, S, "A"), PASS, {}, {Input::typing("A")}, {}},
+        {"shifted letter", {}, down(0, Shift, "A"), PASS, {}, {Input::typing("A")}, {}},
         {"letter repeat", {}, down(0, 0, "a", true), PASS, {}, {Input::repeated()}, {}},
         {"delete", {}, down(KeyCode::deleteKey, 0, "\b"), PASS, {}, {Input::typing("\b")}, {}},
         {"forward delete", {}, down(KeyCode::forwardDelete), PASS, {}, {Input::typing("\b")}, {}},
         {"delete repeat", {}, down(KeyCode::deleteKey, 0, "\b", true), PASS, {}, {Input::repeated()}, {"menuDelete"}},
-        {"dead key", {}, down(14, O, ""), PASS, {}, {Input::typing("")}, {}},
-        {"control letter", {}, down(0, C, "a"), PASS, {}, {Input::move()}, {}},
-        {"command letter", {}, down(8, M, "c"), PASS, {}, {Input::move()}, {}},
-        {"command z", {}, down(KeyCode::z, M, "z"), PASS, {}, {Input::move()}, {"undo"}},
-        {"shift command z", {}, down(KeyCode::z, S | M, "Z"), PASS, {}, {Input::move()}, {}},
+        {"dead key", {}, down(14, Option, ""), PASS, {}, {Input::typing("")}, {}},
+        {"control letter", {}, down(0, Control, "a"), PASS, {}, {Input::move()}, {}},
+        {"command letter", {}, down(8, Command, "c"), PASS, {}, {Input::move()}, {}},
+        {"command z", {}, down(KeyCode::z, Command, "z"), PASS, {}, {Input::move()}, {"undo"}},
+        {"shift command z", {}, down(KeyCode::z, Shift | Command, "Z"), PASS, {}, {Input::move()}, {}},
         {"arrow", {}, down(KeyCode::left), PASS, {}, {Input::move()}, {}},
         {"return", {}, down(KeyCode::returnKey, 0, "\r"), PASS, {}, {Input::newline()}, {}},
-        {"shift return", {}, down(KeyCode::returnKey, S, "\r"), PASS, {}, {Input::newline()}, {}},
-        {"option enter", {}, down(KeyCode::keypadEnter, O, "\r"), PASS, {}, {Input::newline()}, {}},
-        {"command return", {}, down(KeyCode::returnKey, M, "\r"), PASS, {}, {Input::move()}, {}},
-        {"manual", {}, down(KeyCode::space, C | O, " "), SWALLOW, {Input::manual()}, {}, {}},
-        {"manual the application already has", {}, [] { KeyEvent e = down(KeyCode::space, C | O, " "); e.passedOn = true; return e; }(),
+        {"shift return", {}, down(KeyCode::returnKey, Shift, "\r"), PASS, {}, {Input::newline()}, {}},
+        {"option enter", {}, down(KeyCode::keypadEnter, Option, "\r"), PASS, {}, {Input::newline()}, {}},
+        {"command return", {}, down(KeyCode::returnKey, Command, "\r"), PASS, {}, {Input::move()}, {}},
+        {"manual", {}, down(KeyCode::space, Control | Option, " "), SWALLOW, {Input::manual()}, {}, {}},
+        {"manual the application already has", {}, [] { KeyEvent e = down(KeyCode::space, Control | Option, " "); e.passedOn = true; return e; }(),
          PASS, {}, {Input::move()}, {}},
-        {"control space", {}, down(KeyCode::space, C, " "), PASS, {}, {Input::move()}, {}},
+        {"control space", {}, down(KeyCode::space, Control, " "), PASS, {}, {Input::move()}, {}},
         {"tab accepts the next word", accepting, down(KeyCode::tab, 0, "\t"), SWALLOW, {Input::accept(false)}, {}, {}},
         {"held tab accepts again", accepting, down(KeyCode::tab, 0, "\t", true), SWALLOW, {Input::accept(false)}, {}, {}},
         {"tab when nothing can be accepted", acceptNotNow, down(KeyCode::tab, 0, "\t"), PASS, {}, {Input::move()}, {}},
@@ -260,25 +260,25 @@ TEST_F(Tap, WhichKeyBecomesWhichInputAndWhatIsSwallowed) {
         {"escape repeat, suggestion shown", suggestion, down(KeyCode::escape, 0, "", true), SWALLOW, {Input::escape()}, {}, {}},
         {"down in a menu", menuKeys, down(KeyCode::down), SWALLOW, {}, {}, {}},
         {"down repeat in a menu", menuKeys, down(KeyCode::down, 0, "", true), SWALLOW, {}, {}, {}},
-        {"command down with a menu", menuKeys, down(KeyCode::down, M), PASS, {}, {Input::move()}, {}},
+        {"command down with a menu", menuKeys, down(KeyCode::down, Command), PASS, {}, {Input::move()}, {}},
         {"fill card takes a letter", fill, down(0, 0, "a"), SWALLOW, {}, {}, {"fillKey 0 a"}},
         {"fill card takes escape", fill, down(KeyCode::escape), SWALLOW, {}, {}, {"fillKey 53 "}},
-        {"command v abandons the fill card", fill, down(9, M, "v"), PASS, {}, {}, {"fillAbandoned"}},
+        {"command v abandons the fill card", fill, down(9, Command, "v"), PASS, {}, {}, {"fillAbandoned"}},
         {"lit return fixes the marks", lit, down(KeyCode::returnKey, 0, "\r"), SWALLOW, {}, {}, {}},
         {"lit return repeat", lit, down(KeyCode::returnKey, 0, "\r", true), PASS, {}, {Input::repeated()}, {}},
-        {"held chord", chord, down(KeyCode::j, C, "j"), SWALLOW, {}, {}, {}},
-        {"selection shortcut", selection, down(KeyCode::k, C | O, "k"), SWALLOW, {}, {}, {}},
-        {"action menu takes a letter", actionMenu, down(0, S, "A"), SWALLOW, {}, {}, {"actionMenuKey 0 A"}},
-        {"action menu leaves option keys", actionMenu, down(0, O, "a"), PASS, {}, {Input::typing("a")}, {}},
+        {"held chord", chord, down(KeyCode::j, Control, "j"), SWALLOW, {}, {}, {}},
+        {"selection shortcut", selection, down(KeyCode::k, Control | Option, "k"), SWALLOW, {}, {}, {}},
+        {"action menu takes a letter", actionMenu, down(0, Shift, "A"), SWALLOW, {}, {}, {"actionMenuKey 0 A"}},
+        {"action menu leaves option keys", actionMenu, down(0, Option, "a"), PASS, {}, {Input::typing("a")}, {}},
         {"snippet tab", snippet, down(KeyCode::tab, 0, "\t"), SWALLOW, {}, {}, {}},
-        {"snippet shift tab", snippet, down(KeyCode::tab, S, "\t"), SWALLOW, {}, {}, {}},
-        {"control tab skips the snippet", snippet, down(KeyCode::tab, C, "\t"), PASS, {}, {Input::move()}, {}},
+        {"snippet shift tab", snippet, down(KeyCode::tab, Shift, "\t"), SWALLOW, {}, {}, {}},
+        {"control tab skips the snippet", snippet, down(KeyCode::tab, Control, "\t"), PASS, {}, {Input::move()}, {}},
         {"mark takes escape", mark, down(KeyCode::escape), SWALLOW, {}, {}, {}},
-        {"mark takes control tab", mark, down(KeyCode::tab, C), SWALLOW, {}, {}, {}},
+        {"mark takes control tab", mark, down(KeyCode::tab, Control), SWALLOW, {}, {}, {}},
         {"backspace takes a fix back", fix, down(KeyCode::deleteKey, 0, "\b"), SWALLOW, {}, {}, {}},
-        {"shift delete is typing", fix, down(KeyCode::deleteKey, S, "\b"), PASS, {}, {Input::typing("\b")}, {}},
+        {"shift delete is typing", fix, down(KeyCode::deleteKey, Shift, "\b"), PASS, {}, {Input::typing("\b")}, {}},
         {"secure input", secure, down(0, 0, "a"), PASS, {Input::move()}, {}, {}},
-        {"secure input, accept key", [&] { State x = accepting; x.secure = true; return x; }(),
+        {"secure input, accept key", [&] { TapState x = accepting; x.secure = true; return x; }(),
          down(KeyCode::tab, 0, "\t"), PASS, {Input::move()}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -326,13 +326,13 @@ TEST_F(Tap, KeyUpsAndModifierChanges) {
     EXPECT_FALSE(tap->handle(of(KeyEvent::Type::keyUp, KeyCode::j)));
     s.keyReleased = false;
     EXPECT_TRUE(tap->handle(of(KeyEvent::Type::keyUp, KeyCode::j)));
-    EXPECT_TRUE(tap->handle(of(KeyEvent::Type::flagsChanged, KeyCode::function, KeyFlag::function | S)));
+    EXPECT_TRUE(tap->handle(of(KeyEvent::Type::flagsChanged, KeyCode::function, KeyFlag::function | Shift)));
     EXPECT_EQ(calls, (std::vector<std::string>{"modifiersChanged 8519680 63"}));
     s.secure = true;
     s.keyReleased = true;
     calls.clear();
     EXPECT_TRUE(tap->handle(of(KeyEvent::Type::keyUp, KeyCode::j)));
-    EXPECT_TRUE(tap->handle(of(KeyEvent::Type::flagsChanged, KeyCode::shift, S)));
+    EXPECT_TRUE(tap->handle(of(KeyEvent::Type::flagsChanged, KeyCode::shift, Shift)));
     EXPECT_TRUE(calls.empty());
     queue->drain();
     EXPECT_TRUE(inputs.empty());
@@ -342,7 +342,7 @@ TEST_F(Tap, WithoutAnOwnerEveryKeyIsPassedOnAndNothingReported) {
     tap->setOwner(nullptr);
     EXPECT_TRUE(tap->handle(down(KeyCode::tab, 0, "\t")));
     EXPECT_TRUE(tap->handle(down(KeyCode::escape)));
-    EXPECT_TRUE(tap->handle(down(KeyCode::space, C | O, " ")));
+    EXPECT_TRUE(tap->handle(down(KeyCode::space, Control | Option, " ")));
     queue->drain();
     EXPECT_TRUE(inputs.empty());
 }
@@ -351,16 +351,16 @@ TEST_F(Tap, EveryKeyTheUserPressesCountsAsASessionInput) {
     run();
     KeyEvent own = down(0, 0, "a");
     own.own = true;
-    State accepting;
+    TapState accepting;
     accepting.acceptance = false;
     accepting.canAccept = true;
-    State paused;
+    TapState paused;
     paused.enabled = false;
-    State secure;
+    TapState secure;
     secure.secure = true;
     struct Case {
         const char* name;
-        State state;
+        TapState state;
         KeyEvent event;
         int64_t counted;
     } cases[] = {
@@ -371,7 +371,7 @@ TEST_F(Tap, EveryKeyTheUserPressesCountsAsASessionInput) {
         {"secure input", secure, down(0), 1},
         {"our own posted key", {}, own, 0},
         {"key up", {}, of(KeyEvent::Type::keyUp, 0), 0},
-        {"modifier", {}, of(KeyEvent::Type::flagsChanged, KeyCode::shift, S), 0},
+        {"modifier", {}, of(KeyEvent::Type::flagsChanged, KeyCode::shift, Shift), 0},
     };
     for (const auto& c : cases) {
         s = c.state;
@@ -393,7 +393,7 @@ TEST_F(Tap, InputsKeepTheOrderOfTheirKeysWhenTheMainThreadFallsBehind) {
     EXPECT_EQ(tap->handle(down(0, 0, "z")), PASS);
     tap->pointer(KeyTapBackend::Pointer::click);
     EXPECT_EQ(tap->handle(down(0, 0, "w")), PASS);
-    EXPECT_EQ(tap->handle(down(KeyCode::space, C | O, " ")), SWALLOW);
+    EXPECT_EQ(tap->handle(down(KeyCode::space, Control | Option, " ")), SWALLOW);
     queue->drain();
     EXPECT_EQ(inputs, (std::vector<Input>{Input::typing("y"), Input::accept(false), Input::typing("z"), Input::move(),
                                           Input::typing("w"), Input::manual()}));
@@ -422,8 +422,8 @@ TEST_F(Tap, UndoTextRule) {
 
 TEST(KeyClaims, WhichKeysAreClaimedInWhichState) {
     using K = KeyClaim;
-    AcceptKey tab(KeyCode::tab, 0, "\u21E5"), word(KeyCode::right, O, "\u2325\u2192");
-    K manual{KeyCode::space, C | O, false};
+    AcceptKey tab(KeyCode::tab, 0, "\u21E5"), word(KeyCode::right, Option, "\u2325\u2192");
+    K manual{KeyCode::space, Control | Option, false};
     struct Case {
         const char* name;
         ClaimState state;
@@ -432,7 +432,7 @@ TEST(KeyClaims, WhichKeysAreClaimedInWhichState) {
         {"nothing going on", {}, {manual}},
         {"accept keys while a suggestion can be taken",
          [&] { ClaimState x; x.canAccept = true; x.hasSuggestion = true; x.acceptKeys = {tab, word}; return x; }(),
-         {manual, {KeyCode::tab, 0, false}, {KeyCode::right, O, false}, {KeyCode::escape, 0, true}}},
+         {manual, {KeyCode::tab, 0, false}, {KeyCode::right, Option, false}, {KeyCode::escape, 0, true}}},
         {"accept keys are not claimed when nothing can be accepted",
          [&] { ClaimState x; x.acceptKeys = {tab}; return x; }(), {manual}},
         {"a pending fix claims Delete",
@@ -440,15 +440,15 @@ TEST(KeyClaims, WhichKeysAreClaimedInWhichState) {
         {"shortcuts are claimed always",
          [&] {
              ClaimState x;
-             x.selectionShortcut = KeyShortcut(KeyCode::k, C | O, "K");
-             x.showChord = KeyShortcut(KeyCode::j, C, "J");
+             x.selectionShortcut = KeyShortcut(KeyCode::k, Control | Option, "K");
+             x.showChord = KeyShortcut(KeyCode::j, Control, "J");
              return x;
          }(),
-         {manual, {KeyCode::k, C | O, false}, {KeyCode::j, C, false}}},
+         {manual, {KeyCode::k, Control | Option, false}, {KeyCode::j, Control, false}}},
         {"menu keys", [&] { ClaimState x; x.menuOpen = true; return x; }(),
-         {manual, {KeyCode::down, 0, false}, {KeyCode::down, S, false}, {KeyCode::up, 0, false}, {KeyCode::up, S, false},
-          {KeyCode::returnKey, 0, false}, {KeyCode::returnKey, S, false}, {KeyCode::keypadEnter, 0, false},
-          {KeyCode::keypadEnter, S, false}, {KeyCode::escape, 0, true}}},
+         {manual, {KeyCode::down, 0, false}, {KeyCode::down, Shift, false}, {KeyCode::up, 0, false}, {KeyCode::up, Shift, false},
+          {KeyCode::returnKey, 0, false}, {KeyCode::returnKey, Shift, false}, {KeyCode::keypadEnter, 0, false},
+          {KeyCode::keypadEnter, Shift, false}, {KeyCode::escape, 0, true}}},
         {"lit marks and a mark at the caret",
          [&] { ClaimState x; x.litReturn = true; x.markAtCaret = true; x.snippetActive = true; return x; }(),
          {manual, {KeyCode::returnKey, 0, true}, {KeyCode::keypadEnter, 0, true}, {KeyCode::escape, 0, true},
@@ -463,20 +463,20 @@ TEST(KeyClaims, WhichKeysAreClaimedInWhichState) {
     ClaimState fill;
     fill.fillOpen = true;
     KeyClaims f = standardClaims(fill);
-    EXPECT_TRUE(f.covers(0, S | O));
-    EXPECT_FALSE(f.covers(0, C));
+    EXPECT_TRUE(f.covers(0, Shift | Option));
+    EXPECT_FALSE(f.covers(0, Control));
     ClaimState action;
     action.actionMenuOpen = true;
     KeyClaims a = standardClaims(action);
-    EXPECT_TRUE(a.covers(KeyCode::escape, S));
-    EXPECT_FALSE(a.covers(0, O));
+    EXPECT_TRUE(a.covers(KeyCode::escape, Shift));
+    EXPECT_FALSE(a.covers(0, Option));
 }
 
 TEST_F(Tap, ClaimsFollowTheOwnerAndLapseUnderSecureInputOrWhenPaused) {
     ClaimState owner;
     claimsOf = [&] { return standardClaims(owner); };
     run();
-    KeyClaim manual{KeyCode::space, C | O, false};
+    KeyClaim manual{KeyCode::space, Control | Option, false};
     EXPECT_EQ(backend->lastClaims().keys, std::vector<KeyClaim>{manual});
 
     // A suggestion appears: after the next key the accept key is claimed.
@@ -529,9 +529,9 @@ protected:
         owner.cardMayOpen = true;
         EXPECT_EQ(key(down(KeyCode::tab, 0, "\t")), SWALLOW);
         EXPECT_TRUE(backend->lastClaims().keepTyped);
-        EXPECT_TRUE(backend->lastClaims().covers(0, S));
-        EXPECT_FALSE(backend->lastClaims().covers(0, C));
-        for (const KeyEvent& e : {down(0, S, "A"), down(45, 0, "n"), down(KeyCode::deleteKey, 0, "\b")})
+        EXPECT_TRUE(backend->lastClaims().covers(0, Shift));
+        EXPECT_FALSE(backend->lastClaims().covers(0, Control));
+        for (const KeyEvent& e : {down(0, Shift, "A"), down(45, 0, "n"), down(KeyCode::deleteKey, 0, "\b")})
             EXPECT_EQ(key(e), SWALLOW);
         queue->drain();
         EXPECT_EQ(tap->keptKeys(), 3u);
@@ -540,7 +540,7 @@ protected:
         inputs.clear();
     }
     using Posted = std::vector<std::pair<uint16_t, KeyFlags>>;
-    const Posted typed{{0, S}, {45, 0}, {KeyCode::deleteKey, 0}};
+    const Posted typed{{0, Shift}, {45, 0}, {KeyCode::deleteKey, 0}};
 
     ClaimState owner;
     std::shared_ptr<FakeReplayer> replayer = std::make_shared<FakeReplayer>();
@@ -760,15 +760,15 @@ TEST(TapEnding, AnEndingFromTheWatchThreadRunsTheOrderlyStopOnTheMainThread) {
 TEST(TapReplay, KeysGoBackOnlyToTheApplicationTheyCameFrom) {
     auto fake = std::make_shared<FakeReplayer>();
     KeyboardTap::setReplayer(fake);
-    AcceptKey tab(KeyCode::tab, S, "\u21E7\u21E5");
+    AcceptKey tab(KeyCode::tab, Shift, "\u21E7\u21E5");
     fake->front = 7;
     EXPECT_FALSE(KeyboardTap::replay(tab, 8));
     EXPECT_TRUE(fake->posted.empty());
     EXPECT_TRUE(KeyboardTap::replay(tab, 7));
     ASSERT_EQ(fake->posted.size(), 1u);
-    EXPECT_EQ(fake->posted[0], (std::pair<uint16_t, KeyFlags>{KeyCode::tab, S}));
+    EXPECT_EQ(fake->posted[0], (std::pair<uint16_t, KeyFlags>{KeyCode::tab, Shift}));
 
-    HoldWatcher::HeldChord held{KeyCode::j, C, std::nullopt, 7};
+    HoldWatcher::HeldChord held{KeyCode::j, Control, std::nullopt, 7};
     fake->front = 9;
     EXPECT_FALSE(KeyboardTap::giveBack(held));  // focus moved: dropped, not posted elsewhere
     fake->front = 7;
@@ -787,7 +787,7 @@ TEST(TapReplay, AKeyThatCannotGoBackIsALoggedDrop) {
     auto fake = std::make_shared<FakeReplayer>();
     KeyboardTap::setReplayer(fake);
     fake->front = 9;
-    EXPECT_FALSE(KeyboardTap::giveBack(HoldWatcher::HeldChord{KeyCode::j, C, std::nullopt, 7}));
+    EXPECT_FALSE(KeyboardTap::giveBack(HoldWatcher::HeldChord{KeyCode::j, Control, std::nullopt, 7}));
     EXPECT_FALSE(KeyboardTap::replay(AcceptKey(KeyCode::tab, 0, "\u21E5"), 7));
     EXPECT_TRUE(KeyboardTap::replay(AcceptKey(KeyCode::tab, 0, "\u21E5"), 9));
     KeyboardTap::setReplayer(nullptr);

@@ -7,7 +7,7 @@
 namespace moxel {
 namespace {
 
-constexpr int shift = 50, j = 44, k = 45;
+constexpr int shiftCode = 50, jCode = 44, kCode = 45;
 
 struct Seen {
     int keycode;
@@ -16,19 +16,19 @@ struct Seen {
 };
 
 TEST(PostedKeys, OnlyTheNextAnnouncedEventIsOurs) {
-    const std::vector<PostedKeys::Event> chord = {{shift, true}, {j, true}, {j, false}, {shift, false}};
+    const std::vector<PostedKeys::Event> chord = {{shiftCode, true}, {jCode, true}, {jCode, false}, {shiftCode, false}};
     struct Case {
         const char* name;
         std::vector<Seen> seen;
     } cases[] = {
-        {"ours alone", {{shift, true, true}, {j, true, true}, {j, false, true}, {shift, false, true}}},
+        {"ours alone", {{shiftCode, true, true}, {jCode, true, true}, {jCode, false, true}, {shiftCode, false, true}}},
         {"someone else's J up before ours",
-         {{j, false, false}, {shift, true, true}, {j, true, true}, {j, false, true}, {shift, false, true}}},
+         {{jCode, false, false}, {shiftCode, true, true}, {jCode, true, true}, {jCode, false, true}, {shiftCode, false, true}}},
         {"someone else's keys in between",
-         {{shift, true, true}, {k, true, false}, {j, true, true}, {k, false, false}, {j, false, true},
-          {shift, false, true}}},
+         {{shiftCode, true, true}, {kCode, true, false}, {jCode, true, true}, {kCode, false, false}, {jCode, false, true},
+          {shiftCode, false, true}}},
         {"someone else's keys after ours",
-         {{shift, true, true}, {j, true, true}, {j, false, true}, {shift, false, true}, {j, false, false}}},
+         {{shiftCode, true, true}, {jCode, true, true}, {jCode, false, true}, {shiftCode, false, true}, {jCode, false, false}}},
     };
     for (const auto& c : cases) {
         PostedKeys::reset();
@@ -41,16 +41,16 @@ TEST(PostedKeys, OnlyTheNextAnnouncedEventIsOurs) {
 
 TEST(PostedKeys, CountedAnnouncementsAndWithdrawalsMixWithNamedOnes) {
     PostedKeys::reset();
-    EXPECT_FALSE(PostedKeys::claim(j, true));  // nothing announced: the user's key
+    EXPECT_FALSE(PostedKeys::claim(jCode, true));  // nothing announced: the user's key
     PostedKeys::announce(2);                   // any two keys
-    PostedKeys::announce({{k, true}, {k, false}});
+    PostedKeys::announce({{kCode, true}, {kCode, false}});
     EXPECT_EQ(PostedKeys::pending(), 4);
-    EXPECT_TRUE(PostedKeys::claim(j, true));
-    EXPECT_TRUE(PostedKeys::claim(shift, false));
-    EXPECT_FALSE(PostedKeys::claim(j, false));
+    EXPECT_TRUE(PostedKeys::claim(jCode, true));
+    EXPECT_TRUE(PostedKeys::claim(shiftCode, false));
+    EXPECT_FALSE(PostedKeys::claim(jCode, false));
     PostedKeys::withdraw(1);  // the K up could not be sent
-    EXPECT_TRUE(PostedKeys::claim(k, true));
-    EXPECT_FALSE(PostedKeys::claim(k, false));
+    EXPECT_TRUE(PostedKeys::claim(kCode, true));
+    EXPECT_FALSE(PostedKeys::claim(kCode, false));
     EXPECT_EQ(PostedKeys::pending(), 0);
     PostedKeys::announce(std::vector<PostedKeys::Event>{});
     PostedKeys::withdraw(3);

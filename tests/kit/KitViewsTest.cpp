@@ -57,7 +57,7 @@ TEST(KitViews, QmlLintFindsNothing) {
                                      << process.readAllStandardError().toStdString();
 }
 
-struct Size {
+struct ViewSize {
     const char* source;
     double width, height;  // below 0: not checked
     double minWidth = -1;
@@ -65,7 +65,7 @@ struct Size {
 
 TEST(KitLayout, ComponentsTakeTheirSizes) {
     kittest::useLook(0);
-    Size cases[] = {
+    ViewSize cases[] = {
         {"BrandButton { text: \"Go\"; size: 0 }", -1, 32, 32},
         {"BrandButton { text: \"Go\"; size: 1 }", -1, 30, 30},
         {"BrandButton { text: \"Go\"; size: 2 }", -1, 28, 28},
@@ -94,7 +94,7 @@ TEST(KitLayout, ComponentsTakeTheirSizes) {
         {"AppSwitch { }", 38, 22},
         {"SymbolTile { symbol: \"cpu\"; side: 44 }", 44, 44},
     };
-    for (const Size& c : cases) {
+    for (const ViewSize& c : cases) {
         Scene scene(QByteArray(c.source));
         ASSERT_TRUE(scene.item()) << c.source << ": " << scene.errors.toStdString();
         auto* item = scene.item();

@@ -30,7 +30,7 @@ std::string viewWarnings(const kittest::Messages& messages) {
     return out;
 }
 
-InlineFinding spelling(int64_t lower, int64_t upper, std::string fix = "fix") {
+InlineFinding spellingFinding(int64_t lower, int64_t upper, std::string fix = "fix") {
     return InlineFinding::make(InlineFinding::Kind::spelling, lower, upper, "", {std::move(fix)}, std::nullopt, true,
                                true, std::nullopt);
 }
@@ -141,8 +141,8 @@ struct Rig {
 TEST(ExternalMarks, NearestTheCaretFirstAtMostFortyWithFixesAndTheLineEndMeasuredTogether) {
     Rig rig;
     // Distances to the caret (10): 3, 1, 1; the two at 1 keep the order they came in.
-    rig.findings = {spelling(13, 15), spelling(11, 12), spelling(9, 10), spelling(-1, 2), spelling(5, 5),
-                    spelling(18, 40)};
+    rig.findings = {spellingFinding(13, 15), spellingFinding(11, 12), spellingFinding(9, 10), spellingFinding(-1, 2), spellingFinding(5, 5),
+                    spellingFinding(18, 40)};
     rig.notes.enter(rig.element, 42);
     rig.notes.note("teh", "the", "");
     rig.marks->update(rig.source("the quick brown fox jumps", 10));
@@ -151,7 +151,7 @@ TEST(ExternalMarks, NearestTheCaretFirstAtMostFortyWithFixesAndTheLineEndMeasure
         << "the findings, the fix, then the line's last character";
 
     Rig many;
-    for (int i = 0; i < 45; ++i) many.findings.push_back(spelling(i, i + 1));
+    for (int i = 0; i < 45; ++i) many.findings.push_back(spellingFinding(i, i + 1));
     many.marks->update(many.source(std::string(50, 'a'), 0));
     ASSERT_EQ(many.asked.size(), 1u);
     EXPECT_EQ(many.asked[0].size(), 40u + 1u);
@@ -181,7 +181,7 @@ TEST(ExternalMarks, OnlyUsableBoxesArePlaced) {
 
     // A finding with one of its two line boxes 4 high is not placed at all.
     Rig rig;
-    rig.findings = {spelling(0, 3), spelling(4, 7)};
+    rig.findings = {spellingFinding(0, 3), spellingFinding(4, 7)};
     rig.marks->update(rig.source("abc def", 7));
     rig.answer([](UTF16Range r) {
         if (r.location == 0) return std::vector<Rect>{{10, 40, 24, 20}, {10, 60, 10, 4}};
@@ -196,7 +196,7 @@ TEST(ExternalMarks, OnlyUsableBoxesArePlaced) {
 
 TEST(ExternalMarks, LateAnswersAreDroppedAndLeavingTheApplicationHides) {
     Rig rig;
-    rig.findings = {spelling(0, 3)};
+    rig.findings = {spellingFinding(0, 3)};
     rig.marks->update(rig.source("teh cat", 7));
     rig.marks->hide();
     rig.answer(Rig::oneLine);
@@ -221,7 +221,7 @@ TEST(ExternalMarks, LateAnswersAreDroppedAndLeavingTheApplicationHides) {
 
     Rig left;
     left.leaves = true;
-    left.findings = {spelling(0, 3)};
+    left.findings = {spellingFinding(0, 3)};
     left.marks->update(left.source("teh cat", 7));
     EXPECT_TRUE(left.asked.empty()) << "an application that checks its own spelling gets no marks";
     EXPECT_TRUE(left.marks->marks().empty());
@@ -263,7 +263,7 @@ TEST(ExternalMarks, CanvasStandsAroundTheWordsAndDrawsUnderThem) {
 
     Rig rig;
     kittest::Messages messages;
-    rig.findings = {spelling(4, 7)};
+    rig.findings = {spellingFinding(4, 7)};
     rig.marks->update(rig.source("the cta sat", 11));
     rig.answer(Rig::oneLine);
     ASSERT_TRUE(rig.marks->isShown());
@@ -309,7 +309,7 @@ TEST(ExternalMarks, LitNotesShowWhatWasFixedAndMarked) {
     EXPECT_EQ(laid.labels[0], (ExternalMarks::Lights::Label{"teh", {8, 12}}));
 
     kittest::Messages messages;
-    rig.findings = {spelling(4, 7)};
+    rig.findings = {spellingFinding(4, 7)};
     rig.notes.enter(rig.element, 42);
     rig.notes.note("teh", "the", "");
     rig.marks->light(true);
@@ -349,7 +349,7 @@ TEST(ExternalMarks, TheSpotlightedNoteIsLitAloneAndDrawnStronger) {
     Rig rig;
     ExternalMarks::Fixed fix{FixNote{7, "teh", "the", ""}, {0, 3}, {Rect{100, 200, 40, 16}}};
     ExternalMarks::Mark mark;
-    mark.finding = spelling(4, 7);
+    mark.finding = spellingFinding(4, 7);
     mark.boxes = {Rect{150, 200, 30, 16}};
     auto laid = ExternalMarks::lights({fix}, {mark}, std::string("fix-7"));
     ASSERT_EQ(laid.lights.size(), 2u);
@@ -360,7 +360,7 @@ TEST(ExternalMarks, TheSpotlightedNoteIsLitAloneAndDrawnStronger) {
     EXPECT_FALSE(laid.lights[1].hot);
 
     kittest::Messages messages;
-    rig.findings = {spelling(4, 7), spelling(8, 11)};
+    rig.findings = {spellingFinding(4, 7), spellingFinding(8, 11)};
     rig.marks->update(rig.source("the cta sta", 11));
     rig.answer(Rig::oneLine);
     ASSERT_EQ(rig.marks->marks().size(), 2u);
@@ -404,7 +404,7 @@ TEST(ExternalMarks, TheSpotlightedNoteIsLitAloneAndDrawnStronger) {
 // or more can be fixed; the count pill's text; the pill at the line's end while lit.
 TEST(ExternalMarks, NoteRowsCountAndPill) {
     Rig rig;
-    rig.findings = {spelling(8, 11, "cat"), spelling(12, 15, "sat"),
+    rig.findings = {spellingFinding(8, 11, "cat"), spellingFinding(12, 15, "sat"),
                     InlineFinding::make(InlineFinding::Kind::grammar, 0, 3, "", {}, std::nullopt, false, true, std::nullopt)};
     rig.notes.enter(rig.element, 42);
     rig.notes.note("teh", "the", "");
@@ -449,7 +449,7 @@ TEST(ExternalMarks, NotesThatCannotBePlacedAreToldOnceALitPeriod) {
         ++told;
         if (putOut) rig.marks->light(false);
     };
-    rig.findings = {spelling(4, 7, "cat")};
+    rig.findings = {spellingFinding(4, 7, "cat")};
     auto read = [&](const std::function<std::vector<Rect>(UTF16Range)>& line) {
         rig.marks->update(rig.source("the cta", 7));
         rig.answer(line);
@@ -519,7 +519,7 @@ TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
     EXPECT_EQ(announcer.said().size(), 2);
 
     rig.leaves = false;
-    rig.findings = {spelling(4, 8)};
+    rig.findings = {spellingFinding(4, 8)};
     rig.marks->update(rig.source("all good here", 8));
     rig.answer(Rig::oneLine);
     EXPECT_FALSE(rig.marks->nothingShown()) << "marks placed take the note away";
@@ -531,7 +531,7 @@ namespace {
 
 // A field with typos at 3, 17 and 40 (each three letters, each with a fix), read and placed.
 void readThreeTypos(Rig& rig) {
-    rig.findings = {spelling(3, 6, "AAA"), spelling(40, 43, "CCC"), spelling(17, 20, "BBB")};
+    rig.findings = {spellingFinding(3, 6, "AAA"), spellingFinding(40, 43, "CCC"), spellingFinding(17, 20, "BBB")};
     MarkSource source = rig.source(std::string(50, 'x'), 50);
     source.fieldCaret = 50;
     rig.marks->update(source);
@@ -592,7 +592,7 @@ TEST(ExternalMarks, FixAllNeedsTheFieldInFrontAndSomethingToFix) {
 
     // One fixable typo: no "all" row, but fix all still fixes it.
     Rig one;
-    one.findings = {spelling(3, 6, "AAA")};
+    one.findings = {spellingFinding(3, 6, "AAA")};
     MarkSource source = one.source("xxx yyy", 7);
     one.marks->update(source);
     one.answer(Rig::oneLine);
@@ -606,7 +606,7 @@ TEST(ExternalMarks, FixAllNeedsTheFieldInFrontAndSomethingToFix) {
 TEST(ExternalMarks, NoteRowsRun) {
     using K = ExternalMarks::NoteRow::Kind;
     Rig rig;
-    rig.findings = {spelling(8, 11, "cat"),
+    rig.findings = {spellingFinding(8, 11, "cat"),
                     InlineFinding::make(InlineFinding::Kind::grammar, 12, 15, "", {}, std::nullopt, false, true, std::nullopt)};
     rig.notes.enter(rig.element, 42);
     rig.notes.note("teh", "the", "");
@@ -657,7 +657,7 @@ TEST(ExternalMarks, NoteRowsRun) {
 // it has left both the mark and the card; coming back in time keeps it.
 TEST(ExternalMarksHover, CardOpensAfterRestingAndClosesAfterLeaving) {
     Rig rig;
-    rig.findings = {spelling(8, 11, "cat")};
+    rig.findings = {spellingFinding(8, 11, "cat")};
     rig.marks->update(rig.source("the dog cta sta", 15));
     rig.answer(Rig::oneLine);  // "cta" at x 74..98, y 40..60
     ASSERT_EQ(rig.marks->marks().size(), 1u);
@@ -850,7 +850,7 @@ TEST(ExternalMarksHover, TipAtTheCaretTakesTabAndEscape) {
 // claims them then, told when the tip comes and goes); otherwise every key goes on.
 TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
     Rig rig;
-    rig.findings = {spelling(8, 11, "cat")};
+    rig.findings = {spellingFinding(8, 11, "cat")};
     int told = 0;
     rig.marks->tipChanged = [&] { ++told; };
     struct NoReading final : MarkReading {
@@ -888,7 +888,7 @@ TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
 // tip with that mark's card; the pointer never closes a tip.
 TEST(ExternalMarksHover, TipStaysUntilAnotherMarkIsHovered) {
     Rig rig;
-    rig.findings = {spelling(4, 7, "dog"), spelling(8, 11, "cat")};
+    rig.findings = {spellingFinding(4, 7, "dog"), spellingFinding(8, 11, "cat")};
     MarkSource in = rig.source("the dgo cta sta", 10);
     in.fieldCaret = 10;
     rig.marks->update(in, true);
@@ -914,7 +914,7 @@ TEST(ExternalMarksHover, TipStaysUntilAnotherMarkIsHovered) {
 // has no chips to take, its tip leaves Tab to the application.
 TEST(ExternalMarksHover, FindingOutsideTheFieldIsOfferedWithoutSuggestions) {
     Rig rig;
-    rig.findings = {spelling(8, 11, "cat")};
+    rig.findings = {spellingFinding(8, 11, "cat")};
     MarkSource lost = rig.source("the dog cta sta", 10);
     lost.realigned = true;  // and no caret from the field to map its ranges through
     rig.marks->update(lost, true);
@@ -937,7 +937,7 @@ TEST(ExternalMarksHover, FindingOutsideTheFieldIsOfferedWithoutSuggestions) {
 // a read that keeps the mark keeps the card.
 TEST(ExternalMarksHover, CardGoesWithItsMark) {
     Rig rig;
-    rig.findings = {spelling(4, 7, "dog"), spelling(8, 11, "cat")};
+    rig.findings = {spellingFinding(4, 7, "dog"), spellingFinding(8, 11, "cat")};
     MarkSource source = rig.source("the dgo cta sta", 15);
     auto read = [&] {
         rig.marks->update(source);
@@ -953,7 +953,7 @@ TEST(ExternalMarksHover, CardGoesWithItsMark) {
     read();
     EXPECT_TRUE(panel.isShowing()) << "the mark is still there";
 
-    rig.findings = {spelling(4, 7, "dog")};
+    rig.findings = {spellingFinding(4, 7, "dog")};
     read();
     EXPECT_FALSE(panel.shown());
     EXPECT_FALSE(panel.isShowing());

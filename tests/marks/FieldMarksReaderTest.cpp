@@ -12,12 +12,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Rig {
+struct ReaderRig {
     // The marks record what they are given; the reading follows the rig's conditions and keeps
     // each read waiting for its answer.
     struct Fakes final : MarkKnowledge, MarkFieldAccess, MarkReading {
-        explicit Fakes(Rig& rig) : r(rig) {}
-        Rig& r;
+        explicit Fakes(ReaderRig& rig) : r(rig) {}
+        ReaderRig& r;
         std::vector<InlineFinding> findings(const std::string& text) override {
             r.updated.push_back(text);
             return {};
@@ -46,7 +46,7 @@ struct Rig {
         }
     };
 
-    Rig() {
+    ReaderRig() {
         kittest::kitApp();
         auto fakes = std::make_shared<Fakes>(*this);
         reader = std::make_unique<FieldMarksReader>(
@@ -76,7 +76,7 @@ struct Rig {
 }  // namespace
 
 TEST(FieldMarksReader, OnlyTheLatestRequestReadsAfterItsPause) {
-    Rig rig;
+    ReaderRig rig;
     rig.reader->schedule(0.25, false, false);
     rig.advance(0.1);
     rig.reader->schedule(0.25, false, false);
@@ -87,43 +87,43 @@ TEST(FieldMarksReader, OnlyTheLatestRequestReadsAfterItsPause) {
 
     // An answer that comes after a newer request is dropped.
     rig.reader->schedule(1, false, false);
-    rig.reading[0](Rig::field());
+    rig.reading[0](ReaderRig::field());
     EXPECT_TRUE(rig.updated.empty());
     rig.advance(1);
     ASSERT_EQ(rig.reads, 2);
-    rig.reading[1](Rig::field());
+    rig.reading[1](ReaderRig::field());
     EXPECT_EQ(rig.updated, std::vector<std::string>{"some text"});
 }
 
 TEST(FieldMarksReader, NoReadWhilePausedOrInFrontAndNoMarksForCodeEditors) {
     struct Case {
         const char* name;
-        std::function<void(Rig&)> setUp;
+        std::function<void(ReaderRig&)> setUp;
         int reads;
         bool marked;
         std::string bundle = "org.example.mail";
     };
     const Case cases[] = {
-        {"a field of a mail program", [](Rig&) {}, 1, true},
-        {"paused", [](Rig& r) { r.paused = true; }, 0, false},
-        {"this application in front", [](Rig& r) { r.ownInFront = true; }, 0, false},
-        {"a code editor", [](Rig&) {}, 1, false, "code"},
+        {"a field of a mail program", [](ReaderRig&) {}, 1, true},
+        {"paused", [](ReaderRig& r) { r.paused = true; }, 0, false},
+        {"this application in front", [](ReaderRig& r) { r.ownInFront = true; }, 0, false},
+        {"a code editor", [](ReaderRig&) {}, 1, false, "code"},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        ReaderRig rig;
         c.setUp(rig);
         uint64_t before = rig.reader->asked();
         rig.reader->schedule(0, false, false);
         EXPECT_EQ(rig.reader->asked(), before + 1) << c.name << ": every request counts";
         rig.advance(0);
         EXPECT_EQ(rig.reads, c.reads) << c.name;
-        if (!rig.reading.empty()) rig.reading[0](Rig::field(c.bundle));
+        if (!rig.reading.empty()) rig.reading[0](ReaderRig::field(c.bundle));
         EXPECT_EQ(!rig.updated.empty(), c.marked) << c.name;
     }
 }
 
 TEST(FieldMarksReader, WaitsForAFixToSettleAtMostFiftyFiveRounds) {
-    Rig rig;
+    ReaderRig rig;
     rig.takingFix = true;
     rig.reader->schedule(0, false, false);
     rig.advance(0);
@@ -132,7 +132,7 @@ TEST(FieldMarksReader, WaitsForAFixToSettleAtMostFiftyFiveRounds) {
     rig.advance(0.06);
     EXPECT_EQ(rig.reads, 1) << "3.3 s at most";
 
-    Rig settled;
+    ReaderRig settled;
     settled.takingFix = true;
     settled.reader->schedule(0, false, false);
     settled.advance(0);

@@ -17,11 +17,11 @@ namespace {
 
 const Rect caret{300, 100, 2, 20};
 
-struct Rig {
+struct RoadRig {
     // The reader's measuring waits for the rig's answer; the first fix is told once an application.
     struct Needs final : FixMarkNeeds {
-        explicit Needs(Rig& rig) : r(rig) {}
-        Rig& r;
+        explicit Needs(RoadRig& rig) : r(rig) {}
+        RoadRig& r;
         void bounds(std::vector<UTF16Range> ranges, const FieldSnapshot&,
                     std::function<void(std::vector<std::optional<Rect>>)> done) override {
             r.asked.push_back(ranges);
@@ -37,7 +37,7 @@ struct Rig {
         void hideMarks() override {}
     };
 
-    Rig() {
+    RoadRig() {
         kittest::kitApp();
         road = std::make_unique<FixMarkRoad>(std::make_shared<Needs>(*this), std::make_shared<FixMark>(timers));
     }
@@ -108,7 +108,7 @@ TEST(FixMarkRoad, WordBoxesMustSitOnTheCaretsLine) {
 }
 
 TEST(FixMarkRoad, TheFirstFixInAnApplicationCarriesTheHint) {
-    Rig rig;
+    RoadRig rig;
     rig.fixMade(Rect{260, 102, 30, 18});
     ASSERT_EQ(rig.asked, (std::vector<std::vector<UTF16Range>>{{{4, 3}}}));
     EXPECT_TRUE(rig.road->mark().isShown());
@@ -122,7 +122,7 @@ TEST(FixMarkRoad, TheFirstFixInAnApplicationCarriesTheHint) {
 }
 
 TEST(FixMarkRoad, UnplacedWordsAreToldOnceInsteadAndOtherFrontsGetNothing) {
-    Rig rig;
+    RoadRig rig;
     rig.fixMade(Rect{260, 93, 30, 34});
     EXPECT_FALSE(rig.road->mark().isShown());
     EXPECT_EQ(rig.said, (std::vector<std::string>{
@@ -131,7 +131,7 @@ TEST(FixMarkRoad, UnplacedWordsAreToldOnceInsteadAndOtherFrontsGetNothing) {
     rig.fixMade(std::nullopt);
     EXPECT_EQ(rig.said.size(), 1u) << "told once per application";
 
-    Rig other;
+    RoadRig other;
     other.front = 7;
     other.fixMade(Rect{260, 102, 30, 18});
     EXPECT_FALSE(other.road->mark().isShown()) << "the user left the field's application";

@@ -20,7 +20,7 @@ namespace {
 
 // What the views warned of; the offscreen platform's notes on window operations it lacks
 // (masks, opacity, raising) are no fault of theirs.
-std::string viewWarnings(const kittest::Messages& messages) {
+std::string fixViewWarnings(const kittest::Messages& messages) {
     std::string out;
     for (const QString& m : messages.all())
         if (!m.startsWith(QStringLiteral("This plugin does not support"))) out += m.toStdString() + "\n";
@@ -38,8 +38,8 @@ TypoFix fixOf(std::vector<std::pair<std::string, std::string>> words) {
     return fix;
 }
 
-struct Rig {
-    Rig() {
+struct FixRig {
+    FixRig() {
         kittest::kitApp();
         markcanvas::registerTypes();
     }
@@ -89,7 +89,7 @@ TEST(FixMarkWindow, StandsAroundTheWordsAndAtLeast360Wide) {
          {{212, 12, 40, 16}, {12, 32, 30, 16}}, 58},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        FixRig rig;
         rig.mark.show(c.boxes, fixOf({{"teh", "the"}}), false, std::nullopt);  // a short capsule
         EXPECT_EQ(rig.mark.frame(), c.frame) << c.name;
         EXPECT_EQ(rig.mark.words(), c.words) << c.name;
@@ -103,7 +103,7 @@ TEST(FixMarkWindow, StandsAroundTheWordsAndAtLeast360Wide) {
 }
 
 TEST(FixMarkWindow, StaysTwoSecondsAfterTheLastShow) {
-    Rig rig;
+    FixRig rig;
     rig.mark.show({}, fixOf({{"teh", "the"}}), true, std::nullopt);
     EXPECT_FALSE(rig.mark.isShown()) << "no boxes: nothing happens";
     EXPECT_FALSE(rig.mark.hidePending());
@@ -129,7 +129,7 @@ TEST(FixMarkWindow, StaysTwoSecondsAfterTheLastShow) {
 // The view draws copper strokes under the words and the capsule under them, starting 6 points
 // left of the first word; every file of the folder loads without a warning.
 TEST(FixMarkView, DrawsUnderTheWordsWithoutWarnings) {
-    Rig rig;
+    FixRig rig;
     kittest::Messages messages;
     rig.mark.show({{200, 300, 60, 18}}, fixOf({{"teh", "the"}}), true, "Hold Control to see what Moxel fixed");
     kittest::settle();
@@ -163,7 +163,7 @@ TEST(FixMarkView, DrawsUnderTheWordsWithoutWarnings) {
     EXPECT_NEAR(right, 72, 3);
     EXPECT_GE(top, 12 + 18 - 4);
     EXPECT_LE(bottom, 12 + 18 + 4);
-    EXPECT_EQ(viewWarnings(messages), "");
+    EXPECT_EQ(fixViewWarnings(messages), "");
 
     // Every view of the folder loads on its own.
     QDirIterator it(":/ambermoxel/MarkCanvas/qml", {"*.qml"}, QDir::Files);
@@ -177,7 +177,7 @@ TEST(FixMarkView, DrawsUnderTheWordsWithoutWarnings) {
         ++loaded;
     }
     EXPECT_GE(loaded, 1);
-    EXPECT_EQ(viewWarnings(messages), "");
+    EXPECT_EQ(fixViewWarnings(messages), "");
 }
 
 TEST(FixMarkView, QmlLintFindsNothing) {

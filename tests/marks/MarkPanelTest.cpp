@@ -18,9 +18,9 @@ using namespace moxel;
 
 namespace {
 
-using K = InlineFinding::Kind;
+using FindingKind = InlineFinding::Kind;
 
-InlineFinding finding(K kind, std::string message, std::vector<std::string> fixes) {
+InlineFinding finding(FindingKind kind, std::string message, std::vector<std::string> fixes) {
     return InlineFinding::make(kind, 4, 7, std::move(message), std::move(fixes), std::nullopt, false, true, std::nullopt);
 }
 
@@ -58,16 +58,16 @@ TEST(MarkPanelTexts, ReasonTitleAndKeys) {
         std::string reason, title, keys;
     };
     const std::vector<Case> cases = {
-        {"spelling with a suggestion", finding(K::spelling, "Not in the dictionary.", {"the", "tea"}),
+        {"spelling with a suggestion", finding(FindingKind::spelling, "Not in the dictionary.", {"the", "tea"}),
          "Not in the dictionary. Did you mean \u201Cthe\u201D?", "Did you mean \u201Cthe\u201D?",
          "Press Tab to fix it, or keep typing to leave it."},
-        {"spelling without a message", finding(K::spelling, "", {"the"}), "Did you mean \u201Cthe\u201D?",
+        {"spelling without a message", finding(FindingKind::spelling, "", {"the"}), "Did you mean \u201Cthe\u201D?",
          "Did you mean \u201Cthe\u201D?", "Press Tab to fix it, or keep typing to leave it."},
-        {"spelling without suggestions", finding(K::spelling, "Not in the dictionary.", {}), "Not in the dictionary.",
+        {"spelling without suggestions", finding(FindingKind::spelling, "Not in the dictionary.", {}), "Not in the dictionary.",
          "Spelling", "Keep typing to leave it."},
-        {"grammar is never asked about", finding(K::grammar, "Two verbs.", {}), "Two verbs.", "Grammar",
+        {"grammar is never asked about", finding(FindingKind::grammar, "Two verbs.", {}), "Two verbs.", "Grammar",
          "Keep typing to leave it."},
-        {"another kind with a suggestion", finding(K::repetition, "Said twice.", {"once"}), "Said twice.",
+        {"another kind with a suggestion", finding(FindingKind::repetition, "Said twice.", {"once"}), "Said twice.",
          "Did you mean \u201Conce\u201D?", "Press Tab to fix it, or keep typing to leave it."},
     };
     for (const auto& c : cases) {
@@ -88,8 +88,8 @@ TEST(MarkPanelTexts, CardsCarryTheirControls) {
     MarkPanel::MarkActions adding;
     adding.add = [] {};
     adding.action = MarkPanel::MarkActions::Extra{"Rewrite", [] {}};
-    InlineFinding teh = finding(K::spelling, "", {"the", "ten", "tea"});
-    InlineFinding none = finding(K::grammar, "Two verbs.", {});
+    InlineFinding teh = finding(FindingKind::spelling, "", {"the", "ten", "tea"});
+    InlineFinding none = finding(FindingKind::grammar, "Two verbs.", {});
     struct Case {
         const char* name;
         QVariantMap view;
@@ -137,8 +137,8 @@ TEST(MarkPanelTexts, TipArrowFollowsTheWord) {
 
 namespace {
 
-struct Rig {
-    Rig() {
+struct PanelRig {
+    PanelRig() {
         kittest::kitApp();
         markcanvas::registerTypes();
     }
@@ -160,9 +160,9 @@ struct Rig {
 // The view's chips and links reach the actions: the third chip fixes with 2, the second link
 // adds; the tip's close button closes, but a card's does nothing.
 TEST(MarkPanelWindow, ControlsCallTheOwnersActions) {
-    Rig rig;
+    PanelRig rig;
     kittest::Messages messages;
-    rig.panel.show(finding(K::spelling, "", {"the", "ten", "tea"}), "teh", MarkPanel::Kind::card(false), word,
+    rig.panel.show(finding(FindingKind::spelling, "", {"the", "ten", "tea"}), "teh", MarkPanel::Kind::card(false), word,
                    rig.actions());
     ASSERT_TRUE(rig.panel.isShowing());
     ASSERT_TRUE(rig.root());
@@ -182,7 +182,7 @@ TEST(MarkPanelWindow, ControlsCallTheOwnersActions) {
     EXPECT_EQ(rig.told, (std::vector<std::string>{"fix 2", "add"}));
 
     rig.told.clear();
-    rig.panel.show(finding(K::spelling, "", {"the"}), "teh", MarkPanel::Kind::tip(), word, rig.actions());
+    rig.panel.show(finding(FindingKind::spelling, "", {"the"}), "teh", MarkPanel::Kind::tip(), word, rig.actions());
     ASSERT_TRUE(rig.panel.isShowing());
     kittest::settle();
     auto* title = rig.root()->findChild<QQuickItem*>("tipTitle");
@@ -209,14 +209,14 @@ TEST(MarkPanelWindow, ControlsCallTheOwnersActions) {
 }
 
 TEST(MarkPanelWindow, PointerIsToldOnlyOnChangesAndEveryShowStartsAfresh) {
-    Rig rig;
+    PanelRig rig;
     std::vector<bool> told;
     rig.panel.onPointer = [&](bool on) { told.push_back(on); };
-    rig.panel.show(finding(K::spelling, "", {"the"}), "teh", MarkPanel::Kind::card(false), word, rig.actions());
+    rig.panel.show(finding(FindingKind::spelling, "", {"the"}), "teh", MarkPanel::Kind::card(false), word, rig.actions());
     rig.panel.pointer(true);
     rig.panel.pointer(true);
     EXPECT_TRUE(rig.panel.pointerOn());
-    rig.panel.show(finding(K::grammar, "Two verbs.", {}), "is are", MarkPanel::Kind::card(true), word, rig.actions());
+    rig.panel.show(finding(FindingKind::grammar, "Two verbs.", {}), "is are", MarkPanel::Kind::card(true), word, rig.actions());
     EXPECT_FALSE(rig.panel.pointerOn()) << "a show while the pointer is on the old card";
     rig.panel.pointer(false);
     EXPECT_EQ(told, std::vector<bool>{true}) << "no word of the reset, nor of a repeat";
@@ -233,8 +233,8 @@ TEST(MarkPanelWindow, PointerIsToldOnlyOnChangesAndEveryShowStartsAfresh) {
 }
 
 TEST(MarkPanelWindow, AnchorThatCannotBePlacedShowsNothing) {
-    Rig rig;
-    InlineFinding f = finding(K::spelling, "", {"the"});
+    PanelRig rig;
+    InlineFinding f = finding(FindingKind::spelling, "", {"the"});
     rig.panel.show(f, "teh", MarkPanel::Kind::card(false), Rect{0, 300, 2, 0}, rig.actions());
     EXPECT_FALSE(rig.panel.isShowing());
     ASSERT_TRUE(rig.panel.shown()) << "the request is still recorded";
@@ -247,8 +247,8 @@ TEST(MarkPanelWindow, AnchorThatCannotBePlacedShowsNothing) {
 // A floating tip near the screen's top stands below the word, pointing up; lower down it
 // stands above, pointing down.
 TEST(MarkPanelWindow, FloatingTipPrefersAboveTheWord) {
-    Rig rig;
-    InlineFinding f = finding(K::spelling, "", {"the"});
+    PanelRig rig;
+    InlineFinding f = finding(FindingKind::spelling, "", {"the"});
     rig.panel.show(f, "teh", MarkPanel::Kind::tip(), Rect{300, 500, 40, 18}, rig.actions());
     ASSERT_TRUE(rig.panel.isShowing());
     EXPECT_TRUE(rig.panel.placement().above);
@@ -266,15 +266,15 @@ TEST(MarkPanelWindow, FloatingTipPrefersAboveTheWord) {
 
 // How the card of a clicked mark, a tip pointing up at its word and a fix's card look.
 TEST(MarkPanelWindow, LooksAsReviewed) {
-    Rig rig;
+    PanelRig rig;
     const QString dir = QString::fromStdString(test::sourceDir()) + "/tests/marks/reference/";
     MarkPanel::MarkActions actions = rig.actions();
-    rig.panel.show(finding(K::spelling, "Not in the dictionary.", {"the", "ten", "tea"}), "teh",
+    rig.panel.show(finding(FindingKind::spelling, "Not in the dictionary.", {"the", "ten", "tea"}), "teh",
                    MarkPanel::Kind::card(true), word, actions);
     kittest::settle();
     EXPECT_TRUE(moxel::testing::looksAsReviewed(rig.panel.window()->grabWindow(), dir + "mark-card.png"));
 
-    rig.panel.show(finding(K::spelling, "Not in the dictionary.", {"the"}), "teh", MarkPanel::Kind::tip(),
+    rig.panel.show(finding(FindingKind::spelling, "Not in the dictionary.", {"the"}), "teh", MarkPanel::Kind::tip(),
                    Rect{300, 4, 40, 18}, actions);
     kittest::settle();
     EXPECT_TRUE(moxel::testing::looksAsReviewed(rig.panel.window()->grabWindow(), dir + "mark-tip.png"));

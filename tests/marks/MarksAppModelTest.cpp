@@ -27,12 +27,12 @@ using namespace moxel;
 
 namespace {
 
-struct Rig {
+struct ModelRig {
     moxel::testing::DesktopFakes fakes;
     std::shared_ptr<moxel::testing::FakeAccess> access = std::make_shared<moxel::testing::FakeAccess>();
     std::unique_ptr<AppModel> model;
 
-    Rig() {
+    ModelRig() {
         Kit::registerTypes();
         // A reader whose raw reads find nothing on screen.
         AccessibilityReader::Dependencies d;
@@ -53,7 +53,7 @@ struct Rig {
 
 // Runs the main queue until the check holds (the reader answers from its own queue), for at
 // most ten seconds.
-bool drainUntil(Rig& rig, const std::function<bool()>& check) {
+bool drainUntil(ModelRig& rig, const std::function<bool()>& check) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         rig.fakes.queue->drain();
@@ -75,7 +75,7 @@ TypoFix theFix() {
 }  // namespace
 
 TEST(MarksAppModel, FixNotesFollowTheFixer) {
-    Rig rig;
+    ModelRig rig;
     TypoAfterFix& afterFix = rig.model->typoChecks().afterFix();
     afterFix.enterNotes(std::make_shared<AccessElement>("field"), 42);
     afterFix.note("teh", "the", "I saw ");
@@ -90,7 +90,7 @@ TEST(MarksAppModel, FixNotesFollowTheFixer) {
 }
 
 TEST(MarksAppModel, FixMarkIsTheRoadsAndGoesWhenTheWriterLeaves) {
-    Rig rig;
+    ModelRig rig;
     FixMarkRoad* road = rig.model->fixMarks();
     ASSERT_TRUE(road);
     road->mark().show({{100, 100, 30, 16}}, theFix(), true, std::nullopt);
@@ -100,7 +100,7 @@ TEST(MarksAppModel, FixMarkIsTheRoadsAndGoesWhenTheWriterLeaves) {
 }
 
 TEST(MarksAppModel, UnplaceableFixIsToldOnceThroughTheNoticeCenter) {
-    Rig rig;
+    ModelRig rig;
     rig.model->notices().setChannel(NoticeChannel::menuBar);
     FieldSnapshot field;
     field.pid = 42;  // the application in front
@@ -127,7 +127,7 @@ TEST(MarksAppModel, UnplaceableFixIsToldOnceThroughTheNoticeCenter) {
 // The show key held lights the marks of the field in front, let go it puts them out; with this
 // application in front nothing is lit.
 TEST(MarksAppModel, ShowKeyLightsTheFieldsMarks) {
-    Rig rig;
+    ModelRig rig;
     auto* marks = rig.model->findChild<FieldMarksReader*>("fieldMarks");
     ASSERT_TRUE(marks);
     auto& watcher = rig.model->holdWatcher();
@@ -145,7 +145,7 @@ TEST(MarksAppModel, ShowKeyLightsTheFieldsMarks) {
 
 // The notes follow one field: focus in another application's field drops them.
 TEST(MarksAppModel, FocusElsewhereDropsTheFieldsNotes) {
-    Rig rig;
+    ModelRig rig;
     rig.model->start();
     TypoAfterFix& afterFix = rig.model->typoChecks().afterFix();
     afterFix.enterNotes(std::make_shared<AccessElement>("field"), 42);
@@ -213,7 +213,7 @@ KeyDown keyOf(uint16_t code) {
 TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
     auto previous = Platform::spelling();
     Platform::setSpelling(std::make_shared<TwoTypos>());
-    Rig rig;
+    ModelRig rig;
     rig.model->notices().setChannel(NoticeChannel::menuBar);
     auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
     auto* list = rig.model->findChild<NotesList*>("notesList");
@@ -256,7 +256,7 @@ TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
 TEST(MarksAppModel, TheSelectionShortcutWithNothingSelectedOpensTheNotesList) {
     auto previous = Platform::spelling();
     Platform::setSpelling(std::make_shared<TwoTypos>());
-    Rig rig;
+    ModelRig rig;
     auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
     auto* list = rig.model->findChild<NotesList*>("notesList");
     ASSERT_TRUE(reader && list && rig.model->selectionMenu());
@@ -280,7 +280,7 @@ TEST(MarksAppModel, TheSelectionShortcutWithNothingSelectedOpensTheNotesList) {
 
 // The list belongs to one field: focus in another field closes it.
 TEST(MarksAppModel, FocusElsewhereClosesTheNotesList) {
-    Rig rig;
+    ModelRig rig;
     rig.model->start();
     auto* list = rig.model->findChild<NotesList*>("notesList");
     ASSERT_TRUE(list);
@@ -297,7 +297,7 @@ TEST(MarksAppModel, FocusElsewhereClosesTheNotesList) {
 TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
     auto previous = Platform::spelling();
     Platform::setSpelling(std::make_shared<TwoTypos>());
-    Rig rig;
+    ModelRig rig;
     auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
     ASSERT_TRUE(reader);
     ExternalMarks& marks = reader->marks();
@@ -366,7 +366,7 @@ TEST(MarksAppModel, ReturnWhileLitFixesTheFieldsTypos) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        ModelRig rig;
         rig.model->notices().setChannel(NoticeChannel::menuBar);
         rig.model->setShowKey(c.key);
         rig.model->setShowDelay(ShowDelay::immediately);
@@ -434,7 +434,7 @@ TEST(MarksAppModel, ReturnWhileLitFixesTheFieldsTypos) {
 TEST(MarksAppModel, LitNotesThatCannotBePlacedOpenTheNotesListOnce) {
     auto previous = Platform::spelling();
     Platform::setSpelling(std::make_shared<TwoTypos>());
-    Rig rig;
+    ModelRig rig;
     auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
     auto* list = rig.model->findChild<NotesList*>("notesList");
     ASSERT_TRUE(reader && list);
@@ -486,7 +486,7 @@ TEST(MarksAppModel, LitNotesThatCannotBePlacedOpenTheNotesListOnce) {
 TEST(MarksAppModel, AnApplicationThatMarksItsOwnSpellingIsLeftToIt) {
     auto previous = Platform::spelling();
     Platform::setSpelling(std::make_shared<TwoTypos>());
-    Rig rig;
+    ModelRig rig;
     auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
     ASSERT_TRUE(reader);
     ExternalMarks& marks = reader->marks();

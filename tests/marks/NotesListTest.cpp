@@ -17,14 +17,14 @@ using namespace moxel;
 
 namespace {
 
-using Row = NotesList::NoteRow;
-using K = Row::Kind;
+using ListRow = NotesList::NoteRow;
+using NoteRowKind = ListRow::Kind;
 
-const Rect caret{200, 150, 2, 18};
+const Rect listCaret{200, 150, 2, 18};
 
-std::vector<Row> rowsOf(int n) {
-    std::vector<Row> rows;
-    for (int i = 0; i < n; ++i) rows.push_back({"r" + std::to_string(i), K::spelling, "w" + std::to_string(i), "Fix"});
+std::vector<ListRow> rowsOf(int n) {
+    std::vector<ListRow> rows;
+    for (int i = 0; i < n; ++i) rows.push_back({"r" + std::to_string(i), NoteRowKind::spelling, "w" + std::to_string(i), "Fix"});
     return rows;
 }
 
@@ -32,8 +32,8 @@ std::vector<Row> rowsOf(int n) {
 struct Told {
     std::vector<std::string> said;
     explicit Told(NotesList& list) {
-        list.onChoose = [this](const std::optional<Row>& row) { said.push_back("choose " + (row ? row->id : "none")); };
-        list.onRun = [this](const Row& row) { said.push_back("run " + row.id); };
+        list.onChoose = [this](const std::optional<ListRow>& row) { said.push_back("choose " + (row ? row->id : "none")); };
+        list.onRun = [this](const ListRow& row) { said.push_back("run " + row.id); };
     }
     std::vector<std::string> take() { return std::exchange(said, {}); }
 };
@@ -63,7 +63,7 @@ TEST(NotesList, ArrowsWrapRoundAndTellTheChosenRow) {
     for (const auto& c : cases) {
         NotesList list;
         Told told(list);
-        ASSERT_TRUE(list.open(rowsOf(c.rows), caret));
+        ASSERT_TRUE(list.open(rowsOf(c.rows), listCaret));
         EXPECT_EQ(told.take(), std::vector<std::string>{"choose r0"});
         for (uint16_t key : c.keys) EXPECT_TRUE(list.handleKey(key));
         EXPECT_EQ(list.index(), c.index);
@@ -76,12 +76,12 @@ TEST(NotesList, RunningClosesFirstAndOpeningAgainClosesTheOldList) {
     kittest::kitApp();
     NotesList list;
     Told told(list);
-    EXPECT_FALSE(list.open({}, caret)) << "no rows";
+    EXPECT_FALSE(list.open({}, listCaret)) << "no rows";
     EXPECT_FALSE(list.isOpen());
     list.close();
     EXPECT_TRUE(told.take().empty()) << "closing a closed list tells nothing";
 
-    ASSERT_TRUE(list.open(rowsOf(3), caret));
+    ASSERT_TRUE(list.open(rowsOf(3), listCaret));
     ASSERT_TRUE(list.window()->isVisible());
     list.handleKey(KeyCode::down);
     told.take();
@@ -91,18 +91,18 @@ TEST(NotesList, RunningClosesFirstAndOpeningAgainClosesTheOldList) {
     EXPECT_FALSE(list.window()->isVisible());
     EXPECT_FALSE(list.handleKey(KeyCode::returnKey)) << "keys are not taken while closed";
 
-    ASSERT_TRUE(list.open(rowsOf(2), caret));
-    ASSERT_TRUE(list.open(rowsOf(3), caret));
+    ASSERT_TRUE(list.open(rowsOf(2), listCaret));
+    ASSERT_TRUE(list.open(rowsOf(3), listCaret));
     EXPECT_EQ(told.take(), (std::vector<std::string>{"choose r0", "choose none", "choose r0"}));
     list.handleKey(KeyCode::keypadEnter);
     EXPECT_EQ(told.take(), (std::vector<std::string>{"choose none", "run r0"}));
 
-    ASSERT_TRUE(list.open(rowsOf(2), caret));
+    ASSERT_TRUE(list.open(rowsOf(2), listCaret));
     list.handleKey(KeyCode::escape);
     EXPECT_EQ(told.take(), (std::vector<std::string>{"choose r0", "choose none"}));
 
     // A click on a row runs it; an index outside the rows does nothing.
-    ASSERT_TRUE(list.open(rowsOf(2), caret));
+    ASSERT_TRUE(list.open(rowsOf(2), listCaret));
     told.take();
     list.select(5);
     EXPECT_TRUE(list.isOpen());
@@ -122,10 +122,10 @@ TEST(NotesList, CardFollowsTheChosenRow) {
     kittest::kitApp();
     kittest::Messages messages;
     NotesList list;
-    std::vector<Row> rows = {{"a", K::spelling, "cta \u2192 cat", "Fix"},
-                             {"b", K::fixed, "teh \u2192 the", "Put back"},
-                             {"more", K::more, "More actions\u2026", "Open"}};
-    ASSERT_TRUE(list.open(rows, caret));
+    std::vector<ListRow> rows = {{"a", NoteRowKind::spelling, "cta \u2192 cat", "Fix"},
+                             {"b", NoteRowKind::fixed, "teh \u2192 the", "Put back"},
+                             {"more", NoteRowKind::more, "More actions\u2026", "Open"}};
+    ASSERT_TRUE(list.open(rows, listCaret));
     QRect g = list.window()->geometry();
     EXPECT_EQ(g.x() + 30, 200);
     EXPECT_EQ(g.y() + 12, 150 + 18 + 4);
@@ -148,7 +148,7 @@ TEST(NotesList, KeyTapTakesOnlyTheListsKeys) {
     down.code = KeyCode::down;
     EXPECT_EQ(keys.keyDown(down), KeyVerdict::next) << "closed: not the list's";
     EXPECT_FALSE(keys.holdsEscape());
-    ASSERT_TRUE(list.open(rowsOf(3), caret));
+    ASSERT_TRUE(list.open(rowsOf(3), listCaret));
     EXPECT_TRUE(keys.holdsEscape());
     EXPECT_EQ(keys.keyDown(down), KeyVerdict::swallow);
     EXPECT_EQ(list.index(), 1);

@@ -14,12 +14,12 @@
 namespace moxel {
 namespace {
 
-struct Rig {
+struct MoxelRig {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(std::chrono::seconds(100));
     std::shared_ptr<ClockDelayedWork> work = std::make_shared<ClockDelayedWork>(clock);
     WritingMoxel moxel{work, clock};
     int eyeChanges = 0, reactions = 0;
-    Rig() {
+    MoxelRig() {
         QObject::connect(&moxel, &WritingMoxel::eyesClosedChanged, [this] { ++eyeChanges; });
         QObject::connect(&moxel, &WritingMoxel::reactionChanged, [this] { ++reactions; });
     }
@@ -30,7 +30,7 @@ struct Rig {
 };
 
 TEST(WritingMoxel, EyesCloseWhileTypingAndOpenTwoSecondsAfterTheLastKey) {
-    Rig rig;
+    MoxelRig rig;
     for (int key = 0; key < 4; ++key) {
         rig.moxel.typed();
         rig.pass(1.5);
@@ -46,7 +46,7 @@ TEST(WritingMoxel, EyesCloseWhileTypingAndOpenTwoSecondsAfterTheLastKey) {
 }
 
 TEST(WritingMoxel, TakingOpensTheEyesAtOnceAndRecordsEachTake) {
-    Rig rig;
+    MoxelRig rig;
     rig.moxel.typed();
     rig.pass(0.5);
     rig.moxel.took(false);

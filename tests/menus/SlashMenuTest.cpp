@@ -5,7 +5,7 @@
 namespace moxel {
 namespace {
 
-SlashEntry row(std::string name, double weight = 0) {
+SlashEntry slashRow(std::string name, double weight = 0) {
     SlashEntry e;
     e.name = std::move(name);
     e.title = e.name;
@@ -15,21 +15,21 @@ SlashEntry row(std::string name, double weight = 0) {
 
 SlashEntry templateRow(std::string name, std::optional<std::string> search = std::nullopt,
                        std::optional<std::string> text = std::nullopt, double weight = 0) {
-    SlashEntry e = row(std::move(name), weight);
+    SlashEntry e = slashRow(std::move(name), weight);
     e.search = std::move(search);
     e.text = std::move(text);
     return e;
 }
 
-std::vector<std::string> names(const std::vector<SlashEntry>& rows) {
+std::vector<std::string> slashNames(const std::vector<SlashEntry>& rows) {
     std::vector<std::string> out;
     for (const auto& r : rows) out.push_back(r.name);
     return out;
 }
 
 const std::vector<SlashEntry> catalogue = {
-    row("plan"),  row("later"), row("translate"), row("blank"), row("last"),
-    row("/"),     row("tra-x"), templateRow("~sig"), templateRow("~signature"),
+    slashRow("plan"),  slashRow("later"), slashRow("translate"), slashRow("blank"), slashRow("last"),
+    slashRow("/"),     slashRow("tra-x"), templateRow("~sig"), templateRow("~signature"),
 };
 
 TEST(SlashMenuTest, CommandQueriesListPrefixMatchesThenContainingNamesInNameOrder) {
@@ -51,7 +51,7 @@ TEST(SlashMenuTest, CommandQueriesListPrefixMatchesThenContainingNamesInNameOrde
         {"a code editor lists nothing for a partial trigger", "~si", true, {}},
         {"templates are searched elsewhere", "~si", false, {"~sig", "~signature"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(names(SlashMenu::filter(catalogue, c.query, c.exact)), c.shown) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(slashNames(SlashMenu::filter(catalogue, c.query, c.exact)), c.shown) << c.name;
 }
 
 TEST(SlashMenuTest, TemplateSearchRanksByTierThenWeightThenName) {
@@ -80,13 +80,13 @@ TEST(SlashMenuTest, TemplateSearchRanksByTierThenWeightThenName) {
         {"diacritics and case are folded", "MÉÉT", {"~meeting", "~zz", "~standup", "~gomeet", "~body"}},
         {"an empty text finds nothing", "", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(names(SlashMenu::search(rows, c.text)), c.found) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(slashNames(SlashMenu::search(rows, c.text)), c.found) << c.name;
 }
 
 TEST(SlashMenuTest, EqualTiersFallBackToNameOrderAndTheSortIsStable) {
     const std::vector<SlashEntry> rows = {templateRow("~meetb", {}, {}, 1), templateRow("~meeta", {}, {}, 1),
                                           templateRow("~meetc", {}, {}, 2)};
-    EXPECT_EQ(names(SlashMenu::search(rows, "mee")), (std::vector<std::string>{"~meetc", "~meeta", "~meetb"}));
+    EXPECT_EQ(slashNames(SlashMenu::search(rows, "mee")), (std::vector<std::string>{"~meetc", "~meeta", "~meetb"}));
 }
 
 TEST(SlashMenuTest, OneKeyChangesTheQueryOrEndsTheMenu) {
@@ -122,12 +122,12 @@ TEST(SlashMenuTest, OneKeyChangesTheQueryOrEndsTheMenu) {
 }
 
 TEST(SlashMenuTest, AcceptingARowCompletesFillsInsertsClosesOrRuns) {
-    SlashEntry sign = row("sign");
-    SlashEntry waits = row("sign");
+    SlashEntry sign = slashRow("sign");
+    SlashEntry waits = slashRow("sign");
     waits.usage = "<text>";
-    SlashEntry other = row("sign");
+    SlashEntry other = slashRow("sign");
     other.usage = "text";
-    SlashEntry arrow = row("ar");
+    SlashEntry arrow = slashRow("ar");
     arrow.insert = "→";
     struct Case {
         const char* name;

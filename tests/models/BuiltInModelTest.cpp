@@ -10,7 +10,7 @@ namespace {
 
 using Purpose = BuiltInModel::Purpose;
 
-const BuiltInModel& row(size_t index) { return BuiltInModel::catalog().at(index); }
+const BuiltInModel& builtInRow(size_t index) { return BuiltInModel::catalog().at(index); }
 
 std::vector<std::string> ids(const std::vector<BuiltInModel>& models) {
     std::vector<std::string> list;
@@ -86,24 +86,24 @@ TEST(BuiltInCatalogue, RowsInOrderWithTheirFields) {
         EXPECT_FALSE(model.summary.empty());
         if (model.instructionsID && model.draftID) { EXPECT_NE(*model.instructionsID, *model.draftID); }
     }
-    EXPECT_EQ(row(2).fieldTurn, FieldTurn::gemma4());
-    EXPECT_FALSE(row(0).fieldTurn.has_value());
-    EXPECT_EQ(row(1).name, "Quenta\u2019s instruction model");
-    EXPECT_EQ(row(3).summary, "Speeds up Quenta Pro\u2019s long replies");
-    EXPECT_EQ(row(4).repository.substr(row(4).repository.find('/')), "/translategemma-4b-it-GGUF");
+    EXPECT_EQ(builtInRow(2).fieldTurn, FieldTurn::gemma4());
+    EXPECT_FALSE(builtInRow(0).fieldTurn.has_value());
+    EXPECT_EQ(builtInRow(1).name, "Quenta\u2019s instruction model");
+    EXPECT_EQ(builtInRow(3).summary, "Speeds up Quenta Pro\u2019s long replies");
+    EXPECT_EQ(builtInRow(4).repository.substr(builtInRow(4).repository.find('/')), "/translategemma-4b-it-GGUF");
 }
 
 TEST(BuiltInCatalogue, PartBuildsAndTheEarlierBuildOfQuentaPro) {
-    EXPECT_EQ(row(1).build(), BuiltInModel::derureBuild());
-    EXPECT_EQ(row(3).build(), BuiltInModel::drafterBuild());
+    EXPECT_EQ(builtInRow(1).build(), BuiltInModel::derureBuild());
+    EXPECT_EQ(builtInRow(3).build(), BuiltInModel::drafterBuild());
     EXPECT_TRUE(BuiltInModel::derureBuild().parts.empty());
     EXPECT_TRUE(BuiltInModel::drafterBuild().parts.empty());
 
-    const ModelBuild& earlier = row(2).earlier.at(0);
+    const ModelBuild& earlier = builtInRow(2).earlier.at(0);
     EXPECT_EQ(earlier.file, "quenta-pro-Q4_K_XL-like.gguf");
     EXPECT_EQ(earlier.bytes, 3'074'367'808);
     EXPECT_TRUE(isHex(earlier.sha256, 64));
-    EXPECT_NE(earlier.sha256, row(2).sha256);
+    EXPECT_NE(earlier.sha256, builtInRow(2).sha256);
     EXPECT_EQ(earlier.revision, earlier.sha256.substr(0, 40));
     EXPECT_EQ(earlier.source, ModelSource::gateway(ModelGateway::base()));
     EXPECT_EQ(earlier.parts, (std::map<std::string, ModelBuild>{{"gemma-4-e2b-mtp", BuiltInModel::drafterBuild()}}));
@@ -117,30 +117,30 @@ TEST(BuiltInCatalogue, PartBuildsAndTheEarlierBuildOfQuentaPro) {
 }
 
 TEST(BuiltInCatalogue, PartsFilesAndDownloadBytes) {
-    EXPECT_EQ(ids(row(0).parts()), (std::vector<std::string>{"derure-8b-q1"}));
-    EXPECT_EQ(ids(row(2).parts()), (std::vector<std::string>{"gemma-4-e2b-mtp"}));
-    EXPECT_EQ(ids(row(2).files()), (std::vector<std::string>{"quenta-pro-q4", "gemma-4-e2b-mtp"}));
+    EXPECT_EQ(ids(builtInRow(0).parts()), (std::vector<std::string>{"derure-8b-q1"}));
+    EXPECT_EQ(ids(builtInRow(2).parts()), (std::vector<std::string>{"gemma-4-e2b-mtp"}));
+    EXPECT_EQ(ids(builtInRow(2).files()), (std::vector<std::string>{"quenta-pro-q4", "gemma-4-e2b-mtp"}));
     for (size_t i : {1u, 3u, 4u}) {
-        EXPECT_TRUE(row(i).parts().empty()) << row(i).id;
-        EXPECT_EQ(ids(row(i).files()), (std::vector<std::string>{row(i).id}));
-        EXPECT_EQ(row(i).downloadBytes(), row(i).bytes);
+        EXPECT_TRUE(builtInRow(i).parts().empty()) << builtInRow(i).id;
+        EXPECT_EQ(ids(builtInRow(i).files()), (std::vector<std::string>{builtInRow(i).id}));
+        EXPECT_EQ(builtInRow(i).downloadBytes(), builtInRow(i).bytes);
     }
-    EXPECT_EQ(row(0).downloadBytes(), 1'964'712'448);
-    EXPECT_EQ(row(2).downloadBytes(), 3'172'185'824);
+    EXPECT_EQ(builtInRow(0).downloadBytes(), 1'964'712'448);
+    EXPECT_EQ(builtInRow(2).downloadBytes(), 3'172'185'824);
 
     // Instructions: row 1 answers them with row 2; every other row itself.
-    EXPECT_EQ(row(0).instructions(), row(1));
-    for (size_t i : {1u, 2u, 3u, 4u}) EXPECT_EQ(row(i).instructions(), row(i));
+    EXPECT_EQ(builtInRow(0).instructions(), builtInRow(1));
+    for (size_t i : {1u, 2u, 3u, 4u}) EXPECT_EQ(builtInRow(i).instructions(), builtInRow(i));
 }
 
 TEST(BuiltInCatalogue, PartIdsTheCatalogueLacksAndEmptyPinnedParts) {
-    BuiltInModel stray = row(0);
+    BuiltInModel stray = builtInRow(0);
     stray.instructionsID = "no-such-part";
     EXPECT_TRUE(stray.parts().empty());
     EXPECT_EQ(stray.instructions(), stray);
     EXPECT_EQ(stray.downloadBytes(), stray.bytes);
 
-    BuiltInModel pinned = row(0);
+    BuiltInModel pinned = builtInRow(0);
     pinned.pinnedParts = std::vector<BuiltInModel>{};
     EXPECT_TRUE(pinned.parts().empty());
     EXPECT_EQ(pinned.instructions(), pinned);
@@ -193,35 +193,35 @@ TEST(BuiltInCatalogue, FillModel) {
              {"everything installed, 8 GiB", 8 * gib, all, "derure-8b-q1"},
              {"no installed test", 32 * gib, nullptr, "derure-8b-q1"},
          }) {
-        EXPECT_EQ(row(0).fill(c.memory, catalog, c.installed).id, c.expected) << c.name;
+        EXPECT_EQ(builtInRow(0).fill(c.memory, catalog, c.installed).id, c.expected) << c.name;
     }
 
     // Row 3 has no instruction model: it fills blanks itself whatever the arguments.
-    EXPECT_EQ(row(2).fill(0, {}, none), row(2));
-    EXPECT_EQ(row(2).fill(64 * gib, catalog, all), row(2));
+    EXPECT_EQ(builtInRow(2).fill(0, {}, none), builtInRow(2));
+    EXPECT_EQ(builtInRow(2).fill(64 * gib, catalog, all), builtInRow(2));
 
     // Tool and part rows are never candidates, nor writing models with an instruction part.
-    BuiltInModel smallWriter = row(2);
+    BuiltInModel smallWriter = builtInRow(2);
     smallWriter.id = "small-writer";
     smallWriter.memoryGB = 8;
-    BuiltInModel guided = row(0);
+    BuiltInModel guided = builtInRow(0);
     guided.id = "other-guided";
-    EXPECT_EQ(row(0).fill(8 * gib, {row(4), row(3), guided, smallWriter}, all).id, "small-writer");
+    EXPECT_EQ(builtInRow(0).fill(8 * gib, {builtInRow(4), builtInRow(3), guided, smallWriter}, all).id, "small-writer");
     // Among equal memory the earlier one wins.
     BuiltInModel twin = smallWriter;
     twin.id = "twin";
-    EXPECT_EQ(row(0).fill(8 * gib, {twin, smallWriter}, all).id, "twin");
+    EXPECT_EQ(builtInRow(0).fill(8 * gib, {twin, smallWriter}, all).id, "twin");
 
     // A copy of row 1 whose instruction id names nothing still looks among the given models,
     // then falls back to itself.
-    BuiltInModel stray = row(0);
+    BuiltInModel stray = builtInRow(0);
     stray.instructionsID = "no-such-part";
     EXPECT_EQ(stray.fill(16 * gib, catalog, onlyPro).id, "quenta-pro-q4");
     EXPECT_EQ(stray.fill(16 * gib, catalog, none), stray);
 }
 
 TEST(BuiltInCatalogue, DownloadAddresses) {
-    BuiltInModel gateway = row(0);
+    BuiltInModel gateway = builtInRow(0);
     gateway.source = ModelSource::gateway("https://gateway.test/base");
     EXPECT_EQ(gateway.downloadURL(), "https://gateway.test/base/m/" + gateway.sha256 + "/quenta-1b-Q4_K_M.gguf");
     gateway.source = ModelSource::gateway("https://gateway.test/base/");
@@ -230,7 +230,7 @@ TEST(BuiltInCatalogue, DownloadAddresses) {
     std::string shipped = ModelGateway::base();
     ASSERT_EQ(shipped.rfind("https://", 0), 0u);
     std::string root = shipped.back() == '/' ? shipped : shipped + "/";
-    EXPECT_EQ(row(0).downloadURL(), root + "m/" + row(0).sha256 + "/quenta-1b-Q4_K_M.gguf");
+    EXPECT_EQ(builtInRow(0).downloadURL(), root + "m/" + builtInRow(0).sha256 + "/quenta-1b-Q4_K_M.gguf");
 
     const BuiltInModel& old = BuiltInModel::retired().at(0);
     EXPECT_EQ(old.downloadURL(),

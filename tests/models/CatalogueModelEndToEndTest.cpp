@@ -27,7 +27,7 @@ const std::string quentaID = BuiltInModel::defaultWritingID;
 const std::string derureID = "derure-8b-q1";
 const std::string token = "end-to-end-token";
 
-const BuiltInModel& row(const std::vector<BuiltInModel>& catalogue, const std::string& id) {
+const BuiltInModel& endToEndRow(const std::vector<BuiltInModel>& catalogue, const std::string& id) {
     for (const BuiltInModel& model : catalogue)
         if (model.id == id) return model;
     throw std::runtime_error("no row " + id);
@@ -43,7 +43,7 @@ struct Published {
     }
 };
 
-ModelList::Build listBuild(const Published& model, const Published& instructions) {
+ModelList::Build endToEndBuild(const Published& model, const Published& instructions) {
     return ModelList::Build(model.content.sha256().substr(0, 40), model.file, model.content.size(),
                             model.content.sha256(), ModelList::gateway, {{derureID, instructions.part()}}, "1.0");
 }
@@ -170,7 +170,7 @@ protected:
 };
 
 TEST_F(CatalogueModelEndToEnd, DownloadsResumesVerifiesUpdatesCleansUpAndRemovesTheWritingModel) {
-    const BuiltInModel shipped = row(BuiltInModel::catalog(), quentaID);
+    const BuiltInModel shipped = endToEndRow(BuiltInModel::catalog(), quentaID);
     const Published quentaA{"quenta-1b-test-a.gguf", HubFile::generated(1'500'000, 101)};
     const Published derureA{"derure-test-a.gguf", HubFile::generated(700'000, 102)};
     const Published quentaB{"quenta-1b-test-b.gguf", HubFile::generated(1'200'000, 103)};
@@ -178,7 +178,7 @@ TEST_F(CatalogueModelEndToEnd, DownloadsResumesVerifiesUpdatesCleansUpAndRemoves
 
     // The first signed list puts a small build before the shipped one.
     const ModelList first("2026-12-01T00:00:00Z",
-                          {{quentaID, {{listBuild(quentaA, derureA), ModelList::Build(shipped)}, {}}}});
+                          {{quentaID, {{endToEndBuild(quentaA, derureA), ModelList::Build(shipped)}, {}}}});
     const std::string firstTag = publish(first);
     auto preferences = std::make_shared<MemoryPreferences>();
     ModelBuildFeed feed(preferences, root_ / "storage" / ModelBuildFeed::fileName, key_.publicKey, "1.0",
@@ -188,12 +188,12 @@ TEST_F(CatalogueModelEndToEnd, DownloadsResumesVerifiesUpdatesCleansUpAndRemoves
     ASSERT_EQ(requestsFor(library_, std::string("/") + ModelList::feed).size(), 1u);
 
     std::vector<BuiltInModel> catalogue = feed.catalogue(BuiltInModel::catalog());
-    const BuiltInModel quenta = row(catalogue, quentaID);
+    const BuiltInModel quenta = endToEndRow(catalogue, quentaID);
     ASSERT_EQ(quenta.sha256, quentaA.content.sha256());
     ASSERT_EQ(quenta.parts().size(), 1u);
     const BuiltInModel derure = quenta.parts()[0];
     EXPECT_EQ(derure.sha256, derureA.content.sha256());
-    EXPECT_EQ(row(catalogue, derureID).sha256, derureA.content.sha256());
+    EXPECT_EQ(endToEndRow(catalogue, derureID).sha256, derureA.content.sha256());
     EXPECT_EQ(quenta.downloadURL(), gateway_.url(gatewayPath(quenta)));
     EXPECT_EQ(quenta.downloadBytes(), quentaA.content.size() + derureA.content.size());
     ASSERT_EQ(quenta.builds().size(), 2u);
@@ -270,7 +270,7 @@ TEST_F(CatalogueModelEndToEnd, DownloadsResumesVerifiesUpdatesCleansUpAndRemoves
     // A newer signed list brings build B (both files new); build A stays listed behind it.
     const ModelList second("2026-12-08T00:00:00Z",
                            {{quentaID,
-                             {{listBuild(quentaB, derureB), listBuild(quentaA, derureA), ModelList::Build(shipped)},
+                             {{endToEndBuild(quentaB, derureB), endToEndBuild(quentaA, derureA), ModelList::Build(shipped)},
                               {}}}});
     publish(second);
     feed.refresh(20);
@@ -279,7 +279,7 @@ TEST_F(CatalogueModelEndToEnd, DownloadsResumesVerifiesUpdatesCleansUpAndRemoves
     ASSERT_EQ(listRequests.size(), 2u);
     EXPECT_EQ(listRequests[1].header("If-None-Match"), firstTag);
     const std::vector<BuiltInModel> updated = feed.catalogue(BuiltInModel::catalog());
-    const BuiltInModel next = row(updated, quentaID);
+    const BuiltInModel next = endToEndRow(updated, quentaID);
     ASSERT_EQ(next.sha256, quentaB.content.sha256());
     ASSERT_EQ(next.parts().size(), 1u);
     const BuiltInModel nextDerure = next.parts()[0];

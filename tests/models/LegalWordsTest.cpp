@@ -6,7 +6,7 @@
 namespace moxel {
 namespace {
 
-BuiltInModel row(const std::string& id, const std::string& name, const std::string& license) {
+BuiltInModel legalRow(const std::string& id, const std::string& name, const std::string& license) {
     BuiltInModel model;
     model.id = id;
     model.name = name;
@@ -21,10 +21,10 @@ TEST(LegalWords, AgreementLinksTheTermsPageAndTheNotices) {
 }
 
 TEST(LegalWords, TermsLineOnlyForGemmaModelsAndTheFirstNotDownloaded) {
-    const BuiltInModel writer = row("quill-1b", "Quill", "Gemma Terms of Use");
-    const BuiltInModel translator = row(BuiltInModel::defaultToolID, "Tork", "Gemma Terms of Use");
-    const BuiltInModel apache = row("plain-2b", "Plain", "Apache 2.0");
-    const BuiltInModel almost = row("near-1b", "Near", "Gemma terms of use");
+    const BuiltInModel writer = legalRow("quill-1b", "Quill", "Gemma Terms of Use");
+    const BuiltInModel translator = legalRow(BuiltInModel::defaultToolID, "Tork", "Gemma Terms of Use");
+    const BuiltInModel apache = legalRow("plain-2b", "Plain", "Apache 2.0");
+    const BuiltInModel almost = legalRow("near-1b", "Near", "Gemma terms of use");
     EXPECT_EQ(LegalWords::gemma(writer),
               "Quill is built on Gemma. Downloading it means you accept the "
               "[Gemma Terms of Use](ambermoxel-licences://gemmaTerms).");

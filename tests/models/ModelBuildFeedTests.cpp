@@ -16,16 +16,16 @@ using std::chrono::seconds;
 using Time = std::chrono::system_clock::time_point;
 
 const std::string torkID = "translategemma-4b-q4";
-const std::string proID = "quenta-pro-q4";
+const std::string feedProID = "quenta-pro-q4";
 
-std::string digest(char c) { return std::string(64, c); }
+std::string feedDigest(char c) { return std::string(64, c); }
 
 ModelList::Build gatewayBuild(const std::string& sha256, std::map<std::string, ModelList::Part> parts = {}) {
     return ModelList::Build(sha256.substr(0, 40), "next-" + sha256.substr(0, 4) + ".gguf", 2000, sha256, "gateway",
                             std::move(parts), "1.0");
 }
 
-const BuiltInModel& row(const std::vector<BuiltInModel>& catalogue, const std::string& id) {
+const BuiltInModel& feedRow(const std::vector<BuiltInModel>& catalogue, const std::string& id) {
     for (const BuiltInModel& model : catalogue) {
         if (model.id == id) return model;
     }
@@ -34,8 +34,8 @@ const BuiltInModel& row(const std::vector<BuiltInModel>& catalogue, const std::s
 
 // A list moving tork to a new build, published at `published`.
 ModelList torkList(const std::string& published, char newDigest = 'a') {
-    BuiltInModel tork = row(BuiltInModel::catalog(), torkID);
-    return ModelList(published, {{torkID, {{gatewayBuild(digest(newDigest)), ModelList::Build(tork)}, {}}}});
+    BuiltInModel tork = feedRow(BuiltInModel::catalog(), torkID);
+    return ModelList(published, {{torkID, {{gatewayBuild(feedDigest(newDigest)), ModelList::Build(tork)}, {}}}});
 }
 
 // The library as the feed's fetch function sees it: scripted answers, recorded calls.
@@ -140,7 +140,7 @@ TEST_F(ModelBuildFeedTest, FirstLaunchDownloadsStoresAndAppliesTheList) {
     EXPECT_EQ(test::readWhole(file), envelope);
     EXPECT_EQ(storedTag(), "\"v1\"");
     EXPECT_EQ(preferences->doubleValue("modelListRead"), 1'800'000'000.0);
-    EXPECT_EQ(row(feed->catalogue(BuiltInModel::catalog()), torkID).sha256, digest('a'));
+    EXPECT_EQ(feedRow(feed->catalogue(BuiltInModel::catalog()), torkID).sha256, feedDigest('a'));
 
     // The next launch starts from the stored copy and asks with the entity tag.
     auto next = makeFeed();
@@ -212,7 +212,7 @@ TEST_F(ModelBuildFeedTest, UnchangedRefusedAndFailedReads) {
         {"older", signedList(torkList("2026-10-01T00:00:00Z", 'b'))},
         {"unsigned", ModelList::json(torkList("2026-12-01T00:00:00Z", 'b')).dump()},
         {"another key", signedList(torkList("2026-12-01T00:00:00Z", 'b'), other)},
-        {"invalid", signedList(ModelList("2026-12-01T00:00:00Z", {{"Bad Id", {{gatewayBuild(digest('b'))}, {}}}}))},
+        {"invalid", signedList(ModelList("2026-12-01T00:00:00Z", {{"Bad Id", {{gatewayBuild(feedDigest('b'))}, {}}}}))},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
@@ -354,12 +354,12 @@ TEST_F(ModelBuildFeedTest, ReadBeforeDownloadReturnsWhenTheReadEnds) {
 
 TEST_F(ModelBuildFeedTest, HeldBuildsOfRunningModels) {
     const std::vector<BuiltInModel> shipped = BuiltInModel::catalog();
-    const BuiltInModel tork = row(shipped, torkID);
+    const BuiltInModel tork = feedRow(shipped, torkID);
     auto feed = makeFeed();
     library.answer(signedList(torkList("2026-10-26T12:00:00Z")), std::nullopt);
     feed->refresh(20);
     std::vector<BuiltInModel> catalogue = feed->catalogue(shipped);
-    ASSERT_EQ(row(catalogue, torkID).sha256, digest('a'));
+    ASSERT_EQ(feedRow(catalogue, torkID).sha256, feedDigest('a'));
 
     // Running at a build the catalogue still offers: nothing held.
     feed->hold({tork}, catalogue);
@@ -367,8 +367,8 @@ TEST_F(ModelBuildFeedTest, HeldBuildsOfRunningModels) {
     EXPECT_FALSE(preferences->data("modelBuildsHeld"));
 
     // A new list drops the running build: it is held and stays among the model's builds.
-    ModelList dropping("2026-11-01T00:00:00Z", {{torkID, {{gatewayBuild(digest('b'))}, {}}}});
-    BuiltInModel running = row(catalogue, torkID);  // at build 'a'
+    ModelList dropping("2026-11-01T00:00:00Z", {{torkID, {{gatewayBuild(feedDigest('b'))}, {}}}});
+    BuiltInModel running = feedRow(catalogue, torkID);  // at build 'a'
     library.answer(signedList(dropping), std::nullopt);
     feed->refresh(20);
     // The list names no build the app knows, so the shipped build stays current...
@@ -377,18 +377,18 @@ TEST_F(ModelBuildFeedTest, HeldBuildsOfRunningModels) {
     ASSERT_EQ(feed->held().size(), 1u);
     EXPECT_EQ(feed->held().at(torkID), ModelList::Build(running));
     std::vector<BuiltInModel> withHeld = feed->catalogue(shipped);
-    std::vector<ModelBuild> earlier = row(withHeld, torkID).earlier;
+    std::vector<ModelBuild> earlier = feedRow(withHeld, torkID).earlier;
     ASSERT_FALSE(earlier.empty());
-    EXPECT_EQ(earlier.back().sha256, digest('a'));
+    EXPECT_EQ(earlier.back().sha256, feedDigest('a'));
 
     // Held builds survive a restart; invalid stored entries are dropped.
     nlohmann::json stored = nlohmann::json::parse(
         [&] { auto bytes = *preferences->data("modelBuildsHeld"); return std::string(bytes.begin(), bytes.end()); }());
     EXPECT_EQ(stored[torkID]["source"], "gateway");
     EXPECT_EQ(stored[torkID]["minApp"], "0.0");
-    stored["broken"] = ModelList::json(gatewayBuild(digest('c')));
+    stored["broken"] = ModelList::json(gatewayBuild(feedDigest('c')));
     stored["broken"]["bytes"] = 0;
-    stored["Bad Id"] = ModelList::json(gatewayBuild(digest('c')));
+    stored["Bad Id"] = ModelList::json(gatewayBuild(feedDigest('c')));
     std::string text = stored.dump();
     preferences->set(PreferenceValue(PreferenceBytes(text.begin(), text.end())), "modelBuildsHeld");
     auto restarted = makeFeed();
@@ -398,8 +398,8 @@ TEST_F(ModelBuildFeedTest, HeldBuildsOfRunningModels) {
     // Hub models and parts are never held; stopping the model releases its build.
     BuiltInModel hub = running;
     hub.source = ModelSource::huggingFace();
-    BuiltInModel part = row(shipped, "gemma-4-e2b-mtp");
-    part.sha256 = digest('d');
+    BuiltInModel part = feedRow(shipped, "gemma-4-e2b-mtp");
+    part.sha256 = feedDigest('d');
     feed->hold({hub, part}, catalogue);
     EXPECT_TRUE(feed->held().empty());
     EXPECT_EQ(preferences->data("modelBuildsHeld"), PreferenceBytes({'{', '}'}));

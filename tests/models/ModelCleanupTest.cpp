@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test::layout;
 using Leftover = ModelCleanup::Leftover;
-using Kind = ModelCleanup::Leftover::Kind;
+using LeftoverKind = ModelCleanup::Leftover::Kind;
 
 const std::string own = "larkspindle/cleanup-test";
 const std::string ownFolder = "models--larkspindle--cleanup-test";
@@ -273,12 +273,12 @@ TEST_F(ModelCleanupTest, LeftoversOfRetiredAndEarlierBuildsAreNamedAndFlagged) {
 
     std::vector<Leftover> found = ModelCleanup::leftovers({pro, foreign}, {}, hub_);
     ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(found[0], (Leftover{"tool name", Kind::earlierBuild, "models--someone--tool-gguf", foreignOld.sha256, 30}));
+    EXPECT_EQ(found[0], (Leftover{"tool name", LeftoverKind::earlierBuild, "models--someone--tool-gguf", foreignOld.sha256, 30}));
     EXPECT_TRUE(found[0].shared());
-    EXPECT_EQ(found[1], (Leftover{pro.name, Kind::earlierBuild, "models--larkspindle--quenta-pro", earlierPro.sha256, 20}));
+    EXPECT_EQ(found[1], (Leftover{pro.name, LeftoverKind::earlierBuild, "models--larkspindle--quenta-pro", earlierPro.sha256, 20}));
     EXPECT_FALSE(found[1].shared());
     EXPECT_EQ(found[1].id(), "models--larkspindle--quenta-pro/" + earlierPro.sha256);
-    EXPECT_EQ(found[2], (Leftover{retired.name, Kind::retired, ModelFiles::folderName(retired), retired.sha256, 10}));
+    EXPECT_EQ(found[2], (Leftover{retired.name, LeftoverKind::retired, ModelFiles::folderName(retired), retired.sha256, 10}));
     EXPECT_TRUE(found[2].shared());
 
     // What a model of `among` or a build in use names is not left over.
@@ -305,9 +305,9 @@ TEST_F(ModelCleanupTest, UnrecognisedBlobsOnlyInOwnFoldersUnderDigestNames) {
 
     std::vector<Leftover> found = ModelCleanup::leftovers({pro}, {}, hub_);
     std::vector<Leftover> expected = {
-        {pro.name, Kind::unrecognised, "models--larkspindle--quenta-pro", digest('a'), 40},
-        {pro.name, Kind::unrecognised, "models--larkspindle--quenta-pro", digest('b'), 7},
-        {"models--larkspindle--gone", Kind::unrecognised, "models--larkspindle--gone", digest('e'), 3},
+        {pro.name, LeftoverKind::unrecognised, "models--larkspindle--quenta-pro", digest('a'), 40},
+        {pro.name, LeftoverKind::unrecognised, "models--larkspindle--quenta-pro", digest('b'), 7},
+        {"models--larkspindle--gone", LeftoverKind::unrecognised, "models--larkspindle--gone", digest('e'), 3},
     };
     EXPECT_EQ(found, expected);
 
@@ -349,7 +349,7 @@ struct TwoFiles {
         partial(first, hub, 3);
     }
     Leftover leftover(const BuiltInModel& file) const {
-        return {file.name, Kind::unrecognised, ownFolder, file.sha256, file.bytes};
+        return {file.name, LeftoverKind::unrecognised, ownFolder, file.sha256, file.bytes};
     }
 };
 
@@ -377,10 +377,10 @@ TEST_F(ModelCleanupTest, ALeftoverOutsideARepositoryFolderIsIgnored) {
     for (const std::string& folder : {std::string("models--larkspindle--x/../") + ownFolder, std::string("..") ,
                                       std::string("models--.."), std::string("datasets--x"), std::string("")}) {
         SCOPED_TRACE(folder);
-        EXPECT_NO_THROW(ModelCleanup::remove({"x", Kind::unrecognised, folder, digest('a'), 1}, hub_));
+        EXPECT_NO_THROW(ModelCleanup::remove({"x", LeftoverKind::unrecognised, folder, digest('a'), 1}, hub_));
     }
-    EXPECT_NO_THROW(ModelCleanup::remove({"x", Kind::unrecognised, ownFolder, std::string(64, 'A'), 1}, hub_));
-    EXPECT_NO_THROW(ModelCleanup::remove({"x", Kind::unrecognised, ownFolder, "../" + std::string(61, 'a'), 1}, hub_));
+    EXPECT_NO_THROW(ModelCleanup::remove({"x", LeftoverKind::unrecognised, ownFolder, std::string(64, 'A'), 1}, hub_));
+    EXPECT_NO_THROW(ModelCleanup::remove({"x", LeftoverKind::unrecognised, ownFolder, "../" + std::string(61, 'a'), 1}, hub_));
     EXPECT_TRUE(ModelFiles::isInstalled(files.first, hub_));
     EXPECT_TRUE(ModelFiles::isInstalled(files.second, hub_));
     EXPECT_TRUE(itemAt(hub_ / digest('a')));

@@ -21,18 +21,18 @@ using namespace test::layout;
 using Field = ModelDownloads::Field;
 using Outcome = ModelDownloads::Outcome;
 
-const std::string own = "larkspindle/downloads-test";
+const std::string downloadsOwner = "larkspindle/downloads-test";
 
-const BuiltInModel& catalogRow(const std::string& id) {
+const BuiltInModel& downloadsCatalogRow(const std::string& id) {
     for (const BuiltInModel& row : BuiltInModel::catalog())
         if (row.id == id) return row;
     throw std::logic_error("no catalogue row " + id);
 }
 
 // A model of 1000 bytes with a part of 1000 bytes.
-BuiltInModel modelWithPart() {
-    BuiltInModel model = file("main", own, 'a', 1000);
-    model.pinnedParts = std::vector<BuiltInModel>{file("part", own, 'b', 1000)};
+BuiltInModel downloadsModelWithPart() {
+    BuiltInModel model = file("main", downloadsOwner, 'a', 1000);
+    model.pinnedParts = std::vector<BuiltInModel>{file("part", downloadsOwner, 'b', 1000)};
     return model;
 }
 
@@ -216,9 +216,9 @@ TEST(ManualMainQueue, RunsInOrderIncludingWorkPostedWhileDraining) {
 // Refresh -------------------------------------------------------------------------------------
 
 TEST_F(ModelDownloadsTest, RefreshChoosesTheBuildToRun) {
-    BuiltInModel current = file("m", own, 'c', 100);
-    BuiltInModel first = file("m", own, 'd', 90);
-    BuiltInModel second = file("m", own, 'e', 80);
+    BuiltInModel current = file("m", downloadsOwner, 'c', 100);
+    BuiltInModel first = file("m", downloadsOwner, 'd', 90);
+    BuiltInModel second = file("m", downloadsOwner, 'e', 80);
     BuiltInModel base = current;
     base.earlier = {buildOf(first), buildOf(second)};
 
@@ -257,7 +257,7 @@ TEST_F(ModelDownloadsTest, RefreshChoosesTheBuildToRun) {
 TEST_F(ModelDownloadsTest, AnUpdateHalfDownloadedBesideTheInstalledBuild) {
     // Quenta Pro installed at its earlier build; half of the new main file is on disk and the
     // drafter part is shared.
-    const BuiltInModel& pro = catalogRow("quenta-pro-q4");
+    const BuiltInModel& pro = downloadsCatalogRow("quenta-pro-q4");
     installAll(pro.builds().at(1), hub_);
     partial(pro, hub_, pro.bytes / 2);
     make({pro});
@@ -280,7 +280,7 @@ TEST_F(ModelDownloadsTest, AnUpdateHalfDownloadedBesideTheInstalledBuild) {
 // Downloads -----------------------------------------------------------------------------------
 
 TEST_F(ModelDownloadsTest, ProgressRunsOverTheModelAndItsPartThenFinishes) {
-    BuiltInModel model = modelWithPart();
+    BuiltInModel model = downloadsModelWithPart();
     make({model}, /*stepwise*/ true);
     fetch_->script(model.sha256, FakeFetch::reports({0.5, 1.0}));
     fetch_->script(model.files()[1].sha256, FakeFetch::reports({0.25, 1.0}));
@@ -311,7 +311,7 @@ TEST_F(ModelDownloadsTest, ProgressRunsOverTheModelAndItsPartThenFinishes) {
 }
 
 TEST_F(ModelDownloadsTest, AnInstalledModelFinishesWithoutFetching) {
-    BuiltInModel model = modelWithPart();
+    BuiltInModel model = downloadsModelWithPart();
     installAll(model, hub_);
     make({model});
     changes_.clear();
@@ -345,7 +345,7 @@ TEST_F(ModelDownloadsTest, FailuresLeaveTheirShortTextBesideTheModel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(hub_);
-        BuiltInModel model = modelWithPart();
+        BuiltInModel model = downloadsModelWithPart();
         make({model});
         fetch_->script(model.files()[1].sha256, FakeFetch::fails(c.error, {0.1}, 100));
         start(model);
@@ -375,7 +375,7 @@ TEST_F(ModelDownloadsTest, FailuresLeaveTheirShortTextBesideTheModel) {
 }
 
 TEST_F(ModelDownloadsTest, CancelEndsWithoutAProblemAndKeepsThePartialFile) {
-    BuiltInModel model = file("solo", own, 'c', 1000);
+    BuiltInModel model = file("solo", downloadsOwner, 'c', 1000);
     make({model});
     fetch_->script(model.sha256, FakeFetch::holds({0.4}, 400));
     start(model);
@@ -396,8 +396,8 @@ TEST_F(ModelDownloadsTest, CancelEndsWithoutAProblemAndKeepsThePartialFile) {
 }
 
 TEST_F(ModelDownloadsTest, ASecondDownloadWhileOneRunsIsDropped) {
-    BuiltInModel first = file("first", own, 'c', 1000);
-    BuiltInModel second = file("second", own, 'd', 1000);
+    BuiltInModel first = file("first", downloadsOwner, 'c', 1000);
+    BuiltInModel second = file("second", downloadsOwner, 'd', 1000);
     make({first, second});
     fetch_->script(first.sha256, FakeFetch::holds());
     start(first);
@@ -413,7 +413,7 @@ TEST_F(ModelDownloadsTest, ASecondDownloadWhileOneRunsIsDropped) {
 }
 
 TEST_F(ModelDownloadsTest, DroppingTheStateStopsItsDownloadSilently) {
-    BuiltInModel model = file("solo", own, 'c', 1000);
+    BuiltInModel model = file("solo", downloadsOwner, 'c', 1000);
     make({model});
     fetch_->script(model.sha256, FakeFetch::holds());
     start(model);
@@ -424,8 +424,8 @@ TEST_F(ModelDownloadsTest, DroppingTheStateStopsItsDownloadSilently) {
 }
 
 TEST_F(ModelDownloadsTest, RemoveDeletesEveryBuildAndClearsTheProblem) {
-    BuiltInModel current = file("m", own, 'c', 100);
-    BuiltInModel earlier = file("m", own, 'd', 90);
+    BuiltInModel current = file("m", downloadsOwner, 'c', 100);
+    BuiltInModel earlier = file("m", downloadsOwner, 'd', 90);
     BuiltInModel model = current;
     model.earlier = {buildOf(earlier)};
     install(earlier, hub_);
@@ -447,7 +447,7 @@ TEST_F(ModelDownloadsTest, RemoveDeletesEveryBuildAndClearsTheProblem) {
 }
 
 TEST_F(ModelDownloadsTest, ObserversHearOnlyActualChanges) {
-    BuiltInModel model = file("m", own, 'c', 100);
+    BuiltInModel model = file("m", downloadsOwner, 'c', 100);
     make({model});
     changes_.clear();
     downloads_->refresh({model});

@@ -12,7 +12,7 @@
 namespace moxel {
 namespace {
 
-std::string digest(char c, int n) {
+std::string mergeDigest(char c, int n) {
     std::string text(64, c);
     text[1] = "0123456789abcdef"[n % 16];
     return text;
@@ -22,7 +22,7 @@ ModelList::Part listPart(const std::string& sha256) {
     return ModelList::Part{sha256.substr(0, 40), "part-" + sha256.substr(0, 4) + ".gguf", 500, sha256, "gateway"};
 }
 
-ModelList::Build listBuild(const std::string& sha256, std::string minApp = "1.0",
+ModelList::Build mergeBuild(const std::string& sha256, std::string minApp = "1.0",
                            std::map<std::string, ModelList::Part> parts = {}) {
     return ModelList::Build(sha256.substr(0, 40), "b-" + sha256.substr(0, 4) + ".gguf", 1000, sha256, "gateway",
                             std::move(parts), std::move(minApp));
@@ -32,7 +32,7 @@ ModelList listOf(std::map<std::string, ModelList::Model> models) {
     return ModelList("2026-10-26T12:00:00Z", std::move(models));
 }
 
-const BuiltInModel& row(const std::vector<BuiltInModel>& catalogue, const std::string& id) {
+const BuiltInModel& mergeRow(const std::vector<BuiltInModel>& catalogue, const std::string& id) {
     for (const BuiltInModel& model : catalogue) {
         if (model.id == id) return model;
     }
@@ -45,25 +45,25 @@ std::vector<std::string> earlierDigests(const BuiltInModel& model) {
     return digests;
 }
 
-const std::string torkID = "translategemma-4b-q4";
-const std::string proID = "quenta-pro-q4";
+const std::string mergeTorkID = "translategemma-4b-q4";
+const std::string mergeProID = "quenta-pro-q4";
 
 class ModelListMergeTest : public ::testing::Test {
 protected:
     std::vector<BuiltInModel> catalogue = BuiltInModel::catalog();
-    BuiltInModel tork = row(catalogue, torkID);
+    BuiltInModel tork = mergeRow(catalogue, mergeTorkID);
     ModelList::Build current = ModelList::Build(tork);
-    std::string n = digest('a', 1);
-    std::string o = digest('b', 2);
+    std::string n = mergeDigest('a', 1);
+    std::string o = mergeDigest('b', 2);
 
     BuiltInModel mergedTork(const ModelList& list, const std::string& app, std::vector<BuiltInModel> over = {}) {
         if (over.empty()) over = catalogue;
-        return row(list.merged(over, app), torkID);
+        return mergeRow(list.merged(over, app), mergeTorkID);
     }
 };
 
 TEST_F(ModelListMergeTest, NewerAndOlderBuildsAroundTheCurrentOne) {
-    ModelList list = listOf({{torkID, {{listBuild(n), current, listBuild(o)}, {}}}});
+    ModelList list = listOf({{mergeTorkID, {{mergeBuild(n), current, mergeBuild(o)}, {}}}});
     BuiltInModel merged = mergedTork(list, "1.0");
     EXPECT_EQ(merged.sha256, n);
     EXPECT_EQ(merged.revision, n.substr(0, 40));
@@ -73,18 +73,18 @@ TEST_F(ModelListMergeTest, NewerAndOlderBuildsAroundTheCurrentOne) {
 }
 
 TEST_F(ModelListMergeTest, LowestAppVersionDecides) {
-    ModelList list = listOf({{torkID, {{listBuild(n, "1.1"), current}, {}}}});
+    ModelList list = listOf({{mergeTorkID, {{mergeBuild(n, "1.1"), current}, {}}}});
     EXPECT_EQ(mergedTork(list, "1.0"), tork);
     EXPECT_EQ(mergedTork(list, "1.0.9"), tork);
     EXPECT_EQ(mergedTork(list, "1.1").sha256, n);
     // 1.0.0 is newer than 1.0.
-    ModelList strict = listOf({{torkID, {{listBuild(n, "1.0.0"), current}, {}}}});
+    ModelList strict = listOf({{mergeTorkID, {{mergeBuild(n, "1.0.0"), current}, {}}}});
     EXPECT_EQ(mergedTork(strict, "1.0"), tork);
 }
 
 TEST_F(ModelListMergeTest, WithdrawnBuildsMoveLast) {
     // The current build withdrawn with a newer one usable: the newer heads, the current goes last.
-    ModelList list = listOf({{torkID, {{listBuild(n), current, listBuild(o)}, {tork.sha256}}}});
+    ModelList list = listOf({{mergeTorkID, {{mergeBuild(n), current, mergeBuild(o)}, {tork.sha256}}}});
     BuiltInModel merged = mergedTork(list, "1.0");
     EXPECT_EQ(merged.sha256, n);
     EXPECT_EQ(earlierDigests(merged), (std::vector<std::string>{o, tork.sha256}));
@@ -98,9 +98,9 @@ TEST_F(ModelListMergeTest, WithdrawnBuildsMoveLast) {
     withEarlier.earlier = {earlier};
     std::vector<BuiltInModel> over = catalogue;
     for (BuiltInModel& model : over) {
-        if (model.id == torkID) model = withEarlier;
+        if (model.id == mergeTorkID) model = withEarlier;
     }
-    ModelList back = listOf({{torkID, {{listBuild(n, "9.0"), current}, {tork.sha256}}}});
+    ModelList back = listOf({{mergeTorkID, {{mergeBuild(n, "9.0"), current}, {tork.sha256}}}});
     BuiltInModel moved = mergedTork(back, "1.0", over);
     EXPECT_EQ(moved.sha256, o);
     EXPECT_EQ(earlierDigests(moved), (std::vector<std::string>{tork.sha256}));
@@ -109,27 +109,27 @@ TEST_F(ModelListMergeTest, WithdrawnBuildsMoveLast) {
     EXPECT_EQ(mergedTork(back, "1.0"), tork);
 
     // A list naming no build the app knows adds nothing, but its withdrawn digests still count.
-    ModelList stranger = listOf({{torkID, {{listBuild(n)}, {o}}}});
+    ModelList stranger = listOf({{mergeTorkID, {{mergeBuild(n)}, {o}}}});
     BuiltInModel flagged = mergedTork(stranger, "1.0", over);
     EXPECT_EQ(flagged.sha256, tork.sha256);
     EXPECT_EQ(earlierDigests(flagged), (std::vector<std::string>{o}));
     EXPECT_EQ(flagged.withdrawn, std::set<std::string>{o});
-    EXPECT_EQ(mergedTork(listOf({{torkID, {{listBuild(n)}, {}}}}), "1.0", over), withEarlier);
+    EXPECT_EQ(mergedTork(listOf({{mergeTorkID, {{mergeBuild(n)}, {}}}}), "1.0", over), withEarlier);
 }
 
 TEST_F(ModelListMergeTest, ListRepeatingTheCatalogueChangesNothing) {
     std::vector<BuiltInModel> over = catalogue;
     for (BuiltInModel& model : over) {
-        if (model.id == torkID) model.withdrawn = {digest('c', 3)};
+        if (model.id == mergeTorkID) model.withdrawn = {mergeDigest('c', 3)};
     }
-    ModelList list = listOf({{torkID, {{current}, {}}}});
+    ModelList list = listOf({{mergeTorkID, {{current}, {}}}});
     EXPECT_EQ(list.merged(over, "1.0"), over);
     EXPECT_EQ(listOf({}).merged(catalogue, "1.0"), catalogue);
-    EXPECT_EQ(listOf({{"unknown-model", {{listBuild(n)}, {}}}}).merged(catalogue, "1.0"), catalogue);
+    EXPECT_EQ(listOf({{"unknown-model", {{mergeBuild(n)}, {}}}}).merged(catalogue, "1.0"), catalogue);
 }
 
 TEST_F(ModelListMergeTest, PartsFollowTheBuildTheirModelNames) {
-    const BuiltInModel& pro = row(catalogue, proID);
+    const BuiltInModel& pro = mergeRow(catalogue, mergeProID);
     std::vector<BuiltInModel> proParts = pro.parts();
     ASSERT_EQ(proParts.size(), 1u);
     const BuiltInModel drafter = proParts[0];
@@ -141,26 +141,26 @@ TEST_F(ModelListMergeTest, PartsFollowTheBuildTheirModelNames) {
     EXPECT_EQ(proCurrent.minApp, "0.0");
 
     // Only the drafter's digest is withdrawn: every build using it counts as withdrawn.
-    std::string newDraft = digest('d', 4);
+    std::string newDraft = mergeDigest('d', 4);
     ModelList list = listOf(
-        {{proID, {{listBuild(n, "1.0", {{drafter.id, listPart(newDraft)}}), proCurrent}, {drafter.sha256}}}});
+        {{mergeProID, {{mergeBuild(n, "1.0", {{drafter.id, listPart(newDraft)}}), proCurrent}, {drafter.sha256}}}});
     std::vector<BuiltInModel> merged = list.merged(catalogue, "1.0");
-    const BuiltInModel& movedPro = row(merged, proID);
+    const BuiltInModel& movedPro = mergeRow(merged, mergeProID);
     EXPECT_EQ(movedPro.sha256, n);
     EXPECT_EQ(movedPro.parts().at(0).sha256, newDraft);
     std::vector<std::string> earlier = earlierDigests(movedPro);
     ASSERT_EQ(earlier.size(), 1 + pro.earlier.size());
     EXPECT_EQ(earlier.front(), pro.sha256);
-    const BuiltInModel& movedDrafter = row(merged, drafter.id);
+    const BuiltInModel& movedDrafter = mergeRow(merged, drafter.id);
     EXPECT_EQ(movedDrafter.sha256, newDraft);
     EXPECT_EQ(movedDrafter.file, listPart(newDraft).file);
     EXPECT_TRUE(movedDrafter.earlier.empty());
 
     // A build whose parts do not fit the model is skipped.
-    ModelList misfit = listOf({{proID, {{listBuild(o), proCurrent}, {}}}});
-    EXPECT_EQ(row(misfit.merged(catalogue, "1.0"), proID), pro);
+    ModelList misfit = listOf({{mergeProID, {{mergeBuild(o), proCurrent}, {}}}});
+    EXPECT_EQ(mergeRow(misfit.merged(catalogue, "1.0"), mergeProID), pro);
     // Every other row is unchanged.
-    EXPECT_EQ(row(merged, torkID), row(catalogue, torkID));
+    EXPECT_EQ(mergeRow(merged, mergeTorkID), mergeRow(catalogue, mergeTorkID));
 }
 
 // Fetching goes over HTTPS; the stand-in library speaks plain HTTP on loopback, so the test
@@ -263,7 +263,7 @@ TEST_F(ModelListFetchTest, RefusedAnswers) {
 TEST_F(ModelListFetchTest, FeedOverTheNetworkKeepsItsStoredListWhenUnchanged) {
     test::TemporaryFolder folder;
     test::FeedKey key = test::FeedKey::make(folder.path(), "library");
-    ModelList list("2026-10-26T12:00:00Z", {{torkID, {{listBuild(digest('a', 1))}, {}}}});
+    ModelList list("2026-10-26T12:00:00Z", {{mergeTorkID, {{mergeBuild(mergeDigest('a', 1))}, {}}}});
     std::string envelope = SignedFile::seal(ModelList::json(list).dump(), "models", key.key);
     server.on("GET", path, [&](const test::RecordedRequest& request) {
         if (request.header("If-None-Match") == "\"v1\"") {

@@ -6,18 +6,18 @@
 namespace moxel {
 namespace {
 
-const BuiltInModel& row(size_t index) { return BuiltInModel::catalog().at(index); }
+const BuiltInModel& noticesRow(size_t index) { return BuiltInModel::catalog().at(index); }
 
 bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 TEST(ModelNotices, OnlyTheTwoGemmaBasedModelsHaveANotice) {
-    EXPECT_TRUE(ModelNotices::text(row(0)).has_value());
-    EXPECT_TRUE(ModelNotices::text(row(4)).has_value());
-    for (size_t i : {1u, 2u, 3u}) EXPECT_EQ(ModelNotices::text(row(i)), std::nullopt) << row(i).id;
+    EXPECT_TRUE(ModelNotices::text(noticesRow(0)).has_value());
+    EXPECT_TRUE(ModelNotices::text(noticesRow(4)).has_value());
+    for (size_t i : {1u, 2u, 3u}) EXPECT_EQ(ModelNotices::text(noticesRow(i)), std::nullopt) << noticesRow(i).id;
     for (const BuiltInModel& old : BuiltInModel::retired()) EXPECT_EQ(ModelNotices::text(old), std::nullopt);
 
     for (const char* id : {"Quenta-1b-q4", "quenta-1b-q4 ", "QUENTA-1B-Q4", "translategemma-4b-Q4", ""}) {
-        BuiltInModel model = row(0);
+        BuiltInModel model = noticesRow(0);
         model.id = id;
         EXPECT_EQ(ModelNotices::text(model), std::nullopt) << id;
     }
@@ -33,8 +33,8 @@ TEST(ModelNotices, GemmaSentence) {
 }
 
 TEST(ModelNotices, QuentaNotice) {
-    std::string text = *ModelNotices::text(row(0));
-    std::string head = "Quenta (quenta-1b-Q4_K_M.gguf, SHA-256 " + row(0).sha256 + ")\n\n";
+    std::string text = *ModelNotices::text(noticesRow(0));
+    std::string head = "Quenta (quenta-1b-Q4_K_M.gguf, SHA-256 " + noticesRow(0).sha256 + ")\n\n";
     ASSERT_EQ(text.rfind(head, 0), 0u);
     EXPECT_EQ(text.find("Quenta is a modified version of Google's Gemma 3 1B instruction-tuned model "
                         "(unsloth/gemma-3-1b-it, revision "),
@@ -60,7 +60,7 @@ TEST(ModelNotices, QuentaNotice) {
 }
 
 TEST(ModelNotices, TranslationNotice) {
-    const BuiltInModel& tork = row(4);
+    const BuiltInModel& tork = noticesRow(4);
     std::string text = *ModelNotices::text(tork);
     std::string head = "Tork (translategemma-4b-it.Q4_K_M.gguf, SHA-256 " + tork.sha256 + ")\n\n";
     ASSERT_EQ(text.rfind(head, 0), 0u);
@@ -75,15 +75,15 @@ TEST(ModelNotices, TranslationNotice) {
 }
 
 TEST(ModelNotices, ANewerBuildNamesItsOwnFileAndDigest) {
-    ModelBuild newer = row(0).build();
+    ModelBuild newer = noticesRow(0).build();
     newer.file = "quenta-1b-Q4_K_M-v2.gguf";
     newer.sha256 = std::string(64, '7');
     newer.revision = std::string(40, '7');
-    std::optional<BuiltInModel> moved = row(0).at(newer);
+    std::optional<BuiltInModel> moved = noticesRow(0).at(newer);
     ASSERT_TRUE(moved.has_value());
     std::string text = *ModelNotices::text(*moved);
     EXPECT_EQ(text.rfind("Quenta (quenta-1b-Q4_K_M-v2.gguf, SHA-256 " + std::string(64, '7') + ")\n\n", 0), 0u);
-    EXPECT_FALSE(contains(text, row(0).sha256));
+    EXPECT_FALSE(contains(text, noticesRow(0).sha256));
 }
 
 }  // namespace

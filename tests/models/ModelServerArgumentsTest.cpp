@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using Arguments = std::vector<std::string>;
 
-const BuiltInModel& row(size_t index) { return BuiltInModel::catalog().at(index); }
+const BuiltInModel& argumentsRow(size_t index) { return BuiltInModel::catalog().at(index); }
 
 const fs::path hub = "/nonexistent/hub";
 
@@ -42,28 +42,28 @@ TEST(ModelServerArguments, EveryCatalogueRow) {
     const std::vector<Case> cases{
         {0, "2", {"--no-cache-idle-slots", "--swa-full"}},
         {1, "1", {"--cache-type-k", "q8_0", "--cache-type-v", "q8_0"}},
-        {2, "1", {"--swa-full", "--spec-type", "draft-mtp", "--model-draft", pathOf(row(3)), "--spec-draft-n-max", "3"}},
+        {2, "1", {"--swa-full", "--spec-type", "draft-mtp", "--model-draft", pathOf(argumentsRow(3)), "--spec-draft-n-max", "3"}},
         {3, "1", {}},
         {4, "1", {"--no-jinja", "--chat-template", "gemma"}},
     };
     for (const Case& c : cases) {
-        const BuiltInModel& model = row(c.row);
+        const BuiltInModel& model = argumentsRow(c.row);
         SCOPED_TRACE(model.id);
         Arguments arguments = model.serverArguments(8080, 4, {}, hub);
         EXPECT_EQ(arguments, join(head(model, c.slots), c.tail));
     }
     // The thinking switch is one 25-character argument.
-    EXPECT_EQ(row(0).serverArguments(8080, 4, {}, hub).at(20).size(), 25u);
+    EXPECT_EQ(argumentsRow(0).serverArguments(8080, 4, {}, hub).at(20).size(), 25u);
 }
 
 TEST(ModelServerArguments, PortThreadsAndExtraComeWhereTheyBelong) {
-    Arguments arguments = row(4).serverArguments(54321, 12, {"--chat-template", "other", "--verbose"}, hub);
+    Arguments arguments = argumentsRow(4).serverArguments(54321, 12, {"--chat-template", "other", "--verbose"}, hub);
     EXPECT_EQ(arguments.at(6), "--port");
     EXPECT_EQ(arguments.at(7), "54321");
     EXPECT_EQ(arguments.at(14), "--threads");
     EXPECT_EQ(arguments.at(15), "12");
     // Extra arguments come after every conditional one, so a repeated flag comes last.
-    EXPECT_EQ(arguments, join(head(row(4), "1", 54321, 12),
+    EXPECT_EQ(arguments, join(head(argumentsRow(4), "1", 54321, 12),
                               {"--no-jinja", "--chat-template", "gemma", "--chat-template", "other", "--verbose"}));
 }
 
@@ -82,7 +82,7 @@ TEST(ModelServerArguments, SlotsFollowPurposeAndGuidance) {
              {BuiltInModel::Purpose::tool, 3.0, "1", false, false},
              {BuiltInModel::Purpose::part, 3.0, "1", false, false},
          }) {
-        BuiltInModel model = row(3);
+        BuiltInModel model = argumentsRow(3);
         model.purpose = c.purpose;
         model.fieldGuidance = c.guidance;
         Arguments tail;
@@ -94,27 +94,27 @@ TEST(ModelServerArguments, SlotsFollowPurposeAndGuidance) {
 }
 
 TEST(ModelServerArguments, AllConditionalArgumentsInTheirOrder) {
-    BuiltInModel model = row(2);
+    BuiltInModel model = argumentsRow(2);
     model.fieldGuidance = 2.0;
     model.chatTemplate = "chatml";
     model.compactCache = true;
     EXPECT_EQ(model.serverArguments(1, 1, {"--x"}, hub),
               join(head(model, "2", 1, 1),
                    {"--no-cache-idle-slots", "--swa-full", "--no-jinja", "--chat-template", "chatml", "--cache-type-k",
-                    "q8_0", "--cache-type-v", "q8_0", "--spec-type", "draft-mtp", "--model-draft", pathOf(row(3)),
+                    "q8_0", "--cache-type-v", "q8_0", "--spec-type", "draft-mtp", "--model-draft", pathOf(argumentsRow(3)),
                     "--spec-draft-n-max", "3", "--x"}));
 }
 
 TEST(ModelServerArguments, DraftModel) {
     // A server that answers inline suggestions runs without its draft model.
-    EXPECT_EQ(row(2).serverArguments(8080, 4, {}, hub, false), join(head(row(2), "1"), {"--swa-full"}));
+    EXPECT_EQ(argumentsRow(2).serverArguments(8080, 4, {}, hub, false), join(head(argumentsRow(2), "1"), {"--swa-full"}));
 
     // A draft id that is not among the parts gives no speculative decoding.
-    BuiltInModel stray = row(2);
+    BuiltInModel stray = argumentsRow(2);
     stray.draftID = "no-such-drafter";
     EXPECT_EQ(stray.serverArguments(8080, 4, {}, hub), join(head(stray, "1"), {"--swa-full"}));
 
-    BuiltInModel unpinned = row(2);
+    BuiltInModel unpinned = argumentsRow(2);
     unpinned.pinnedParts = std::vector<BuiltInModel>{};
     EXPECT_EQ(unpinned.serverArguments(8080, 4, {}, hub), join(head(unpinned, "1"), {"--swa-full"}));
 
@@ -123,15 +123,15 @@ TEST(ModelServerArguments, DraftModel) {
     drafter.file = "mtp-gemma-4-E2B-it-v2.gguf";
     drafter.sha256 = std::string(64, 'd');
     drafter.revision = std::string(40, 'd');
-    ModelBuild pro = row(2).build();
+    ModelBuild pro = argumentsRow(2).build();
     pro.sha256 = std::string(64, 'e');
     pro.revision = std::string(40, 'e');
     pro.parts = {{"gemma-4-e2b-mtp", drafter}};
-    std::optional<BuiltInModel> moved = row(2).at(pro);
+    std::optional<BuiltInModel> moved = argumentsRow(2).at(pro);
     ASSERT_TRUE(moved.has_value());
     Arguments arguments = moved->serverArguments(8080, 4, {}, hub);
     std::string draftPath = pathOf(moved->parts().at(0));
-    EXPECT_NE(draftPath, pathOf(row(3)));
+    EXPECT_NE(draftPath, pathOf(argumentsRow(3)));
     EXPECT_NE(draftPath.find(std::string(40, 'd')), std::string::npos);
     EXPECT_EQ(arguments, join(head(*moved, "1"), {"--swa-full", "--spec-type", "draft-mtp", "--model-draft", draftPath,
                                                   "--spec-draft-n-max", "3"}));
@@ -141,7 +141,7 @@ TEST(ModelServerArguments, DraftModel) {
 TEST(ModelServerArguments, ACompleteFileIsLoadedFromItsResolvedPath) {
     fs::path folder = fs::temp_directory_path() / ("moxel-server-arguments-" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    BuiltInModel model = row(4);
+    BuiltInModel model = argumentsRow(4);
     model.bytes = 5;
     fs::path blob = ModelFiles::blobPath(model, folder);
     fs::path snapshot = ModelFiles::snapshotPath(model, folder);

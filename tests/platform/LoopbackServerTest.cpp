@@ -5,6 +5,7 @@
 
 #include <future>
 
+using namespace moxel;
 using namespace moxel::test;
 
 TEST(LoopbackServer, ScriptedRepliesAndRecordedRequests) {

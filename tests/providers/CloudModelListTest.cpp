@@ -17,7 +17,7 @@ using namespace moxel;
 using moxel::test::LoopbackServer;
 using moxel::test::Reply;
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using nlohmann::json;
 
 namespace {
 

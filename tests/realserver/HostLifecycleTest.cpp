@@ -36,7 +36,7 @@ bool gone(pid_t pid) {
            stat[close + 2] == 'X';
 }
 
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 20s) {
+bool lifecycleEventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 20s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!check()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -65,7 +65,7 @@ std::vector<std::string> arguments(int port) {
 // The server the host started, once it answers "health".
 pid_t answeringServer(pid_t host, int port) {
     pid_t server = 0;
-    eventually([&] {
+    lifecycleEventually([&] {
         const auto children = ServerListener::children(host);
         if (!children.empty()) server = children.front();
         return server != 0 && health(port) == 200;
@@ -87,9 +87,9 @@ TEST_F(RealServer, TheHostStartsTheServerAndEveryStopLeavesNothing) {
 
         if (way == Stop::closeInput) host->closeInput();
         else ::kill(host->pid(), SIGTERM);
-        EXPECT_TRUE(eventually([&] { return !host->isRunning(); }));
+        EXPECT_TRUE(lifecycleEventually([&] { return !host->isRunning(); }));
         EXPECT_EQ(host->exitCode(), 0);
-        EXPECT_TRUE(eventually([&] { return gone(server); }));
+        EXPECT_TRUE(lifecycleEventually([&] { return gone(server); }));
         EXPECT_EQ(health(port), 0);
         // A requested stop reports nothing.
         EXPECT_EQ(host->errorOutput(), "");
@@ -126,7 +126,7 @@ TEST_F(RealServer, TheParentsDeathEndsTheServer) {
     ::kill(parent, SIGKILL);
     int status = 0;
     EXPECT_EQ(waitpid(parent, &status, 0), parent);
-    EXPECT_TRUE(eventually([&] { return gone(server); }));
+    EXPECT_TRUE(lifecycleEventually([&] { return gone(server); }));
     // The orphaned host came to this process; it ended with a requested stop.
     EXPECT_EQ(waitpid(host, &status, 0), host);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -9,7 +9,7 @@ using ActionMenu::Item;
 using ActionMenu::Row;
 using ActionMenu::Scope;
 
-Item item(std::string title, std::vector<std::string> arguments = {}, bool takesNote = false,
+Item menuItem(std::string title, std::vector<std::string> arguments = {}, bool takesNote = false,
           std::string category = "Transform", Scope scope = Scope::selection,
           std::optional<std::string> current = std::nullopt, std::optional<std::string> name = std::nullopt) {
     std::string id = "id." + ActionMenu::slug(title);
@@ -45,15 +45,15 @@ TEST(ActionMenuTest, QueriesAreTrimmedLowerCasedAndLoseOneSlash) {
 }
 
 TEST(ActionMenuTest, GeneralItemsAlwaysSitUnderSettingsAndAsideShowsTheHint) {
-    Item general = item("Tone", {"Formal"}, false, "Writing", Scope::general);
+    Item general = menuItem("Tone", {"Formal"}, false, "Writing", Scope::general);
     EXPECT_EQ(general.category, "Settings");
     EXPECT_EQ(general.name, "tone");
-    EXPECT_EQ(item("Summarise", {}, true).aside(), ActionMenu::hint);
-    EXPECT_EQ(item("Translate", {"French"}, true).aside(), "Translate");
+    EXPECT_EQ(menuItem("Summarise", {}, true).aside(), ActionMenu::hint);
+    EXPECT_EQ(menuItem("Translate", {"French"}, true).aside(), "Translate");
 }
 
 TEST(ActionMenuTest, FilteringRanksTitleMatchesThenArgumentStartsThenContainsThenArgumentContains) {
-    std::vector<Item> items = {item("Make shorter"), item("Translate", {"French", "German"}), item("Summarise")};
+    std::vector<Item> items = {menuItem("Make shorter"), menuItem("Translate", {"French", "German"}), menuItem("Summarise")};
     struct Case {
         const char* query;
         std::vector<Shown> rows;
@@ -68,7 +68,7 @@ TEST(ActionMenuTest, FilteringRanksTitleMatchesThenArgumentStartsThenContainsThe
         EXPECT_EQ(shown(ActionMenu::rows(items, c.query, std::nullopt)), c.rows) << c.query;
     }
 
-    std::vector<Item> ranked = {item("Make short"), item("Length", {"Shortest", "Longest"}), item("Short")};
+    std::vector<Item> ranked = {menuItem("Make short"), menuItem("Length", {"Shortest", "Longest"}), menuItem("Short")};
     std::vector<Row> rows = ActionMenu::rows(ranked, "short", std::nullopt);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].title, "Short");
@@ -79,7 +79,7 @@ TEST(ActionMenuTest, FilteringRanksTitleMatchesThenArgumentStartsThenContainsThe
 }
 
 TEST(ActionMenuTest, ArgumentBucketsSortNumbersByValue) {
-    std::vector<Item> items = {item("Split", {"part 10", "part 9", "part 1"})};
+    std::vector<Item> items = {menuItem("Split", {"part 10", "part 9", "part 1"})};
     std::vector<Row> rows = ActionMenu::rows(items, "part", std::nullopt);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].label, "part 1");
@@ -88,7 +88,7 @@ TEST(ActionMenuTest, ArgumentBucketsSortNumbersByValue) {
 }
 
 TEST(ActionMenuTest, AQueryMatchingNothingReadsAsANameAndANote) {
-    std::vector<Item> items = {item("Make shorter", {}, true), item("Translate", {"French"}, true)};
+    std::vector<Item> items = {menuItem("Make shorter", {}, true), menuItem("Translate", {"French"}, true)};
     struct Case {
         const char* query;
         std::optional<std::string> note;  // nothing: no row
@@ -115,12 +115,12 @@ TEST(ActionMenuTest, AQueryMatchingNothingReadsAsANameAndANote) {
 }
 
 TEST(ActionMenuTest, BrowsingGroupsStandardCategoriesFirstAndSettingsLast) {
-    std::vector<Item> one = {item("Shorter"), item("Longer")};
+    std::vector<Item> one = {menuItem("Shorter"), menuItem("Longer")};
     for (const Row& r : ActionMenu::browse(one)) EXPECT_FALSE(r.group) << r.title;
 
-    std::vector<Item> items = {item("Emojify", {}, false, "Fun"), item("Shorter"),
-                               item("Tone", {"Formal", "Casual"}, false, "", Scope::general, "Casual"),
-                               item("Proofread", {}, true, "Intelligence"), item("Longer")};
+    std::vector<Item> items = {menuItem("Emojify", {}, false, "Fun"), menuItem("Shorter"),
+                               menuItem("Tone", {"Formal", "Casual"}, false, "", Scope::general, "Casual"),
+                               menuItem("Proofread", {}, true, "Intelligence"), menuItem("Longer")};
     EXPECT_EQ(shown(ActionMenu::browse(items)),
               (std::vector<Shown>{{"Proofread", ActionMenu::hint, "", "Intelligence"},
                                   {"Shorter", "Shorter", "", "Transform"},
@@ -129,12 +129,12 @@ TEST(ActionMenuTest, BrowsingGroupsStandardCategoriesFirstAndSettingsLast) {
                                   {"Formal", "Tone", "", "Settings"},
                                   {"Casual", "Tone \u00b7 current", "", {}}}));
 
-    items.push_back(item("Loose", {}, false, ""));
+    items.push_back(menuItem("Loose", {}, false, ""));
     for (const Row& r : ActionMenu::browse(items)) EXPECT_FALSE(r.group) << r.title;
 }
 
 TEST(ActionMenuTest, DrilledItemListsItsArgumentsStartsFirst) {
-    Item tone = item("Tone", {"Formal", "Casual", "Informal"}, false, "", Scope::general, "Informal");
+    Item tone = menuItem("Tone", {"Formal", "Casual", "Informal"}, false, "", Scope::general, "Informal");
     std::vector<Row> all = ActionMenu::rows({}, "", tone);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[2].aside, "Tone \u00b7 current");

@@ -6,7 +6,7 @@
 namespace moxel {
 namespace {
 
-std::string words(int n) {
+std::string someWords(int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += (i ? " w" : "w") + std::to_string(i);
     return out;
@@ -32,9 +32,9 @@ TEST(SelectionRewriteTest, CorrectionsAskForTheLengthOrChangeTheTaskNamed) {
         {"Fix the grammar; change nothing else", 10, 10, std::nullopt},
     };
     for (const Case& c : cases) {
-        std::string edited = words(c.original);
-        if (c.original != c.edited) edited = words(c.edited - 1) + " changed";
-        EXPECT_EQ(SelectionRewrite::correction(c.instruction, words(c.original), edited), c.correction)
+        std::string edited = someWords(c.original);
+        if (c.original != c.edited) edited = someWords(c.edited - 1) + " changed";
+        EXPECT_EQ(SelectionRewrite::correction(c.instruction, someWords(c.original), edited), c.correction)
             << c.instruction << " " << c.original << "→" << c.edited;
     }
     EXPECT_EQ(SelectionRewrite::correction("Rewrite it", "Hello, World!", "hello world"), identical);
@@ -57,20 +57,20 @@ TEST(SelectionRewriteTest, TranslationsNameNoLanguageAndTheUserTextTagsTheSelect
 
 TEST(SelectionRewriteTest, ARunAsksAgainOnceForLengthAndOnceForSizeWhileTimeRemains) {
     std::vector<ComposeRequest::Prompt> asked;
-    std::vector<std::string> replies = {words(10), words(4), "One.\n\nOne.\n\nTwo."};
+    std::vector<std::string> replies = {someWords(10), someWords(4), "One.\n\nOne.\n\nTwo."};
     double clock = 0;
     auto ask = [&](const ComposeRequest::Prompt& prompt, double) {
         asked.push_back(prompt);
         return replies[asked.size() - 1];
     };
-    std::string out = SelectionRewrite::run("Make it shorter", std::string("in 2 paragraphs"), words(10), 20, ask,
+    std::string out = SelectionRewrite::run("Make it shorter", std::string("in 2 paragraphs"), someWords(10), 20, ask,
                                             [&] { return clock; });
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].examples.size(), 2u);  // a note brings the worked examples
     EXPECT_EQ(asked[1].examples.size(), 3u);
-    EXPECT_EQ(asked[1].examples.back().reply, words(10));
+    EXPECT_EQ(asked[1].examples.back().reply, someWords(10));
     EXPECT_EQ(asked[1].user, "That is not shorter. Do the task again and cut it to about 8 words, keeping the key facts.");
-    EXPECT_EQ(asked[2].examples.back().reply, words(4));
+    EXPECT_EQ(asked[2].examples.back().reply, someWords(4));
     EXPECT_EQ(asked[2].user.rfind("That is not the size the task asked for. Do the task again.\nFormat: ", 0), 0u);
 
     // With two seconds or less left after the first request, nothing more is asked.
@@ -78,9 +78,9 @@ TEST(SelectionRewriteTest, ARunAsksAgainOnceForLengthAndOnceForSizeWhileTimeRema
     auto slow = [&](const ComposeRequest::Prompt& prompt, double) {
         asked.push_back(prompt);
         clock += 18;
-        return words(10);
+        return someWords(10);
     };
-    EXPECT_EQ(SelectionRewrite::run("Make it shorter", std::nullopt, words(10), 20, slow, [&] { return clock; }), words(10));
+    EXPECT_EQ(SelectionRewrite::run("Make it shorter", std::nullopt, someWords(10), 20, slow, [&] { return clock; }), someWords(10));
     EXPECT_EQ(asked.size(), 1u);
 }
 

@@ -24,7 +24,7 @@
 namespace moxel {
 namespace {
 
-void settle(int rounds = 10) {
+void settlePrewarm(int rounds = 10) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
 }
 
@@ -176,14 +176,14 @@ TEST(TabPrewarmer, TheMainWindowWarmsItsPagesOffScreen) {
         const int windowsBefore = int(QGuiApplication::topLevelWindows().size());
         model.setTab(MainTab::settings);
         window.open();
-        settle();
+        settlePrewarm();
         time->run(1);
         EXPECT_EQ(warmed, std::vector<int>{int(MainTab::templates)}) << "Settings is on screen; Templates is warmed";
         EXPECT_EQ(int(QGuiApplication::topLevelWindows().size()), windowsBefore + 1)
             << "the off-screen window is gone once the page is built";
         // A second open does not start again.
         window.open();
-        settle();
+        settlePrewarm();
         time->run(5);
         EXPECT_EQ(warmed.size(), 1u);
         // Built directly: the page the main view shows for the tab.
@@ -206,7 +206,7 @@ TEST(TabPrewarmer, TheWizardIsNotWarmed) {
     auto time = std::make_shared<ManualTime>();
     MainWindow window(model, time, time);
     window.open();
-    settle();
+    settlePrewarm();
     EXPECT_FALSE(window.prewarmer().started()) << "onboarding is not complete";
     EXPECT_FALSE(window.prewarm(MainTab::settings)) << "the main view is not loaded during the wizard";
 }

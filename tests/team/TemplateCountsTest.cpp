@@ -26,7 +26,7 @@ Date local(const Calendar& c, int y, int m, int d, int hour = 12, int minute = 0
     return day + std::chrono::hours(hour) + std::chrono::minutes(minute);
 }
 
-std::string run(const std::string& command) {
+std::string runCommand(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -74,7 +74,7 @@ TEST(TemplateCountsWeeks, KeysMatchPythonAcrossZonesSummerTimeAndYearEnds) {
             "for t in sys.argv[1:]:\n"
             "  d=datetime.datetime.fromtimestamp(int(t))\n"
             "  print((d.date()-datetime.timedelta(days=d.weekday())).isoformat())\n";
-        std::string output = run("TZ='" + std::string(name) + "' python3 -c '" + script + "' " + list.str());
+        std::string output = runCommand("TZ='" + std::string(name) + "' python3 -c '" + script + "' " + list.str());
         std::istringstream lines(output);
         Calendar c = zone(name);
         for (int64_t t : instants) {

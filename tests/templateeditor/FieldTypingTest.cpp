@@ -11,7 +11,7 @@ using Command = Coordinator::Command;
 
 namespace {
 
-std::string drawn(const BadgedText& text) {
+std::string typedDrawn(const BadgedText& text) {
     std::string out;
     for (int64_t i = 0; i < text.length(); ++i) {
         if (auto badge = text.badge(i)) out += "[" + writtenOf(*badge) + "]";
@@ -20,7 +20,7 @@ std::string drawn(const BadgedText& text) {
     return out;
 }
 
-void typeEach(Coordinator& editor, const std::u16string& text) {
+void typeEachKey(Coordinator& editor, const std::u16string& text) {
     for (char16_t c : text)
         if (!editor.typed(std::u16string(1, c))) editor.type(std::u16string(1, c));
 }
@@ -71,15 +71,15 @@ TEST(FieldTyping, FindsTheTokenBeforeTheCaretOnlyWhereAFieldMayStart) {
 
 TEST(FieldTyping, TheListOpensOnTypingFiltersAndClosesWhenTheTokenEnds) {
     Coordinator editor("Hi ");
-    typeEach(editor, u"${");
+    typeEachKey(editor, u"${");
     ASSERT_TRUE(editor.typing());
     EXPECT_EQ(editor.typing()->items, FieldPicker::all({}));
-    typeEach(editor, u"your n");
+    typeEachKey(editor, u"your n");
     ASSERT_TRUE(editor.typing());
     EXPECT_EQ(editor.typing()->query, "your n");
     EXPECT_EQ(highlighted(editor), "me.name");
     EXPECT_EQ(editor.guess(), "ame");
-    typeEach(editor, u"  ");  // two spaces end the token
+    typeEachKey(editor, u"  ");  // two spaces end the token
     EXPECT_FALSE(editor.typing());
 
     // Moving the caret never opens the list; it closes it when the caret leaves the token.
@@ -95,7 +95,7 @@ TEST(FieldTyping, TheListOpensOnTypingFiltersAndClosesWhenTheTokenEnds) {
 
 TEST(FieldTyping, KeysStepWrapChooseAndEscapeKeepsTheTriggerClosed) {
     Coordinator editor;
-    typeEach(editor, u"${");
+    typeEachKey(editor, u"${");
     auto n = static_cast<int64_t>(editor.typing()->items.size());
     // A bare trigger lets Tab and Return through.
     EXPECT_FALSE(editor.handle(Command::insertNewline));
@@ -113,14 +113,14 @@ TEST(FieldTyping, KeysStepWrapChooseAndEscapeKeepsTheTriggerClosed) {
     EXPECT_FALSE(editor.typing());
     editor.type(u"o");  // same trigger: stays closed
     EXPECT_FALSE(editor.typing());
-    typeEach(editor, u" @y");  // a new trigger opens it
+    typeEachKey(editor, u" @y");  // a new trigger opens it
     EXPECT_TRUE(editor.typing());
     EXPECT_FALSE(editor.handle(Command::other));
 }
 
 TEST(FieldTyping, AMovedHighlightFollowsItsItemWhileItStillMatches) {
     Coordinator editor;
-    typeEach(editor, u"${your");
+    typeEachKey(editor, u"${your");
     ASSERT_TRUE(editor.typing());
     editor.handle(Command::moveDown);
     auto chosen = highlighted(editor);
@@ -130,7 +130,7 @@ TEST(FieldTyping, AMovedHighlightFollowsItsItemWhileItStillMatches) {
     EXPECT_TRUE(editor.typing()->moved);
 
     Coordinator still;
-    typeEach(still, u"${your");
+    typeEachKey(still, u"${your");
     still.type(u" ");
     EXPECT_EQ(still.typing()->index, 0);  // without a move the first row is highlighted
 }
@@ -139,30 +139,30 @@ TEST(FieldTyping, ChoosingReplacesExactlyTheTypedTokenWithOneFreshBadge) {
     std::vector<std::string> published;
     Coordinator editor("Dear , bye", [&](const std::string& t) { published.push_back(t); });
     editor.select({5, 0});
-    typeEach(editor, u"@your na");
+    typeEachKey(editor, u"@your na");
     ASSERT_EQ(highlighted(editor), "me.name");
     EXPECT_TRUE(editor.handle(Command::insertTab));
     EXPECT_FALSE(editor.typing());
-    EXPECT_EQ(drawn(editor.contents()), "Dear [${me.name}], bye");
+    EXPECT_EQ(typedDrawn(editor.contents()), "Dear [${me.name}], bye");
     EXPECT_EQ(published.back(), "Dear ${me.name}, bye");
     EXPECT_EQ(editor.fresh(), 5);
     EXPECT_EQ(editor.undoName(), "Insert Field");
 
     // Choosing a blank sort puts its badge there and opens its form.
     Coordinator blank;
-    typeEach(blank, u"${choi");
+    typeEachKey(blank, u"${choi");
     ASSERT_EQ(highlighted(blank), "blank.choice");
     blank.choose(0);
-    EXPECT_EQ(drawn(blank.contents()), "[${1||}]");
+    EXPECT_EQ(typedDrawn(blank.contents()), "[${1||}]");
     EXPECT_EQ(blank.openForm(), Coordinator::Form::blank);
     EXPECT_FALSE(blank.fresh());
 }
 
 TEST(FieldTyping, ABarAfterAFreshFieldListsItsWaysToWriteAndEachChoiceUndoes) {
     Coordinator editor;
-    typeEach(editor, u"${your na");
+    typeEachKey(editor, u"${your na");
     editor.handle(Command::insertNewline);
-    ASSERT_EQ(drawn(editor.contents()), "[${me.name}]");
+    ASSERT_EQ(typedDrawn(editor.contents()), "[${me.name}]");
 
     EXPECT_TRUE(editor.typed(u"|"));
     ASSERT_TRUE(editor.typing());
@@ -171,7 +171,7 @@ TEST(FieldTyping, ABarAfterAFreshFieldListsItsWaysToWriteAndEachChoiceUndoes) {
     auto first = std::find(options.begin(), options.end(), "first") - options.begin();
     ASSERT_LT(first, static_cast<int64_t>(options.size()));
     editor.choose(first);
-    EXPECT_EQ(drawn(editor.contents()), "[${me.name|first}]");
+    EXPECT_EQ(typedDrawn(editor.contents()), "[${me.name|first}]");
     EXPECT_EQ(editor.undoName(), "Change Field");
     EXPECT_EQ(editor.fresh(), 0);
 
@@ -179,7 +179,7 @@ TEST(FieldTyping, ABarAfterAFreshFieldListsItsWaysToWriteAndEachChoiceUndoes) {
     editor.setField(0, Snippet::Field("me.name", {"FIRST"}));
     EXPECT_TRUE(editor.typed(u"|"));
     editor.choose(first);
-    EXPECT_EQ(drawn(editor.contents()), "[${me.name|FIRST}]");
+    EXPECT_EQ(typedDrawn(editor.contents()), "[${me.name|FIRST}]");
     EXPECT_EQ(editor.undoName(), "Change Field");
 
     // A caret moved away makes the badge stale: "|" is typed as usual.
@@ -188,13 +188,13 @@ TEST(FieldTyping, ABarAfterAFreshFieldListsItsWaysToWriteAndEachChoiceUndoes) {
     EXPECT_FALSE(editor.typed(u"|"));
 
     Coordinator undone;
-    typeEach(undone, u"${your na");
+    typeEachKey(undone, u"${your na");
     undone.handle(Command::insertNewline);
     undone.typed(u"|");
     undone.choose(0);
-    ASSERT_NE(drawn(undone.contents()), "[${me.name}]");
+    ASSERT_NE(typedDrawn(undone.contents()), "[${me.name}]");
     undone.undo();
-    EXPECT_EQ(drawn(undone.contents()), "[${me.name}]");
+    EXPECT_EQ(typedDrawn(undone.contents()), "[${me.name}]");
 }
 
 TEST(FieldTyping, AColonTypesFallbackWordsIntoTheBadge) {
@@ -213,7 +213,7 @@ TEST(FieldTyping, AColonTypesFallbackWordsIntoTheBadge) {
     };
     for (const auto& c : cases) {
         Coordinator editor;
-        typeEach(editor, u"${your na");
+        typeEachKey(editor, u"${your na");
         editor.handle(Command::insertNewline);
         ASSERT_TRUE(editor.typed(u":"));
         ASSERT_EQ(editor.entering(), 0);
@@ -225,7 +225,7 @@ TEST(FieldTyping, AColonTypesFallbackWordsIntoTheBadge) {
             else EXPECT_TRUE(editor.typed(std::u16string(1, k)));
         }
         EXPECT_FALSE(editor.entering()) << utf8(c.keys);
-        EXPECT_EQ(drawn(editor.contents()), c.after) << utf8(c.keys);
+        EXPECT_EQ(typedDrawn(editor.contents()), c.after) << utf8(c.keys);
         EXPECT_EQ(editor.text(), c.after.substr(1, c.after.size() - 2));
         EXPECT_EQ(editor.undoName(), c.stepped ? "Change Field" : "Insert Field") << utf8(c.keys);
         auto cell = std::get_if<ValueCell>(editor.contents().badge(0));

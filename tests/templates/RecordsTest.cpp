@@ -15,7 +15,7 @@ using moxel::test::makeTemplate;
 using moxel::test::PinnedMoment;
 
 namespace {
-const std::string id = "0c1f7a1e-5b6d-4c3a-9f0e-2a7b8c9d0e1f";
+const std::string recordID = "0c1f7a1e-5b6d-4c3a-9f0e-2a7b8c9d0e1f";
 MeProfile profile(std::map<std::string, std::string> values) { return MeProfile(std::move(values)); }
 }
 
@@ -89,7 +89,7 @@ TEST(TemplateRecord, CodesJSONAndDerivesValues) {
 
 TEST(PackFile, WritesWhatPythonReadsBack) {
     PinnedMoment pinned;
-    Template t = makeTemplate("sig", "Thanks, ${1:Ned}/${date|\"d MMM\"}", id);
+    Template t = makeTemplate("sig", "Thanks, ${1:Ned}/${date|\"d MMM\"}", recordID);
     t.title = "Sign-off";
     t.blanks = std::map<std::string, Template::Blank>{{"1", {Template::Blank::Kind::text, std::string("Your name")}}};
     t.locales = std::map<std::string, std::string>{{"fr", "Merci"}, {"de", "Danke"}};

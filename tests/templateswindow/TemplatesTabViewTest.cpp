@@ -36,7 +36,7 @@ using namespace moxel::tabtest;
 
 namespace {
 
-Template own(std::string trigger, std::string id, std::optional<std::string> category, std::string title = {}) {
+Template ownTemplate(std::string trigger, std::string id, std::optional<std::string> category, std::string title = {}) {
     Template t = makeTemplate(std::move(trigger),
                               "Hello ${1:there},\nThanks for your **order**. It ships ${2|today,tomorrow|} from ${me.city}.",
                               std::move(id));
@@ -81,16 +81,16 @@ struct Tab : Rig {
 };
 
 std::vector<Template> someTemplates() {
-    return {own("invoice", "00000000-0000-4000-8000-000000000001", "Sales", "Invoice reminder"),
-            own("quote", "00000000-0000-4000-8000-000000000002", "Sales"),
-            own("hello", "00000000-0000-4000-8000-000000000003", "Replies", "Warm hello"),
-            own("loose", "00000000-0000-4000-8000-000000000004", std::nullopt)};
+    return {ownTemplate("invoice", "00000000-0000-4000-8000-000000000001", "Sales", "Invoice reminder"),
+            ownTemplate("quote", "00000000-0000-4000-8000-000000000002", "Sales"),
+            ownTemplate("hello", "00000000-0000-4000-8000-000000000003", "Replies", "Warm hello"),
+            ownTemplate("loose", "00000000-0000-4000-8000-000000000004", std::nullopt)};
 }
 
 // A learned pack's template: it opens on its reading page.
 const char* const learnedID = "00000000-0000-4000-8000-0000000000aa";
 TemplatePack learnedPack() {
-    return makePack("com.example.support", "Support", {own("greet", learnedID, std::nullopt, "Warm hello")});
+    return makePack("com.example.support", "Support", {ownTemplate("greet", learnedID, std::nullopt, "Warm hello")});
 }
 
 // The visible items' texts of an open menu.
@@ -578,8 +578,8 @@ public:
     std::optional<VerifiedTeamPack> teamPack(const std::string& token) const override {
         if (token != "signed onboarding") return std::nullopt;
         return VerifiedTeamPack{makePack("team.onboarding", "Onboarding",
-                                         {own("welcome", "00000000-0000-4000-8000-0000000000b1", std::nullopt, "First day"),
-                                          own("laptop", "00000000-0000-4000-8000-0000000000b2", std::nullopt, "Your laptop")}),
+                                         {ownTemplate("welcome", "00000000-0000-4000-8000-0000000000b1", std::nullopt, "First day"),
+                                          ownTemplate("laptop", "00000000-0000-4000-8000-0000000000b2", std::nullopt, "Your laptop")}),
                                 1, std::nullopt};
     }
     std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
@@ -1165,7 +1165,7 @@ TEST(TemplatesTabView, SearchResultsFollowTheLibraryFromUnreachableToUnreadPacks
 TEST(TemplatesTabView, CardsPageHeaderKeepsItsMeasuresWhateverTheTitle) {
     kittest::Messages messages;
     const std::string longName(90, 'W');
-    Tab rig({own("invoice", "00000000-0000-4000-8000-000000000001", "Sales", "Invoice reminder")},
+    Tab rig({ownTemplate("invoice", "00000000-0000-4000-8000-000000000001", "Sales", "Invoice reminder")},
             std::vector<std::string>{"Sales", longName});
     struct Case {
         TemplateScope scope;
