@@ -108,33 +108,52 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.focus->add(fillRoad_);
 
     // The templates offered while typing and typed for their triggers, before the extensions'.
-    p.offers->add(std::make_shared<TemplateOfferSource>(
-        TemplateOfferSource::Dependencies{ports_, templates_, extensions_->store(), *notices_,
-                                          [this](const FieldSnapshot& field) {
-                                              return pipeline_ ? pipeline_->nearbyText(field) : std::string();
-                                          },
-                                          [reader = reader_](const FieldSnapshot& field,
-                                                             std::function<void(std::optional<std::string>)> done) {
-                                              // The walk up to the page runs on the accessibility thread.
-                                              if (!reader) return done(std::nullopt);
-                                              std::weak_ptr<AccessibilityReader> weak = reader;
-                                              reader->onQueue<std::optional<std::string>>(
-                                                  [weak, field]() -> std::optional<std::string> {
-                                                      auto held = weak.lock();
-                                                      auto access = held ? held->sharedAccess() : nullptr;
-                                                      if (!access || !held->platform()) return std::nullopt;
-                                                      std::optional<std::string> host;
-                                                      held->platform()->perform([&] { host = field.webHost(*access); });
-                                                      return host;
-                                                  },
-                                                  std::move(done));
-                                          }}));
+    class FieldSurroundings final : public TemplateOfferSource::Surroundings {
+    public:
+        FieldSurroundings(AppModel& model, std::shared_ptr<AccessibilityReader> reader)
+            : model_(model), reader_(std::move(reader)) {}
+        std::string nearby(const FieldSnapshot& field) override {
+            return model_.pipeline_ ? model_.pipeline_->nearbyText(field) : std::string();
+        }
+        void webHost(const FieldSnapshot& field, std::function<void(std::optional<std::string>)> done) override {
+            // The walk up to the page runs on the accessibility thread.
+            if (!reader_) return done(std::nullopt);
+            std::weak_ptr<AccessibilityReader> weak = reader_;
+            reader_->onQueue<std::optional<std::string>>(
+                [weak, field]() -> std::optional<std::string> {
+                    auto held = weak.lock();
+                    auto access = held ? held->sharedAccess() : nullptr;
+                    if (!access || !held->platform()) return std::nullopt;
+                    std::optional<std::string> host;
+                    held->platform()->perform([&] { host = field.webHost(*access); });
+                    return host;
+                },
+                std::move(done));
+        }
+
+    private:
+        AppModel& model_;
+        std::shared_ptr<AccessibilityReader> reader_;
+    };
+    p.offers->add(std::make_shared<TemplateOfferSource>(TemplateOfferSource::Dependencies{
+        ports_, templates_, extensions_->store(), *notices_, std::make_shared<FieldSurroundings>(*this, reader_)}));
     // The extensions' typed expansions, script commands, compose and phrasebook switches.
-    ExtensionOffers::Composing composing{[this] { return tone(); },
-                                         [this] { return templates_ ? templates_->me().value("name") : std::nullopt; }};
+    class CommandDesk final : public ExtensionOffers::Desk {
+    public:
+        explicit CommandDesk(AppModel& model) : model_(model) {}
+        std::string tone() override { return model_.tone(); }
+        std::optional<std::string> writer() override {
+            return model_.templates_ ? model_.templates_->me().value("name") : std::nullopt;
+        }
+        bool showCard(const ExtensionPackage& book, bool on, const Rect& caret) override {
+            return model_.showPhrasebookCard(book, on, caret);
+        }
+
+    private:
+        AppModel& model_;
+    };
     lineCommands_ = std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{
-        ports_, extensions_->store(), *notices_, inference_, std::move(composing),
-        [this](const ExtensionPackage& book, bool on, const Rect& caret) { return showPhrasebookCard(book, on, caret); }});
+        ports_, extensions_->store(), *notices_, inference_, std::make_shared<CommandDesk>(*this)});
     p.offers->add(lineCommands_);
 
     auto windows = std::make_shared<PatientWindowCapture>(seams.windows, clock_);
