@@ -67,22 +67,31 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
 
     // The fill card: a template with blanks opens it before it is typed.
     auto fillCard = std::make_shared<FillCardWindow>();
-    blankFill_ = std::make_shared<BlankFill>(BlankFill::Dependencies{
-        preferences_, templates_, std::make_shared<InferenceFillModel>(inference_), fillCard, seams.contactCards});
-    fillCard->setController(blankFill_.get());
-    // Copied text serves the card as the user allows; a password manager's copy never does.
-    blankFill_->clipboard = [this] {
-        FillSession::Clipboard copied;
-        if (!settings().useClipboardContext()) return copied;
-        if (auto contents = ports_.prompt->readClipboard()) {
-            copied.concealed = ClipboardContext::isConcealed(*contents);
-            if (!copied.concealed) copied.text = contents->text;
+    class FillSurroundings final : public BlankFill::Surroundings {
+    public:
+        explicit FillSurroundings(AppModel& model) : model_(model) {}
+        // Copied text serves the card as the user allows; a password manager's copy never does.
+        FillSession::Clipboard clipboard() override {
+            FillSession::Clipboard copied;
+            if (!model_.settings().useClipboardContext()) return copied;
+            if (auto contents = model_.ports_.prompt->readClipboard()) {
+                copied.concealed = ClipboardContext::isConcealed(*contents);
+                if (!copied.concealed) copied.text = contents->text;
+            }
+            return copied;
         }
-        return copied;
+        std::string nearby(const FieldSnapshot& field) override {
+            return model_.pipeline_ ? model_.pipeline_->nearbyText(field) : std::string();
+        }
+
+    private:
+        AppModel& model_;
     };
-    blankFill_->surroundings = [this](const FieldSnapshot& field) {
-        return pipeline_ ? pipeline_->nearbyText(field) : std::string();
-    };
+    blankFill_ = std::make_shared<BlankFill>(BlankFill::Dependencies{preferences_, templates_,
+                                                                     std::make_shared<InferenceFillModel>(inference_),
+                                                                     fillCard, seams.contactCards,
+                                                                     std::make_shared<FillSurroundings>(*this)});
+    fillCard->setController(blankFill_.get());
     QObject::connect(blankFill_.get(), &BlankFill::activeChanged, [this] { refreshClaimsSoon(); });
     // The time saved is kept in the settings; a typed template's stops are selected through the
     // accessibility writer.
