@@ -221,6 +221,17 @@ void AccessibilityReader::replaceSelection(std::string text, EditableSelection e
 
 void AccessibilityReader::readMarks(std::set<std::string> excluded,
                                     std::function<void(std::optional<MarkSource>)> completion) {
+    class ReaderSearches final : public MarksSupport::Searches {
+    public:
+        explicit ReaderSearches(AccessibilityReader& reader) : r_(reader) {}
+        ElementRef application(const RunningApplication& a) override { return r_.platform_->applicationElement(a); }
+        ElementRef focusedElement(const ElementRef& application) override { return r_.focusedElement(application).element; }
+        ElementRef editableFromSelection(const ElementRef& area) override { return r_.editable(area); }
+        ElementRef textElement(const ElementRef& container) override { return r_.textElement(container, true); }
+
+    private:
+        AccessibilityReader& r_;
+    };
     auto app = frontApplication();
     bool inputMethod = inputMethodActive();
     auto main = mainQueue_;
@@ -230,13 +241,7 @@ void AccessibilityReader::readMarks(std::set<std::string> excluded,
             if (!inputMethod) source = host_->markSource(excluded);
         } else if (platform_) {
             platform_->perform([&] {
-                MarksSupport::Searches searches;
-                searches.application = [this](const RunningApplication& a) { return platform_->applicationElement(a); };
-                searches.focusedElement = [this](const ElementRef& application) {
-                    return focusedElement(application).element;
-                };
-                searches.editableFromSelection = [this](const ElementRef& area) { return editable(area); };
-                searches.textElement = [this](const ElementRef& container) { return textElement(container, true); };
+                ReaderSearches searches(*this);
                 bool secure = platform_->secureInput();
                 source =
                     MarksSupport::markSource(app, excluded, inputMethod, secure, ownBundleID(), access(), searches);

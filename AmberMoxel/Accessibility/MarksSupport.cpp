@@ -13,12 +13,12 @@ bool MarksSupport::refuses(const std::string& bundleID, const std::string& ownBu
 
 std::optional<MarkSource> MarksSupport::markSource(const std::optional<RunningApplication>& app, const std::set<std::string>& excluded,
                                                    bool inputMethod, bool secureInput, const std::string& ownBundleID,
-                                                   TextFieldAccess& access, const Searches& searches) {
+                                                   TextFieldAccess& access, Searches& searches) {
     if (secureInput || inputMethod || !app) return std::nullopt;
     if (refuses(app->bundleID, ownBundleID, excluded)) return std::nullopt;
-    ElementRef application = searches.application ? searches.application(*app) : nullptr;
+    ElementRef application = searches.application(*app);
     if (!application) return std::nullopt;
-    ElementRef focused = searches.focusedElement ? searches.focusedElement(application) : nullptr;
+    ElementRef focused = searches.focusedElement(application);
     if (!focused) return std::nullopt;
     access.setTimeout(focused, elementTimeout);
     if (auto source = MarkText::markSource(focused, app->pid, app->bundleID, access)) return source;
@@ -26,9 +26,9 @@ std::optional<MarkSource> MarksSupport::markSource(const std::optional<RunningAp
     auto roleValue = access.value(focused, AX::role);
     auto* role = valueAs<std::string>(roleValue);
     ElementRef candidate;
-    if (role && *role == AX::webAreaRole && searches.editableFromSelection)
+    if (role && *role == AX::webAreaRole)
         candidate = searches.editableFromSelection(focused);
-    if (!candidate && searches.textElement) candidate = searches.textElement(focused);
+    if (!candidate) candidate = searches.textElement(focused);
     if (!candidate || sameElement(candidate, focused)) return std::nullopt;
     access.setTimeout(candidate, elementTimeout);
     return MarkText::markSource(candidate, app->pid, app->bundleID, access);

@@ -4,7 +4,6 @@
 // text in front of a selection. The accessibility reader calls these on its queue (textBefore
 // on the caller's thread) and hands the answers to the main queue; the reasons after which
 // marks are still read are AccessibilityReader::marksStillRead().
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,15 +29,17 @@ public:
                         const std::set<std::string>& excluded);
 
     // The reader's searches this read uses.
-    struct Searches {
+    class Searches {
+    public:
+        virtual ~Searches() = default;
         // The application's own element.
-        std::function<ElementRef(const RunningApplication&)> application;
+        virtual ElementRef application(const RunningApplication& app) = 0;
         // The focused element of an application element.
-        std::function<ElementRef(const ElementRef&)> focusedElement;
+        virtual ElementRef focusedElement(const ElementRef& application) = 0;
         // The editable element holding the selection of a web area (nothing when none).
-        std::function<ElementRef(const ElementRef&)> editableFromSelection;
+        virtual ElementRef editableFromSelection(const ElementRef& area) = 0;
         // The text element that holds the caret inside an element (bounded search).
-        std::function<ElementRef(const ElementRef&)> textElement;
+        virtual ElementRef textElement(const ElementRef& container) = 0;
     };
 
     // The mark text of the focused field of the application in front, or of the text element
@@ -46,7 +47,7 @@ public:
     // applications, or when no field can be read.
     static std::optional<MarkSource> markSource(const std::optional<RunningApplication>& app, const std::set<std::string>& excluded,
                                                 bool inputMethod, bool secureInput, const std::string& ownBundleID,
-                                                TextFieldAccess& access, const Searches& searches);
+                                                TextFieldAccess& access, Searches& searches);
 
     // The caret's line of a snapshot (the prefix after its last line break) and the line's
     // offset in the field.

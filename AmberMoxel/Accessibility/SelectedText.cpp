@@ -1,6 +1,11 @@
 #include "Accessibility/SelectedText.h"
 
 #include <QUuid>
+#include <stdexcept>
+
+#include "Accessibility/AccessibilityReader.h"
+#include "Accessibility/FieldTyping.h"
+#include "Accessibility/MarkText.h"
 
 #include "Accessibility/SelectionMoves.h"
 #include "Platform/Graphemes.h"
@@ -33,49 +38,105 @@ std::string lower(std::string text) {
 
 }  // namespace
 
-SelectionAccess SelectionAccess::reading(std::shared_ptr<TextFieldAccess> access) {
-    SelectionAccess a;
-    a.selectedRange = [access](const ElementRef& e) -> std::optional<UTF16Range> {
-        auto v = access->value(e, AX::selectedTextRange);
+namespace {
+
+class ReadingAccess : public SelectionAccess {
+public:
+    explicit ReadingAccess(std::shared_ptr<TextFieldAccess> access) : access_(std::move(access)) {}
+    std::optional<UTF16Range> selectedRange(const ElementRef& e) override {
+        auto v = access_->value(e, AX::selectedTextRange);
         if (auto* r = valueAs<UTF16Range>(v)) return *r;
         return std::nullopt;
-    };
-    a.selectedText = [access](const ElementRef& e) -> std::optional<std::string> {
-        auto v = access->value(e, AX::selectedText);
+    }
+    std::optional<std::string> selectedText(const ElementRef& e) override { return text(e, AX::selectedText); }
+    std::optional<std::string> role(const ElementRef& e) override { return text(e, AX::role); }
+    void setTimeout(const ElementRef& e, double seconds) override { access_->setTimeout(e, seconds); }
+
+private:
+    std::optional<std::string> text(const ElementRef& e, const char* attribute) {
+        auto v = access_->value(e, attribute);
         if (auto* s = valueAs<std::string>(v)) return *s;
         return std::nullopt;
-    };
-    a.role = [access](const ElementRef& e) -> std::optional<std::string> {
-        auto v = access->value(e, AX::role);
-        if (auto* s = valueAs<std::string>(v)) return *s;
-        return std::nullopt;
-    };
-    a.selectedTextSettable = [](const ElementRef&) -> std::optional<bool> { return false; };
-    a.setSelectedText = [](const ElementRef&, const std::string&) { return false; };
-    a.setTimeout = [access](const ElementRef& e, double seconds) { access->setTimeout(e, seconds); };
-    return a;
+    }
+
+protected:
+    std::shared_ptr<TextFieldAccess> access_;
+};
+
+class WritingAccess final : public ReadingAccess {
+public:
+    WritingAccess(std::shared_ptr<TextFieldAccess> access, std::shared_ptr<SelectionSetter> setter)
+        : ReadingAccess(std::move(access)), setter_(std::move(setter)) {}
+    std::optional<bool> selectedTextSettable(const ElementRef& e) override { return setter_->selectedTextSettable(e); }
+    bool setSelectedText(const ElementRef& e, const std::string& text) override {
+        auto selection = selectedRange(e);
+        return selection && setter_->replaceText(e, *selection, text);
+    }
+    void setTimeout(const ElementRef& e, double seconds) override {
+        access_->setTimeout(e, seconds);
+        setter_->setTimeout(e, seconds);
+    }
+
+private:
+    std::shared_ptr<SelectionSetter> setter_;
+};
+
+class ReaderFields final : public SelectionFields {
+public:
+    ReaderFields(std::weak_ptr<AccessibilityReader> reader, std::shared_ptr<TextFieldAccess> access,
+                 std::shared_ptr<FieldTyping> typing, std::shared_ptr<KeyboardSystem> keyboard)
+        : reader_(std::move(reader)), access_(std::move(access)), typing_(std::move(typing)),
+          keyboard_(std::move(keyboard)) {}
+
+    ElementRef focusedElement(const FrontApp& app) override {
+        auto r = reader_.lock();
+        return r && app.element ? r->focusedElement(app.element, app.pid).element : nullptr;
+    }
+    SelectionCapture captureSelection(const ElementRef& e) override { return MarkText::captureSelection(e, *access_); }
+    // A field that will not take the text set over its selection gets it typed over it.
+    bool type(const std::string& text, pid_t pid, const std::string& bundleID) override {
+        typing_->modifierWait();
+        if (text.empty() || typing_->modifiersWouldJoin()) return false;
+        auto front = keyboard_->frontPID();
+        if (!front || *front != pid) return false;
+        TypingPlan plan = FieldTyping::typingBatches(text, 0, bundleID);
+        for (const auto& batch : plan)
+            for (const auto& press : batch)
+                if (!keyboard_->canPost(press)) return false;
+        return typing_->sendInOrder(plan, pid, nullptr) == TypingOutcome::posted;
+    }
+
+private:
+    std::weak_ptr<AccessibilityReader> reader_;
+    std::shared_ptr<TextFieldAccess> access_;
+    std::shared_ptr<FieldTyping> typing_;
+    std::shared_ptr<KeyboardSystem> keyboard_;
+};
+
+}  // namespace
+
+std::shared_ptr<SelectionAccess> SelectionAccess::reading(std::shared_ptr<TextFieldAccess> access) {
+    return std::make_shared<ReadingAccess>(std::move(access));
 }
 
-SelectionAccess SelectionAccess::writing(std::shared_ptr<TextFieldAccess> access,
-                                         std::shared_ptr<SelectionSetter> setter) {
-    SelectionAccess a = reading(access);
-    if (!setter) return a;
-    a.selectedTextSettable = [setter](const ElementRef& e) -> std::optional<bool> {
-        return setter->selectedTextSettable(e);
-    };
-    auto range = a.selectedRange;
-    a.setSelectedText = [setter, range](const ElementRef& e, const std::string& text) {
-        auto selection = range(e);
-        return selection && setter->replaceText(e, *selection, text);
-    };
-    a.setTimeout = [access, setter](const ElementRef& e, double seconds) {
-        access->setTimeout(e, seconds);
-        setter->setTimeout(e, seconds);
-    };
-    return a;
+std::shared_ptr<SelectionAccess> SelectionAccess::writing(std::shared_ptr<TextFieldAccess> access,
+                                                          std::shared_ptr<SelectionSetter> setter) {
+    if (!setter) return reading(std::move(access));
+    return std::make_shared<WritingAccess>(std::move(access), std::move(setter));
 }
 
-SelectedText::SelectedText(SelectionDesk desk) : desk_(std::move(desk)) {}
+std::shared_ptr<SelectionFields> SelectionFields::ofReader(std::weak_ptr<AccessibilityReader> reader,
+                                                           std::shared_ptr<TextFieldAccess> access,
+                                                           std::shared_ptr<FieldTyping> typing,
+                                                           std::shared_ptr<KeyboardSystem> keyboard) {
+    return std::make_shared<ReaderFields>(std::move(reader), std::move(access), std::move(typing),
+                                          std::move(keyboard));
+}
+
+SelectedText::SelectedText(SelectionDesk desk) : desk_(std::move(desk)) {
+    if (!desk_.access) throw std::invalid_argument("SelectedText needs a selection access");
+    if (!desk_.fields) throw std::invalid_argument("SelectedText needs the selection fields");
+}
 
 bool SelectedText::protectedApp(const std::string& bundleID) {
     static const std::set<std::string> prompts{"com.apple.SecurityAgent", "com.apple.loginwindow",
@@ -143,16 +204,17 @@ std::optional<EditableSelection> SelectedText::read(const std::optional<FrontApp
 std::pair<std::optional<EditableSelection>, bool> SelectedText::selection(const std::optional<FrontApp>& app,
                                                                           const std::set<std::string>& excluded,
                                                                           bool inputMethod) {
-    if (desk_.hostSelection) return {desk_.hostSelection(excluded), false};
+    SelectionFields& fields = *desk_.fields;
+    if (fields.hostAnswers()) return {fields.hostSelection(excluded), false};
     if (desk_.desk.secureInput() || inputMethod || !app || app->bundleID.empty()) return {std::nullopt, false};
     const std::string& id = app->bundleID;
     if (id == desk_.ownBundleID || excluded.count(id) || protectedApp(id)) return {std::nullopt, false};
 
-    ElementRef element = desk_.focusedElement ? desk_.focusedElement(*app) : nullptr;
-    if (!element) element = desk_.focusedEditable ? desk_.focusedEditable(*app) : nullptr;
-    if (!element || !desk_.captureSelection) return {std::nullopt, true};
-    if (desk_.access.setTimeout) desk_.access.setTimeout(element, 0.2);
-    SelectionCapture capture = desk_.captureSelection(element);
+    ElementRef element = fields.focusedElement(*app);
+    if (!element) element = fields.focusedEditable(*app);
+    if (!element) return {std::nullopt, true};
+    desk_.access->setTimeout(element, 0.2);
+    SelectionCapture capture = fields.captureSelection(element);
     if (auto* ready = capture.captured()) {
         EditableSelection s;
         s.element = element;
@@ -168,7 +230,7 @@ std::pair<std::optional<EditableSelection>, bool> SelectedText::selection(const 
     if (reason == "This editor does not expose an editable text field" ||
         reason == "This editor does not expose the cursor position" ||
         reason == "Selection active or caret unavailable") {
-        if (desk_.requestEnhancedInterface) desk_.requestEnhancedInterface(*app);
+        fields.requestEnhancedInterface(*app);
         return {std::nullopt, true};
     }
     return {std::nullopt, false};
@@ -234,7 +296,7 @@ SelectionWrite SelectedText::pastePath(const std::string& text, const EditableSe
     if (!desk.pasteboard || !desk.post) return SelectionWrite::changed;
     Pasteboard& pasteboard = *desk.pasteboard;
 
-    auto before = desk_.fieldText ? desk_.fieldText(expected.pid) : std::nullopt;
+    auto before = desk_.fields->fieldText(expected.pid);
     PasteboardItem item;
     item.set(PasteboardType::plain, text);
     markOurs(item, desk.sourceID, false);
@@ -251,7 +313,7 @@ SelectionWrite SelectedText::pastePath(const std::string& text, const EditableSe
     while (true) {
         desk.pause(watchPause);
         if (before && !seen) {
-            auto now = desk_.fieldText(expected.pid);
+            auto now = desk_.fields->fieldText(expected.pid);
             seen = now && *now != *before && graphemes::contains(spaced(*now), spaced(text));
         }
         if (desk.now() - start >= pasteSettle) break;
@@ -261,10 +323,10 @@ SelectionWrite SelectedText::pastePath(const std::string& text, const EditableSe
 }
 
 std::optional<bool> SelectedText::asRead(const EditableSelection& expected) {
-    auto range = desk_.access.selectedRange ? desk_.access.selectedRange(expected.element) : std::nullopt;
+    auto range = desk_.access->selectedRange(expected.element);
     if (!range) return std::nullopt;
     if (*range != expected.range) return false;
-    auto text = desk_.access.selectedText ? desk_.access.selectedText(expected.element) : std::nullopt;
+    auto text = desk_.access->selectedText(expected.element);
     if (!text) return std::nullopt;
     return spaced(*text) == expected.text;
 }
@@ -274,9 +336,9 @@ SelectedText::Watch SelectedText::watch(const EditableSelection& expected, doubl
     Watch outcome = Watch::none;
     double start = desk.now();
     while (desk.now() - start < span) {
-        auto range = desk_.access.selectedRange ? desk_.access.selectedRange(expected.element) : std::nullopt;
+        auto range = desk_.access->selectedRange(expected.element);
         if (range && *range != expected.range) return Watch::gone;
-        auto text = desk_.access.selectedText ? desk_.access.selectedText(expected.element) : std::nullopt;
+        auto text = desk_.access->selectedText(expected.element);
         if (text) {
             if (spaced(*text) != expected.text) return Watch::gone;
             outcome = Watch::stillThere;
@@ -300,15 +362,15 @@ SelectionWrite SelectedText::accessibilityPath(const std::string& text, const Ed
     if (text == expected.text) return SelectionWrite::written;
 
     const ElementRef& element = expected.element;
-    if (desk_.access.setTimeout) desk_.access.setTimeout(element, 0.15);
+    SelectionAccess& access = *desk_.access;
+    access.setTimeout(element, 0.15);
     bool attempted = false;
-    auto settable = desk_.access.selectedTextSettable ? desk_.access.selectedTextSettable(element) : std::nullopt;
-    if (settable && *settable && !typedOver(expected.bundleID) && graphemes::utf16Units(text) <= copyLimit &&
-        desk_.access.setSelectedText) {
+    auto settable = access.selectedTextSettable(element);
+    if (settable && *settable && !typedOver(expected.bundleID) && graphemes::utf16Units(text) <= copyLimit) {
         attempted = true;
-        if (desk_.access.setTimeout) desk_.access.setTimeout(element, 0.5);
-        bool set = desk_.access.setSelectedText(element, text);
-        if (desk_.access.setTimeout) desk_.access.setTimeout(element, 0.15);
+        access.setTimeout(element, 0.5);
+        bool set = access.setSelectedText(element, text);
+        access.setTimeout(element, 0.15);
         if (set) {
             Watch seen = watch(expected, setWatch);
             if (seen == Watch::gone) return SelectionWrite::written;
@@ -318,14 +380,13 @@ SelectionWrite SelectedText::accessibilityPath(const std::string& text, const Ed
         }
     }
 
-    auto role = desk_.access.role ? desk_.access.role(element) : std::nullopt;
-    std::string typed = typedForm(text, role);
-    if (typed.empty() || graphemes::utf16Units(typed) > typingLimit || !desk_.type) return SelectionWrite::refused;
+    std::string typed = typedForm(text, access.role(element));
+    if (typed.empty() || graphemes::utf16Units(typed) > typingLimit) return SelectionWrite::refused;
     auto still = asRead(expected);
     if (still && !*still) return attempted ? SelectionWrite::unconfirmed : SelectionWrite::changed;
-    if (desk.secureInput() || (desk_.inputMethodActive && desk_.inputMethodActive()) || !frontIs(expected.pid))
+    if (desk.secureInput() || desk_.fields->inputMethodActive() || !frontIs(expected.pid))
         return SelectionWrite::changed;
-    if (!desk_.type(typed, expected.pid, expected.bundleID)) return SelectionWrite::refused;
+    if (!desk_.fields->type(typed, expected.pid, expected.bundleID)) return SelectionWrite::refused;
     switch (watch(expected, typedWatch)) {
     case Watch::stillThere: return SelectionWrite::refused;
     case Watch::gone: return SelectionWrite::written;

@@ -6,7 +6,7 @@
 // selection — by pasting. Password prompts and password managers are never read.
 //
 // The operations run on the calling thread (the accessibility reader's queue), sleeps included.
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -28,47 +28,72 @@ struct FrontApp {
     ElementRef element;  // the application's own accessibility element
 };
 
+class AccessibilityReader;
+class FieldTyping;
+class KeyboardSystem;
+
 // One element's selection as the replacement reads and sets it.
-struct SelectionAccess {
-    std::function<std::optional<UTF16Range>(const ElementRef&)> selectedRange;
-    std::function<std::optional<std::string>(const ElementRef&)> selectedText;
-    std::function<std::optional<std::string>(const ElementRef&)> role;
+class SelectionAccess {
+public:
+    virtual ~SelectionAccess() = default;
+    virtual std::optional<UTF16Range> selectedRange(const ElementRef& element) = 0;
+    virtual std::optional<std::string> selectedText(const ElementRef& element) = 0;
+    virtual std::optional<std::string> role(const ElementRef& element) = 0;
     // Whether the selected text can be set (nothing when the test failed).
-    std::function<std::optional<bool>(const ElementRef&)> selectedTextSettable;
+    virtual std::optional<bool> selectedTextSettable(const ElementRef&) { return false; }
     // Replaces the selected text; false when the field did not take it.
-    std::function<bool(const ElementRef&, const std::string&)> setSelectedText;
-    std::function<void(const ElementRef&, double seconds)> setTimeout;
+    virtual bool setSelectedText(const ElementRef&, const std::string&) { return false; }
+    virtual void setTimeout(const ElementRef& element, double seconds) = 0;
 
     // The reads over raw accessibility; the selected text cannot be set.
-    static SelectionAccess reading(std::shared_ptr<TextFieldAccess> access);
+    static std::shared_ptr<SelectionAccess> reading(std::shared_ptr<TextFieldAccess> access);
     // The reads, and the selected text written through `setter` in place of the selection read
     // at that moment (the new text is written before the old is removed).
-    static SelectionAccess writing(std::shared_ptr<TextFieldAccess> access, std::shared_ptr<SelectionSetter> setter);
+    static std::shared_ptr<SelectionAccess> writing(std::shared_ptr<TextFieldAccess> access,
+                                                    std::shared_ptr<SelectionSetter> setter);
 };
 
-// What the selection operations need beyond the pasting desk. The reader wires these to its
-// own services.
-struct SelectionDesk {
-    PasteDesk desk;
-    SelectionAccess access;
-    std::function<bool()> inputMethodActive = [] { return false; };
-    // A host that answers selections itself (replaces the accessibility read, never copies).
-    std::function<std::optional<EditableSelection>(const std::set<std::string>& excluded)> hostSelection;
+// The fields of the application in front as the selection operations find, capture and type
+// into them.
+class SelectionFields {
+public:
+    virtual ~SelectionFields() = default;
     // The focused element of the application, or the editable element inside its focused window.
-    std::function<ElementRef(const FrontApp&)> focusedElement;
-    std::function<ElementRef(const FrontApp&)> focusedEditable;
-    std::function<SelectionCapture(const ElementRef&)> captureSelection;
-    std::function<void(const FrontApp&)> requestEnhancedInterface;
+    virtual ElementRef focusedElement(const FrontApp& app) = 0;
+    virtual ElementRef focusedEditable(const FrontApp&) { return nullptr; }
+    virtual SelectionCapture captureSelection(const ElementRef& element) = 0;
+    virtual void requestEnhancedInterface(const FrontApp&) {}
     // Types the text into the process's focused field over what is selected, with the typing
     // writer's plan and pacing; answers false when the plan could not be made or was not posted.
-    std::function<bool(const std::string& text, pid_t pid, const std::string& bundleID)> type;
+    virtual bool type(const std::string& text, pid_t pid, const std::string& bundleID) = 0;
     // The whole text of the process's focused field, to confirm a paste; nothing when unknown.
-    std::function<std::optional<std::string>(pid_t pid)> fieldText;
+    virtual std::optional<std::string> fieldText(pid_t) { return std::nullopt; }
+    virtual bool inputMethodActive() { return false; }
+    // A host that answers selections itself: its answer replaces the accessibility read and
+    // nothing is copied.
+    virtual bool hostAnswers() { return false; }
+    virtual std::optional<EditableSelection> hostSelection(const std::set<std::string>&) { return std::nullopt; }
+
+    // The fields found through `reader` (held weakly), captured over `access` and typed into
+    // with `typing` on `keyboard`.
+    static std::shared_ptr<SelectionFields> ofReader(std::weak_ptr<AccessibilityReader> reader,
+                                                     std::shared_ptr<TextFieldAccess> access,
+                                                     std::shared_ptr<FieldTyping> typing,
+                                                     std::shared_ptr<KeyboardSystem> keyboard);
+};
+
+// What the selection operations need: the pasting desk, the selection access and the fields
+// (both required).
+struct SelectionDesk {
+    PasteDesk desk;
+    std::shared_ptr<SelectionAccess> access;
+    std::shared_ptr<SelectionFields> fields;
     std::string ownBundleID = "app.ambermoxel.mac";
 };
 
 class SelectedText {
 public:
+    // Throws std::invalid_argument when the access or the fields are missing.
     explicit SelectedText(SelectionDesk desk);
 
     // The selection in the application in front, or nothing. `anchor`: the pointer's anchor

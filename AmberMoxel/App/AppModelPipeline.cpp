@@ -67,22 +67,31 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
 
     // The fill card: a template with blanks opens it before it is typed.
     auto fillCard = std::make_shared<FillCardWindow>();
-    blankFill_ = std::make_shared<BlankFill>(BlankFill::Dependencies{
-        preferences_, templates_, std::make_shared<InferenceFillModel>(inference_), fillCard, seams.contactCards});
-    fillCard->setController(blankFill_.get());
-    // Copied text serves the card as the user allows; a password manager's copy never does.
-    blankFill_->clipboard = [this] {
-        FillSession::Clipboard copied;
-        if (!settings().useClipboardContext()) return copied;
-        if (auto contents = ports_.prompt->readClipboard()) {
-            copied.concealed = ClipboardContext::isConcealed(*contents);
-            if (!copied.concealed) copied.text = contents->text;
+    class FillSurroundings final : public BlankFill::Surroundings {
+    public:
+        explicit FillSurroundings(AppModel& model) : model_(model) {}
+        // Copied text serves the card as the user allows; a password manager's copy never does.
+        FillSession::Clipboard clipboard() override {
+            FillSession::Clipboard copied;
+            if (!model_.settings().useClipboardContext()) return copied;
+            if (auto contents = model_.ports_.prompt->readClipboard()) {
+                copied.concealed = ClipboardContext::isConcealed(*contents);
+                if (!copied.concealed) copied.text = contents->text;
+            }
+            return copied;
         }
-        return copied;
+        std::string nearby(const FieldSnapshot& field) override {
+            return model_.pipeline_ ? model_.pipeline_->nearbyText(field) : std::string();
+        }
+
+    private:
+        AppModel& model_;
     };
-    blankFill_->surroundings = [this](const FieldSnapshot& field) {
-        return pipeline_ ? pipeline_->nearbyText(field) : std::string();
-    };
+    blankFill_ = std::make_shared<BlankFill>(BlankFill::Dependencies{preferences_, templates_,
+                                                                     std::make_shared<InferenceFillModel>(inference_),
+                                                                     fillCard, seams.contactCards,
+                                                                     std::make_shared<FillSurroundings>(*this)});
+    fillCard->setController(blankFill_.get());
     QObject::connect(blankFill_.get(), &BlankFill::activeChanged, [this] { refreshClaimsSoon(); });
     // The time saved is kept in the settings; a typed template's stops are selected through the
     // accessibility writer.
@@ -108,33 +117,52 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.focus->add(fillRoad_);
 
     // The templates offered while typing and typed for their triggers, before the extensions'.
-    p.offers->add(std::make_shared<TemplateOfferSource>(
-        TemplateOfferSource::Dependencies{ports_, templates_, extensions_->store(), *notices_,
-                                          [this](const FieldSnapshot& field) {
-                                              return pipeline_ ? pipeline_->nearbyText(field) : std::string();
-                                          },
-                                          [reader = reader_](const FieldSnapshot& field,
-                                                             std::function<void(std::optional<std::string>)> done) {
-                                              // The walk up to the page runs on the accessibility thread.
-                                              if (!reader) return done(std::nullopt);
-                                              std::weak_ptr<AccessibilityReader> weak = reader;
-                                              reader->onQueue<std::optional<std::string>>(
-                                                  [weak, field]() -> std::optional<std::string> {
-                                                      auto held = weak.lock();
-                                                      auto access = held ? held->sharedAccess() : nullptr;
-                                                      if (!access || !held->platform()) return std::nullopt;
-                                                      std::optional<std::string> host;
-                                                      held->platform()->perform([&] { host = field.webHost(*access); });
-                                                      return host;
-                                                  },
-                                                  std::move(done));
-                                          }}));
+    class FieldSurroundings final : public TemplateOfferSource::Surroundings {
+    public:
+        FieldSurroundings(AppModel& model, std::shared_ptr<AccessibilityReader> reader)
+            : model_(model), reader_(std::move(reader)) {}
+        std::string nearby(const FieldSnapshot& field) override {
+            return model_.pipeline_ ? model_.pipeline_->nearbyText(field) : std::string();
+        }
+        void webHost(const FieldSnapshot& field, std::function<void(std::optional<std::string>)> done) override {
+            // The walk up to the page runs on the accessibility thread.
+            if (!reader_) return done(std::nullopt);
+            std::weak_ptr<AccessibilityReader> weak = reader_;
+            reader_->onQueue<std::optional<std::string>>(
+                [weak, field]() -> std::optional<std::string> {
+                    auto held = weak.lock();
+                    auto access = held ? held->sharedAccess() : nullptr;
+                    if (!access || !held->platform()) return std::nullopt;
+                    std::optional<std::string> host;
+                    held->platform()->perform([&] { host = field.webHost(*access); });
+                    return host;
+                },
+                std::move(done));
+        }
+
+    private:
+        AppModel& model_;
+        std::shared_ptr<AccessibilityReader> reader_;
+    };
+    p.offers->add(std::make_shared<TemplateOfferSource>(TemplateOfferSource::Dependencies{
+        ports_, templates_, extensions_->store(), *notices_, std::make_shared<FieldSurroundings>(*this, reader_)}));
     // The extensions' typed expansions, script commands, compose and phrasebook switches.
-    ExtensionOffers::Composing composing{[this] { return tone(); },
-                                         [this] { return templates_ ? templates_->me().value("name") : std::nullopt; }};
+    class CommandDesk final : public ExtensionOffers::Desk {
+    public:
+        explicit CommandDesk(AppModel& model) : model_(model) {}
+        std::string tone() override { return model_.tone(); }
+        std::optional<std::string> writer() override {
+            return model_.templates_ ? model_.templates_->me().value("name") : std::nullopt;
+        }
+        bool showCard(const ExtensionPackage& book, bool on, const Rect& caret) override {
+            return model_.showPhrasebookCard(book, on, caret);
+        }
+
+    private:
+        AppModel& model_;
+    };
     lineCommands_ = std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{
-        ports_, extensions_->store(), *notices_, inference_, std::move(composing),
-        [this](const ExtensionPackage& book, bool on, const Rect& caret) { return showPhrasebookCard(book, on, caret); }});
+        ports_, extensions_->store(), *notices_, inference_, std::make_shared<CommandDesk>(*this)});
     p.offers->add(lineCommands_);
 
     auto windows = std::make_shared<PatientWindowCapture>(seams.windows, clock_);

@@ -48,39 +48,61 @@ void AppModel::buildSelectionMenu(const AppModelSeams& options) {
         return a && *a;
     };
     // The local tool models that actions may name, run by the tool engine.
-    CommandSelection::Dependencies::Tools tools;
-    std::weak_ptr<InferenceCenter> center = inference_;
-    tools.installed = [center](const std::string& id) -> std::optional<BuiltInModel> {
-        auto c = center.lock();
-        if (!c || !c->downloads()) return std::nullopt;
-        for (const BuiltInModel& model : c->engines().toolModels())
-            if (model.id == id) return c->downloads()->running(model);
-        return std::nullopt;
+    class ToolEngine final : public CommandSelection::Tools {
+    public:
+        explicit ToolEngine(const std::shared_ptr<InferenceCenter>& center)
+            : center_(center), runtime_(center->engines().toolRuntime()) {}
+        std::optional<BuiltInModel> installed(const std::string& id) override {
+            auto c = center_.lock();
+            if (!c || !c->downloads()) return std::nullopt;
+            for (const BuiltInModel& model : c->engines().toolModels())
+                if (model.id == id) return c->downloads()->running(model);
+            return std::nullopt;
+        }
+        std::shared_ptr<LocalInferenceRuntime> runtime() override { return runtime_; }
+        void releaseLater() override {
+            if (auto c = center_.lock()) c->engines().releaseToolLater();
+        }
+        void cancelRelease() override {
+            if (auto c = center_.lock()) c->engines().cancelToolRelease();
+        }
+
+    private:
+        std::weak_ptr<InferenceCenter> center_;
+        std::shared_ptr<LocalInferenceRuntime> runtime_;
     };
-    tools.runtime = inference_->engines().toolRuntime();
-    tools.releaseLater = [center] {
-        if (auto c = center.lock()) c->engines().releaseToolLater();
-    };
-    tools.cancelRelease = [center] {
-        if (auto c = center.lock()) c->engines().cancelToolRelease();
-    };
-    selectionRuns_ = std::make_shared<CommandSelection>(CommandSelection::Dependencies{
-        extensions_->store(), inference_, mainQueue_, [this] {
-            const auto& field = pipeline_->externalField();
+    // What the runs read and tell: the field's application, the writer's language, the notices.
+    class RunDesk final : public CommandSelection::Desk {
+    public:
+        RunDesk(AppModel& model, std::weak_ptr<bool> alive) : model_(model), alive_(std::move(alive)) {}
+        std::string bundleID() override {
+            const auto& field = model_.pipeline_->externalField();
             return field ? field->bundleID : std::string();
-        },
-        [this] { return writingLanguage(); },
-        [this, live](const CommandResult& result) {
+        }
+        std::string language() override { return model_.writingLanguage(); }
+        void delivered(const CommandResult& result) override {
             if (!live()) return;
-            notices_->deliver(result.notices, notices_->now(), true);
-            notices_->acknowledge(result.ack);
-            notices_->showCursor(result.cursor ? std::optional<std::string>(result.cursor->name) : std::nullopt);
-            if (!result.bars.empty()) notices_->showBars(result.bars, {}, notices_->now(), true);
-        },
-        [this, live](const std::string& line) {
-            if (live()) setActionNotice(ActionNotice{line, true});
-        },
-        std::move(tools)});
+            NoticeCenter& notices = *model_.notices_;
+            notices.deliver(result.notices, notices.now(), true);
+            notices.acknowledge(result.ack);
+            notices.showCursor(result.cursor ? std::optional<std::string>(result.cursor->name) : std::nullopt);
+            if (!result.bars.empty()) notices.showBars(result.bars, {}, notices.now(), true);
+        }
+        void notice(const std::string& line) override {
+            if (live()) model_.setActionNotice(ActionNotice{line, true});
+        }
+
+    private:
+        bool live() const {
+            auto a = alive_.lock();
+            return a && *a;
+        }
+        AppModel& model_;
+        std::weak_ptr<bool> alive_;
+    };
+    selectionRuns_ = std::make_shared<CommandSelection>(
+        CommandSelection::Dependencies{extensions_->store(), inference_, mainQueue_,
+                                       std::make_shared<RunDesk>(*this, alive_), std::make_shared<ToolEngine>(inference_)});
     // The selected text through the accessibility reader.
     class ReaderSelection final : public SelectionSource {
     public:
@@ -106,17 +128,28 @@ void AppModel::buildSelectionMenu(const AppModelSeams& options) {
 
     // The program's own rows: "Save as Template" opens the new template in the Templates tab,
     // "Writing tone" sets the tone.
-    auto templateItems = std::make_shared<TemplateMenuItems>(TemplateMenuItems::Dependencies{
-        std::make_shared<InferenceFillModel>(inference_), [this] { return tone(); },
-        [this] { return allTones(customTones()); }, [this](const std::string& value) { setTone(value); },
-        [this, live](Template proposal) {
-            if (!live()) return;
-            templateProposal = std::move(proposal);
+    class ToneDesk final : public TemplateMenuItems::Desk {
+    public:
+        ToneDesk(AppModel& model, std::weak_ptr<bool> alive) : model_(model), alive_(std::move(alive)) {}
+        std::string tone() override { return model_.tone(); }
+        std::vector<std::string> tones() override { return AppModel::allTones(model_.customTones()); }
+        void setTone(const std::string& value) override { model_.setTone(value); }
+        void propose(Template proposal) override {
+            auto a = alive_.lock();
+            if (!a || !*a) return;
+            model_.templateProposal = std::move(proposal);
             Destination destination;
             destination.tab = MainTab::templates;
-            show(destination);
-            if (openMainWindow) openMainWindow();
-        }});
+            model_.show(destination);
+            if (model_.openMainWindow) model_.openMainWindow();
+        }
+
+    private:
+        AppModel& model_;
+        std::weak_ptr<bool> alive_;
+    };
+    auto templateItems = std::make_shared<TemplateMenuItems>(TemplateMenuItems::Dependencies{
+        std::make_shared<InferenceFillModel>(inference_), std::make_shared<ToneDesk>(*this, alive_)});
     // What the model knows and offers around the menu.
     class ModelDesk final : public SelectionMenu::Desk {
     public:

@@ -1,5 +1,7 @@
 #include "Extensions/CommandSelection.h"
 
+#include <stdexcept>
+
 #include "Errors/ExtensionError.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/ExtensionScript.h"
@@ -12,7 +14,10 @@
 namespace moxel {
 
 CommandSelection::CommandSelection(Dependencies dependencies)
-    : d_(std::move(dependencies)), writing_(d_.inference), work_(std::make_shared<BackgroundWork>()) {}
+    : d_(std::move(dependencies)), writing_(d_.inference), work_(std::make_shared<BackgroundWork>()) {
+    if (!d_.main) throw std::invalid_argument("CommandSelection needs a main queue");
+    if (!d_.desk) throw std::invalid_argument("CommandSelection needs a desk");
+}
 
 CommandSelection::~CommandSelection() { work_->stop(); }
 
@@ -28,15 +33,18 @@ void CommandSelection::run(const SelectionAction& action, std::optional<std::str
                            std::optional<std::string> note, std::string text, double remaining, Done done) {
     if (action.slashCommand) return runCommand(action, std::move(text), std::move(done));
     // An action naming a tool model that is not installed is rewritten by the writer's model.
-    if (action.modelID && d_.tools && d_.tools->installed && d_.tools->runtime) {
-        if (std::optional<BuiltInModel> model = d_.tools->installed(*action.modelID))
-            return runTool(action, *model, std::move(argument), std::move(text), remaining, std::move(done));
+    if (action.modelID && d_.tools) {
+        if (std::shared_ptr<LocalInferenceRuntime> runtime = d_.tools->runtime()) {
+            if (std::optional<BuiltInModel> model = d_.tools->installed(*action.modelID))
+                return runTool(action, *model, std::move(runtime), std::move(argument), std::move(text), remaining,
+                               std::move(done));
+        }
     }
     if (!withinPage(text)) return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(tooLong(action))));
     std::string instruction = action.makeInstruction ? action.makeInstruction(argument) : action.title;
     if (note) instruction = SelectionRewrite::instruction(instruction, *note);
     CommandWriting::Rewrite rewrite{std::move(instruction), std::move(note), std::move(text), remaining,
-                                    d_.bundleID ? d_.bundleID() : std::string()};
+                                    d_.desk->bundleID()};
     writing_.rewrite(std::move(rewrite), work_, d_.main, std::move(done));
 }
 
@@ -69,12 +77,12 @@ void CommandSelection::runCommand(const SelectionAction& action, std::string tex
     if (!slashName) {
         return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(action.title + " is not available.")));
     }
-    std::string language = d_.language ? d_.language() : std::string("en");
+    std::string language = d_.desk->language();
     auto main = d_.main;
     std::string title = action.title;
     CommandInput input{"", "", std::move(text)};
-    auto delivered = d_.delivered;
-    bool started = work_->run([script, name = *slashName, input, values, language, main, title, delivered,
+    auto desk = d_.desk;
+    bool started = work_->run([script, name = *slashName, input, values, language, main, title, desk,
                                done](std::stop_token stop) {
         std::optional<CommandResult> result;
         std::exception_ptr error;
@@ -84,9 +92,9 @@ void CommandSelection::runCommand(const SelectionAction& action, std::string tex
             error = std::current_exception();
         }
         if (stop.stop_requested()) return;
-        main->post([delivered, done, title, result = std::move(result), error] {
+        main->post([desk, done, title, result = std::move(result), error] {
             if (!result) return done(std::nullopt, error);
-            if (delivered) delivered(*result);
+            desk->delivered(*result);
             if (result->text.empty())
                 return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(title + " returned no text.")));
             done(result->text, nullptr);
@@ -96,36 +104,33 @@ void CommandSelection::runCommand(const SelectionAction& action, std::string tex
 }
 
 void CommandSelection::runTool(const SelectionAction& action, const BuiltInModel& model,
-                               std::optional<std::string> argument, std::string text, double remaining, Done done) {
+                               std::shared_ptr<LocalInferenceRuntime> runtime, std::optional<std::string> argument,
+                               std::string text, double remaining, Done done) {
     if (!withinPage(text)) return done(std::nullopt, std::make_exception_ptr(ExtensionError::invalid(tooLong(action))));
-    const Dependencies::Tools& tools = *d_.tools;
-    std::shared_ptr<LocalInferenceRuntime> runtime = tools.runtime;
     const bool loading = !runtime->runs(model);
-    if (loading && d_.notice) d_.notice("Loading " + model.name + "\u2026 the first time takes a little longer");
-    if (tools.cancelRelease) tools.cancelRelease();
+    if (loading) d_.desk->notice("Loading " + model.name + "\u2026 the first time takes a little longer");
+    d_.tools->cancelRelease();
     std::string instruction = action.makeInstruction ? action.makeInstruction(argument) : action.title;
     auto main = d_.main;
-    auto notice = d_.notice;
-    auto release = tools.releaseLater;
+    auto desk = d_.desk;
+    auto tools = d_.tools;
     std::string title = action.title;
-    bool started = work_->run([runtime, model, instruction, text, remaining, loading, main, notice, release, title,
+    bool started = work_->run([runtime, model, instruction, text, remaining, loading, main, desk, tools, title,
                                done](std::stop_token stop) {
         std::optional<std::string> answer;
         std::exception_ptr error;
         try {
             if (!runtime->runs(model)) runtime->start(model, stop);
             if (loading && !stop.stop_requested()) {
-                main->post([notice, title] {
-                    if (notice) notice(title + "\u2026");
-                });
+                main->post([desk, title] { desk->notice(title + "\u2026"); });
             }
             answer = runtime->transform(instruction, text, {}, 1024, remaining, stop);
         } catch (...) {
             error = std::current_exception();
         }
         if (stop.stop_requested()) return;
-        main->post([release, done, answer = std::move(answer), error] {
-            if (release) release();  // every run ends by restarting the idle release
+        main->post([tools, done, answer = std::move(answer), error] {
+            tools->releaseLater();  // every run ends by restarting the idle release
             if (error || !answer) return done(std::nullopt, error);
             const std::size_t first = answer->find_first_not_of(" \t\r\n");
             if (first == std::string::npos) return done(std::nullopt, std::make_exception_ptr(InferenceError::empty()));

@@ -32,29 +32,39 @@ public:
     static constexpr int64_t pageUnits = 3000;  // UTF-16 units of a page of text
     static constexpr std::size_t pageBytes = 4500;
 
+    // What the runs read and tell in the program (main thread).
+    class Desk {
+    public:
+        virtual ~Desk() = default;
+        virtual std::string bundleID() = 0;  // the application of the field last read
+        virtual std::string language() = 0;  // the writer's language for scripts
+        // What a script command asked for besides its text (notices, acknowledgement, pointer,
+        // menu-bar items).
+        virtual void delivered(const CommandResult& result) = 0;
+        // The busy line shown while a tool model loads and works.
+        virtual void notice(const std::string& line) = 0;
+    };
+    // The local tool models and the engine that runs them (main thread).
+    class Tools {
+    public:
+        virtual ~Tools() = default;
+        // The installed build of the tool model with this id, nothing when it is not installed.
+        virtual std::optional<BuiltInModel> installed(const std::string& id) = 0;
+        virtual std::shared_ptr<LocalInferenceRuntime> runtime() = 0;
+        virtual void releaseLater() = 0;  // stops the engine after a while without use
+        virtual void cancelRelease() = 0;
+    };
     struct Dependencies {
         ExtensionStore& store;
         std::shared_ptr<InferenceCenter> inference;
-        std::shared_ptr<MainQueue> main;
-        std::function<std::string()> bundleID;  // the application of the field last read
-        std::function<std::string()> language;  // the writer's language for scripts
-        // What a script command asked for besides its text (notices, acknowledgement, pointer,
-        // menu-bar items), on the main thread.
-        std::function<void(const CommandResult&)> delivered;
-        // The busy line shown while a tool model loads and works.
-        std::function<void(const std::string&)> notice;
-        // The local tool models; none: actions naming one go to the writer's model.
-        struct Tools {
-            // The installed build of the tool model with this id, nothing when it is not installed.
-            std::function<std::optional<BuiltInModel>(const std::string& id)> installed;
-            std::shared_ptr<LocalInferenceRuntime> runtime;
-            std::function<void()> releaseLater;   // stops the engine after a while without use
-            std::function<void()> cancelRelease;
-        };
-        std::optional<Tools> tools;
+        std::shared_ptr<MainQueue> main;  // required
+        std::shared_ptr<Desk> desk;       // required
+        // None: actions naming a tool model go to the writer's model.
+        std::shared_ptr<Tools> tools;
     };
     using Done = std::function<void(std::optional<std::string> text, std::exception_ptr error)>;
 
+    // Throws std::invalid_argument without a main queue or a desk.
     explicit CommandSelection(Dependencies dependencies);
     ~CommandSelection();
 
@@ -67,7 +77,8 @@ public:
 
 private:
     void runCommand(const SelectionAction& action, std::string text, Done done);
-    void runTool(const SelectionAction& action, const BuiltInModel& model, std::optional<std::string> argument,
+    void runTool(const SelectionAction& action, const BuiltInModel& model,
+                 std::shared_ptr<LocalInferenceRuntime> runtime, std::optional<std::string> argument,
                  std::string text, double remaining, Done done);
 
     Dependencies d_;

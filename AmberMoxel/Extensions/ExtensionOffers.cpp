@@ -1,5 +1,7 @@
 #include "Extensions/ExtensionOffers.h"
 
+#include <stdexcept>
+
 #include "Extensions/EditorCommands.h"
 
 #include <algorithm>
@@ -69,9 +71,9 @@ ExtensionOffers::ExtensionOffers(Dependencies d)
       notices_(d.notices),
       commands_(d.store.source()),
       writing_(std::move(d.inference)),
-      composing_(std::move(d.composing)),
-      showCard_(std::move(d.showCard)),
+      desk_(std::move(d.desk)),
       spinner_(d.road.main) {
+    if (!desk_) throw std::invalid_argument("ExtensionOffers needs a desk");
     // The notice centre keeps the labels' renderers; they reach the scripts through this source.
     typing_ = std::make_shared<CommandTyping>(road_, notices_, [this] { return barLabels(); });
 }
@@ -313,8 +315,8 @@ RoadCancel ExtensionOffers::compose(const std::shared_ptr<Running>& running) {
     if (settings.useClipboardContext) {
         if (auto clipboard = road_.prompt->readClipboard()) note.around.clipboard = ClipboardContext::usableText(*clipboard);
     }
-    if (composing_.tone) note.tone = composing_.tone();
-    if (composing_.writer) note.writer = composing_.writer();
+    note.tone = desk_->tone();
+    note.writer = desk_->writer();
     note.bundleID = running->place.bundleID;
 
     std::weak_ptr<ExtensionOffers> self = weak_from_this();
@@ -365,7 +367,7 @@ RoadCancel ExtensionOffers::switchBook(const std::shared_ptr<Running>& running) 
         // Switched only when it is still in the state the command saw.
         const bool stillDue = (offers->store_.disabled().count(id) > 0) == book.on;
         const std::optional<Rect> caret = running->place.caret;
-        const bool carded = stillDue && caret && offers->showCard_ && offers->showCard_(book.book, book.on, *caret);
+        const bool carded = stillDue && caret && offers->desk_->showCard(book.book, book.on, *caret);
         CommandResult result;
         if (!carded)
             result.notices = {ExtensionNotice{

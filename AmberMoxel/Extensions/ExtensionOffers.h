@@ -44,25 +44,29 @@ class InferenceCenter;
 
 class ExtensionOffers final : public OfferSource, public std::enable_shared_from_this<ExtensionOffers> {
 public:
-    // What compose reads of the application, on the main thread.
-    struct Composing {
-        std::function<std::string()> tone;
-        std::function<std::optional<std::string>()> writer;  // the user's own name
+    // What the commands read and show in the program, on the main thread.
+    class Desk {
+    public:
+        virtual ~Desk() = default;
+        // What compose reads: the tone and the user's own name.
+        virtual std::string tone() = 0;
+        virtual std::optional<std::string> writer() = 0;
+        // Shows the card of a phrasebook switched on (true) or off at the caret (screen
+        // coordinates); false when it was not shown.
+        virtual bool showCard(const ExtensionPackage& book, bool on, const Rect& caret) = 0;
     };
     struct Dependencies {
         const SuggestionPipeline::Ports& road;  // field, feedback, host and main queue
         ExtensionStore& store;
         NoticeCenter& notices;
         std::shared_ptr<InferenceCenter> inference;  // writes the text a command asks the model for
-        Composing composing;
-        // Shows the card of a phrasebook switched on (true) or off at the caret (screen
-        // coordinates); false when it was not shown.
-        std::function<bool(const ExtensionPackage& book, bool on, const Rect& caret)> showCard;
+        std::shared_ptr<Desk> desk;                  // required
     };
 
     static constexpr const char* failedMessage = "That did not work";
     static constexpr const char* failedSymbol = "exclamationmark.triangle";
 
+    // Throws std::invalid_argument without a desk.
     explicit ExtensionOffers(Dependencies dependencies);
     ~ExtensionOffers() override;
 
@@ -142,8 +146,7 @@ private:
     NoticeCenter& notices_;
     ExtensionCommands commands_;
     CommandWriting writing_;
-    Composing composing_;
-    std::function<bool(const ExtensionPackage&, bool, const Rect&)> showCard_;
+    std::shared_ptr<Desk> desk_;
     CommandSpinner spinner_;
     std::shared_ptr<CommandTyping> typing_;
     int editorRunning_ = 0;  // the number of the own editor's command under way, 0 when none

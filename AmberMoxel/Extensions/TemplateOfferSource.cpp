@@ -1,5 +1,7 @@
 #include "Extensions/TemplateOfferSource.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 
 #include "ExtensionStore/ExtensionStore.h"
@@ -38,7 +40,8 @@ std::optional<std::string> regionOf(const std::string& locale) {
 }  // namespace
 
 TemplateOfferSource::TemplateOfferSource(Dependencies d)
-    : road_(d.road), nearby_(std::move(d.nearby)), webHost_(std::move(d.webHost)), templates_(*d.templates), store_(d.templates), extensions_(d.extensions) {
+    : road_(d.road), surroundings_(std::move(d.surroundings)), templates_(*d.templates), store_(d.templates), extensions_(d.extensions) {
+    if (!surroundings_) throw std::invalid_argument("TemplateOfferSource needs the surroundings");
     typing_ = std::make_shared<CommandTyping>(road_, d.notices, nullptr);
     // The index is made again after any change of the templates in use.
     observing_ = templates_.observe([this](TemplateStore::Field field) {
@@ -89,12 +92,12 @@ std::optional<std::string> TemplateOfferSource::hostOf(const FieldSnapshot& fiel
 }
 
 void TemplateOfferSource::knowHost(const FieldSnapshot& field, std::function<void()> then) {
-    if (!field.webContent || !webHost_ || hosts_.count(fieldKey(field))) {
+    if (!field.webContent || hosts_.count(fieldKey(field))) {
         if (then) then();
         return;
     }
     std::weak_ptr<TemplateOfferSource> self = weak_from_this();
-    webHost_(field, [self, key = fieldKey(field), then = std::move(then)](std::optional<std::string> host) {
+    surroundings_->webHost(field, [self, key = fieldKey(field), then = std::move(then)](std::optional<std::string> host) {
         auto source = self.lock();
         if (!source) return;
         if (source->hosts_.size() >= 16) source->hosts_.clear();
@@ -265,7 +268,7 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
     SnippetValues values = templates_.me().snippetValues(templates_.company());
     auto clipboard = road_.prompt->readClipboard();
     values["clipboard"] = clipboard ? ClipboardContext::usableText(*clipboard) : std::string();
-    values["screen"] = field && nearby_ ? nearby_(*field) : std::string();
+    values["screen"] = field ? surroundings_->nearby(*field) : std::string();
 
     Expanded expanded;
     if (expanding) {

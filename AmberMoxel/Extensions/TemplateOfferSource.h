@@ -33,20 +33,27 @@ class TemplateOfferSource final : public OfferSource,
                                   public EditorCommandSource,
                                   public std::enable_shared_from_this<TemplateOfferSource> {
 public:
+    // What the templates read around a field, on the main thread.
+    class Surroundings {
+    public:
+        virtual ~Surroundings() = default;
+        // The text on screen near a field, as the road keeps it (empty when the user does not
+        // allow it or nothing recent was read).
+        virtual std::string nearby(const FieldSnapshot& field) = 0;
+        // The host name of the web page holding a field, looked up away from the main thread
+        // and answered on it (nothing: pages are not told apart).
+        virtual void webHost(const FieldSnapshot& field, std::function<void(std::optional<std::string>)> done) = 0;
+    };
     struct Dependencies {
         const SuggestionPipeline::Ports& road;  // host (settings, clipboard), field, feedback, main queue
         std::shared_ptr<TemplateStore> templates;
         ExtensionStore& extensions;  // the packages' expansions answer a trigger no template has
         NoticeCenter& notices;
-        // The text on screen near a field, as the road keeps it (empty when the user does not
-        // allow it or nothing recent was read); none: nothing nearby.
-        std::function<std::string(const FieldSnapshot&)> nearby;
-        // The host name of the web page holding a field, looked up away from the main thread
-        // and answered on it (none: pages are not told apart).
-        std::function<void(const FieldSnapshot&, std::function<void(std::optional<std::string>)>)> webHost = nullptr;
+        std::shared_ptr<Surroundings> surroundings;  // required
     };
     static constexpr const char* clashSymbol = "square.on.square";
 
+    // Throws std::invalid_argument without the surroundings.
     explicit TemplateOfferSource(Dependencies dependencies);
     ~TemplateOfferSource() override;
 
@@ -103,8 +110,7 @@ private:
     static std::string offerKey(const TemplateOffers::Offer& offer, const std::optional<FieldSnapshot>& field);
 
     const SuggestionPipeline::Ports& road_;
-    std::function<std::string(const FieldSnapshot&)> nearby_;
-    std::function<void(const FieldSnapshot&, std::function<void(std::optional<std::string>)>)> webHost_;
+    std::shared_ptr<Surroundings> surroundings_;
     std::map<std::string, std::optional<std::string>> hosts_;  // by field, the few last looked up
     TemplateStore& templates_;
     std::weak_ptr<TemplateStore> store_;  // may go before this source does

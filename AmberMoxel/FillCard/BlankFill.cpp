@@ -146,9 +146,9 @@ bool BlankFill::present(const Snippet& snippet, const std::optional<FillOrigin>&
     const bool mayAsk =
         d_.model && d_.model->mayAsk(target.own ? std::nullopt : std::optional<std::string>(field.bundleID));
 
-    FillSession::Clipboard copied = clipboard ? clipboard() : FillSession::Clipboard{};
-    FillContext context{note, field.context.suffix,
-                        surroundings && !target.own ? surroundings(field) : std::string(),
+    Surroundings* around = d_.surroundings.get();
+    FillSession::Clipboard copied = around ? around->clipboard() : FillSession::Clipboard{};
+    FillContext context{note, field.context.suffix, around && !target.own ? around->nearby(field) : std::string(),
                         copied.concealed ? std::string() : copied.text};
     std::map<int64_t, Template::Blank> blanks = origin ? origin->blanks : std::map<int64_t, Template::Blank>();
     std::optional<ComposeRequest::Prompt> request;

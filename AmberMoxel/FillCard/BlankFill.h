@@ -59,12 +59,20 @@ class BlankFill final : public QObject {
     Q_PROPERTY(bool open READ isOpen NOTIFY activeChanged)
 
 public:
+    // What the card reads around the field it fills.
+    class Surroundings {
+    public:
+        virtual ~Surroundings() = default;
+        virtual FillSession::Clipboard clipboard() = 0;               // what is copied, as the user allows
+        virtual std::string nearby(const FieldSnapshot& field) = 0;  // the text on screen near the field
+    };
     struct Dependencies {
         std::shared_ptr<Preferences> preferences;
         std::shared_ptr<TemplateStore> templates;
         std::shared_ptr<FillModel> model;        // none: the model is never asked
         std::shared_ptr<FillCardView> card;
         std::shared_ptr<ContactCards> contacts;  // none: no contact values
+        std::shared_ptr<Surroundings> surroundings;  // none: nothing copied, nothing nearby
     };
     // A field of another application, or one of the program's own editors, and the UTF-16 units
     // before its caret the text replaces.
@@ -123,8 +131,6 @@ public:
     // Hooks the owner fills in.
     std::function<void()> onOpen;
     std::function<void(const Target&, const std::string& text, int64_t caret, const Count&)> onCommit;
-    std::function<FillSession::Clipboard()> clipboard;          // default: nothing copied
-    std::function<std::string(const FieldSnapshot&)> surroundings;  // default: nothing nearby
 
 signals:
     void activeChanged();

@@ -8,7 +8,9 @@
 
 namespace moxel {
 
-TemplateMenuItems::TemplateMenuItems(Dependencies dependencies) : d_(std::move(dependencies)) {}
+TemplateMenuItems::TemplateMenuItems(Dependencies dependencies) : d_(std::move(dependencies)) {
+    if (!d_.desk) throw std::invalid_argument("TemplateMenuItems needs a desk");
+}
 
 TemplateMenuItems::~TemplateMenuItems() { *alive_ = false; }
 
@@ -18,9 +20,9 @@ std::vector<ActionMenu::Item> TemplateMenuItems::templateMenuItems() const {
 }
 
 std::vector<ActionMenu::Item> TemplateMenuItems::generalMenuItems() const {
-    return {ActionMenu::Item::make(toneID, "Writing tone", "Amber Moxel", d_.tones ? d_.tones() : std::vector<std::string>{},
+    return {ActionMenu::Item::make(toneID, "Writing tone", "Amber Moxel", d_.desk->tones(),
                                    false, "tone", "", ActionMenu::Scope::general,
-                                   d_.tone ? std::optional<std::string>(d_.tone()) : std::nullopt, "theatermasks")};
+                                   d_.desk->tone(), "theatermasks")};
 }
 
 std::vector<ActionMenu::Item> TemplateMenuItems::items(bool selected) const {
@@ -31,9 +33,9 @@ std::vector<ActionMenu::Item> TemplateMenuItems::items(bool selected) const {
 
 bool TemplateMenuItems::applyGeneral(const ActionMenu::Row& row) {
     if (row.scope != ActionMenu::Scope::general) return false;
-    if (row.id == toneID && row.argument && d_.tones && d_.setTone) {
-        const auto tones = d_.tones();
-        if (std::find(tones.begin(), tones.end(), *row.argument) != tones.end()) d_.setTone(*row.argument);
+    if (row.id == toneID && row.argument) {
+        const auto tones = d_.desk->tones();
+        if (std::find(tones.begin(), tones.end(), *row.argument) != tones.end()) d_.desk->setTone(*row.argument);
     }
     return true;
 }
@@ -61,11 +63,11 @@ bool TemplateMenuItems::proposeTemplate(const std::string& given, const std::opt
     }
     if (graphemes::trimSpacesAndLineBreaks(text).empty()) return false;
 
-    auto make = [propose = d_.propose, text](const std::vector<TemplateProposal::Part>& found,
+    auto make = [desk = d_.desk, text](const std::vector<TemplateProposal::Part>& found,
                                               std::optional<std::string> title, std::optional<std::string> when) {
         std::vector<TemplateProposal::Part> parts = found;
         for (auto& part : TemplateProposal::detected(text)) parts.push_back(std::move(part));
-        if (propose) propose(TemplateProposal::make(text, parts, title, when));
+        desk->propose(TemplateProposal::make(text, parts, title, when));
     };
     if (!d_.model || !d_.model->mayAsk(bundleID)) {
         make({}, std::nullopt, std::nullopt);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,20 @@ class FillModel;
 
 class TemplateMenuItems {
 public:
+    // What the rows read and change in the program.
+    class Desk {
+    public:
+        virtual ~Desk() = default;
+        virtual std::string tone() = 0;                // the current tone
+        virtual std::vector<std::string> tones() = 0;  // every tone, the writer's own too
+        virtual void setTone(const std::string& tone) = 0;
+        // Keeps the new template for the Templates window, shows that tab, brings the window forward.
+        virtual void propose(Template proposal) = 0;
+    };
     struct Dependencies {
         // The model that names a message's changing parts (none: parts are found without it).
         std::shared_ptr<FillModel> model;
-        std::function<std::string()> tone;                  // the current tone
-        std::function<std::vector<std::string>()> tones;    // every tone, the writer's own too
-        std::function<void(const std::string&)> setTone;
-        // Keeps the new template for the Templates window, shows that tab, brings the window forward.
-        std::function<void(Template)> propose;
+        std::shared_ptr<Desk> desk;  // required
     };
     static constexpr const char* saveTemplateID = "app.save-template";
     static constexpr const char* toneID = "app.tone";
@@ -36,6 +43,7 @@ public:
     static constexpr int proposalTokens = 220;
     static constexpr double proposalSeconds = 12;
 
+    // Throws std::invalid_argument without a desk.
     explicit TemplateMenuItems(Dependencies dependencies);
     ~TemplateMenuItems();
 

@@ -722,25 +722,7 @@ std::shared_ptr<AccessibilityReader> makeDesktopAccessibilityReader(std::shared_
             return app ? std::optional<pid_t>(app->pid) : std::nullopt;
         };
         selection.access = SelectionAccess::writing(access, writers.setter);
-        std::weak_ptr<AccessibilityReader> weak = reader;
-        selection.focusedElement = [weak](const FrontApp& app) -> ElementRef {
-            auto r = weak.lock();
-            return r && app.element ? r->focusedElement(app.element, app.pid).element : nullptr;
-        };
-        selection.captureSelection = [access](const ElementRef& e) { return MarkText::captureSelection(e, *access); };
-        // A field that will not take the text set over its selection gets it typed over it.
-        selection.type = [typing = writers.typing, keyboard](const std::string& text, pid_t pid,
-                                                             const std::string& bundleID) {
-            typing->modifierWait();
-            if (text.empty() || typing->modifiersWouldJoin()) return false;
-            auto front = keyboard->frontPID();
-            if (!front || *front != pid) return false;
-            TypingPlan plan = FieldTyping::typingBatches(text, 0, bundleID);
-            for (const auto& batch : plan)
-                for (const auto& press : batch)
-                    if (!keyboard->canPost(press)) return false;
-            return typing->sendInOrder(plan, pid, nullptr) == TypingOutcome::posted;
-        };
+        selection.fields = SelectionFields::ofReader(reader, access, writers.typing, keyboard);
         selection.ownBundleID = "ambermoxel";  // the program file's name, as processes are described
         writers.selected = std::make_shared<SelectedText>(std::move(selection));
         reader->setWriters(std::move(writers));

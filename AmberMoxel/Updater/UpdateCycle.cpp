@@ -27,6 +27,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The running program on this desktop.
+class ProgramMachine final : public UpdateMachine {
+public:
+    ProgramMachine(fs::path installFolder, bool passive, std::function<bool(int)> waiting)
+        : installFolder_(std::move(installFolder)), passive_(passive), waiting_(std::move(waiting)) {}
+    bool needsAuthorisation() override {
+        return ::access(installFolder_.c_str(), W_OK) != 0 || ::access(installFolder_.parent_path().c_str(), W_OK) != 0;
+    }
+    double now() override {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    }
+    bool appActive() override {
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+               QGuiApplication::applicationState() == Qt::ApplicationActive;
+    }
+    int ownPID() override { return int(::getpid()); }
+    bool replacementWaiting(int pid) override { return !passive_ && waiting_ && waiting_(pid); }
+    void quit() override { QCoreApplication::quit(); }
+
+private:
+    fs::path installFolder_;
+    bool passive_;
+    std::function<bool(int)> waiting_;
+};
+
 // The install of a running program: the folder above its bin/ folder.
 fs::path runningProgram() {
     std::error_code error;
@@ -63,27 +88,10 @@ UpdateCycle::UpdateCycle(std::shared_ptr<UpdateHost> host, std::shared_ptr<Updat
     if (w.stagingRoot.empty()) w.stagingRoot = host_->storageRoot() / "Updates";
     if (w.authorise.empty())
         w.authorise = {"pkexec", (w.installFolder / "libexec" / "ambermoxel" / "ambermoxel-update-install").string()};
-    if (!w.needsAuthorisation)
-        w.needsAuthorisation = [folder = w.installFolder] {
-            return ::access(folder.c_str(), W_OK) != 0 || ::access(folder.parent_path().c_str(), W_OK) != 0;
-        };
     if (!w.delayed) w.delayed = DelayedWork::qt();
-    if (!w.now)
-        w.now = [] {
-            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        };
-    if (!w.appActive)
-        w.appActive = [] {
-            return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-                   QGuiApplication::applicationState() == Qt::ApplicationActive;
-        };
-    if (!w.ownPID) w.ownPID = [] { return int(::getpid()); };
     if (!w.systemEnding && !passive) w.systemEnding = std::move(desktop.systemEnding);
-    if (!w.replacementWaiting)
-        w.replacementWaiting = [passive, waiting = std::move(desktop.replacementWaiting)](int pid) {
-            return !passive && waiting && waiting(pid);
-        };
-    if (!w.quit) w.quit = [] { QCoreApplication::quit(); };
+    if (!w.machine)
+        w.machine = std::make_shared<ProgramMachine>(w.installFolder, passive, std::move(desktop.replacementWaiting));
     if (passive) w.window = false;
     passive_ = passive;
 
@@ -119,7 +127,7 @@ void UpdateCycle::start() {
     }
     if (passive_ || !automaticallyChecksForUpdates()) return;
     double wait = startDelay;
-    if (auto last = lastUpdateCheckDate()) wait = std::max(startDelay, *last + checkInterval - world_->now());
+    if (auto last = lastUpdateCheckDate()) wait = std::max(startDelay, *last + checkInterval - world_->machine->now());
     schedule(wait);
 }
 
@@ -146,7 +154,7 @@ void UpdateCycle::setAutomaticallyChecksForUpdates(bool on) {
     nextCheck_.reset();
     if (on && started_ && !passive_) {
         double wait = startDelay;
-        if (auto last = lastUpdateCheckDate()) wait = std::max(0.0, *last + checkInterval - world_->now());
+        if (auto last = lastUpdateCheckDate()) wait = std::max(0.0, *last + checkInterval - world_->machine->now());
         schedule(wait);
     }
 }
@@ -180,7 +188,7 @@ Updater::Install UpdateCycle::installMode() const {
     if (w.installFolder.empty() || !Updater::ownFolder(w.installFolder) ||
         Updater::managedByPackageManager(w.installFolder, w.packageDatabase))
         return Updater::Install::tellOnly;
-    return w.needsAuthorisation() ? Updater::Install::authorise : Updater::Install::replace;
+    return w.machine->needsAuthorisation() ? Updater::Install::authorise : Updater::Install::replace;
 }
 
 bool UpdateCycle::installable() const { return installMode() != Updater::Install::tellOnly; }
@@ -243,7 +251,7 @@ void UpdateCycle::runCheck(bool byUser) {
 }
 
 void UpdateCycle::checked(bool byUser, std::optional<AppcastItem> item, std::optional<std::string> failure) {
-    host_->preferences().set(PreferenceValue(world_->now()), lastCheckKey);
+    host_->preferences().set(PreferenceValue(world_->machine->now()), lastCheckKey);
     host_->updateCheckFinished();
     if (failure) {
         Log::info("UPDATE", "the check failed: " + *failure);
@@ -267,7 +275,7 @@ void UpdateCycle::checked(bool byUser, std::optional<AppcastItem> item, std::opt
         return;
     }
     // Gentle reminders: a window only when the application is in front, else a notice.
-    if (world_->appActive())
+    if (world_->machine->appActive())
         showWindow();
     else
         host_->updateFound(item->shortVersion);
@@ -307,7 +315,7 @@ void UpdateCycle::downloaded(std::optional<fs::path> staged, std::optional<std::
     installOnQuit();
     const bool shown = window_ && window_->isVisible();
     if (shown || byUser) return;
-    if (world_->appActive())
+    if (world_->machine->appActive())
         showWindow();
     else if (found_)
         host_->updateReady(found_->shortVersion);
@@ -318,7 +326,7 @@ void UpdateCycle::install(std::function<void(std::optional<std::string>)> done) 
     auto updater = std::make_shared<Updater>(configuration());
     const fs::path staged = *staged_, program = world_->program;
     const auto mode = installMode();
-    const int pid = world_->ownPID();
+    const int pid = world_->machine->ownPID();
     staged_.reset();
     work([this, updater, staged, mode, program, pid, done = std::move(done)]() -> std::function<void()> {
         std::optional<std::string> failure;
@@ -380,7 +388,7 @@ void UpdateCycle::work(std::function<std::function<void()>()> job) {
 
 bool UpdateCycle::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || letQuit_) return false;
-    const bool replaced = world_->replacementWaiting(world_->ownPID());
+    const bool replaced = world_->machine->replacementWaiting(world_->machine->ownPID());
     if (quitInstall_.quitting(systemEnding_, replaced) == QuitInstall::Reply::now) return false;
     Log::info("UPDATE", "installing the downloaded update before quitting");
     return true;  // the quit comes again once the install is over
@@ -388,7 +396,7 @@ bool UpdateCycle::eventFilter(QObject* watched, QEvent* event) {
 
 void UpdateCycle::quitNow() {
     letQuit_ = true;
-    world_->quit();
+    world_->machine->quit();
 }
 
 // ---- What the window shows

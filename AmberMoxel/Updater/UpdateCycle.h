@@ -30,6 +30,19 @@ class MainQueue;
 class SystemEnding;
 class FileTransport;
 
+// What the updater asks of the running program (main thread; `needsAuthorisation` also on the
+// worker).
+class UpdateMachine {
+public:
+    virtual ~UpdateMachine() = default;
+    virtual bool needsAuthorisation() = 0;         // the install folder is not the user's to replace
+    virtual double now() = 0;                      // seconds since 1970
+    virtual bool appActive() = 0;                  // one of the application's windows is active
+    virtual int ownPID() = 0;
+    virtual bool replacementWaiting(int pid) = 0;  // a newer copy waits for `pid` to end
+    virtual void quit() = 0;
+};
+
 // What the updater reads of the machine. Every empty member means the desktop's own.
 struct UpdateWorld {
     std::string currentVersion;                       // the application's version
@@ -38,15 +51,10 @@ struct UpdateWorld {
     std::filesystem::path packageDatabase;            // dpkg's lists
     std::filesystem::path stagingRoot;                // for installs the user may not write: the caches
     std::vector<std::string> authorise;               // {"pkexec", <the install helper beside the program>}
-    std::function<bool()> needsAuthorisation;         // the install folder is not the user's to replace
     std::shared_ptr<FileTransport> transport;         // libcurl's
     std::shared_ptr<DelayedWork> delayed;             // Qt's timers
-    std::function<double()> now;                      // seconds since 1970
-    std::function<bool()> appActive;                  // one of the application's windows is active
-    std::function<int()> ownPID;
+    std::shared_ptr<UpdateMachine> machine;           // the program's own: the system clock, Qt's quit
     std::shared_ptr<SystemEnding> systemEnding;       // logind
-    std::function<bool(int pid)> replacementWaiting;  // a newer copy waits for `pid` to end
-    std::function<void()> quit;                       // QCoreApplication::quit
     bool window = true;                               // show the update window
 };
 

@@ -37,15 +37,17 @@ struct Front {
     ElementRef focused = access.element("focused");
     ElementRef inner = access.element("inner");
     int searches = 0;
-    MarksSupport::Searches search{
-        [this](const RunningApplication& a) { return a.pid == 7 ? app : nullptr; },
-        [this](const ElementRef& a) { return sameElement(a, app) ? focused : nullptr; },
-        nullptr,
-        [this](const ElementRef&) {
-            ++searches;
-            return inner;
-        },
-    };
+    struct Search final : MarksSupport::Searches {
+        explicit Search(Front& front) : f(front) {}
+        ElementRef application(const RunningApplication& a) override { return a.pid == 7 ? f.app : nullptr; }
+        ElementRef focusedElement(const ElementRef& a) override { return sameElement(a, f.app) ? f.focused : nullptr; }
+        ElementRef editableFromSelection(const ElementRef&) override { return nullptr; }
+        ElementRef textElement(const ElementRef&) override {
+            ++f.searches;
+            return f.inner;
+        }
+        Front& f;
+    } search{*this};
     Front() {
         for (const auto& e : {focused, inner}) {
             access.set(e, AX::role, std::string(AX::textFieldRole));

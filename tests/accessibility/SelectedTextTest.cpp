@@ -28,27 +28,32 @@ struct SelectionField {
         text.replace(std::size_t(selection.location), std::size_t(selection.length), with);
         selection = {selection.location + int64_t(with.size()), 0};
     }
-    SelectionAccess access() {
-        SelectionAccess a;
-        a.selectedRange = [this](const ElementRef&) -> std::optional<UTF16Range> {
-            if (!readable) return std::nullopt;
-            return selection;
-        };
-        a.selectedText = [this](const ElementRef&) -> std::optional<std::string> {
-            if (!readable) return std::nullopt;
-            return selected();
-        };
-        a.role = [this](const ElementRef&) { return std::optional<std::string>(role); };
-        a.selectedTextSettable = [this](const ElementRef&) { return std::optional<bool>(settable); };
-        a.setSelectedText = [this](const ElementRef&, const std::string& with) {
-            ++sets;
-            if (setTakes) replaceSelection(with);
-            if (blindAfterWrite) readable = false;
-            return true;
-        };
-        a.setTimeout = [](const ElementRef&, double) {};
-        return a;
+};
+
+// The field's selection as the selection access reads and sets it.
+class FieldAccess final : public SelectionAccess {
+public:
+    explicit FieldAccess(SelectionField& field) : field_(field) {}
+    std::optional<UTF16Range> selectedRange(const ElementRef&) override {
+        if (!field_.readable) return std::nullopt;
+        return field_.selection;
     }
+    std::optional<std::string> selectedText(const ElementRef&) override {
+        if (!field_.readable) return std::nullopt;
+        return field_.selected();
+    }
+    std::optional<std::string> role(const ElementRef&) override { return field_.role; }
+    std::optional<bool> selectedTextSettable(const ElementRef&) override { return field_.settable; }
+    bool setSelectedText(const ElementRef&, const std::string& with) override {
+        ++field_.sets;
+        if (field_.setTakes) field_.replaceSelection(with);
+        if (field_.blindAfterWrite) field_.readable = false;
+        return true;
+    }
+    void setTimeout(const ElementRef&, double) override {}
+
+private:
+    SelectionField& field_;
 };
 
 struct Bench {
@@ -62,6 +67,25 @@ struct Bench {
     std::optional<std::string> shownText;  // what the field text read answers after a paste
     std::unique_ptr<SelectedText> selected;
 
+    // The application's fields: the field above, its capture, typing over it.
+    struct Fields final : SelectionFields {
+        explicit Fields(Bench& bench) : b(bench) {}
+        ElementRef focusedElement(const FrontApp&) override { return b.field.element; }
+        SelectionCapture captureSelection(const ElementRef&) override {
+            if (b.capture) return *b.capture;
+            return SelectionCapture::ready({b.field.selected(), b.field.selection, Rect{10, 20, 30, 12}, std::nullopt});
+        }
+        void requestEnhancedInterface(const FrontApp&) override { ++b.enhanced; }
+        bool type(const std::string& text, pid_t, const std::string&) override {
+            b.field.typed.push_back(text);
+            if (b.field.typingTakes) b.field.replaceSelection(text);
+            if (b.field.blindAfterWrite) b.field.readable = false;
+            return true;
+        }
+        std::optional<std::string> fieldText(pid_t) override { return b.shownText; }
+        Bench& b;
+    };
+
     Bench() {
         fake.board->content = {plainItem("the user's copy")};
         SelectionDesk d;
@@ -69,26 +93,23 @@ struct Bench {
             keys.push_back(std::string(chord.control ? "ctrl+" : "") + chord.key);
             if (onKey) onKey(chord);
         });
-        d.access = field.access();
-        d.focusedElement = [this](const FrontApp&) { return field.element; };
-        d.focusedEditable = [](const FrontApp&) { return ElementRef(); };
-        d.captureSelection = [this](const ElementRef&) {
-            if (capture) return *capture;
-            return SelectionCapture::ready({field.selected(), field.selection, Rect{10, 20, 30, 12}, std::nullopt});
-        };
-        d.requestEnhancedInterface = [this](const FrontApp&) { ++enhanced; };
-        d.type = [this](const std::string& text, pid_t, const std::string&) {
-            field.typed.push_back(text);
-            if (field.typingTakes) field.replaceSelection(text);
-            if (field.blindAfterWrite) field.readable = false;
-            return true;
-        };
-        d.fieldText = [this](pid_t) { return shownText; };
+        d.access = std::make_shared<FieldAccess>(field);
+        d.fields = std::make_shared<Fields>(*this);
         d.ownBundleID = "app.ambermoxel.test";
         selected = std::make_unique<SelectedText>(std::move(d));
     }
     std::optional<EditableSelection> read() { return selected->read(app, {}, false, Rect{1, 2, 3, 4}); }
 };
+
+TEST(SelectedText, TheAccessAndTheFieldsAreRequired) {
+    Bench bench;
+    SelectionDesk noAccess;
+    noAccess.fields = std::make_shared<Bench::Fields>(bench);
+    EXPECT_THROW(SelectedText{noAccess}, std::invalid_argument);
+    SelectionDesk noFields;
+    noFields.access = std::make_shared<FieldAccess>(bench.field);
+    EXPECT_THROW(SelectedText{noFields}, std::invalid_argument);
+}
 
 TEST(SelectedText, ReadThroughAccessibilityLeavesTheClipboardAlone) {
     Bench bench;

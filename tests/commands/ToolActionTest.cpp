@@ -62,21 +62,32 @@ struct Rig {
     std::vector<std::string> notices, engine;
     std::shared_ptr<CommandSelection> runs;
 
-    Rig() {
-        CommandSelection::Dependencies::Tools tools;
-        tools.installed = [this](const std::string& id) -> std::optional<BuiltInModel> {
-            if (!installed || id != "tool.translate") return std::nullopt;
+    struct Desk final : CommandSelection::Desk {
+        explicit Desk(Rig& rig) : r(rig) {}
+        std::string bundleID() override { return {}; }
+        std::string language() override { return "en"; }
+        void delivered(const CommandResult&) override {}
+        void notice(const std::string& line) override { r.notices.push_back(line); }
+        Rig& r;
+    };
+    struct Tools final : CommandSelection::Tools {
+        explicit Tools(Rig& rig) : r(rig) {}
+        std::optional<BuiltInModel> installed(const std::string& id) override {
+            if (!r.installed || id != "tool.translate") return std::nullopt;
             BuiltInModel model;
             model.id = id;
             model.name = "Tiny Translator";
             return model;
-        };
-        tools.runtime = runtime;
-        tools.releaseLater = [this] { engine.push_back("release later"); };
-        tools.cancelRelease = [this] { engine.push_back("cancel release"); };
+        }
+        std::shared_ptr<LocalInferenceRuntime> runtime() override { return r.runtime; }
+        void releaseLater() override { r.engine.push_back("release later"); }
+        void cancelRelease() override { r.engine.push_back("cancel release"); }
+        Rig& r;
+    };
+
+    Rig() {
         runs = std::make_shared<CommandSelection>(CommandSelection::Dependencies{
-            *bench.store, nullptr, bench.queue, [] { return std::string(); }, [] { return std::string("en"); }, {},
-            [this](const std::string& line) { notices.push_back(line); }, std::move(tools)});
+            *bench.store, nullptr, bench.queue, std::make_shared<Desk>(*this), std::make_shared<Tools>(*this)});
     }
 
     struct Outcome {
@@ -106,6 +117,15 @@ struct Rig {
         return outcome.value_or(Outcome{std::nullopt, "no answer"});
     }
 };
+
+TEST(ToolAction, TheMainQueueAndTheDeskAreRequired) {
+    Rig rig;
+    auto desk = std::make_shared<Rig::Desk>(rig);
+    EXPECT_THROW(CommandSelection(CommandSelection::Dependencies{*rig.bench.store, nullptr, nullptr, desk, nullptr}),
+                 std::invalid_argument);
+    EXPECT_THROW(CommandSelection(CommandSelection::Dependencies{*rig.bench.store, nullptr, rig.bench.queue, nullptr, nullptr}),
+                 std::invalid_argument);
+}
 
 TEST(ToolAction, AnInstalledToolModelRunsTheActionAndLoadsOnlyOnce) {
     Rig rig;

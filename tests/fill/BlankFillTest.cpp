@@ -74,8 +74,9 @@ struct Rig {
         store->load();
         makeFill(withModel);
     }
-    void makeFill(bool withModel) {
-        fill = std::make_unique<BlankFill>(BlankFill::Dependencies{preferences, store, withModel ? model : nullptr, card, {}});
+    void makeFill(bool withModel, std::shared_ptr<BlankFill::Surroundings> around = nullptr) {
+        fill = std::make_unique<BlankFill>(
+            BlankFill::Dependencies{preferences, store, withModel ? model : nullptr, card, {}, std::move(around)});
         fill->onCommit = [this](const BlankFill::Target&, const std::string& text, int64_t caret,
                                 const BlankFill::Count& count) { committed.push_back({text, caret, count}); };
     }
@@ -165,8 +166,12 @@ TEST(BlankFill, RememberedValuesKeepTheMostRecent) {
 }
 
 TEST(BlankFill, ConcealedClipboardIsNeitherOfferedNorRemembered) {
+    struct Concealed final : BlankFill::Surroundings {
+        FillSession::Clipboard clipboard() override { return {"s3cret", true}; }
+        std::string nearby(const FieldSnapshot&) override { return {}; }
+    };
     Rig rig;
-    rig.fill->clipboard = [] { return FillSession::Clipboard{"s3cret", true}; };
+    rig.makeFill(false, std::make_shared<Concealed>());
     ASSERT_TRUE(rig.open("Code ${1:code}"));
     for (int i = 0; i < 4; ++i) rig.fill->handleKey(125, "", false, false);
     rig.fill->handleKey(36, "", false, false);

@@ -36,12 +36,16 @@ struct MenuRig {
     std::string tone = "Friendly";
     std::vector<Template> proposed;
     std::unique_ptr<TemplateMenuItems> items;
+    struct Desk final : TemplateMenuItems::Desk {
+        explicit Desk(MenuRig& rig) : r(rig) {}
+        std::string tone() override { return r.tone; }
+        std::vector<std::string> tones() override { return {"Friendly", "Formal", "Pirate"}; }
+        void setTone(const std::string& value) override { r.tone = value; }
+        void propose(Template t) override { r.proposed.push_back(std::move(t)); }
+        MenuRig& r;
+    };
     MenuRig() {
-        items = std::make_unique<TemplateMenuItems>(TemplateMenuItems::Dependencies{
-            model, [this] { return tone; },
-            [] { return std::vector<std::string>{"Friendly", "Formal", "Pirate"}; },
-            [this](const std::string& value) { tone = value; },
-            [this](Template t) { proposed.push_back(std::move(t)); }});
+        items = std::make_unique<TemplateMenuItems>(TemplateMenuItems::Dependencies{model, std::make_shared<Desk>(*this)});
     }
     static ActionMenu::Row row(const std::string& id, ActionMenu::Scope scope, std::optional<std::string> argument = {}) {
         ActionMenu::Row r;
@@ -51,6 +55,11 @@ struct MenuRig {
         return r;
     }
 };
+
+TEST(TemplateMenuItems, TheDeskIsRequired) {
+    EXPECT_THROW(TemplateMenuItems(TemplateMenuItems::Dependencies{std::make_shared<AnsweringModel>(), nullptr}),
+                 std::invalid_argument);
+}
 
 TEST(TemplateMenuItems, TheItemsShownWithAndWithoutASelection) {
     MenuRig rig;

@@ -93,7 +93,20 @@ struct UpdateRig {
     bool active = false;
     bool replacement = false;
     int quits = 0;
+    bool authorising = false;  // the install folder is not the user's
     fs::path said;
+
+    // The program as the rig plays it: its clock, its windows, its process, its quit.
+    struct Machine final : UpdateMachine {
+        explicit Machine(UpdateRig& rig) : r(rig) {}
+        bool needsAuthorisation() override { return r.authorising; }
+        double now() override { return r.now; }
+        bool appActive() override { return r.active; }
+        int ownPID() override { return 4321; }
+        bool replacementWaiting(int) override { return r.replacement; }
+        void quit() override { ++r.quits; }
+        UpdateRig& r;
+    };
     std::unique_ptr<AppModel> model;
 
     // The administrator's feed and key in a store of forced values, or the settings `settings` makes.
@@ -109,14 +122,9 @@ struct UpdateRig {
         world->program = "bin/ambermoxel";
         world->packageDatabase = desk.root / "dpkg";
         world->stagingRoot = desk.root / "staging";
-        world->needsAuthorisation = [] { return false; };
         world->delayed = delayed;
-        world->now = [this] { return now; };
-        world->appActive = [this] { return active; };
-        world->ownPID = [] { return 4321; };
+        world->machine = std::make_shared<Machine>(*this);
         world->systemEnding = ending;
-        world->replacementWaiting = [this](int) { return replacement; };
-        world->quit = [this] { ++quits; };
         world->window = window;
 
         AppModelOptions options;
@@ -283,7 +291,7 @@ TEST(UpdateCycle, AnInstallTheUserMayNotReplaceGoesThroughTheAuthorisingProgram)
         fs::permissions(bin / "pkexec", fs::perms::owner_all);
         const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
         setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
-        rig.world->needsAuthorisation = [] { return true; };
+        rig.authorising = true;
         const fs::path helper = rig.desk.installHelper();
         rig.world->authorise = {"pkexec", helper.string()};
         auto& updates = rig.updates();

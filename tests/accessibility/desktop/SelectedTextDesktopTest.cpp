@@ -21,23 +21,32 @@ protected:
         d.access = setThroughAccessibility
                        ? SelectionAccess::writing(access, std::make_shared<AtspiSelectionSetter>(access->thread()))
                        : SelectionAccess::reading(access);
-        d.focusedElement = [field, exposeField](const FrontApp&) { return exposeField ? field : ElementRef(); };
-        d.focusedEditable = [](const FrontApp&) { return ElementRef(); };
-        d.captureSelection = [this](const ElementRef& e) { return MarkText::captureSelection(e, *access); };
-        d.type = [this](const std::string& text, pid_t, const std::string&) {
-            ++typings;
-            for (char c : text) {
-                std::string key = c == ' ' ? "space" : std::string(1, c);
-                if (!keys.press({key, false, false}, 1)) return false;
-            }
-            return true;
-        };
-        d.fieldText = [this, field](pid_t) { return text(field); };
+        d.fields = std::make_shared<HostFields>(*this, field, exposeField);
         d.ownBundleID = "app.ambermoxel.test";
         return std::make_unique<SelectedText>(std::move(d));
     }
 
     int typings = 0;  // texts handed to typing
+
+    // The host's field as the focused element (none when `exposed` is false), typed into key by key.
+    struct HostFields final : SelectionFields {
+        HostFields(SelectedTextDesktop& bench, ElementRef field, bool exposed)
+            : b(bench), field(std::move(field)), exposed(exposed) {}
+        ElementRef focusedElement(const FrontApp&) override { return exposed ? field : ElementRef(); }
+        SelectionCapture captureSelection(const ElementRef& e) override { return MarkText::captureSelection(e, *b.access); }
+        bool type(const std::string& text, pid_t, const std::string&) override {
+            ++b.typings;
+            for (char c : text) {
+                std::string key = c == ' ' ? "space" : std::string(1, c);
+                if (!b.keys.press({key, false, false}, 1)) return false;
+            }
+            return true;
+        }
+        std::optional<std::string> fieldText(pid_t) override { return b.text(field); }
+        SelectedTextDesktop& b;
+        ElementRef field;
+        bool exposed;
+    };
 
     FrontApp front() { return FrontApp{host->pid(), "host", app}; }
 
