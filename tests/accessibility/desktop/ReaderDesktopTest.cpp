@@ -16,6 +16,8 @@
 #include "Accessibility/FocusObserver.h"
 #include "Platform/Graphemes.h"
 #include "DesktopHost.h"
+#include "DesktopTools.h"
+#include "Linux/AtspiThread.h"
 #include "Linux/AtspiReaderPlatform.h"
 
 // Messages that wait for a reply, counted: libatspi's calls go through one of these two, which
@@ -53,6 +55,7 @@ namespace {
 using testing::DesktopHost;
 using testing::HostProcess;
 using testing::eventually;
+using testing::xdotool;
 
 std::string describe(const FieldRead& r) {
     if (auto* reason = r.blockedReason()) return "blocked: " + *reason;
@@ -196,6 +199,37 @@ protected:
         EXPECT_EQ(host->sendJSON("report password")["text"], "s3cret pass");
     }
 
+    // A key typed into the focused field is told by its host: a wait for that field ends, a wait
+    // for another field of the host does not, and a wait begun later from a count before the
+    // notice ends at once.
+    void checkChangeNotices(const std::string& field, const std::string& other) {
+        prepare(other, "Picnic", 6);
+        FieldSnapshot elsewhere = readyRead("Picnic");
+        const std::string text = "Dear Dana, the picnic is on";
+        prepare(field, text, graphemes::utf16Units(text));
+        FieldSnapshot read = readyRead(text);
+        ASSERT_TRUE(read.element && elsewhere.element);
+        ASSERT_NE(read.element->identity(), elsewhere.element->identity());
+        // The notices of the preparation are handled before the count is taken.
+        for (int i = 0; i < 3; ++i) AtspiThread::shared()->run<bool>([] { return true; }, std::chrono::seconds(5));
+        const uint64_t since = platform->fieldChanges();
+        std::atomic<bool> told{false}, otherTold{false};
+        auto stopOther =
+            platform->awaitFieldChange(elsewhere.element->identity(), since, [&] { otherTold = true; });
+        auto stop = platform->awaitFieldChange(read.element->identity(), since, [&] { told = true; });
+        xdotool("type --delay 20 ' '");
+        EXPECT_TRUE(eventually([&] { return told.load(); }, 200)) << "no notice of the typed key";
+        EXPECT_TRUE(eventually([&] { return host->sendJSON("report " + field)["text"] == text + " "; }));
+        EXPECT_GT(platform->fieldChanges(), since);
+        EXPECT_FALSE(otherTold.load()) << "a notice of the focused field told a wait for another one";
+        if (stopOther) stopOther();
+        if (stop) stop();
+        std::atomic<bool> late{false};
+        auto again = platform->awaitFieldChange(read.element->identity(), since, [&] { late = true; });
+        EXPECT_TRUE(late.load()) << "a notice that came already ends a wait at once";
+        if (again) again();
+    }
+
     std::shared_ptr<ManualMainQueue> main;
     std::shared_ptr<AtspiFocusEvents> events;
     std::shared_ptr<AccessibilityReader> reader;
@@ -313,6 +347,9 @@ TEST_F(ReaderDesktopQt, TheFieldASearchFoundIsNotSearchedForAgain) {
     prepare("single", text, graphemes::utf16Units(text));
     readyRead(text);
 }
+
+TEST_F(ReaderDesktopQt, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }
+TEST_F(ReaderDesktopGtk, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }
 
 TEST_F(ReaderDesktopQt, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
 TEST_F(ReaderDesktopGtk, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
