@@ -131,7 +131,9 @@ PipelineTimers::Id SuggestionPipeline::after(const std::shared_ptr<Task>& task, 
     return id;
 }
 
-void SuggestionPipeline::untilChanged(const std::shared_ptr<Task>& task, const ElementRef& field, double secs,
+double SuggestionPipeline::continuousNow() const { return seconds(s_.continuous->now()); }
+
+void SuggestionPipeline::untilChanged(const std::shared_ptr<Task>& task, const ElementRef& field, double due,
                                       std::function<void(bool told)> then) {
     struct Wait {
         std::function<void(bool)> then;
@@ -149,7 +151,7 @@ void SuggestionPipeline::untilChanged(const std::shared_ptr<Task>& task, const E
         if (told && wait->timer) timers_.cancel(*wait->timer);
         if (then) then(told);
     };
-    wait->timer = after(task, s_.continuous, secs, [end] { end(false); });
+    wait->timer = after(task, s_.continuous, std::max(0.0, due - continuousNow()), [end] { end(false); });
     if (!field) return;
     std::weak_ptr<bool> life = life_;
     std::weak_ptr<Task> weak = task;
@@ -373,17 +375,18 @@ void SuggestionPipeline::deadlineFired(uint64_t r, bool automatic) {
 }
 
 void SuggestionPipeline::readLoop(std::shared_ptr<Task> task, uint64_t r, std::optional<FieldSnapshot> expected,
-                                  double t, int reread, int told) {
-    readField(task, [this, task, r, expected, t, reread, told](FieldRead answer) {
+                                  double t, int reread, int told, double due) {
+    readField(task, [this, task, r, expected, t, reread, told, due](FieldRead answer) {
         if (task->cancelled) return;
         const FieldSnapshot* snapshot = answer.snapshot();
         int rereads = speculation_ ? speculatingRereads : behindRereads;
         if (snapshot && reread < rereads && tracker_.verdict(*snapshot) == FieldTracker::Verdict::behind) {
             // Read again once the host tells the field changed, or after the timed wait.
-            untilChanged(task, told < toldRereads ? snapshot->element : nullptr, rereadWait(reread),
-                         [this, task, r, expected, t, reread, told](bool byNotice) {
+            double at = due > 0 ? due : continuousNow() + rereadWait(reread);
+            untilChanged(task, told < toldRereads ? snapshot->element : nullptr, at,
+                         [this, task, r, expected, t, reread, told, at](bool byNotice) {
                              if (byNotice)
-                                 readLoop(task, r, expected, t, reread, told + 1);
+                                 readLoop(task, r, expected, t, reread, told + 1, at);
                              else
                                  readLoop(task, r, expected, t, reread + 1, told);
                          });
@@ -1134,8 +1137,8 @@ void SuggestionPipeline::scheduleConfirm(std::optional<double> pause, std::funct
 }
 
 void SuggestionPipeline::confirmRead(std::shared_ptr<Task> task, uint64_t r, std::function<void(bool)> then,
-                                     int attempt, int told) {
-    readField(task, [this, task, r, then, attempt, told](FieldRead read) {
+                                     int attempt, int told, double due) {
+    readField(task, [this, task, r, then, attempt, told, due](FieldRead read) {
         if (task->cancelled || session_.revision != r || !through_) return;
         const FieldSnapshot* snapshot = read.snapshot();
         if (!snapshot) {
@@ -1148,10 +1151,11 @@ void SuggestionPipeline::confirmRead(std::shared_ptr<Task> task, uint64_t r, std
             return;
         }
         if (verdict == FieldTracker::Verdict::behind && attempt < 6) {
-            untilChanged(task, told < toldRereads ? snapshot->element : nullptr, 0.025 + 0.010 * attempt,
-                         [this, task, r, then, attempt, told](bool byNotice) {
+            double at = due > 0 ? due : continuousNow() + 0.025 + 0.010 * attempt;
+            untilChanged(task, told < toldRereads ? snapshot->element : nullptr, at,
+                         [this, task, r, then, attempt, told, at](bool byNotice) {
                              if (byNotice)
-                                 confirmRead(task, r, then, attempt, told + 1);
+                                 confirmRead(task, r, then, attempt, told + 1, at);
                              else
                                  confirmRead(task, r, then, attempt + 1, told);
                          });
@@ -1443,7 +1447,7 @@ bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& t
 
 void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                                   double now, FieldRead read, std::shared_ptr<PostedKeep> held,
-                                  std::shared_ptr<Task> task, int attempt, double since, int told) {
+                                  std::shared_ptr<Task> task, int attempt, double since, int told, double due) {
     const FieldSnapshot* snap = read.snapshot();
     const double waited = attempt == 0 ? 0.0 : seconds(s_.continuous->now()) - since;
     if (attempt == 0) since = seconds(s_.continuous->now());
@@ -1466,14 +1470,16 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
         (!snap || (snap->pid == field.pid && sameElement(snap->element, field.element)))) {
         double pause = 0.025 + 0.010 * std::min(attempt, landingRereads);
         // Read again once the host tells the field changed, or after the pause.
-        untilChanged(task, told < toldRereads ? field.element : nullptr, pause,
-                     [this, task, r, field, text, replace, now, held, attempt, since, told](bool byNotice) {
+        double at = due > 0 ? due : continuousNow() + pause;
+        untilChanged(task, told < toldRereads ? field.element : nullptr, at,
+                     [this, task, r, field, text, replace, now, held, attempt, since, told, at](bool byNotice) {
                          int next = byNotice ? attempt : attempt + 1;
                          int notices = byNotice ? told + 1 : told;
-                         readField(task, [this, task, r, field, text, replace, now, held, next, since,
-                                          notices](FieldRead again) {
+                         double nextDue = byNotice ? at : 0;
+                         readField(task, [this, task, r, field, text, replace, now, held, next, since, notices,
+                                          nextDue](FieldRead again) {
                              readBack(r, field, text, replace, now, std::move(again), held, task, next, since,
-                                      notices);
+                                      notices, nextDue);
                          });
                      });
         return;

@@ -60,6 +60,22 @@ TEST_F(FieldNotices, ABehindFieldIsReadAgainWhenItsHostTellsItChanged) {
     }
 }
 
+// A host may tell of a change before its answers show it (a browser's cache of the page): the
+// read the notice starts is one more, and the timed one comes when it would have.
+TEST_F(FieldNotices, AnEarlyNoticeDoesNotPutTheTimedReadLater) {
+    typeIntoAHostBehind();
+    tick(0.005);
+    field.tell(editor);
+    EXPECT_EQ(field.reads - readsBefore, 1) << "read at the notice, still behind";
+    field.prefix = "Thanks for the ";
+    tick(0.014);
+    EXPECT_EQ(field.reads - readsBefore, 1);
+    tick(0.001);
+    ASSERT_EQ(field.reads - readsBefore, 2);
+    EXPECT_NEAR(field.readTimes.back() - behindAt, 0.020, 1e-9);
+    EXPECT_EQ(calls.back().request.prefix, "Thanks for the ");
+}
+
 TEST_F(FieldNotices, NoticesWhileTheHostStaysBehindStartOnlyABoundedNumberOfReads) {
     typeIntoAHostBehind();
     for (int i = 0; i < 3 * SuggestionPipeline::toldRereads; ++i) field.tell(editor);
