@@ -68,8 +68,8 @@ public:
     virtual void focus(const ElementRef& element) = 0;
     // Stops the searches of hosts' trees under way at their next step (any thread).
     virtual void interruptSearches() {}
-    // The hosts' notices that an element's text changed or its caret moved, counted as they
-    // come (any thread; 0: none are heard).
+    // The hosts' notices that an element's caret moved, counted as they come (any thread; 0:
+    // none are heard). A host tells its caret last, once its answers show the new text.
     virtual uint64_t fieldChanges() { return 0; }
     // Calls `changed` once, on any thread, for the first such notice about the element of
     // `identity` after count `since` (at once when one already came), and never when none

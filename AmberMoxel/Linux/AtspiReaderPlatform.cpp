@@ -59,9 +59,10 @@ void onEvent(AtspiEvent* event, void* data) {
     }
     std::string type = event->type;
     std::optional<FocusObserver::Event::Kind> kind;
-    if (type.rfind("object:text-changed", 0) == 0 || type.rfind("object:text-caret-moved", 0) == 0) {
-        // Only who it is about: the text it may carry is never kept.
-        self->changedText(identityOf(event->source));
+    if (type.rfind("object:text-caret-moved", 0) == 0) {
+        // The caret's notice, not the text's: a browser tells its text change while its caret
+        // still answers the old offset, and a read then finds the caret before the new text.
+        self->movedCaret(identityOf(event->source));
     } else if (type.rfind("object:property-change:accessible-name", 0) == 0 || type.rfind("object:attributes-changed", 0) == 0) {
         forgetNamesOf(event->source);
     } else if (type.rfind("object:state-changed:focused", 0) == 0) {
@@ -130,7 +131,6 @@ const char* const kEventTypes[] = {"object:state-changed:focused",
                                    "object:bounds-changed",
                                    "object:property-change:accessible-name",
                                    "object:attributes-changed",
-                                   "object:text-changed",
                                    "object:text-caret-moved"};
 
 }  // namespace
@@ -403,7 +403,7 @@ bool AtspiFocusEvents::boundsChanged(const std::string& identity, int x, int y, 
     return repeats_.boundsChanged(identity, x, y, width, height);
 }
 
-void AtspiFocusEvents::changedText(const std::string& identity) {
+void AtspiFocusEvents::movedCaret(const std::string& identity) {
     std::vector<std::function<void()>> told;
     {
         std::lock_guard lock(changesMutex_);

@@ -53,9 +53,9 @@ public:
                bool container = false);
     bool boundsChanged(const std::string& identity, int x, int y, int width, int height);
 
-    // Text and caret notices (see ReaderPlatform::fieldChanges): `changedText` is called on the
-    // AT-SPI thread for each one, by the identity of the object it is about.
-    void changedText(const std::string& identity);
+    // Caret notices (see ReaderPlatform::fieldChanges): `movedCaret` is called on the AT-SPI
+    // thread for each one, by the identity of the object it is about.
+    void movedCaret(const std::string& identity);
     uint64_t changeCount() const { return changes_.load(); }
     std::function<void()> awaitChange(const std::string& identity, uint64_t since, std::function<void()> changed);
 
@@ -122,7 +122,7 @@ private:
     };
     LastFocus lastFocus_;
 
-    // The latest text and caret notices (count, identity) and the waits for one.
+    // The latest caret notices (count, identity) and the waits for one.
     struct ChangeWait {
         std::string identity;
         std::function<void()> changed;

@@ -25,8 +25,8 @@ public:
 
     // Reads the focused field; the cancel stops a read under way.
     virtual RoadCancel read(std::function<void(FieldRead)> done) = 0;
-    // Calls `changed` once, on the main thread, when the host tells that the text or the caret
-    // of the element `field` changed since the last read began (at once when it already did).
+    // Calls `changed` once, on the main thread, when the host tells that the caret of the
+    // element `field` moved since the last read began (at once when it already did).
     // A host that tells nothing never calls it; the cancel drops the wait.
     virtual RoadCancel awaitChange(const ElementRef& field, std::function<void()> changed) {
         (void)field, (void)changed;

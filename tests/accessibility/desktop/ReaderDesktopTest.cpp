@@ -230,6 +230,35 @@ protected:
         if (again) again();
     }
 
+    // New text under a caret that stays where it was tells no wait; the caret's move does. (A
+    // browser tells its text change while its caret still answers the old offset: a read then
+    // would find the caret before the new text.)
+    void checkStillCaret(const std::string& field) {
+        // A fresh host's empty field with its caret at the start: setting its text leaves the
+        // caret there, so no caret notice comes before the one the test makes.
+        prepare(field, "Picnic", 0);
+        EXPECT_TRUE(eventually([&] { return describe(read()) == "blocked: Start typing to see a suggestion"; }, 80));
+        auto flush = [] {
+            for (int i = 0; i < 3; ++i) AtspiThread::shared()->run<bool>([] { return true; }, std::chrono::seconds(5));
+        };
+        flush();
+        ElementRef element = platform->lastFocused(host->pid());
+        ASSERT_TRUE(element) << "no focus notice named the field";
+        const uint64_t since = platform->fieldChanges();
+        auto told = std::make_shared<std::atomic<bool>>(false);
+        auto stop = platform->awaitFieldChange(element->identity(), since, [told] { *told = true; });
+        ASSERT_TRUE(host->setText(field, "Picnic at noon"));
+        auto report = host->sendJSON("report " + field);
+        ASSERT_EQ(report["caret"], 0) << "the host moved its caret: " << report.dump();
+        // The host's answer comes after its notices of the change.
+        EXPECT_EQ(describe(read()), "blocked: Start typing to see a suggestion");
+        flush();
+        EXPECT_FALSE(told->load()) << "a text change under a still caret told the wait";
+        ASSERT_EQ(host->send("caret " + field + " 14"), "ok");
+        EXPECT_TRUE(eventually([&] { return told->load(); }, 200)) << "no notice of the caret's move";
+        if (stop) stop();
+    }
+
     std::shared_ptr<ManualMainQueue> main;
     std::shared_ptr<AtspiFocusEvents> events;
     std::shared_ptr<AccessibilityReader> reader;
@@ -350,6 +379,7 @@ TEST_F(ReaderDesktopQt, TheFieldASearchFoundIsNotSearchedForAgain) {
 
 TEST_F(ReaderDesktopQt, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }
 TEST_F(ReaderDesktopGtk, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }
+TEST_F(ReaderDesktopGtk, NewTextUnderAStillCaretTellsNoWait) { checkStillCaret("single"); }
 
 TEST_F(ReaderDesktopQt, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
 TEST_F(ReaderDesktopGtk, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
