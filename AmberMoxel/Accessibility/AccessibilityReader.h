@@ -3,6 +3,7 @@
 // Every operation is asked on the main thread, does its accessibility work on the reader's
 // serial queue and answers once on the main queue. Nothing here throws.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,6 +68,17 @@ public:
     virtual void focus(const ElementRef& element) = 0;
     // Stops the searches of hosts' trees under way at their next step (any thread).
     virtual void interruptSearches() {}
+    // The hosts' notices that an element's caret moved, counted as they come (any thread; 0:
+    // none are heard). A host tells its caret last, once its answers show the new text.
+    virtual uint64_t fieldChanges() { return 0; }
+    // Calls `changed` once, on any thread, for the first such notice about the element of
+    // `identity` after count `since` (at once when one already came), and never when none
+    // comes. The answer stops the wait.
+    virtual std::function<void()> awaitFieldChange(const std::string& identity, uint64_t since,
+                                                   std::function<void()> changed) {
+        (void)identity, (void)since, (void)changed;
+        return nullptr;
+    }
     // Runs a batch of accessibility work where raw reads are cheapest, and waits for it.
     // Answers false when the work could not run.
     virtual bool perform(const std::function<void()>& work) {

@@ -9,6 +9,7 @@
 #include "Linux/X11WindowOrigin.h"
 #include "Linux/XTestKeyboard.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <unistd.h>
@@ -58,7 +59,11 @@ void onEvent(AtspiEvent* event, void* data) {
     }
     std::string type = event->type;
     std::optional<FocusObserver::Event::Kind> kind;
-    if (type.rfind("object:property-change:accessible-name", 0) == 0 || type.rfind("object:attributes-changed", 0) == 0) {
+    if (type.rfind("object:text-caret-moved", 0) == 0) {
+        // The caret's notice, not the text's: a browser tells its text change while its caret
+        // still answers the old offset, and a read then finds the caret before the new text.
+        self->movedCaret(identityOf(event->source));
+    } else if (type.rfind("object:property-change:accessible-name", 0) == 0 || type.rfind("object:attributes-changed", 0) == 0) {
         forgetNamesOf(event->source);
     } else if (type.rfind("object:state-changed:focused", 0) == 0) {
         if (event->detail1 == 1) kind = FocusObserver::Event::Kind::focused;
@@ -118,9 +123,15 @@ void onEvent(AtspiEvent* event, void* data) {
     g_boxed_free(atspi_event_get_type(), event);
 }
 
-const char* const kEventTypes[] = {"object:state-changed:focused", "window:activate", "window:deactivate",
-                                   "window:move", "window:resize", "object:bounds-changed",
-                                   "object:property-change:accessible-name", "object:attributes-changed"};
+const char* const kEventTypes[] = {"object:state-changed:focused",
+                                   "window:activate",
+                                   "window:deactivate",
+                                   "window:move",
+                                   "window:resize",
+                                   "object:bounds-changed",
+                                   "object:property-change:accessible-name",
+                                   "object:attributes-changed",
+                                   "object:text-caret-moved"};
 
 }  // namespace
 
@@ -390,6 +401,52 @@ bool AtspiFocusEvents::repeats(FocusObserver::Event::Kind kind, pid_t pid, const
 bool AtspiFocusEvents::boundsChanged(const std::string& identity, int x, int y, int width, int height) {
     std::lock_guard lock(mutex_);
     return repeats_.boundsChanged(identity, x, y, width, height);
+}
+
+void AtspiFocusEvents::movedCaret(const std::string& identity) {
+    std::vector<std::function<void()>> told;
+    {
+        std::lock_guard lock(changesMutex_);
+        uint64_t count = ++changes_;
+        recentChanges_.emplace_back(count, identity);
+        if (recentChanges_.size() > keptChanges) recentChanges_.pop_front();
+        for (auto it = changeWaits_.begin(); it != changeWaits_.end();) {
+            if (it->second.identity == identity) {
+                told.push_back(std::move(it->second.changed));
+                it = changeWaits_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& changed : told)
+        if (changed) changed();
+}
+
+std::function<void()> AtspiFocusEvents::awaitChange(const std::string& identity, uint64_t since,
+                                                    std::function<void()> changed) {
+    if (identity.empty() || !changed) return nullptr;
+    uint64_t id = 0;
+    {
+        std::lock_guard lock(changesMutex_);
+        bool came = std::any_of(recentChanges_.begin(), recentChanges_.end(),
+                                [&](const auto& change) { return change.first > since && change.second == identity; });
+        if (!came) {
+            id = ++nextWait_;
+            changeWaits_.emplace(id, ChangeWait{identity, std::move(changed)});
+        }
+    }
+    if (id == 0) {
+        changed();
+        return nullptr;
+    }
+    std::weak_ptr<AtspiFocusEvents> weak = weak_from_this();
+    return [weak, id] {
+        auto self = weak.lock();
+        if (!self) return;
+        std::lock_guard lock(self->changesMutex_);
+        self->changeWaits_.erase(id);
+    };
 }
 
 namespace {
@@ -668,6 +725,13 @@ std::optional<Point> AtspiReaderPlatform::pointer() {
 
 ElementRef AtspiReaderPlatform::lastFocused(pid_t pid) {
     return events_ ? events_->lastFocusedElement(pid) : nullptr;
+}
+
+uint64_t AtspiReaderPlatform::fieldChanges() { return events_ ? events_->changeCount() : 0; }
+
+std::function<void()> AtspiReaderPlatform::awaitFieldChange(const std::string& identity, uint64_t since,
+                                                            std::function<void()> changed) {
+    return events_ ? events_->awaitChange(identity, since, std::move(changed)) : nullptr;
 }
 
 void AtspiReaderPlatform::interruptSearches() {

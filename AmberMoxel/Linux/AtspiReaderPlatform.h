@@ -53,6 +53,12 @@ public:
                bool container = false);
     bool boundsChanged(const std::string& identity, int x, int y, int width, int height);
 
+    // Caret notices (see ReaderPlatform::fieldChanges): `movedCaret` is called on the AT-SPI
+    // thread for each one, by the identity of the object it is about.
+    void movedCaret(const std::string& identity);
+    uint64_t changeCount() const { return changes_.load(); }
+    std::function<void()> awaitChange(const std::string& identity, uint64_t since, std::function<void()> changed);
+
     // One event as it came from the bus. Events are handled in the order they came, one at a
     // time: a focused object is asked back whether it is real (calls during which the bus can
     // deliver further events).
@@ -115,6 +121,18 @@ private:
         void* object = nullptr;  // AtspiAccessible*, a reference held
     };
     LastFocus lastFocus_;
+
+    // The latest caret notices (count, identity) and the waits for one.
+    struct ChangeWait {
+        std::string identity;
+        std::function<void()> changed;
+    };
+    static constexpr std::size_t keptChanges = 64;
+    std::atomic<uint64_t> changes_{0};
+    mutable std::mutex changesMutex_;
+    std::deque<std::pair<uint64_t, std::string>> recentChanges_;  // guarded by changesMutex_
+    std::map<uint64_t, ChangeWait> changeWaits_;                   // guarded by changesMutex_
+    uint64_t nextWait_ = 0;                                        // guarded by changesMutex_
 };
 
 class AtspiReaderPlatform final : public ReaderPlatform {
@@ -133,6 +151,9 @@ public:
     std::optional<Point> pointer() override;
     bool perform(const std::function<void()>& work) override;
     void interruptSearches() override;
+    uint64_t fieldChanges() override;
+    std::function<void()> awaitFieldChange(const std::string& identity, uint64_t since,
+                                           std::function<void()> changed) override;
 
     // The application of a process from its program file and its name on the accessibility bus.
     static std::optional<RunningApplication> describe(pid_t pid);

@@ -25,6 +25,13 @@ public:
 
     // Reads the focused field; the cancel stops a read under way.
     virtual RoadCancel read(std::function<void(FieldRead)> done) = 0;
+    // Calls `changed` once, on the main thread, when the host tells that the caret of the
+    // element `field` moved since the last read began (at once when it already did).
+    // A host that tells nothing never calls it; the cancel drops the wait.
+    virtual RoadCancel awaitChange(const ElementRef& field, std::function<void()> changed) {
+        (void)field, (void)changed;
+        return nullptr;
+    }
     // Deletes `deleting` UTF-16 units before the caret and types `text`, only while the field
     // still is `expected`; `didPost` as the keys go out, then `done(posted)`.
     virtual void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected,

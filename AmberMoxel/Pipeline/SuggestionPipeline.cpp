@@ -119,8 +119,8 @@ void SuggestionPipeline::cancelTask(std::shared_ptr<Task>& task) {
     if (auto stop = std::move(t->stop)) stop();
 }
 
-void SuggestionPipeline::after(const std::shared_ptr<Task>& task, const std::shared_ptr<Clock>& clock, double secs,
-                               std::function<void()> work) {
+PipelineTimers::Id SuggestionPipeline::after(const std::shared_ptr<Task>& task, const std::shared_ptr<Clock>& clock,
+                                             double secs, std::function<void()> work) {
     std::weak_ptr<Task> weak = task;
     auto id = timers_.after(clock, secs, [weak, work = std::move(work)] {
         auto t = weak.lock();
@@ -128,6 +128,52 @@ void SuggestionPipeline::after(const std::shared_ptr<Task>& task, const std::sha
         work();
     });
     task->timers.push_back(id);
+    return id;
+}
+
+double SuggestionPipeline::continuousNow() const { return seconds(s_.continuous->now()); }
+
+void SuggestionPipeline::untilChanged(const std::shared_ptr<Task>& task, const ElementRef& field, double due,
+                                      std::function<void(bool told)> then) {
+    struct Wait {
+        std::function<void(bool)> then;
+        RoadCancel stop;
+        std::optional<PipelineTimers::Id> timer;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->then = std::move(then);
+    // Whichever ends the wait first drops the other.
+    auto end = [this, wait](bool told) {
+        auto then = std::move(wait->then);
+        wait->then = nullptr;
+        if (auto stop = std::move(wait->stop)) stop();
+        wait->stop = nullptr;
+        if (told && wait->timer) timers_.cancel(*wait->timer);
+        if (then) then(told);
+    };
+    wait->timer = after(task, s_.continuous, std::max(0.0, due - continuousNow()), [end] { end(false); });
+    if (!field) return;
+    std::weak_ptr<bool> life = life_;
+    std::weak_ptr<Task> weak = task;
+    auto stop = s_.field->awaitChange(field, [life, weak, end] {
+        auto alive = life.lock();
+        auto t = weak.lock();
+        if (!alive || !*alive || !t || t->cancelled) return;
+        Log::debug("PIPELINE", "the host told the field changed: read again");
+        end(true);
+    });
+    // Told already while asking: the wait is over.
+    if (!wait->then) {
+        if (stop) stop();
+        return;
+    }
+    wait->stop = std::move(stop);
+    // A cancelled task drops the wait with it.
+    if (wait->stop)
+        task->stop = [wait] {
+            if (auto stop = std::move(wait->stop)) stop();
+            wait->stop = nullptr;
+        };
 }
 
 // ---- Key input
@@ -329,14 +375,21 @@ void SuggestionPipeline::deadlineFired(uint64_t r, bool automatic) {
 }
 
 void SuggestionPipeline::readLoop(std::shared_ptr<Task> task, uint64_t r, std::optional<FieldSnapshot> expected,
-                                  double t, int reread) {
-    readField(task, [this, task, r, expected, t, reread](FieldRead answer) {
+                                  double t, int reread, int told, double due) {
+    readField(task, [this, task, r, expected, t, reread, told, due](FieldRead answer) {
         if (task->cancelled) return;
         const FieldSnapshot* snapshot = answer.snapshot();
         int rereads = speculation_ ? speculatingRereads : behindRereads;
         if (snapshot && reread < rereads && tracker_.verdict(*snapshot) == FieldTracker::Verdict::behind) {
-            after(task, s_.continuous, rereadWait(reread),
-                  [this, task, r, expected, t, reread] { readLoop(task, r, expected, t, reread + 1); });
+            // Read again once the host tells the field changed, or after the timed wait.
+            double at = due > 0 ? due : continuousNow() + rereadWait(reread);
+            untilChanged(task, told < toldRereads ? snapshot->element : nullptr, at,
+                         [this, task, r, expected, t, reread, told, at](bool byNotice) {
+                             if (byNotice)
+                                 readLoop(task, r, expected, t, reread, told + 1, at);
+                             else
+                                 readLoop(task, r, expected, t, reread + 1, told);
+                         });
             return;
         }
         readyRead(task, r, expected, t, std::move(answer));
@@ -1084,8 +1137,8 @@ void SuggestionPipeline::scheduleConfirm(std::optional<double> pause, std::funct
 }
 
 void SuggestionPipeline::confirmRead(std::shared_ptr<Task> task, uint64_t r, std::function<void(bool)> then,
-                                     int attempt) {
-    readField(task, [this, task, r, then, attempt](FieldRead read) {
+                                     int attempt, int told, double due) {
+    readField(task, [this, task, r, then, attempt, told, due](FieldRead read) {
         if (task->cancelled || session_.revision != r || !through_) return;
         const FieldSnapshot* snapshot = read.snapshot();
         if (!snapshot) {
@@ -1098,8 +1151,14 @@ void SuggestionPipeline::confirmRead(std::shared_ptr<Task> task, uint64_t r, std
             return;
         }
         if (verdict == FieldTracker::Verdict::behind && attempt < 6) {
-            after(task, s_.continuous, 0.025 + 0.010 * attempt,
-                  [this, task, r, then, attempt] { confirmRead(task, r, then, attempt + 1); });
+            double at = due > 0 ? due : continuousNow() + 0.025 + 0.010 * attempt;
+            untilChanged(task, told < toldRereads ? snapshot->element : nullptr, at,
+                         [this, task, r, then, attempt, told, at](bool byNotice) {
+                             if (byNotice)
+                                 confirmRead(task, r, then, attempt, told + 1, at);
+                             else
+                                 confirmRead(task, r, then, attempt + 1, told);
+                         });
             return;
         }
         newBase(*snapshot);
@@ -1388,7 +1447,7 @@ bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& t
 
 void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                                   double now, FieldRead read, std::shared_ptr<PostedKeep> held,
-                                  std::shared_ptr<Task> task, int attempt, double since) {
+                                  std::shared_ptr<Task> task, int attempt, double since, int told, double due) {
     const FieldSnapshot* snap = read.snapshot();
     const double waited = attempt == 0 ? 0.0 : seconds(s_.continuous->now()) - since;
     if (attempt == 0) since = seconds(s_.continuous->now());
@@ -1410,11 +1469,19 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     if (!arrived && task && !task->cancelled && (attempt < landingRereads || waited < landingPatience) &&
         (!snap || (snap->pid == field.pid && sameElement(snap->element, field.element)))) {
         double pause = 0.025 + 0.010 * std::min(attempt, landingRereads);
-        after(task, s_.continuous, pause, [this, task, r, field, text, replace, now, held, attempt, since] {
-            readField(task, [this, task, r, field, text, replace, now, held, attempt, since](FieldRead again) {
-                readBack(r, field, text, replace, now, std::move(again), held, task, attempt + 1, since);
-            });
-        });
+        // Read again once the host tells the field changed, or after the pause.
+        double at = due > 0 ? due : continuousNow() + pause;
+        untilChanged(task, told < toldRereads ? field.element : nullptr, at,
+                     [this, task, r, field, text, replace, now, held, attempt, since, told, at](bool byNotice) {
+                         int next = byNotice ? attempt : attempt + 1;
+                         int notices = byNotice ? told + 1 : told;
+                         double nextDue = byNotice ? at : 0;
+                         readField(task, [this, task, r, field, text, replace, now, held, next, since, notices,
+                                          nextDue](FieldRead again) {
+                             readBack(r, field, text, replace, now, std::move(again), held, task, next, since,
+                                      notices, nextDue);
+                         });
+                     });
         return;
     }
     bool confirmed = arrived && session_.consume(text, r, now);

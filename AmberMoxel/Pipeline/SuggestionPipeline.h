@@ -130,6 +130,9 @@ public:
     // least this long (a loaded host applies posted keys late), before they count as not typed.
     static constexpr int landingRereads = 6;
     static constexpr double landingPatience = 1.5;
+    // Re-reads started by the host's notices of a change, at most, in one wait for a host
+    // behind the typed or posted keys; the timed re-reads go on after them.
+    static constexpr int toldRereads = 8;
 
     // Throws std::invalid_argument when a required port or a clock is missing.
     explicit SuggestionPipeline(Ports ports);
@@ -290,15 +293,23 @@ private:
 
     std::shared_ptr<Task> startTask();
     void cancelTask(std::shared_ptr<Task>& task);
-    void after(const std::shared_ptr<Task>& task, const std::shared_ptr<Clock>& clock, double seconds,
-               std::function<void()> work);
+    PipelineTimers::Id after(const std::shared_ptr<Task>& task, const std::shared_ptr<Clock>& clock, double seconds,
+                             std::function<void()> work);
+    // Waits until `due` on the continuous clock, or until the host tells that `field` changed,
+    // whichever comes first; `then(told)` runs once. No field: the clock alone. A re-read the
+    // notice starts keeps the same `due`: notices add reads, never put the timed one later.
+    void untilChanged(const std::shared_ptr<Task>& task, const ElementRef& field, double due,
+                      std::function<void(bool told)> then);
+    double continuousNow() const;
     Settings settings() const;
 
     // Request
     uint64_t begin(double started, double budget, const std::string& cause, bool external = true);
     void deadlineFired(uint64_t r, bool automatic);
+    // `reread`: re-reads after a timed wait so far; `told`: those the host's notice of a change
+    // started; `due`: when the timed re-read under way is due (0: none).
     void readLoop(std::shared_ptr<Task> task, uint64_t r, std::optional<FieldSnapshot> expected, double t,
-                  int reread);
+                  int reread, int told = 0, double due = 0);
     void readField(std::shared_ptr<Task> task, std::function<void(FieldRead)> done);
     void readAttempt(std::shared_ptr<Task> task, double start, int busyRetries, std::function<void(FieldRead)> done);
     void readyRead(std::shared_ptr<Task> task, uint64_t r, const std::optional<FieldSnapshot>& expected, double t,
@@ -373,7 +384,7 @@ private:
     void warmWith(std::shared_ptr<Task> task, const FieldSnapshot& snapshot);
     void lookAtHeldLine();
     void runHeldLine(const MarkSource& mark, int64_t end);
-    void heldLineRead(std::shared_ptr<Task> task, const MarkSource& mark, int attempt);
+    void heldLineRead(std::shared_ptr<Task> task, const MarkSource& mark, int attempt, int told = 0, double due = 0);
     bool holdCommandLine(const FieldSnapshot& snapshot);
     // An emoji query or a slash word being typed: its caret menu opens and no suggestion is asked.
     bool holdMenus(const FieldSnapshot& snapshot);
@@ -398,7 +409,8 @@ private:
     // Typing through and confirmation
     bool typeThrough(const std::string& text, double started);
     void scheduleConfirm(std::optional<double> pause, std::function<void(bool)> then);
-    void confirmRead(std::shared_ptr<Task> task, uint64_t r, std::function<void(bool)> then, int attempt);
+    void confirmRead(std::shared_ptr<Task> task, uint64_t r, std::function<void(bool)> then, int attempt,
+                     int told = 0, double due = 0);
     void confirmed(const FieldSnapshot& snapshot, std::function<void(bool)> then);
     void dropThrough(std::function<void(bool)> then);
     void openKept(bool took, double key);
@@ -423,7 +435,7 @@ private:
     // the first read-back at `since` on the continuous clock).
     void readBack(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace, double now,
                   FieldRead read, std::shared_ptr<PostedKeep> held = nullptr, std::shared_ptr<Task> task = nullptr,
-                  int attempt = 0, double since = 0);
+                  int attempt = 0, double since = 0, int told = 0, double due = 0);
     void slide(uint64_t r, const FieldSnapshot& field, const std::string& text, int64_t replace,
                const std::shared_ptr<PostedKeep>& held = nullptr);
     // Whether the read shows the accepted text typed where it was expected.

@@ -230,14 +230,22 @@ void SuggestionPipeline::runHeldLine(const MarkSource& mark, int64_t end) {
     if (!task->cancelled && stop) task->stop = std::move(stop);
 }
 
-void SuggestionPipeline::heldLineRead(std::shared_ptr<Task> task, const MarkSource& mark, int attempt) {
-    readField(task, [this, task, mark, attempt](FieldRead read) {
+void SuggestionPipeline::heldLineRead(std::shared_ptr<Task> task, const MarkSource& mark, int attempt, int told,
+                                      double due) {
+    readField(task, [this, task, mark, attempt, told, due](FieldRead read) {
         if (task->cancelled) return;
-        // The host has not moved the caret yet: read again after 20, 28, 36 and 44 ms.
+        // The host has not moved the caret yet: read again once it tells the caret moved, or
+        // after 20, 28, 36 and 44 ms.
         const std::string* reason = read.blockedReason();
         if (reason && *reason == lineEndReason && attempt < heldLineRereads) {
-            after(task, s_.continuous, 0.012 + 0.008 * (attempt + 1),
-                  [this, task, mark, attempt] { heldLineRead(task, mark, attempt + 1); });
+            double at = due > 0 ? due : continuousNow() + 0.012 + 0.008 * (attempt + 1);
+            untilChanged(task, told < toldRereads ? mark.element : nullptr, at,
+                         [this, task, mark, attempt, told, at](bool byNotice) {
+                             if (byNotice)
+                                 heldLineRead(task, mark, attempt, told + 1, at);
+                             else
+                                 heldLineRead(task, mark, attempt + 1, told);
+                         });
             return;
         }
         if (slashTask_ == task) slashTask_ = nullptr;

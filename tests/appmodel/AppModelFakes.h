@@ -224,6 +224,9 @@ struct ForwardingField final : FieldPort {
         }
         return {};
     }
+    RoadCancel awaitChange(const ElementRef& field, std::function<void()> changed) override {
+        return real->awaitChange(field, std::move(changed));
+    }
     void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected, std::function<void()> didPost,
                 std::function<void(bool)> done) override {
         if (!typeInstead) return real->insert(text, deleting, expected, std::move(didPost), std::move(done));

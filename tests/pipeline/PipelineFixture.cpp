@@ -89,6 +89,7 @@ public:
 
     // ---- Field
     RoadCancel read(std::function<void(FieldRead)> done) override {
+        field_.toldSinceRead.clear();
         if (h.readField) return h.readField(std::move(done));
         ++field_.reads;
         field_.readTimes.push_back(now());
@@ -102,6 +103,16 @@ public:
             done(FieldRead::ready(field_.snapshot()));
         }
         return {};
+    }
+    RoadCancel awaitChange(const ElementRef& element, std::function<void()> changed) override {
+        for (const auto& told : field_.toldSinceRead)
+            if (sameElement(told, element)) {
+                changed();
+                return {};
+            }
+        auto wait = std::make_shared<FakeField::ChangeWait>(FakeField::ChangeWait{element, std::move(changed)});
+        field_.changeWaits.push_back(wait);
+        return [wait] { wait->dropped = true; };
     }
     void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected, std::function<void()> didPost,
                 std::function<void(bool)> done) override {
@@ -331,6 +342,17 @@ FieldSnapshot FakeField::snapshot() const {
     s.editable = editable;
     s.canvas = canvas;
     return s;
+}
+
+void FakeField::tell(const ElementRef& changed) {
+    toldSinceRead.push_back(changed);
+    auto waits = changeWaits;
+    for (auto& wait : waits) {
+        if (wait->dropped || !wait->changed || !sameElement(wait->element, changed)) continue;
+        auto tell = std::move(wait->changed);
+        wait->changed = nullptr;
+        tell();
+    }
 }
 
 void FakeField::release() {

@@ -34,6 +34,17 @@ struct FakeField {
     bool holdTyping = false;  // insertions wait for their answer
     std::vector<std::function<void(bool)>> heldTyping;
     bool editable = true;     // the field claims to take typing
+    // The host's notices that an element changed: the road's waits for one, and the elements
+    // told since the last read began (a wait for one of them ends at once).
+    struct ChangeWait {
+        ElementRef element;
+        std::function<void()> changed;
+        bool dropped = false;
+    };
+    std::vector<std::shared_ptr<ChangeWait>> changeWaits;
+    std::vector<ElementRef> toldSinceRead;
+    // The host tells that `changed` changed (its text or caret).
+    void tell(const ElementRef& changed);
 
     FieldSnapshot snapshot() const;
     void release();

@@ -13,6 +13,7 @@ namespace moxel {
 
 RoadCancel ReaderFieldPort::read(std::function<void(FieldRead)> done) {
     auto token = std::make_shared<ReadToken>();
+    if (const auto& platform = s_.reader->platform()) readSince_ = platform->fieldChanges();
     AppModel& model = model_;
     std::weak_ptr<const bool> alive = s_.alive;
     std::shared_ptr<AppRecords> apps = s_.apps;
@@ -26,6 +27,24 @@ RoadCancel ReaderFieldPort::read(std::function<void(FieldRead)> done) {
                         if (done) done(std::move(read));
                     });
     return [token] { token->cancel(); };
+}
+
+RoadCancel ReaderFieldPort::awaitChange(const ElementRef& field, std::function<void()> changed) {
+    const auto& platform = s_.reader->platform();
+    if (!field || !changed || !platform) return nullptr;
+    auto wanted = std::make_shared<std::atomic<bool>>(true);
+    std::weak_ptr<const bool> alive = s_.alive;
+    auto tell = [queue = s_.queue, wanted, alive, changed = std::move(changed)] {
+        queue->post([wanted, alive, changed] {
+            auto a = alive.lock();
+            if (a && *a && wanted->exchange(false)) changed();
+        });
+    };
+    auto stop = platform->awaitFieldChange(field->identity(), readSince_, std::move(tell));
+    return [wanted, stop = std::move(stop)] {
+        *wanted = false;
+        if (stop) stop();
+    };
 }
 
 void ReaderFieldPort::insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected,

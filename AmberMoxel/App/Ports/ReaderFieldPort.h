@@ -3,6 +3,7 @@
 // password state and the application met, typing and template writes go through the reader's
 // queue, a swallowed key is given back by the key tap's replayer, and edit evidence decides
 // whether a field that does not claim to be editable is offered anything.
+#include <cstdint>
 #include <memory>
 
 #include "Pipeline/FieldPort.h"
@@ -33,6 +34,7 @@ public:
         : model_(model), evidence_(evidence), s_(std::move(services)) {}
 
     RoadCancel read(std::function<void(FieldRead)> done) override;
+    RoadCancel awaitChange(const ElementRef& field, std::function<void()> changed) override;
     void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected, std::function<void()> didPost,
                 std::function<void(bool posted)> done) override;
     void giveBack(const AcceptKey& key, pid_t pid) override;
@@ -50,6 +52,7 @@ private:
     AppModel& model_;
     EditEvidence& evidence_;
     Services s_;
+    uint64_t readSince_ = 0;  // the host's change notices counted when the last read began
 };
 
 }  // namespace moxel

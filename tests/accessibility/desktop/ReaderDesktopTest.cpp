@@ -16,6 +16,8 @@
 #include "Accessibility/FocusObserver.h"
 #include "Platform/Graphemes.h"
 #include "DesktopHost.h"
+#include "DesktopTools.h"
+#include "Linux/AtspiThread.h"
 #include "Linux/AtspiReaderPlatform.h"
 #include "support/SourceTree.h"
 
@@ -54,6 +56,7 @@ namespace {
 using testing::DesktopHost;
 using testing::HostProcess;
 using testing::eventually;
+using testing::xdotool;
 
 std::string describe(const FieldRead& r) {
     if (auto* reason = r.blockedReason()) return "blocked: " + *reason;
@@ -197,6 +200,66 @@ protected:
         EXPECT_EQ(host->sendJSON("report password")["text"], "s3cret pass");
     }
 
+    // A key typed into the focused field is told by its host: a wait for that field ends, a wait
+    // for another field of the host does not, and a wait begun later from a count before the
+    // notice ends at once.
+    void checkChangeNotices(const std::string& field, const std::string& other) {
+        prepare(other, "Picnic", 6);
+        FieldSnapshot elsewhere = readyRead("Picnic");
+        const std::string text = "Dear Dana, the picnic is on";
+        prepare(field, text, graphemes::utf16Units(text));
+        FieldSnapshot read = readyRead(text);
+        ASSERT_TRUE(read.element && elsewhere.element);
+        ASSERT_NE(read.element->identity(), elsewhere.element->identity());
+        // The notices of the preparation are handled before the count is taken.
+        for (int i = 0; i < 3; ++i) AtspiThread::shared()->run<bool>([] { return true; }, std::chrono::seconds(5));
+        const uint64_t since = platform->fieldChanges();
+        std::atomic<bool> told{false}, otherTold{false};
+        auto stopOther =
+            platform->awaitFieldChange(elsewhere.element->identity(), since, [&] { otherTold = true; });
+        auto stop = platform->awaitFieldChange(read.element->identity(), since, [&] { told = true; });
+        xdotool("type --delay 20 ' '");
+        EXPECT_TRUE(eventually([&] { return told.load(); }, 200)) << "no notice of the typed key";
+        EXPECT_TRUE(eventually([&] { return host->sendJSON("report " + field)["text"] == text + " "; }));
+        EXPECT_GT(platform->fieldChanges(), since);
+        EXPECT_FALSE(otherTold.load()) << "a notice of the focused field told a wait for another one";
+        if (stopOther) stopOther();
+        if (stop) stop();
+        std::atomic<bool> late{false};
+        auto again = platform->awaitFieldChange(read.element->identity(), since, [&] { late = true; });
+        EXPECT_TRUE(late.load()) << "a notice that came already ends a wait at once";
+        if (again) again();
+    }
+
+    // New text under a caret that stays where it was tells no wait; the caret's move does. (A
+    // browser tells its text change while its caret still answers the old offset: a read then
+    // would find the caret before the new text.)
+    void checkStillCaret(const std::string& field) {
+        // A fresh host's empty field with its caret at the start: setting its text leaves the
+        // caret there, so no caret notice comes before the one the test makes.
+        prepare(field, "Picnic", 0);
+        EXPECT_TRUE(eventually([&] { return describe(read()) == "blocked: Start typing to see a suggestion"; }, 80));
+        auto flush = [] {
+            for (int i = 0; i < 3; ++i) AtspiThread::shared()->run<bool>([] { return true; }, std::chrono::seconds(5));
+        };
+        flush();
+        ElementRef element = platform->lastFocused(host->pid());
+        ASSERT_TRUE(element) << "no focus notice named the field";
+        const uint64_t since = platform->fieldChanges();
+        auto told = std::make_shared<std::atomic<bool>>(false);
+        auto stop = platform->awaitFieldChange(element->identity(), since, [told] { *told = true; });
+        ASSERT_TRUE(host->setText(field, "Picnic at noon"));
+        auto report = host->sendJSON("report " + field);
+        ASSERT_EQ(report["caret"], 0) << "the host moved its caret: " << report.dump();
+        // The host's answer comes after its notices of the change.
+        EXPECT_EQ(describe(read()), "blocked: Start typing to see a suggestion");
+        flush();
+        EXPECT_FALSE(told->load()) << "a text change under a still caret told the wait";
+        ASSERT_EQ(host->send("caret " + field + " 14"), "ok");
+        EXPECT_TRUE(eventually([&] { return told->load(); }, 200)) << "no notice of the caret's move";
+        if (stop) stop();
+    }
+
     std::shared_ptr<ManualMainQueue> main;
     std::shared_ptr<AtspiFocusEvents> events;
     std::shared_ptr<AccessibilityReader> reader;
@@ -314,6 +377,10 @@ TEST_F(ReaderDesktopQt, TheFieldASearchFoundIsNotSearchedForAgain) {
     prepare("single", text, graphemes::utf16Units(text));
     readyRead(text);
 }
+
+TEST_F(ReaderDesktopQt, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }
+TEST_F(ReaderDesktopGtk, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }
+TEST_F(ReaderDesktopGtk, NewTextUnderAStillCaretTellsNoWait) { checkStillCaret("single"); }
 
 TEST_F(ReaderDesktopQt, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
 TEST_F(ReaderDesktopGtk, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }

@@ -1,0 +1,115 @@
+// A host that has not applied the typed or posted keys yet is read again as soon as it tells
+// that the field changed, and after the timed wait when it tells nothing.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PipelineFixture.h"
+
+namespace moxel::test {
+namespace {
+
+using Input = KeyboardTap::Input;
+
+class FieldNotices : public PipelineFixture {
+protected:
+    const ElementRef editor = std::make_shared<AccessElement>(":1.5|/editor");
+    const ElementRef status = std::make_shared<AccessElement>(":1.5|/status");
+    int readsBefore = 0;
+    double behindAt = 0;
+
+    // Reads "Thanks for the" once, then types " " into a host that shows it only later: the
+    // read after the key finds the field behind and waits.
+    void typeIntoAHostBehind() {
+        field.element = editor;
+        field.prefix = "Thanks for th";
+        type("e");
+        tick(0);
+        ASSERT_EQ(calls.size(), 1u);
+        type(" ");
+        field.prefix = "Thanks for the";
+        tick(0);
+        readsBefore = field.reads;
+        behindAt = now();
+        ASSERT_EQ(field.changeWaits.size(), 1u) << "the behind read waits for the host's notice";
+    }
+};
+
+TEST_F(FieldNotices, ABehindFieldIsReadAgainWhenItsHostTellsItChanged) {
+    struct Case {
+        const char* name;
+        ElementRef notice;  // none: the host tells nothing
+        double rereadAfter;
+    };
+    for (const Case& c : {Case{"the field", editor, 0.0}, Case{"another element", status, 0.020},
+                          Case{"no notice", nullptr, 0.020}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        typeIntoAHostBehind();
+        field.prefix = "Thanks for the ";
+        if (c.notice) field.tell(c.notice);
+        EXPECT_EQ(field.reads - readsBefore, c.rereadAfter == 0 ? 1 : 0);
+        tick(0.019);
+        EXPECT_EQ(field.reads - readsBefore, c.rereadAfter == 0 ? 1 : 0) << "no other read before the timed one";
+        tick(0.001);
+        ASSERT_EQ(field.reads - readsBefore, 1) << "one re-read: the notice ends the timed wait";
+        EXPECT_NEAR(field.readTimes.back() - behindAt, c.rereadAfter, 1e-9);
+        EXPECT_EQ(calls.back().request.prefix, "Thanks for the ");
+        EXPECT_TRUE(field.changeWaits.front()->dropped || !field.changeWaits.front()->changed)
+            << "the wait is over either way";
+    }
+}
+
+// A host may tell of a change before its answers show it (a browser's cache of the page): the
+// read the notice starts is one more, and the timed one comes when it would have.
+TEST_F(FieldNotices, AnEarlyNoticeDoesNotPutTheTimedReadLater) {
+    typeIntoAHostBehind();
+    tick(0.005);
+    field.tell(editor);
+    EXPECT_EQ(field.reads - readsBefore, 1) << "read at the notice, still behind";
+    field.prefix = "Thanks for the ";
+    tick(0.014);
+    EXPECT_EQ(field.reads - readsBefore, 1);
+    tick(0.001);
+    ASSERT_EQ(field.reads - readsBefore, 2);
+    EXPECT_NEAR(field.readTimes.back() - behindAt, 0.020, 1e-9);
+    EXPECT_EQ(calls.back().request.prefix, "Thanks for the ");
+}
+
+TEST_F(FieldNotices, NoticesWhileTheHostStaysBehindStartOnlyABoundedNumberOfReads) {
+    typeIntoAHostBehind();
+    for (int i = 0; i < 3 * SuggestionPipeline::toldRereads; ++i) field.tell(editor);
+    EXPECT_EQ(field.reads - readsBefore, SuggestionPipeline::toldRereads);
+    // The timed re-reads go on as before, then the road gives up waiting.
+    for (double wait : {0.020, 0.028, 0.036, 0.044, 0.052, 0.060}) tick(wait);
+    EXPECT_GE(field.reads - readsBefore, SuggestionPipeline::toldRereads + 4);
+    EXPECT_LE(field.reads - readsBefore, SuggestionPipeline::toldRereads + 6);
+    int settled = field.reads;
+    tick(1);
+    EXPECT_EQ(field.reads, settled);
+}
+
+TEST_F(FieldNotices, ANewKeyDropsTheWaitOfTheRequestItReplaces) {
+    typeIntoAHostBehind();
+    auto wait = field.changeWaits.front();
+    type("l");
+    EXPECT_TRUE(wait->dropped);
+}
+
+TEST_F(FieldNotices, PostedWordsTheHostTellsOfAreConfirmedWithoutWaiting) {
+    field.element = editor;
+    showSuggestion("Thanks for the", " lovely spring flowers");
+    field.typeElsewhere = true;
+    key(Input::accept(false));
+    queue->drain();
+    ASSERT_FALSE(field.typed.empty());
+    ASSERT_FALSE(field.changeWaits.empty()) << "the read-back found the words missing and waits";
+    field.prefix += field.typed.back();
+    field.tell(editor);
+    auto all = outcomes();
+    EXPECT_NE(std::find(all.begin(), all.end(), "took"), all.end());
+    EXPECT_FALSE(pipeline().acceptanceInFlight());
+}
+
+}  // namespace
+}  // namespace moxel::test
