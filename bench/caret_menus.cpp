@@ -97,21 +97,28 @@ FieldSnapshot field(const std::string& prefix) {
     return f;
 }
 
+// The default settings over the benchmark's catalogue.
+struct Catalogue final : ListMenus::Source {
+    std::vector<SlashEntry> rows = catalogue();
+    ListMenus::Settings settings() override { return {}; }
+    std::vector<SlashEntry> catalog() override { return rows; }
+};
+
 struct Menus {
     std::shared_ptr<ListMenus> menus;
     ListMenuPanel* panel = nullptr;
     int frames = 0;
     Menus() {
         app();
-        auto rows = std::make_shared<std::vector<SlashEntry>>(catalogue());
         menus = std::make_shared<ListMenus>(ListMenus::Dependencies{
-            std::make_shared<NoField>(), Clock::uptime(), nullptr, [this]() -> std::unique_ptr<ListPanel> {
+            std::make_shared<NoField>(), Clock::uptime(), nullptr,
+            [this]() -> std::unique_ptr<ListPanel> {
                 auto made = std::make_unique<ListMenuPanel>(Clock::uptime());
                 panel = made.get();
                 QObject::connect(made->window(), &QQuickWindow::frameSwapped, [this] { ++frames; });
                 return made;
-            }});
-        menus->catalog = [rows] { return *rows; };
+            },
+            std::make_shared<Catalogue>()});
         menus->warm();
     }
 };

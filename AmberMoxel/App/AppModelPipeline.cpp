@@ -280,21 +280,31 @@ void marksAfter(QObject& model, const KeyboardTap::Input& input) {
 // The caret menus read and type through the road's field port, list the slash catalogue and run
 // a chosen command through the road.
 std::shared_ptr<MenusPort> AppModel::makeCaretMenus() {
+    class MenuSource final : public ListMenus::Source {
+    public:
+        explicit MenuSource(AppModel& model) : model_(model) {}
+        ListMenus::Settings settings() override {
+            ListMenus::Settings s;
+            s.templatePrefix = model_.templatePrefix();
+            s.emojiTrigger = model_.emojiEnabled() ? std::optional<std::string>(model_.emojiTrigger()) : std::nullopt;
+            s.emojiSkin = model_.emojiSkin();
+            s.acceptKey = model_.wordAccept().label;
+            return s;
+        }
+        std::vector<SlashEntry> catalog() override {
+            return SlashCatalog::rows(model_.extensions_->store(), model_.templates_.get());
+        }
+
+    private:
+        AppModel& model_;
+    };
     std::shared_ptr<Clock> clock = clock_;
     ListMenus::Dependencies seams{
         ports_.field, clock,
         [](double seconds, std::function<void()> work) { QTimer::singleShot(int(seconds * 1000), std::move(work)); },
-        [clock]() -> std::unique_ptr<ListPanel> { return std::make_unique<ListMenuPanel>(clock); }};
+        [clock]() -> std::unique_ptr<ListPanel> { return std::make_unique<ListMenuPanel>(clock); },
+        std::make_shared<MenuSource>(*this)};
     auto menus = std::make_shared<ListMenus>(std::move(seams));
-    menus->settings = [this] {
-        ListMenus::Settings s;
-        s.templatePrefix = templatePrefix();
-        s.emojiTrigger = emojiEnabled() ? std::optional<std::string>(emojiTrigger()) : std::nullopt;
-        s.emojiSkin = emojiSkin();
-        s.acceptKey = wordAccept().label;
-        return s;
-    };
-    menus->catalog = [this] { return SlashCatalog::rows(extensions_->store(), templates_.get()); };
     menus->onPick = [this](const std::string& pick, const std::string& trigger) {
         if (templates_) templates_->pick(pick, trigger);
     };

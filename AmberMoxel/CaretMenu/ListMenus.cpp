@@ -55,8 +55,14 @@ double ListMenus::now() const { return d_.uptime ? seconds(d_.uptime->now()) : 0
 
 // ---- The catalogue and the rows
 
+ListMenus::Settings ListMenus::settings() const { return d_.source ? d_.source->settings() : Settings{}; }
+
+std::vector<SlashEntry> ListMenus::catalog() const {
+    return d_.source ? d_.source->catalog() : std::vector<SlashEntry>{};
+}
+
 const std::vector<SlashEntry>& ListMenus::rowsOfCatalog() {
-    if (!catalogCache_) catalogCache_ = catalog ? catalog() : std::vector<SlashEntry>{};
+    if (!catalogCache_) catalogCache_ = catalog();
     return *catalogCache_;
 }
 

@@ -46,6 +46,14 @@ public:
         std::string query;
         std::optional<FieldSnapshot> field;
     };
+    // What the menus list and how they are set, asked at each use.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual Settings settings() = 0;
+        // The slash menu's rows, read once per opening.
+        virtual std::vector<SlashEntry> catalog() = 0;
+    };
     struct Dependencies {
         std::shared_ptr<FieldPort> field;    // another application's field: read afresh and typed into
         std::shared_ptr<Clock> uptime;       // panel changes, key times
@@ -53,6 +61,7 @@ public:
         // commit's read tried again).
         std::function<void(double seconds, std::function<void()> work)> after;
         std::function<std::unique_ptr<ListPanel>()> makePanel;
+        std::shared_ptr<Source> source;  // none: the default settings and no rows
     };
 
     static constexpr std::size_t emojiLimit = 12;
@@ -63,9 +72,11 @@ public:
     explicit ListMenus(Dependencies dependencies);
     ~ListMenus();
 
+    // The source's, or the defaults without one.
+    Settings settings() const;
+    std::vector<SlashEntry> catalog() const;
+
     // Set by the app model.
-    std::function<Settings()> settings = [] { return Settings{}; };
-    std::function<std::vector<SlashEntry>()> catalog = [] { return std::vector<SlashEntry>{}; };
     std::function<void(const std::string& pick, const std::string& trigger)> onPick;
     std::function<bool(const std::shared_ptr<PracticeEditor>&)> onRun;
     std::function<bool(const FieldSnapshot&)> onRunExternal;

@@ -135,8 +135,17 @@ struct Rig {
     std::shared_ptr<ListMenus> menus;
     std::vector<SlashEntry> rows = {row("translate"), row("tra"), row("shout", "<text>"), row("date"),
                                     row("~signature"), row("~sig")};
+    ListMenus::Settings settings;
     int runs = 0, completed = 0;
     std::vector<std::pair<std::string, std::string>> picks;
+
+    // The settings and rows as the test sets them.
+    struct Source final : ListMenus::Source {
+        explicit Source(Rig& rig) : r(rig) {}
+        ListMenus::Settings settings() override { return r.settings; }
+        std::vector<SlashEntry> catalog() override { return r.rows; }
+        Rig& r;
+    };
 
     Rig() {
         int made = 0;
@@ -144,8 +153,8 @@ struct Rig {
             field, clock, [this](double, std::function<void()> work) { waits.push_back(std::move(work)); },
             [this, made]() mutable -> std::unique_ptr<ListPanel> {
                 return std::make_unique<FakePanel>(made++ == 0 ? slashLog : emojiLog);
-            }});
-        menus->catalog = [this] { return rows; };
+            },
+            std::make_shared<Source>(*this)});
         menus->onRunExternal = [this](const FieldSnapshot&) {
             ++runs;
             return true;
@@ -207,11 +216,7 @@ TEST(ListMenusTest, TheSlashMenuOpensAtTheCaretAndNarrowsKeyByKey) {
 // since the key; a key that empties the menu leaves none.
 TEST(ListMenusTest, NarrowingSaysItsQueryAndHowLongAfterTheKey) {
     Rig rig;
-    rig.menus->settings = [] {
-        ListMenus::Settings s;
-        s.emojiTrigger = ":";
-        return s;
-    };
+    rig.settings.emojiTrigger = ":";
     std::vector<std::string> lines;
     Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
         if (area == "SLASH" || area == "EMOJI") lines.push_back(std::string(area) + " " + std::string(message));
@@ -303,11 +308,7 @@ TEST(ListMenusTest, ACommitReadThatFindsTheApplicationBusyIsTriedAgain) {
                           Case{"slash, closed while waiting", "Hi /date", 1, true, false},
                           Case{"emoji, busy twice", "Great ::smile", 2, false, true}}) {
         Rig rig;
-        rig.menus->settings = [] {
-            ListMenus::Settings s;
-            s.emojiTrigger = "::";
-            return s;
-        };
+        rig.settings.emojiTrigger = "::";
         rig.shows(c.typed);
         rig.field->busy = c.busy;
         EXPECT_TRUE(rig.menus->commit()) << c.name;
@@ -421,11 +422,7 @@ TEST(ListMenusTest, TheCommitUsesTheWordTheFieldShowsWhenItsReadArrives) {
 
 TEST(ListMenusTest, EmojiMenuOpensAtItsTriggerAndInsertsTheEmoji) {
     Rig rig;
-    rig.menus->settings = [] {
-        ListMenus::Settings s;
-        s.emojiTrigger = "::";
-        return s;
-    };
+    rig.settings.emojiTrigger = "::";
     rig.shows("Great ::smile");
     ASSERT_TRUE(rig.menus->emoji());
     EXPECT_FALSE(rig.menus->command());
@@ -447,11 +444,7 @@ TEST(ListMenusTest, EmojiMenuOpensAtItsTriggerAndInsertsTheEmoji) {
     EXPECT_FALSE(rig.menus->command());
 
     // With the emoji trigger off the emoji menu never opens and its keys are not followed.
-    rig.menus->settings = [] {
-        ListMenus::Settings s;
-        s.emojiTrigger.reset();
-        return s;
-    };
+    rig.settings.emojiTrigger.reset();
     rig.menus->closeEmoji();
     rig.shows("x ::jo");
     EXPECT_FALSE(rig.menus->emoji());
@@ -477,11 +470,7 @@ TEST(ListMenusTest, KeysTypedWhileTheFieldIsReadAreFollowedUntilItShowsThem) {
     EXPECT_FALSE(rig.menus->slashKeys());
 
     // A two-character templates prefix is followed character by character.
-    rig.menus->settings = [] {
-        ListMenus::Settings s;
-        s.templatePrefix = ";;";
-        return s;
-    };
+    rig.settings.templatePrefix = ";;";
     rig.menus->followSlash(";");
     EXPECT_EQ(rig.menus->slashKeys(), ";");
     rig.menus->followSlash(";");
