@@ -231,7 +231,8 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
     // their words; read a while after the writer's last key or focus change.
     auto fieldMarks = std::make_shared<AppFieldMarks>(*this, reader_, apps_);
     auto* marksReader = new FieldMarksReader(
-        fieldMarks, std::make_shared<ExternalMarks>(ExternalMarks::Needs{fieldMarks, fieldMarks, nullptr}), nullptr,
+        fieldMarks, std::make_shared<ExternalMarks>(ExternalMarks::Needs{fieldMarks, fieldMarks, nullptr, fieldMarks}),
+        nullptr,
         this);
     marksReader->setObjectName(QStringLiteral("fieldMarks"));
     // The mark tip's mascot wears the picked icon.
@@ -243,12 +244,6 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
               [this] {
                   if (selectionMenu_) selectionMenu_->toggle(false);
               });
-    // Words the writer let stand on a card stay unmarked for the rest of the session.
-    marksReader->marks().ignore = [weak = std::weak_ptr<AppFieldMarks>(fieldMarks)](const InlineFinding&,
-                                                                                     const std::string& words) {
-        if (auto marks = weak.lock()) marks->letStand(words);
-    };
-    marksReader->marks().forget = [this](const FixNote& note) { fieldNotes_.forget(note); };
     marksReader->marks().tipChanged = [this] { refreshClaimsSoon(); };
     // While the show key lights the marks, Return fixes them: it is claimed only then.
     marksReader->marks().litChanged = [this] { refreshClaimsSoon(); };

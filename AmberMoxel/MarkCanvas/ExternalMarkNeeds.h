@@ -50,6 +50,16 @@ public:
     virtual int64_t inputs() = 0;
 };
 
+// What the writer decided on a card or in the notes list, kept by the application.
+class MarkChoices {
+public:
+    virtual ~MarkChoices() = default;
+    // A finding the writer let stand, with its words.
+    virtual void ignore(const InlineFinding& finding, const std::string& words) = 0;
+    // A fix's note is done with (kept or put back).
+    virtual void forget(const FixNote& note) = 0;
+};
+
 // When the field in front is read for its marks, and the read itself.
 class MarkReading {
 public:

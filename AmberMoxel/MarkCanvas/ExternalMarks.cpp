@@ -482,7 +482,7 @@ void ExternalMarks::run(const NoteRow& row) {
                 return;
             }
             // Nothing to offer: the writer lets the word stand and its mark goes.
-            if (ignore) ignore(it->finding, it->words);
+            if (needs_.choices) needs_.choices->ignore(it->finding, it->words);
             list->erase(it);
             draw();
             if (lit_) {
@@ -925,7 +925,7 @@ void ExternalMarks::openCard(const Mark& m) {
     actions.ignore = [this, live, m] {
         if (!live()) return;
         closeCard();
-        if (ignore) ignore(m.finding, m.words);
+        if (needs_.choices) needs_.choices->ignore(m.finding, m.words);
         removeMark(m);
     };
     if (m.finding.kind == InlineFinding::Kind::spelling && accept)
@@ -1013,13 +1013,13 @@ void ExternalMarks::putBack(const Fixed& f) {
     std::weak_ptr<bool> alive = alive_;
     changeOne(f.range, f.note.original, [this, alive, note = f.note](bool made) {
         auto a = alive.lock();
-        if (a && *a && made && forget) forget(note);
+        if (a && *a && made && needs_.choices) needs_.choices->forget(note);
     });
 }
 
 void ExternalMarks::keep(const Fixed& f) {
     closeCard();
-    if (forget) forget(f.note);
+    if (needs_.choices) needs_.choices->forget(f.note);
     std::erase_if(fixed_, [&](const Fixed& x) { return x.note.id == f.note.id; });
     if (lit_) drawLights();
     if (changed) changed();
@@ -1040,7 +1040,7 @@ void ExternalMarks::tipIfInMark() {
             auto a = alive.lock();
             if (!a || !*a) return;
             closeCard();
-            if (ignore) ignore(m.finding, m.words);
+            if (needs_.choices) needs_.choices->ignore(m.finding, m.words);
             removeMark(m);
         };
         actions.close = [this, alive] {

@@ -51,19 +51,19 @@ public:
     enum class Nothing { none, appChecks, codeApp };
 
     // What the marks use of the rest of the application. `knowledge` and `field` must be given;
-    // `later` runs the retries (null: the event loop's timers).
+    // `later` runs the retries (null: the event loop's timers); `choices` keeps what the writer
+    // decided (null: nothing is kept).
     struct Needs {
         std::shared_ptr<MarkKnowledge> knowledge;
         std::shared_ptr<MarkFieldAccess> field;
         std::shared_ptr<DelayedWork> later;
+        std::shared_ptr<MarkChoices> choices;
     };
     // Why a change the writer asked for was not made.
     enum class Refusal { typedOn, notTaken };
     // Told after a change made here (the field should be read again), and when one was refused.
     std::function<void()> changed;
     std::function<void(Refusal)> onRefused;
-    // A finding the writer let stand, with its words.
-    std::function<void(const InlineFinding&, const std::string& words)> ignore;
     // The count pill was clicked.
     std::function<void()> onOpenNotes;
     // Told once each lit period when the field has notes but none of them could be placed.
@@ -71,8 +71,6 @@ public:
     // The words of a spelling finding, or a word typed before a fix, are to be taken as spelt.
     std::function<void(const InlineFinding&, const std::string& words)> accept;
     std::function<void(const std::string& word)> acceptTyped;
-    // A fix's note is done with (kept or put back).
-    std::function<void(const FixNote&)> forget;
 
     static constexpr std::size_t measuredAtMost = 40;
     static constexpr std::size_t askedOfHost = 5;
@@ -205,6 +203,8 @@ public:
     static std::vector<InlineFinding> spellingFindings(const std::string& text);
 
     const std::optional<MarkSource>& source() const { return source_; }
+    // Where what the writer decided is kept (none: nowhere).
+    MarkChoices* choices() const { return needs_.choices.get(); }
     const std::vector<Mark>& marks() const { return marks_; }
     const std::vector<Fixed>& fixed() const { return fixed_; }
     const std::vector<Mark>& unplacedMarks() const { return unplacedMarks_; }

@@ -38,7 +38,7 @@ InlineFinding spellingFinding(int64_t lower, int64_t upper, std::string fix = "f
 struct Rig {
     // The field and the application as the rig sets them: measuring requests wait for `answer`,
     // writes are taken unless refused, later work waits for `retryAll`.
-    struct Needs final : MarkKnowledge, MarkFieldAccess, DelayedWork {
+    struct Needs final : MarkKnowledge, MarkFieldAccess, DelayedWork, MarkChoices {
         explicit Needs(Rig& rig) : r(rig) {}
         Rig& r;
         std::vector<InlineFinding> findings(const std::string&) override { return r.findings; }
@@ -72,12 +72,16 @@ struct Rig {
             r.retries.push_back(std::move(work));
             return std::make_shared<Kept>();
         }
+        void ignore(const InlineFinding& f, const std::string& words) override {
+            r.chosen.push_back("ignore " + f.id() + " " + words);
+        }
+        void forget(const FixNote& note) override { r.chosen.push_back("forget " + note.original); }
     };
 
     Rig() {
         kittest::kitApp();
         auto needs = std::make_shared<Needs>(*this);
-        marks = std::make_unique<ExternalMarks>(ExternalMarks::Needs{needs, needs, needs});
+        marks = std::make_unique<ExternalMarks>(ExternalMarks::Needs{needs, needs, needs, needs});
         marks->changed = [this] { ++changes; };
         marks->onRefused = [this](ExternalMarks::Refusal why) { refusals.push_back(why); };
     }
@@ -125,6 +129,7 @@ struct Rig {
     std::vector<double> delays;  // of each piece of later work, in order
     int changes = 0;
     std::vector<ExternalMarks::Refusal> refusals;
+    std::vector<std::string> chosen;  // findings let stand and notes done with, in order
     // Runs the waiting retries until none is left.
     void retryAll() {
         while (!retries.empty()) {
@@ -612,8 +617,6 @@ TEST(ExternalMarks, NoteRowsRun) {
     rig.notes.note("teh", "the", "");
     MarkSource source = rig.source("the dog cta sta", 15);
     source.fieldCaret = 15;
-    std::vector<std::pair<std::string, std::string>> ignored;
-    rig.marks->ignore = [&](const InlineFinding& f, const std::string& words) { ignored.push_back({f.id(), words}); };
     auto read = [&] {
         rig.marks->update(source);
         rig.answer(Rig::oneLine);
@@ -648,7 +651,7 @@ TEST(ExternalMarks, NoteRowsRun) {
     std::size_t written = rig.writes.size();
     rig.marks->run(grammar);
     EXPECT_EQ(rig.writes.size(), written) << "ignoring writes nothing";
-    EXPECT_EQ(ignored, (std::vector<std::pair<std::string, std::string>>{{"grammar:12:15", "sta"}}));
+    EXPECT_EQ(rig.chosen, std::vector<std::string>{"ignore grammar:12:15 sta"});
     EXPECT_EQ(rig.marks->marks().size(), 1u);
 }
 
@@ -732,9 +735,7 @@ TEST(ExternalMarksHover, CardControlsChangeTheField) {
                                         true, std::nullopt)};
     rig.notes.enter(rig.element, 42);
     rig.notes.note("teh", "the", "");
-    std::vector<std::string> told;
-    rig.marks->ignore = [&](const InlineFinding& f, const std::string& words) { told.push_back("ignore " + f.id() + " " + words); };
-    rig.marks->forget = [&](const FixNote& note) { told.push_back("forget " + note.original); };
+    std::vector<std::string>& told = rig.chosen;
     MarkSource source = rig.source("the dog cta sta", 15);
     source.fieldCaret = 15;
     auto read = [&] {

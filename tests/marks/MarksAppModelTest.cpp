@@ -312,8 +312,8 @@ TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
     reader->markField(source, false);
     ASSERT_TRUE(drainUntil(rig, [&] { return marked().size() == 2; }));
 
-    ASSERT_TRUE(marks.ignore) << "the model keeps the words let stand";
-    marks.ignore(marks.unplacedMarks().front().finding, "cta");
+    ASSERT_TRUE(marks.choices()) << "the model keeps the words let stand";
+    marks.choices()->ignore(marks.unplacedMarks().front().finding, "cta");
     reader->markField(source, false);
     ASSERT_TRUE(drainUntil(rig, [&] { return marked().size() == 1; }));
     EXPECT_EQ(marked(), std::vector<std::string>{"sta"});
@@ -322,8 +322,7 @@ TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
     afterFix.enterNotes(std::make_shared<AccessElement>("field"), 42);
     afterFix.note("teh", "the", "");
     ASSERT_EQ(rig.model->fieldNotes().notes().size(), 1u);
-    ASSERT_TRUE(marks.forget);
-    marks.forget(rig.model->fieldNotes().notes().front());
+    marks.choices()->forget(rig.model->fieldNotes().notes().front());
     EXPECT_TRUE(rig.model->fieldNotes().notes().empty());
     Platform::setSpelling(previous);
 }

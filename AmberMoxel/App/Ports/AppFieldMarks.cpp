@@ -28,6 +28,8 @@ std::vector<FieldNotes::Located> AppFieldMarks::locateNotes(const MarkSource& so
     return model_.fieldNotes().locate(source);
 }
 
+void AppFieldMarks::forget(const FixNote& note) { model_.fieldNotes().forget(note); }
+
 // What was seen goes to the application's record, which then leaves spelling to an application
 // that marks the words itself.
 void AppFieldMarks::seen(const std::string& bundle, const std::vector<std::optional<bool>>& marked) {

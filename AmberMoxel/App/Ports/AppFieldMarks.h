@@ -1,8 +1,8 @@
 #pragma once
 // What the marks of another application's field ask of the application: spelling findings (less
 // the words the writer let stand this session) and the field's notes, the application records'
-// spelling knowledge, the field through the accessibility reader, and when it may be read.
-// Main thread only.
+// spelling knowledge, the field through the accessibility reader, when it may be read, and what
+// the writer decided on a card. Main thread only.
 #include <memory>
 #include <set>
 #include <string>
@@ -20,13 +20,10 @@ class AppRecords;
 class FieldMarksReader;
 class TypoChecks;
 
-class AppFieldMarks final : public MarkKnowledge, public MarkFieldAccess, public MarkReading {
+class AppFieldMarks final : public MarkKnowledge, public MarkFieldAccess, public MarkReading, public MarkChoices {
 public:
     AppFieldMarks(AppModel& model, std::shared_ptr<AccessibilityReader> reader, std::shared_ptr<AppRecords> apps)
         : model_(model), reader_(std::move(reader)), apps_(std::move(apps)) {}
-
-    // A word the writer let stand stays unmarked for the rest of the session.
-    void letStand(const std::string& words) { ignored_.insert(words); }
 
     std::vector<InlineFinding> findings(const std::string& text) override;
     std::vector<FieldNotes::Located> locateNotes(const MarkSource& source) override;
@@ -47,6 +44,11 @@ public:
     bool isCodeApp(const std::string& bundle) override;
     bool takingFix() override;
     void read(std::function<void(std::optional<MarkSource>)> done) override;
+
+    // Words the writer let stand stay unmarked for the rest of the session.
+    void ignore(const InlineFinding&, const std::string& words) override { ignored_.insert(words); }
+    // The field's notes lose a fix kept or put back.
+    void forget(const FixNote& note) override;
 
 private:
     AppModel& model_;
