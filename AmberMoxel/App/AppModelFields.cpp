@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "Accessibility/EditorAccessibility.h"
 #include "Design/TabHintKeySizing.h"
 #include "Screen/Screens.h"
 
@@ -55,9 +54,6 @@ void AppModel::wireAppRecords() {
     };
     apps_->onError = [this, live](const std::string& message) {
         if (live()) setErrorMessage(message);
-    };
-    apps_->enableEditorAccessibility = [](const std::string& bundleID) {
-        return EditorAccessibility::shared().enable(bundleID);
     };
 }
 

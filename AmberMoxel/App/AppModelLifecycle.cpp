@@ -1,6 +1,7 @@
 // Building the services, starting and stopping them, and the model's reactions to the desktop:
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
+#include "Accessibility/EditorAccessibility.h"
 #include "App/LibraryPackCheck.h"
 #include "App/PhrasebookDirectives.h"
 #include "CaretMenu/CaretMenus.h"
@@ -278,7 +279,13 @@ void AppModel::buildServices(AppModelOptions& options) {
         notices_->say("Model changed", "Suggestions use " + name + " now.", "info.circle");
     }
 
-    apps_ = std::make_shared<AppRecords>(preferences_, Platform::apps(), std::string("app.ambermoxel"));
+    // An editor's accessibility is switched on in its own settings file.
+    class EditorSwitch final : public AppRecords::Editors {
+    public:
+        bool enableAccessibility(const std::string& id) override { return EditorAccessibility::shared().enable(id); }
+    };
+    apps_ = std::make_shared<AppRecords>(preferences_, Platform::apps(), std::string("app.ambermoxel"),
+                                         std::make_shared<EditorSwitch>());
 
     std::function<Date()> wallDate;
     if (auto wall = options.wallClock)

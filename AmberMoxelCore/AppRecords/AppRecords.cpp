@@ -30,8 +30,9 @@ const char* keyOf(AppRecords::Property property) {
 }  // namespace
 
 AppRecords::AppRecords(std::shared_ptr<Preferences> preferences, std::shared_ptr<const AppDirectory> directory,
-                       std::optional<std::string> own)
-    : preferences_(std::move(preferences)), directory_(std::move(directory)), own_(std::move(own)) {
+                       std::optional<std::string> own, std::shared_ptr<Editors> editors)
+    : preferences_(std::move(preferences)), directory_(std::move(directory)), own_(std::move(own)),
+      editors_(std::move(editors)) {
     excluded_ = readSet(*preferences_, excludedKey);
     working_ = readSet(*preferences_, workingKey);
     screenRead_ = readSet(*preferences_, screenReadKey);
@@ -158,7 +159,7 @@ void AppRecords::setExcluded(const std::string& id, bool excluded) {
 }
 
 void AppRecords::enableEditor(const std::string& id) {
-    if (enableEditorAccessibility && enableEditorAccessibility(id)) {
+    if (editors_ && editors_->enableAccessibility(id)) {
         include(Property::editorConfigured, id, true);
         return;
     }

@@ -46,9 +46,18 @@ public:
     static constexpr const char* moxelSpellingKey = "moxelSpellingApps";
     static constexpr const char* richSignatureKey = "richSignatureApps";
 
-    // Reads the seven persisted sets; writes nothing.
+    // Switches an editor's accessibility on in its own settings.
+    class Editors {
+    public:
+        virtual ~Editors() = default;
+        // False when the editor's settings could not be written.
+        virtual bool enableAccessibility(const std::string& id) = 0;
+    };
+
+    // Reads the seven persisted sets; writes nothing. Without `editors` no editor is switched
+    // (`enableEditor` reports the failure).
     AppRecords(std::shared_ptr<Preferences> preferences, std::shared_ptr<const AppDirectory> directory,
-               std::optional<std::string> own);
+               std::optional<std::string> own, std::shared_ptr<Editors> editors = nullptr);
 
     // Record properties. A whole assignment of a persisted set always writes it; observers are
     // told only when the value differs.
@@ -103,7 +112,6 @@ public:
     std::function<void()> onExcluded;
     std::function<void(const std::string&)> onForget;
     std::function<void(const std::string&)> onError;
-    std::function<bool(const std::string&)> enableEditorAccessibility;
 
 private:
     Ids& set(Property property);
@@ -127,6 +135,7 @@ private:
     std::shared_ptr<Preferences> preferences_;
     std::shared_ptr<const AppDirectory> directory_;
     std::optional<std::string> own_;
+    std::shared_ptr<Editors> editors_;
 
     std::map<int, Observer> observers_;
     int nextToken_ = 1;

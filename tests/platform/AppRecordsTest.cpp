@@ -36,11 +36,24 @@ public:
     }
 };
 
+// An editor switch that answers as the test sets it and counts its calls.
+class FakeEditors final : public AppRecords::Editors {
+public:
+    bool enableAccessibility(const std::string&) override {
+        ++switches;
+        return succeed;
+    }
+    bool succeed = false;
+    int switches = 0;
+};
+
 class AppRecordsTest : public ::testing::Test {
 protected:
-    void make(PreferenceTable initial = {}, std::optional<std::string> own = "ambermoxel.desktop") {
+    void make(PreferenceTable initial = {}, std::optional<std::string> own = "ambermoxel.desktop",
+              bool withEditors = true) {
         preferences = std::make_shared<RecordingPreferences>(std::move(initial));
-        records = std::make_unique<AppRecords>(preferences, std::make_shared<FakeDirectory>(), own);
+        records = std::make_unique<AppRecords>(preferences, std::make_shared<FakeDirectory>(), own,
+                                               withEditors ? editors : nullptr);
         records->observe([this](Property property) { told.push_back(property); });
     }
     Ids stored(const std::string& key) const {
@@ -50,6 +63,7 @@ protected:
     }
 
     std::shared_ptr<RecordingPreferences> preferences;
+    std::shared_ptr<FakeEditors> editors = std::make_shared<FakeEditors>();
     std::unique_ptr<AppRecords> records;
     std::vector<Property> told;
 };
@@ -221,7 +235,7 @@ TEST_F(AppRecordsTest, ForgetWritesOnlyTheSetsThatHeldTheId) {
     records->spellingSeen("a", {true});
     records->setMoxelSpelling("a", true);
     records->setRichSignature("a", true);
-    records->enableEditorAccessibility = [](const std::string&) { return true; };
+    editors->succeed = true;
     records->enableEditor("a");
     preferences->writes.clear();
     excludedCalls = 0;
@@ -236,25 +250,24 @@ TEST_F(AppRecordsTest, ForgetWritesOnlyTheSetsThatHeldTheId) {
 }
 
 TEST_F(AppRecordsTest, EditorSwitchReportsFailureAndCallsEveryTime) {
-    make();
+    // Without a switch every attempt fails.
+    make({}, "ambermoxel.desktop", false);
     std::vector<std::string> errors;
-    records->onError = [&](const std::string& message) { errors.push_back(message); };
+    auto onError = [&](const std::string& message) { errors.push_back(message); };
+    records->onError = onError;
     records->enableEditor("code.desktop");
     EXPECT_EQ(errors, std::vector<std::string>{"Could not update the editor's settings.json."});
     EXPECT_TRUE(records->editorConfigured().empty());
+    EXPECT_EQ(editors->switches, 0);
 
-    int switches = 0;
-    bool succeed = false;
-    records->enableEditorAccessibility = [&](const std::string&) {
-        ++switches;
-        return succeed;
-    };
+    make();
+    records->onError = onError;
     records->enableEditor("code.desktop");
     EXPECT_EQ(errors.size(), 2u);
-    succeed = true;
+    editors->succeed = true;
     records->enableEditor("code.desktop");
     records->enableEditor("code.desktop");
-    EXPECT_EQ(switches, 3);
+    EXPECT_EQ(editors->switches, 3);
     EXPECT_EQ(records->editorConfigured(), Ids{"code.desktop"});
     EXPECT_TRUE(preferences->writes.empty());
 }
