@@ -74,9 +74,11 @@ KeyChord chordFor(WriterKey key, const std::string& bundleID) {
     return {};
 }
 
+void PasteDesk::Desktop::sleep(Clock& clock, double seconds) { clock.sleepFor(duration(seconds)); }
+
 void PasteDesk::pause(double seconds) const {
     if (seconds <= 0) return;
-    if (sleep) sleep(seconds);
+    if (desktop) desktop->sleep(*clock, seconds);
     else clock->sleepFor(duration(seconds));
 }
 

@@ -106,23 +106,39 @@ KeyChord chordFor(WriterKey key, const std::string& bundleID);
 // What the pasting writers need of the desktop. The accessibility reader fills it in from its
 // own services; tests use stand-ins.
 struct PasteDesk {
+    // The application in front, the keyboard and the waits between polls.
+    class Desktop {
+    public:
+        virtual ~Desktop() = default;
+        // The process of the application in front, or nothing.
+        virtual std::optional<pid_t> frontPID() = 0;
+        // Whether a password prompt holds the keyboard (by default never).
+        virtual bool secureInput() { return false; }
+        // The wait while the user still holds modifier keys (it never refuses; by default none).
+        virtual void modifierWait() {}
+        // Posts `count` presses of `chord` to the process, with the own-event tag; false when
+        // nothing was posted.
+        virtual bool post(pid_t pid, const KeyChord& chord, int count) = 0;
+        // The sleep between polls, timed on `clock` (by default a sleep on it).
+        virtual void sleep(Clock& clock, double seconds);
+    };
+
     std::shared_ptr<Pasteboard> pasteboard;
-    // The process of the application in front, or nothing.
-    std::function<std::optional<pid_t>()> frontPID;
-    // Whether a password prompt holds the keyboard.
-    std::function<bool()> secureInput = [] { return false; };
-    // The wait while the user still holds modifier keys (it never refuses).
-    std::function<void()> modifierWait = [] {};
-    // Posts `count` presses of `chord` to the process, with the own-event tag; false when
-    // nothing was posted.
-    std::function<bool(pid_t pid, const KeyChord& chord, int count)> post;
-    // The uptime clock the polls are timed on, and the sleep between them (by default a sleep
-    // on that clock).
+    std::shared_ptr<Desktop> desktop;  // none: no application in front, nothing posted
+    // The uptime clock the polls are timed on.
     std::shared_ptr<Clock> clock = Clock::uptime();
-    std::function<void(double seconds)> sleep;
     // Our identifier on the items we put on the pasteboard.
     std::string sourceID = "app.ambermoxel.mac";
 
+    // The desktop's answers, or what they are without one.
+    std::optional<pid_t> frontPID() const { return desktop ? desktop->frontPID() : std::nullopt; }
+    bool secureInput() const { return desktop && desktop->secureInput(); }
+    void modifierWait() const {
+        if (desktop) desktop->modifierWait();
+    }
+    bool post(pid_t pid, const KeyChord& chord, int count) const {
+        return desktop && desktop->post(pid, chord, count);
+    }
     void pause(double seconds) const;
     double now() const { return moxel::seconds(clock->now()); }
 };

@@ -164,14 +164,14 @@ PutResult RichPasteWriter::put(const std::string& text, const std::optional<Styl
 
 PasteResult RichPasteWriter::paste(const PasteboardItem& item, const std::string& rich, const std::string& typed,
                                    int deleting, const FieldSnapshot& expected, bool inputMethod) {
-    if (desk_.modifierWait) desk_.modifierWait();
+    desk_.modifierWait();
     FieldRead read = snapshot_ ? snapshot_(inputMethod) : FieldRead::blocked("");
     const FieldSnapshot* fresh = read.snapshot();
     if (!fresh || fresh->difference(expected)) return PasteResult::refused();
     if (desk_.secureInput() || inputMethod || expected.canvas) return PasteResult::refused();
     if (deleting < 0 || deleting > deletionLimit) return PasteResult::refused();
     auto inFront = [&] {
-        auto front = desk_.frontPID ? desk_.frontPID() : std::nullopt;
+        auto front = desk_.frontPID();
         return front && *front == expected.pid;
     };
     if (!inFront()) return PasteResult::refused();
@@ -187,13 +187,13 @@ PasteResult RichPasteWriter::paste(const PasteboardItem& item, const std::string
         return PasteResult::refused();
     }
     if (deleting > 0) {
-        if (!desk_.post || !desk_.post(expected.pid, chordFor(WriterKey::backspace, expected.bundleID), deleting)) {
+        if (!desk_.post(expected.pid, chordFor(WriterKey::backspace, expected.bundleID), deleting)) {
             RichPaste::giveBack(*loan, pasteboard);
             return PasteResult::refused();
         }
         desk_.pause(0.03 + 0.005 * deleting);
     }
-    if (!desk_.post || !desk_.post(expected.pid, chordFor(WriterKey::paste, expected.bundleID), 1)) {
+    if (!desk_.post(expected.pid, chordFor(WriterKey::paste, expected.bundleID), 1)) {
         RichPaste::giveBack(*loan, pasteboard);
         return PasteResult::refused();
     }

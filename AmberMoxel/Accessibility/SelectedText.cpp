@@ -189,7 +189,7 @@ bool SelectedText::typedOver(const std::string& bundleID) const {
 }
 
 bool SelectedText::frontIs(pid_t pid) const {
-    auto front = desk_.desk.frontPID ? desk_.desk.frontPID() : std::nullopt;
+    auto front = desk_.desk.frontPID();
     return front && *front == pid;
 }
 
@@ -252,7 +252,7 @@ std::optional<EditableSelection> SelectedText::copiedSelection(const FrontApp& a
     std::optional<EditableSelection> found;
     std::vector<int64_t> ours;  // the change our copy made, given back like our own item
     desk.modifierWait();
-    if (frontIs(app.pid) && desk.post && desk.post(app.pid, chordFor(WriterKey::copy, app.bundleID), 1)) {
+    if (frontIs(app.pid) && desk.post(app.pid, chordFor(WriterKey::copy, app.bundleID), 1)) {
         for (int poll = 0; poll < copyPolls; ++poll) {
             desk.pause(copyPause);
             int64_t count = pasteboard.changeCount();
@@ -293,7 +293,7 @@ SelectionWrite SelectedText::pastePath(const std::string& text, const EditableSe
     if (desk.secureInput() || inputMethod || text.empty() || units > copyLimit) return SelectionWrite::changed;
     if (!app || app->pid != expected.pid || app->bundleID != expected.bundleID || !frontIs(expected.pid))
         return SelectionWrite::changed;
-    if (!desk.pasteboard || !desk.post) return SelectionWrite::changed;
+    if (!desk.pasteboard || !desk.desktop) return SelectionWrite::changed;
     Pasteboard& pasteboard = *desk.pasteboard;
 
     auto before = desk_.fields->fieldText(expected.pid);

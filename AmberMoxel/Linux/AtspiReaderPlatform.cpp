@@ -778,13 +778,22 @@ std::shared_ptr<AccessibilityReader> makeDesktopAccessibilityReader(std::shared_
         writers.setter = std::make_shared<AtspiSelectionSetter>(access->thread());
         // The selected text of the focused field, read and replaced over the accessibility bus
         // (no copying: the selection is left alone where the field exposes no text).
-        SelectionDesk selection;
-        std::weak_ptr<AtspiReaderPlatform> front = platform;
-        selection.desk.frontPID = [front]() -> std::optional<pid_t> {
-            auto p = front.lock();
-            auto app = p ? p->frontApplication() : std::nullopt;
-            return app ? std::optional<pid_t>(app->pid) : std::nullopt;
+        // Its desk knows the application in front and posts no keys.
+        class FrontOnly final : public PasteDesk::Desktop {
+        public:
+            explicit FrontOnly(std::weak_ptr<AtspiReaderPlatform> platform) : platform_(std::move(platform)) {}
+            std::optional<pid_t> frontPID() override {
+                auto p = platform_.lock();
+                auto app = p ? p->frontApplication() : std::nullopt;
+                return app ? std::optional<pid_t>(app->pid) : std::nullopt;
+            }
+            bool post(pid_t, const KeyChord&, int) override { return false; }
+
+        private:
+            std::weak_ptr<AtspiReaderPlatform> platform_;
         };
+        SelectionDesk selection;
+        selection.desk.desktop = std::make_shared<FrontOnly>(platform);
         selection.access = SelectionAccess::writing(access, writers.setter);
         selection.fields = SelectionFields::ofReader(reader, access, writers.typing, keyboard);
         selection.ownBundleID = "ambermoxel";  // the program file's name, as processes are described

@@ -126,24 +126,29 @@ struct FakeDesk {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::vector<double> pauses;
     std::optional<pid_t> front = 42;
+    std::function<std::optional<pid_t>()> frontAnswer;  // when set, asked in place of `front`
     bool secure = false;
 
-    PasteDesk desk(std::function<void(const KeyChord&, int)> onPost) {
-        PasteDesk d;
-        d.pasteboard = board;
-        d.frontPID = [this] { return front; };
-        d.secureInput = [this] { return secure; };
-        d.post = [onPost](pid_t, const KeyChord& chord, int count) {
+    // The front and the password state as set here; every post handed to `onPost` and taken.
+    struct Desktop final : PasteDesk::Desktop {
+        Desktop(FakeDesk& fake, std::function<void(const KeyChord&, int)> onPost)
+            : f(fake), onPost(std::move(onPost)) {}
+        std::optional<pid_t> frontPID() override { return f.frontAnswer ? f.frontAnswer() : f.front; }
+        bool secureInput() override { return f.secure; }
+        bool post(pid_t, const KeyChord& chord, int count) override {
             onPost(chord, count);
             return true;
-        };
-        d.clock = clock;
-        d.sleep = [this](double s) {
-            pauses.push_back(s);
-            clock->advance(duration(s));
-        };
-        d.sourceID = "app.ambermoxel.test";
-        return d;
+        }
+        void sleep(Clock&, double s) override {
+            f.pauses.push_back(s);
+            f.clock->advance(duration(s));
+        }
+        FakeDesk& f;
+        std::function<void(const KeyChord&, int)> onPost;
+    };
+
+    PasteDesk desk(std::function<void(const KeyChord&, int)> onPost) {
+        return PasteDesk{board, std::make_shared<Desktop>(*this, std::move(onPost)), clock, "app.ambermoxel.test"};
     }
 };
 

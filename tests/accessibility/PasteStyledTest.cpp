@@ -202,8 +202,8 @@ TEST(RichPaste, FrontChangingAfterTheLoanRefusesBeforeAnyDeletion) {
     Bench bench;
     FieldSnapshot expected = bench.field.snapshot();
     int asked = 0;
+    bench.desk.frontAnswer = [&]() -> std::optional<pid_t> { return ++asked == 1 ? 42 : 9; };
     auto desk = bench.desk.desk([&](const KeyChord& chord, int count) { bench.field.press(chord, count, *bench.desk.board); });
-    desk.frontPID = [&]() -> std::optional<pid_t> { return ++asked == 1 ? 42 : 9; };
     RichPasteWriter writer(desk, [&](bool) { return FieldRead::ready(bench.field.snapshot()); });
     auto item = RichPaste::item(StyledText({{"x", true}}), "x", {"Sans", 12}, "t");
     EXPECT_EQ(writer.paste(item, "x", "x", 5, expected, false), PasteResult::refused());

@@ -126,12 +126,18 @@ protected:
         ASSERT_TRUE(eventually([&] { return text(element) == value && selection(element) == UTF16Range{end, 0}; }));
     }
 
+    // The host in front; keys pressed through XTest.
+    struct HostDesktop final : PasteDesk::Desktop {
+        HostDesktop(XTestPresses& keys, pid_t pid) : keys(keys), pid(pid) {}
+        std::optional<pid_t> frontPID() override { return pid; }
+        bool post(pid_t, const KeyChord& chord, int count) override { return keys.press(chord, count); }
+        XTestPresses& keys;
+        pid_t pid;
+    };
     PasteDesk desk() {
         PasteDesk d;
         d.pasteboard = board;
-        pid_t pid = host->pid();
-        d.frontPID = [pid] { return std::optional<pid_t>(pid); };
-        d.post = [this](pid_t, const KeyChord& chord, int count) { return keys.press(chord, count); };
+        d.desktop = std::make_shared<HostDesktop>(keys, host->pid());
         d.sourceID = "app.ambermoxel.test";
         return d;
     }
