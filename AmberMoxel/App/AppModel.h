@@ -25,6 +25,7 @@
 #include "AppState/Destination.h"
 #include "AppState/MoxelStatus.h"
 #include "App/AppDesktop.h"
+#include "App/LibraryLink.h"
 #include "App/SessionEvents.h"
 #include "App/PasswordFocus.h"
 #include "AppRecords/AppRecords.h"
@@ -106,14 +107,6 @@ struct ReadinessInputs {
     bool screenRecording = false;
 };
 
-
-struct LibraryLink {
-    enum class Shelf { extensions, templatePacks, phrasebooks };
-    Shelf shelf = Shelf::extensions;
-    std::string id;
-    std::optional<std::vector<std::string>> templates;
-    bool operator==(const LibraryLink&) const = default;
-};
 
 struct InstallNotice {
     std::string id;

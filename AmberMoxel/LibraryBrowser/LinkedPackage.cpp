@@ -3,6 +3,7 @@
 #include <QVariantList>
 
 #include "AddOns/CapabilityLabel.h"
+#include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/PhraseShelf.h"

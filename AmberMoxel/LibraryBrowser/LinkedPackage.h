@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "App/AppModel.h"
+#include "App/LibraryLink.h"
 #include "Library/ExtensionRegistry.h"
 
 namespace moxel {
+
+class AppModel;
 
 class LinkedPackage final : public QObject {
     Q_OBJECT

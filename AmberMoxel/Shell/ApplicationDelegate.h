@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "App/AppModel.h"
+#include "App/LibraryLink.h"
+#include "AppState/Destination.h"
 
 namespace moxel {
 

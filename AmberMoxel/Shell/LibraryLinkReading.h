@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "App/AppModel.h"
+#include "App/LibraryLink.h"
+#include "AppState/Destination.h"
 
 namespace moxel::LibraryLinkReading {
 
