@@ -586,24 +586,30 @@ ElementRef AccessibilityReader::foundBefore(pid_t pid, const ElementRef& hint, c
     if (known == foundFields_.end()) return nullptr;
     const FoundField found = known->second;
     foundFields_.erase(known);
+    // A read stopped on its way (a newer key asked for another) learnt nothing of the field:
+    // it is still asked first, rather than the next read searching the whole tree.
+    auto notThis = [&]() -> ElementRef {
+        if (searchStopped()) foundFields_[pid] = found;
+        return nullptr;
+    };
     if (found.under != (hint ? hint->identity() : std::string())) return nullptr;
     ElementRef window = focusedWindowElement(application);
-    if (!window || window->identity() != found.window) return nullptr;
+    if (!window || window->identity() != found.window) return notThis();
     auto& a = access();
     a.setTimeout(found.field, 0.15);
     auto focusedValue = a.value(found.field, AX::focused);
     auto* focused = valueAs<bool>(focusedValue);
-    if (!focused) return nullptr;
+    if (!focused) return notThis();
     const auto states = a.value(found.field, AX::states);
     if (auto* names = valueAs<std::vector<std::string>>(states)) {
         auto has = [names](const char* state) { return std::find(names->begin(), names->end(), state) != names->end(); };
         // A toolkit may keep "focused" on an object it has replaced.
         if (has("defunct") || (!has("showing") && !has("visible"))) return nullptr;
     }
-    if (!takesText(found.field)) return nullptr;
+    if (!takesText(found.field)) return notThis();
     if (!*focused) {
         if (!found.byCaret) return nullptr;
-        if (!valueAs<UTF16Range>(a.value(found.field, AX::selectedTextRange))) return nullptr;
+        if (!valueAs<UTF16Range>(a.value(found.field, AX::selectedTextRange))) return notThis();
     }
     foundFields_[pid] = found;
     through = found.through;

@@ -204,6 +204,14 @@ TEST(ReaderObject, TheFieldASearchFoundIsCheckedBeforeSearchingAgain) {
              x.access->set(x.application, "AXFocusedWindow", other);
          },
          false},
+        {"a read was stopped on its way since",
+         [](ReaderFixture& x) {
+             auto token = std::make_shared<ReadToken>();
+             x.platform->beforeWork = [token] { token->cancel(); };
+             EXPECT_EQ(reasonOf(x.read(token)), "The read was not wanted any more");
+             x.platform->beforeWork = nullptr;
+         },
+         true},
         {"the reader was reset", [](ReaderFixture& x) { x.reader->reset(); }, false},
         {"a focus notification names another element",
          [](ReaderFixture& x) { x.platform->hint = x.access->element("elsewhere"); }, false},
