@@ -14,6 +14,12 @@
 // KeyToGrey runs with a new user's settings: the typing hold ("typingDisplayHold") keeps a
 // suggestion of a fast run of keys off screen until the typist's usual gap has passed (60 to
 // 120 ms after the key). KeyToGreyWithoutTypingHold turns it off: the program's own time.
+// A burst of keys 1 ms apart leaves most hosts behind for a while (bench_reach_read's
+// CatchUpAfterBurst measures how long), so the .../rhythm runs type the phrase's head at once,
+// let the host settle, and type its last three letters 80 ms apart as a fast typist does
+// (the typing hold the program computes from such gaps is 80 ms); the program's records count
+// from those letters only. A suggestion left from the letter before the last lies one letter to
+// the left and is not counted.
 // While no window of the program is mapped, the screen is watched with one cheap question a
 // millisecond, so that the watching takes little from the two cores the desktop runs on.
 //
@@ -22,7 +28,7 @@
 // tests/accessibility/run-desktop.sh. MOXEL_REACH_APP names one application (mousepad, gedit,
 // gnome-text-editor, featherpad, kwrite, writer, calc (a cell of the sheet), firefox, chromium,
 // xfce4-terminal, xfce4-terminal-block); MOXEL_REACH_ROUNDS the rounds (20); MOXEL_REACH_LOG=1
-// writes the program's standard error after the rounds. Not run in CI.
+// writes the program's standard error and its latency records after the rounds. Not run in CI.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -112,7 +118,10 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
-void KeyToGrey(benchmark::State& state, std::string name, std::string field, bool typingHold) {
+constexpr int kRhythmLetters = 3;
+constexpr auto kRhythmGap = std::chrono::milliseconds(80);
+
+void KeyToGrey(benchmark::State& state, std::string name, std::string field, bool typingHold, bool rhythm) {
     auto app = application(name);
     if (!app) {
         state.SkipWithError("unknown application");
@@ -131,6 +140,7 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
     int rounds = 20;
     if (const char* r = std::getenv("MOXEL_REACH_ROUNDS")) rounds = std::max(1, std::atoi(r));
     std::vector<double> times;
+    std::vector<std::size_t> rhythmFrom, rhythmTo;  // the records of each round's letters
     int missed = 0;
     state.counters["load_1min"] = loadNow();
     OverlayWatch watch(desk.program().pid());
@@ -141,28 +151,66 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
                 continue;
             }
             desk.awaitNoSuggestion();
-            xdotool("type --delay 1 " + shellWord(typed));
-            auto sent = std::chrono::steady_clock::now();
-            std::optional<std::chrono::steady_clock::time_point> seen;
+            std::chrono::steady_clock::time_point sent;
+            if (!rhythm) {
+                xdotool("type --delay 1 " + shellWord(typed));
+                sent = std::chrono::steady_clock::now();
+            } else {
+                std::string head = typed.substr(0, typed.size() - kRhythmLetters);
+                xdotool("type --delay 1 " + shellWord(head));
+                // The head's suggestion put away, and a pause that ends the run.
+                desk.awaitSuggestion(std::chrono::seconds(3));
+                desk.key("Escape");
+                desk.awaitNoSuggestion();
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                rhythmFrom.push_back(desk.records().size());
+                auto next = std::chrono::steady_clock::now();
+                for (char letter : typed.substr(head.size())) {
+                    std::this_thread::sleep_until(next);
+                    xdotool(std::string("key --delay 1 ") + letter);
+                    sent = std::chrono::steady_clock::now();
+                    next += kRhythmGap;
+                }
+            }
+            // Every suggestion seen, with where its grey text begins; the last key's is the one at
+            // the place where the suggestion settles.
+            std::vector<std::pair<std::chrono::steady_clock::time_point, int>> sightings;
             while (std::chrono::steady_clock::now() - sent < std::chrono::seconds(5)) {
                 if (!watch.anyMapped()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     continue;
                 }
                 if (auto p = desk.suggestion(); p && p->typedInk) {
-                    seen = std::chrono::steady_clock::now();
-                    break;
+                    sightings.emplace_back(std::chrono::steady_clock::now(), p->grey.x);
+                    if (!rhythm || sightings.back().first - sightings.front().first > std::chrono::milliseconds(300))
+                        break;
                 }
             }
-            if (!seen) {
+            if (sightings.empty()) {
                 ++missed;
+                if (rhythm) rhythmTo.push_back(desk.records().size());
                 continue;
             }
-            times.push_back(std::chrono::duration<double, std::milli>(*seen - sent).count());
+            int settled = sightings.back().second;
+            auto seen = std::find_if(sightings.begin(), sightings.end(),
+                                     [&](const auto& s) { return std::abs(s.second - settled) <= 2; });
+            times.push_back(std::chrono::duration<double, std::milli>(seen->first - sent).count());
+            if (rhythm) {
+                // Settled: the program's records of this round's letters are complete.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                rhythmTo.push_back(desk.records().size());
+            }
         }
     }
     std::vector<double> reads, drawn, keyToDrawn;
-    for (const auto& record : desk.records()) {
+    auto all = desk.records();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto& record = all[i];
+        if (rhythm) {
+            bool inRound = false;
+            for (std::size_t r = 0; r < rhythmTo.size(); ++r) inRound |= i >= rhythmFrom[r] && i < rhythmTo[r];
+            if (!inRound) continue;
+        }
         if (record.value("kind", "") != "asked" || record.value("outcome", "") != "shown") continue;
         const auto& stages = record.value("stages", nlohmann::json::object());
         // Stages are seconds after the key.
@@ -188,7 +236,10 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
     int screen = 0;
     for (auto at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) ++screen;
     state.counters["screen_reads"] = screen;
-    if (std::getenv("MOXEL_REACH_LOG")) std::fprintf(stderr, "%s\n", log.c_str());
+    if (std::getenv("MOXEL_REACH_LOG")) {
+        std::fprintf(stderr, "%s\n", log.c_str());
+        for (const auto& record : all) std::fprintf(stderr, "record %s\n", record.dump().c_str());
+    }
 }
 
 }  // namespace
@@ -226,14 +277,16 @@ int main(int argc, char** argv) {
         auto app = application(name);
         std::vector<std::pair<std::string, std::string>> fields{{"", ""}};
         if (app && app->kind == HostKind::browser) fields = {{"/textarea", "area"}, {"/contenteditable", "edit"}};
-        for (bool hold : {true, false})
-            for (const auto& [label, field] : fields)
-                benchmark::RegisterBenchmark(
-                    ((hold ? "KeyToGrey/" : "KeyToGreyWithoutTypingHold/") + name + label).c_str(), KeyToGrey, name,
-                    field, hold)
-                    ->Iterations(1)
-                    ->Unit(benchmark::kSecond)
-                    ->UseRealTime();
+        for (bool rhythm : {false, true})
+            for (bool hold : {true, false})
+                for (const auto& [label, field] : fields)
+                    benchmark::RegisterBenchmark(((hold ? "KeyToGrey/" : "KeyToGreyWithoutTypingHold/") + name + label +
+                                                  (rhythm ? "/rhythm" : ""))
+                                                     .c_str(),
+                                                 KeyToGrey, name, field, hold, rhythm)
+                        ->Iterations(1)
+                        ->Unit(benchmark::kSecond)
+                        ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -2,7 +2,10 @@
 // real reader over AT-SPI (no program beside it): the phrase is typed into the application's
 // field, then each round types one key (a letter, then Backspace) and reads the field once it
 // shows the key. Per application (milliseconds): read_median, read_p95, the accessibility calls
-// of one read (calls) and the D-Bus round trips they make (round_trips), and load_1min.
+// of one read (calls) and the D-Bus round trips they make (round_trips), and load_1min; then
+// burst_catch_up_median and _p95: the time from the phrase typed 1 ms a key into the emptied
+// field (as bench_reach types it) to the first read that shows it all, the host's own lag
+// included.
 // MOXEL_BENCH_TRIPS=1 writes one read's calls and messages to the standard error.
 //
 // Each application runs on a desktop of its own, as bench_reach does: without DISPLAY the
@@ -172,6 +175,23 @@ void ReadAfterKey(benchmark::State& state, std::string name, std::string field) 
             trips.push_back(double(roundTrips.load() - tripsBefore));
         }
     }
+    // How long the host takes to show the phrase typed 1 ms a key into its emptied field, as
+    // bench_reach types it: from the last key sent until a read shows it all.
+    std::vector<double> catchUp;
+    for (int i = 0; i < rounds; ++i) {
+        if (!desk.focusField(field) || desk.textOnce("", std::chrono::seconds(3)) != "") continue;
+        xdotool("type --delay 1 " + shellWord(typed));
+        auto sent = std::chrono::steady_clock::now();
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() - sent < std::chrono::seconds(3)) {
+            auto r = read();
+            shown = r.snapshot() && prefixOf(r).ends_with(typed);
+        }
+        if (shown)
+            catchUp.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+    }
+    state.counters["burst_catch_up_median"] = percentile(catchUp, 0.5);
+    state.counters["burst_catch_up_p95"] = percentile(catchUp, 0.95);
     state.counters["read_median"] = percentile(times, 0.5);
     state.counters["read_p95"] = percentile(times, 0.95);
     state.counters["calls"] = percentile(callCounts, 0.5);
