@@ -5,7 +5,7 @@
 // of one read (calls) and the D-Bus round trips they make (round_trips), and load_1min; then
 // burst_catch_up_median and _p95: the time from the phrase typed 1 ms a key into the emptied
 // field (as bench_reach types it) to the first read that shows it all, the host's own lag
-// included.
+// included, and burst_rounds, the rounds that emptied the field and saw the phrase.
 // MOXEL_BENCH_TRIPS=1 writes one read's calls and messages to the standard error.
 //
 // Each application runs on a desktop of its own, as bench_reach does: without DISPLAY the
@@ -192,6 +192,7 @@ void ReadAfterKey(benchmark::State& state, std::string name, std::string field) 
     }
     state.counters["burst_catch_up_median"] = percentile(catchUp, 0.5);
     state.counters["burst_catch_up_p95"] = percentile(catchUp, 0.95);
+    state.counters["burst_rounds"] = double(catchUp.size());
     state.counters["read_median"] = percentile(times, 0.5);
     state.counters["read_p95"] = percentile(times, 0.95);
     state.counters["calls"] = percentile(callCounts, 0.5);
