@@ -7,7 +7,8 @@
 // latency records of the requests that showed: field_read_median and field_read_p95, the
 // time from starting to read the field to having read it (re-reads of a host still behind
 // the typed keys included), read_to_drawn_median, and key_to_drawn_median (from the key as
-// the program saw it to the suggestion drawn). load_1min is the machine's load average when
+// the program saw it to the suggestion drawn), held_median (when the typing hold let it be drawn,
+// after the key; 0 when nothing was held). load_1min is the machine's load average when
 // the application's rounds began. The browsers are measured in their textarea and in their
 // contenteditable. screen_reads counts the field reads the program sent to the
 // screen-reading path (the host's answers unusable).
@@ -202,7 +203,7 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
             }
         }
     }
-    std::vector<double> reads, drawn, keyToDrawn;
+    std::vector<double> reads, drawn, keyToDrawn, holds;
     auto all = desk.records();
     for (std::size_t i = 0; i < all.size(); ++i) {
         const auto& record = all[i];
@@ -223,7 +224,10 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
         reads.push_back(*read - *request);
         if (shown) drawn.push_back(*shown - *read);
         if (shown) keyToDrawn.push_back(*shown);
+        if (auto held = at("held")) holds.push_back(*held);
     }
+    // When the typing hold let the suggestion be drawn, after the key (none: nothing held).
+    state.counters["held_median"] = percentile(holds, 0.5);
     state.counters["field_read_median"] = percentile(reads, 0.5);
     state.counters["field_read_p95"] = percentile(reads, 0.95);
     state.counters["read_to_drawn_median"] = percentile(drawn, 0.5);
