@@ -46,6 +46,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include "reach/ReachDesk.h"
 #include "support/SourceTree.h"
@@ -112,6 +113,29 @@ private:
     std::vector<Window> windows_;
 };
 
+// Letters pressed and released through the X server's test extension, each sent before tap returns.
+class KeyTaps {
+public:
+    KeyTaps() : display_(XOpenDisplay(nullptr)) {}
+    ~KeyTaps() {
+        if (display_) XCloseDisplay(display_);
+    }
+    KeyTaps(const KeyTaps&) = delete;
+    KeyTaps& operator=(const KeyTaps&) = delete;
+    void tap(char letter) {
+        if (!display_) return;
+        const char name[2] = {letter, 0};
+        KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
+        if (!code) return;
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+};
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -145,6 +169,7 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
     int missed = 0;
     state.counters["load_1min"] = loadNow();
     OverlayWatch watch(desk.program().pid());
+    KeyTaps keys;
     for (auto _ : state) {
         for (int i = 0; i < rounds; ++i) {
             if (!desk.focusField(field)) {
@@ -166,9 +191,11 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
                 rhythmFrom.push_back(desk.records().size());
                 auto next = std::chrono::steady_clock::now();
+                // Sent from here, so that the gaps are the rhythm's (a process per key would add
+                // its start to each).
                 for (char letter : typed.substr(head.size())) {
                     std::this_thread::sleep_until(next);
-                    xdotool(std::string("key --delay 1 ") + letter);
+                    keys.tap(letter);
                     sent = std::chrono::steady_clock::now();
                     next += kRhythmGap;
                 }
