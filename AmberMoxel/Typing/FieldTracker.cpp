@@ -93,13 +93,22 @@ bool FieldTracker::shows(const FieldSnapshot& snapshot, std::size_t n) const {
                                  tailUnits(state->prefix, comparedUnits));
 }
 
+bool FieldTracker::ofBase(const FieldSnapshot& snapshot) const {
+    return base && snapshot.pid == base->pid && sameElement(snapshot.element, base->element);
+}
+
+FieldTracker::Verdict FieldTracker::byLastKey(const FieldSnapshot& snapshot) const {
+    std::optional<std::string> last = base ? std::nullopt : lastTyped;
+    if (base && !edits.empty() && edits.back() != "\b" && !edits.back().empty())
+        last = std::string(graphemes::last(edits.back()));
+    if (!last || snapshot.selection.length != 0) return Verdict::untracked;
+    if (snapshot.context.prefix.empty()) return Verdict::behind;
+    return graphemes::equivalent(graphemes::last(snapshot.context.prefix), *last) ? Verdict::untracked
+                                                                                 : Verdict::behind;
+}
+
 FieldTracker::Verdict FieldTracker::verdict(const FieldSnapshot& snapshot) const {
-    if (!base) {
-        if (!lastTyped || snapshot.selection.length != 0) return Verdict::untracked;
-        if (snapshot.context.prefix.empty()) return Verdict::behind;
-        return graphemes::equivalent(graphemes::last(snapshot.context.prefix), *lastTyped) ? Verdict::untracked
-                                                                                          : Verdict::behind;
-    }
+    if (!base) return byLastKey(snapshot);
     if (snapshot.pid != base->pid || elsewhere) return Verdict::unrelated;
     if (!sameElement(snapshot.element, base->element) || snapshot.selection.length != 0) return Verdict::unrelated;
     if (shows(snapshot, edits.size())) return Verdict::current;

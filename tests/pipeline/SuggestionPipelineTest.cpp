@@ -174,6 +174,39 @@ TEST_F(Pipeline, AFieldMadeAnewWithTheSameTextAndCaretTakesTheSuggestionAtTheChe
     }
 }
 
+// A sheet makes a new cell editor as the first key is typed into a cell, with no focus notice
+// of it (or only one of the sheet): the read after the last key finds that editor still behind
+// the keys, which the base read in the last cell's editor cannot tell. The editor is read again
+// until it shows the last key, and the suggestion for the whole text is drawn.
+TEST_F(Pipeline, ANewFieldStillBehindTheKeysIsReadAgainUntilItShowsTheLastKey) {
+    const std::string phrase = "Thanks for the";
+    for (bool notice : {false, true}) {
+        SCOPED_TRACE(notice ? "after a focus notice of the sheet" : "without a focus notice");
+        SetUp();
+        field.element = std::make_shared<AccessElement>("cell editor 1");
+        showSuggestion(phrase, " lovely spring flowers.");
+        ASSERT_EQ(outcomes().back(), "shown");
+        key(Input::escape());
+        tick(1);
+        field.element = std::make_shared<AccessElement>("cell editor 2");
+        if (notice) pipeline().focusShifted();
+        field.prefix = "Thanks for";  // the host is four keys behind
+        for (char c : phrase) pipeline().handleInput(Input::typing(std::string(1, c)), now());
+        tick(0);
+        const int readsBehind = field.reads;
+        tick(0.010);
+        field.prefix = phrase;
+        for (int i = 0; i < 300; ++i) tick(0.001);
+        EXPECT_GT(field.reads, readsBehind) << "read again";
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().request.prefix, phrase);
+        answer(" lovely spring flowers.");
+        for (int i = 0; i < 300; ++i) tick(0.001);
+        EXPECT_FALSE(pipeline().visibleSuggestion().empty());
+        EXPECT_EQ(outcomes().back(), "shown");
+    }
+}
+
 TEST_F(Pipeline, BusyHostIsReadTwiceMoreThenBlocked) {
     for (int busy : {1, 3}) {
         SetUp();
