@@ -389,10 +389,14 @@ void SuggestionPipeline::readLoop(std::shared_ptr<Task> task, uint64_t r, std::o
         if (task->cancelled) return;
         const FieldSnapshot* snapshot = answer.snapshot();
         int rereads = speculation_ ? speculatingRereads : behindRereads;
-        if (snapshot && reread < rereads && behindKeys(tracker_, *snapshot)) {
+        // A field found empty after a key typed: its host has not applied the keys yet (a page's
+        // editable block answers so for a moment after it was emptied).
+        const std::string* reason = answer.blockedReason();
+        const bool emptyBehind = reason && *reason == emptyFieldReason && tracker_.lastKey();
+        if (reread < rereads && ((snapshot && behindKeys(tracker_, *snapshot)) || emptyBehind)) {
             // Read again once the host tells the field changed, or after the timed wait.
             double at = due > 0 ? due : continuousNow() + rereadWait(reread);
-            untilChanged(task, told < toldRereads ? snapshot->element : nullptr, at,
+            untilChanged(task, snapshot && told < toldRereads ? snapshot->element : nullptr, at,
                          [this, task, r, expected, t, reread, told, at](bool byNotice) {
                              if (byNotice)
                                  readLoop(task, r, expected, t, reread, told + 1, at);

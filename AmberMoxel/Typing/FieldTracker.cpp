@@ -97,10 +97,14 @@ bool FieldTracker::ofBase(const FieldSnapshot& snapshot) const {
     return base && snapshot.pid == base->pid && sameElement(snapshot.element, base->element);
 }
 
+std::optional<std::string> FieldTracker::lastKey() const {
+    if (!base) return lastTyped;
+    if (edits.empty() || edits.back() == "\b" || edits.back().empty()) return std::nullopt;
+    return std::string(graphemes::last(edits.back()));
+}
+
 FieldTracker::Verdict FieldTracker::byLastKey(const FieldSnapshot& snapshot) const {
-    std::optional<std::string> last = base ? std::nullopt : lastTyped;
-    if (base && !edits.empty() && edits.back() != "\b" && !edits.back().empty())
-        last = std::string(graphemes::last(edits.back()));
+    auto last = lastKey();
     if (!last || snapshot.selection.length != 0) return Verdict::untracked;
     if (snapshot.context.prefix.empty()) return Verdict::behind;
     return graphemes::equivalent(graphemes::last(snapshot.context.prefix), *last) ? Verdict::untracked

@@ -207,6 +207,33 @@ TEST_F(Pipeline, ANewFieldStillBehindTheKeysIsReadAgainUntilItShowsTheLastKey) {
     }
 }
 
+// A page's editable block just emptied may still answer empty a moment after keys were typed
+// into it: it is read again, as a field behind the keys is, and the suggestion is drawn once it
+// shows them. Empty after a Backspace is what the keys made: refused at once.
+TEST_F(Pipeline, AFieldStillEmptyAfterTypedKeysIsReadAgain) {
+    const std::string phrase = "Thanks for the";
+    field.scripted.push_back(FieldRead::blocked("Start typing to see a suggestion"));
+    for (char c : phrase) pipeline().handleInput(Input::typing(std::string(1, c)), now());
+    field.prefix = phrase;
+    tick(0);
+    EXPECT_EQ(field.reads, 1);
+    for (int i = 0; i < 300; ++i) tick(0.001);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request.prefix, phrase);
+    answer(" lovely spring flowers.");
+    EXPECT_FALSE(pipeline().visibleSuggestion().empty());
+    EXPECT_EQ(outcomes().back(), "shown");
+
+    SetUp();
+    field.scripted.push_back(FieldRead::blocked("Start typing to see a suggestion"));
+    type("a");
+    pipeline().handleInput(Input::typing("\b"), now());
+    for (int i = 0; i < 300; ++i) tick(0.001);
+    EXPECT_EQ(field.reads, 1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(outcomes().back(), "blocked");
+}
+
 TEST_F(Pipeline, BusyHostIsReadTwiceMoreThenBlocked) {
     for (int busy : {1, 3}) {
         SetUp();

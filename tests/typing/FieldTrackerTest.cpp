@@ -174,9 +174,14 @@ TEST(FieldTrackerWithBase, ByTheLastKeyTyped) {
     for (const auto& c : cases) {
         auto t = tracking(base, c.keys);
         EXPECT_EQ(t.ofBase(c.read), c.ofBase) << c.name;
+        EXPECT_EQ(t.lastKey().has_value(), c.keys.size() > 0 && c.keys.back() != "\b") << c.name;
         EXPECT_EQ(name(t.byLastKey(c.read)), std::string(name(c.verdict))) << c.name;
     }
     EXPECT_FALSE(FieldTracker{}.ofBase(read("x", 1, 1))) << "no base";
+    FieldTracker none;
+    none.key("d");
+    EXPECT_EQ(none.lastKey(), "d") << "no base: the last key typed";
+    EXPECT_EQ(tracking(base, {"ab", "c\u0301"}).lastKey(), "c\u0301") << "the last character of the last text";
 }
 
 TEST(FieldTrackerValue, ACopyKeepsItsOwnState) {
