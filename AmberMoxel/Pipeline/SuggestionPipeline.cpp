@@ -57,6 +57,15 @@ bool remakes(const FieldSnapshot& now, const FieldSnapshot& before) {
            now.documentLength == before.documentLength && now.context == before.context;
 }
 
+// Whether a read does not show every typed key yet. A read of an element other than the base's
+// is judged by the last key typed, as without a base: a host may make its field anew without a
+// focus notice of it (a sheet makes a cell editor as the first key is typed into a cell), and
+// that field, still behind the keys, is read again rather than taken.
+bool behindKeys(const FieldTracker& tracker, const FieldSnapshot& snapshot) {
+    if (tracker.base && !tracker.ofBase(snapshot)) return tracker.byLastKey(snapshot) == FieldTracker::Verdict::behind;
+    return tracker.verdict(snapshot) == FieldTracker::Verdict::behind;
+}
+
 // The wait before re-read number k + 1 of a field that has not applied the typed keys.
 double rereadWait(int done) { return done == 0 ? 0.020 : 0.028 + 0.008 * (done - 1); }
 
@@ -380,10 +389,14 @@ void SuggestionPipeline::readLoop(std::shared_ptr<Task> task, uint64_t r, std::o
         if (task->cancelled) return;
         const FieldSnapshot* snapshot = answer.snapshot();
         int rereads = speculation_ ? speculatingRereads : behindRereads;
-        if (snapshot && reread < rereads && tracker_.verdict(*snapshot) == FieldTracker::Verdict::behind) {
+        // A field found empty after a key typed: its host has not applied the keys yet (a page's
+        // editable block answers so for a moment after it was emptied).
+        const std::string* reason = answer.blockedReason();
+        const bool emptyBehind = reason && *reason == emptyFieldReason && tracker_.lastKey();
+        if (reread < rereads && ((snapshot && behindKeys(tracker_, *snapshot)) || emptyBehind)) {
             // Read again once the host tells the field changed, or after the timed wait.
             double at = due > 0 ? due : continuousNow() + rereadWait(reread);
-            untilChanged(task, told < toldRereads ? snapshot->element : nullptr, at,
+            untilChanged(task, snapshot && told < toldRereads ? snapshot->element : nullptr, at,
                          [this, task, r, expected, t, reread, told, at](bool byNotice) {
                              if (byNotice)
                                  readLoop(task, r, expected, t, reread, told + 1, at);

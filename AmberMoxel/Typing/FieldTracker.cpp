@@ -93,13 +93,26 @@ bool FieldTracker::shows(const FieldSnapshot& snapshot, std::size_t n) const {
                                  tailUnits(state->prefix, comparedUnits));
 }
 
+bool FieldTracker::ofBase(const FieldSnapshot& snapshot) const {
+    return base && snapshot.pid == base->pid && sameElement(snapshot.element, base->element);
+}
+
+std::optional<std::string> FieldTracker::lastKey() const {
+    if (!base) return lastTyped;
+    if (edits.empty() || edits.back() == "\b" || edits.back().empty()) return std::nullopt;
+    return std::string(graphemes::last(edits.back()));
+}
+
+FieldTracker::Verdict FieldTracker::byLastKey(const FieldSnapshot& snapshot) const {
+    auto last = lastKey();
+    if (!last || snapshot.selection.length != 0) return Verdict::untracked;
+    if (snapshot.context.prefix.empty()) return Verdict::behind;
+    return graphemes::equivalent(graphemes::last(snapshot.context.prefix), *last) ? Verdict::untracked
+                                                                                 : Verdict::behind;
+}
+
 FieldTracker::Verdict FieldTracker::verdict(const FieldSnapshot& snapshot) const {
-    if (!base) {
-        if (!lastTyped || snapshot.selection.length != 0) return Verdict::untracked;
-        if (snapshot.context.prefix.empty()) return Verdict::behind;
-        return graphemes::equivalent(graphemes::last(snapshot.context.prefix), *lastTyped) ? Verdict::untracked
-                                                                                          : Verdict::behind;
-    }
+    if (!base) return byLastKey(snapshot);
     if (snapshot.pid != base->pid || elsewhere) return Verdict::unrelated;
     if (!sameElement(snapshot.element, base->element) || snapshot.selection.length != 0) return Verdict::unrelated;
     if (shows(snapshot, edits.size())) return Verdict::current;

@@ -36,6 +36,14 @@ struct FieldTracker {
     // Records one typed text.
     void key(std::string_view text);
     Verdict verdict(const FieldSnapshot& snapshot) const;
+    // Whether the read is of the base's element, in the base's process.
+    bool ofBase(const FieldSnapshot& snapshot) const;
+    // The last character typed (since the base, when there is one); nothing when none was or the
+    // last key was a Backspace.
+    std::optional<std::string> lastKey() const;
+    // The verdict a tracker without a base gives: behind while the text before the caret does not
+    // end with the last key typed, else untracked.
+    Verdict byLastKey(const FieldSnapshot& snapshot) const;
     // The state after the first `n` edits (all of them when n is past the end); nothing
     // without a base. The speculative request starts from `expected(edits.size())`.
     std::optional<Expected> expected(std::size_t n) const;

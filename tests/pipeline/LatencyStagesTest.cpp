@@ -210,7 +210,7 @@ TEST_F(LatencyStages, EveryRequestEndsWithOneOutcomeInOrder) {
     tick(2.01);  // timeout
     field.holdReads = false;
     field.held.clear();
-    field.scripted.push_back(FieldRead::blocked("Start typing to see a suggestion"));
+    field.scripted.push_back(FieldRead::blocked("No editable field focused"));
     type("b");
     tick(0);  // blocked
     type("c");

@@ -174,6 +174,66 @@ TEST_F(Pipeline, AFieldMadeAnewWithTheSameTextAndCaretTakesTheSuggestionAtTheChe
     }
 }
 
+// A sheet makes a new cell editor as the first key is typed into a cell, with no focus notice
+// of it (or only one of the sheet): the read after the last key finds that editor still behind
+// the keys, which the base read in the last cell's editor cannot tell. The editor is read again
+// until it shows the last key, and the suggestion for the whole text is drawn.
+TEST_F(Pipeline, ANewFieldStillBehindTheKeysIsReadAgainUntilItShowsTheLastKey) {
+    const std::string phrase = "Thanks for the";
+    for (bool notice : {false, true}) {
+        SCOPED_TRACE(notice ? "after a focus notice of the sheet" : "without a focus notice");
+        SetUp();
+        field.element = std::make_shared<AccessElement>("cell editor 1");
+        showSuggestion(phrase, " lovely spring flowers.");
+        ASSERT_EQ(outcomes().back(), "shown");
+        key(Input::escape());
+        tick(1);
+        field.element = std::make_shared<AccessElement>("cell editor 2");
+        if (notice) pipeline().focusShifted();
+        field.prefix = "Thanks for";  // the host is four keys behind
+        for (char c : phrase) pipeline().handleInput(Input::typing(std::string(1, c)), now());
+        tick(0);
+        const int readsBehind = field.reads;
+        tick(0.010);
+        field.prefix = phrase;
+        for (int i = 0; i < 300; ++i) tick(0.001);
+        EXPECT_GT(field.reads, readsBehind) << "read again";
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().request.prefix, phrase);
+        answer(" lovely spring flowers.");
+        for (int i = 0; i < 300; ++i) tick(0.001);
+        EXPECT_FALSE(pipeline().visibleSuggestion().empty());
+        EXPECT_EQ(outcomes().back(), "shown");
+    }
+}
+
+// A page's editable block just emptied may still answer empty a moment after keys were typed
+// into it: it is read again, as a field behind the keys is, and the suggestion is drawn once it
+// shows them. Empty after a Backspace is what the keys made: refused at once.
+TEST_F(Pipeline, AFieldStillEmptyAfterTypedKeysIsReadAgain) {
+    const std::string phrase = "Thanks for the";
+    field.scripted.push_back(FieldRead::blocked("Start typing to see a suggestion"));
+    for (char c : phrase) pipeline().handleInput(Input::typing(std::string(1, c)), now());
+    field.prefix = phrase;
+    tick(0);
+    EXPECT_EQ(field.reads, 1);
+    for (int i = 0; i < 300; ++i) tick(0.001);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request.prefix, phrase);
+    answer(" lovely spring flowers.");
+    EXPECT_FALSE(pipeline().visibleSuggestion().empty());
+    EXPECT_EQ(outcomes().back(), "shown");
+
+    SetUp();
+    field.scripted.push_back(FieldRead::blocked("Start typing to see a suggestion"));
+    type("a");
+    pipeline().handleInput(Input::typing("\b"), now());
+    for (int i = 0; i < 300; ++i) tick(0.001);
+    EXPECT_EQ(field.reads, 1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(outcomes().back(), "blocked");
+}
+
 TEST_F(Pipeline, BusyHostIsReadTwiceMoreThenBlocked) {
     for (int busy : {1, 3}) {
         SetUp();

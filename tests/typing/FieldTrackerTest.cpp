@@ -149,6 +149,41 @@ TEST(FieldTrackerWithoutBase, LastCharacterTest) {
     }
 }
 
+// A read of another element than the base's is judged by the last key typed since the base,
+// as without a base; the base's own element is not.
+TEST(FieldTrackerWithBase, ByTheLastKeyTyped) {
+    using V = FieldTracker::Verdict;
+    auto base = read("Thanks for the", 14, 14);
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        FieldSnapshot read;
+        bool ofBase;
+        V verdict;
+    };
+    const Case cases[] = {
+        {"another element ending with the key", {"x", "y"}, read("xy", 2, 2, 7, other), false, V::untracked},
+        {"another element behind", {"x", "y"}, read("x", 1, 1, 7, other), false, V::behind},
+        {"another element, empty", {"x"}, read("", 0, 0, 7, other), false, V::behind},
+        {"another process", {"x"}, read("x", 1, 1, 8), false, V::untracked},
+        {"the last key a backspace", {"x", "\b"}, read("", 0, 0, 7, other), false, V::untracked},
+        {"nothing typed since the base", {}, read("", 0, 0, 7, other), false, V::untracked},
+        {"a selection", {"x"}, read("y", 1, 1, 7, other, 1), false, V::untracked},
+        {"the base's element", {"x"}, read("Thanks for thex", 15, 15), true, V::untracked},
+    };
+    for (const auto& c : cases) {
+        auto t = tracking(base, c.keys);
+        EXPECT_EQ(t.ofBase(c.read), c.ofBase) << c.name;
+        EXPECT_EQ(t.lastKey().has_value(), c.keys.size() > 0 && c.keys.back() != "\b") << c.name;
+        EXPECT_EQ(name(t.byLastKey(c.read)), std::string(name(c.verdict))) << c.name;
+    }
+    EXPECT_FALSE(FieldTracker{}.ofBase(read("x", 1, 1))) << "no base";
+    FieldTracker none;
+    none.key("d");
+    EXPECT_EQ(none.lastKey(), "d") << "no base: the last key typed";
+    EXPECT_EQ(tracking(base, {"ab", "c\u0301"}).lastKey(), "c\u0301") << "the last character of the last text";
+}
+
 TEST(FieldTrackerValue, ACopyKeepsItsOwnState) {
     auto t = tracking(read("ab", 2, 2), {"c"});
     FieldTracker copy = t;
