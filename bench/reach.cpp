@@ -184,11 +184,12 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
             } else {
                 std::string head = typed.substr(0, typed.size() - kRhythmLetters);
                 xdotool("type --delay 1 " + shellWord(head));
-                // The head's suggestion put away, and a pause that ends the run.
+                // The head's suggestion put away, and a pause that ends the run (and outlasts a
+                // shell's wait for a key after Escape, which would make Escape and a letter one).
                 desk.awaitSuggestion(std::chrono::seconds(3));
                 desk.key("Escape");
                 desk.awaitNoSuggestion();
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
                 rhythmFrom.push_back(desk.records().size());
                 auto next = std::chrono::steady_clock::now();
                 // Sent from here, so that the gaps are the rhythm's (a process per key would add
