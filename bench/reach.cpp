@@ -15,10 +15,11 @@
 // KeyToGrey runs with a new user's settings: the typing hold ("typingDisplayHold") keeps a
 // suggestion of a fast run of keys off screen until the typist's usual gap has passed (60 to
 // 120 ms after the key). KeyToGreyWithoutTypingHold turns it off: the program's own time.
-// A burst of keys 1 ms apart leaves most hosts behind for a while (bench_reach_read's
-// CatchUpAfterBurst measures how long), so the .../rhythm runs type the phrase's head at once,
+// A burst of keys 1 ms apart leaves some hosts behind for a while (bench_reach_read's
+// burst_catch_up tells how long), so the .../rhythm runs type the phrase's head at once,
 // let the host settle, and type its last three letters 80 ms apart as a fast typist does
-// (the typing hold the program computes from such gaps is 80 ms); the program's records count
+// (the typing hold the program computes from such gaps is about 80 ms: held_median shows the
+// hold it took, since the gaps reach its key times a little uneven); the program's records count
 // from those letters only. A suggestion left from the letter before the last lies one letter to
 // the left and is not counted.
 // While no window of the program is mapped, the screen is watched with one cheap question a
