@@ -30,7 +30,7 @@ void AppModel::setLogin(bool on) {
         emit systemSwitchesChanged();
     }
     if (on && !loginEnabled_)
-        setErrorMessage("Approve Amber Moxel in System Settings \u2192 General \u2192 Login Items.");
+        setErrorMessage("Amber Moxel is set to start at login, but your desktop keeps it from starting. Check its startup applications.");
 }
 
 }  // namespace moxel

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Design/KeyCombo.h"
 #include "Settings/AppSettings.h"
 #include "Text/TemplateText.h"
 
@@ -31,6 +32,14 @@ const SectionFacts& facts(SettingsSection section) {
     return all[size_t(section)];
 }
 
+// An accept key's label inside a sentence, as a Linux desktop writes keys: modifiers by name
+// ("⌃F" → "Ctrl+F"), and a key on its own by its name where its label is a glyph ("⇥" → "Tab").
+std::string keyInWords(const std::string& label) {
+    if (label == "\u21E5") return "Tab";
+    if (label == "\u21A9") return "Return";
+    return KeyCombo::shown(label);
+}
+
 }  // namespace
 
 std::string SettingsSections::title(SettingsSection section) { return facts(section).title; }
@@ -53,7 +62,9 @@ SummaryLine SettingsSummary::line(SettingsSection section, const AppSettings& se
         return {facts.startsAtLogin ? "Starts at login \u00B7 " : "Not at login \u00B7 ", settings.templatePrefix(),
                 "for templates"};
     case SettingsSection::keyboard:
-        return {settings.wordAccept().label + " for a word, " + settings.allAccept().label + " for all", {}, ""};
+        return {keyInWords(settings.wordAccept().label) + " for a word, " + keyInWords(settings.allAccept().label) +
+                    " for all",
+                {}, ""};
     default: return {};
     }
 }

@@ -251,16 +251,18 @@ void UpdateCycle::runCheck(bool byUser) {
 }
 
 void UpdateCycle::checked(bool byUser, std::optional<AppcastItem> item, std::optional<std::string> failure) {
-    host_->preferences().set(PreferenceValue(world_->machine->now()), lastCheckKey);
-    host_->updateCheckFinished();
     if (failure) {
+        // A check that never read the feed is no check: "Last checked" keeps the last one that did.
         Log::info("UPDATE", "the check failed: " + *failure);
+        host_->updateCheckFinished();
         if (byUser)
-            setState(State::failed, *failure);
+            setState(State::failed, checkFailureSentence(*failure), Stage::check);
         else if (state_ == State::checking)
             setState(State::idle);
         return;
     }
+    host_->preferences().set(PreferenceValue(world_->machine->now()), lastCheckKey);
+    host_->updateCheckFinished();
     if (!item) {
         if (byUser) setState(State::upToDate);
         return;
@@ -401,10 +403,18 @@ void UpdateCycle::quitNow() {
 
 // ---- What the window shows
 
-void UpdateCycle::setState(State state, std::string failure) {
+void UpdateCycle::setState(State state, std::string failure, Stage stage) {
     state_ = state;
     failure_ = std::move(failure);
+    failedStage_ = stage;
     emit changed();
+}
+
+std::string UpdateCycle::checkFailureSentence(const std::string& failure) {
+    // The transport's sentence speaks of a download; for the feed the user asked about, say what failed.
+    if (failure == "The update could not be downloaded.")
+        return "Amber Moxel couldn\u2019t reach its update feed. Check your internet connection, then try again.";
+    return failure;
 }
 
 void UpdateCycle::clearReminder() {
@@ -453,7 +463,8 @@ QString UpdateCycle::title() const {
     case State::downloading: return QString::fromStdString("Downloading Amber Moxel " + v + "\u2026");
     case State::ready: return QString::fromStdString("Amber Moxel " + v + " is ready to install");
     case State::installing: return QString::fromStdString("Installing Amber Moxel " + v + "\u2026");
-    case State::failed: return "The update didn\u2019t work";
+    case State::failed:
+        return failedStage_ == Stage::check ? "Couldn\u2019t check for updates" : "The update didn\u2019t work";
     case State::idle: break;
     }
     return QString();

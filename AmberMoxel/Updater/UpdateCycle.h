@@ -144,7 +144,11 @@ signals:
 
 private:
     Updater::Configuration configuration() const;
-    void setState(State state, std::string failure = {});
+    // Which step a failure ended: the check of the feed, or the download and install after it.
+    enum class Stage { check, update };
+    void setState(State state, std::string failure = {}, Stage stage = Stage::update);
+    // The sentence a failed check shows for the updater's own failure text.
+    static std::string checkFailureSentence(const std::string& failure);
     void schedule(double seconds);
     void runCheck(bool byUser);
     void checked(bool byUser, std::optional<AppcastItem> item, std::optional<std::string> failure);
@@ -166,6 +170,7 @@ private:
     QuitInstall quitInstall_;
     State state_ = State::idle;
     std::string failure_;
+    Stage failedStage_ = Stage::update;
     std::optional<AppcastItem> found_;
     std::optional<std::filesystem::path> staged_;
     bool started_ = false;

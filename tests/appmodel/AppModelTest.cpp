@@ -813,7 +813,7 @@ TEST(AppModelSystem, LoginItemNeedingApprovalSaysSo) {
         bool loginEnabled;
         std::optional<std::string> message;
     };
-    const std::string approve = "Approve Amber Moxel in System Settings \u2192 General \u2192 Login Items.";
+    const std::string approve = "Amber Moxel is set to start at login, but your desktop keeps it from starting. Check its startup applications.";
     for (const auto& c : std::vector<Case>{{true, std::nullopt, true, true, std::nullopt},
                                            {true, std::nullopt, false, false, approve},
                                            {false, std::nullopt, false, false, std::nullopt},

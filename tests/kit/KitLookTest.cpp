@@ -202,7 +202,10 @@ TEST(KitSettings, TopicSummariesReadTheSettingsAndFacts) {
     }
     settings.setWordAccept(AcceptKey(36, 0, "\u21A9"));
     EXPECT_EQ(SettingsSummary::line(SettingsSection::keyboard, settings, {}).before,
-              "\u21A9 for a word, " + defaultAllAccept().label + " for all");
+              "Return for a word, Ctrl+F for all");
+    settings.setWordAccept(AcceptKey(48, KeyFlag::control | KeyFlag::shift, "\u2303\u21E7\u21E5"));
+    EXPECT_EQ(SettingsSummary::line(SettingsSection::keyboard, settings, {}).before,
+              "Ctrl+Shift+Tab for a word, Ctrl+F for all");
     EXPECT_EQ(SettingsSummary::line(SettingsSection::apps, settings, {}), SummaryLine{});
     settings.setPhrase(SuggestionPhrase::paragraph);
     settings.setTone("Direct");
@@ -224,7 +227,7 @@ TEST(KitSettings, TopicSummariesReadTheAppModel) {
     EXPECT_EQ(general.chip, model.templatePrefix());
     EXPECT_EQ(general.after, "for templates");
     EXPECT_EQ(SettingsSummary::line(SettingsSection::keyboard, model.settings(), facts).before,
-              model.wordAccept().label + " for a word, " + model.allAccept().label + " for all");
+              "Tab for a word, Ctrl+F for all");
 
     Scene card("TopicCard { width: 560; section: 9 }");
     ASSERT_TRUE(card.item()) << card.errors.toStdString();

@@ -415,6 +415,29 @@ TEST(UpdateCycle, TheUsersOwnSettingsNameNoFeedAndNoKey) {
     EXPECT_EQ(lines.size(), 1u);
 }
 
+// A check the user asks for that cannot read the feed says it could not check (not that an update
+// failed) and is no check: "Last checked" keeps the last check that read the feed.
+TEST(UpdateCycle, AFeedThatCannotBeReadIsAFailedCheckAndNotALastCheck) {
+    UpdateRig rig;  // nothing served: the feed answers 404, as an unreachable host fails the same way
+    auto& updates = rig.updates();
+    rig.model->start();
+    updates.checkForUpdates();
+    ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::failed; }));
+    EXPECT_EQ(updates.title().toStdString(), "Couldn\u2019t check for updates");
+    EXPECT_EQ(updates.detail().toStdString(),
+              "Amber Moxel couldn\u2019t reach its update feed. Check your internet connection, then try again.");
+    EXPECT_FALSE(rig.model->lastUpdateCheck) << "a check that never read the feed counted as the last check";
+
+    // Once the feed answers, the check counts; a later failed download still says the update failed.
+    rig.serve(base64::encode(std::string(64, 'x')));
+    updates.checkForUpdates();
+    ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::found; }));
+    EXPECT_EQ(rig.model->lastUpdateCheck, rig.now);
+    updates.download();
+    ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::failed; }));
+    EXPECT_EQ(updates.title().toStdString(), "The update didn\u2019t work");
+}
+
 // The updater's settings lines of the README, written as a user or an administrator would, are
 // what it reads: the feed and the key from the administrator's file only.
 TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {

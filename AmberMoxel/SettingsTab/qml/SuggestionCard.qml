@@ -83,7 +83,7 @@ TopicCard {
         TopicRow {
             width: parent ? parent.width : 480
             title: "Tone"
-            detail: suggestionCard ? suggestionCard.toneDetail : ""
+            detail: suggestionCard ? Kit.plain(suggestionCard.toneDetail) : ""
             PopUpMenu {
                 objectName: "tone"
                 width: 176
