@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "Emoji/EmojiIndex.h"
 #include "Emoji/EmojiMenu.h"
 #include "Emoji/EmojiTable.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
@@ -100,6 +103,106 @@ TEST(EmojiTableTest, HoldsEveryEmojiOfUnicodesTestDataOnceInItsOrderWithItsSkinF
     EXPECT_EQ(std::size_t(emojiTableRows), unicode.symbols.size());
     EXPECT_EQ(EmojiIndex::count(), unicode.symbols.size());
     EXPECT_EQ(symbols.front(), "\U0001F600");
+}
+
+// The table's lines by symbol, split into their five fields.
+std::map<std::string, std::vector<std::string>> emojiTestRows() {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::istringstream table(emojiTable);
+    for (std::string line; std::getline(table, line);) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        rows.emplace(fields.front(), fields);
+    }
+    return rows;
+}
+
+TEST(EmojiTableTest, RowsTakeGemojisShortCodesAndBuildKeysFromItsTagsAndTheName) {
+    struct Case {
+        std::string symbol, skin, title, aliases, keys;
+    };
+    const std::vector<Case> cases = {
+        {"\U0001F600", "0", "grinning face", "grinning", "smile happy face"},
+        {"\U0001F606", "0", "grinning squinting face", "laughing satisfied", "happy haha grinning squinting face"},
+        {"\U0001F602", "0", "face with tears of joy", "joy", "tears face"},
+        {"\U0001F62D", "0", "loudly crying face", "sob", "sad cry bawling loudly crying face"},
+        {"\U0001F44D", "1", "thumbs up", "thumbsup", "approve ok thumbs"},
+        {"\U0001F44E", "1", "thumbs down", "-1 thumbsdown", "disapprove bury thumbs down"},
+        {"\u270C\uFE0F", "1", "victory hand", "v", "victory peace hand"},
+        {"\U0001F469\u200D\U0001F9B0", "1", "woman: red hair", "red-haired-woman", "red haired woman hair"},
+        {"\U0001F4A9", "0", "pile of poo", "hankey poop shit", "crap pile poo"},
+        {"\U0001F51F", "0", "keycap: 10", "keycap-ten", "keycap ten"},
+        {"\U0001F1FA\U0001F1F8", "0", "flag: United States", "us", "flag united america states"},
+        {"\U0001F916", "0", "robot", "robot", ""},
+        // A tag of two words gives two keys.
+        {"\u26F1\uFE0F", "0", "umbrella on ground", "parasol-on-ground", "parasol on ground beach umbrella"},
+    };
+    const auto rows = emojiTestRows();
+    for (const auto& c : cases) {
+        auto row = rows.find(c.symbol);
+        ASSERT_NE(row, rows.end()) << c.title;
+        EXPECT_EQ(row->second, (std::vector<std::string>{c.symbol, c.skin, c.title, c.aliases, c.keys})) << c.title;
+    }
+    // Aliases and keys are lower-case ASCII words (aliases joined by "-"), one to three aliases, at
+    // most eight keys: gemoji's "+1" and "beach_umbrella" do not pass as they are.
+    auto words = [](const std::string& field) {
+        std::vector<std::string> out;
+        std::istringstream in(field);
+        for (std::string word; in >> word;) out.push_back(word);
+        return out;
+    };
+    auto plain = [](const std::string& word, bool dashes) {
+        return std::all_of(word.begin(), word.end(), [&](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (dashes && c == '-');
+        });
+    };
+    for (const auto& [symbol, fields] : rows) {
+        const auto aliases = words(fields[3]), keys = words(fields[4]);
+        EXPECT_TRUE(aliases.size() >= 1 && aliases.size() <= 3) << fields[2];
+        EXPECT_LE(keys.size(), 8u) << fields[2];
+        for (const auto& alias : aliases) EXPECT_TRUE(plain(alias, true)) << fields[2] << ": " << alias;
+        for (const auto& key : keys) EXPECT_TRUE(key.size() >= 2 && plain(key, false)) << fields[2] << ": " << key;
+    }
+}
+
+TEST(EmojiIndexTest, CommonWordsFindTheirEmoji) {
+    struct Case {
+        std::string query;
+        std::vector<std::string> firstInserts;  // the first rows' emoji, in order
+        std::vector<std::string> firstNames;    // and their names, where they tell
+        bool whole;                             // the rows are exactly these
+    };
+    const std::vector<Case> cases = {
+        // The alias, then the keys equal to the word in table order, then an alias beginning with it.
+        {"joy",
+         {"\U0001F602", "\U0001F603", "\U0001F604", "\U0001F639", "\U0001F579\uFE0F"},
+         {"joy", "joy", "joy", "joy", "joystick"},
+         false},
+        {"happy", {"\U0001F600", "\U0001F603", "\U0001F604", "\U0001F606"}, {"happy"}, false},
+        {"sad", {"\U0001F625", "\U0001F622", "\U0001F62D", "\U0001F61E", "\U0001F63F"}, {"sad"}, false},
+        {"yes", {"\U0001F197"}, {"yes"}, false},
+        {"heart", {"\u2764\uFE0F", "\U0001F60D", "\U0001F618"}, {"heart", "heart", "heart"}, false},
+        {"Sad", {"\U0001F625"}, {"sad"}, false},
+        // Every word must match: "red" a key, "heart" the alias; named by the first word.
+        {"red heart", {"\u2764\uFE0F"}, {"red"}, true},
+        {"thumbs up", {"\U0001F44D"}, {"thumbs"}, true},
+        // Equal ranks: the shorter name first, though the snowboarder comes first in the table.
+        {"snow", {"\U0001F3D4\uFE0F", "\U0001F328\uFE0F", "\u2603\uFE0F", "\u26C4", "\u2744\uFE0F", "\U0001F3C2"},
+         {"snow", "snow", "snow", "snow", "snowflake", "snowboarder"}, false},
+        {"zzzzqx", {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        const auto rows = EmojiIndex::matches(c.query, "", 12);
+        auto got = inserts(rows);
+        auto gotNames = names(rows);
+        if (!c.whole) got.resize(std::min(got.size(), c.firstInserts.size()));
+        gotNames.resize(std::min(gotNames.size(), c.firstNames.size()));
+        EXPECT_EQ(got, c.firstInserts) << c.query;
+        EXPECT_EQ(gotNames, c.firstNames) << c.query;
+    }
 }
 
 TEST(EmojiIndexTest, FindsEmojiByAliasesAndKeysRankedAndToned) {
