@@ -1,6 +1,7 @@
-// Script values crossing out of the engine: the input builds values in a fresh context (objects,
-// arrays, long joined strings, shared and cyclic links, getters, proxies, deep nesting, fan-outs),
-// or is script text itself after a leading 0xFF. Every value is then converted every way; each
+// Script values crossing out of the engine: the input builds values in a context shared with the
+// other inputs that build values (objects, arrays, long joined strings, shared and cyclic links,
+// getters, proxies, deep nesting, fan-outs), or is script text itself after a leading 0xFF, run
+// in a fresh context. Every value is then converted every way; each
 // conversion must end within its bounds and never copy a text past its limit.
 #include <algorithm>
 #include <chrono>
@@ -18,7 +19,9 @@ namespace {
 using moxel::ScriptAny;
 using moxel::ScriptValue;
 
-// Turns the input into script text that leaves its values in the array `v`.
+// Turns the input into script text that leaves its values in the array `v`. Texts and lengths
+// grow a little past the bounds of plain data (2^23 units, 10^5 values), not far: a text made
+// whole in the engine (an array joined, say) costs its length on every conversion.
 class Builder {
 public:
     explicit Builder(std::string_view bytes) : bytes_(bytes) {}
@@ -33,10 +36,10 @@ public:
             case 0: out += "v.push({});"; break;
             case 1: out += "v.push([]);"; break;
             case 2: out += "v.push(String.fromCharCode(" + std::to_string(32 + n % 95) + ").repeat(" + std::to_string(n) + "));"; break;
-            case 3: out += "v.push(typeof " + a + " === 'string' && " + a + ".length < (1 << 28) ? " + a + " + " + a + " : " + b + ");"; break;
+            case 3: out += "v.push(typeof " + a + " === 'string' && " + a + ".length < (1 << 24) ? " + a + " + " + a + " : " + b + ");"; break;
             case 4: out += "try { " + a + "['k" + std::to_string(n % 8) + "'] = " + b + "; } catch (e) {}"; break;
             case 5: out += "try { " + a + "[" + std::to_string(n) + "] = " + b + "; } catch (e) {}"; break;
-            case 6: out += "try { " + a + ".length = " + std::to_string((1u << (n % 32)) - 1) + "; } catch (e) {}"; break;
+            case 6: out += "try { " + a + ".length = " + std::to_string((1u << (n % 18)) - 1) + "; } catch (e) {}"; break;
             case 7: out += "v.push([NaN, 1 / 0, -0, 0.5, " + std::to_string(n) + ", null, undefined, true][" + std::to_string(n % 8) + "]);"; break;
             case 8: out += "try { Object.defineProperty(" + a + ", 'g" + std::to_string(n % 4) +
                            "', { enumerable: true, get: function () { return " + b + "; } }); } catch (e) {}"; break;
@@ -90,20 +93,61 @@ std::size_t units(const std::string& text) {
 
 }  // namespace
 
+// The shared context outlives each input, and the engine keeps some of its allocations where the
+// leak checker does not look for pointers: its leaks are its own. Inputs are not checked for
+// leaks one by one (the engine's heap grows and shrinks across them, and every check would walk
+// all of it); the check at the end still runs.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjavascriptcoregtk\n"; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> arguments(*argv, *argv + *argc);
+    static char noLeakChecks[] = "-detect_leaks=0";
+    arguments.insert(arguments.begin() + 1, noLeakChecks);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
+    return 0;
+}
+
+// One context serves every input that builds values: such an input touches nothing but the
+// values it makes and the global `v`, which the next one replaces, so it runs alike whatever ran
+// before it. Script text may change the globals and prototypes: it gets a fresh context.
+struct Engine {
+    using Clock = std::chrono::steady_clock;
+    moxel::JavaScriptCoreEngine engine;
+    Clock::time_point deadline;
+    Clock::time_point measured;
+    std::shared_ptr<moxel::ScriptContext> shared = make();
+
+    std::shared_ptr<moxel::ScriptContext> make() {
+        auto context = engine.makeContext();
+        // Script code and conversions end after a moment, or past 256 MiB, as extension scripts'
+        // do. The moment is short: what an input reaches within it is what counts, and a slow
+        // input must not take the place of hundreds of others. Measuring the memory reads the
+        // engine's heap and the process's figures, so it is done only now and then, as the
+        // extension runtime does.
+        moxel::ScriptContext* raw = context.get();
+        context->setInterrupt([this, raw] {
+            const auto now = Clock::now();
+            if (now > deadline) return true;
+            if (now - measured < std::chrono::milliseconds(5)) return false;
+            measured = now;
+            return raw->memoryInUse() > (std::size_t(256) << 20);
+        });
+        context->setExceptionHandler([](std::shared_ptr<ScriptValue> value) {
+            if (auto text = value->toStringWithin(64); text && units(*text) > 64) __builtin_trap();
+        });
+        return context;
+    }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static moxel::JavaScriptCoreEngine engine;
+    static Engine engines;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto context = engine.makeContext();
-    // Script code ends after a moment or past 256 MiB, as extension scripts do.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    moxel::ScriptContext* raw = context.get();
-    context->setInterrupt([raw, deadline] {
-        return std::chrono::steady_clock::now() > deadline || raw->memoryInUse() > (std::size_t(256) << 20);
-    });
-    context->setExceptionHandler([](std::shared_ptr<ScriptValue> value) {
-        if (auto text = value->toStringWithin(64); text && units(*text) > 64) __builtin_trap();
-    });
     const bool script = !bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF;
+    auto context = script ? engines.make() : engines.shared;
+    context->setException(nullptr);
+    engines.deadline = Engine::Clock::now() + std::chrono::milliseconds(25);
     auto all = context->evaluateScript(script ? std::string(bytes.substr(1)) : Builder(bytes).source());
     if (!all) return 0;
     auto lengthValue = all->isArray() ? all->forProperty("length") : nullptr;
@@ -116,10 +160,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto list = value->toArray()) checkPlain(ScriptAny(*list), 0);
         if (auto members = value->toDictionary()) checkPlain(ScriptAny(*members), 0);
         if (auto names = value->propertyNames(); names && names->size() > ScriptValue::mostPlainValues) __builtin_trap();
-        for (std::size_t most : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(160), std::size_t(10'000)}) {
-            if (auto text = value->toStringWithin(most); text && units(*text) > most) __builtin_trap();
+        // From the widest bound down: once a text is refused, a narrower bound refuses it too,
+        // and asking again would only make the same long text in the engine once more.
+        auto text = value->toString();
+        if (text && units(*text) > ScriptValue::mostPlainUnits) __builtin_trap();
+        for (std::size_t most : {std::size_t(10'000), std::size_t(160), std::size_t(2), std::size_t(1), std::size_t(0)}) {
+            if (text) text = value->toStringWithin(most);
+            if (!text) break;
+            if (units(*text) > most) __builtin_trap();
         }
-        if (auto text = value->toString(); text && units(*text) > ScriptValue::mostPlainUnits) __builtin_trap();
     }
     return 0;
 }

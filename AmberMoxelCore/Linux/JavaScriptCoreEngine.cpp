@@ -20,6 +20,8 @@ void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, 
                                          void* context);
 void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
 JSObjectRef JSGetMemoryUsageStatistics(JSContextRef ctx);
+// The library's option switches (its GLib API), declared here to keep GLib's headers out.
+int jsc_options_set_boolean(const char* option, int value);
 }
 
 namespace moxel {
@@ -29,6 +31,16 @@ struct JavaScriptCoreContext::HandlerSlot {
 };
 
 namespace jsc {
+
+// The engine stops running code at its traps. Delivered by signal, a trap does not always reach
+// a loop that its optimizing tiers compiled: a command that loops again after an earlier stop
+// could keep its thread for good. Polled traps are checked in every loop. The option counts only
+// when set before the engine's first virtual machine, so every context sets it first.
+JSGlobalContextRef createContext() {
+    static const bool polled = jsc_options_set_boolean("usePollingTraps", 1) != 0;
+    (void)polled;
+    return JSGlobalContextCreate(nullptr);
+}
 
 // The engine context, shared by the context object and every value made from it; the last
 // of them to go releases it. Exceptions are stored here, so they are kept even when only
@@ -47,11 +59,32 @@ struct State {
     // code keeps the script code they set off (getters, traps, valueOf) under the interrupt,
     // which the engine does not watch below a property read asked for from outside.
     std::map<std::string, JSObjectRef> helpers;
+    // What the helpers catch is handed over in this object (no prototype, never seen by scripts):
+    // a helper that caught a value stores it as `e` and answers the object itself. The engine
+    // turns a value that leaves it thrown into a text for its console (the value's own toString,
+    // a long text made whole and copied), so no thrown value may reach the library's calls.
+    JSObjectRef trap = nullptr;
+    // Runs script text as the engine's indirect eval does (the global scope, the completion
+    // value), catching what it throws like the helpers. Made before any script could replace
+    // the global `eval`.
+    JSObjectRef runner = nullptr;
 
-    State() : context(JSGlobalContextCreate(nullptr)) {}
+    State() : context(createContext()) {
+        trap = JSObjectMake(context, nullptr, nullptr);
+        JSObjectSetPrototype(context, trap, JSValueMakeNull(context));
+        JSValueProtect(context, trap);
+        JSStringRef source = JSStringCreateWithUTF8CString(
+            "(function (run) { return function (t, a) { try { return run(a); } catch (e) { t.e = e; return t; } }; })(eval)");
+        JSValueRef made = JSEvaluateScript(context, source, nullptr, nullptr, 1, nullptr);
+        JSStringRelease(source);
+        runner = made ? JSValueToObject(context, made, nullptr) : nullptr;
+        if (runner) JSValueProtect(context, runner);
+    }
     ~State() {
         if (exception) JSValueUnprotect(context, exception);
         for (const auto& [body, function] : helpers) JSValueUnprotect(context, function);
+        if (runner) JSValueUnprotect(context, runner);
+        JSValueUnprotect(context, trap);
         JSGlobalContextRelease(context);
     }
 
@@ -186,37 +219,66 @@ bool shouldTerminate(JSContextRef ctx, void* data) {
 }
 
 // The helper function with this body over the parameters a, b and c, made once per context.
+// It catches what its body throws and hands it over in the context's trap (parameter t).
 JSObjectRef helperFunction(jsc::State& state, const std::string& body) {
     JSObjectRef& function = state.helpers[body];
     if (!function) {
-        JSStringRef names[] = {JSStringCreateWithUTF8CString("a"), JSStringCreateWithUTF8CString("b"),
-                               JSStringCreateWithUTF8CString("c")};
-        String source(body);
-        function = JSObjectMakeFunction(state.context, nullptr, 3, names, source.ref, nullptr, 1, nullptr);
+        JSStringRef names[] = {JSStringCreateWithUTF8CString("t"), JSStringCreateWithUTF8CString("a"),
+                               JSStringCreateWithUTF8CString("b"), JSStringCreateWithUTF8CString("c")};
+        String source("try {\n" + body + "\n} catch (e) { t.e = e; return t; }");
+        function = JSObjectMakeFunction(state.context, nullptr, 4, names, source.ref, nullptr, 1, nullptr);
         for (JSStringRef name : names) JSStringRelease(name);
         if (function) JSValueProtect(state.context, function);
     }
     return function;
 }
 
-// Calls the helper with this body over the arguments; what it throws is reported and answers
-// nothing.
-JSValueRef helper(const StatePtr& state, const std::string& body, std::initializer_list<JSValueRef> arguments) {
+// Calls a catching function (a helper or the runner) with the trap before the arguments. What
+// the script code threw, or the engine's end of running code, is reported and answers nothing.
+JSValueRef callCatching(const StatePtr& state, JSObjectRef function, std::initializer_list<JSValueRef> arguments) {
     JSContextRef ctx = state->context;
-    JSObjectRef function = helperFunction(*state, body);
     if (!function) return nullptr;
-    std::vector<JSValueRef> values(arguments);
+    std::vector<JSValueRef> values{state->trap};
+    values.insert(values.end(), arguments);
     JSValueRef exception = nullptr;
     JSValueRef result;
     {
         Entry entry(*state);
         result = JSObjectCallAsFunction(ctx, function, nullptr, values.size(), values.data(), &exception);
     }
+    if (!exception && result && JSValueIsStrictEqual(ctx, result, state->trap)) {
+        // Plain data of an object without a prototype: reading and clearing it runs no script.
+        static JSStringRef caught = JSStringCreateWithUTF8CString("e");
+        exception = JSObjectGetProperty(ctx, state->trap, caught, nullptr);
+        JSValueProtect(ctx, exception);
+        JSObjectDeleteProperty(ctx, state->trap, caught, nullptr);
+        try {
+            report(state, exception);
+        } catch (...) {
+            JSValueUnprotect(ctx, exception);
+            throw;
+        }
+        JSValueUnprotect(ctx, exception);
+        return nullptr;
+    }
     if (exception) {
         report(state, exception);
         return nullptr;
     }
     return result;
+}
+
+// Calls the helper with this body over the arguments; what it throws is reported and answers
+// nothing.
+JSValueRef helper(const StatePtr& state, const std::string& body, std::initializer_list<JSValueRef> arguments) {
+    return callCatching(state, helperFunction(*state, body), arguments);
+}
+
+// The body of a helper that calls (or constructs with) `a` over the first `count` items of `c`.
+std::string callBody(std::size_t count, bool construct) {
+    std::string body = construct ? "return new a(" : "return a(";
+    for (std::size_t i = 0; i < count; ++i) body += (i ? ", c[" : "c[") + std::to_string(i) + "]";
+    return body + ");";
 }
 
 JSValueRef nameValue(JSContextRef ctx, const std::string& name) {
@@ -287,12 +349,30 @@ void release(const StatePtr& state, const std::vector<JSValueRef>& values) {
     for (auto v : values) JSValueUnprotect(state->context, v);
 }
 
-// The object form of a value; undefined and null raise the engine's TypeError.
+// Calls (or constructs with) a function of the script through a helper, so that what it throws
+// is caught in script code; nothing when it threw.
+JSValueRef callThrough(const StatePtr& state, JSObjectRef function, const ScriptAny::List& arguments, bool construct) {
+    JSContextRef ctx = state->context;
+    auto values = unwrappedList(state, arguments);
+    // An array made here has its items as its own: reading them runs no script code.
+    JSObjectRef list = JSObjectMakeArray(ctx, values.size(), values.data(), nullptr);
+    if (list) JSValueProtect(ctx, list);
+    JSValueRef result =
+        list ? helper(state, callBody(values.size(), construct), {function, JSValueMakeUndefined(ctx), list}) : nullptr;
+    if (list) JSValueUnprotect(ctx, list);
+    release(state, values);
+    return result;
+}
+
+// The object form of a value; undefined and null raise the engine's TypeError (in script code,
+// so that it is caught like any other).
 JSObjectRef objectOf(const StatePtr& state, JSValueRef value) {
-    JSValueRef exception = nullptr;
-    JSObjectRef object = JSValueToObject(state->context, value, &exception);
-    report(state, exception);
-    return exception ? nullptr : object;
+    JSContextRef ctx = state->context;
+    if (JSValueIsUndefined(ctx, value) || JSValueIsNull(ctx, value)) {
+        helper(state, "a.x;", {value});
+        return nullptr;
+    }
+    return JSValueToObject(ctx, value, nullptr);
 }
 
 // The bounds of one conversion to plain data (ScriptValue::deepestPlain and the rest); once
@@ -307,8 +387,9 @@ struct Budget {
         if (exceeded) return false;
         values += moreValues;
         units += moreUnits > 0 ? static_cast<std::size_t>(std::min(moreUnits, 1e15)) : 0;
-        // The interrupt is asked now and then: a getter may run script code for every value.
-        bool ask = state->interrupt && (values & 0xFF) < moreValues;
+        // The interrupt is asked as a conversion begins (one begun once the time is up reads
+        // nothing) and then now and then: a getter may run script code for every value.
+        bool ask = state->interrupt && (values == moreValues || (values & 0xFF) < moreValues);
         exceeded = values > ScriptValue::mostPlainValues || units > ScriptValue::mostPlainUnits ||
                    (ask && state->interrupt());
         return !exceeded;
@@ -486,14 +567,11 @@ bool JavaScriptCoreValue::toBool() { return JSValueToBoolean(state_->context, va
 
 double JavaScriptCoreValue::toDouble() {
     JSValueRef number = value_;
-    if (JSValueIsObject(state_->context, value_)) {  // valueOf is script code
+    if (!JSValueIsNumber(state_->context, value_)) {  // valueOf is script code; a symbol throws
         number = helper(state_, "return +a;", {value_});
         if (!number) return std::nan("");
     }
-    JSValueRef exception = nullptr;
-    double d = JSValueToNumber(state_->context, number, &exception);
-    report(state_, exception);
-    return exception ? std::nan("") : d;
+    return JSValueToNumber(state_->context, number, nullptr);
 }
 
 std::int32_t JavaScriptCoreValue::toInt32() {
@@ -510,23 +588,20 @@ std::optional<std::string> JavaScriptCoreValue::toString() { return toStringWith
 std::optional<std::string> JavaScriptCoreValue::toStringWithin(std::size_t units) {
     JSContextRef ctx = state_->context;
     if (JSValueIsString(ctx, value_)) return copyWithin(ctx, value_, static_cast<double>(units));
-    if (!JSValueIsObject(ctx, value_)) {
-        // Numbers, flags, null and undefined give short texts; a symbol throws.
-        JSValueRef exception = nullptr;
-        JSStringRef s = JSValueToStringCopy(ctx, value_, &exception);
-        if (exception || !s) {
-            if (s) JSStringRelease(s);
-            report(state_, exception);
-            return std::nullopt;
-        }
+    if (JSValueIsNumber(ctx, value_) || JSValueIsBoolean(ctx, value_) || JSValueIsNull(ctx, value_) ||
+        JSValueIsUndefined(ctx, value_)) {
+        // Short texts that nothing can make fail.
+        JSStringRef s = JSValueToStringCopy(ctx, value_, nullptr);
+        if (!s) return std::nullopt;
         if (JSStringGetLength(s) > units) {
             JSStringRelease(s);
             return std::nullopt;
         }
         return String(s).utf8();
     }
-    // Objects become a string in the engine first (the language's ToString, as a template
-    // literal applies it), so that a long one is measured before it is copied.
+    // Objects (and the rest: a symbol throws) become a string in the engine first (the
+    // language's ToString, as a template literal applies it), so that a long one is measured
+    // before it is copied.
     JSValueRef text = helper(state_, "return `${a}`;", {value_});
     if (!text || !JSValueIsString(ctx, text)) return std::nullopt;
     return copyWithin(ctx, text, static_cast<double>(units));
@@ -608,19 +683,8 @@ std::shared_ptr<ScriptValue> JavaScriptCoreValue::call(const ScriptAny::List& ar
     JSContextRef ctx = state_->context;
     JSObjectRef function = JSValueToObject(ctx, value_, nullptr);
     if (!function || !JSObjectIsFunction(ctx, function)) return nullptr;
-    auto values = unwrappedList(state_, arguments);
-    JSValueRef exception = nullptr;
-    JSValueRef result;
-    {
-        Entry entry(*state_);
-        result = JSObjectCallAsFunction(ctx, function, nullptr, values.size(), values.data(), &exception);
-    }
-    release(state_, values);
-    if (exception) {
-        report(state_, exception);
-        return wrap(state_, JSValueMakeUndefined(ctx));
-    }
-    return wrap(state_, result);
+    JSValueRef result = callThrough(state_, function, arguments, false);
+    return wrap(state_, result ? result : JSValueMakeUndefined(ctx));
 }
 
 std::shared_ptr<ScriptValue> JavaScriptCoreValue::construct(const ScriptAny::List& arguments) {
@@ -628,19 +692,8 @@ std::shared_ptr<ScriptValue> JavaScriptCoreValue::construct(const ScriptAny::Lis
     JSContextRef ctx = state_->context;
     JSObjectRef constructor = JSValueToObject(ctx, value_, nullptr);
     if (!constructor || !JSObjectIsConstructor(ctx, constructor)) return nullptr;
-    auto values = unwrappedList(state_, arguments);
-    JSValueRef exception = nullptr;
-    JSObjectRef result;
-    {
-        Entry entry(*state_);
-        result = JSObjectCallAsConstructor(ctx, constructor, values.size(), values.data(), &exception);
-    }
-    release(state_, values);
-    if (exception) {
-        report(state_, exception);
-        return wrap(state_, JSValueMakeUndefined(ctx));
-    }
-    return wrap(state_, result);
+    JSValueRef result = callThrough(state_, constructor, arguments, true);
+    return wrap(state_, result ? result : JSValueMakeUndefined(ctx));
 }
 
 // MARK: Contexts
@@ -664,18 +717,13 @@ ScriptContext::ExceptionHandler JavaScriptCoreContext::exceptionHandler() const 
 void JavaScriptCoreContext::setExceptionHandler(ExceptionHandler handler) { handler_->handler = std::move(handler); }
 
 std::shared_ptr<ScriptValue> JavaScriptCoreContext::evaluateScript(const std::string& source) {
+    JSContextRef ctx = state_->context;
     String script(source);
-    JSValueRef exception = nullptr;
-    JSValueRef result;
-    {
-        Entry entry(*state_);
-        result = JSEvaluateScript(state_->context, script.ref, nullptr, nullptr, 1, &exception);
-    }
-    if (exception) {
-        report(state_, exception);
-        return wrap(state_, JSValueMakeUndefined(state_->context));
-    }
-    return wrap(state_, result);
+    JSValueRef text = JSValueMakeString(ctx, script.ref);
+    JSValueProtect(ctx, text);
+    JSValueRef result = callCatching(state_, state_->runner, {text});
+    JSValueUnprotect(ctx, text);
+    return wrap(state_, result ? result : JSValueMakeUndefined(ctx));
 }
 
 std::shared_ptr<ScriptValue> JavaScriptCoreContext::objectForKeyedSubscript(const std::string& name) {

@@ -183,6 +183,27 @@ TEST(ExtensionsGallery, TeachFromFileAsksBeforeAScriptByOtherPeopleIsInstalled) 
     EXPECT_FALSE(rig.model->installNotice.has_value());
 }
 
+// A file of the user's extension folder that could not be loaded has a tile of its own, on the
+// shelf where a package of its maker would be, with the reason it cannot run as its line.
+TEST(ExtensionsGallery, AFileThatCouldNotLoadIsListedWithItsReason) {
+    Rig rig({});
+    auto& store = rig.model->extensions().store();
+    std::filesystem::create_directories(store.directory());
+    std::ofstream(store.directory() / "test.broken.js", std::ios::binary) << "not a script";
+    bool loaded = false;
+    store.load([&] { loaded = true; });
+    ASSERT_TRUE(eventually([&] { return loaded; }));
+    ASSERT_EQ(store.unloadable().size(), 1u);
+    const QString reason = QString::fromStdString(store.unloadable().front().reason);
+    EXPECT_EQ(reason, "It isn\u2019t an extension this version of Amber Moxel can read.");
+
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.shows("tile-test.broken"); }));
+    QQuickItem* line = kittest::Scene::find(rig.item("tile-test.broken"), "tileLine");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->property("text").toString(), reason);
+}
+
 TEST(ExtensionsGallery, AFileTooLargeForAPackageIsRefused) {
     Rig rig({});
     test::TemporaryFolder files;

@@ -6,6 +6,8 @@
 #include <future>
 #include <thread>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "Linux/JavaScriptCoreEngine.h"
 #include "Platform/SpellChecking.h"
@@ -127,6 +129,49 @@ TEST(ScriptLimits, ACallerThatStopsWaitingGetsCancellationAtOnce) {
     stop.request_stop();
     EXPECT_EQ(call.get(), "cancelled");
     clock->advance(5s);  // the body still ends at its limit
+}
+
+// However often its context was stopped before, and whatever the engine made of the looping code
+// meanwhile (hot loops move to its compiled tiers), a looping command is stopped at its limit and
+// the next command runs.
+TEST(ScriptLimits, EveryLoopingCommandIsStoppedAndTheScriptStaysUsable) {
+    auto clock = std::make_shared<ManualClock>();
+    auto script = ExtensionScript::load(scriptFile(define(
+        "commands: {"
+        " spin: { title: 'Spin', run: function () { moxel.loading(true); while (true) {} } },"
+        " count: { title: 'Count', run: function () { moxel.loading(true); var n = 0; for (;;) { n++; } } },"
+        " deeper: { title: 'Deeper', run: function () { moxel.loading(true); (function inner(k) {"
+        "   while (true) { k = (k * 31 + 7) % 1000003; } })(1); } },"
+        " ok: { title: 'OK', run: function (ctx) { return 'fine ' + ctx.args; } } }")));
+    std::mutex lock;
+    std::condition_variable changed;
+    int started = 0;
+    script->setOnLoading([&](bool on) {
+        if (!on) return;
+        std::lock_guard guard(lock);
+        ++started;
+        changed.notify_all();
+    });
+    const char* loops[] = {"spin", "count", "deeper"};
+    for (int run = 0; run < 200; ++run) {
+        auto call = onClock(clock, [&] { return sentenceOf([&] { script->run(loops[run % 3], {}, {}, "en"); }); });
+        bool began;
+        {
+            std::unique_lock guard(lock);
+            began = changed.wait_for(guard, 30s, [&] { return started > run; });
+        }
+        clock->advance(5s);
+        if (!began) FAIL() << "run " << run << " never began";
+        EXPECT_EQ(call.get(), "Tester did not answer in time.") << "run " << run;
+        CommandInput input;
+        input.args = std::to_string(run);
+        auto next = onClock(clock, [&] { return script->run("ok", input, {}, "en").text; });
+        if (next.wait_for(30s) != std::future_status::ready) {
+            clock->advance(5s);  // lets the waiting call end with its limit
+            FAIL() << "the loop of run " << run << " (" << loops[run % 3] << ") kept the script's worker";
+        }
+        ASSERT_EQ(next.get(), "fine " + std::to_string(run));
+    }
 }
 
 TEST(ScriptChecks, LinesCacheOffsetsAndTrust) {
