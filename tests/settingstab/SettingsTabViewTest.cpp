@@ -337,6 +337,10 @@ TEST(SettingsTabView, SuggestionCardWritesTonesAndColourThroughTheAppModel) {
     ASSERT_TRUE(eventually([&] { return rig.item("tone") != nullptr; }));
     QQuickItem* tone = rig.item("tone");
     EXPECT_EQ(tone->property("chosen").toString(), "Friendly");
+    // The selection's shortcut in the Tone line as a Linux desktop writes it, not in glyphs.
+    EXPECT_EQ(rig.item("tone-row")->property("detail").toString().toStdString(),
+              "How Prompt (//) writes, and where Change Tone starts. Also in the Ctrl+Super+/ list, with or "
+              "without text selected.");
     EXPECT_EQ(rig.item("words-ahead")->property("chosen").toString(), "4 words");
     EXPECT_EQ(rig.item("context-size")->property("chosen").toString(), "A page");
     EXPECT_EQ(rig.item("opacity-value")->property("text").toString(), "100%");

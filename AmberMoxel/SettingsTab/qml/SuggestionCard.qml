@@ -82,6 +82,7 @@ TopicCard {
         width: card.width
         TopicRow {
             width: parent ? parent.width : 480
+            objectName: "tone-row"
             title: "Tone"
             detail: suggestionCard ? Kit.plain(suggestionCard.toneDetail) : ""
             PopUpMenu {
