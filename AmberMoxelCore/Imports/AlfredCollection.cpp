@@ -14,7 +14,8 @@ namespace moxel::TemplateImport {
 namespace {
 
 constexpr std::size_t largestEntry = 5'000'000;
-constexpr std::size_t largestUnpacked = 64 * 1024 * 1024;
+// A collection holds small snippet files, and at most a few hundred of them can be kept.
+constexpr std::size_t largestUnpacked = 16 * 1024 * 1024;
 constexpr std::size_t mostEntries = 10'000;
 
 const char* const tooLarge = "That file is too large to be an export of snippets.";
@@ -60,6 +61,14 @@ std::vector<std::string> alfredCollection(std::string_view data) {
         if (!path) path = archive_entry_pathname(entry);
         if (!path || archive_entry_filetype(entry) != AE_IFREG || !isJSONPath(path)) continue;
         if (archive_entry_is_encrypted(entry)) throw ExtensionError::invalid(encrypted);
+        // The size the entry's header gives is checked before anything is inflated; the bytes
+        // that come out are counted as well, for a header that gives none or lies.
+        if (archive_entry_size_is_set(entry)) {
+            la_int64_t declared = archive_entry_size(entry);
+            if (declared < 0 || static_cast<uint64_t>(declared) > largestEntry ||
+                static_cast<std::size_t>(declared) > largestUnpacked - unpacked)
+                throw ExtensionError::invalid(tooLarge);
+        }
 
         std::string content;
         bool readable = true;

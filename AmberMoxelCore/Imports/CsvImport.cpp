@@ -27,8 +27,10 @@ std::vector<std::vector<std::string>> parseCSV(std::string_view input) {
     std::string text(input);
     // The separator is decided on the first non-empty line.
     char separator = ',';
-    for (const auto& line : importtext::split(text, "\n", false)) {
-        std::string_view first = line;
+    for (std::size_t start = 0; start < input.size();) {
+        std::size_t end = input.find('\n', start);
+        std::string_view first = input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? input.size() : end + 1;
         if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
         if (first.empty()) continue;
         if (first.find('\t') != std::string_view::npos && first.find(',') == std::string_view::npos) separator = '\t';

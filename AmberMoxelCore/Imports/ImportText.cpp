@@ -44,12 +44,19 @@ bool endsWith(std::string_view text, std::string_view end) {
 
 std::string replaced(std::string text, std::string_view what, std::string_view with) {
     if (what.empty()) return text;
-    std::size_t at = 0;
-    while ((at = text.find(what, at)) != std::string::npos) {
-        text.replace(at, what.size(), with);
-        at += with.size();
+    std::size_t at = text.find(what);
+    if (at == std::string::npos) return text;
+    // Built anew in one pass: replacing in place moves the rest of the text at every match.
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (; at != std::string::npos; at = text.find(what, from)) {
+        out.append(text, from, at - from);
+        out.append(with);
+        from = at + what.size();
     }
-    return text;
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
 void addOnce(std::vector<std::string>& list, const std::string& text) {

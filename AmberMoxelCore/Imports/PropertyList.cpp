@@ -14,6 +14,10 @@ namespace moxel::PropertyListReader {
 namespace {
 
 constexpr int maxDepth = 200;
+// What a binary list may expand to, in bytes of text and data plus about what a value takes in
+// memory.
+constexpr std::size_t expandedBudget = 32'000'000;
+constexpr std::size_t valueCost = 128;
 
 struct Reader {
     std::string_view s;
@@ -178,8 +182,18 @@ struct BinaryReader {
     std::vector<uint64_t> offsets;
     unsigned refSize = 0;
     std::size_t produced = 0;
+    std::size_t spent = 0;
 
     static constexpr std::size_t maxValues = 1'000'000;
+
+    // An object may be referenced any number of times and is copied at each reference, so what
+    // the list expands to is bounded in bytes as well as in values: each value costs a few bytes
+    // and its content what it will take when built. Charged before the value is built.
+    bool charge(uint64_t bytes) {
+        if (bytes > expandedBudget - spent) return false;
+        spent += static_cast<std::size_t>(bytes);
+        return true;
+    }
 
     std::optional<uint64_t> number(std::size_t at, unsigned size) const {
         if (size == 0 || size > 8 || at > s.size() || s.size() - at < size) return std::nullopt;
@@ -203,6 +217,7 @@ struct BinaryReader {
 
     std::optional<nlohmann::json> object(uint64_t ref, int depth) {
         if (depth > maxDepth || ref >= offsets.size() || ++produced > maxValues) return std::nullopt;
+        if (!charge(valueCost)) return std::nullopt;
         std::size_t at = static_cast<std::size_t>(offsets[ref]);
         if (at >= s.size()) return std::nullopt;
         unsigned char marker = static_cast<unsigned char>(s[at]);
@@ -237,6 +252,9 @@ struct BinaryReader {
             auto [count, start] = *counted;
             uint64_t unit = kind == 0x6 ? 2 : kind == 0xA ? refSize : kind == 0xD ? 2ull * refSize : 1;
             if (start > s.size() || count > (s.size() - start) / unit) return std::nullopt;
+            // Data becomes base64 text (4 bytes for 3), a UTF-16 unit up to 3 bytes of UTF-8.
+            uint64_t expanded = kind == 0x4 ? (count + 2) / 3 * 4 : kind == 0x6 ? count * 3 : kind == 0x5 ? count : 0;
+            if (!charge(expanded)) return std::nullopt;
             if (kind == 0x4) return nlohmann::json(base64::encode(s.substr(start, static_cast<std::size_t>(count))));
             if (kind == 0x5) {
                 std::string text(s.substr(start, static_cast<std::size_t>(count)));

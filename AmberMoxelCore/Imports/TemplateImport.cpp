@@ -119,7 +119,10 @@ Report read(std::string_view data, const std::string& fileName, const std::set<s
     if (importtext::endsWith(name, ".yml") || importtext::endsWith(name, ".yaml"))
         return finish(espanso(decodedUTF8(data)), Source::espanso, taken, now);
 
-    if (auto list = PropertyListReader::parse(data); list && !importtext::endsWith(name, ".json")) {
+    // A ".json" file is never a property list, so it is not read as one.
+    std::optional<nlohmann::json> list;
+    if (!importtext::endsWith(name, ".json")) list = PropertyListReader::parse(data);
+    if (list) {
         if (isTextReplacements(*list)) return finish(textReplacements(*list), Source::apple, taken, now);
         if (list->is_object()) {
             auto found = list->find("snippetsTE2");

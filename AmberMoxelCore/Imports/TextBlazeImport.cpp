@@ -352,7 +352,9 @@ Converted textBlaze(const nlohmann::json& folders) {
             if (!text) {
                 if (auto html = importtext::string(snippet, "html")) text = plainText(*html);
             }
-            if (!text) continue;
+            // A snippet with neither still becomes an item, so that the report names it as one
+            // without text instead of leaving it out unmentioned.
+            if (!text) text = std::string();
             Writer writer;
             if (importtext::string(snippet, "type") == std::string("html")) writer.note(stylingNote);
             convertTextBlaze(*text, writer);

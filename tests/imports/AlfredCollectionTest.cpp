@@ -71,7 +71,15 @@ TEST(AlfredCollection, RefusesWholeArchivesItCannotReadSafely) {
         {"a broken compressed stream", zipMadeBy("z.writestr('a.json', 'x' * 1000)\n", "data[36] = 0xFF\n"), damaged},
         {"an entry that unpacks past its bound", zipMadeBy("z.writestr('bomb.json', ' ' * 5000001)\n"), tooLarge},
         {"entries that unpack past the whole bound",
-         zipMadeBy("for i in range(14): z.writestr('%d.json' % i, ' ' * 4900000)\n"), tooLarge},
+         zipMadeBy("for i in range(4): z.writestr('%d.json' % i, ' ' * 4500000)\n"), tooLarge},
+        // Ten bytes inside, but the headers give a size past an entry's bound: refused before
+        // inflating.
+        {"an entry whose header gives more than its bound",
+         zipMadeBy("z.writestr('a.json', 'x' * 10)\n",
+                   "import struct\n"
+                   "struct.pack_into('<I', data, 22, 5000001)\n"
+                   "struct.pack_into('<I', data, data.find(b'PK\\x01\\x02') + 24, 5000001)\n"),
+         tooLarge},
         {"too many entries", zipMadeBy("for i in range(10001): z.writestr('%d.txt' % i, '')\n"), tooLarge},
         {"a password", zipMadeBy("z.writestr('secret.json', 'hidden', compress_type=zipfile.ZIP_STORED)\n",
                                  "data[6] |= 1\n"

@@ -1,6 +1,7 @@
 // TextExpander (and its %-macros), Raycast and Alfred snippets.
 #include <gtest/gtest.h>
 
+#include "Errors/ExtensionError.h"
 #include "Imports/PropertyList.h"
 #include "Imports/TemplateImport.h"
 #include "imports/ImportTestSupport.h"
@@ -97,6 +98,55 @@ TEST(PropertyListReader, BinaryListsThatLoopOrExplodeAreRefused) {
     EXPECT_EQ(*PropertyListReader::parse(list(2, false)), nlohmann::json::parse("[true, true]"));
     EXPECT_FALSE(PropertyListReader::parse(list(1, true)));
     EXPECT_FALSE(PropertyListReader::parse(list(40, false)));
+}
+
+TEST(PropertyListReader, BinaryListsThatExpandPastTheirBoundAreRefused) {
+    // An array of `references` references to one ASCII string of `length` bytes: each reference
+    // is a copy of the string once read.
+    auto shared = [](std::size_t length, std::size_t references) {
+        std::string data = "bplist00";
+        auto sized = [&](unsigned char kind, uint64_t count) {
+            data += static_cast<char>(kind | 0x0F);
+            data += '\x13';
+            for (int shift = 56; shift >= 0; shift -= 8) data += static_cast<char>(count >> shift);
+        };
+        const std::size_t arrayAt = data.size();
+        sized(0xA0, references);
+        data.append(references, '\x01');
+        const std::size_t stringAt = data.size();
+        sized(0x50, length);
+        data.append(length, 'x');
+        const std::size_t table = data.size();
+        std::string trailer(32, '\0');
+        for (std::size_t offset : {arrayAt, stringAt})
+            for (int shift = 56; shift >= 0; shift -= 8) data += static_cast<char>(offset >> shift);
+        trailer[6] = 8;
+        trailer[7] = 1;
+        trailer[15] = 2;
+        for (int i = 0; i < 8; ++i) trailer[static_cast<std::size_t>(24 + i)] = static_cast<char>(table >> (56 - 8 * i));
+        return data + trailer;
+    };
+    struct Case {
+        const char* name;
+        std::size_t length;
+        std::size_t references;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"shared references within the bound", 1000, 1000, true},
+        {"a short string named many times", 1000, 40'000, false},
+        {"a long string named a few times", 400'000, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = shared(c.length, c.references);
+        auto list = PropertyListReader::parse(data);
+        ASSERT_EQ(list.has_value(), c.read);
+        if (list) EXPECT_EQ(*list, nlohmann::json(std::vector<std::string>(c.references, std::string(c.length, 'x'))));
+        // The import refuses it under any name, a .json one without reading it as a list.
+        for (const char* name : {"list.plist", "list.json"})
+            EXPECT_THROW(read(data, name, {}, importMoment()), ExtensionError) << name;
+    }
 }
 
 TEST(TextExpanderImport, MacrosBecomeBlanksSectionsAndFields) {

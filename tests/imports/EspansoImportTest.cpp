@@ -74,14 +74,19 @@ TEST(EspansoYAML, MatchFilesDumpedByPyYAMLReadBackTheSame) {
         "    def increase_indent(self, flow=False, indentless=False):\n"
         "        return super().increase_indent(flow, False)\n"
         "def block(dumper, data):\n"
-        "    return dumper.represent_scalar('tag:yaml.org,2002:str', data, style='|' if '\\n' in data else None)\n"
+        "    style = doc['style'] or ('|' if '\\n' in data else None)\n"
+        "    return dumper.represent_scalar('tag:yaml.org,2002:str', data, style=style)\n"
         "Indented.add_representer(str, block)\n"
         "doc = json.load(open(sys.argv[1], encoding='utf-8'))\n"
         "sys.stdout.write(yaml.dump(doc['value'], Dumper=Indented if doc['indented'] else yaml.SafeDumper,\n"
-        "                           allow_unicode=True, sort_keys=False, width=doc['width']))\n";
-    auto dumped = [&](const nlohmann::json& value, bool indented, int width) {
+        "                           allow_unicode=doc['unicode'], sort_keys=doc['style'] is not None, width=doc['width']))\n";
+    // With a style (plain: ""), every text is written in it and the keys are sorted.
+    auto dumped = [&](const nlohmann::json& value, bool indented, int width, const char* style = nullptr,
+                      bool unicode = true) {
         std::string output;
-        EXPECT_TRUE(moxel::test::pythonOutput(script, nlohmann::json{{"value", value}, {"indented", indented}, {"width", width}}.dump(), output));
+        nlohmann::json doc{{"value", value}, {"indented", indented}, {"width", width}, {"unicode", unicode}};
+        doc["style"] = style ? nlohmann::json(style) : nlohmann::json();
+        EXPECT_TRUE(moxel::test::pythonOutput(script, doc.dump(), output));
         return output;
     };
     const auto matches = nlohmann::json::parse(R"({"matches": [
@@ -110,19 +115,30 @@ TEST(EspansoYAML, MatchFilesDumpedByPyYAMLReadBackTheSame) {
     ASSERT_EQ(indentless.rfind("matches:\n- ", 0), 0u) << indentless;
     EXPECT_THROW(espanso(indentless), ExtensionError);
 
-    // A long plain text wrapped at 40 columns: the matches before it come in (PyYAML writes the
-    // keys sorted here, so the wrapped match has no trigger yet), and the notes say where
-    // reading stopped.
+    // Long texts wrapped at 40 columns, plain, in single and in double quotes (with their
+    // escapes, and non-ASCII letters escaped too): each reads back whole, and the trigger that
+    // follows the wrapped text (PyYAML writes the keys sorted here) stays with its match.
     auto wrapped = nlohmann::json{{"matches",
                                    {{{"trigger", ":a"}, {"replace", "short"}},
                                     {{"trigger", ":b"}, {"replace", "a plain text that runs far past forty columns"}},
-                                    {{"trigger", ":c"}, {"replace", "never read"}}}}};
-    const std::string wrappedText = dumped(wrapped, true, 40);
-    ASSERT_NE(wrappedText.find("\n      "), std::string::npos) << wrappedText;
-    auto partial = espanso(wrappedText);
-    EXPECT_EQ(textsOf(partial.items), (std::vector<std::string>{"short"})) << wrappedText;
-    ASSERT_EQ(partial.notes.size(), 1u);
-    EXPECT_EQ(partial.notes[0].rfind("Reading stopped at line 5,", 0), 0u) << partial.notes[0];
+                                    {{"trigger", ":c"}, {"replace", "it's  spaced   out, with a break\nand   \"quotes\" \\ Grüße ✓ 😀 \u2028 past forty"}},
+                                    {{"trigger", ":d"}, {"replace", "read"}}}}};
+    for (const char* style : {"", "'", "\""}) {
+        for (bool unicode : {true, false}) {
+            const std::string wrappedText = dumped(wrapped, true, 40, style, unicode);
+            ASSERT_NE(wrappedText.find("\n      "), std::string::npos) << wrappedText;
+            std::string output;
+            ASSERT_TRUE(moxel::test::pythonOutput(
+                "import json, sys, yaml\nprint(json.dumps(yaml.safe_load(open(sys.argv[1], encoding='utf-8'))))\n",
+                wrappedText, output));
+            const auto pyYAML = nlohmann::json::parse(output);
+            EXPECT_EQ(readYAML(wrappedText), pyYAML) << wrappedText;
+            auto read = espanso(wrappedText);
+            EXPECT_EQ(read.items.size(), 4u) << wrappedText;
+            EXPECT_TRUE(read.notes.empty()) << wrappedText;
+            for (const auto& item : read.items) EXPECT_FALSE(item.trigger.empty()) << wrappedText;
+        }
+    }
 }
 
 TEST(EspansoYAML, ReadingEndsQuietlyAtLinesThatFitNothing) {
@@ -134,12 +150,15 @@ TEST(EspansoYAML, ReadingEndsQuietlyAtLinesThatFitNothing) {
     const std::vector<Case> cases = {
         {"a comment as the only value", "a: # just a comment\nb: c\n", {{"a", "# just a comment"}, {"b", "c"}}},
         {"numbers and null are text", "a: 42\nb: null\nc: yes\nd: ~\n", {{"a", "42"}, {"b", "null"}, {"c", "yes"}, {"d", "~"}}},
-        {"a plain value continued further in", "a: one\n   two\nb: three\n", {{"a", "one"}}},
+        {"a plain value continued further in", "a: one\n   two\n\n   three\nb: four\n", {{"a", "one two\nthree"}, {"b", "four"}}},
+        {"a plain value and a deeper key", "a: one\n  k: v\nb: c\n", {{"a", "one"}}},
+        {"a quoted value that never closes stays on its line", "a: \"one\nb: two\n", {{"a", "\"one"}, {"b", "two"}}},
+        {"a quoted value closes before a comment", "a: 'it''s' # note\nb: \"x\" # y\n", {{"a", "it's"}, {"b", "x"}}},
         {"flow lists of texts", "a: [x, 'y',, \"z\", true]\nb: []\n",
          {{"a", {"x", "y", "z", "true"}}, {"b", nlohmann::json::array()}}},
         {"a flow map stays text", "a: {b: c}\n", {{"a", "{b: c}"}}},
         {"a list at its key's column", "matches:\n- trigger: a\n", {{"matches", ""}, {"- trigger", "a"}}},
-        {"a unicode escape loses only its backslash", "a: \"\\u00e9\"\n", {{"a", "u00e9"}}},
+        {"escapes of unicode", "a: \"\\u00e9\\x41\\U0001F600\\N\\_\\uZZZZ\"\n", {{"a", "\u00e9A\U0001F600\u0085\u00a0uZZZZ"}}},
         {"folded text keeps two spaces for an empty line", "a: >\n  one\n\n  two\n", {{"a", "one  two\n"}}},
         {"tabs are not indentation", "a:\n\tb: c\n", {{"a", ""}, {"b", "c"}}},
     };
@@ -200,13 +219,13 @@ TEST(EspansoImport, VariablesAndFormFields) {
 
 TEST(EspansoImport, AReadingThatStopsEarlySaysWhereAndThatLaterMatchesWereNotRead) {
     const std::string stopped = "Reading stopped at line 4, which fits no YAML structure; the matches after it were not read.";
-    // A plain value continued on the next line: what came before is kept, the rest is named.
-    auto converted = espanso("matches:\n  - trigger: \":a\"\n    replace: one\n      two\n  - trigger: \":b\"\n"
+    // A key deeper than the one before it: what came before is kept, the rest is named.
+    auto converted = espanso("matches:\n  - trigger: \":a\"\n    replace: one\n      two: 2\n  - trigger: \":b\"\n"
                              "    replace: three\n");
     EXPECT_EQ(textsOf(converted.items), (std::vector<std::string>{"one"}));
     EXPECT_EQ(converted.notes, (std::vector<std::string>{stopped}));
     // Through the whole import too: the note reaches the report.
-    auto report = read("matches:\n  - trigger: \":a\"\n    replace: one\n      two\n", "base.yml", {}, moxel::test::importMoment());
+    auto report = read("matches:\n  - trigger: \":a\"\n    replace: one\n      two: 2\n", "base.yml", {}, moxel::test::importMoment());
     EXPECT_EQ(report.notes, (std::vector<std::string>{stopped}));
 
     // Blank lines and comments after the last match are not a stop.

@@ -1,8 +1,10 @@
-// Outside input built to make the converters work hard: placeholders that never close and
-// triggers that all clash must still convert in one pass over the text (a converter that
-// rescans the rest of the text at every opening runs into the test's time-out instead).
+// Outside input built to make the converters work hard: placeholders that never close,
+// triggers that all clash and a million line ends must still convert in one pass over the text
+// (a converter that rescans the rest of the text at every opening, or moves it at every line
+// end, runs into the test's time-out instead).
 #include <gtest/gtest.h>
 
+#include "Imports/ImportText.h"
 #include "Imports/TemplateImport.h"
 #include "imports/ImportTestSupport.h"
 
@@ -55,4 +57,12 @@ TEST(ImportBounds, ManyClashingTriggersSettleInOnePass) {
     ASSERT_EQ(report.templates.size(), items.size());
     EXPECT_EQ(report.templates[0].trigger, "sig-3");
     EXPECT_EQ(report.templates.back().trigger, "sig-" + std::to_string(items.size() + 2));
+}
+
+TEST(ImportBounds, AMillionLineEndsReadInOnePass) {
+    const std::size_t rows = 1'000'000;
+    auto read = parseCSV(repeated("a,b\r\n", rows));
+    ASSERT_EQ(read.size(), rows);
+    EXPECT_EQ(read.back(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(importtext::replaced(repeated("&amp;", rows), "&amp;", "&"), std::string(rows, '&'));
 }

@@ -8,7 +8,9 @@ using namespace moxel;
 using namespace moxel::TemplateImport;
 using moxel::test::describedBlank;
 using moxel::test::importFixture;
+using moxel::test::importMoment;
 using moxel::test::textsOf;
+using moxel::test::triggersOf;
 using Kind = moxel::Template::Blank::Kind;
 
 namespace {
@@ -118,6 +120,7 @@ TEST(TextBlazeImport, TheFixture) {
                                             "${1|B,A,C|}${1=A:small|B:medium|C:large}",
                                             "Hi &<b>\n\nBye",
                                             "${date|\"yyyy-MM-dd\"|+1d} {time: LL; at=2024-01-01} {key: enter}",
+                                            "",
                                         }));
     EXPECT_EQ(converted.items[1].trigger, "/order");
     EXPECT_EQ(converted.items[1].title, "Order");
@@ -127,6 +130,18 @@ TEST(TextBlazeImport, TheFixture) {
                   "Some Text Blaze commands have no match in Amber Moxel, so they were kept as text: {time: LL; "
                   "at=2024-01-01}, {key}.",
               }));
+}
+
+TEST(TextBlazeImport, SnippetsWithoutTextAreNamedAmongTheOnesNotImported) {
+    // Neither "text" nor "html", an "html" of only tags, and a "text" that is not a string.
+    const auto folders = nlohmann::json::parse(R"({"folders": [{"snippets": [
+        {"name": "Nothing", "shortcut": "/none"}, {"shortcut": "/tags", "type": "html", "html": "<p></p>"},
+        {"name": "Number", "shortcut": "/n", "text": 5}, {"name": "Kept", "shortcut": "/kept", "text": "Hi"}]}]})");
+    auto report = read(folders.dump(), "blaze.json", {}, importMoment());
+    EXPECT_EQ(triggersOf(report), std::vector<std::string>{"kept"});
+    EXPECT_EQ(report.skipped, (std::vector<Skip>{{"Nothing", "it has no text"},
+                                                 {"/tags", "it has no text"},
+                                                 {"Number", "it has no text"}}));
 }
 
 TEST(TextBlazeDates, FormatsBecomeLooks) {
