@@ -93,6 +93,9 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
                                                                      std::make_shared<FillSurroundings>(*this)});
     fillCard->setController(blankFill_.get());
     QObject::connect(blankFill_.get(), &BlankFill::activeChanged, [this] { refreshClaimsSoon(); });
+    // The card has closed by then: the window says that the details typed in it were not kept.
+    QObject::connect(blankFill_.get(), &BlankFill::detailsNotSaved,
+                     [this](const QString& sentence) { setErrorMessage(sentence.toStdString()); });
     // The time saved is kept in the settings; a typed template's stops are selected through the
     // accessibility writer.
     FillRoad::Dependencies fillRoad{*blankFill_, ports_, templates_, preferences_};

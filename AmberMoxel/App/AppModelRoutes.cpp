@@ -5,6 +5,20 @@
 
 namespace moxel {
 
+namespace {
+
+// What the model noted of the user's writing is there to be looked at (the latest texts the
+// writing language was given), not a history: only the latest few are kept, however long the
+// program runs.
+constexpr std::size_t writingObservedKept = 16;
+
+void keepLatestWriting(std::vector<std::pair<std::string, std::string>>& observed) {
+    if (observed.size() > writingObservedKept)
+        observed.erase(observed.begin(), observed.end() - std::ptrdiff_t(writingObservedKept));
+}
+
+}  // namespace
+
 void AppModel::setTab(MainTab value) { settings_->setTab(value); }
 
 void AppModel::setOnboardingComplete(bool value) {
@@ -18,6 +32,7 @@ void AppModel::setPracticeDraft(std::string value) {
     practiceDraft_ = std::move(value);
     if (changed) emit practiceDraftChanged();
     writingObserved_.emplace_back(practiceDraft_, "");
+    keepLatestWriting(writingObserved_);
     emit writingLanguageChanged();
 }
 
@@ -93,6 +108,7 @@ void AppModel::tryCommand(const std::string& command) {
 
 void AppModel::noteWriting(const std::string& before, const std::string& after) {
     writingObserved_.emplace_back(before, after);
+    keepLatestWriting(writingObserved_);
     writingLanguage_.observe(before, after);
     emit writingLanguageChanged();
 }

@@ -5,6 +5,7 @@
 #include "App/AppModel.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Design/KeyCombo.h"
+#include "Extensions/SlashText.h"
 
 namespace moxel {
 
@@ -80,6 +81,9 @@ void AppModel::setEmojiTrigger(std::string value) {
 void AppModel::setEmojiSkin(std::string value) { settings_->setEmojiSkin(std::move(value)); }
 
 void AppModel::setTemplatePrefix(std::string value) {
+    // Only a prefix offered: no text, a space or a letter would make ordinary words triggers.
+    const auto& offered = Abbreviation::prefixes();
+    if (std::find(offered.begin(), offered.end(), value) == offered.end()) return;
     if (settings_->setTemplatePrefix(std::move(value)) && ports_.menus) {
         ports_.menus->close(true, false);
         ports_.menus->forgetKeys(true, false);

@@ -1,5 +1,6 @@
 // The updater's state as the About pane and the settings show it.
 #include "App/AppModel.h"
+#include "Updater/UpdateCycle.h"
 
 namespace moxel {
 
@@ -11,7 +12,20 @@ void AppModel::setUpdater(std::shared_ptr<AppUpdater> updater) {
     emit updateStateChanged();
 }
 
+namespace {
+
+// A switch the administrator's file fixes keeps the updater's value: asking for the other one
+// changes nothing.
+bool updaterSwitchForced(const AppModel& model, const char* key, bool differs) {
+    return model.updater() && differs && model.preferences().objectIsForced(key);
+}
+
+}  // namespace
+
 void AppModel::setAutomaticUpdates(bool value) {
+    if (updaterSwitchForced(*this, UpdateCycle::automaticChecksKey,
+                            updater_ && updater_->automaticallyChecksForUpdates() != value))
+        return emit updateStateChanged();  // a switch moved by hand shows the fixed value again
     bool changed = automaticUpdates_ != value;
     automaticUpdates_ = value;
     if (updater_ && updater_->automaticallyChecksForUpdates() != value) updater_->setAutomaticallyChecksForUpdates(value);
@@ -19,6 +33,9 @@ void AppModel::setAutomaticUpdates(bool value) {
 }
 
 void AppModel::setInstallsUpdatesAutomatically(bool value) {
+    if (updaterSwitchForced(*this, UpdateCycle::automaticDownloadsKey,
+                            updater_ && updater_->automaticallyDownloadsUpdates() != value))
+        return emit updateStateChanged();
     bool changed = installsUpdatesAutomatically_ != value;
     installsUpdatesAutomatically_ = value;
     if (updater_ && updater_->automaticallyDownloadsUpdates() != value) updater_->setAutomaticallyDownloadsUpdates(value);

@@ -39,7 +39,10 @@ bool LibraryPackCheck::updateIfDue(PreferenceDate now) {
         auto live = alive.lock();
         if (!live || !*live) return;
         running_ = false;
-        if (finished) preferences_->set(PreferenceValue(now), key);
+        // A failure counts as a check made a day short of a week ago: due again in a day.
+        const auto age = std::chrono::duration_cast<PreferenceDate::duration>(
+            std::chrono::duration<double>(finished ? 0.0 : dueAge - retryAfter));
+        preferences_->set(PreferenceValue(now - age), key);
     });
     return true;
 }

@@ -2,9 +2,10 @@
 // The weekly check that brings what was learned from the online library up to its newest
 // versions: a timer every six hours and a first look a minute after the start; the check runs
 // only while automatic update checks are on and a week has passed since the last finished one.
-// The date is written when the update has finished, so a check that failed or was cut short
-// (the program quit meanwhile) runs again at the next start; a check still running is not
-// started twice.
+// The date is written when the update has finished, so a check the program's end cut short runs
+// again at the next start. A check that failed (a library out of reach, a pack that does not
+// verify, perhaps never will) is written as due again a day later (`retryAfter`), not at every
+// start. A check still running is not started twice.
 //
 // Main thread only.
 #include <functional>
@@ -23,6 +24,7 @@ public:
     static constexpr double interval = 21'600;   // seconds between timer firings
     static constexpr double firstAfter = 60;     // seconds from scheduling to the first look
     static constexpr double dueAge = 604'800;    // seconds after the last finished check
+    static constexpr double retryAfter = 86'400; // seconds after a failed check
     static constexpr const char* key = "libraryPackCheck";
 
     // Runs the update; `done(true)` once it finished, `done(false)` when it failed.

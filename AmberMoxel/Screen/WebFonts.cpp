@@ -116,6 +116,33 @@ void registerFolder(const fs::path& folder) {
 // "scheme://host:port/" of an address as the transport reads it, or nothing.
 std::optional<std::string> origin(const std::string& address) { return NetworkFetch::resolveReference(address, "/"); }
 
+// A font file's bytes, or nothing. A link on the service's own origin goes through the
+// service's transport; any other goes only to a public host, and the connection is pinned to
+// the very addresses found public (the guarded fetch's transport), so that a second lookup
+// cannot lead it onto this computer or the local network.
+std::optional<std::string> fetchFontFile(const std::string& link, std::stop_token stop) {
+    auto own = origin(service().address);
+    if (auto at = origin(link); own && at && *own == *at) return text(link, fileLimit, stop);
+    NetworkFetch::Address screened;
+    try {
+        screened = NetworkFetch::screen(link);
+    } catch (const NetworkFetch::Failure&) {
+        return std::nullopt;
+    }
+    auto addresses = Platform::addresses();
+    auto transport = NetworkFetch::transport();
+    if (!addresses || !transport) return std::nullopt;
+    auto pinned = NetworkFetch::vetted(screened.host, *addresses);
+    if (!pinned) return std::nullopt;
+    NetworkFetch::Request request{screened, std::move(*pinned), 60, int64_t(fileLimit),
+                                  [stop] { return stop.stop_requested(); }};
+    NetworkFetch::Response response = transport->get(request);
+    if (response.outcome != NetworkFetch::Response::Outcome::answered || response.status != 200 ||
+        response.body.size() > fileLimit)
+        return std::nullopt;
+    return std::move(response.body);
+}
+
 bool download(const std::string& family, std::stop_token stop) {
     const fs::path into = folder(family);
     if (!children(into).empty()) return true;
@@ -133,8 +160,7 @@ bool download(const std::string& family, std::stop_token stop) {
     fs::create_directories(into, error);
     for (const std::string& link : kept) {
         if (stop.stop_requested()) return false;  // the program is ending: register nothing
-        if (!linkAllowed(link)) continue;
-        auto bytes = text(link, fileLimit, stop);
+        auto bytes = fetchFontFile(link, stop);
         if (!bytes) continue;
         if (!Asar::writeWhole(into / fileName(link), *bytes)) Log::warning("FONTS", "a downloaded font could not be written");
     }

@@ -2,8 +2,8 @@
 // Web font families a host names but this computer lacks: downloaded from the web font service
 // into the user's caches folder ("ambermoxel/Fonts"), once per family and run, and registered
 // for this process only. Only families of the known list are fetched, only over https, font
-// files only from the service or public hosts, each style sheet and font file within a size
-// limit; a family's folder is named by a digest of its name and a file keeps its own name only
+// files only from the service or public hosts (connected to at the addresses found public), each
+// style sheet and font file within a size limit; a family's folder is named by a digest of its name and a file keeps its own name only
 // when that is a plain font file name. Families the
 // service lacks are remembered for 7 days under "WebFonts.missing". Any thread; a download runs
 // on a thread of its own and `ensure` waits for it.
@@ -47,7 +47,8 @@ std::filesystem::path folder(const std::string& family);
 bool fetchable(const std::string& address);
 // Whether a font link of a style sheet may be followed: on the service's own scheme, host and
 // port, or an address the guarded fetch's screen passes whose host is public (every address a
-// name resolves to included); never this computer or the local network.
+// name resolves to included); never this computer or the local network. A download fetches
+// such a link through the guarded fetch's transport, connecting only to those addresses.
 bool linkAllowed(const std::string& link);
 // The font links of a style sheet: the addresses after "url(" up to ")", keeping those whose
 // path ends in ".ttf", in order (at most `linksLimit`).

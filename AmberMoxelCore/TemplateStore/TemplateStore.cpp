@@ -374,8 +374,10 @@ bool TemplateStore::saveMe(const MeProfile& profile) {
     } catch (const std::exception&) {
         return false;
     }
+    // Disk first: a failed write leaves the details as they were, in memory and on disk.
+    if (!TemplateFiles::write(data, root() / "Me.json")) return false;
     assign(me_, profile, Field::me);
-    return TemplateFiles::write(data, root() / "Me.json");
+    return true;
 }
 
 // ---- Start and stop

@@ -2,9 +2,12 @@
 // back, merging them with what another computer put there, keeping the store current with
 // changes made elsewhere, and folding the sync tool's conflict copies of the own pack back in.
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 
 #include "Platform/Log.h"
 #include "TemplateStore/ClockTimers.h"
+#include "TemplateStore/SyncedFolder.h"
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
 
@@ -13,6 +16,47 @@ namespace moxel {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> TemplateStore::cloudRoot() const { return cloudAtCreation_; }
+
+namespace {
+
+// A name the store itself writes in a synced folder (its files, their temporary and kept
+// copies, the lock file) or a sync tool's conflict copy of the own pack.
+bool storeFileName(const std::string& name) {
+    static const std::set<std::string> own = {"MyTemplates.json", "Me.json", "TemplateState.json", "TemplateHistory.json",
+                                              "Templates", TemplateFiles::lockName};
+    if (own.count(name) || TemplateStore::isConflictCopy(name)) return true;
+    for (const char* file : {"MyTemplates.json", "Me.json"}) {
+        const std::string base = file;
+        if (name.rfind(base + ".corrupt", 0) == 0 || name.rfind("." + base + ".tmp-", 0) == 0) return true;
+    }
+    return false;
+}
+
+fs::path userHome() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    return {};
+}
+
+}  // namespace
+
+fs::path syncedfolder::target(const fs::path& picked, const fs::path& home) {
+    const fs::path folder = picked.lexically_normal();
+    const fs::path sub = folder / subfolder;
+    if (!home.empty()) {
+        // The home folder and every folder above it hold the user's own files, listed or not.
+        const fs::path normalHome = (home.lexically_normal() / "").parent_path();
+        const fs::path normalFolder = (folder / "").parent_path();
+        const auto rest = normalHome.lexically_relative(normalFolder);
+        if (!rest.empty() && *rest.begin() != "..") return sub;
+    }
+    std::error_code error;
+    // Another computer's templates are there already: this is the synced folder.
+    if (fs::exists(folder / "MyTemplates.json", error)) return folder;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (!storeFileName(it->path().filename().string())) return sub;
+    }
+    return folder;
+}
 
 bool TemplateStore::isConflictCopy(const std::string& name) {
     fs::path path(name);
@@ -65,7 +109,7 @@ bool TemplateStore::setInICloud(bool on, const std::optional<std::string>& folde
         if (onError) onError("Choose a synced folder first.");
         return false;
     }
-    fs::path target = fs::path(chosen).lexically_normal();
+    fs::path target = folder ? syncedfolder::target(*folder, userHome()) : fs::path(chosen).lexically_normal();
     std::error_code error;
     fs::create_directories(target / "Templates", error);
     if (error || !fs::is_directory(target / "Templates", error)) {
@@ -74,6 +118,26 @@ bool TemplateStore::setInICloud(bool on, const std::optional<std::string>& folde
     }
     Stored local = stored(storageRoot_);
     Stored there = stored(target);
+    // What the folder holds that does not read is kept whole beside it before the merged files
+    // are written over it; when it cannot be kept, nothing is written.
+    auto keepDamaged = [&](const char* name, std::size_t limit) {
+        auto kept = TemplateFiles::keepAside(target / name, limit);
+        if (!kept) {
+            if (onError) onError("Could not write to the synced folder.");
+            return false;
+        }
+        Log::warning("TEMPLATES", std::string(name) + " in the synced folder does not read; a copy is kept as " +
+                                      kept->filename().string());
+        if (onError)
+            onError(std::string(name) + " in the synced folder could not be read. It is kept beside it as " +
+                    kept->filename().string() + ".");
+        return true;
+    };
+    if (there.mineDamaged && !keepDamaged("MyTemplates.json", TemplateFiles::packLimit)) return false;
+    if (there.meDamaged) {
+        if (!keepDamaged("Me.json", TemplateFiles::recordLimit)) return false;
+        there.me.reset();  // this computer's details take its place
+    }
     TemplatePack mine;
     if (!local.mine && !there.mine) {
         mine = TemplatePack::mine({}, std::nullopt);

@@ -148,10 +148,16 @@ int Appcast::compareVersions(std::string_view a, std::string_view b) {
 }
 
 std::optional<AppcastItem> Appcast::newest(const std::vector<AppcastItem>& items, std::string_view current) {
+    // The running version is the version shown ("1.4"), not a build number: it is compared with
+    // the item's shown version, as the downloaded build's own facts are. Between items, the
+    // build number decides among builds of one version.
+    auto newer = [](const AppcastItem& a, const AppcastItem& b) {
+        int byVersion = compareVersions(a.shortVersion, b.shortVersion);
+        return byVersion != 0 ? byVersion > 0 : compareVersions(a.version, b.version) > 0;
+    };
     const AppcastItem* best = nullptr;
     for (auto& item : items)
-        if (compareVersions(item.version, current) > 0 && (!best || compareVersions(item.version, best->version) > 0))
-            best = &item;
+        if (compareVersions(item.shortVersion, current) > 0 && (!best || newer(item, *best))) best = &item;
     return best ? std::optional<AppcastItem>(*best) : std::nullopt;
 }
 

@@ -39,7 +39,8 @@ namespace Appcast {
 std::vector<AppcastItem> parse(std::string_view xml);
 // Dotted numbers compared part by part (missing parts count as 0; non-digits end a part).
 int compareVersions(std::string_view a, std::string_view b);
-// The newest item above `current`, if any.
+// The newest item whose shown version is above `current` (the running version, not its build
+// number), if any.
 std::optional<AppcastItem> newest(const std::vector<AppcastItem>& items, std::string_view current);
 }  // namespace Appcast
 

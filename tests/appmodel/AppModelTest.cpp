@@ -3,6 +3,7 @@
 
 
 #include "App/AppModel.h"
+#include "FillCard/BlankFill.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
@@ -267,6 +268,29 @@ TEST(AppModelSettings, ForcedSettingsKeepTheManagedValue) {
         EXPECT_EQ(notices, 0);
         EXPECT_EQ(f.store->dictionaryRepresentation(), before);
         EXPECT_TRUE(f.calls.empty()) << f.calls.front();
+    }
+}
+
+// Only an offered prefix is taken: no text, a space, a letter or any other mark would make
+// ordinary words triggers. A refused one changes, writes and closes nothing.
+TEST(AppModelSettings, TemplatePrefixTakesOnlyAnOfferedPrefix) {
+    for (const char* refused : {"", " ", "a", ";;;", ";; ", "/", ",", "\t"}) {
+        SCOPED_TRACE(std::string("\"") + refused + "\"");
+        Fixture f(PreferenceTable{{"templatePrefix", ";;"}});
+        auto before = f.store->dictionaryRepresentation();
+        SignalCount spy(f.model.get(), &AppModel::templatePrefixChanged);
+        f.calls.clear();
+        f.model->setTemplatePrefix(refused);
+        EXPECT_EQ(f.model->templatePrefix(), ";;");
+        EXPECT_EQ(f.store->dictionaryRepresentation(), before);
+        EXPECT_EQ(spy.count(), 0);
+        EXPECT_TRUE(f.calls.empty()) << f.calls.front();
+    }
+    for (const char* offered : {";", ";;", ",,"}) {
+        Fixture f;
+        f.model->setTemplatePrefix(offered);
+        EXPECT_EQ(f.model->templatePrefix(), offered);
+        EXPECT_EQ(f.store->object("templatePrefix"), PreferenceValue(std::string(offered)));
     }
 }
 
@@ -653,12 +677,34 @@ TEST(AppModelRoutes, ErrorMessageAsksForTheRefusedReactionEachTime) {
     EXPECT_EQ(f.model->notices().reaction()->id, 2);
 }
 
+// Details typed in a fill card that could not be kept: the card has closed, the window says so.
+TEST(AppModelRoutes, DetailsAFillCardCouldNotSaveAreReported) {
+    Fixture f;
+    ASSERT_FALSE(f.model->errorMessage());
+    emit f.model->blankFill().detailsNotSaved(QStringLiteral("Your details could not be saved."));
+    EXPECT_EQ(f.model->errorMessage(), "Your details could not be saved.");
+}
+
 TEST(AppModelRoutes, PracticeDraftNotesWritingOnEveryAssignment) {
     Fixture f;
     f.model->setPracticeDraft("Hello");
     f.model->setPracticeDraft("Hello");
     EXPECT_EQ(f.model->writingObserved().size(), 2u);
     EXPECT_EQ(f.model->writingObserved().back(), (std::pair<std::string, std::string>{"Hello", ""}));
+}
+
+// A long session notes writing at every key: only the latest texts are kept, newest last.
+TEST(AppModelRoutes, KeepsOnlyTheLatestWritingNoted) {
+    Fixture f;
+    for (int i = 0; i < 5000; ++i) {
+        f.model->noteWriting("before " + std::to_string(i), "after");
+        f.model->setPracticeDraft("draft " + std::to_string(i));
+    }
+    const auto& observed = f.model->writingObserved();
+    EXPECT_GE(observed.size(), 2u);
+    EXPECT_LE(observed.size(), 64u);
+    EXPECT_EQ(observed.back(), (std::pair<std::string, std::string>{"draft 4999", ""}));
+    EXPECT_EQ(observed[observed.size() - 2], (std::pair<std::string, std::string>{"before 4999", "after"}));
 }
 
 }  // namespace
@@ -711,6 +757,48 @@ TEST(AppModelUpdates, MirrorsTheUpdaterAndPassesSwitchesBack) {
     m.setUpdater(nullptr);
     EXPECT_FALSE(m.automaticUpdates());
     EXPECT_FALSE(m.lastUpdateCheck);
+}
+
+// The updater's switches the administrator's file fixes: the model keeps the updater's value
+// whoever asks, and the updater is not told to change (its own check timer stays as it is).
+TEST(AppModelUpdates, ForcedSwitchesKeepTheUpdatersValue) {
+    struct Case {
+        const char* key;
+        std::function<void(AppModel&, bool)> assign;
+        std::function<bool(const AppModel&)> read;
+    };
+    const std::vector<Case> cases = {
+        {"SUEnableAutomaticChecks", [](AppModel& m, bool on) { m.setAutomaticUpdates(on); },
+         [](const AppModel& m) { return m.automaticUpdates(); }},
+        {"SUAutomaticallyUpdate", [](AppModel& m, bool on) { m.setInstallsUpdatesAutomatically(on); },
+         [](const AppModel& m) { return m.installsUpdatesAutomatically(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Fixture f({{c.key, true}});
+        f.store->setForced({c.key});
+        auto& m = *f.model;
+        auto updater = std::make_shared<FakeUpdater>();
+        updater->checks = updater->downloads = true;
+        m.setUpdater(updater);
+        EXPECT_TRUE(c.read(m));
+        int told = 0;
+        QObject::connect(&m, &AppModel::updateStateChanged, [&] { ++told; });
+        c.assign(m, false);
+        EXPECT_TRUE(c.read(m));
+        EXPECT_TRUE(updater->writes.empty());
+        EXPECT_EQ(told, 1);  // a switch moved by hand reads the fixed value again
+        c.assign(m, true);
+        EXPECT_TRUE(updater->writes.empty());
+    }
+    // The other switch still follows the user.
+    Fixture f({{"SUEnableAutomaticChecks", true}});
+    f.store->setForced({"SUEnableAutomaticChecks"});
+    auto updater = std::make_shared<FakeUpdater>();
+    updater->checks = true;
+    f.model->setUpdater(updater);
+    f.model->setInstallsUpdatesAutomatically(true);
+    EXPECT_THAT(updater->writes, ElementsAre("downloads on"));
 }
 
 TEST(AppModelUpdates, FoundAndReadyPostNoticesWithTheUpdateAction) {

@@ -1,6 +1,6 @@
-// The weekly library check: when it is due, that it runs once at a time, that only a finished
-// update writes its date (a failed or cut-short check runs again at the next start), and that
-// the app model schedules it at its start over its own preferences.
+// The weekly library check: when it is due, that it runs once at a time, that a finished update
+// writes its date (a failed one is due again a day later, a cut-short one at the next start),
+// and that the app model schedules it at its start over its own preferences.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,16 +91,21 @@ TEST(LibraryPackCheck, TwoLooksInQuickSuccessionUpdateOnce) {
     EXPECT_EQ(rig.updates, 1);
 }
 
-// A check that failed, or that the program's end cut short, is not counted as done: the next
-// start runs it, rather than a week later.
-TEST(LibraryPackCheck, AFailedOrInterruptedCheckRunsAgainAtTheNextStart) {
+// A check the program's end cut short is not counted as done: the next start runs it. One that
+// failed (a pack that never verifies fails every time) waits a day, not the next start.
+TEST(LibraryPackCheck, AFailedCheckWaitsADayAndAnInterruptedOneRunsAtTheNextStart) {
+    const auto day = std::chrono::seconds(int64_t(LibraryPackCheck::retryAfter));
     Check failed;
     ASSERT_TRUE(failed.check->updateIfDue(now));
     failed.finish(false);
-    EXPECT_FALSE(failed.stored().has_value());
     failed.again();
-    EXPECT_TRUE(failed.check->updateIfDue(now + 60s));
+    EXPECT_FALSE(failed.check->updateIfDue(now + 60s));
+    EXPECT_FALSE(failed.check->updateIfDue(now + day - 1s));
+    EXPECT_EQ(failed.updates, 1);
+    EXPECT_TRUE(failed.check->updateIfDue(now + day));
     EXPECT_EQ(failed.updates, 2);
+    failed.finish(true);  // once it goes through, the next is a week away
+    EXPECT_EQ(failed.stored(), now + day);
 
     Check cut;
     ASSERT_TRUE(cut.check->updateIfDue(now));

@@ -193,7 +193,8 @@ TEST(BlankFill, DetailsAreSavedOrTheFailureReported) {
             test::writeWhole(rig.store->root(), "a file where the folder was");
         }
         rig.fill->handleKey(36, "", false, false);
-        EXPECT_EQ(rig.store->me().value("role"), "Editor");
+        // A details file that could not be written leaves the details as they were.
+        EXPECT_EQ(rig.store->me().value("role"), writable ? std::optional<std::string>("Editor") : std::nullopt);
         EXPECT_EQ(failed, writable ? 0 : 1) << writable;
         EXPECT_EQ(rig.committed.size(), 1u);
     }

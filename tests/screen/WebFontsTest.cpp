@@ -14,6 +14,7 @@
 
 #include <QFontDatabase>
 
+#include "Extensions/NetworkFetch.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
@@ -211,12 +212,42 @@ public:
     }
 };
 
-TEST(WebFonts, FontLinksGoOnlyToTheServiceOrPublicHosts) {
+// Records what the guarded fetch's transport was asked: the address and the addresses the
+// connection was pinned to.
+class PinnedFontFiles final : public NetworkFetch::PinnedTransport {
+public:
+    std::vector<std::pair<std::string, std::vector<std::string>>> asked;
+    std::mutex lock;
+    NetworkFetch::Response get(const NetworkFetch::Request& request) override {
+        std::vector<std::string> pinned;
+        for (const auto& bytes : request.pinned) {
+            char text[INET6_ADDRSTRLEN] = {};
+            inet_ntop(bytes.size() == 4 ? AF_INET : AF_INET6, bytes.data(), text, sizeof text);
+            pinned.push_back(text);
+        }
+        std::lock_guard hold(lock);
+        asked.emplace_back(request.address.url, pinned);
+        EXPECT_LE(request.limit, int64_t(WebFonts::fileLimit));
+        NetworkFetch::Response response;
+        response.outcome = NetworkFetch::Response::Outcome::answered;
+        response.status = 200;
+        response.body = "font bytes";
+        return response;
+    }
+};
+
+// The links a style sheet names: the service's own go through the service; a public host's go
+// through the guarded fetch's transport, pinned to the addresses that were found public (a
+// second lookup cannot turn them to this computer); the rest are never asked for.
+TEST(WebFonts, FontLinksGoOnlyToTheServiceOrPinnedPublicHosts) {
     FontService service("webfonts-hosts");
     auto addresses = std::make_shared<TableAddresses>();
     addresses->names = {{"static.test", "93.184.216.34"}, {"inside.test", "192.168.1.5"}};
     const auto savedAddresses = Platform::addresses();
     Platform::setAddresses(addresses);
+    auto pinned = std::make_shared<PinnedFontFiles>();
+    const auto savedTransport = NetworkFetch::transport();
+    NetworkFetch::setTransport(pinned);
     const std::string base = "https://fonts.test";
     const std::string withAxes = base + "/css2?family=Moxel+Testb:ital,wght@0,400;0,700;1,400;1,700";
     const std::vector<std::string> links = {
@@ -240,8 +271,12 @@ TEST(WebFonts, FontLinksGoOnlyToTheServiceOrPublicHosts) {
 
     EXPECT_TRUE(WebFonts::ensure("Moxel Testb"));
     Platform::setAddresses(savedAddresses);
-    EXPECT_EQ(http->asked, (std::vector<std::string>{withAxes, base + "/own.ttf", "https://static.test/public-name.ttf",
-                                                     "https://93.184.216.34/public-literal.ttf"}));
+    NetworkFetch::setTransport(savedTransport);
+    EXPECT_EQ(http->asked, (std::vector<std::string>{withAxes, base + "/own.ttf"}));
+    using Pinned = std::pair<std::string, std::vector<std::string>>;
+    EXPECT_EQ(pinned->asked, (std::vector<Pinned>{{"https://static.test/public-name.ttf", {"93.184.216.34"}},
+                                                  {"https://93.184.216.34/public-literal.ttf", {"93.184.216.34"}}}));
+    EXPECT_EQ(slurp(WebFonts::folder("Moxel Testb") / "public-name.ttf"), "font bytes");
 }
 
 TEST(WebFonts, LinksAndFileNamesFromOutsideTextAreChecked) {

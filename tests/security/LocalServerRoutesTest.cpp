@@ -62,5 +62,58 @@ TEST(LocalServerRoutes, AGuardedPortIsAskedBeforeEveryRequest) {
     Routes::guardPort(server.port(), [] { return true; });
 }
 
+// Every spelling of this computer and of the port reaches the guard; addresses elsewhere, and
+// other ports, do not.
+TEST(LocalServerRoutes, EverySpellingOfAGuardedPortIsAsked) {
+    const int port = 47213;
+    int asked = 0;
+    Routes::guardPort(port, [&] {
+        ++asked;
+        return false;
+    });
+    const std::string p = std::to_string(port);
+    const std::vector<std::string> guarded = {
+        "http://127.0.0.1:" + p + "/health",
+        "http://127.0.0.1:" + p,
+        "http://127.0.0.1:" + p + "?slots",
+        "http://127.0.0.1:" + p + "#x",
+        "HTTP://127.0.0.1:" + p + "/health",
+        "https://127.0.0.1:" + p + "/health",
+        "http://localhost:" + p + "/health",
+        "http://LocalHost.:" + p + "/health",
+        "http://api.localhost:" + p + "/health",
+        "http://127.1:" + p + "/health",
+        "http://127.0.0.2:" + p + "/health",
+        "http://0x7f000001:" + p + "/health",
+        "http://2130706433:" + p + "/health",
+        "http://0.0.0.0:" + p + "/health",
+        "http://[::1]:" + p + "/health",
+        "http://[::ffff:127.0.0.1]:" + p + "/health",
+        "http://user:secret@127.0.0.1:" + p + "/health",
+        "http://%31%32%37.0.0.1:" + p + "/health",
+        "http://127.0.0.1:000" + p + "/health",
+    };
+    for (const auto& url : guarded) {
+        const int before = asked;
+        EXPECT_FALSE(Routes::allowed(url)) << url;
+        EXPECT_EQ(asked, before + 1) << url;
+    }
+    const std::vector<std::string> elsewhere = {
+        "http://127.0.0.1:" + std::to_string(port + 1) + "/health",
+        "http://127.0.0.1/health",
+        "http://example.org:" + p + "/health",
+        "http://127.0.0.1:" + p + "@example.org/health",
+        "http://128.0.0.1:" + p + "/health",
+        "http+unix://%2Frun%2Fs.sock/health",
+        "ftp://127.0.0.1:" + p + "/",
+    };
+    for (const auto& url : elsewhere) EXPECT_TRUE(Routes::allowed(url)) << url;
+    EXPECT_EQ(asked, int(guarded.size()));
+    // A port on this computer that does not read as one is refused without asking.
+    for (const char* url : {"http://127.0.0.1:99999999/health", "http://localhost:80a/health", "http://[::1]x/"})
+        EXPECT_FALSE(Routes::allowed(url)) << url;
+    Routes::guardPort(port, [] { return true; });
+}
+
 }  // namespace
 }  // namespace moxel::test

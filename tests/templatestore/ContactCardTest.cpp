@@ -109,3 +109,35 @@ TEST(ContactCardFill, FoldsTheCardIntoTheDetails) {
     EXPECT_EQ(MeProfile::decode(fileText(rig.storage() / "Me.json")).value("name"), "Edward Farrow");
     EXPECT_EQ(CardFill::fold("Example Ltd"), CardFill::fold("example ltd,"));
 }
+
+// Both ways of changing the details write Me.json before changing them in memory: a write that
+// fails leaves the store's details as they were, and says so.
+TEST(ContactCardFill, FailedWriteKeepsTheDetails) {
+    PinnedMoment pinned;
+    StoreRig rig;
+    auto card = std::make_shared<Card>();
+    auto& store = rig.loaded([&](TemplateStore::Dependencies& d) { d.contacts = card; });
+    const MeProfile before(std::map<std::string, std::string>{{"name", "Ned Farrow"}, {"email", "ned@example.com"}});
+    ASSERT_TRUE(store.saveMe(before));
+    card->card = std::map<std::string, std::string>{{"name", "Edward Farrow"}, {"phone", "+44 1632 960123"}};
+
+    const std::vector<std::pair<const char*, std::function<bool()>>> writers = {
+        {"saveMe", [&] { return store.saveMe(MeProfile(std::map<std::string, std::string>{{"name", "Edward"}})); }},
+        {"card fill", [&] { return store.fillDetailsFromContactCard({"name"}).kind != CardFill::Kind::notSaved; }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        // A folder where the file goes: the rename over it fails.
+        fs::remove(rig.storage() / "Me.json");
+        fs::create_directories(rig.storage() / "Me.json" / "held");
+        EXPECT_FALSE(write());
+        EXPECT_EQ(store.me(), before);
+        fs::remove_all(rig.storage() / "Me.json");
+        ASSERT_TRUE(store.saveMe(before));
+    }
+    // Once the file can be written, the same fill goes through.
+    EXPECT_EQ(store.fillDetailsFromContactCard({"name"}).kind, CardFill::Kind::replaced);
+    EXPECT_EQ(store.me().value("name"), "Edward Farrow");
+    EXPECT_EQ(MeProfile::decode(fileText(rig.storage() / "Me.json")).value("name"), "Edward Farrow");
+}
+

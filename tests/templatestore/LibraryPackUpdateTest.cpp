@@ -185,17 +185,18 @@ TEST_F(LibraryPackUpdate, WhatCannotBeReadLeavesTheLearnedPackAndReportsAFailure
 }
 
 // The weekly check brings the learned pack up to date and writes its date; a check whose index
-// could not be fetched leaves the pack and writes no date, so the next start runs it again.
-TEST_F(LibraryPackUpdate, TheWeeklyCheckUpdatesLearnedPacksAndRetriesAFailedFetchAtTheNextStart) {
+// could not be fetched leaves the pack and is due again a day later (not at every start).
+TEST_F(LibraryPackUpdate, TheWeeklyCheckUpdatesLearnedPacksAndRetriesAFailedFetchADayLater) {
     const auto now = std::chrono::system_clock::now();
+    const auto day = std::chrono::seconds(int64_t(LibraryPackCheck::retryAfter));
     auto check = [](Model& m) {
         auto* found = m.model->findChild<LibraryPackCheck*>("libraryPackCheck");
         EXPECT_NE(found, nullptr);
         return found;
     };
-    auto run = [&](Model& m) {
+    auto run = [&](Model& m, std::chrono::system_clock::time_point at) {
         LibraryPackCheck* c = check(m);
-        if (!c || !c->updateIfDue(now)) return false;
+        if (!c || !c->updateIfDue(at)) return false;
         for (int i = 0; i < 1000 && c->running(); ++i) m.fakes.queue->runNext();
         return !c->running();
     };
@@ -203,18 +204,18 @@ TEST_F(LibraryPackUpdate, TheWeeklyCheckUpdatesLearnedPacksAndRetriesAFailedFetc
         auto m = start();
         m->model->templates().install(pack("lib.law", "1.0.0", {{"law", "old law"}}).encoded(), TemplateSource::library, {});
         const std::string law = fileOf("lib.law");
-        ASSERT_TRUE(run(*m));  // nothing served
+        ASSERT_TRUE(run(*m, now));  // nothing served
         EXPECT_EQ(fileOf("lib.law"), law);
-        EXPECT_FALSE(preferences->object(LibraryPackCheck::key).has_value());
     }
     publish({pack("lib.law", "1.1.0", {{"law", "new law"}})}, "2026-11-02T12:00:00Z", "\"v1\"");
     auto again = start();
-    ASSERT_TRUE(run(*again));
+    EXPECT_FALSE(check(*again)->updateIfDue(now + std::chrono::minutes(1))) << "a failed check waits a day";
+    ASSERT_TRUE(run(*again, now + day));
     EXPECT_EQ(textsOf(learned(*again, "lib.law")), std::vector<std::string>{"law=new law"});
     auto stored = preferences->object(LibraryPackCheck::key);
     ASSERT_TRUE(stored && stored->date());
-    EXPECT_EQ(*stored->date(), now);
-    EXPECT_FALSE(check(*again)->updateIfDue(now + std::chrono::hours(1)));
+    EXPECT_EQ(*stored->date(), now + day);
+    EXPECT_FALSE(check(*again)->updateIfDue(now + day + std::chrono::hours(1)));
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 // the folder watch that refreshes soon after the sync tool writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "TemplateStore/ClockTimers.h"
 #include "TemplateStore/FolderWatch.h"
+#include "TemplateStore/SyncedFolder.h"
 #include "TemplateStore/TemplateFiles.h"
 #include "templatestore/StoreRig.h"
 
@@ -100,6 +102,88 @@ TEST(SyncedFolder, ReportsAFailedMove) {
     EXPECT_TRUE(fs::exists(cloud / "Templates" / "a.one.json"));
     EXPECT_TRUE(fs::exists(cloud / "MyTemplates.json"));
     EXPECT_FALSE(rig.preferences->boolValue("templatesInICloud"));
+}
+
+// Files of another computer's that do not read are kept whole, and the user is told, before
+// the merged files are written over them.
+TEST(SyncedFolder, KeepsDamagedFilesOfTheFolderAside) {
+    PinnedMoment pinned;
+    StoreRig rig;
+    fs::path cloud = rig.folder.path() / "Sync";
+    const std::string damagedPack = "{\"schemaVersion\": 2, \"templ";
+    const std::string damagedMe = "{\"values\": {\"name\": \"Ned";
+    writeText(cloud / "MyTemplates.json", damagedPack);
+    writeText(cloud / "Me.json", damagedMe);
+    writeText(rig.storage() / "Me.json", R"({"values":{"name":"Local Ned"}})");
+    auto& store = rig.loaded();
+    ASSERT_TRUE(store.save(makeTemplate("sig", "Thanks"), std::nullopt));
+
+    ASSERT_TRUE(store.setInICloud(true, cloud.string()));
+    EXPECT_EQ(store.root(), cloud);
+    EXPECT_EQ(fileText(cloud / "MyTemplates.json.corrupt"), damagedPack);
+    EXPECT_EQ(fileText(cloud / "Me.json.corrupt"), damagedMe);
+    EXPECT_EQ(rig.errors, (std::vector<std::string>{
+                              "MyTemplates.json in the synced folder could not be read. It is kept beside it as "
+                              "MyTemplates.json.corrupt.",
+                              "Me.json in the synced folder could not be read. It is kept beside it as Me.json.corrupt.",
+                          }));
+    // This computer's templates and details take the damaged files' places.
+    EXPECT_EQ(triggersOf(store.mine()), std::vector<std::string>{"sig"});
+    EXPECT_EQ(store.me().value("name"), "Local Ned");
+    EXPECT_TRUE(pythonReads({{cloud / "MyTemplates.json", true}, {cloud / "Me.json", true}}));
+}
+
+TEST(SyncedFolder, MovesIntoASubfolderOfAFolderOfTheUsersFiles) {
+    PinnedMoment pinned;
+    StoreRig rig;
+    const fs::path home = rig.folder.path() / "home";
+    writeText(home / "Templates" / "Letter.odt", "the user's own file template");
+    writeText(home / "Sync" / "holiday.jpg", "a photo");
+    writeText(home / "Nextcloud" / "Amber Moxel" / "MyTemplates.json", "{}");
+    writeText(home / "Nextcloud" / "notes.txt", "notes");
+    writeText(home / "Dropbox" / "MyTemplates.json", "{}");
+    writeText(home / "Dropbox" / "notes.txt", "kept by an older version beside the templates");
+    writeText(home / "Shared" / "MyTemplates 2.json", "{}");
+    writeText(home / "Shared" / ".ambermoxel.lock", "");
+    writeText(home / "Shared" / "Templates" / "library.a.json", "{}");
+    fs::create_directories(home / "Empty");
+    struct Case {
+        fs::path picked;
+        fs::path used;
+    };
+    const std::vector<Case> cases = {
+        {home, home / "Amber Moxel"},
+        {home / "", home / "Amber Moxel"},
+        {rig.folder.path(), rig.folder.path() / "Amber Moxel"},  // above the home folder
+        {"/", "/Amber Moxel"},
+        {home / "Templates", home / "Templates" / "Amber Moxel"},
+        {home / "Sync", home / "Sync" / "Amber Moxel"},
+        {home / "Nextcloud", home / "Nextcloud" / "Amber Moxel"},
+        {home / "Dropbox", home / "Dropbox"},  // the templates are there already
+        {home / "Shared", home / "Shared"},    // nothing but the store's own files
+        {home / "Empty", home / "Empty"},
+        {home / "New", home / "New"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(syncedfolder::target(c.picked, home), c.used) << c.picked;
+
+    // Picking a folder of the user's files moves the templates into its subfolder; the user's
+    // files stay as they were.
+    const char* kept = std::getenv("HOME");
+    const std::string before = kept ? kept : "";
+    ::setenv("HOME", home.c_str(), 1);
+    auto& store = rig.loaded();
+    ASSERT_TRUE(store.save(makeTemplate("sig", "Thanks"), std::nullopt));
+    const bool moved = store.setInICloud(true, home.string());
+    if (kept) ::setenv("HOME", before.c_str(), 1);
+    else ::unsetenv("HOME");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(store.root(), home / "Amber Moxel");
+    EXPECT_EQ(store.cloudFolder(), (home / "Amber Moxel").string());
+    EXPECT_EQ(rig.preferences->string("templatesCloudFolder"), (home / "Amber Moxel").string());
+    EXPECT_FALSE(fs::exists(home / "MyTemplates.json"));
+    EXPECT_EQ(TemplateFiles::list(home / "Templates"), std::vector<fs::path>{home / "Templates" / "Letter.odt"});
+    EXPECT_TRUE(fs::exists(home / "Amber Moxel" / "MyTemplates.json"));
 }
 
 TEST(SyncedFolder, RefreshesAndFoldsConflictCopies) {

@@ -279,6 +279,35 @@ TEST(Updater, ReadsFeedsAndComparesVersions) {
     EXPECT_THROW(Appcast::parse("{\"not\": \"xml\"}"), UpdateError);
 }
 
+// The running version is the shown one ("1.4"); a feed's build numbers ("sparkle:version") are
+// not versions, so a plain build number never passes for a newer version.
+TEST(Updater, ComparesTheRunningVersionWithTheShownVersions) {
+    auto item = [](const char* build, const char* shown) {
+        AppcastItem out;
+        out.version = build;
+        out.shortVersion = shown;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<AppcastItem> items;
+        const char* current;
+        std::optional<std::string> found;  // the build number of the item found
+    };
+    const std::vector<Case> cases = {
+        {"the running version's own build", {item("142", "1.4")}, "1.4", std::nullopt},
+        {"an older version with a larger build number", {item("142", "1.3")}, "1.4", std::nullopt},
+        {"a newer version", {item("150", "1.5")}, "1.4", "150"},
+        {"the newest of several", {item("150", "1.5"), item("160", "1.10"), item("155", "1.6")}, "1.4", "160"},
+        {"the later build of the newest version", {item("161", "1.6"), item("163", "1.6"), item("162", "1.6")}, "1.4", "163"},
+        {"no shown version: the build number is the version", {item("2.0", "2.0")}, "1.4", "2.0"},
+    };
+    for (const auto& c : cases) {
+        auto found = Appcast::newest(c.items, c.current);
+        EXPECT_EQ(found ? std::optional<std::string>(found->version) : std::nullopt, c.found) << c.name;
+    }
+}
+
 TEST(Updater, ReplacesAFeedsEntitiesInOnePass) {
     auto feed = [](const std::string& text) {
         return "<rss><channel><item><title>" + text + "</title><enclosure url=\"https://example.invalid/?" + text +
