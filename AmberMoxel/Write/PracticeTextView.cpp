@@ -22,6 +22,7 @@
 #include "Design/Palette.h"
 #include "Extensions/EditorCommands.h"
 #include "FillCard/BlankFill.h"
+#include "Pipeline/GuessDrawing.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Write/PracticeKeys.h"
 #include "Write/PracticeRanges.h"
@@ -63,7 +64,7 @@ QColor markColour(InlineFinding::Kind kind, bool dark) {
 
 // ---- the road's view of the editor --------------------------------------------------------
 
-class PracticeTextView::Road final : public PracticeEditor, public EditorCaret {
+class PracticeTextView::Road final : public PracticeEditor, public EditorCaret, public GuessDrawing {
 public:
     explicit Road(PracticeTextView* view) : view_(view) {}
 
@@ -88,6 +89,10 @@ public:
         if (!view_) return;
         if (guess.empty()) view_->show(std::nullopt);
         else view_->show(QString::fromStdString(guess));
+    }
+    void whenGuessDrawn(std::function<void(bool)> then) override {
+        if (view_) view_->GhostTextView::whenGuessDrawn(std::move(then));
+        else then(false);
     }
     void insert(const std::string& text, UTF16Range replacing) override {
         if (!view_) return;
