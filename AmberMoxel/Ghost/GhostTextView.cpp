@@ -40,6 +40,7 @@ GhostTextView::GhostTextView(QQuickItem* parent)
 
 GhostTextView::~GhostTextView() {
     if (showing() == this) showing() = nullptr;
+    disconnect(frameWatch_);
 }
 
 bool GhostTextView::isLineBreak(QChar c) {
@@ -184,6 +185,33 @@ void GhostTextView::setGuess(std::optional<QString> next) {
         emit guessChanged();
     }
     if (onGuessFrame) onGuessFrame(guessFrame());
+    if (!guess_) settleDrawn(false);
+}
+
+void GhostTextView::whenGuessDrawn(std::function<void(bool)> then) {
+    if (!then) return;
+    if (!guess_) {
+        then(false);
+        return;
+    }
+    drawnWaits_.push_back(std::move(then));
+    update();
+}
+
+std::optional<QString> GhostTextView::paintedGuess() const {
+    std::lock_guard<std::mutex> lock(paintedLock_);
+    return painted_;
+}
+
+void GhostTextView::frameShown() {
+    if (drawnWaits_.empty() || !guess_) return;
+    if (paintedGuess() == guess_) settleDrawn(true);
+}
+
+void GhostTextView::settleDrawn(bool drawn) {
+    auto waits = std::move(drawnWaits_);
+    drawnWaits_.clear();
+    for (auto& then : waits) then(drawn);
 }
 
 void GhostTextView::show(const std::optional<QString>& guess, std::optional<QColor> color, double opacity,
@@ -233,7 +261,10 @@ std::optional<GhostTextView::InsertionPoint> GhostTextView::insertionPoint(int i
     QString t = text();
     int i = std::clamp(index, 0, int(t.size()));
     QRectF r;
-    if (!QMetaObject::invokeMethod(editor_, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, i)))
+    // Called from paint, which runs on the render thread while the main thread waits: the call is
+    // direct, as a queued one could answer nothing.
+    if (!QMetaObject::invokeMethod(editor_, "positionToRectangle", Qt::DirectConnection, Q_RETURN_ARG(QRectF, r),
+                                   Q_ARG(int, i)))
         return std::nullopt;
     if (r.isNull() && r.x() == 0 && r.y() == 0 && r.height() == 0) return std::nullopt;
     InsertionPoint p;
@@ -376,11 +407,11 @@ QString GhostTextView::roomForKey(const TabHintKey& key, const QFont& font) {
     return QString(n, QChar(0x00A0));
 }
 
-void GhostTextView::drawGuess(QPainter* painter, const QString& guess, const InsertionPoint& p) {
+bool GhostTextView::drawGuess(QPainter* painter, const QString& guess, const InsertionPoint& p) {
     QString room = tabKey_ ? roomForKey(*tabKey_, p.font) : QString();
     std::optional<int> words = room.isEmpty() ? std::nullopt : std::optional<int>(int(guess.size()));
     auto line = layOutLine(guess + room, p, p.atEnd && !singleLine_, words);
-    if (!line) return;
+    if (!line) return false;
     painter->setPen(effectiveGuessColor());
     for (int i = 0; i <= line->lastLine; ++i) ghost_->lineAt(i).draw(painter, line->origin);
     if (showsTabHint_) {
@@ -391,6 +422,7 @@ void GhostTextView::drawGuess(QPainter* painter, const QString& guess, const Ins
             GhostColors::drawKeyCap(painter, face, 5, QStringLiteral("tab"), label);
         }
     }
+    return true;
 }
 
 void GhostTextView::paint(QPainter* painter) {
@@ -406,7 +438,12 @@ void GhostTextView::paint(QPainter* painter) {
             ghost_->lineAt(0).draw(painter, line->origin);
         }
     }
-    if (point && guess_ && canShowGuess()) drawGuess(painter, *guess_, *point);
+    std::optional<QString> drawn;
+    if (point && guess_ && canShowGuess() && drawGuess(painter, *guess_, *point)) drawn = guess_;
+    {
+        std::lock_guard<std::mutex> lock(paintedLock_);
+        painted_ = drawn;
+    }
     if (tabKeyShown_ && tabKey_) {
         painter->save();
         painter->setOpacity(guessOpacity_);
@@ -476,6 +513,10 @@ void GhostTextView::itemChange(ItemChange change, const ItemChangeData& value) {
 
 void GhostTextView::watchWindow() {
     disconnect(windowWatch_);
+    disconnect(frameWatch_);
+    // A frame goes to the screen on the render thread; what it held is looked at here.
+    if (QQuickWindow* w = window())
+        frameWatch_ = connect(w, &QQuickWindow::frameSwapped, this, &GhostTextView::frameShown, Qt::QueuedConnection);
     for (auto& c : scrollWatch_) disconnect(c);
     scrollWatch_.clear();
     if (QQuickWindow* w = window())

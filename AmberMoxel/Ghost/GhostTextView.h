@@ -11,7 +11,9 @@
 #include <QRectF>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "Design/TabHintKey.h"
 #include "Ghost/GhostTimer.h"
@@ -61,6 +63,12 @@ public:
     Q_INVOKABLE bool acceptGuess();
     // False when no guess is shown; otherwise hides it until the next edit.
     Q_INVOKABLE bool dismissGuess();
+    // Calls `then(true)` on the main thread once a frame of the window with the guess drawn in it
+    // has gone to the screen, or `then(false)` when the guess is taken away before that (at once
+    // when none is shown). A guess replaced by another before its frame waits for the new one.
+    void whenGuessDrawn(std::function<void(bool drawn)> then);
+    // The text of the guess the last paint drew (none: it drew none).
+    std::optional<QString> paintedGuess() const;
     // Self-guessing mode: asks the guesser again now (after a new guesser or text).
     Q_INVOKABLE void refresh() { refreshGuess(); }
 
@@ -189,7 +197,9 @@ private:
     void refreshGuess(std::optional<bool> focused = std::nullopt);
     std::optional<Line> layOutLine(const QString& text, const InsertionPoint& p, bool wraps,
                                    std::optional<int> words) const;
-    void drawGuess(QPainter* painter, const QString& guess, const InsertionPoint& p);
+    bool drawGuess(QPainter* painter, const QString& guess, const InsertionPoint& p);
+    void frameShown();
+    void settleDrawn(bool drawn);
     void tick();
     void recheckTabKey();
     void watchWindow();
@@ -225,6 +235,11 @@ private:
     int lastSelStart_ = 0, lastSelEnd_ = 0;
     QString lastText_;
     bool flattening_ = false;
+    // What paint drew, written on the render thread (while the main thread waits for it).
+    mutable std::mutex paintedLock_;
+    std::optional<QString> painted_;
+    std::vector<std::function<void(bool)>> drawnWaits_;
+    QMetaObject::Connection frameWatch_;
 };
 
 }  // namespace moxel

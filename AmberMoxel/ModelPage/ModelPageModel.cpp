@@ -424,7 +424,10 @@ void ModelPageModel::updateAct(const QString& id) {
     }
 }
 
-void ModelPageModel::openScratchpad() { model_.show(Destination{MainTab::write, {}, {}, {}}); }
+void ModelPageModel::openScratchpad() {
+    model_.show(Destination{MainTab::write, {}, {}, {}});
+    model_.pipeline().focusScratchpad();
+}
 
 // ---- Cloud section
 

@@ -340,6 +340,8 @@ void OnboardingModel::forward() {
 
 void OnboardingModel::finish() {
     if (!model_.onboardingComplete()) model_.finishOnboarding();
+    // "Open Scratchpad": what the writer types at once goes into it.
+    if (model_.tab() == MainTab::write) model_.pipeline().focusScratchpad();
 }
 
 void OnboardingModel::choose(const QString& id) {

@@ -5,6 +5,7 @@
 #include "Completion/CompletionText.h"
 #include "Platform/Graphemes.h"
 #include "Latency/LatencyRecorder.h"
+#include "Pipeline/GuessDrawing.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"
 
@@ -151,11 +152,17 @@ void SuggestionPipeline::placeInPractice(std::shared_ptr<Task> task, uint64_t r,
         if (draft_ && draft_->revision == r) cancelTask(holdTask_);
         if (!session_.receive(offer, r, readClock())) return;
         topUpOpen_ = modelWrote;
-        if (renderRemainder()) {
-            mark(LatencyStage::drawn, r);
-            endRecord(r, "shown");
-            suggestionShown(session_.startedAt);
-        }
+        if (!renderRemainder()) return;
+        const double started = session_.startedAt;
+        afterGuessDrawn(
+            practiceView_.lock(), life_,
+            [this, r, started] {
+                const bool open = open_.count(r) > 0;
+                mark(LatencyStage::drawn, r);
+                endRecord(r, "shown");
+                if (open) suggestionShown(started);
+            },
+            [this, r] { endRecord(r, "abandoned"); });
     });
 }
 

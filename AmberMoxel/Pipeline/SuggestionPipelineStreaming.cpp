@@ -5,6 +5,7 @@
 
 #include "Completion/CompletionText.h"
 #include "Latency/LatencyRecorder.h"
+#include "Pipeline/GuessDrawing.h"
 #include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel {
@@ -65,9 +66,18 @@ void SuggestionPipeline::showFirstWords(const std::shared_ptr<SuggestionDraft>& 
     if (!renderRemainder()) return;
     draft->draw(offered.text);
     mark(LatencyStage::first, r);
-    // The request's own record counts as shown now; the timing record waits for the whole reply.
-    endTrace(r, "shown");
-    suggestionShown(draft->started);
+    // The request's own record counts as shown once the words are on screen; the timing record
+    // waits for the whole reply.
+    const double started = draft->started;
+    auto shown = [this, r, started] {
+        endTrace(r, "shown");
+        suggestionShown(started);
+    };
+    if (external_) shown();
+    else
+        afterGuessDrawn(practiceView_.lock(), life_, [this, r, shown] {
+            if (open_.count(r)) shown();
+        }, nullptr);
 }
 
 void SuggestionPipeline::pauseForTyping(std::shared_ptr<Task> task, uint64_t r, bool modelWrote,

@@ -34,7 +34,9 @@ std::vector<PracticeTextView::Piece> PracticeTextView::pieces(UTF16Range range) 
     const QFontMetricsF metrics(textFont());
     auto rectAt = [&](int i) {
         QRectF r;
-        QMetaObject::invokeMethod(edit, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, i));
+        // Direct: paint asks this on the render thread, where a queued call answers nothing.
+        QMetaObject::invokeMethod(edit, "positionToRectangle", Qt::DirectConnection, Q_RETURN_ARG(QRectF, r),
+                                  Q_ARG(int, i));
         return QRectF(mapFromItem(edit, r.topLeft()), r.size());
     };
     auto add = [&](int start, int end, const QRectF& first) {

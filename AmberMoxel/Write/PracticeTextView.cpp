@@ -22,6 +22,7 @@
 #include "Design/Palette.h"
 #include "Extensions/EditorCommands.h"
 #include "FillCard/BlankFill.h"
+#include "Pipeline/GuessDrawing.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Write/PracticeKeys.h"
 #include "Write/PracticeRanges.h"
@@ -63,7 +64,7 @@ QColor markColour(InlineFinding::Kind kind, bool dark) {
 
 // ---- the road's view of the editor --------------------------------------------------------
 
-class PracticeTextView::Road final : public PracticeEditor, public EditorCaret {
+class PracticeTextView::Road final : public PracticeEditor, public EditorCaret, public GuessDrawing {
 public:
     explicit Road(PracticeTextView* view) : view_(view) {}
 
@@ -89,6 +90,10 @@ public:
         if (guess.empty()) view_->show(std::nullopt);
         else view_->show(QString::fromStdString(guess));
     }
+    void whenGuessDrawn(std::function<void(bool)> then) override {
+        if (view_) view_->GhostTextView::whenGuessDrawn(std::move(then));
+        else then(false);
+    }
     void insert(const std::string& text, UTF16Range replacing) override {
         if (!view_) return;
         QString with = QString::fromStdString(text);
@@ -102,9 +107,7 @@ public:
     }
     bool hasWindow() override { return view_ && view_->window(); }
     void takeKeyboard() override {
-        if (!view_ || !view_->editor()) return;
-        if (auto* w = view_->window()) w->requestActivate();
-        view_->editor()->forceActiveFocus(Qt::OtherFocusReason);
+        if (view_) view_->takeKeyboard();
     }
     void keyDown(const std::string& characters, uint16_t keyCode, KeyFlags flags) override {
         if (!view_ || !view_->editor()) return;
@@ -142,6 +145,7 @@ PracticeTextView::PracticeTextView(QQuickItem* parent) : GhostTextView(parent) {
         if (!onCard_ && hovered_.isEmpty() && (card() == Card::hover || card() == Card::fixed)) closeMark();
     });
     connect(this, &GhostTextView::editorChanged, this, &PracticeTextView::attachDocument);
+    connect(this, &QQuickItem::visibleChanged, this, &PracticeTextView::shownOnScreen);
     // Escape belongs to the editor while it has the keyboard: the window, which would close on
     // it, hears of it only after this view's filter (installed last, asked first).
     connect(this, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
@@ -151,6 +155,7 @@ PracticeTextView::PracticeTextView(QQuickItem* parent) : GhostTextView(parent) {
         }
         window_ = window;
         if (window_) window_->installEventFilter(this);
+        shownOnScreen();
         if (window_)
             connect(window_, &QWindow::activeChanged, this, [this] {
                 if (window_ && !window_->isActive() && (card() == Card::click || card() == Card::tip)) closeMark();
@@ -160,6 +165,19 @@ PracticeTextView::PracticeTextView(QQuickItem* parent) : GhostTextView(parent) {
 
 PracticeTextView::~PracticeTextView() = default;
 
+void PracticeTextView::takeKeyboard() {
+    // A view not on screen yet (its page still hidden) takes the keyboard once it shows.
+    keyboardWanted_ = !editor() || !window() || !isVisible();
+    if (keyboardWanted_) return;
+    window()->requestActivate();
+    editor()->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void PracticeTextView::shownOnScreen() {
+    if (!window() || !isVisible()) return;
+    if (keyboardWanted_) takeKeyboard();
+}
+
 QObject* PracticeTextView::modelObject() const { return model_.data(); }
 
 void PracticeTextView::setModelObject(QObject* model) {
@@ -168,6 +186,7 @@ void PracticeTextView::setModelObject(QObject* model) {
     if (model_) disconnect(model_, &AppModel::ownLightsHeld, this, nullptr);
     model_ = app;
     if (model_ && scratchpad_) model_->pipeline().setScratchpad(road_);
+    shownOnScreen();
     if (model_)
         connect(model_, &AppModel::ownLightsHeld, this, [this](bool held) {
             // The show key lights the view that has the keyboard; its release puts them out.
@@ -215,6 +234,7 @@ void PracticeTextView::setScratchpad(bool on) {
     scratchpad_ = on;
     if (model_ && on) model_->pipeline().setScratchpad(road_);
     emit modelChanged();
+    shownOnScreen();
 }
 
 void PracticeTextView::setPitch(double pitch) {

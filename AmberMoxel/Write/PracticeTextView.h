@@ -95,6 +95,9 @@ public:
     Q_INVOKABLE void clearMarks();
     // Asks for the findings of the text again, `findingsDelayMs` after the last call.
     Q_INVOKABLE void refreshFindings();
+    // Activates the window and gives the editor the keyboard; a view not on screen does so once
+    // it shows.
+    Q_INVOKABLE void takeKeyboard();
     // Replaces the whole text as the host's copy gives it: marks forgotten, caret at the end.
     Q_INVOKABLE void replaceText(const QString& text);
     // Gives every paragraph the line grid its content calls for (a blank line is lower).
@@ -223,6 +226,7 @@ private:
     void attachDocument();
     void contentsChange(int position, int removed, int added);
     void invalidate();
+    void shownOnScreen();
     std::set<std::string> declinedFixes() const;
     QString currentText() const;
 
@@ -265,6 +269,7 @@ private:
     void closeAfterLeaving();
     QFont textFont() const;
     bool restyleQueued_ = false;
+    bool keyboardWanted_ = false;
 };
 
 // Registers the view for QML as AmberMoxel.Write's PracticeTextView (once).

@@ -5,7 +5,11 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 #include "Ghost/GhostTextView.h"
 #include "GhostQt.h"
@@ -489,6 +493,93 @@ TEST(GhostTextView, PlaceholderDrawsOnlyInTheEmptyViewWithoutAGuess) {
     e.setText("x");
     QImage typed = e.scene.window->grabWindow();
     EXPECT_EQ(greyPixels(typed, QRect(20, 0, 100, 30)), 0);
+}
+
+// Runs the event loop until `check` holds, at most ten seconds.
+bool ghostViewWaits(const std::function<bool()>& check) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// What the view paints when the scene graph asks from its render thread (as a threaded render
+// loop does, the main thread waiting meanwhile), onto a white picture of the view's size.
+QImage paintedOffThread(GhostTextView* view) {
+    QImage image(int(view->width()), int(view->height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    std::thread render([&] {
+        QPainter painter(&image);
+        view->paint(&painter);
+    });
+    render.join();
+    return image;
+}
+
+TEST(GhostTextView, PaintsTheGuessAndThePlaceholderFromTheRenderThread) {
+    struct Case {
+        const char* name;
+        QString text;
+        std::optional<QString> guess;
+    };
+    const Case cases[] = {
+        {"guess after typed words", "In the garden we planted ", QString("tulips and roses")},
+        {"placeholder in the empty view", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        e.view->setPlaceholder("Start writing");
+        e.setText(c.text);
+        e.view->show(c.guess);
+        auto p = e.view->insertionPoint(int(c.text.size()));
+        ASSERT_TRUE(p);
+        const QImage image = paintedOffThread(e.view);
+        const int lineHeight = int(QFontMetricsF(p->font).height());
+        const QRect right(int(p->x) + 3, int(p->baseline) - lineHeight + 2, int(e.view->width() - p->x) - 4, lineHeight);
+        EXPECT_GT(greyPixels(image, right), 30);
+    }
+}
+
+TEST(GhostTextView, TellsTheGuessDrawnOnlyOnceAFrameHoldsIt) {
+    Editor e;
+    e.setText("In the garden we planted ");
+    std::vector<bool> told;
+    auto note = [&](bool drawn) { told.push_back(drawn); };
+
+    // Nothing to draw: told at once.
+    e.view->whenGuessDrawn(note);
+    ASSERT_EQ(told, std::vector<bool>{false});
+
+    // A guess: told after the frame that painted it went to the screen.
+    told.clear();
+    e.view->show(QString("tulips"));
+    e.view->whenGuessDrawn(note);
+    EXPECT_TRUE(told.empty());
+    ASSERT_TRUE(ghostViewWaits([&] { return !told.empty(); }));
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_EQ(e.view->paintedGuess(), QString("tulips"));
+
+    // A guess taken away before its frame: told it was never drawn.
+    told.clear();
+    e.view->show(QString("roses"));
+    e.view->whenGuessDrawn(note);
+    e.view->show(std::nullopt);
+    EXPECT_EQ(told, std::vector<bool>{false});
+
+    // A guess the editor cannot show (text after the caret) is never told drawn.
+    told.clear();
+    e.setText("In the garden we planted tulips", 6);
+    e.view->show(QString(" lovely"));
+    e.view->whenGuessDrawn(note);
+    int frames = 0;
+    QObject::connect(e.scene.window.get(), &QQuickWindow::frameSwapped, e.view, [&] { ++frames; });
+    e.scene.window->update();
+    ASSERT_TRUE(ghostViewWaits([&] { return frames > 1; }));
+    Scene::settle();
+    EXPECT_TRUE(told.empty());
 }
 
 }  // namespace

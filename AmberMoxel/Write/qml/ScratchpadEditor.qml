@@ -20,6 +20,19 @@ Flickable {
 
     FontMetrics { id: metrics; font: edit.font }
 
+    // The page's draft, once its model is there: a page made again (another tab was shown
+    // meanwhile) gets its model only after it is complete.
+    property var loadedFrom: null
+    function loadDraft() {
+        if (!root.pageModel || root.loadedFrom === root.pageModel) return
+        root.loadedFrom = root.pageModel
+        edit.text = root.pageModel.draft
+        practice.clearMarks()
+        practice.spaceParagraphs()
+        edit.cursorPosition = edit.length
+    }
+    onPageModelChanged: loadDraft()
+
     TextEdit {
         id: edit
         objectName: "scratchpad"
@@ -37,12 +50,7 @@ Flickable {
         cursorDelegate: Item {}
         Accessible.name: "Scratchpad"
         Accessible.role: Accessible.EditableText
-        Component.onCompleted: if (root.pageModel) {
-            text = root.pageModel.draft
-            practice.clearMarks()
-            practice.spaceParagraphs()
-            cursorPosition = length
-        }
+        Component.onCompleted: root.loadDraft()
 
         PracticeTextView {
             id: practice

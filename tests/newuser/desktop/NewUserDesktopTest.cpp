@@ -1,0 +1,311 @@
+// A new user's walk with the real program on a desktop of its own: a fresh home, Ollama on this
+// computer (our stand-in on loopback) and the program drawn as on a user's desktop, by the scene
+// graph's own renderer on its render thread. The wizard is taken by Return and clicks on what the
+// accessibility bus shows; "Open Scratchpad" leaves the caret in the scratchpad, so the words
+// typed at once land there; the grey suggestion then shows on screen right of the typed words,
+// and Tab takes its next word. The same in Home's "Try it". What the fields hold is read over the
+// accessibility bus; what shows is read from the screen's pixels.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/AppUnderTest.h"
+#include "support/DesktopWaits.h"
+#include "support/OllamaStandIn.h"
+#include "support/ScreenProbe.h"
+#include "support/SourceTree.h"
+
+namespace moxel::test {
+namespace {
+
+struct Element {
+    std::string role, name;
+    bool enabled = false;
+    ScreenRect rect;
+};
+
+std::string outputOf(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char chunk[4096];
+    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+    ::pclose(pipe);
+    return out;
+}
+
+ScreenRect rectOf(const nlohmann::json& j) {
+    if (!j.is_array() || j.size() != 4) return {};
+    return {j[0].get<int>(), j[1].get<int>(), j[2].get<int>(), j[3].get<int>()};
+}
+
+// The pixels of a screen rectangle, read from the root window.
+class ScreenPatch {
+public:
+    explicit ScreenPatch(const ScreenRect& area) : area_(area) {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) return;
+        const int w = std::clamp(area.maxX(), 0, DisplayWidth(d, DefaultScreen(d))) - std::max(area.x, 0);
+        const int h = std::clamp(area.maxY(), 0, DisplayHeight(d, DefaultScreen(d))) - std::max(area.y, 0);
+        if (w > 0 && h > 0) {
+            area_ = {std::max(area.x, 0), std::max(area.y, 0), w, h};
+            if (XImage* image = XGetImage(d, DefaultRootWindow(d), area_.x, area_.y, unsigned(w), unsigned(h), AllPlanes, ZPixmap)) {
+                pixels_.resize(std::size_t(w) * std::size_t(h));
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const unsigned long p = XGetPixel(image, x, y);
+                        pixels_[std::size_t(y) * std::size_t(w) + std::size_t(x)] = {
+                            int((p & image->red_mask) >> __builtin_ctzl(image->red_mask)),
+                            int((p & image->green_mask) >> __builtin_ctzl(image->green_mask)),
+                            int((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask))};
+                    }
+                XDestroyImage(image);
+            }
+        }
+        XCloseDisplay(d);
+    }
+    struct Rgb {
+        int r = 0, g = 0, b = 0;
+        int lo() const { return std::min({r, g, b}); }
+        int hi() const { return std::max({r, g, b}); }
+    };
+    bool empty() const { return pixels_.empty(); }
+    Rgb at(int x, int y) const { return pixels_[std::size_t(y - area_.y) * std::size_t(area_.width) + std::size_t(x - area_.x)]; }
+    const ScreenRect& area() const { return area_; }
+
+    // The typed words: the rows holding the text's dark ink, and the column where it ends.
+    struct Typed {
+        int top = -1, bottom = -1, right = -1;
+    };
+    Typed typed() const {
+        Typed t;
+        for (int y = area_.y; y < area_.maxY() && t.top < 0; ++y)
+            for (int x = area_.x; x < area_.maxX() && t.top < 0; ++x)
+                if (at(x, y).hi() < 110) t.top = y;
+        if (t.top < 0) return t;
+        // The first line only: the rows down to the first row without dark ink.
+        for (int y = t.top; y < area_.maxY(); ++y) {
+            bool dark = false;
+            for (int x = area_.x; x < area_.maxX() && !dark; ++x) dark = at(x, y).hi() < 110;
+            if (!dark) break;
+            t.bottom = y;
+        }
+        for (int yy = t.top; yy <= t.bottom; ++yy)
+            for (int x = area_.x; x < area_.maxX(); ++x)
+                if (at(x, yy).hi() < 110) t.right = std::max(t.right, x);
+        return t;
+    }
+    // Grey text's pixels (the guess's grey and its edges on the paper) in the rows of the typed
+    // line, right of `fromX`.
+    int greyRightOf(int fromX, int top, int bottom) const {
+        int n = 0;
+        for (int y = std::max(top - 4, area_.y); y <= std::min(bottom + 4, area_.maxY() - 1); ++y)
+            for (int x = std::max(fromX, area_.x); x < area_.maxX(); ++x) {
+                const Rgb p = at(x, y);
+                if (p.hi() - p.lo() <= 16 && p.lo() >= 80 && p.hi() <= 225) ++n;
+            }
+        return n;
+    }
+
+private:
+    ScreenRect area_;
+    std::vector<Rgb> pixels_;
+};
+
+class NewUserDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen.connected()) << "no X display";
+        ollama.on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+        ollama.on(OllamaStandIn::chat, continuingChat({" tulips", " and", " roses."}));
+        ollama.on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" tulips", " and", " roses."}));
+        AppUnderTestSetup setup;
+        setup.program = MOXEL_APP_PROGRAM;
+        setup.source = AppUnderTestSetup::Source::ollama;
+        setup.underTests = true;
+        setup.firstRun = true;
+        setup.arguments = {};
+        // Drawn as on a user's desktop: the scene graph's own renderer, not the software one.
+        setup.environment["QT_QUICK_BACKEND"] = std::nullopt;
+        app = std::make_unique<AppUnderTest>(setup);
+        if (auto problem = app->start()) FAIL() << *problem;
+    }
+    void TearDown() override {
+        if (app) app->stop();
+    }
+
+    std::vector<Element> elements() {
+        std::vector<Element> out;
+        std::istringstream lines(outputOf(std::string(MOXEL_ATSPI_FIND) + " " + std::to_string(app->pid()) + " 2>/dev/null"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (!j.is_object()) continue;
+            Element e;
+            e.role = j.value("role", std::string());
+            e.name = j.value("name", std::string());
+            e.enabled = j.value("enabled", false);
+            if (auto r = j.find("rect"); r != j.end()) e.rect = rectOf(*r);
+            out.push_back(std::move(e));
+        }
+        return out;
+    }
+    std::optional<Element> find(const std::string& name, const std::string& role = {}) {
+        for (Element& e : elements())
+            if (e.name == name && (role.empty() || e.role == role) && e.rect.width > 0) return e;
+        return std::nullopt;
+    }
+    std::optional<Element> await(const std::string& name, const std::string& role = {},
+                                 std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+        std::optional<Element> found;
+        eventually([&] { return (found = find(name, role)).has_value(); }, limit);
+        return found;
+    }
+    void click(const ScreenRect& r) {
+        ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
+                            " click 1"));
+    }
+    // Clicks the element once it shows and is enabled.
+    void press(const std::string& name, const std::string& role = {}) {
+        std::optional<Element> e;
+        ASSERT_TRUE(eventually([&] { return (e = find(name, role)) && e->enabled; }, std::chrono::seconds(60)))
+            << "\"" << name << "\" never showed enabled" << diagnostics();
+        click(e->rect);
+    }
+    void key(const std::string& keys) { ASSERT_TRUE(xdotool("key --delay 60 " + keys)) << keys; }
+    void type(const std::string& text) { ASSERT_TRUE(xdotool("type --delay 60 " + shellWord(text))) << text; }
+
+    // A text field of the program by its accessible name: its text and screen rectangle.
+    struct Field {
+        std::string text;
+        ScreenRect rect;
+    };
+    // (An editable text field: the heading of Home's "Try it" has its field's name.)
+    std::optional<Field> field(const std::string& name) {
+        auto j = nlohmann::json::parse(outputOf(std::string(MOXEL_ATSPI_TEXT) + " " + std::to_string(app->pid()) + " " +
+                                                shellWord(name) + " --role text 2>/dev/null"),
+                                       nullptr, false);
+        if (!j.is_object() || !j.contains("text")) return std::nullopt;
+        Field f;
+        f.text = j.value("text", std::string());
+        if (auto r = j.find("rect"); r != j.end()) f.rect = rectOf(*r);
+        return f;
+    }
+    bool holds(const std::string& name, const std::function<bool(const std::string&)>& wanted,
+               std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+        return eventually([&] {
+            auto f = field(name);
+            return f && wanted(f->text);
+        }, limit);
+    }
+    std::string textOf(const std::string& name) {
+        auto f = field(name);
+        return f ? f->text : std::string("<unread>");
+    }
+
+    // Grey text on screen right of the words typed on the field's first line.
+    bool greyAfterTheTypedWords(const ScreenRect& area) {
+        ScreenPatch patch(area);
+        if (patch.empty()) return false;
+        const auto typed = patch.typed();
+        if (typed.right < 0) return false;
+        // Past the typed words' end, the space typed after them and the caret.
+        return patch.greyRightOf(typed.right + 14, typed.top, typed.bottom) > 40;
+    }
+
+    // Types `typed` into the field `name` (which has the keyboard) and waits for the grey
+    // suggestion to show on screen after it; then Tab takes its next word.
+    void suggestionTakenWithTab(const std::string& name, const std::string& typed, const std::string& afterTab) {
+        type(typed);
+        ASSERT_TRUE(holds(name, [&](const std::string& t) { return t == typed; }))
+            << "the typed words did not land in \"" << name << "\"; it holds \"" << textOf(name) << "\"" << diagnostics();
+        auto f = field(name);
+        ASSERT_TRUE(f && f->rect.width > 0) << diagnostics();
+        EXPECT_TRUE(eventually([&] { return greyAfterTheTypedWords(f->rect); }, std::chrono::seconds(30)))
+            << "no grey suggestion showed after the typed words in \"" << name << "\"" << diagnostics();
+        shoot(name);
+        key("Tab");
+        EXPECT_TRUE(holds(name, [&](const std::string& t) { return t == afterTab; }))
+            << "Tab did not take the next word; \"" << name << "\" holds \"" << textOf(name) << "\"" << diagnostics();
+    }
+
+    // The screen as it stands, into the folder MOXEL_NEWUSER_SHOTS names (when it does), to be
+    // looked at.
+    void shoot(const std::string& name) {
+        const char* folder = std::getenv("MOXEL_NEWUSER_SHOTS");
+        if (!folder || !*folder) return;
+        std::string file = name;
+        std::replace(file.begin(), file.end(), ' ', '-');
+        (void)outputOf("import -window root " + shellWord(std::string(folder) + "/" + file + ".png") + " 2>&1");
+    }
+
+    std::string diagnostics() {
+        std::string out = "\nshowing elements:";
+        if (app)
+            for (const Element& e : elements()) out += "\n  " + e.role + " \"" + e.name + "\"" + (e.enabled ? "" : " (disabled)");
+        if (app) out += "\nprogram's standard error (last lines):\n" + app->errorTail();
+        return out;
+    }
+
+    ScreenProbe screen;
+    OllamaStandIn ollama;
+    std::unique_ptr<AppUnderTest> app;
+};
+
+TEST_F(NewUserDesktop, FromTheWizardToGreyTextInTheScratchpadAndInTryIt) {
+    // Welcome: the main window takes the keyboard, Return presses "Get started".
+    auto heading = await("Write ahead of yourself");
+    ASSERT_TRUE(heading) << "the wizard did not open" << diagnostics();
+    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(heading->rect.x + heading->rect.width / 2) + " " +
+                        std::to_string(heading->rect.y + heading->rect.height / 2)));
+    ASSERT_TRUE(eventually([&] {
+        return xdotool("search --onlyvisible --pid " + std::to_string(app->pid()) + " --name '^Amber Moxel$' windowfocus");
+    })) << "the main window could not take the keyboard" << diagnostics();
+    key("Return");
+    if (!await("Three keys and a semicolon", {}, std::chrono::seconds(10))) press("Get started", "push button");
+    ASSERT_TRUE(await("Three keys and a semicolon")) << diagnostics();
+
+    // Keys, then the model: Ollama on this computer at the stand-in's address.
+    press("Next: Model", "push button");
+    ASSERT_TRUE(await("Get your writing model")) << diagnostics();
+    press("Ollama on this computer");
+    auto address = await("Address");
+    ASSERT_TRUE(address) << diagnostics();
+    click(address->rect);
+    key("ctrl+a BackSpace");
+    type(ollama.base());
+    press("Connect", "push button");
+    press("moxel-writer:1b");
+    press("Next: Access", "push button");
+    ASSERT_TRUE(await("Let it work in your apps")) << diagnostics();
+
+    // "Open Scratchpad", and the words typed at once land in the scratchpad.
+    press("Open Scratchpad", "push button");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(await("Scratchpad")) << diagnostics();
+    suggestionTakenWithTab("Scratchpad", "In the garden we planted ", "In the garden we planted tulips");
+    if (HasFatalFailure()) return;
+
+    // Home's "Try it": a click into it, the same sentence, grey text, Tab.
+    press("Home");
+    std::optional<Field> box;
+    ASSERT_TRUE(eventually([&] { return (box = field("Try it")) && box->rect.width > 0; })) << diagnostics();
+    click(box->rect);
+    suggestionTakenWithTab("Try it", "In the garden we planted ", "In the garden we planted tulips");
+}
+
+}  // namespace
+}  // namespace moxel::test

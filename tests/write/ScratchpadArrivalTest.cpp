@@ -1,0 +1,82 @@
+// The scratchpad as a writer comes to it: the buttons that open it leave the caret in it, and a
+// suggestion counts as shown only once the editor has drawn it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ModelPage/ModelPageModel.h"
+#include "Onboarding/OnboardingModel.h"
+#include "write/WriteRig.h"
+
+namespace moxel {
+namespace {
+
+using writetest::eventually;
+using writetest::Rig;
+
+// Shows `tab`; the page it replaced is gone (each tab's page is made anew when shown).
+void arrivalShows(Rig& rig, MainTab tab) {
+    rig.model->setTab(tab);
+    kittest::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kittest::settle();
+}
+
+TEST(ScratchpadArrival, TheButtonsThatOpenTheScratchpadLeaveTheCaretInIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> open;
+    };
+    const Case cases[] = {
+        {"Try in Scratchpad",
+         [](Rig& rig) {
+             ModelPageModel page(*rig.model);
+             page.openScratchpad();
+         }},
+        {"Open Scratchpad",
+         [](Rig& rig) {
+             // The wizard's last step in the window, then its forward button's work.
+             rig.model->setOnboardingComplete(false);
+             rig.model->setOnboardingStep(3);
+             kittest::settle();
+             OnboardingModel wizard(*rig.model);
+             wizard.finish();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        arrivalShows(rig, MainTab::settings);
+        ASSERT_EQ(rig.view(), nullptr);
+        c.open(rig);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(eventually([&] { return rig.editor() && rig.editor()->hasActiveFocus(); }, std::chrono::seconds(5)))
+            << "the scratchpad has no keyboard";
+        // What is typed at once lands in it.
+        rig.type("Hi");
+        EXPECT_EQ(rig.text(), "Hi");
+    }
+}
+
+TEST(ScratchpadArrival, ASuggestionCountsAsShownOnlyOnceDrawn) {
+    Rig rig({" lovely", " spring", " flowers."});
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); })) << "the stand-in model never got ready";
+    // An editor with no room to draw in: the guess is given to it but never drawn.
+    const double width = rig.editor()->width();
+    rig.editor()->setWidth(0);
+    rig.type("What a");
+    ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess(); })) << "no suggestion reached the editor";
+    int frames = 0;
+    QObject::connect(rig.quick, &QQuickWindow::frameSwapped, rig.view(), [&] { ++frames; });
+    rig.quick->update();
+    ASSERT_TRUE(eventually([&] { return frames >= 2; })) << "the window draws no frames";
+    EXPECT_EQ(rig.model->stats().displayed, 0);
+    EXPECT_FALSE(rig.view()->paintedGuess());
+    // Room again: the guess is drawn, and then it counts.
+    rig.editor()->setWidth(width);
+    ASSERT_TRUE(eventually([&] { return rig.model->stats().displayed == 1; })) << "the drawn suggestion was not counted";
+    EXPECT_EQ(rig.view()->paintedGuess(), rig.view()->guessText());
+}
+
+}  // namespace
+}  // namespace moxel
