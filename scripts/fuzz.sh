@@ -11,7 +11,7 @@ out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope vcard feed scriptvalues)
+[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope vcard feed scriptvalues teamanswers stylepaste)
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang)"; exit 1; }
 mkdir -p "$out"
@@ -25,11 +25,14 @@ declare -A sources=(
     [vcard]="Linux/VCardContactCards.cpp Platform/Preferences.cpp Platform/Log.cpp"
     [feed]="Updater/Appcast.cpp"
     [scriptvalues]="Linux/JavaScriptCoreEngine.cpp"
+    [teamanswers]="Team/TeamServiceClient.cpp Templates/JSONNesting.cpp Platform/HTTPStreaming.cpp Platform/LocalServerRoutes.cpp"
+    [stylepaste]="../AmberMoxel/SettingsTab/PastedHtml.cpp"
 )
 # Further compile and link flags of a target. JavaScriptCore is built without type information,
 # so the vptr check would take its shared counters (bound to our copies) for foreign objects.
 declare -A extra=(
     [scriptvalues]="$(pkg-config --cflags --libs javascriptcoregtk-4.1 2>/dev/null || true) -fno-sanitize=vptr"
+    [stylepaste]="-I$root/AmberMoxel -fPIC $(pkg-config --cflags --libs Qt6Gui 2>/dev/null || true)"
 )
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$core" -DMOXEL_FUZZING)
