@@ -11,7 +11,7 @@ out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope vcard feed scriptvalues propertylist miniyaml csvimport alfredarchive)
+[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope vcard feed scriptvalues propertylist miniyaml csvimport alfredarchive teamanswers stylepaste)
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang)"; exit 1; }
 mkdir -p "$out"
@@ -29,12 +29,15 @@ declare -A sources=(
     [miniyaml]="Imports/MiniYAML.cpp Imports/ImportText.cpp Platform/Graphemes.cpp"
     [csvimport]="Imports/CsvImport.cpp Imports/ImportWriter.cpp Imports/ImportText.cpp Platform/Graphemes.cpp Extensions/IcuPattern.cpp Text/TemplateText.cpp Text/SearchText.cpp Text/IcuLocale.cpp"
     [alfredarchive]="Imports/AlfredCollection.cpp"
+    [teamanswers]="Team/TeamServiceClient.cpp Templates/JSONNesting.cpp Platform/HTTPStreaming.cpp Platform/LocalServerRoutes.cpp"
+    [stylepaste]="../AmberMoxel/SettingsTab/PastedHtml.cpp"
 )
 # Further compile and link flags of a target. JavaScriptCore is built without type information,
 # so the vptr check would take its shared counters (bound to our copies) for foreign objects.
 declare -A extra=(
     [scriptvalues]="$(pkg-config --cflags --libs javascriptcoregtk-4.1 2>/dev/null || true) -fno-sanitize=vptr"
     [alfredarchive]="-larchive"
+    [stylepaste]="-I$root/AmberMoxel -fPIC $(pkg-config --cflags --libs Qt6Gui 2>/dev/null || true)"
 )
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$core" -DMOXEL_FUZZING)

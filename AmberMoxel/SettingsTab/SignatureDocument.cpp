@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "SettingsTab/PastedHtml.h"
+
 namespace moxel {
 
 namespace {
@@ -37,9 +39,11 @@ bool SignatureDocument::allowedAddress(const QString& address) {
     return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
-StyledText SignatureDocument::fromHtml(const QString& html) {
-    QTextDocument scratch;
-    scratch.setHtml(html);
+std::optional<StyledText> SignatureDocument::fromHtml(const QString& html) {
+    const std::optional<QString> markup = PastedHtml::sanitized(html);
+    if (!markup) return std::nullopt;
+    PasteScratchDocument scratch;
+    scratch.setHtml(*markup);
     std::vector<StyledText::Run> runs;
     bool firstBlock = true;
     for (QTextBlock block = scratch.begin(); block.isValid(); block = block.next()) {
@@ -320,15 +324,17 @@ int SignatureDocument::paste(int start, int end, const QString& html, const QStr
     const int length = document_->characterCount() - 1;
     start = std::clamp(start, 0, length);
     end = std::clamp(end, start, length);
-    // Plain text comes in plain, whatever the typing font.
-    const StyledText text = html.isEmpty() ? StyledText({StyledText::Run(plain.toStdString(), false)}) : fromHtml(html);
+    // Plain text comes in plain, whatever the typing font; so does HTML too large or too deep to read.
+    std::optional<StyledText> text;
+    if (!html.isEmpty()) text = fromHtml(html);
+    if (!text) text = StyledText({StyledText::Run(plain.toStdString(), false)});
     QTextCursor cursor(document_);
     applying_ = true;
     cursor.beginEditBlock();
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    insert(cursor, text);
+    insert(cursor, *text);
     cursor.endEditBlock();
     fixLines(start, cursor.position(), true);
     applying_ = false;

@@ -2,7 +2,8 @@
 // The signature's text with its two styles, bold and links, over a QTextDocument: bold is the
 // semibold weight, a link the anchor of a character. Toggles bold, finds, sets and removes links,
 // pastes HTML keeping only bold and links (a link only to an http, https or mailto address; any
-// other becomes plain words), and reads and writes the stored Markdown through StyledText.
+// other becomes plain words; HTML too large or too deep to read safely, see PastedHtml, pastes as
+// the plain text beside it), and reads and writes the stored Markdown through StyledText.
 // Positions are the document's (UTF-16 units of its plain text). Main thread.
 #include <QObject>
 #include <QString>
@@ -35,8 +36,9 @@ public:
 
     // A link may go only to these schemes: http, https, mailto.
     static bool allowedAddress(const QString& address);
-    // The styled text of an HTML fragment: bold and allowed links kept, everything else plain.
-    static StyledText fromHtml(const QString& html);
+    // The styled text of an HTML fragment: bold and allowed links kept, everything else plain;
+    // nothing when the fragment is too large or nests too deep to read (PastedHtml).
+    static std::optional<StyledText> fromHtml(const QString& html);
 
     StyledText styled() const;
     QString markdown() const;
@@ -71,7 +73,8 @@ public:
     // Puts `words` over the range as a link to `address`, or without a link when the address is
     // empty or not allowed; answers the caret after the words, or -1 when nothing changed.
     Q_INVOKABLE int setLink(int start, int end, const QString& words, const QString& address);
-    // Pastes HTML (or plain text when `html` is empty) over the selection; answers the caret after it.
+    // Pastes HTML (or plain text when `html` is empty or cannot be read) over the selection;
+    // answers the caret after it.
     Q_INVOKABLE int paste(int start, int end, const QString& html, const QString& plain);
 
 signals:

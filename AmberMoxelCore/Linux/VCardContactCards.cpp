@@ -117,10 +117,12 @@ std::string unescaped(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> components(const std::string& value) {
+// The first `most` components of a structured value (fewer when it has fewer); the reading
+// stops there, so a value of millions of separators costs no more than its first components.
+std::vector<std::string> components(const std::string& value, std::size_t most) {
     std::vector<std::string> out;
     std::string current;
-    for (std::size_t i = 0; i < value.size(); ++i) {
+    for (std::size_t i = 0; i < value.size() && out.size() < most; ++i) {
         if (value[i] == '\\' && i + 1 < value.size()) {
             current += value[i];
             current += value[++i];
@@ -131,7 +133,7 @@ std::vector<std::string> components(const std::string& value) {
             current += value[i];
         }
     }
-    out.push_back(unescaped(current));
+    if (out.size() < most) out.push_back(unescaped(current));
     return out;
 }
 
@@ -176,7 +178,7 @@ std::optional<std::map<std::string, std::string>> VCardContactCards::read(const 
         if (!t.empty()) out[key] = t;
     };
     std::optional<std::vector<std::string>> name;
-    if (const auto* n = choose(properties, "N")) name = components(n->value);
+    if (const auto* n = choose(properties, "N")) name = components(n->value, 2);
     if (const auto* fn = choose(properties, "FN")) {
         put("name", unescaped(fn->value));
     } else if (name && name->size() >= 2) {
@@ -189,11 +191,11 @@ std::optional<std::map<std::string, std::string>> VCardContactCards::read(const 
         if (upper(number.substr(0, 4)) == "TEL:") number = number.substr(4);
         put("phone", number);
     }
-    if (const auto* org = choose(properties, "ORG")) put("company", components(org->value)[0]);
+    if (const auto* org = choose(properties, "ORG")) put("company", components(org->value, 1)[0]);
     if (const auto* title = choose(properties, "TITLE")) put("role", unescaped(title->value));
     else if (const auto* role = choose(properties, "ROLE")) put("role", unescaped(role->value));
     if (const auto* adr = choose(properties, "ADR")) {
-        auto parts = components(adr->value);
+        auto parts = components(adr->value, 7);
         parts.resize(7);
         std::vector<std::string> lines;
         for (std::size_t i : {0u, 1u, 2u}) {

@@ -9,6 +9,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "Templates/JSONNesting.h"
+
 namespace moxel {
 
 namespace {
@@ -35,7 +37,10 @@ bool optionalOfType(const json& object, const char* key, Check check) {
     return it == object.end() || check(*it);
 }
 
+// A body nested deeper than any answer of the service is refused before it is parsed: parsing
+// it would build the whole tree first.
 std::optional<json> objectOf(const std::string& body) {
+    if (!jsonNestsWithin(body, TeamServiceClient::nestingLimit)) return std::nullopt;
     json parsed = json::parse(body, nullptr, false);
     if (!parsed.is_object()) return std::nullopt;
     return parsed;

@@ -34,6 +34,8 @@ public:
     static constexpr std::size_t packsLimit = 32000000;
     static constexpr std::size_t countsLimit = 100000;
     static constexpr std::size_t sentLimit = 1000000;
+    // Arrays and objects an answer may nest (the service's nest two); a deeper body does not read.
+    static constexpr int nestingLimit = 64;
     static constexpr double idleTimeout = 15;
     static constexpr double resourceTimeout = 30;
 

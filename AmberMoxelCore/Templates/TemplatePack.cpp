@@ -5,6 +5,7 @@
 
 #include "Errors/ExtensionError.h"
 #include "Text/TemplateText.h"
+#include "Templates/JSONNesting.h"
 #include "Templates/TypedJSON.h"
 
 namespace moxel {
@@ -175,6 +176,8 @@ const std::set<std::string>& TemplatePack::blankKeys() {
 
 TemplatePack TemplatePack::decode(const std::string& bytes) {
     if (bytes.size() > maximumBytes) refuse("Package exceeds 256 KB.");
+    // Reading copies values level by level: a deeper package is refused before it is parsed.
+    if (!jsonNestsWithin(bytes, maximumNesting)) refuse("Package nests its values more than 32 deep.");
     json root = json::parse(bytes);  // a reading error passes unchanged
     if (!root.is_object() && !root.is_array())
         throw std::runtime_error("The data couldn't be read because it isn't in the correct format.");

@@ -22,6 +22,8 @@ struct TemplatePack {
     static constexpr std::size_t maximumCategories = 40;
     static constexpr std::size_t maximumCategoryName = 40;
     static constexpr std::size_t maximumBytes = 256000;
+    // Arrays and objects nested in the JSON (the pack's own object is 1, a template's blank 5).
+    static constexpr int maximumNesting = 32;
 
     int64_t schemaVersion = schema;
     std::string id;

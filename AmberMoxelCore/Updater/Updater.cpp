@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <utility>
@@ -191,9 +192,161 @@ int run(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Unpacks the archive into `folder` (made here, 0755). Members that would leave the folder are
-// refused by tar (absolute names, "..").
-bool unpack(const fs::path& archive, const fs::path& folder) {
+// Reads a child's output through a pipe, exactly as many bytes as asked.
+class PipeReader {
+public:
+    explicit PipeReader(int fd) : fd_(fd) {}
+    // False at the end of the output before `size` bytes (a short read leaves `into` partial).
+    bool read(char* into, std::size_t size) {
+        while (size > 0) {
+            const ssize_t got = ::read(fd_, into, size);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            into += got;
+            size -= std::size_t(got);
+        }
+        return true;
+    }
+    bool skip(uint64_t size) {
+        char buffer[65536];
+        while (size > 0) {
+            const std::size_t step = std::size_t(std::min<uint64_t>(size, sizeof buffer));
+            if (!read(buffer, step)) return false;
+            size -= step;
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+// A number of a tar header field: octal digits (spaces and NULs around them), or base 256 when
+// the first byte has its top bit set. Nothing when it is neither or does not fit.
+std::optional<uint64_t> headerNumber(const unsigned char* field, std::size_t size) {
+    uint64_t value = 0;
+    if (field[0] & 0x80) {
+        if (field[0] != 0x80) return std::nullopt;  // negative, or too large for any archive here
+        for (std::size_t i = 1; i < size; ++i) {
+            if (value >> 56) return std::nullopt;
+            value = (value << 8) | field[i];
+        }
+        return value;
+    }
+    std::size_t i = 0;
+    while (i < size && field[i] == ' ') ++i;
+    bool digits = false;
+    for (; i < size && field[i] >= '0' && field[i] <= '7'; ++i) {
+        if (value >> 60) return std::nullopt;
+        value = value * 8 + uint64_t(field[i] - '0');
+        digits = true;
+    }
+    for (; i < size; ++i)
+        if (field[i] != ' ' && field[i] != 0) return std::nullopt;
+    if (!digits) return std::nullopt;
+    return value;
+}
+
+// The "size" a pax extended header gives the next member, if it gives one; false when the
+// records do not read or describe a sparse member (whose size on disk the header does not give).
+bool paxSize(const std::string& records, std::optional<uint64_t>& size) {
+    std::size_t at = 0;
+    while (at < records.size()) {
+        const std::size_t space = records.find(' ', at);
+        if (space == std::string::npos) return false;
+        uint64_t length = 0;
+        for (std::size_t i = at; i < space; ++i) {
+            if (records[i] < '0' || records[i] > '9' || length > records.size()) return false;
+            length = length * 10 + uint64_t(records[i] - '0');
+        }
+        if (length <= space - at + 1 || length > records.size() - at || records[at + length - 1] != '\n') return false;
+        const std::string record = records.substr(space + 1, at + length - space - 2);
+        const std::size_t equals = record.find('=');
+        if (equals == std::string::npos) return false;
+        const std::string key = record.substr(0, equals), value = record.substr(equals + 1);
+        if (key.rfind("GNU.sparse.", 0) == 0) return false;
+        if (key == "size") {
+            uint64_t n = 0;
+            if (value.empty() || value.size() > 18) return false;
+            for (char c : value) {
+                if (c < '0' || c > '9') return false;
+                n = n * 10 + uint64_t(c - '0');
+            }
+            size = n;
+        }
+        at += length;
+    }
+    return true;
+}
+
+// Reads the headers of the tar stream on `fd` up to its end mark: true when no member and not
+// all of them together declare more than `limit` bytes. Every header is checked before the
+// member after it is passed over, so a member declaring too much is refused at its header.
+bool declaredSizesWithin(int fd, uint64_t limit) {
+    PipeReader in(fd);
+    uint64_t total = 0;
+    std::optional<uint64_t> nextSize;  // from a pax header, for the member after it
+    unsigned char header[512];
+    while (true) {
+        if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+        if (std::all_of(std::begin(header), std::end(header), [](unsigned char b) { return b == 0; })) return true;
+        const auto checksum = headerNumber(header + 148, 8);
+        uint64_t sum = 0;
+        for (std::size_t i = 0; i < sizeof header; ++i) sum += (i >= 148 && i < 156) ? ' ' : header[i];
+        if (!checksum || *checksum != sum) return false;
+        const auto declared = headerNumber(header + 124, 12);
+        if (!declared) return false;
+        const char type = char(header[156]);
+        uint64_t size = *declared;
+        if (type == 'x' || type == 'g' || type == 'L' || type == 'K') {
+            // Headers for what follows: small records, read or passed over, never written.
+            if (size > 1024 * 1024) return false;
+            std::string records(size, '\0');
+            if (!in.read(records.data(), records.size()) || !in.skip((512 - size % 512) % 512)) return false;
+            if (type == 'x' && !paxSize(records, nextSize)) return false;
+            continue;
+        }
+        if (type == 'S' || type == 'M' || type == 'V') return false;  // sparse, multi-volume, volume
+        if (nextSize) size = *std::exchange(nextSize, std::nullopt);
+        if (size > limit || total > limit - size) return false;
+        total += size;
+        if (!in.skip(size) || !in.skip((512 - size % 512) % 512)) return false;
+    }
+}
+
+// The members of the gzip-compressed tar `archive` declare at most `limit` bytes in all: the
+// archive is decompressed into a pipe (as tar itself would, with gzip) and its headers read;
+// nothing is written. Gzip is stopped as soon as the answer is known.
+bool unpacksWithin(const fs::path& archive, int64_t limit) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    OpenFile reading(ends[0]);
+    std::vector<std::string> arguments{"gzip", "-dc", archive.string()};
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (spawned != 0) return false;
+    bool within = declaredSizesWithin(reading.fd, uint64_t(std::max<int64_t>(limit, 0)));
+    // The rest is not needed: gzip is ended rather than read to the end.
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return within;
+}
+
+// Unpacks the archive into `folder` (made here, 0755) once its headers declare at most `limit`
+// bytes. Members that would leave the folder are refused by tar (absolute names, "..").
+bool unpack(const fs::path& archive, const fs::path& folder, int64_t limit) {
+    if (!unpacksWithin(archive, limit)) return false;
     if (::mkdir(folder.c_str(), 0755) != 0) return false;
     return run({"tar", "-xzf", archive.string(), "-C", folder.string(), "--no-same-owner", "--no-same-permissions",
                 "--no-overwrite-dir"}) == 0;
@@ -258,7 +411,7 @@ fs::path Updater::download(const AppcastItem& item) {
         if (file.fd < 0 || !writeAll(file.fd, item.signature)) throw UpdateError("The update could not be unpacked.");
     }
     const fs::path build = staging.path / "build";
-    if (!unpack(archive, build)) throw UpdateError("The update could not be unpacked.");
+    if (!unpack(archive, build, c_.largest)) throw UpdateError("The update could not be unpacked.");
     // The feed is not signed: what the signed build says of itself must be what the feed claims,
     // and newer than this one (an old signed build listed as new is refused).
     const auto facts = BuildFacts::read(build);
@@ -420,7 +573,7 @@ int UpdateInstall::main(int argc, char** argv, const Trust& trust) {
             return refuse("The update is not signed by Amber Moxel’s key.", 1);
     }
     const fs::path build = work.path / "build";
-    if (!unpack(copy, build)) return refuse("The update could not be unpacked.", 1);
+    if (!unpack(copy, build, Updater::Configuration().largest)) return refuse("The update could not be unpacked.", 1);
     const auto facts = BuildFacts::read(build);
     if (!facts || !facts->newerThan(*installed)) return refuse("The update is not newer than the installed build.", 1);
     try {

@@ -21,7 +21,7 @@ TEST(SignatureDocument, PastedLinksKeepOnlyWebAndMailAddresses) {
         "<a href='mailto:ned@fernhill.example'>mail</a> <a href='javascript:alert(1)'>click</a> "
         "<a href='file:///etc/passwd'>file</a> <a href='tel:+441234'>call</a> <a href='data:text/html,x'>data</a> "
         "<a href='HTTPS://UPPER.example'>upper</a> <a href='https:relative'>bare</a></p>";
-    const StyledText text = SignatureDocument::fromHtml(html);
+    const StyledText text = SignatureDocument::fromHtml(html).value();
     std::vector<std::string> links;
     for (const TextRun& run : text.runs)
         if (run.link) links.push_back(*run.link);

@@ -173,6 +173,35 @@ TEST(TeamServiceClient, BodiesOneByteOverTheirLimitAreRefused) {
     }
 }
 
+// Answers nested deeper than the client reads are refused before they are parsed, also when
+// they would otherwise read; brackets inside strings do not count.
+TEST(TeamServiceClient, AnswersNestedTooDeepDoNotRead) {
+    auto nested = [](int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); };
+    const int most = TeamServiceClient::nestingLimit;
+    struct Case {
+        const char* what;
+        std::string pad;
+        bool reads;
+    } cases[] = {
+        {"nested as deep as allowed", nested(most - 1), true},  // inside the answer's own object
+        {"one level deeper", nested(most), false},
+        {"ten thousand levels", nested(10000), false},
+        {"brackets in a string", "\"" + std::string(10000, '[') + "\"", true},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.server.on(packsPath, Reply{200, {}, R"({"packs":["p"],"pad":)" + c.pad + "}"});
+        auto packs = failureOf([&] { rig.client.teamTemplates("t", "d", std::nullopt); });
+        EXPECT_EQ(packs, c.reads ? std::nullopt : std::optional(TeamServiceError::unreachable())) << c.what;
+        rig.server.on(countsPath, Reply{200, {}, R"({"counted":true,"pad":)" + c.pad + "}"});
+        auto counts = failureOf([&] { rig.client.templateCounts("t", "d", "2025-03-03", {}); });
+        EXPECT_EQ(counts, c.reads ? std::nullopt : std::optional(TeamServiceError::unreachable())) << c.what;
+        EXPECT_EQ(TeamServiceClient::refusal(R"({"error":"rate_limited","pad":)" + c.pad + "}", 403),
+                  c.reads ? TeamServiceError::refused("rate_limited") : TeamServiceError::unreachable())
+            << c.what;
+    }
+}
+
 TEST(TeamServiceClient, AnUnreachableServiceIsUnreachable) {
     int port;
     {

@@ -117,6 +117,45 @@ TEST(PackFile, WritesWhatPythonReadsBack) {
     for (const char* bad : {"team", "../x", "a..b", "a.b/c", "a.b\n", "A.b"}) EXPECT_FALSE(TemplatePack::isValidID(bad)) << bad;
 }
 
+// A pack nesting values deeper than a pack can is refused with a sentence before it is read:
+// reading copies a template level by level, and a value nested 127,000 deep (within the size
+// limit) would run out of stack.
+TEST(PackFile, RefusesValuesNestedDeeperThanAPackCan) {
+    Template t = makeTemplate("sig", "Thanks, $1", recordID);
+    t.blanks = std::map<std::string, Template::Blank>{{"1", {Template::Blank::Kind::text, std::string("Your name")}}};
+    const std::string bytes = moxel::test::makePack("library.support", "Support", {t}).encoded();
+    // The deepest a pack nests: its object, the templates, a template, its blanks, a blank.
+    EXPECT_NO_THROW(TemplatePack::decode(bytes));
+    auto withVariants = [&](std::size_t depth) {
+        std::string text = bytes;
+        const std::string key = "\"trigger\"";
+        const std::string value = std::string(depth, '[') + std::string(depth, ']');
+        return text.insert(text.find(key), "\"variants\": " + value + ", ");
+    };
+    const std::string tooDeep = "Package nests its values more than 32 deep.";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string says;
+    } cases[] = {
+        {"one level past the limit", withVariants(TemplatePack::maximumNesting - 2), tooDeep},
+        {"a thousand levels", withVariants(1000), tooDeep},
+        {"127,000 levels", withVariants(127000), tooDeep},
+        {"brackets in a text are words",
+         std::string(bytes).replace(bytes.find("Thanks"), 6, std::string(3000, '[')), ""},
+    };
+    ASSERT_LE(cases[2].bytes.size(), TemplatePack::maximumBytes);
+    for (const Case& c : cases) {
+        std::string said;
+        try {
+            TemplatePack::decode(c.bytes);
+        } catch (const std::exception& e) {
+            said = e.what();
+        }
+        EXPECT_EQ(said, c.says) << c.what;
+    }
+}
+
 TEST(PackCategories, ListsEditsAndSelects) {
     auto in = [](const char* trigger, std::optional<std::string> category) {
         Template t = makeTemplate(trigger, "x");

@@ -99,10 +99,14 @@ struct UpdateDesk {
 
     // A build archive holding version.txt, the program and its build facts (`info`, else the
     // version's; "-" for none).
-    std::string build(const std::string& version, const std::string& program = "", const std::string& info = "") {
+    // `zeros` adds files of that many zero bytes (bin/data-1, bin/data-2, ...).
+    std::string build(const std::string& version, const std::string& program = "", const std::string& info = "",
+                      const std::vector<std::size_t>& zeros = {}) {
         const fs::path folder = root / ("build-" + version);
         fs::remove_all(folder);
         writeFile(folder / "version.txt", version);
+        for (std::size_t i = 0; i < zeros.size(); ++i)
+            writeFile(folder / "bin" / ("data-" + std::to_string(i + 1)), std::string(zeros[i], '\0'));
         writeFile(folder / "bin" / "ambermoxel", program.empty() ? "build " + version : program);
         if (info != "-") writeFile(folder / BuildFacts::file, info.empty() ? facts(version) : info);
         fs::permissions(folder / "bin" / "ambermoxel", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
@@ -143,8 +147,11 @@ struct UpdateDesk {
         return helper;
     }
 #endif
-    Updater updater(std::string current = "1.0", std::shared_ptr<FileTransport> transport = nullptr) {
+    // `largest`, when above 0, in place of the configuration's own limit.
+    Updater updater(std::string current = "1.0", std::shared_ptr<FileTransport> transport = nullptr,
+                    int64_t largest = 0) {
         Updater::Configuration c;
+        if (largest > 0) c.largest = largest;
         c.transport = std::move(transport);
         c.feedURL = url("/appcast.xml");
         c.publicKey = publicKey;

@@ -242,6 +242,31 @@ TEST(Updater, AFailedInstallLeavesTheOldBuildWhole) {
     EXPECT_EQ(readFile(desk.install / "version.txt"), "1.0");
 }
 
+// What the members of a signed archive declare in their headers is held against the limit
+// before anything is unpacked: a member of zeros compresses to almost nothing.
+TEST(Updater, RefusesASignedArchiveWhoseMembersDeclareMoreThanTheLimit) {
+    const int64_t limit = 256 * 1024;
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> zeros;
+        const char* says;
+    } cases[] = {
+        {"one member over the limit", {1024 * 1024}, "The update could not be unpacked."},
+        {"members over the limit together", {100 * 1024, 100 * 1024, 100 * 1024}, "The update could not be unpacked."},
+        {"members within the limit", {100 * 1024, 100 * 1024}, ""},
+    };
+    for (auto& c : cases) {
+        UpdateDesk desk;
+        const std::string bytes = desk.build("2.0", "", "", c.zeros);
+        ASSERT_LT(int64_t(bytes.size()), limit) << c.name;
+        desk.feed({{"2.0", bytes, desk.sign(bytes), int64_t(bytes.size())}});
+        const AppcastItem item = Appcast::parse(desk.files["/appcast.xml"]).at(0);
+        auto updater = desk.updater("1.0", nullptr, limit);
+        EXPECT_EQ(refusal([&] { updater.download(item); }), c.says) << c.name;
+        if (*c.says) EXPECT_EQ(hidden(desk.install.parent_path()), std::vector<std::string>{}) << c.name;
+    }
+}
+
 TEST(Updater, AnInstallOfThePackageManagerIsOnlyToldAbout) {
     UpdateDesk desk;
     writeFile(desk.root / "dpkg" / "ambermoxel.list", "/.\n" + fs::weakly_canonical(desk.install).string() + "/bin/ambermoxel\n");
