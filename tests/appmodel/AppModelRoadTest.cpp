@@ -20,6 +20,7 @@
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/ReaderFieldPort.h"
 #include "Canvas/CanvasReader.h"
+#include "App/Ports/AppCards.h"
 #include "Extensions/ExtensionOffers.h"
 #include "FillCard/FillRoad.h"
 #include "MarkCanvas/FieldMarksReader.h"
@@ -125,8 +126,10 @@ TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     // The extensions' expansions and commands are asked before the model.
     EXPECT_TRUE(holds<ExtensionOffers>(ports.offers->sources()));
 
-    // A template with blanks goes through the fill card.
+    // A template with blanks goes through the fill card; the cards at the caret close with the
+    // suggestion.
     EXPECT_TRUE(dynamic_cast<FillRoad*>(ports.templates.get()));
+    EXPECT_TRUE(dynamic_cast<AppCards*>(ports.cards.get()));
 
     // The keys go to the open fill card, then Return over marks the show key lights, then the
     // open notes list, then a mark's tip, then the hold watcher, then the selection shortcut,
