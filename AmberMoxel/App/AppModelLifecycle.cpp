@@ -477,16 +477,16 @@ void AppModel::wireServiceCallbacks() {
 
 void AppModel::registerKeyHandlers() {
     KeyHandlers& handlers = keyboard_->handlers();
+    auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
     if (fillRoad_) handlers.add(fillRoad_);  // the open fill card takes its keys first
-    if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
-        handlers.add(std::make_shared<LitReturnKeys>(marks, *holdWatcher_));  // Return fixes the lit marks
-    if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
-        handlers.add(std::make_shared<NotesListKeys>(notes));  // the open notes list takes its keys
-    if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
-        handlers.add(std::make_shared<MarkTipKeys>(marks));  // a mark's tip takes Tab and Escape
+    if (marks) handlers.add(std::make_shared<LitReturnKeys>(marks, *holdWatcher_));  // Return fixes the lit marks
     handlers.add(std::make_shared<HoldKeyHandler>(*this, *holdWatcher_, takeBack_, alive_));
+    // The selection shortcut closes an open notes list before the list would see it.
     handlers.add(std::make_shared<SelectionShortcutHandler>(*this, front_, alive_));
     handlers.add(selectionMenu_);  // the open action menu takes its keys
+    if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
+        handlers.add(std::make_shared<NotesListKeys>(notes));  // the open notes list takes its keys
+    if (marks) handlers.add(std::make_shared<MarkTipKeys>(marks));  // a mark's tip takes Tab and Escape
     handlers.add(std::make_shared<TypoBackspaceHandler>(typos_, front_, claims_, alive_));
     handlers.add(caretMenus_);
 }
