@@ -477,16 +477,16 @@ void AppModel::wireServiceCallbacks() {
 
 void AppModel::registerKeyHandlers() {
     KeyHandlers& handlers = keyboard_->handlers();
+    auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
     if (fillRoad_) handlers.add(fillRoad_);  // the open fill card takes its keys first
-    if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
-        handlers.add(std::make_shared<LitReturnKeys>(marks, *holdWatcher_));  // Return fixes the lit marks
-    if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
-        handlers.add(std::make_shared<NotesListKeys>(notes));  // the open notes list takes its keys
-    if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
-        handlers.add(std::make_shared<MarkTipKeys>(marks));  // a mark's tip takes Tab and Escape
+    if (marks) handlers.add(std::make_shared<LitReturnKeys>(marks, *holdWatcher_));  // Return fixes the lit marks
     handlers.add(std::make_shared<HoldKeyHandler>(*this, *holdWatcher_, takeBack_, alive_));
+    // The selection shortcut closes an open notes list before the list would see it.
     handlers.add(std::make_shared<SelectionShortcutHandler>(*this, front_, alive_));
     handlers.add(selectionMenu_);  // the open action menu takes its keys
+    if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
+        handlers.add(std::make_shared<NotesListKeys>(notes));  // the open notes list takes its keys
+    if (marks) handlers.add(std::make_shared<MarkTipKeys>(marks));  // a mark's tip takes Tab and Escape
     handlers.add(std::make_shared<TypoBackspaceHandler>(typos_, front_, claims_, alive_));
     handlers.add(caretMenus_);
 }
@@ -663,6 +663,24 @@ void AppModel::focusChanged(FocusObserver::Change change) {
     hidePhrasebookCard(change == FocusObserver::Change::app);
     checkPasswordFocus();
     if (change != FocusObserver::Change::window && focusAlreadyRead()) return;
+    // Another element of the same application while a card at the caret is open (the card's own
+    // field named by another of its objects, or the card's panel): the card goes on.
+    if (change == FocusObserver::Change::element &&
+        ((selectionMenu_ && selectionMenu_->isOpen()) || (blankFill_ && blankFill_->isOpen()))) {
+        Log::debug("PIPELINE", "focus notice while a card at the caret is open: the card stays");
+        return;
+    }
+    // The application of the field the fill card fills came to the front: a notice heard after
+    // the keys, no move away; the card stays (as the caret menus below).
+    if (change == FocusObserver::Change::app && blankFill_ && blankFill_->isOpen() &&
+        !blankFill_->active()->target.own) {
+        const std::optional<pid_t> front = ports_.field ? ports_.field->frontPID() : std::nullopt;
+        if (front && *front == blankFill_->active()->target.field.pid) {
+            Log::debug("PIPELINE", "the fill card's own application came to the front: the card stays");
+            discoverActiveApp();
+            return;
+        }
+    }
     // The application of the field an open caret menu works in came to the front: the program had
     // not heard of it yet (its first notice can come after the keys typed into it), so this is no
     // move away and the menu goes on.

@@ -7,6 +7,7 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
+#include "App/Ports/AppCards.h"
 #include "App/Ports/AppFieldMarks.h"
 #include "App/Ports/AppPipelineHost.h"
 #include "App/Ports/CanvasPorts.h"
@@ -182,6 +183,8 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     if (seams.adjustPorts) seams.adjustPorts(p);
     if (!p.menus) p.menus = makeCaretMenus();
     if (!p.marks) p.marks = makeFixMarks();
+    // The action menu is made after the road; the cards port asks for it when a card is to close.
+    if (!p.cards) p.cards = std::make_shared<AppCards>([this] { return selectionMenu_.get(); }, blankFill_);
     pipeline_ = std::make_unique<SuggestionPipeline>(p);
 }
 

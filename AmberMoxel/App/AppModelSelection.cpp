@@ -9,6 +9,7 @@
 #include "App/AppModel.h"
 #include "Accessibility/AccessibilityReader.h"
 #include "App/FrontApplication.h"
+#include "App/Ports/AppCards.h"
 #include "CaretMenu/CaretMenus.h"
 #include "Extensions/CommandSelection.h"
 #include "FillCard/FillRoad.h"
@@ -233,6 +234,8 @@ void AppModel::buildSelectionMenu(const AppModelSeams& options) {
     selectionMenu_->onOpen = [this, live] {
         if (!live()) return;
         if (caretMenus_) caretMenus_->close(true, true);
+        // The suggestion goes; the menu opening now stays.
+        AppCards::Sparing opening(dynamic_cast<AppCards*>(ports_.cards.get()));
         pipeline_->invalidate(false);
     };
     // A failure in the scratchpad is told on the Write page's own line, never as a notice.

@@ -740,14 +740,16 @@ void AtspiReaderPlatform::interruptSearches() {
 
 bool AtspiReaderPlatform::perform(const std::function<void()>& work) {
     // The whole batch runs on the AT-SPI thread, where each raw read is a direct call. Every
-    // call inside carries its own time limit, so the batch ends.
-    auto done = access_->thread()->run<bool>(
+    // call inside carries its own time limit, so a batch under way ends and is waited for (it
+    // uses the caller's state); one that cannot start in time behind the thread's other work
+    // is skipped, and the caller hears that the application is busy.
+    auto done = access_->thread()->runIfStarted<bool>(
         [this, &work] {
             AtspiFieldAccess::Batch batch(*access_);
             work();
             return true;
         },
-        std::chrono::hours(1));
+        performStartLimit);
     return done.value_or(false);
 }
 

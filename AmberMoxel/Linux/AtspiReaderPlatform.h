@@ -149,6 +149,9 @@ public:
     void focus(const ElementRef& element) override;
     ElementRef lastFocused(pid_t pid) override;
     std::optional<Point> pointer() override;
+    // A batch waits at most this long for the AT-SPI thread to take it up (the road's own
+    // deadline for a suggestion); once under way it runs to its end.
+    static constexpr std::chrono::milliseconds performStartLimit{2000};
     bool perform(const std::function<void()>& work) override;
     void interruptSearches() override;
     uint64_t fieldChanges() override;

@@ -38,6 +38,7 @@ std::optional<Address> addressOf(const ElementRef& element) {
 // One method call, waited for at most `ms`; the reply or nothing.
 struct Reply {
     DBusMessage* message = nullptr;
+    bool unanswered = false;  // no answer came in time (the host may still act on the call)
     ~Reply() {
         if (message) dbus_message_unref(message);
     }
@@ -58,6 +59,7 @@ bool call(const Address& a, const char* iface, const char* method, int ms, Appen
     reply.message = dbus_connection_send_with_reply_and_block(bus, message, ms, &error);
     dbus_message_unref(message);
     bool ok = !dbus_error_is_set(&error) && reply.message;
+    reply.unanswered = dbus_error_has_name(&error, DBUS_ERROR_NO_REPLY) || dbus_error_has_name(&error, DBUS_ERROR_TIMEOUT);
     dbus_error_free(&error);
     return ok;
 }
@@ -145,7 +147,8 @@ std::string toolkitOf(const Address& a, int ms) {
     return name;
 }
 
-bool insertText(const Address& a, const HostText& host, int64_t at, const std::string& text, int ms) {
+// The host's answer to the insert, or nothing when it gave none in time.
+std::optional<bool> insertText(const Address& a, const HostText& host, int64_t at, const std::string& text, int ms) {
     // Qt's bridge reads the length in its own string units, ATK's in bytes.
     bool qt = host.toolkit.rfind("Qt", 0) == 0;
     dbus_int32_t position = dbus_int32_t(at);
@@ -158,7 +161,7 @@ bool insertText(const Address& a, const HostText& host, int64_t at, const std::s
                                                   DBUS_TYPE_INT32, &length, DBUS_TYPE_INVALID);
               },
               reply))
-        return false;
+        return reply.unanswered ? std::nullopt : std::optional<bool>(false);
     return booleanReply(reply).value_or(false);
 }
 
@@ -284,7 +287,9 @@ bool AtspiSelectionSetter::replaceText(const ElementRef& element, UTF16Range ran
     if (!address || range.location < 0 || range.length < 0) return false;
     double seconds = timeoutOf(element);
     int ms = std::max(1, int(std::lround(seconds * 1000)));
-    auto answer = thread_->run<bool>(
+    // A write the caller gave up on must never land later, while it types the text itself: the
+    // write is skipped unless it starts within the limit, and once started it is waited for.
+    auto answer = thread_->runIfStarted<bool>(
         [a = *address, range, text, ms]() -> bool {
             if (!atspi_get_a11y_bus()) return false;
             auto host = hostText(a, ms);
@@ -298,7 +303,10 @@ bool AtspiSelectionSetter::replaceText(const ElementRef& element, UTF16Range ran
             if (!before) return false;
             std::string expected = host->text;
             expected.insert(before->end, text);
-            if (!insertText(a, *host, *end, text, ms)) return false;
+            // An insert the host did not answer in time may still be applied: it is looked for
+            // as one that was answered.
+            const std::optional<bool> inserted = insertText(a, *host, *end, text, ms);
+            if (inserted == false) return false;
             // Only once the new text is seen in place may the old one go. A browser answers
             // reads from its copy of the page, which follows the page a moment later.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -92,7 +92,9 @@ bool AtspiThread::runOne() {
         {
             std::lock_guard lock(job->mutex);
             if (job->abandoned) continue;
+            job->started = true;
         }
+        job->done.notify_all();
         job->work();
         {
             std::lock_guard lock(job->mutex);

@@ -39,6 +39,13 @@ public:
     template <typename T>
     std::optional<T> run(std::function<T()> work, std::chrono::milliseconds limit);
 
+    // Runs `work` on the owner thread when it starts within `startLimit`, then waits for its end
+    // however long that takes (every call in it carries its own time limit). Nothing when it had
+    // not started by then: it is skipped and never runs later. For work that uses the caller's
+    // own state, or whose effect must not come after the caller gave up on it (a write).
+    template <typename T>
+    std::optional<T> runIfStarted(std::function<T()> work, std::chrono::milliseconds startLimit);
+
     // Ends the loop and joins the thread; later work is refused (answers nothing). Searches
     // under way are interrupted first.
     void stop();
@@ -73,6 +80,7 @@ struct AtspiThread::Job {
     std::function<void()> work;
     std::mutex mutex;
     std::condition_variable done;
+    bool started = false;
     bool finished = false;
     bool abandoned = false;
 };
@@ -89,6 +97,22 @@ std::optional<T> AtspiThread::run(std::function<T()> work, std::chrono::millisec
         job->abandoned = true;
         return std::nullopt;
     }
+    return std::move(*result);
+}
+
+template <typename T>
+std::optional<T> AtspiThread::runIfStarted(std::function<T()> work, std::chrono::milliseconds startLimit) {
+    if (isOwner()) return work();
+    auto result = std::make_shared<std::optional<T>>();
+    auto job = std::make_shared<Job>();
+    job->work = [result, work = std::move(work)] { *result = work(); };
+    if (!enqueue(job)) return std::nullopt;
+    std::unique_lock lock(job->mutex);
+    if (!job->done.wait_for(lock, startLimit, [&] { return job->started; })) {
+        job->abandoned = true;
+        return std::nullopt;
+    }
+    job->done.wait(lock, [&] { return job->finished; });
     return std::move(*result);
 }
 

@@ -84,6 +84,45 @@ struct XTestKeyboard::Impl {
     int group = 0;
     bool capsLocked = false;
 
+    // The map is read again only once the server told of a change (a key mapped anew, ours
+    // included, or another group); the first event code of the keyboard extension, or -1.
+    int xkbEvent = -1;
+    bool mapStale = true;
+    uint64_t mapReads = 0;
+
+    void watchMap() {
+        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (!XkbQueryExtension(display, &opcode, &xkbEvent, &error, &major, &minor)) {
+            xkbEvent = -1;
+            return;
+        }
+        // A changed map comes as the core notice every client gets; another group (layout)
+        // picks other levels of the same map.
+        XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+        XSync(display, False);
+    }
+
+    // Takes the server's notices of a changed map off the connection.
+    void followChanges() {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                if (event.xmapping.request == MappingKeyboard) mapStale = true;
+            } else if (xkbEvent >= 0 && event.type == xkbEvent) {
+                mapStale = true;
+            }
+        }
+    }
+
+    // The map as the server has it now: read once, then again after each change.
+    void currentMap() {
+        if (xkbEvent < 0) mapStale = true;  // no word of changes: read every time
+        followChanges();
+        if (mapStale) mapStale = !readMap();
+    }
+
     void readState() {
         XkbStateRec state{};
         if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return;
@@ -91,14 +130,15 @@ struct XTestKeyboard::Impl {
         capsLocked = state.locked_mods & LockMask;
     }
 
-    void readMap() {
+    bool readMap() {
         keys.clear();
         spare.clear();
         readState();
+        ++mapReads;
         int count = maxKeycode - minKeycode + 1;
         int perCode = 0;
         KeySym* map = XGetKeyboardMapping(display, KeyCode(minKeycode), count, &perCode);
-        if (!map) return;
+        if (!map) return false;
         for (int i = 0; i < count; ++i) {
             KeyCode code = KeyCode(minKeycode + i);
             KeySym* syms = map + i * perCode;
@@ -127,6 +167,7 @@ struct XTestKeyboard::Impl {
         }
         XFree(map);
         for (auto& [code, entry] : borrowed) keys[entry.first] = {code, false};
+        return true;
     }
 
     KeyCode keycode(KeySym sym) { return sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym); }
@@ -239,6 +280,7 @@ XTestKeyboard::XTestKeyboard(const char* display) : impl_(std::make_unique<Impl>
     int event = 0, error = 0, major = 0, minor = 0;
     impl_->xtest = XTestQueryExtension(impl_->display, &event, &error, &major, &minor);
     XDisplayKeycodes(impl_->display, &impl_->minKeycode, &impl_->maxKeycode);
+    impl_->watchMap();
 }
 
 XTestKeyboard::~XTestKeyboard() {
@@ -252,6 +294,11 @@ XTestKeyboard::~XTestKeyboard() {
 }
 
 bool XTestKeyboard::available() const { return impl_->display && impl_->xtest; }
+
+uint64_t XTestKeyboard::mapReads() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->mapReads;
+}
 
 // Linux/X11Keys.h (its key codes would hide X's here).
 std::optional<int> x11FrontPID(Display* display);
@@ -304,7 +351,7 @@ bool XTestKeyboard::keysHeld() {
 bool XTestKeyboard::canPost(const KeyPress& press) {
     if (!available()) return false;
     std::lock_guard lock(impl_->mutex);
-    impl_->readMap();
+    impl_->currentMap();
     std::vector<Stroke> strokes;
     return impl_->strokes(press, strokes, false);
 }
@@ -317,7 +364,8 @@ bool XTestKeyboard::post(const std::vector<KeyPress>& presses, pid_t) {
     // The server adds the modifiers the user holds to every posted key: a text typed under a
     // held Control would be the host's shortcuts instead.
     if (heldModifiers(d) & ModifierFlag::held) return false;
-    impl_->readMap();
+    impl_->readState();  // Caps Lock as it is now
+    impl_->currentMap();
     // Every stroke is made (and every missing keysym mapped) before the first event goes out.
     std::vector<Stroke> strokes;
     for (const auto& press : presses)

@@ -48,6 +48,9 @@ public:
     bool canPost(const KeyPress& press) override;
     bool post(const std::vector<KeyPress>& presses, pid_t pid) override;
 
+    // How many times the keyboard map was read from the server: once, then after each change.
+    uint64_t mapReads();
+
     // Gives back the spare keycodes borrowed more than `settle` ago (all of them with `all`).
     void restoreSpareKeys(bool all = false);
 

@@ -20,6 +20,7 @@
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/ReaderFieldPort.h"
 #include "Canvas/CanvasReader.h"
+#include "App/Ports/AppCards.h"
 #include "Extensions/ExtensionOffers.h"
 #include "FillCard/FillRoad.h"
 #include "MarkCanvas/FieldMarksReader.h"
@@ -125,22 +126,24 @@ TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     // The extensions' expansions and commands are asked before the model.
     EXPECT_TRUE(holds<ExtensionOffers>(ports.offers->sources()));
 
-    // A template with blanks goes through the fill card.
+    // A template with blanks goes through the fill card; the cards at the caret close with the
+    // suggestion.
     EXPECT_TRUE(dynamic_cast<FillRoad*>(ports.templates.get()));
+    EXPECT_TRUE(dynamic_cast<AppCards*>(ports.cards.get()));
 
     // The keys go to the open fill card, then Return over marks the show key lights, then the
-    // open notes list, then a mark's tip, then the hold watcher, then the selection shortcut,
-    // then the open action menu, then the typo fix's take-back, then the caret menus (the road's
+    // hold watcher, then the selection shortcut, then the open action menu, then the open notes
+    // list, then a mark's tip, then the typo fix's take-back, then the caret menus (the road's
     // menus port too).
     const auto& handlers = rig.model->keyboard().handlers().handlers();
     ASSERT_EQ(handlers.size(), 9u);
     EXPECT_TRUE(dynamic_cast<FillRoad*>(handlers[0].get()));
     EXPECT_TRUE(dynamic_cast<LitReturnKeys*>(handlers[1].get()));
-    EXPECT_TRUE(dynamic_cast<NotesListKeys*>(handlers[2].get()));
-    EXPECT_TRUE(dynamic_cast<MarkTipKeys*>(handlers[3].get()));
-    EXPECT_TRUE(dynamic_cast<HoldKeyHandler*>(handlers[4].get()));
-    EXPECT_TRUE(dynamic_cast<SelectionShortcutHandler*>(handlers[5].get()));
-    EXPECT_EQ(handlers[6].get(), dynamic_cast<KeyHandler*>(rig.model->selectionMenu()));
+    EXPECT_TRUE(dynamic_cast<HoldKeyHandler*>(handlers[2].get()));
+    EXPECT_TRUE(dynamic_cast<SelectionShortcutHandler*>(handlers[3].get()));
+    EXPECT_EQ(handlers[4].get(), dynamic_cast<KeyHandler*>(rig.model->selectionMenu()));
+    EXPECT_TRUE(dynamic_cast<NotesListKeys*>(handlers[5].get()));
+    EXPECT_TRUE(dynamic_cast<MarkTipKeys*>(handlers[6].get()));
     EXPECT_TRUE(dynamic_cast<TypoBackspaceHandler*>(handlers[7].get()));
     EXPECT_TRUE(dynamic_cast<CaretMenus*>(handlers[8].get()));
     EXPECT_EQ(handlers[8].get(), dynamic_cast<KeyHandler*>(dynamic_cast<CaretMenus*>(ports.menus.get())));

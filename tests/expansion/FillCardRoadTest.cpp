@@ -89,6 +89,33 @@ TEST(FillCardRoad, EscapeTypesNothing) {
     EXPECT_EQ(road.rig->shown(), "Re: ;thx");
 }
 
+// A dropped suggestion takes the card with it: a click in the application (the caret may have
+// moved), the window moved, suggestions paused. The card types nothing.
+TEST(FillCardRoad, ADroppedSuggestionClosesTheCard) {
+    const std::vector<std::pair<const char*, std::function<void(CardRoad&)>>> drops = {
+        {"a click in the application", [](CardRoad& road) { road.rig->key(KeyboardTap::Input::move()); }},
+        {"the window moved",
+         [](CardRoad& road) {
+             // The program hears of the card's application first (it keeps the card), then of its window.
+             for (auto kind : {FocusObserver::Event::Kind::focused, FocusObserver::Event::Kind::windowMoved})
+                 road.rig->fakes.focus->deliver(FocusObserver::Event{kind, road.rig->app.pid});
+             road.rig->fakes.queue->drain();
+         }},
+        {"suggestions paused", [](CardRoad& road) { road.rig->model->setPaused(true); }},
+    };
+    for (const auto& [name, drop] : drops) {
+        SCOPED_TRACE(name);
+        CardRoad road;
+        road.rig->typeAndAccept("Re: ;thx");
+        ASSERT_TRUE(road.waitFor([&] { return road.rig->model->blankFill().isOpen(); }));
+        drop(road);
+        EXPECT_FALSE(road.rig->model->blankFill().isOpen());
+        EXPECT_EQ(road.press(0, "x"), KeyVerdict::next);
+        road.rig->run([] { return false; }, 0.5);
+        EXPECT_EQ(road.rig->shown(), "Re: ;thx");
+    }
+}
+
 TEST(FillCardRoad, MovingToAnotherFieldClosesTheCard) {
     CardRoad road;
     road.rig->typeAndAccept("Re: ;thx");

@@ -75,7 +75,9 @@ struct StopsRoad {
     std::shared_ptr<FieldSelections> setter = std::make_shared<FieldSelections>();
     std::unique_ptr<RoadRig> rig;
 
-    StopsRoad() {
+    // `heardOfFront` false: the program saw no application in front at start, as when it starts
+    // after the field took the focus (its first notice of the application comes later).
+    explicit StopsRoad(bool heardOfFront = true) {
         test::writeText(storage.path() / "MyTemplates.json",
                         TemplatePack::mine({test::makeTemplate("stops", "Dear $1, see you on $2.$0 Bye",
                                                                "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c61"),
@@ -85,7 +87,13 @@ struct StopsRoad {
                                                                "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c63")},
                                            std::nullopt)
                             .encoded());
-        rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
+        RoadRig::Options options{.builtIn = runtime, .storageRoot = storage.path()};
+        if (!heardOfFront)
+            options.adjustSeams = [](AppModelSeams& seams) {
+                if (auto source = std::dynamic_pointer_cast<moxel::testing::FakeFocusSource>(seams.focusSource))
+                    source->front.reset();
+            };
+        rig = std::make_unique<RoadRig>(std::move(options));
         setter->set = [this](UTF16Range range) {
             auto& laid = rig->access->fields["field"];
             laid.caret = range.location;
@@ -173,6 +181,22 @@ TEST(TemplateStopsRoad, ALateFocusNoticeFromTheSameApplicationKeepsTheWalk) {
     road.rig->model->pipeline().ports().focus->tell(FocusStep::endTemplateWalk);
     road.rig->fakes.front = road.rig->app.pid;
     EXPECT_EQ(road.press(48, "\t"), KeyVerdict::next);
+}
+
+// The same through the focus observer: the walk's own application named again by a late notice
+// (known to the program, or heard of for the first time) leaves the walk on.
+TEST(TemplateStopsRoad, ALateFocusNoticeThroughTheObserverKeepsTheWalk) {
+    for (bool heardOfFront : {true, false}) {
+        SCOPED_TRACE(heardOfFront ? "the application was known" : "the program's first notice of it");
+        StopsRoad road(heardOfFront);
+        road.rig->typeAndAccept("Re: ;stops");
+        ASSERT_TRUE(road.waitFor([&] { return !road.setter->written().empty(); })) << road.rig->shown();
+        road.rig->fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::focused, road.rig->app.pid});
+        road.rig->fakes.queue->drain();
+        EXPECT_EQ(road.press(48, "\t"), KeyVerdict::swallow);
+        ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 2; }));
+        EXPECT_EQ(road.selection(), (UTF16Range{22, 0}));
+    }
 }
 
 // A Tab the window system did not hold for the walk (its claim came too late) has reached the

@@ -18,6 +18,8 @@
 #include "FillCard/BlankFill.h"
 #include "Keyboard/HoldWatcher.h"
 #include "Keys/KeyCodes.h"
+#include "Kit/KitRegistration.h"
+#include "MarkCanvas/NotesList.h"
 #include "Platform/MemoryPreferences.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "Shell/Composition/DesktopServices.h"
@@ -148,6 +150,49 @@ TEST(HeldKeys, AKeyTheApplicationHasIsActedOnByNoHandler) {
         if (c.setup) c.setup(rig);
         EXPECT_EQ(rig.press(c.code, c.flags, c.text, c.passedOn), c.verdict);
         c.check(rig);
+    }
+}
+
+// A key two handlers would take goes to the first in the tap's order: the hold watcher, then the
+// selection shortcut, then the action menu, before the notes list and a mark's tip.
+TEST(HeldKeys, AKeyTwoHandlersWouldTakeGoesToTheFirstInTheTapsOrder) {
+    const KeyFlags chord = KeyFlag::control | KeyFlag::shift;
+    const KeyFlags shortcut = KeyFlag::control | KeyFlag::option;
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> setup;
+        uint16_t code;
+        KeyFlags flags;
+        std::string text;
+        std::function<void(Rig&, NotesList&)> check;
+    };
+    const std::vector<Case> cases = {
+        // The shortcut closes the list; the list's own handling would close it and let the
+        // shortcut open the action menu (or, nothing being selected, the list again).
+        {"the selection shortcut over an open notes list: the list closes, nothing opens", nullptr, 1, shortcut, "s",
+         [](Rig& r, NotesList& list) {
+             EXPECT_FALSE(list.isOpen());
+             EXPECT_FALSE(r.model->selectionMenu()->opening());
+             r.fakes.queue->drain();
+             EXPECT_FALSE(list.isOpen());
+             EXPECT_FALSE(r.model->selectionMenu()->isOpen());
+         }},
+        {"the show chord over an open notes list: held, and the list stays", &Rig::showChord, 2, chord, "d",
+         [](Rig& r, NotesList& list) {
+             EXPECT_TRUE(r.model->holdWatcher().held().has_value());
+             EXPECT_TRUE(list.isOpen());
+         }},
+    };
+    Kit::registerTypes();  // the list's card is drawn with the kit
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        auto* list = rig.model->findChild<NotesList*>("notesList");
+        ASSERT_TRUE(list);
+        if (c.setup) c.setup(rig);
+        ASSERT_TRUE(list->open({{"r", NotesList::NoteRow::Kind::spelling, "cta \u2192 cat", "Fix"}}, Rect{200, 150, 2, 18}));
+        EXPECT_FALSE(rig.press(c.code, c.flags, c.text, false)) << "the key is swallowed";
+        c.check(rig, *list);
     }
 }
 

@@ -170,6 +170,26 @@ TEST(SelectionMenuInTheRoad, AnotherApplicationActivatedClosesTheMenu) {
     ASSERT_TRUE(road.waitFor([&] { return !road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
 }
 
+// The menu opening drops the suggestion and stays open; a later drop (a click in the
+// application, suggestions paused) closes it and gives up its keys.
+TEST(SelectionMenuInTheRoad, ADroppedSuggestionClosesTheMenu) {
+    const std::vector<std::pair<const char*, std::function<void(RoadRig&)>>> drops = {
+        {"a click in the application", [](RoadRig& rig) { rig.key(KeyboardTap::Input::move()); }},
+        {"suggestions paused", [](RoadRig& rig) { rig.model->setPaused(true); }},
+    };
+    for (const auto& [name, drop] : drops) {
+        SCOPED_TRACE(name);
+        SelectionRoad road;
+        road.rig->show("the cat sat");
+        EXPECT_EQ(road.shortcut(), KeyVerdict::swallow);
+        ASSERT_TRUE(road.menu().isOpen());
+        ASSERT_TRUE(road.waitFor([&] { return road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
+        drop(*road.rig);
+        EXPECT_FALSE(road.menu().isOpen());
+        ASSERT_TRUE(road.waitFor([&] { return !road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
+    }
+}
+
 // The shortcut starts the read of the selection; until it answers the menu is on its way: the
 // tap takes the keys typed behind the shortcut and the menu keeps them, to narrow it once it
 // opens. Closed meanwhile, they go back to the application they were typed into.

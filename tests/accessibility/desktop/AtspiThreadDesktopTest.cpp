@@ -6,6 +6,7 @@
 #include <atspi/atspi.h>
 #include <glib.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -81,6 +82,40 @@ TEST(AtspiThreadTurns, JobsRunOnceEachInTheOrderPosted) {
     std::vector<std::string> expected;
     for (int i = 0; i < 20; ++i) expected.push_back(std::to_string(i));
     EXPECT_EQ(order.all(), expected);
+    thread->stop();
+}
+
+// Work that uses the caller's state, or writes into another application, is waited for once it
+// is under way, however long it runs past the limit; work that had not started by the limit is
+// skipped for good, so nothing of it happens after the caller gave up.
+TEST(AtspiThreadTurns, WorkUnderWayIsWaitedForAndWorkNotStartedInTimeNeverRuns) {
+    auto thread = std::make_shared<AtspiThread>();
+    constexpr auto limit = std::chrono::milliseconds(50);
+
+    // Under way at once, running three limits long: its answer comes back.
+    auto answer = thread->runIfStarted<int>(
+        [limit] {
+            std::this_thread::sleep_until(std::chrono::steady_clock::now() + 3 * limit);
+            return 7;
+        },
+        limit);
+    EXPECT_EQ(answer, std::optional<int>(7)) << "the caller gave up on work under way";
+
+    // Behind a job that holds the thread past the limit: skipped, and never run afterwards.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> holding;
+    thread->post([&holding, released] {
+        holding.set_value();
+        released.wait();
+    });
+    holding.get_future().wait();
+    std::atomic<bool> ran{false};
+    auto skipped = thread->runIfStarted<bool>([&ran] { return ran = true; }, limit);
+    EXPECT_FALSE(skipped);
+    release.set_value();
+    ASSERT_TRUE(thread->run<bool>([] { return true; }, std::chrono::seconds(20))) << "the thread did not go on";
+    EXPECT_FALSE(ran) << "work the caller gave up on ran later";
     thread->stop();
 }
 
