@@ -236,9 +236,9 @@ TEST(KitSettings, TopicSummariesReadTheAppModel) {
     auto* summary = card.find("summary");
     EXPECT_EQ(summary->property("before").toString(), QString::fromUtf8("Not at login \u00B7 "));
     EXPECT_TRUE(summary->property("hasChip").toBool());
-    model.setTemplatePrefix("/");
+    model.setTemplatePrefix(",,");
     kittest::settle();
-    EXPECT_EQ(summary->property("chip").toString(), "/");  // follows the model
+    EXPECT_EQ(summary->property("chip").toString(), ",,");  // follows the model
     // Too long for its header: cut to the header's width, the header still 64 points tall.
     card.item()->setWidth(380);
     kittest::settle();
