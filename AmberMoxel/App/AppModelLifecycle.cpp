@@ -681,6 +681,17 @@ void AppModel::focusChanged(FocusObserver::Change change) {
             return;
         }
     }
+    // The application whose selection the open action menu works on came to the front: a notice
+    // heard after the shortcut's keys, no move away; the menu stays (as the caret menus below).
+    if (change == FocusObserver::Change::app && selectionMenu_ && selectionMenu_->isOpen() &&
+        !selectionMenu_->isOpenInThisApp()) {
+        const auto front = focus_->attached();
+        if (front && *front == selectionMenu_->state()->pid) {
+            Log::debug("PIPELINE", "the action menu's own application came to the front: the menu stays");
+            discoverActiveApp();
+            return;
+        }
+    }
     // The application of the field an open caret menu works in came to the front: the program had
     // not heard of it yet (its first notice can come after the keys typed into it), so this is no
     // move away and the menu goes on.
