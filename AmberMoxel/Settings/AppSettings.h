@@ -2,7 +2,8 @@
 // The user's settings as typed values, made from their declaration (Settings/SettingsTable.h):
 // read from the store once, at construction; each setter writes the store on every call and
 // notifies `changed` only when the value changed. A setting the administrator's managed file
-// forces keeps its managed value: its setter changes nothing, writes nothing and answers false.
+// forces keeps its managed value: its setter changes nothing, writes nothing and answers false;
+// so does the setter of a value its codec does not accept (a template prefix not offered).
 // `holdName(value)` changes a value for this session only (a value worked out again at every
 // start): nothing written, nothing notified. Main thread.
 #include <memory>
@@ -49,10 +50,13 @@ signals:
 
 private:
     void read();
-    // Sets a value unless it is forced: notifies on change, then writes. False when forced.
+    // Sets a value unless it is forced or its codec refuses it: notifies on change, then writes.
+    // False when forced or refused (nothing changes, nothing is written).
     template <class Codec, class Value>
     bool assign(Id id, Value& slot, Value value) {
         if (forced(id)) return false;
+        if constexpr (requires { Codec::accepts(value); })
+            if (!Codec::accepts(value)) return false;
         bool differs = !(slot == value);
         slot = std::move(value);
         if (differs) emit changed(id);

@@ -185,9 +185,11 @@ std::optional<std::string> NonEmptyText::read(const Preferences& store, const st
 
 std::optional<std::string> PrefixChoice::read(const Preferences& store, const std::string& key, const AppSettings&) {
     auto text = storedText(store, key);
-    if (!text || !(*text == ";" || *text == ";;" || *text == ",,")) return std::nullopt;
+    if (!text || !accepts(*text)) return std::nullopt;
     return text;
 }
+
+bool PrefixChoice::accepts(const std::string& value) { return value == ";" || value == ";;" || value == ",,"; }
 
 std::optional<std::string> ToneName::read(const Preferences& store, const std::string& key,
                                           const AppSettings& earlier) {

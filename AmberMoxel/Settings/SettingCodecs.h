@@ -75,12 +75,17 @@ struct Text {
     static std::optional<std::string> read(const Preferences& store, const std::string& key, const AppSettings&);
     static void write(Preferences& store, const std::string& key, const std::string& value);
 };
+// A codec may also have `accepts(value)`: a setter refuses a value it does not accept, as the
+// reader would refuse it from the store.
 struct NonEmptyText : Text {
     static std::optional<std::string> read(const Preferences& store, const std::string& key, const AppSettings&);
+    static bool accepts(const std::string& value) { return !value.empty(); }
 };
-// One of the template prefixes ";", ";;" and ",,".
+// One of the template prefixes ";", ";;" and ",,": any other text (none, a space, a letter)
+// would make ordinary words triggers.
 struct PrefixChoice : Text {
     static std::optional<std::string> read(const Preferences& store, const std::string& key, const AppSettings&);
+    static bool accepts(const std::string& value);
 };
 // A standard tone or one of the user's own (read before it).
 struct ToneName : Text {

@@ -33,7 +33,9 @@ class Preferences;
 std::shared_ptr<ContactCards> makeContactCards(std::shared_ptr<Preferences> preferences);
 
 struct CardFill {
-    enum class Kind { filled, replaced, accessOff, noMyCard, notSaved };
+    // `unreadable`: the card could be looked for but not used (a card file that is too large,
+    // say); `problem` holds why, as a sentence.
+    enum class Kind { filled, replaced, accessOff, noMyCard, notSaved, unreadable };
     struct Difference {
         std::string key;
         std::string yours;
@@ -45,6 +47,7 @@ struct CardFill {
     std::vector<std::string> added;       // filled
     std::vector<Difference> differs;      // filled
     std::vector<std::string> replaced;    // replaced
+    std::string problem;                  // unreadable
 
     bool operator==(const CardFill&) const = default;
 

@@ -96,6 +96,8 @@ std::string message(const CardFill& fill, const std::string& locale) {
         return "The chosen file has no card with your details. Choose the vCard file of your own card, then try "
                "again.";
     case Kind::notSaved: return "Your details could not be saved.";
+    case Kind::unreadable:
+        return fill.problem.empty() ? std::string("The contact card could not be read.") : fill.problem;
     case Kind::replaced: return "Now using your card\u2019s " + list(fill.replaced, true, locale) + ".";
     case Kind::filled: break;
     }

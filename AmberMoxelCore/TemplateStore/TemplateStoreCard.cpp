@@ -45,8 +45,10 @@ CardFill TemplateStore::fillDetailsFromContactCard(const std::set<std::string>& 
         out.kind = CardFill::Kind::accessOff;
         return out;
     } catch (const std::exception& e) {
+        // Access is there; the card itself cannot be used. Its own sentence says why.
         Log::warning("TEMPLATES", e.what());
-        out.kind = CardFill::Kind::accessOff;
+        out.kind = CardFill::Kind::unreadable;
+        out.problem = e.what();
         return out;
     }
     if (!card || card->empty()) {

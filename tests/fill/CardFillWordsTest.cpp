@@ -20,6 +20,9 @@ TEST(CardFillWords, MessagesAndActions) {
     replaced.replaced = {"email", "phone"};
     CardFill off;
     off.kind = CardFill::Kind::accessOff;
+    CardFill unreadable;
+    unreadable.kind = CardFill::Kind::unreadable;
+    unreadable.problem = "The contact card file is larger than 1 MB.";
     struct Case {
         const char* name;
         CardFill fill;
@@ -41,6 +44,7 @@ TEST(CardFillWords, MessagesAndActions) {
         {"no card file", off,
          "No contact card is chosen for Amber Moxel. Choose the vCard file of your own card, then try again.",
          "Open Contacts Settings"},
+        {"a card file that cannot be used", unreadable, "The contact card file is larger than 1 MB.", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

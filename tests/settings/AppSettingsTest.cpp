@@ -109,4 +109,41 @@ TEST(AppSettings, ForcedSettingsRefuseChanges) {
     EXPECT_EQ(changed, std::vector<Id>{Id::tab});
 }
 
+// A value the store's reader would refuse is refused by the setter too: nothing changes,
+// nothing is written, nothing is told. A prefix that is empty, blank or a letter would make
+// every word a trigger for the rest of the session.
+TEST(AppSettings, SettersRefuseWhatTheReaderRefuses) {
+    struct Case {
+        const char* name;
+        std::function<bool(AppSettings&)> assign;
+    };
+    const std::vector<Case> refused = {
+        {"no prefix", [](AppSettings& s) { return s.setTemplatePrefix(""); }},
+        {"a space", [](AppSettings& s) { return s.setTemplatePrefix(" "); }},
+        {"a letter", [](AppSettings& s) { return s.setTemplatePrefix("a"); }},
+        {"a prefix not offered", [](AppSettings& s) { return s.setTemplatePrefix(";;;"); }},
+        {"an offered prefix with a space", [](AppSettings& s) { return s.setTemplatePrefix(";; "); }},
+        {"no emoji trigger", [](AppSettings& s) { return s.setEmojiTrigger(""); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        auto store = std::make_shared<MemoryPreferences>(PreferenceTable{{"templatePrefix", ";;"}});
+        AppSettings settings(store);
+        std::vector<Id> changed;
+        QObject::connect(&settings, &AppSettings::changed, [&](Id id) { changed.push_back(id); });
+        auto before = store->dictionaryRepresentation();
+        EXPECT_FALSE(c.assign(settings));
+        EXPECT_EQ(settings.templatePrefix(), ";;");
+        EXPECT_EQ(settings.emojiTrigger(), "::");
+        EXPECT_EQ(store->dictionaryRepresentation(), before);
+        EXPECT_TRUE(changed.empty());
+    }
+    for (const char* prefix : {";", ";;", ",,"}) {
+        auto store = std::make_shared<MemoryPreferences>();
+        AppSettings settings(store);
+        EXPECT_TRUE(settings.setTemplatePrefix(prefix));
+        EXPECT_EQ(AppSettings(store).templatePrefix(), prefix);
+    }
+}
+
 }  // namespace

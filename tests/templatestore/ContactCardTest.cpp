@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Linux/VCardContactCards.h"
+#include "TemplateStore/CardFillWords.h"
 #include "templatestore/StoreRig.h"
 #include "support/SourceTree.h"
 
@@ -20,10 +21,12 @@ struct Card final : ContactCards {
     bool grants = true;
     std::optional<std::map<std::string, std::string>> card;
     bool fails = false;
+    std::optional<std::string> unusable;  // the sentence of a card that cannot be used
     Access access() const override { return state; }
     bool requestAccess() override { return grants; }
     std::optional<std::map<std::string, std::string>> myCard() override {
         if (fails) throw ContactCardError();
+        if (unusable) throw std::runtime_error(*unusable);
         return card;
     }
 };
@@ -141,3 +144,22 @@ TEST(ContactCardFill, FailedWriteKeepsTheDetails) {
     EXPECT_EQ(MeProfile::decode(fileText(rig.storage() / "Me.json")).value("name"), "Edward Farrow");
 }
 
+// Without access the fill says access is off; with access, a card that cannot be used says
+// why, in the card's own words, rather than asking for access again.
+TEST(ContactCardFill, TellsAnUnusableCardFromAccessOff) {
+    PinnedMoment pinned;
+    StoreRig rig;
+    auto card = std::make_shared<Card>();
+    auto& store = rig.loaded([&](TemplateStore::Dependencies& d) { d.contacts = card; });
+    const MeProfile before = store.me();
+    card->unusable = "The contact card file is larger than 1 MB.";
+    auto fill = store.fillDetailsFromContactCard({});
+    EXPECT_EQ(fill.kind, CardFill::Kind::unreadable);
+    EXPECT_EQ(fill.problem, "The contact card file is larger than 1 MB.");
+    EXPECT_EQ(cardfill::message(fill), "The contact card file is larger than 1 MB.");
+    EXPECT_FALSE(cardfill::action(fill));
+    EXPECT_EQ(store.me(), before);
+    card->unusable.reset();
+    card->fails = true;
+    EXPECT_EQ(store.fillDetailsFromContactCard({}).kind, CardFill::Kind::accessOff);
+}
