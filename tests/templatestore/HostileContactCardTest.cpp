@@ -49,7 +49,9 @@ TEST(HostileContactCard, RefusesFilesPastOneMegabyte) {
     StoreRig rig;
     preferences->set(PreferenceValue(over.string()), "contactCardFile");
     auto& store = rig.loaded([&](TemplateStore::Dependencies& d) { d.contacts = std::make_shared<VCardContactCards>(preferences); });
-    EXPECT_EQ(store.fillDetailsFromContactCard({}).kind, CardFill::Kind::accessOff);
+    const CardFill fill = store.fillDetailsFromContactCard({});
+    EXPECT_EQ(fill.kind, CardFill::Kind::unreadable);
+    EXPECT_EQ(fill.problem, "The contact card file is larger than 1 MB.");
     EXPECT_FALSE(fs::exists(rig.storage() / "Me.json"));
 }
 
