@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kFocusedWindow[] = "AXFocusedWindow";
 
-const char* const kBusy = "The app is busy; trying again";
 const char* const kNoField = "No editable field focused";
 const char* const kNotWanted = "The read was not wanted any more";
 
@@ -243,7 +242,7 @@ FieldRead AccessibilityReader::snapshot(const std::optional<RunningApplication>&
         ReadToken::Scope scope(unwanted.get());
         answer = snapshotOnAccessThread(app, excluded, inputMethod);
     });
-    if (!ran || !answer) return FieldRead::blocked(kBusy);
+    if (!ran || !answer) return FieldRead::busy();
     return std::move(*answer);
 }
 
@@ -282,7 +281,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         lastFocusThrough_ = focused.through;
     }
     if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
-    if (focused.cannotComplete) return FieldRead::blocked(kBusy);
+    if (focused.cannotComplete) return FieldRead::busy();
     if (focused.editorAwaited) {
         editorAwaited_ = focused.editorAwaited;
         return FieldRead::blocked(kNoField, "a focused sheet whose cell editor is not made yet");
@@ -319,7 +318,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
         requestEnhancedInterface(app->pid);
         if (!element) {
-            if (timedOut()) return FieldRead::blocked(kBusy, "no answer in time");
+            if (timedOut()) return FieldRead::busy("no answer in time");
             if (auto windowFrame = windowFrameOf(window))
                 return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
             return FieldRead::blocked(kNoField, "no focused text element in the active window");
@@ -364,7 +363,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     } else {
         foundFields_.erase(app->pid);
     }
-    if (timedOut()) return FieldRead::blocked(kBusy);
+    if (timedOut()) return FieldRead::busy();
     if (requestEnhancedInterface(app->pid)) nudgeIntoDocument(element);
     return std::move(first.result);
 }
@@ -420,7 +419,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     FieldRead result = fieldReader().snapshot(element, app.pid, app.bundleID, name);
     if (ReadToken::stopping()) return {FieldRead::blocked(kNotWanted), std::nullopt};
     if (auto* reason = result.blockedReason()) {
-        if (timedOut()) return {FieldRead::blocked(kBusy, "no answer in time: " + describe(element)), std::nullopt};
+        if (timedOut()) return {FieldRead::busy("no answer in time: " + describe(element)), std::nullopt};
         if (holdsOnlyInvisibles(element)) {
             Log::debug("FIELD", "to be read from the screen: its text is only invisible characters");
             return {FieldRead::canvas(canvasHost(element, app, application, frame())), std::nullopt};

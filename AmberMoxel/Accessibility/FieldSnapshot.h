@@ -68,8 +68,12 @@ struct FieldRead {
     struct Blocked {
         std::string reason;
         std::string rule;  // for the debug log: which check refused the field, and on what
+        bool busy = false;  // the application gave no answer in time: worth asking again soon
     };
     std::variant<FieldSnapshot, CanvasHost, Blocked> value;
+
+    // What the writer is told while the application is too busy to answer.
+    static constexpr const char* busySentence = "The app is busy; trying again";
 
     static FieldRead ready(FieldSnapshot snapshot) { return {std::move(snapshot)}; }
     static FieldRead canvas(CanvasHost host) { return {std::move(host)}; }
@@ -77,7 +81,14 @@ struct FieldRead {
         return {Blocked{std::move(reason), std::move(rule)}};
     }
 
+    static FieldRead busy(std::string rule = {}) { return {Blocked{busySentence, std::move(rule), true}}; }
+
     const FieldSnapshot* snapshot() const { return std::get_if<FieldSnapshot>(&value); }
+    // The application did not answer in time (not a refusal of the field).
+    bool isBusy() const {
+        auto* b = std::get_if<Blocked>(&value);
+        return b && b->busy;
+    }
     const CanvasHost* canvasHost() const { return std::get_if<CanvasHost>(&value); }
     const std::string* blockedReason() const {
         auto* b = std::get_if<Blocked>(&value);

@@ -169,8 +169,8 @@ void CanvasReader::find(pid_t pid) {
         if (const CanvasHost* host = read.canvasHost()) {
             host_ = *host;
             captureSoon();
-        } else if (const std::string* reason = read.blockedReason()) {
-            if (*reason != "The app is busy; trying again") checked_ = pid;
+        } else if (read.blockedReason()) {
+            if (!read.isBusy()) checked_ = pid;
         } else {
             if (const FieldSnapshot* snapshot = read.snapshot()) d_.fields->readable(*snapshot);
             checked_ = pid;

@@ -20,7 +20,6 @@ constexpr double recentChange = 0.3;
 constexpr int keyRereads = 5;  // six re-reads in all: attempts 1 to 6
 constexpr double finishedNameWait = 0.06;
 // What the reader answers when the application did not answer in time.
-constexpr const char* busyReason = "The app is busy; trying again";
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
@@ -562,15 +561,14 @@ std::optional<FieldSnapshot> ListMenus::snapshotOf(const FieldRead& read) const 
 }
 
 // The field read a commit writes against. A read that found the application too busy to answer
-// is tried again a little later (the reader's word for it is "trying again"), while the menu that
+// is tried again a little later, while the menu that
 // took the key is still open; then whatever the read answered.
 void ListMenus::readForCommit(bool emoji, std::function<void(FieldRead)> done, int attempt) {
     std::weak_ptr<ListMenus> self = weak_from_this();
     d_.field->read([self, emoji, done = std::move(done), attempt](FieldRead read) mutable {
         auto menus = self.lock();
         if (!menus) return;
-        const std::string* reason = read.blockedReason();
-        if (reason && *reason == busyReason && attempt < commitReadRetries && menus->d_.after) {
+        if (read.isBusy() && attempt < commitReadRetries && menus->d_.after) {
             menus->d_.after(commitRetryWait, [self, emoji, done = std::move(done), attempt]() mutable {
                 auto menus = self.lock();
                 if (!menus || !(emoji ? menus->emoji_.has_value() : menus->command_.has_value())) return;

@@ -16,7 +16,6 @@ namespace moxel {
 
 namespace {
 
-constexpr const char* busyReason = "The app is busy; trying again";
 constexpr const char* emptyFieldReason = "Start typing to see a suggestion";
 constexpr const char* tooLong = "The model took too long. Try again, or choose another model.";
 constexpr const char* noSuggestionTitle = "No suggestion";
@@ -423,7 +422,7 @@ void SuggestionPipeline::readAttempt(std::shared_ptr<Task> task, double start, i
         if (!alive || !*alive || !t || t->cancelled) return;
         t->stop = nullptr;
         const std::string* reason = answer.blockedReason();
-        if (reason && *reason == busyReason && retries < busyRetries) {
+        if (answer.isBusy() && retries < busyRetries) {
             after(t, s_.continuous, busyWait, [this, t, start, retries, done] { readAttempt(t, start, retries + 1, done); });
             return;
         }

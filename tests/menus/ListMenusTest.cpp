@@ -67,7 +67,7 @@ struct FakeField final : FieldPort {
     RoadCancel read(std::function<void(FieldRead)> done) override {
         if (busy > 0) {
             --busy;
-            done(FieldRead::blocked("The app is busy; trying again", "no answer in time"));
+            done(FieldRead::busy("no answer in time"));
         } else if (fromScreen) {
             done(FieldRead::canvas(CanvasHost{nullptr, 7, bundle, "Editor", std::nullopt, std::nullopt}));
         } else if (holdReads)

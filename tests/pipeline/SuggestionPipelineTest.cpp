@@ -238,7 +238,7 @@ TEST_F(Pipeline, BusyHostIsReadTwiceMoreThenBlocked) {
     for (int busy : {1, 3}) {
         SetUp();
         field.prefix = "Hi ";
-        for (int i = 0; i < busy; ++i) field.scripted.push_back(FieldRead::blocked("The app is busy; trying again"));
+        for (int i = 0; i < busy; ++i) field.scripted.push_back(FieldRead::busy());
         pipeline().handleInput(Input::typing("a"), now());
         field.prefix += "a";
         tick(0);
