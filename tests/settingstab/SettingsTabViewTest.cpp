@@ -56,6 +56,7 @@
 #include "kit/KitScene.h"
 #include "support/HubStandIn.h"
 #include "support/ImageDifference.h"
+#include "support/SettledPicture.h"
 #include "support/SourceTree.h"
 
 namespace moxel {
@@ -1070,9 +1071,8 @@ TEST(SettingsTabLook, SpellingCardLooksAsReviewed) {
             card.addWord("accepted", "Quenta");
             rig.show(spelling);
             ASSERT_TRUE(eventually([&] { return rig.item("spelling-sample") != nullptr && std::abs(rig.topOf(spelling)) < 1; }));
-            settle(20);
             const QString file = QString("settings-3-%1.png").arg(dark ? "dark" : "light");
-            const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+            const QImage shot = testing::settledPicture(rig.quick);
             ASSERT_FALSE(shot.isNull());
             EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_SETTINGSTAB_REFERENCES) + "/" + file));
         });
@@ -1223,9 +1223,8 @@ TEST(SettingsTabLook, CompanyCardLooksAsReviewed) {
         EXPECT_EQ(card.pills().size(), 6);
         rig.show(SettingsSection::company);
         ASSERT_TRUE(eventually([&] { return rig.item("policy-pills") != nullptr && std::abs(rig.topOf(SettingsSection::company)) < 1; }));
-        settle(20);
         const QString file = QString("settings-1-%1.png").arg(dark ? "dark" : "light");
-        const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = testing::settledPicture(rig.quick);
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(testing::looksAsReviewed(shot, QString(MOXEL_SETTINGSTAB_REFERENCES) + "/" + file));
     }
@@ -1283,9 +1282,8 @@ TEST(SettingsTabLook, CardsLookAsReviewed) {
         for (SettingsSection section : {status, suggestions, model, keyboard, apps, privacy, appIcon, general, about}) {
             rig.page().go(int(section));
             ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
-            settle(20);
             const QString file = QString("settings-%1-%2.png").arg(int(section)).arg(dark ? "dark" : "light");
-            const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+            const QImage shot = testing::settledPicture(rig.quick);
             ASSERT_FALSE(shot.isNull()) << file.toStdString();
             const QString path = QString(MOXEL_SETTINGSTAB_REFERENCES) + "/" + file;
             EXPECT_TRUE(testing::looksAsReviewed(shot, path));
