@@ -150,6 +150,7 @@ void TemplateEditorModel::setWhen(const QString& value) {
 }
 
 void TemplateEditorModel::setCategory(const QString& value) {
+    if (value == QString::fromUtf8(newCategoryEntry)) return newCategory();
     if (value == category()) return;
     draft_.setCategory(value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString()));
     afterEdit();
@@ -160,7 +161,17 @@ QVariantList TemplateEditorModel::categoryEntries() const {
     auto names = app_.templates().mine().categoryNames();
     for (const auto& name : names) out << QVariantMap{{"value", qs(name)}, {"title", qs(name)}};
     out << QVariantMap{{"value", QString()}, {"title", QStringLiteral("No Category")}, {"dividerBefore", !names.empty()}};
+    // Naming a category moves the stored template into it, so it waits for the first save.
+    QVariantMap fresh{{"value", QString::fromUtf8(newCategoryEntry)}, {"title", QStringLiteral("New Category\u2026")}};
+    if (!draft_.saved()) fresh["unavailable"] = QStringLiteral("Not saved yet");
+    out << fresh;
     return out;
+}
+
+void TemplateEditorModel::newCategory() {
+    if (!draft_.saved()) return;
+    saveNow();
+    emit newCategoryAsked(qs(draft_.saved()->id));
 }
 
 QString TemplateEditorModel::state() const {

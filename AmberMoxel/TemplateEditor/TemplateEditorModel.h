@@ -77,8 +77,11 @@ public:
     QString category() const;
     // "" files the template under no category.
     void setCategory(const QString& value);
-    // The category menu: the own pack's categories in its order, then "No Category" ("").
+    // The category menu: the own pack's categories in its order, "No Category" (""), then
+    // "New Category…" (its value `newCategoryEntry`, unavailable until the template is first
+    // stored; choosing it calls `newCategory`).
     QVariantList categoryEntries() const;
+    static constexpr const char* newCategoryEntry = "\x01new";
     QString text() const;
     // "problem", "notSavedYet", "saved" or "" while a change waits for its save.
     QString state() const;
@@ -157,6 +160,8 @@ public:
     Q_INVOKABLE void fireDue();
     // Stores what waits now.
     Q_INVOKABLE void saveNow();
+    // Stores the template, then asks for a new category to move it into (once it was stored).
+    Q_INVOKABLE void newCategory();
     // The Share button shows once the template has been stored.
     bool shareable() const { return draft_.saved().has_value(); }
     // "Share " + prefix + shortcut, and " with " + the company's name + ", or with your other
@@ -205,6 +210,9 @@ signals:
     void blanksChanged();
     // A new template was stored the first time.
     void createdTemplate(const QString& id);
+    // "New Category…" was chosen for the stored template `id`: the Templates tab names the
+    // category and moves the template into it.
+    void newCategoryAsked(const QString& id);
     void shelfChanged();
     void badgesChanged();
 

@@ -866,7 +866,8 @@ QVariantMap TemplatesView::page() const {
             {"company", QString::fromStdString(shownPage->home.company)},
             {"eyebrow", QString::fromStdString(shownPage->home.eyebrow(t.category))},
             {"isNew", fresh_.has_value() && writes()},
-            {"category", QString::fromStdString(t.category.value_or(""))}};
+            {"category", QString::fromStdString(t.category.value_or(""))},
+            {"question", QString::fromStdString(trashQuestion(t, model_.templatePrefix()))}};
 }
 
 QString TemplatesView::deletingTitle() const {

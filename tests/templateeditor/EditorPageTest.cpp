@@ -564,13 +564,73 @@ TEST(TemplateEditorPage, TheCategoryMenuFilesTheTemplate) {
     ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
     ASSERT_TRUE(rig.visible("editor-category"));
     auto entries = rig.editor()->categoryEntries();
-    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].toMap()["title"].toString(), "Sales");
     EXPECT_EQ(entries[1].toMap()["title"].toString(), "No Category");
+    EXPECT_EQ(entries[2].toMap()["title"].toString(), QString::fromUtf8("New Category\u2026"));
+    EXPECT_FALSE(entries[2].toMap().contains("unavailable"));
     QMetaObject::invokeMethod(rig.find("editor-category"), "picked", Q_ARG(QVariant, QVariant(QString("Sales"))));
     kittest::settle(10);
     rig.pause();
     EXPECT_EQ(rig.stored(ownID)->category, "Sales");
+
+    // "New Category…" stores the template and starts naming a category it then moves into.
+    rig.editor()->setTitle("Greeting");
+    QMetaObject::invokeMethod(rig.find("editor-category"), "picked", Q_ARG(QVariant, entries[2].toMap()["value"]));
+    kittest::settle(10);
+    EXPECT_EQ(rig.stored(ownID)->title, "Greeting");
+    EXPECT_EQ(rig.tab().namingKind(), "move");
+    EXPECT_EQ(rig.stored(ownID)->category, "Sales");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A new template's page starts with the caret in its title and has no menu of its own; an
+// existing one's "More for ;trigger" opens the template's own menu, as its card has it.
+TEST(TemplateEditorPage, ANewPageStartsInItsTitleAndAStoredOneHasItsOwnMenu) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().startNew();
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    QQuickItem* title = rig.find("editor-title")->property("input").value<QQuickItem*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->hasActiveFocus());
+    rig.keys("Thanks");
+    EXPECT_EQ(rig.editor()->title(), "Thanks");
+    EXPECT_FALSE(rig.visible("editor-more"));
+    const QVariantMap fresh = rig.editor()->categoryEntries().last().toMap();
+    EXPECT_EQ(fresh["title"].toString(), QString::fromUtf8("New Category\u2026"));
+    EXPECT_TRUE(fresh.contains("unavailable")) << "a template never stored has nothing to move";
+    // The page's words for what each empty place holds.
+    struct Place {
+        const char* item;
+        QString shown;
+    };
+    for (const Place& p : {Place{"editor-title", "Untitled"}, Place{"editor-when", QString::fromUtf8("For when\u2026")},
+                           Place{"badge-text-placeholder", QString::fromUtf8("Write what it types\u2026")}}) {
+        SCOPED_TRACE(p.item);
+        QQuickItem* item = rig.find(p.item);
+        ASSERT_NE(item, nullptr);
+        const QVariant prompt = item->property("prompt");
+        EXPECT_EQ(prompt.isValid() ? prompt.toString() : item->property("text").toString(), p.shown);
+    }
+    EXPECT_EQ(rig.find("editor-shortcut-help")->property("text").toString(), "Change the shortcut");
+
+    Page stored({makeTemplate("hi", "Hello", ownID)});
+    stored.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(stored.visible("editor-more"));
+    EXPECT_EQ(stored.find("editor-more")->property("label").toString(),
+              QString::fromStdString("More for " + stored.model->templatePrefix() + "hi"));
+    EXPECT_FALSE(stored.find("editor-title")->property("input").value<QQuickItem*>()->hasActiveFocus())
+        << "an existing template's page takes no focus";
+    ASSERT_TRUE(stored.click("editor-more"));
+    QQuickItem* trash = stored.find("editor-trash");
+    ASSERT_NE(trash, nullptr);
+    QObject* menu = trash->parentItem()->findChild<QObject*>("editor-menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    EXPECT_EQ(menu->property("target").toMap().value("id").toString(), QString::fromStdString(ownID));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

@@ -486,6 +486,48 @@ TEST(TemplatesTabView, ASidebarPlacesMenuHoldsItsPlacesActions) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The help a menu item shows while pointed at, by the item's text ("" for none).
+QMap<QString, QString> menuHelp(QObject* menu) {
+    QMap<QString, QString> help;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (!item || !item->isVisible() || item->property("text").toString().isEmpty()) continue;
+        QString text;
+        for (QObject* child : item->children())
+            if (QString(child->metaObject()->className()).contains("ToolTipAttached")) text = child->property("text").toString();
+        help[item->property("text").toString()] = text;
+    }
+    return help;
+}
+
+// The place menus' items that say more than their name say it while pointed at: exporting a
+// category, importing and the phone export, in the sidebar's menu and in the page's own.
+TEST(TemplatesTabView, ThePlaceMenusItemsCarryTheirHelp) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    const QString ellipsis = QString::fromUtf8("\u2026");
+    const QString pack = "Saves its templates as a pack file, which Amber Moxel learns with Teach from File" + ellipsis;
+    const QString import = QString::fromUtf8("TextExpander, Espanso, Raycast, Alfred, Snippety, Gloss or Text Blaze exports, "
+                                             "Apple\u2019s text replacements, or a CSV from aText or Typinator.");
+    const QString phone = QString::fromUtf8("Your templates with nothing to fill, as Apple\u2019s text replacements, which "
+                                            "iCloud takes to your iPhone and iPad.");
+    QQuickItem* row = rig.find("place category Sales");
+    ASSERT_NE(row, nullptr);
+    QObject* menu = row->findChild<QObject*>("place-menu");
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    kittest::settle(10);
+    const auto help = menuHelp(menu);
+    EXPECT_EQ(help.value("Export" + ellipsis), pack);
+    EXPECT_EQ(help.value("Import from Another App" + ellipsis), import);
+    EXPECT_EQ(help.value("Export for iPhone and iPad" + ellipsis), phone);
+    EXPECT_EQ(help.value("Rename" + ellipsis), "");
+    QMetaObject::invokeMethod(menu, "close");
+    kittest::settle(10);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // "Export for iPhone and iPad…" from a sidebar place's menu opens the popover beside that row,
 // its top on the row's, whichever row it is.
 TEST(TemplatesTabView, ThePhoneExportFromAPlacesMenuOpensBesideItsRow) {

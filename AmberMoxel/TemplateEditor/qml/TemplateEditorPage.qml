@@ -18,13 +18,19 @@ PaperPage {
     // The list is left out while the shelf is out and the page would get less than 640 beside
     // the shelf (200), the gap (18) and the list (300).
     readonly property bool listHidden: editor !== null && editor.shelf && paneWidth - 200 - 18 - 300 < 640
+    // The Templates window gives the page the template's own menu ("More for ;trigger"): while
+    // `hasMore`, the page shows the button and asks for the menu at it.
+    property bool hasMore: false
     // Leaves the page for the cards.
     signal done()
+    signal moreRequested(Item button)
     onEditorChanged: {
         if (!editor) return
         editor.attach(textView.textDocument)
         editor.setFocused(textView.activeFocus)
         Qt.callLater(paper.takeSharing)
+        // A new template starts with its title: typing there at once also writes its shortcut.
+        if (editor.isNew) Qt.callLater(() => { if (paper.editor && paper.editor.isNew) title.input.forceActiveFocus() })
     }
     // Opens the share popover when the route asks to share this very template.
     function takeSharing() {
@@ -153,6 +159,19 @@ PaperPage {
                         HoverHandler { id: shareHover }
                         ToolTipText { objectName: "editor-share-help"; shown: shareHover.hovered; text: paper.editor ? paper.editor.shareHelp : "" }
                     }
+                    // The template's own actions, reachable while the list of templates is hidden.
+                    GlyphButton {
+                        id: moreButton
+                        objectName: "editor-more"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: paper.hasMore && paper.editor !== null && !paper.editor.isNew
+                        symbol: "ellipsis"
+                        label: "More for " + (paper.editor ? paper.editor.prefix + paper.editor.trigger : "")
+                        onClicked: paper.moreRequested(moreButton)
+                        Rectangle { anchors.fill: parent; radius: 7; color: "transparent"; border.width: 1; border.color: Colours.hairlineAt(0.16, Colours.look) }
+                        HoverHandler { id: moreHover }
+                        ToolTipText { shown: moreHover.hovered; text: moreButton.label }
+                    }
                 }
             }
             facts: Column {
@@ -180,7 +199,8 @@ PaperPage {
                         height: chip.implicitHeight + 4
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Button
-                        Accessible.name: "Shortcut " + (paper.editor ? paper.editor.prefix + paper.editor.trigger : "")
+                        Accessible.name: "Shortcut, " + (paper.editor ? paper.editor.prefix + (paper.editor.trigger !== "" ? paper.editor.trigger : "name") : "")
+                        Accessible.description: "Change the shortcut"
                         Keys.onSpacePressed: shortcutPopup.open()
                         Rectangle {
                             anchors.fill: parent
@@ -192,9 +212,12 @@ PaperPage {
                             anchors.centerIn: parent
                             prefix: paper.editor ? paper.editor.prefix : ""
                             name: paper.editor && paper.editor.trigger !== "" ? paper.editor.trigger : "name"
+                            opacity: paper.editor && paper.editor.trigger !== "" ? 1 : 0.55
                         }
                         TapHandler { id: press; onTapped: shortcutPopup.open() }
                         Hand { }
+                        HoverHandler { id: shortcutHover }
+                        ToolTipText { objectName: "editor-shortcut-help"; shown: shortcutHover.hovered && !shortcutPopup.visible; text: "Change the shortcut" }
                         Controls.Popup {
                             id: shortcutPopup
                             objectName: "shortcut-popup"
@@ -233,7 +256,7 @@ PaperPage {
                 objectName: "editor-title"
                 width: parent ? parent.width : 0
                 title: "Title"
-                prompt: "Title"
+                prompt: "Untitled"
                 text: paper.editor ? paper.editor.title : ""
                 input.onTextEdited: if (paper.editor) paper.editor.title = title.text
             }
@@ -242,7 +265,7 @@ PaperPage {
                 objectName: "editor-when"
                 width: parent ? parent.width : 0
                 title: "When to use it"
-                prompt: "When to use it"
+                prompt: "For when\u2026"
                 text: paper.editor ? paper.editor.when : ""
                 input.onTextEdited: if (paper.editor) paper.editor.when = when.text
             }
@@ -408,7 +431,7 @@ PaperPage {
                         Text {
                             objectName: "badge-text-placeholder"
                             visible: textView.length === 0
-                            text: "Write what it types"
+                            text: "Write what it types\u2026"
                             font: textView.font
                             color: Colours.ink4
                             textFormat: Text.PlainText

@@ -205,6 +205,9 @@ FrostedSidebar {
                             height: visible ? implicitHeight : 0
                             enabled: entryRow.modelData.count > 0
                             onTriggered: sidebar.view.exportCategory(entryRow.modelData.scopeName)
+                            Controls.ToolTip.text: "Saves its templates as a pack file, which Amber Moxel learns with Teach from File\u2026"
+                            Controls.ToolTip.visible: hovered
+                            Controls.ToolTip.delay: 600
                         }
                         Controls.MenuSeparator { visible: menu.category; height: visible ? implicitHeight : 0 }
                         DeleteMenuItem {

@@ -106,7 +106,31 @@ Item {
                 Connections {
                     target: editorPage.editor
                     function onCreatedTemplate(id) { tab.view.createdID(id) }
+                    function onNewCategoryAsked(id) { tab.view.moveToNewCategory(id) }
                 }
+                // "More for ;trigger": the template's own menu, as its card and row have it.
+                hasMore: true
+                onMoreRequested: (button) => {
+                    if (!tab.view || !tab.view.page.id) return
+                    const at = button.mapToItem(editorTrash.parent, 0, 0)
+                    editorTrash.x = at.x - editorTrash.width - 4
+                    editorTrash.y = at.y + (button.height - editorTrash.height) / 2
+                    editorMenu.show(tab.view.page, editorTrash)
+                }
+            }
+            OwnTemplateMenu {
+                id: editorMenu
+                objectName: "editor-menu"
+                view: tab.view
+            }
+            // Beside the "More" button, shown only while the menu's "Delete…" asks its question.
+            TemplateTrash {
+                id: editorTrash
+                objectName: "editor-trash"
+                over: false
+                label: "Delete " + (tab.view ? tab.view.prefix + (tab.view.page.trigger || "") : "")
+                question: tab.view ? tab.view.page.question || "" : ""
+                onDeleted: if (tab.view && tab.view.page.id) tab.view.deleteOwnID(tab.view.page.id)
             }
         }
     }
