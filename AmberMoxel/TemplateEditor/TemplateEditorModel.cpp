@@ -27,6 +27,7 @@
 #include "TemplateEditor/BadgeTextObject.h"
 #include "Team/TeamService.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Templates/FieldPicker.h"
 #include "Templates/MeProfile.h"
 #include "Templates/MomentSource.h"
 #include "TemplatesWindow/TemplatePageFoot.h"
@@ -383,6 +384,18 @@ QVariantList TemplateEditorModel::badgeChips() const {
                                   {"label", qs(BadgeChip::spoken(badge))}});
     }
     return out;
+}
+
+QString TemplateEditorModel::badgeTip(int at) const {
+    const auto& badges = coordinator_.contents().badges();
+    auto found = badges.find(at);
+    if (found == badges.end()) return {};
+    if (const auto* value = std::get_if<ValueCell>(&found->second))
+        return qs(FieldPicker::tip(value->field, fieldContext()));
+    if (const auto* unknown = std::get_if<UnknownCell>(&found->second))
+        return qs("Not a field Moxel knows, so it types \u201c" + unknown->written +
+                  "\u201d as written.\nClick it to make it a blank or keep it as text.");
+    return {};
 }
 
 QVariantMap TemplateEditorModel::warnings() const {

@@ -160,6 +160,9 @@ public:
     Q_INVOKABLE void fireDue();
     // Stores what waits now.
     Q_INVOKABLE void saveNow();
+    // The tip of the field badge at `at` while the pointer rests on it: what the field types now
+    // and where that comes from, or what an unknown name does; "" for a token's badge.
+    Q_INVOKABLE QString badgeTip(int at) const;
     // Stores the template, then asks for a new category to move it into (once it was stored).
     Q_INVOKABLE void newCategory();
     // The Share button shows once the template has been stored.

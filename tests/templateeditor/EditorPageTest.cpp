@@ -298,6 +298,7 @@ TEST(TemplateEditorPage, AFieldTypedAfterItsTriggerBecomesABadgeWithItsWaysAndWo
     ASSERT_TRUE(rig.visible("field-list-card"));
     EXPECT_EQ(label(), "Blanks and fields");
     EXPECT_EQ(guess(), "me");
+    EXPECT_TRUE(rig.visible("field-guess-key")) << "Tab takes the guess: its key cap follows it";
     EXPECT_TRUE(rig.find("field-row 0")->property("chosen").toBool());
     EXPECT_TRUE(rig.find("badge-text")->hasActiveFocus());  // the list never takes the keys
     rig.key(Qt::Key_Tab);
@@ -339,6 +340,40 @@ TEST(TemplateEditorPage, AFieldTypedAfterItsTriggerBecomesABadgeWithItsWaysAndWo
     for (const char* was : {"Dear ${me.name|first:friend}", "Dear ${me.name|first}", "Dear ${me.name}"}) {
         rig.key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(rig.editor()->text(), was);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The pointer resting on a field's badge shows what the field types now and where that comes
+// from; on a name the schema does not know, what it does; a blank's badge has no tip.
+TEST(TemplateEditorPage, FieldBadgesTellWhatTheyTypeWhenPointedAt) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hi ${me.name}, ${1:name} ${nosuch}", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    const QVariantList badges = rig.editor()->badges();
+    ASSERT_EQ(badges.size(), 3);
+    const QString unknown = QString::fromUtf8("Not a field Moxel knows, so it types \u201c${nosuch}\u201d as written.\n"
+                                              "Click it to make it a blank or keep it as text.");
+    struct Case {
+        int index;
+        bool tipped;
+        QString exact;  // "" when only the field's own tip is asked for
+    };
+    for (const Case& c : {Case{0, true, ""}, Case{1, false, ""}, Case{2, true, unknown}}) {
+        SCOPED_TRACE(c.index);
+        const int at = badges[c.index].toMap()["at"].toInt();
+        QQuickItem* handle = rig.find(QString("badge-handle %1").arg(at));
+        ASSERT_NE(handle, nullptr);
+        QTest::mouseMove(rig.quick, handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint());
+        kittest::settle(10);
+        QQuickItem* tipItem = rig.find(QString("badge-tip %1").arg(at));
+        ASSERT_NE(tipItem, nullptr);
+        const QString tip = tipItem->property("tip").toString();
+        EXPECT_EQ(!tip.isEmpty(), c.tipped) << tip.toStdString();
+        if (!c.exact.isEmpty()) EXPECT_EQ(tip, c.exact);
+        if (c.tipped && c.exact.isEmpty()) EXPECT_EQ(tip, rig.editor()->badgeTip(at));
     }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }

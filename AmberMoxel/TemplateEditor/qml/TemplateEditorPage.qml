@@ -398,7 +398,14 @@ PaperPage {
                                 y: start.y
                                 width: end.y === start.y ? Math.max(0, end.x - start.x) : 0
                                 height: start.height
-                                HoverHandler { cursorShape: handle.modelData.dashed ? Qt.IBeamCursor : Qt.PointingHandCursor }
+                                HoverHandler { id: handleHover; cursorShape: handle.modelData.dashed ? Qt.IBeamCursor : Qt.PointingHandCursor }
+                                // A field's badge tells what it types now; a token's badge has no tip.
+                                ToolTipText {
+                                    objectName: "badge-tip " + handle.modelData.at
+                                    readonly property string tip: handleHover.hovered && paper.editor ? paper.editor.badgeTip(handle.modelData.at) : ""
+                                    shown: tip !== "" && !badgeDrag.visible
+                                    text: tip
+                                }
                                 TapHandler {
                                     onTapped: {
                                         textView.forceActiveFocus()
@@ -427,6 +434,15 @@ PaperPage {
                             font: textView.font
                             color: Colours.ink4
                             textFormat: Text.PlainText
+                            // Tab takes the guess: its key cap after it, as the other editors show it.
+                            TabHintKeyItem {
+                                objectName: "field-guess-key"
+                                visible: parent.visible && valid && (typeof app === "undefined" || app.tabHint)
+                                x: parent.implicitWidth + 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                label: "tab"
+                                textSize: textView.font.pointSize > 0 ? textView.font.pointSize : 20
+                            }
                         }
                         Text {
                             objectName: "badge-text-placeholder"
