@@ -27,10 +27,12 @@ struct Canvas {
         return *this;
     }
     // Letters of 6 × 12 pixels with 3-pixel gaps from x0 to x1.
-    Canvas& text(int x0, int x1, int top = 22) {
-        for (int x = x0; x + 6 <= x1; x += 9) fill(x, top, 6, 12);
+    Canvas& text(int x0, int x1, int top = 22, uint8_t v = 20) {
+        for (int x = x0; x + 6 <= x1; x += 9) fill(x, top, 6, 12, v);
         return *this;
     }
+    // Light letters on a dark screen, as a terminal's.
+    Canvas& dark() { return fill(0, 0, W, H, 0); }
     Canvas& caret(int x, int top = 20, int h = 16) { return fill(x, top, 1, h); }
 };
 
@@ -85,6 +87,46 @@ TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
         EXPECT_EQ(result->reading.boxEdge, c.boxEdge) << c.name;
         EXPECT_EQ(result->reading.lineStart, std::optional<double>(140)) << c.name;
     }
+}
+
+// A terminal's block cursor that does not blink: the same in both frames, a cell in the colour
+// of the letters left of it.
+TEST(CanvasCaretRead, FindsASteadyBlockByItsSwappedColours) {
+    struct Case {
+        const char* name;
+        Canvas screen;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"light block after light letters on a dark screen", Canvas().dark().text(40, 90, 22, 178).fill(95, 20, 9, 16, 178),
+         true},
+        {"dark block after dark letters on white", Canvas().text(40, 90).fill(95, 20, 9, 16), true},
+        {"block on the first line, under the field's border",
+         Canvas().dark().fill(0, 19, W, 1, 60).text(40, 90, 22, 178).fill(95, 20, 9, 16, 178), true},
+        {"a box in another colour than the letters", Canvas().text(40, 90).fill(95, 20, 9, 16, 120), false},
+        {"a block with no letters left of it", Canvas().fill(95, 20, 9, 16), false},
+        {"a box wider than a cell", Canvas().text(40, 90).fill(95, 20, 14, 16), false},
+        {"a bar, not a block", Canvas().text(40, 90).caret(95), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasCaret finder;
+        finder.next(c.screen.frame);
+        auto pair = finder.next(c.screen.frame);
+        ASSERT_TRUE(pair);
+        auto result = CanvasCaret::compare(*pair);
+        ASSERT_EQ(result.has_value(), c.found);
+        if (!result) continue;
+        EXPECT_EQ(result->reading.caret, (Rect{195, 220, 0, 16}));
+        EXPECT_EQ(result->caretHeight, 16);
+        EXPECT_TRUE(result->reading.atLineEnd);
+        EXPECT_EQ(result->reading.lineStart, std::optional<double>(140));
+    }
+    // A block that moved between the frames is no steady one (the blinking finder judges a move).
+    Canvas before, after;
+    before.text(40, 90).fill(95, 20, 9, 16);
+    after.text(40, 90).fill(40, 20, 9, 16);
+    EXPECT_FALSE(CanvasCaret::steadyBlock(before.frame, after.frame, std::nullopt));
 }
 
 TEST(CanvasCaretRead, KeepsRangesWellFormedForTinyOrEdgeBars) {
