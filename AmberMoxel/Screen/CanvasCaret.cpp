@@ -269,7 +269,9 @@ std::optional<CanvasCaret::Bar> CanvasCaret::caret(const ScreenFrame& P, const S
         if (count * 10 >= b.height() * 7) kept.push_back(b);
     }
 
-    // Neighbours: text changing next to the bar ends lower than a caret does.
+    // Neighbours: text changing next to the bar ends lower than a caret does. A mark narrower
+    // than a letter (a comma or a full stop typed just before the caret, reaching as low as the
+    // caret) is no such text.
     std::vector<Bar> filtered;
     const int si = int(s);
     for (const Bar& b : kept) {
@@ -287,7 +289,7 @@ std::optional<CanvasCaret::Bar> CanvasCaret::caret(const ScreenFrame& P, const S
         };
         look(std::max(0, b.left - 4 * h), std::max(0, b.left - si));
         look(std::min(b.right + si, W), std::min(b.right + 4 * h, W));
-        if (notes.size() >= 3) {
+        if (notes.size() >= std::max<std::size_t>(3, std::size_t(h / 4))) {
             std::sort(notes.begin(), notes.end());
             int median = notes[notes.size() / 2];
             if (!(b.bottom >= median + std::max(1, h / 10))) continue;

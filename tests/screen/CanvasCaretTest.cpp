@@ -55,6 +55,9 @@ TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
     cases.push_back({"a sixth or more changed", Canvas().text(40, 90), Canvas().text(40, 90).caret(95).fill(0, 0, W, 12),
                      false});
     cases.push_back({"bar too near the right edge", Canvas(), Canvas().caret(W - 2), false});
+    // A comma typed just before the caret reaches as low as the caret: no letter beside it.
+    cases.push_back({"caret shows up after a comma", Canvas().text(40, 90),
+                     Canvas().text(40, 90).fill(91, 31, 3, 5).caret(95), true});
     cases.push_back({"bar shorter than 9 points", Canvas().text(40, 90), Canvas().text(40, 90).caret(95, 24, 8), false});
     // A terminal's block caret: a whole cell, its left edge the caret.
     cases.push_back({"block caret shows up after the text", Canvas().text(40, 90), Canvas().text(40, 90).fill(95, 20, 9, 16),
