@@ -43,7 +43,7 @@ reach_pkgs=(
   openbox x11-utils mousepad gedit chromium featherpad gnome-text-editor kwrite firefox-esr
   kate
   libreoffice-writer libreoffice-calc libreoffice-gtk3
-  xfce4-terminal
+  xfce4-terminal qterminal
 )
 
 llama_pkgs=(git npm)

@@ -207,6 +207,13 @@ bool isWhiteSpaceOnly(std::u16string_view text) {
     return true;
 }
 
+std::u16string withoutTrailingWhiteSpace(std::u16string text) {
+    std::size_t end = text.size();
+    while (end > 0 && isWhiteSpaceOnly(std::u16string_view(text).substr(end - 1, 1))) --end;
+    text.resize(end);
+    return text;
+}
+
 std::u16string withSpaces(std::u16string text) {
     std::replace(text.begin(), text.end(), char16_t(0x00A0), char16_t(u' '));
     return text;
@@ -517,6 +524,10 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     // 10. End of line.
     if (!isWhiteSpaceOnly(firstLine(suffix)))
         return FieldRead::blocked("Move the cursor to the end of the line for a suggestion");
+    // A terminal's text runs on to the last row of its screen: the empty rows under the shell's
+    // line are no text after the caret.
+    if (auto subrole = a.value(element, AX::subrole); stringOf(subrole) && *stringOf(subrole) == AX::terminalSubrole)
+        suffix = withoutTrailingWhiteSpace(std::move(suffix));
 
     // 11. Line.
     std::u16string line(lastLine(prefix));
@@ -699,8 +710,14 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
         if (auto* name = stringOf(toolkit); name && *name == "Qt" && firstRect()) {
             auto position = value(AX::position);
             if (auto* origin = valueAs<Point>(position)) {
-                double left = first->minX() - origin->x;
-                if (std::abs(first->minY() - origin->y) < 0.5 && left >= 1 && left <= 12) margin = left;
+                // In a text area drawn inside a frame, the first character stands the frame's
+                // width below the field's top and the frame and the margin in from its left.
+                double top = first->minY() - origin->y;
+                auto role = value(AX::role);
+                bool area = stringOf(role) && *stringOf(role) == AX::textAreaRole;
+                double frame = area && top >= 0.5 && top <= 3.5 ? top : 0;
+                double left = first->minX() - origin->x - frame;
+                if ((std::abs(top) < 0.5 || frame > 0) && left >= 1 && left <= 12) margin = left;
             }
         }
         if (breaks > 0 || margin > 0) {

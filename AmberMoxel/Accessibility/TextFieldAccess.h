@@ -128,6 +128,8 @@ inline constexpr const char* staticTextRole = "AXStaticText";
 inline constexpr const char* webAreaRole = "AXWebArea";
 inline constexpr const char* applicationRole = "AXApplication";
 inline constexpr const char* secureTextFieldSubrole = "AXSecureTextField";
+// A terminal's screen: its text is every row of the screen, its caret the shell's cursor.
+inline constexpr const char* terminalSubrole = "AXTerminal";
 }  // namespace AX
 
 }  // namespace moxel

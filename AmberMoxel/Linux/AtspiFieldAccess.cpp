@@ -394,6 +394,7 @@ public:
             }
             if (name == AX::subrole) {
                 if (role == ATSPI_ROLE_PASSWORD_TEXT) return std::string(AX::secureTextFieldSubrole);
+                if (role == ATSPI_ROLE_TERMINAL) return std::string(AX::terminalSubrole);
                 return std::nullopt;
             }
             return axRole(role, [this](AtspiStateType s) { return has(s); });

@@ -476,6 +476,7 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
         // The keys did not show here (focus may have moved before its notice came): nothing more
         // is guessed onto this field until a new read.
         tracker_.elsewhere = true;
+        Log::debug("PIPELINE", "nothing asked: the field read does not show the keys typed");
         endRecord(r, "behind");
         invalidate(false);
         return;
@@ -492,6 +493,7 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
         // The field as last read is no longer known to be there (focus may have gone to a
         // protected field before its notice came): later keys are not added to it.
         tracker_ = FieldTracker{};
+        Log::debug("PIPELINE", "nothing asked: " + why);
         endRecord(r, "blocked");
         invalidate(false);
         if (why == lineEndReason && held) {
@@ -505,6 +507,7 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     }
     if (answer.canvasHost()) {
         // Hosts that draw their own text are read from the screen, not by this road.
+        Log::debug("PIPELINE", "nothing asked: the screen showed no caret standing at the end of the typed words");
         tracker_ = FieldTracker{};
         invalidate(false);
         settle();
@@ -517,12 +520,14 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     newBase(snapshot);
     setRecordApp(r, snapshot.bundleID);
     if (expected && snapshot.difference(*expected)) {
+        Log::debug("PIPELINE", "nothing asked: the field is not the one expected (" + *snapshot.difference(*expected) + ")");
         invalidate(false);
         settle();
         return;
     }
     // A field that does not claim to be editable is offered nothing until it has shown typing.
     if (!s_.field->admits(snapshot, typedSinceFocus_)) {
+        Log::debug("PIPELINE", "nothing asked: the field does not take suggestions");
         invalidate(false);
         settle();
         return;

@@ -103,7 +103,76 @@ std::optional<CanvasCaret::Pair> CanvasCaret::next(const ScreenFrame& frame) {
 
 std::optional<CanvasCaret::Result> CanvasCaret::compare(const Pair& pair) {
     if (auto shown = read(pair.previous, pair.current, pair.caretHeight, false)) return shown;
-    return read(pair.current, pair.previous, pair.caretHeight, true);
+    if (auto vanished = read(pair.current, pair.previous, pair.caretHeight, true)) return vanished;
+    if (auto block = steadyBlock(pair.previous, pair.current, pair.caretHeight)) return measure(pair.current, *block);
+    return std::nullopt;
+}
+
+std::optional<CanvasCaret::Bar> CanvasCaret::steadyBlock(const ScreenFrame& P, const ScreenFrame& C,
+                                                         std::optional<int> caretHeight) {
+    const int W = C.width, H = C.height;
+    const double s = C.scale;
+    if (W <= 2 || H <= 2 || !sameGeometry(P, C)) return std::nullopt;
+    int lo = int(9 * s), hi = int(150 * s);
+    if (caretHeight) {
+        lo = std::max(lo, int(0.8 * *caretHeight));
+        hi = std::min(hi, int(std::ceil(1.2 * *caretHeight)));
+    }
+    const int narrowest = std::max(4, ceilOf(4 * s));
+    std::optional<Bar> chosen;
+    for (int y = 1; y + 1 < H; ++y) {
+        for (int x = 1; x + 1 < W;) {
+            // A block's top-left corner: another colour above it and left of it.
+            const uint8_t* colour = C.at(x, y);
+            if (difference(colour, C.at(x, y - 1)) <= 80 || difference(colour, C.at(x - 1, y)) <= 80) {
+                ++x;
+                continue;
+            }
+            // In the block's colour in both frames: it stands still.
+            auto solid = [&](int c, int r) {
+                return difference(C.at(c, r), colour) <= 24 && difference(P.at(c, r), colour) <= 24;
+            };
+            int right = x;
+            while (right + 1 < W && solid(right + 1, y)) ++right;
+            const int left = x, width = right - left + 1;
+            x = right + 1;
+            if (width < narrowest || right + 1 >= W || !solid(left, y)) continue;
+            auto sameRun = [&](int row) {
+                if (solid(left - 1, row) || solid(right + 1, row)) return false;
+                for (int c = left; c <= right; ++c)
+                    if (!solid(c, row)) return false;
+                return true;
+            };
+            int bottom = y;
+            while (bottom + 1 < H && sameRun(bottom + 1)) ++bottom;
+            const int h = bottom - y + 1;
+            // A cell: narrower than tall, yet wider than a bar; with the line's background right
+            // of it and under it (above it may be the field's border).
+            if (h < lo || h > hi || 5 * width > 4 * h || 10 * width < 3 * h || bottom + 1 >= H) continue;
+            const uint8_t* background = C.at(right + 1, (y + bottom) / 2);
+            int around = 0, sides = 0;
+            for (int c = left; c <= right; ++c, ++sides) around += difference(C.at(c, bottom + 1), background) <= 24;
+            for (int r = y; r <= bottom; ++r, ++sides) around += difference(C.at(right + 1, r), background) <= 24;
+            if (around * 10 < sides * 9) continue;
+            // The line's letters left of it are drawn in the block's colour (the cell's colours
+            // swapped), and the block is a whole cell, taller than their ink: none of it on the
+            // block's first and last rows (which also tells a block from a letter of its own).
+            int inked = 0, edges = 0;
+            for (int c = std::max(0, left - 4 * h); c < left - 1; ++c) {
+                for (int r = y; r <= bottom; ++r)
+                    if (difference(C.at(c, r), colour) <= 60) {
+                        ++inked;
+                        break;
+                    }
+                edges += (difference(C.at(c, y), colour) <= 60) + (difference(C.at(c, bottom), colour) <= 60);
+            }
+            if (inked < std::max(2, h / 4) || edges > 2) continue;
+            // The lowest such block: the shell's line is below what was printed before it.
+            Bar block{left, right, y, bottom};
+            if (!chosen || block.top > chosen->bottom) chosen = block;
+        }
+    }
+    return chosen;
 }
 
 bool CanvasCaret::still(const Pair& pair, const Rect& caret) {
@@ -200,7 +269,9 @@ std::optional<CanvasCaret::Bar> CanvasCaret::caret(const ScreenFrame& P, const S
         if (count * 10 >= b.height() * 7) kept.push_back(b);
     }
 
-    // Neighbours: text changing next to the bar ends lower than a caret does.
+    // Neighbours: text changing next to the bar ends lower than a caret does. A mark narrower
+    // than a letter (a comma or a full stop typed just before the caret, reaching as low as the
+    // caret) is no such text.
     std::vector<Bar> filtered;
     const int si = int(s);
     for (const Bar& b : kept) {
@@ -218,7 +289,7 @@ std::optional<CanvasCaret::Bar> CanvasCaret::caret(const ScreenFrame& P, const S
         };
         look(std::max(0, b.left - 4 * h), std::max(0, b.left - si));
         look(std::min(b.right + si, W), std::min(b.right + 4 * h, W));
-        if (notes.size() >= 3) {
+        if (notes.size() >= std::max<std::size_t>(3, std::size_t(h / 4))) {
             std::sort(notes.begin(), notes.end());
             int median = notes[notes.size() / 2];
             if (!(b.bottom >= median + std::max(1, h / 10))) continue;
@@ -270,6 +341,11 @@ std::optional<CanvasCaret::Result> CanvasCaret::read(const ScreenFrame& P, const
         bar = caret(P, C, caretHeight, 0.4, 1.6, true);
         if (!bar) return std::nullopt;
     }
+    return measure(C, *bar);
+}
+
+CanvasCaret::Result CanvasCaret::measure(const ScreenFrame& C, const Bar& found) {
+    const Bar* bar = &found;
     const int W = C.width, H = C.height;
     const double s = C.scale;
     const int left = bar->left, right = bar->right, top = bar->top, bottom = bar->bottom, h = bar->height();

@@ -59,13 +59,20 @@ public:
     std::optional<int> caretHeight() const { return caretHeight_; }
 
     // A caret that showed up between the pair's frames, else one that vanished (measured in the
-    // older frame).
+    // older frame), else a terminal's steady block cursor standing in both.
     static std::optional<Result> compare(const Pair& pair);
     static std::optional<Result> read(const ScreenFrame& previous, const ScreenFrame& current,
                                       std::optional<int> caretHeight, bool blinkOnly);
+    // A terminal's block cursor that does not blink: a solid cell in the colour of the text's
+    // ink (the cell's colours swapped), narrower than tall, on a line of text left of it, the same
+    // in both frames. `caretHeight` (pixels) when known.
+    static std::optional<Bar> steadyBlock(const ScreenFrame& previous, const ScreenFrame& current,
+                                          std::optional<int> caretHeight);
     static std::optional<Bar> caret(const ScreenFrame& previous, const ScreenFrame& current, std::optional<int> height,
                                     double lower, double upper, bool blinkOnly);
     static std::array<int, 3> background(const ScreenFrame& frame, const Bar& bar);
+    // The reading of a caret found at `bar` in `frame`.
+    static Result measure(const ScreenFrame& frame, const Bar& bar);
     // Nothing changed between the pair's frames on the rows of `caret` (screen points): the
     // host has drawn all it had to draw on that line.
     static bool still(const Pair& pair, const Rect& caret);

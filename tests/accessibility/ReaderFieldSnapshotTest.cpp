@@ -210,6 +210,34 @@ TEST(ReaderFieldSnapshot, WhatIsStillRead) {
     EXPECT_EQ(read.snapshot()->context.prefix, "Hello world");
 }
 
+// A terminal's text is its whole screen: the empty rows under the shell's line are not sent as
+// text after the caret, while an editor's empty lines are its own text and stay.
+TEST(ReaderFieldSnapshot, ATerminalsEmptyRowsBelowTheLineAreNoTextAfterTheCaret) {
+    struct Case {
+        const char* name;
+        std::u16string screen;
+        bool terminal;
+        const char* suffix;
+    };
+    const std::u16string before = u"$ ls\nnotes.txt\n$ Thanks for the";
+    const std::vector<Case> cases = {
+        {"a terminal's empty rows", before + u"\n\n\n\n\n", true, ""},
+        {"a terminal's rows of spaces", before + u"   \n  \n\n", true, ""},
+        {"a terminal's text further down", before + u"\n\nstatus: ok\n\n", true, "\n\nstatus: ok"},
+        {"an editor's empty lines", before + u"\n\n\n", false, "\n\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture x;
+        auto e = x.access->field("f", text(c.screen, int64_t(before.size())));
+        if (c.terminal) x.access->set(e, AX::subrole, std::string(AX::terminalSubrole));
+        auto read = x.read(e);
+        ASSERT_TRUE(read.snapshot()) << *read.blockedReason();
+        EXPECT_EQ(read.snapshot()->context.prefix, "$ ls\nnotes.txt\n$ Thanks for the");
+        EXPECT_EQ(read.snapshot()->context.suffix, c.suffix);
+    }
+}
+
 TEST(ReaderFieldSnapshot, TheCaretIsFittedToTheTypedLine) {
     struct Case {
         const char* name;
@@ -390,6 +418,11 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
     auto noTopMargin = [](UTF16Range r, Rect box) -> std::optional<Rect> {
         return Rect{box.x, 196, r.length ? 7.0 * double(r.length) : 0, 16};
     };
+    // The same in a text area inside a frame of 1: its first character 1 below the field's top
+    // (196) and 4 in from its left (96), its margin 3.
+    auto framedNoTopMargin = [](UTF16Range r, Rect box) -> std::optional<Rect> {
+        return Rect{box.x, 197, r.length ? 7.0 * double(r.length) : 0, 16};
+    };
     // Every paragraph laid out from the first line's height, as `firstLineHigh`, and the first
     // paragraph wrapped after 20 characters onto a second line.
     auto firstWraps = [](UTF16Range r, Rect box) -> std::optional<Rect> {
@@ -421,6 +454,8 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
          {{"family-name", "Sans"}, {"size", "11"}}, noTopMargin, Rect{100 + 77, 200, 0, 16}, "Qt"},
         {"the same on a later line", u"Dear Anna,\nHello world", {{"family-name", "Sans"}, {"size", "11"}},
          noTopMargin, Rect{100 + 77, 216, 0, 16}, "Qt"},
+        {"the same inside the field's frame", u"Dear Anna,\nHello world", {{"family-name", "Sans"}, {"size", "11"}},
+         framedNoTopMargin, Rect{100 + 77, 216, 0, 16}, "Qt"},
         {"another toolkit's text on its field's top edge is left there", u"Hello world",
          {{"family-name", "Sans"}, {"size", "11"}}, noTopMargin, Rect{100 + 77, 196, 0, 16}, "GTK"},
     };

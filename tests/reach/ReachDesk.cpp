@@ -370,6 +370,57 @@ struct ReachDesk::Probe {
     }
 };
 
+namespace {
+
+// The viewable window of process `pid` (a window manager's frame looked through): its id and
+// where it lies on screen.
+std::optional<std::pair<unsigned long, ScreenRect>> windowOf(pid_t pid) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return std::nullopt;
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    auto ownedBy = [&](Window w) {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool owned = XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+                                        &data) == Success &&
+                     data && n == 1 && pid_t(*reinterpret_cast<unsigned long*>(data)) == pid;
+        if (data) XFree(data);
+        return owned;
+    };
+    std::optional<std::pair<unsigned long, ScreenRect>> found;
+    Window root = DefaultRootWindow(display), parent, *top = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &top, &count)) {
+        for (unsigned int i = count; i-- > 0 && !found;) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(display, top[i], &a) || a.map_state != IsViewable) continue;
+            std::vector<Window> candidates{top[i]};
+            Window r, p, *children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(display, top[i], &r, &p, &children, &n))
+                for (unsigned int k = 0; k < n; ++k) candidates.push_back(children[k]);
+            if (children) XFree(children);
+            for (Window w : candidates) {
+                XWindowAttributes b;
+                if (!ownedBy(w) || !XGetWindowAttributes(display, w, &b) || b.map_state != IsViewable) continue;
+                int x = 0, y = 0;
+                Window child;
+                XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child);
+                found = std::make_pair(static_cast<unsigned long>(w), ScreenRect{x, y, b.width, b.height});
+                break;
+            }
+        }
+        if (top) XFree(top);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+}  // namespace
+
 std::optional<Application> application(const std::string& name) {
     Application a;
     a.name = name;
@@ -412,6 +463,13 @@ std::optional<Application> application(const std::string& name) {
     } else if (name == "qt-phantom") {
         a.program = MOXEL_QT_HOST;
         a.arguments = {"--phantom-on-edit"};
+    } else if (name == "qterminal") {
+        a.program = "/usr/bin/qterminal";
+        a.arguments = {"-e", "/bin/sh", "{cat}"};
+        a.kind = HostKind::screenTerminal;
+    } else if (name == "qt") {
+        a.program = MOXEL_QT_HOST;
+        a.arguments = {"--focus-multi"};
 #endif
     } else if (name == "calc") {
         a.program = "/usr/bin/libreoffice";
@@ -495,6 +553,10 @@ std::optional<std::string> ReachDesk::startApplication() {
         if (argument.find("{page}") != std::string::npos && pages_) argument.replace(argument.find("{page}"), 6, pages_->url("/"));
         if (auto at = argument.find("{profile}"); at != std::string::npos)
             argument.replace(at, 9, (root_ / "profile").string());
+        if (auto at = argument.find("{cat}"); at != std::string::npos) {
+            std::ofstream(root_ / "cat.sh") << "exec cat > '" << (root_ / "received.txt").string() << "'\n";
+            argument.replace(at, 5, (root_ / "cat.sh").string());
+        }
         if (auto at = argument.find("{file}"); at != std::string::npos) {
             std::ofstream(root_ / "reach.txt");
             argument.replace(at, 6, (root_ / "reach.txt").string());
@@ -514,6 +576,12 @@ std::optional<std::string> ReachDesk::startApplication() {
     host_ = std::make_unique<SpawnedProgram>(launch);
     if (!host_->started()) return "the application did not start";
     probe_ = std::make_unique<Probe>();
+    if (application_.kind == HostKind::screenTerminal) {
+        // Up once its window shows.
+        if (!eventually([&] { return windowOf(host_->pid()).has_value(); }, std::chrono::seconds(60)))
+            return "the application showed no window";
+        return std::nullopt;
+    }
     // Up once it is on the accessibility bus with a field that takes text.
     bool up = eventually(
         [&] {
@@ -628,6 +696,12 @@ bool ReachDesk::key(const std::string& keys) { return xdotool("key --delay 60 " 
 
 bool ReachDesk::focusField(const std::string& which) {
     field_ = which;
+    if (application_.kind == HostKind::screenTerminal) {
+        auto window = host_ ? windowOf(host_->pid()) : std::nullopt;
+        if (!window || !xdotool("windowfocus --sync " + std::to_string(window->first))) return false;
+        // The line `cat` has not received yet is emptied by the terminal's own kill key.
+        return key("ctrl+u");
+    }
     if (!probe_ || !probe_->app) return false;
     key("Escape");
     AtspiAccessible* target = nullptr;
@@ -717,6 +791,45 @@ std::optional<std::string> ReachDesk::text() {
     if (at == std::string::npos) return std::nullopt;
     std::string line = all->substr(at + 2);
     return line.substr(0, line.find('\n'));
+}
+
+std::vector<std::string> ReachDesk::received() {
+    std::vector<std::string> lines;
+    std::ifstream in(root_ / "received.txt", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(all.substr(at, end - at));
+    return lines;
+}
+
+bool ReachDesk::awaitStillWindow(std::chrono::milliseconds limit) {
+    auto window = host_ ? windowOf(host_->pid()) : std::nullopt;
+    if (!window) return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const ScreenRect frame = window->second;
+    auto look = [&]() -> uint64_t {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), frame.x, frame.y, unsigned(frame.width),
+                                  unsigned(frame.height), AllPlanes, ZPixmap);
+        if (!image) return 0;
+        uint64_t hash = 1469598103934665603ull;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) hash = (hash ^ XGetPixel(image, x, y)) * 1099511628211ull;
+        XDestroyImage(image);
+        return hash;
+    };
+    uint64_t last = look();
+    int same = 0;
+    bool still = eventually(
+        [&] {
+            uint64_t now = look();
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 6;
+        },
+        limit);
+    XCloseDisplay(display);
+    return still;
 }
 
 std::string ReachDesk::textOnce(const std::string& expected, std::chrono::milliseconds limit) {

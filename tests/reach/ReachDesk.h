@@ -30,7 +30,9 @@ inline const std::string typed = "Thanks for the";
 inline const std::string reply = " lovely spring flowers.";
 inline const std::string firstWord = " lovely";
 
-enum class HostKind { editor, writer, browser, terminal, sheet };
+// `screenTerminal`: a terminal that tells the accessibility bus nothing of its text, running
+// `cat` into a file, so what it received is read back from there.
+enum class HostKind { editor, writer, browser, terminal, sheet, screenTerminal };
 
 struct Application {
     std::string name;                 // as the tests name it
@@ -50,8 +52,9 @@ struct Application {
 // "featherpad", "kwrite", "kate" (with its default plugins), "writer", "firefox", "chromium",
 // "xfce4-terminal" (a shell whose prompt is "$ ", its line the field, with a bar cursor),
 // "xfce4-terminal-block" (the same at the terminal's default block cursor), "calc" (a
-// spreadsheet: the cell under its cursor, typed into) and "qt-phantom" (our Qt host, which
-// reports a transient object focused after every edit).
+// spreadsheet: the cell under its cursor, typed into), "qt" (our Qt host's plain text editor)
+// and "qt-phantom" (the same host reporting a transient object focused after every edit), and
+// "qterminal" (a Qt terminal read from the screen, at its default steady block cursor).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.
@@ -89,6 +92,11 @@ public:
     std::optional<std::string> text();
     // A browser's other field ("area" or "edit") as the page last reported it.
     std::optional<std::string> pageText(const std::string& field);
+    // A screen-read terminal's lines received so far (complete lines, without their breaks).
+    std::vector<std::string> received();
+    // Waits until the application's window looks the same for a while (its drawing is done);
+    // false when it still changed after `limit`.
+    bool awaitStillWindow(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // The text once it equals `expected` (or the last text read after `limit`).
     std::string textOnce(const std::string& expected, std::chrono::milliseconds limit = std::chrono::seconds(8));
 

@@ -217,8 +217,57 @@ void ReachTerminal::promptLine() {
     ASSERT_TRUE(shown) << "no grey text after the typed words" << desk().diagnostics();
     auto problem = settledOffLine(*shown);
     EXPECT_FALSE(problem) << *problem << desk().diagnostics();
+    // The model is asked for the shell's line and what precedes it: the empty rows of the
+    // screen under it are no text after the caret.
+    auto asked = desk().prompts();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().find("Text already after the insertion point"), std::string::npos)
+        << "the screen's empty rows were sent as text after the caret:\n" << asked.back();
     ASSERT_TRUE(desk().key("ctrl+f"));
     ASSERT_EQ(desk().textOnce(typed + reply), typed + reply) << desk().diagnostics();
+}
+
+// Our Qt host's plain text editor: the grey text on the typed text's baseline.
+class ReachQtHost : public Reach {};
+
+TEST_F(ReachQtHost, SuggestsAndTakesOnTwoLines) {
+    open("qt");
+    if (!HasFatalFailure()) twoLines();
+}
+
+// Terminals that tell the accessibility bus nothing of their text, read from the screen: the
+// caret is found there, the words before it are read from there, and the grey text's words are
+// typed into the terminal, which hands its lines to `cat`.
+class ReachScreenTerminal : public Reach {
+protected:
+    // Types `words` on the terminal's line, takes the whole suggestion and sends the line.
+    void screenLine(const std::string& words) {
+        SCOPED_TRACE(words);
+        ASSERT_TRUE(desk().type(words));
+        ASSERT_TRUE(desk().awaitSuggestion()) << "no grey text after the typed words" << desk().diagnostics();
+        ASSERT_TRUE(desk().key("ctrl+f"));
+        ASSERT_TRUE(desk().awaitNoSuggestion()) << desk().diagnostics();
+        // The posted words are drawn before the line is sent.
+        ASSERT_TRUE(desk().awaitStillWindow()) << desk().diagnostics();
+        ASSERT_TRUE(desk().key("Return"));
+        std::string last;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            auto lines = desk().received();
+            last = lines.empty() ? "" : lines.back();
+            if (last == words + reply) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(last, words + reply) << desk().diagnostics();
+    }
+};
+
+// A Qt terminal at its default cursor, a block that does not blink.
+TEST_F(ReachScreenTerminal, SuggestsAtASteadyBlockCursor) {
+    open("qterminal");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    screenLine(typed);
 }
 
 // An editor that reports transient objects focused right after every edit, as an editor's

@@ -27,10 +27,12 @@ struct Canvas {
         return *this;
     }
     // Letters of 6 × 12 pixels with 3-pixel gaps from x0 to x1.
-    Canvas& text(int x0, int x1, int top = 22) {
-        for (int x = x0; x + 6 <= x1; x += 9) fill(x, top, 6, 12);
+    Canvas& text(int x0, int x1, int top = 22, uint8_t v = 20) {
+        for (int x = x0; x + 6 <= x1; x += 9) fill(x, top, 6, 12, v);
         return *this;
     }
+    // Light letters on a dark screen, as a terminal's.
+    Canvas& dark() { return fill(0, 0, W, H, 0); }
     Canvas& caret(int x, int top = 20, int h = 16) { return fill(x, top, 1, h); }
 };
 
@@ -53,6 +55,9 @@ TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
     cases.push_back({"a sixth or more changed", Canvas().text(40, 90), Canvas().text(40, 90).caret(95).fill(0, 0, W, 12),
                      false});
     cases.push_back({"bar too near the right edge", Canvas(), Canvas().caret(W - 2), false});
+    // A comma typed just before the caret reaches as low as the caret: no letter beside it.
+    cases.push_back({"caret shows up after a comma", Canvas().text(40, 90),
+                     Canvas().text(40, 90).fill(91, 31, 3, 5).caret(95), true});
     cases.push_back({"bar shorter than 9 points", Canvas().text(40, 90), Canvas().text(40, 90).caret(95, 24, 8), false});
     // A terminal's block caret: a whole cell, its left edge the caret.
     cases.push_back({"block caret shows up after the text", Canvas().text(40, 90), Canvas().text(40, 90).fill(95, 20, 9, 16),
@@ -85,6 +90,46 @@ TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
         EXPECT_EQ(result->reading.boxEdge, c.boxEdge) << c.name;
         EXPECT_EQ(result->reading.lineStart, std::optional<double>(140)) << c.name;
     }
+}
+
+// A terminal's block cursor that does not blink: the same in both frames, a cell in the colour
+// of the letters left of it.
+TEST(CanvasCaretRead, FindsASteadyBlockByItsSwappedColours) {
+    struct Case {
+        const char* name;
+        Canvas screen;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"light block after light letters on a dark screen", Canvas().dark().text(40, 90, 22, 178).fill(95, 20, 9, 16, 178),
+         true},
+        {"dark block after dark letters on white", Canvas().text(40, 90).fill(95, 20, 9, 16), true},
+        {"block on the first line, under the field's border",
+         Canvas().dark().fill(0, 19, W, 1, 60).text(40, 90, 22, 178).fill(95, 20, 9, 16, 178), true},
+        {"a box in another colour than the letters", Canvas().text(40, 90).fill(95, 20, 9, 16, 120), false},
+        {"a block with no letters left of it", Canvas().fill(95, 20, 9, 16), false},
+        {"a box wider than a cell", Canvas().text(40, 90).fill(95, 20, 14, 16), false},
+        {"a bar, not a block", Canvas().text(40, 90).caret(95), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasCaret finder;
+        finder.next(c.screen.frame);
+        auto pair = finder.next(c.screen.frame);
+        ASSERT_TRUE(pair);
+        auto result = CanvasCaret::compare(*pair);
+        ASSERT_EQ(result.has_value(), c.found);
+        if (!result) continue;
+        EXPECT_EQ(result->reading.caret, (Rect{195, 220, 0, 16}));
+        EXPECT_EQ(result->caretHeight, 16);
+        EXPECT_TRUE(result->reading.atLineEnd);
+        EXPECT_EQ(result->reading.lineStart, std::optional<double>(140));
+    }
+    // A block that moved between the frames is no steady one (the blinking finder judges a move).
+    Canvas before, after;
+    before.text(40, 90).fill(95, 20, 9, 16);
+    after.text(40, 90).fill(40, 20, 9, 16);
+    EXPECT_FALSE(CanvasCaret::steadyBlock(before.frame, after.frame, std::nullopt));
 }
 
 TEST(CanvasCaretRead, KeepsRangesWellFormedForTinyOrEdgeBars) {

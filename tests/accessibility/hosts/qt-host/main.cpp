@@ -22,7 +22,7 @@
 //                                 answering nothing meanwhile (the field is not used)
 //   quit
 // With --phantom-on-edit both phantoms are reported focused right after every edit of a field,
-// and "multi" has the focus at start.
+// and "multi" has the focus at start; with --focus-multi "multi" has the focus at start.
 // Fields: single, multi, password, rich, and "unlaid": a line field of no size outside the
 // layout (a field focused before it is laid out, as a sheet's cell editor is). Every command answers one line; "ready <pid>"
 // is printed once the window is shown. Two labels sit around the single-line field, as in a
@@ -303,6 +303,7 @@ int main(int argc, char** argv) {
         QObject::connect(rich, &QTextEdit::textChanged, afterEdit);
         multi->setFocus();
     }
+    if (app.arguments().contains("--focus-multi")) multi->setFocus();
     window.resize(480, 420);
     window.move(40, 40);
     window.show();
