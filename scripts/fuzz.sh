@@ -18,7 +18,7 @@ mkdir -p "$out"
 core=$root/AmberMoxelCore
 # Each target with the few core sources it reads.
 declare -A sources=(
-    [settings]="Platform/FilePreferences.cpp Platform/Preferences.cpp Platform/PrivateFiles.cpp Platform/Base64.cpp Platform/Log.cpp"
+    [settings]="Platform/FilePreferences.cpp Platform/JSONNesting.cpp Platform/Preferences.cpp Platform/PrivateFiles.cpp Platform/Base64.cpp Platform/Log.cpp"
     [stream]="Completion/StreamFormat.cpp Completion/ModelErrors.cpp"
     [token]="Security/SignedToken.cpp Platform/Base64.cpp"
     [envelope]="Library/SignedFile.cpp Security/SignedToken.cpp Platform/Base64.cpp Platform/Preferences.cpp Platform/Log.cpp"
@@ -29,7 +29,7 @@ declare -A sources=(
     [miniyaml]="Imports/MiniYAML.cpp Imports/ImportText.cpp Platform/Graphemes.cpp"
     [csvimport]="Imports/CsvImport.cpp Imports/ImportWriter.cpp Imports/ImportText.cpp Platform/Graphemes.cpp Extensions/IcuPattern.cpp Text/TemplateText.cpp Text/SearchText.cpp Text/IcuLocale.cpp"
     [alfredarchive]="Imports/AlfredCollection.cpp"
-    [teamanswers]="Team/TeamServiceClient.cpp Templates/JSONNesting.cpp Platform/HTTPStreaming.cpp Platform/LocalServerRoutes.cpp"
+    [teamanswers]="Team/TeamServiceClient.cpp Platform/JSONNesting.cpp Platform/HTTPStreaming.cpp Platform/LocalServerRoutes.cpp"
     [stylepaste]="../AmberMoxel/SettingsTab/PastedHtml.cpp"
 )
 # Further compile and link flags of a target. JavaScriptCore is built without type information,
