@@ -18,18 +18,18 @@ mkdir -p "$out"
 core=$root/AmberMoxelCore
 # Each target with the few core sources it reads.
 declare -A sources=(
-    [settings]="Platform/FilePreferences.cpp Platform/Preferences.cpp Platform/PrivateFiles.cpp Platform/Base64.cpp Platform/Log.cpp"
+    [settings]="Platform/FilePreferences.cpp Platform/JSONNesting.cpp Platform/Preferences.cpp Platform/PrivateFiles.cpp Platform/Base64.cpp Platform/Log.cpp"
     [stream]="Completion/StreamFormat.cpp Completion/ModelErrors.cpp"
     [token]="Security/SignedToken.cpp Platform/Base64.cpp"
     [envelope]="Library/SignedFile.cpp Security/SignedToken.cpp Platform/Base64.cpp Platform/Preferences.cpp Platform/Log.cpp"
     [vcard]="Linux/VCardContactCards.cpp Platform/Preferences.cpp Platform/Log.cpp"
     [feed]="Updater/Appcast.cpp"
     [scriptvalues]="Linux/JavaScriptCoreEngine.cpp"
-    [propertylist]="Imports/PropertyList.cpp Platform/Base64.cpp Platform/Graphemes.cpp"
-    [miniyaml]="Imports/MiniYAML.cpp Imports/ImportText.cpp Platform/Graphemes.cpp"
-    [csvimport]="Imports/CsvImport.cpp Imports/ImportWriter.cpp Imports/ImportText.cpp Platform/Graphemes.cpp Extensions/IcuPattern.cpp Text/TemplateText.cpp Text/SearchText.cpp Text/IcuLocale.cpp"
-    [alfredarchive]="Imports/AlfredCollection.cpp"
-    [teamanswers]="Team/TeamServiceClient.cpp Templates/JSONNesting.cpp Platform/HTTPStreaming.cpp Platform/LocalServerRoutes.cpp"
+    [propertylist]="Imports/PropertyList.cpp Imports/ImportStop.cpp Platform/Base64.cpp Platform/Graphemes.cpp"
+    [miniyaml]="Imports/MiniYAML.cpp Imports/ImportStop.cpp Imports/ImportText.cpp Platform/Graphemes.cpp"
+    [csvimport]="Imports/CsvImport.cpp Imports/ImportStop.cpp Imports/ImportWriter.cpp Imports/ImportText.cpp Platform/Graphemes.cpp Extensions/IcuPattern.cpp Text/TemplateText.cpp Text/SearchText.cpp Text/IcuLocale.cpp"
+    [alfredarchive]="Imports/AlfredCollection.cpp Imports/ImportStop.cpp"
+    [teamanswers]="Team/TeamServiceClient.cpp Platform/JSONNesting.cpp Platform/HTTPStreaming.cpp Platform/LocalServerRoutes.cpp"
     [stylepaste]="../AmberMoxel/SettingsTab/PastedHtml.cpp"
 )
 # Further compile and link flags of a target. JavaScriptCore is built without type information,

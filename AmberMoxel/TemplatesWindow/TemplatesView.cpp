@@ -9,6 +9,7 @@
 #include "App/AppModel.h"
 #include "Dialogs/FileChooser.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "Imports/ImportStop.h"
 #include "Kit/KitText.h"
 #include "Library/LibraryShelfView.h"
 #include "Pipeline/SuggestionPipeline.h"
@@ -121,7 +122,10 @@ TemplatesView::TemplatesView(AppModel& model, QObject* parent) : QObject(parent)
     rowList_.setCards(rows());
 }
 
-TemplatesView::~TemplatesView() { store().unobserve(observer_); }
+TemplatesView::~TemplatesView() {
+    importer_ = std::jthread();
+    store().unobserve(observer_);
+}
 
 TemplateStore& TemplatesView::store() const { return model_.templates(); }
 
@@ -366,11 +370,50 @@ void TemplatesView::chooseImport() {
     std::weak_ptr<bool> alive = alive_;
     model_.fileChooser().choose(choice, [this, alive](std::optional<QString> path) {
         if (alive.expired() || !path || path->isEmpty()) return;
-        const auto report = store().importTemplates(path->toStdString());
-        if (report && !report->templates.empty())
-            setScope({TemplateScope::Kind::category, TemplateImport::rawValue(report->source)});
-        emit changed();
+        startImport(path->toStdString());
     });
+}
+
+void TemplatesView::startImport(const std::filesystem::path& file) {
+    if (importing_) return;
+    importer_ = std::jthread();  // an import cancelled earlier: its thread ends at its next check
+    const int epoch = ++importEpoch_;
+    importing_ = file.filename().string();
+    emit changed();
+    importer_ = std::jthread([this, file, epoch, taken = store().ownTriggers(), now = store().now(),
+                              room = store().importRoom()](std::stop_token stop) {
+        auto report = std::make_shared<std::optional<TemplateImport::Report>>();
+        std::string failure;
+        try {
+            *report = TemplateStore::readImport(file, taken, now, room, stop);
+        } catch (const TemplateImport::Stopped&) {
+            return;
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        QMetaObject::invokeMethod(this, [this, epoch, report, failure] { endImport(epoch, report, failure); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void TemplatesView::endImport(int epoch, const std::shared_ptr<std::optional<TemplateImport::Report>>& read,
+                              const std::string& failure) {
+    if (epoch != importEpoch_ || !importing_) return;
+    importing_.reset();
+    std::optional<TemplateImport::Report> report;
+    if (*read) report = store().addImport(std::move(**read));
+    else if (store().onError) store().onError(failure);
+    if (report && !report->templates.empty())
+        setScope({TemplateScope::Kind::category, TemplateImport::rawValue(report->source)});
+    emit changed();
+}
+
+void TemplatesView::cancelImport() {
+    if (!importing_) return;
+    importer_.request_stop();
+    ++importEpoch_;
+    importing_.reset();
+    emit changed();
 }
 
 QVariantMap TemplatesView::importReportView() const {

@@ -13,15 +13,18 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppState/Destination.h"
 #include "Fill/Calendar.h"
 #include "Ghost/GhostFieldModels.h"
+#include "Imports/TemplateImport.h"
 #include "Templates/Template.h"
 #include "TemplatesWindow/CardList.h"
 #include "TemplatesWindow/TemplateHome.h"
@@ -51,6 +54,8 @@ class TemplatesView final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString scopeKind READ scopeKind NOTIFY changed)
     Q_PROPERTY(QVariantMap importReport READ importReportView NOTIFY changed)
+    Q_PROPERTY(bool importing READ importing NOTIFY changed)
+    Q_PROPERTY(QString importingName READ importingName NOTIFY changed)
     Q_PROPERTY(bool hasOwnTemplates READ hasOwnTemplates NOTIFY changed)
     Q_PROPERTY(QString scopeName READ scopeName NOTIFY changed)
     Q_PROPERTY(QString title READ titleText NOTIFY changed)
@@ -313,7 +318,13 @@ public:
     Q_INVOKABLE QObject* openShare(const QString& id);
     // "Import from Another App…": asks for an export file and imports it into the own pack; the
     // tab then shows the source's category (when templates came in) and the report sheet.
+    // The file is read and converted on a worker thread while the tab shows `importing` (the
+    // file's name in `importingName`); the templates are added here once it is done.
+    // `cancelImport` stops the reading: nothing comes in and the store stays as it was.
     Q_INVOKABLE void chooseImport();
+    bool importing() const { return importing_.has_value(); }
+    QString importingName() const { return QString::fromStdString(importing_.value_or("")); }
+    Q_INVOKABLE void cancelImport();
     // The page's foot for the template `id`: {trigger, caption, note, blanks: [{name, options, hint}]};
     // `tryTemplate` opens Write with its shortcut typed into the scratchpad.
     Q_INVOKABLE QVariantMap foot(const QString& id) const;
@@ -405,6 +416,14 @@ private:
     mutable std::set<std::string> newsShown_;
     // Answers that come after the tab is gone find it expired.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The import being read: the file's name, and which import (a cancelled one's result is let go).
+    std::optional<std::string> importing_;
+    int importEpoch_ = 0;
+    void startImport(const std::filesystem::path& file);
+    void endImport(int epoch, const std::shared_ptr<std::optional<TemplateImport::Report>>& report,
+                   const std::string& failure);
+    // Last, so that it is stopped and joined before anything it may touch goes.
+    std::jthread importer_;
 };
 
 }  // namespace moxel

@@ -2,6 +2,7 @@
 // written to disk, and the archive is read as a hostile file: bounded in entries, in bytes per
 // entry and in bytes unpacked altogether.
 #include <archive.h>
+#include "Imports/ImportStop.h"
 #include <archive_entry.h>
 
 #include <memory>
@@ -52,6 +53,7 @@ std::vector<std::string> alfredCollection(std::string_view data) {
     std::size_t unpacked = 0;
     for (;;) {
         archive_entry* entry = nullptr;
+        checkStopped();
         int status = archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF) break;
         if (status == ARCHIVE_FATAL || !entry) throw ExtensionError::invalid(damaged);
@@ -74,6 +76,7 @@ std::vector<std::string> alfredCollection(std::string_view data) {
         bool readable = true;
         char buffer[65536];
         for (;;) {
+            checkStopped();
             la_ssize_t n = archive_read_data(reader.get(), buffer, sizeof buffer);
             if (n == 0) break;
             if (n < 0) {

@@ -1,6 +1,7 @@
 // Spreadsheet exports (comma- or tab-separated) and the single-brace placeholders of several
 // applications.
 #include "Extensions/IcuPattern.h"
+#include "Imports/ImportStop.h"
 #include "Imports/ImportText.h"
 #include "Imports/TemplateImport.h"
 #include "Platform/Graphemes.h"
@@ -44,6 +45,7 @@ std::vector<std::vector<std::string>> parseCSV(std::string_view input) {
     std::string cell;
     bool quoted = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((i & 0xFFFF) == 0) checkStopped();
         char c = text[i];
         if (quoted) {
             if (c == '"') {
@@ -75,6 +77,7 @@ std::vector<std::vector<std::string>> parseCSV(std::string_view input) {
         rows.push_back(std::move(row));
     }
     std::vector<std::vector<std::string>> kept;
+    kept.reserve(rows.size());
     for (auto& r : rows) {
         bool blank = true;
         for (const auto& c : r) blank = blank && importtext::trim(c).empty();
@@ -110,7 +113,9 @@ Converted csv(std::string_view text) {
     } else if (rows[0].size() > 2) {
         titleAt = 2;
     }
+    converted.items.reserve(rows.size() - first);
     for (std::size_t r = first; r < rows.size(); ++r) {
+        checkStopped();
         const auto& row = rows[r];
         if (row.size() <= triggerAt || row.size() <= textAt) continue;
         Writer writer;

@@ -1,5 +1,6 @@
 // Espanso match files: matches with triggers, replace or form texts, variables and form fields.
 #include "Errors/ExtensionError.h"
+#include "Imports/ImportStop.h"
 #include "Imports/ImportText.h"
 #include "Imports/MiniYAML.h"
 #include "Imports/TemplateImport.h"
@@ -156,6 +157,7 @@ Converted espanso(std::string_view text) {
         throw ExtensionError::invalid("This Espanso file has no matches.");
     Converted converted;
     for (const auto& match : matches->list) {
+        checkStopped();
         if (match.kind != Value::Kind::map) continue;
         std::vector<std::string> triggers;
         const Value* many = match.at("triggers");

@@ -1,5 +1,6 @@
 // Gloss exports, and the closing notes and date field helpers the later converters share.
 #include <cstdlib>
+#include "Imports/ImportStop.h"
 
 #include "Imports/ImportText.h"
 #include "Imports/TemplateImport.h"
@@ -121,6 +122,7 @@ Converted gloss(const nlohmann::json& glosses) {
     Converted converted;
     std::vector<Writer> writers;
     for (const auto& entry : glosses) {
+        checkStopped();
         std::string trigger = importtext::string(entry, "trigger").value_or("");
         auto label = importtext::string(entry, "label");
         auto type = importtext::string(entry, "type");

@@ -1,4 +1,5 @@
 #include "Imports/MiniYAML.h"
+#include "Imports/ImportStop.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,6 +88,7 @@ std::optional<Value> blockList(Lines& lines, int column, int depth) {
     Value list;
     list.kind = Value::Kind::list;
     while (true) {
+        TemplateImport::checkStopped();
         skipBlankAndComments(lines);
         if (lines.position >= lines.lines.size()) break;
         const std::string line = lines.lines[lines.position];
@@ -155,6 +157,7 @@ Value map(Lines& lines, int level, int depth) {
     Value result;
     result.kind = Value::Kind::map;
     while (true) {
+        TemplateImport::checkStopped();
         skipBlankAndComments(lines);
         if (lines.position >= lines.lines.size()) break;
         const std::string line = lines.lines[lines.position];

@@ -1,4 +1,5 @@
 #include "Imports/PropertyList.h"
+#include "Imports/ImportStop.h"
 
 #include <cmath>
 #include <cstdint>
@@ -120,6 +121,7 @@ struct Reader {
     }
 
     std::optional<nlohmann::json> value(const Tag& open, int depth) {
+        TemplateImport::checkStopped();
         if (depth > maxDepth || open.closing) return std::nullopt;
         const std::string& name = open.name;
         if (name == "true" || name == "false") {
@@ -216,6 +218,7 @@ struct BinaryReader {
     }
 
     std::optional<nlohmann::json> object(uint64_t ref, int depth) {
+        TemplateImport::checkStopped();
         if (depth > maxDepth || ref >= offsets.size() || ++produced > maxValues) return std::nullopt;
         if (!charge(valueCost)) return std::nullopt;
         std::size_t at = static_cast<std::size_t>(offsets[ref]);

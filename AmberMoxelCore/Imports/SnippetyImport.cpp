@@ -1,6 +1,7 @@
 // Snippety exports: {@kind|settings@} placeholders, calculated dates and times, case options and
 // branches on menus.
 #include "Imports/ImportText.h"
+#include "Imports/ImportStop.h"
 #include "Imports/TemplateImport.h"
 #include "Platform/Graphemes.h"
 
@@ -263,6 +264,7 @@ Converted snippety(const nlohmann::json& snippets) {
     Converted converted;
     std::vector<Writer> writers;
     for (const auto& snippet : snippets) {
+        checkStopped();
         auto text = importtext::string(snippet, "template");
         if (!text) continue;
         std::string keyword = importtext::string(snippet, "keyword").value_or("");

@@ -1,12 +1,14 @@
 // The import's front door (recognising the exporting application) and its back end (triggers
 // cleaned, settled and renamed, templates checked, the report).
 #include "Imports/TemplateImport.h"
+#include "Imports/ImportStop.h"
 
 #include "Errors/ExtensionError.h"
 #include "Imports/ImportText.h"
 #include "Imports/PropertyList.h"
 #include "Platform/Graphemes.h"
 #include "Text/TemplateText.h"
+#include "Templates/TemplatePack.h"
 #include "Templates/Templates.h"
 
 namespace moxel::TemplateImport {
@@ -23,6 +25,7 @@ std::string decodedUTF8(std::string_view data) {
     out.reserve(data.size());
     std::size_t i = 0;
     while (i < data.size()) {
+        if ((i & 0xFFFF) == 0) checkStopped();
         std::size_t start = i;
         char32_t c = graphemes::decode(data, i);
         if (c == 0xFFFD && !(i - start == 3 && data.substr(start, 3) == "\xEF\xBF\xBD")) {
@@ -112,51 +115,54 @@ Converted textReplacements(const nlohmann::json& list) {
     return converted;
 }
 
-Report read(std::string_view data, const std::string& fileName, const std::set<std::string>& taken, Date now) {
+Report read(std::string_view data, const std::string& fileName, const std::set<std::string>& taken, Date now,
+            std::size_t room) {
     std::string name = lowerASCII(fileName);
     if (importtext::endsWith(name, ".csv") || importtext::endsWith(name, ".tsv"))
-        return finish(csv(decodedUTF8(data)), Source::csv, taken, now);
+        return finish(csv(decodedUTF8(data)), Source::csv, taken, now, room);
     if (importtext::endsWith(name, ".yml") || importtext::endsWith(name, ".yaml"))
-        return finish(espanso(decodedUTF8(data)), Source::espanso, taken, now);
+        return finish(espanso(decodedUTF8(data)), Source::espanso, taken, now, room);
 
     // A ".json" file is never a property list, so it is not read as one.
     std::optional<nlohmann::json> list;
     if (!importtext::endsWith(name, ".json")) list = PropertyListReader::parse(data);
     if (list) {
-        if (isTextReplacements(*list)) return finish(textReplacements(*list), Source::apple, taken, now);
+        if (isTextReplacements(*list)) return finish(textReplacements(*list), Source::apple, taken, now, room);
         if (list->is_object()) {
             auto found = list->find("snippetsTE2");
             if (found == list->end()) found = list->find("snippets");
             if (found != list->end() && importtext::isArrayOfObjects(*found))
-                return finish(textExpander(*found), Source::textExpander, taken, now);
+                return finish(textExpander(*found), Source::textExpander, taken, now, room);
         }
     }
 
     if (auto root = importtext::parseJSON(data)) {
-        if (importtext::isArrayOfObjects(*root)) return finish(raycast(*root), Source::raycast, taken, now);
+        if (importtext::isArrayOfObjects(*root)) return finish(raycast(*root), Source::raycast, taken, now, room);
         if (root->is_object()) {
             if (root->contains("alfredsnippet"))
-                return finish(alfred(std::vector<std::string>{std::string(data)}), Source::alfred, taken, now);
+                return finish(alfred(std::vector<std::string>{std::string(data)}), Source::alfred, taken, now, room);
             auto glosses = root->find("glosses");
             if (glosses != root->end() && importtext::isArrayOfObjects(*glosses))
-                return finish(gloss(*glosses), Source::gloss, taken, now);
+                return finish(gloss(*glosses), Source::gloss, taken, now, room);
             auto folders = root->find("folders");
             if (folders != root->end() && importtext::isArrayOfObjects(*folders))
-                return finish(textBlaze(*folders), Source::textBlaze, taken, now);
+                return finish(textBlaze(*folders), Source::textBlaze, taken, now, room);
             auto snippets = root->find("snippets");
             if (snippets != root->end() && importtext::isArrayOfObjects(*snippets)) {
                 bool templated = false;
                 for (const auto& snippet : *snippets) templated = templated || snippet.contains("template");
-                if (templated) return finish(snippety(*snippets), Source::snippety, taken, now);
+                if (templated) return finish(snippety(*snippets), Source::snippety, taken, now, room);
             }
         }
     }
     throw ExtensionError::invalid(notReadable);
 }
 
-Report alfred(const std::vector<std::string>& files, const std::set<std::string>& taken, Date now) {
-    return finish(alfred(files), Source::alfred, taken, now);
+Report alfred(const std::vector<std::string>& files, const std::set<std::string>& taken, Date now, std::size_t room) {
+    return finish(alfred(files), Source::alfred, taken, now, room);
 }
+
+std::string noRoom() { return "you can keep up to " + std::to_string(TemplatePack::maximumTemplates) + " templates"; }
 
 std::optional<char> sharedLetter(const std::vector<std::string>& triggers) {
     std::vector<std::string> firsts;
@@ -197,8 +203,9 @@ std::string cleanTrigger(std::string_view trigger, std::optional<char> letter) {
     return importtext::join(runs, "-").substr(0, 40);
 }
 
-Report finish(const Converted& converted, Source source, const std::set<std::string>& given, Date now) {
+Report finish(const Converted& converted, Source source, const std::set<std::string>& given, Date now, std::size_t room) {
     Report report(source);
+    std::vector<Skip> noRoomFor;
     std::vector<std::string> triggers;
     for (const auto& item : converted.items) triggers.push_back(item.trigger);
     auto letter = sharedLetter(triggers);
@@ -207,6 +214,7 @@ Report finish(const Converted& converted, Source source, const std::set<std::str
     std::map<std::string, int> counters;
 
     for (const auto& item : converted.items) {
+        checkStopped();
         std::string name = item.title ? *item.title : item.trigger;
         if (importtext::trimAll(item.text).empty()) {
             report.skipped.push_back(Skip{name, "it has no text"});
@@ -248,9 +256,15 @@ Report finish(const Converted& converted, Source source, const std::set<std::str
         taken.insert(trigger);
         counters[base] = counter;
         if (trigger != item.trigger) report.renamed.push_back(Rename{item.trigger.empty() ? name : item.trigger, trigger});
+        if (report.templates.size() >= room) {
+            noRoomFor.push_back(Skip{trigger, noRoom()});
+            continue;
+        }
         made.updated = Template::timestamp(now);
         report.templates.push_back(std::move(made));
     }
+    report.skipped.insert(report.skipped.end(), std::make_move_iterator(noRoomFor.begin()),
+                          std::make_move_iterator(noRoomFor.end()));
     report.notes = converted.notes;
     return report;
 }

@@ -117,18 +117,26 @@ struct Writer {
 };
 
 // ---- Front door and finishing
+// `room`: how many templates the own pack can still take. Past it, a snippet that would become a
+// template is not made one: it is settled and checked alike, and listed at the end of the skips
+// with the reason "you can keep up to 300 templates", in order (what the store would do with the
+// templates it has no room for, without making them first).
 // Throws ExtensionError with the sentence for a file no rule recognises, or the Espanso error.
 Report read(std::string_view data, const std::string& fileName, const std::set<std::string>& taken,
-            Date now = dateNow());
+            Date now = dateNow(), std::size_t room = SIZE_MAX);
 // The snippet files of an unpacked Alfred collection, finished as one report.
-Report alfred(const std::vector<std::string>& files, const std::set<std::string>& taken, Date now = dateNow());
+Report alfred(const std::vector<std::string>& files, const std::set<std::string>& taken, Date now = dateNow(),
+              std::size_t room = SIZE_MAX);
 // An Alfred snippet collection (a zip archive) of at most largestCollection bytes, read in memory:
 // the contents of its entries whose name ends in ".json", at any depth, in order of their paths;
 // an entry that cannot be read is passed over. Throws ExtensionError with the sentence for a
 // damaged or password-protected archive, or one that unpacks to too much.
 constexpr std::size_t largestCollection = 64 * 1024 * 1024;
 std::vector<std::string> alfredCollection(std::string_view data);
-Report finish(const Converted& converted, Source source, const std::set<std::string>& taken, Date now = dateNow());
+Report finish(const Converted& converted, Source source, const std::set<std::string>& taken, Date now = dateNow(),
+              std::size_t room = SIZE_MAX);
+// The reason a template the own pack has no room for is not imported.
+std::string noRoom();
 std::string cleanTrigger(std::string_view trigger, std::optional<char> letter);
 std::optional<char> sharedLetter(const std::vector<std::string>& triggers);
 // The platform's text replacements (an array of dictionaries with "shortcut" and "phrase").

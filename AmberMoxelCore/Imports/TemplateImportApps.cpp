@@ -1,5 +1,6 @@
 // TextExpander (with its %-macros), Raycast and Alfred snippets.
 #include <cmath>
+#include "Imports/ImportStop.h"
 
 #include "Imports/ImportText.h"
 #include "Imports/TemplateImport.h"
@@ -115,6 +116,7 @@ void convertTextExpander(std::string_view text, Writer& writer) {
 Converted textExpander(const nlohmann::json& snippets) {
     Converted converted;
     for (const auto& snippet : snippets) {
+        checkStopped();
         std::string trigger = importtext::string(snippet, "abbreviation").value_or("");
         auto title = importtext::string(snippet, "label");
         if (auto type = snippet.find("snippetType"); type != snippet.end()) {
@@ -138,6 +140,7 @@ Converted textExpander(const nlohmann::json& snippets) {
 Converted raycast(const nlohmann::json& snippets) {
     Converted converted;
     for (const auto& snippet : snippets) {
+        checkStopped();
         auto text = importtext::string(snippet, "text");
         if (!text) continue;
         Writer writer;
@@ -152,6 +155,7 @@ Converted raycast(const nlohmann::json& snippets) {
 Converted alfred(const std::vector<std::string>& files) {
     Converted converted;
     for (const auto& file : files) {
+        checkStopped();
         auto root = importtext::parseJSON(file);
         if (!root || !root->is_object()) continue;
         auto found = root->find("alfredsnippet");

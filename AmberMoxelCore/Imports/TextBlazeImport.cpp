@@ -1,5 +1,6 @@
 // Text Blaze exports: form commands, dates, toggles, notes, repeats and branches on menus.
 #include "Extensions/IcuPattern.h"
+#include "Imports/ImportStop.h"
 #include "Imports/ImportText.h"
 #include "Imports/TemplateImport.h"
 #include "Platform/Graphemes.h"
@@ -347,6 +348,7 @@ Converted textBlaze(const nlohmann::json& folders) {
         auto snippets = folder.find("snippets");
         if (snippets == folder.end() || !snippets->is_array()) continue;
         for (const auto& snippet : *snippets) {
+            checkStopped();
             if (!snippet.is_object()) continue;
             auto text = importtext::string(snippet, "text");
             if (!text) {

@@ -1,4 +1,5 @@
 #include "Platform/FilePreferences.h"
+#include "Platform/JSONNesting.h"
 #include "Platform/PrivateFiles.h"
 
 #include "Platform/Base64.h"
@@ -241,30 +242,6 @@ std::optional<PreferenceValue> decodeValue(const json& value) {
     }
 }
 
-// The deepest nesting of arrays and objects in JSON text (the top-level object counts 1),
-// found without parsing; stops counting past `limit`.
-int nestingDepth(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) return deepest;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 std::optional<std::string> readWhole(const fs::path& file, std::string& problem) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -411,7 +388,7 @@ FilePreferences::Contents FilePreferences::decode(std::string_view bytes) {
         return contents;
     }
     // Reading nests once per level: a file nested past the bound is damaged, not read.
-    if (nestingDepth(bytes, maxNesting) > maxNesting) {
+    if (!jsonNestsWithin(bytes, maxNesting)) {
         contents.state = Contents::State::damaged;
         contents.problem = "nested deeper than " + std::to_string(maxNesting) + " levels";
         return contents;

@@ -9,7 +9,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "Templates/JSONNesting.h"
+#include "Platform/JSONNesting.h"
 
 namespace moxel {
 

@@ -228,6 +228,20 @@ public:
     // Reads one exported file, adds its templates to the own pack under a category named after
     // the application and keeps the report; nothing (and one onError sentence) when it fails.
     std::optional<TemplateImport::Report> importTemplates(const std::filesystem::path& file);
+    // The same in two steps, so that the reading runs on a worker thread: `readImport` reads and
+    // converts the export, its triggers settled against `taken`, making at most `room` templates
+    // (the others are listed as skips, see TemplateImport::read) (any thread; throws
+    // ExtensionError with the sentence, or TemplateImport::Stopped once `stop` is requested);
+    // `addImport` adds what it gave to the own pack and keeps the report, settling once more any
+    // trigger the own pack took meanwhile (nothing when the pack could not be saved).
+    static TemplateImport::Report readImport(const std::filesystem::path& file, const std::set<std::string>& taken,
+                                             Date now, std::size_t room = SIZE_MAX, std::stop_token stop = {});
+    std::set<std::string> ownTriggers() const;
+    // How many more templates the own pack can take.
+    std::size_t importRoom() const;
+    std::optional<TemplateImport::Report> addImport(TemplateImport::Report report);
+    // The store's clock: the moment stamped on what it makes.
+    Date now() const;
     const std::optional<TemplateImport::Report>& importReport() const { return importReport_; }
     void setImportReport(std::optional<TemplateImport::Report> report);
 
@@ -268,7 +282,6 @@ private:
     void fetchTeam(std::function<void()> done);
     void scheduleTeamUpdates();
     void watchCloud();
-    Date now() const;
     bool alive() const { return !*stopped_; }
 
     std::shared_ptr<Preferences> preferences_;

@@ -5,7 +5,7 @@
 
 #include "Errors/ExtensionError.h"
 #include "Text/TemplateText.h"
-#include "Templates/JSONNesting.h"
+#include "Platform/JSONNesting.h"
 #include "Templates/TypedJSON.h"
 
 namespace moxel {

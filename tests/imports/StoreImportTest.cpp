@@ -171,3 +171,26 @@ TEST(StoreImport, AlfredCollectionsThatCannotBeUnpackedChangeNothing) {
         EXPECT_EQ(store.importReport(), report);
     }
 }
+
+// Reading with little room makes only the templates that fit; the report is the one the store's
+// cut of a full read gives: the same triggers, renames and skips, those without room last.
+TEST(StoreImport, AReadWithLittleRoomGivesTheReportOfAFullReadCut) {
+    const std::string mixed = "a,One\nempty,\na,Two\nb,Three\n,\nc,{formtext: name=x}\nc,Again\nd,Last\n";
+    const std::set<std::string> taken = {"b"};
+    for (std::size_t room : {std::size_t(0), std::size_t(1), std::size_t(3), std::size_t(5), std::size_t(50)}) {
+        SCOPED_TRACE(room);
+        TemplateImport::Report cut = TemplateImport::read(mixed, "mixed.csv", taken);
+        if (cut.templates.size() > room) {
+            for (std::size_t i = room; i < cut.templates.size(); ++i)
+                cut.skipped.push_back({cut.templates[i].trigger, "you can keep up to 300 templates"});
+            cut.templates.resize(room);
+        }
+        const TemplateImport::Report read = TemplateImport::read(mixed, "mixed.csv", taken, dateNow(), room);
+        EXPECT_EQ(triggersOf(read), triggersOf(cut));
+        ASSERT_EQ(read.templates.size(), cut.templates.size());
+        for (std::size_t i = 0; i < read.templates.size(); ++i) EXPECT_EQ(read.templates[i].text, cut.templates[i].text);
+        EXPECT_EQ(read.skipped, cut.skipped);
+        EXPECT_EQ(read.renamed, cut.renamed);
+        EXPECT_EQ(read.notes, cut.notes);
+    }
+}

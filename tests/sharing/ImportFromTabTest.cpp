@@ -1,6 +1,8 @@
 // "Import from Another App…" in the Templates tab over a real app model and store: an Espanso
 // file chosen through the file chooser comes in as the category "Espanso", which the tab then
 // shows, with the report sheet's words; a cancel changes nothing; long lists stop at 60 lines.
+#include <QCoreApplication>
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include "App/AppModel.h"
@@ -43,6 +45,14 @@ struct ImportRig {
     ~ImportRig() { model->stop(); }
 };
 
+// The import is read on a worker and added through the event loop: turns it until it is done.
+bool importFromTabDone(const TemplatesView& view) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (view.importing() && std::chrono::steady_clock::now() < giveUp)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !view.importing();
+}
+
 TEST(ImportFromTab, AnEspansoFileComesInAsItsCategoryWithTheReport) {
     ImportRig rig;
     TemplatesView view(*rig.model);
@@ -57,6 +67,7 @@ TEST(ImportFromTab, AnEspansoFileComesInAsItsCategoryWithTheReport) {
 
     rig.chooser->willAnswer(QString::fromStdString(file.string()));
     view.chooseImport();
+    ASSERT_TRUE(importFromTabDone(view));
     ASSERT_EQ(rig.chooser->asked().size(), 2u);
     EXPECT_EQ(rig.chooser->asked()[1].title, "Import Templates");
     EXPECT_EQ(rig.model->templates().mine().templates.size(), 3u);

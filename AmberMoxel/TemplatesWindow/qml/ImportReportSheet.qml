@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 
 // The import's report: what came in and where, the triggers renamed, the snippets not imported
-// and what is worth knowing (60 lines a section at most). "Done" (also Return) lets it go.
+// and what is worth knowing (60 lines a section at most). "Done" (also Return, and Escape) lets
+// it go. The tab beneath takes no pointer while it is up (TemplatesTab.qml).
 Controls.Popup {
     id: sheet
     objectName: "import-report"

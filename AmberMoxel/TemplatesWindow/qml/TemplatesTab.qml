@@ -14,6 +14,9 @@ Item {
     objectName: "templates-tab"
     readonly property var view: typeof templatesView !== "undefined" ? templatesView : null
     readonly property bool pageOpen: view ? view.pageOpen : false
+    // While an import's sheet is up, the tab beneath takes no pointer: pointer handlers are
+    // offered a press that the sheet took, and a card under its button would open.
+    readonly property bool importSheet: view ? (view.importing === true || view.importReport.shown === true) : false
 
     WhenSeen {
         onAppeared: if (tab.view) tab.view.appeared()
@@ -27,6 +30,7 @@ Item {
         id: sidebar
         objectName: "templates-sidebar"
         view: tab.view
+        enabled: !tab.importSheet
         x: 18
         y: 8
         width: tab.pageOpen ? 220 : 232
@@ -37,6 +41,7 @@ Item {
     Item {
         id: detail
         objectName: "templates-detail"
+        enabled: !tab.importSheet
         anchors.left: sidebar.right
         anchors.leftMargin: 12
         anchors.right: parent.right
@@ -164,6 +169,7 @@ Item {
 
     CategoryDeletion { view: tab.view }
     ImportReportSheet { view: tab.view }
+    ImportProgressSheet { view: tab.view }
 
     // The export for phones, at the sidebar's head; it closes while the save panel is up and
     // comes back in its saved form.

@@ -1,4 +1,4 @@
-#include "Templates/JSONNesting.h"
+#include "Platform/JSONNesting.h"
 
 #include <algorithm>
 
