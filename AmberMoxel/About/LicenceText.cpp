@@ -24,6 +24,50 @@ int leadingSpaces(const QString& line) {
 
 const QString fence = QStringLiteral("```");
 
+qsizetype runAt(const QString& text, qsizetype at) {
+    qsizetype n = 0;
+    while (at + n < text.size() && text[at + n] == u'`') ++n;
+    return n;
+}
+
+// Code spans read as their words: a run of backticks and the next run of the same length are
+// taken off (and one space inside each, when both sides have one); a run without its match stays,
+// and so do the backticks of plain-text licences' `quotations'.
+QString spans(const QString& text) {
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] != u'`') {
+            out += text[i++];
+            continue;
+        }
+        const qsizetype open = runAt(text, i);
+        // A span hugs its words on both sides, or has a space inside on both: a backtick that
+        // opens a quotation closed by an apostrophe (`this') starts none.
+        const bool spaced = i + open < text.size() && text[i + open] == u' ';
+        qsizetype close = -1;
+        for (qsizetype j = i + open; j < text.size();) {
+            const qsizetype run = runAt(text, j);
+            if (run == open && j > i + open && (text[j - 1] == u' ') == spaced) {
+                close = j;
+                break;
+            }
+            j += run > 0 ? run : 1;
+        }
+        if (close < 0) {
+            out += text.mid(i, open);
+            i += open;
+            continue;
+        }
+        QString inside = text.mid(i + open, close - i - open);
+        if (inside.size() >= 2 && inside.startsWith(u' ') && inside.endsWith(u' ') && !trimmed(inside).isEmpty())
+            inside = inside.mid(1, inside.size() - 2);
+        out += inside;
+        i = close + open;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool endsInAddress(const QString& line) {
@@ -106,6 +150,11 @@ std::vector<Block> blocks(const QString& text) {
         }
     }
     close();
+    for (Block& b : out) {
+        if (b.kind == Block::Kind::verbatim) continue;
+        b.text = spans(b.text);
+        for (QString& line : b.lines) line = spans(line);
+    }
     return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The layout of the notices and licence texts the program ships: a small, forgiving subset of
 // Markdown turned into display blocks (headings, paragraphs of display lines, list items with a
-// level, verbatim passages). Everything else reads as ordinary text, so it never fails. Pure
+// level, verbatim passages; code spans read as their words, without backticks). Everything else
+// reads as ordinary text, so it never fails. Pure
 // functions; any thread.
 #include <QString>
 #include <QStringList>

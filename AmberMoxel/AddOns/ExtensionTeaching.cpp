@@ -1,6 +1,7 @@
 #include "AddOns/ExtensionTeaching.h"
 
 #include <QPointer>
+#include <filesystem>
 
 #include "AddOns/CapabilityLabel.h"
 #include "App/AppModel.h"
@@ -9,6 +10,7 @@
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Extensions/ExtensionScript.h"
 #include "Library/LibraryCatalog.h"
 
 namespace moxel {
@@ -23,6 +25,13 @@ std::string sentence(const std::exception_ptr& error) {
     } catch (...) {
         return "The extension could not be installed.";
     }
+}
+
+// A file chosen as a script: named so, or not beginning as a JSON object does.
+bool scriptFile(const std::string& path, const std::string& bytes) {
+    if (path.ends_with(".js")) return true;
+    const auto first = bytes.find_first_not_of(" \t\r\n");
+    return first == std::string::npos || bytes[first] != '{';
 }
 
 }  // namespace
@@ -139,6 +148,16 @@ void ExtensionTeaching::installFile(const std::string& path) {
         return;
     }
     std::optional<std::string> bytes = std::move(read.bytes);
+    // A byte order mark an editor put before the header is no part of the script.
+    if (bytes->starts_with("\xEF\xBB\xBF")) bytes->erase(0, 3);
+    // A file that is no JSON package is read as a script: refused by what a script lacks, never
+    // as JSON that doesn't parse.
+    if (!ExtensionScript::looksLikeScript(*bytes) && scriptFile(path, *bytes)) {
+        app_.setErrorMessage(std::filesystem::path(path).filename().string() +
+                             " has no // moxel header. A script\u2019s first line is \u201C// moxel \u201D and its "
+                             "id, name, version, author and description as JSON; moxel.define follows it.");
+        return;
+    }
     QPointer<ExtensionTeaching> self(this);
     app_.extensions().store().install(std::move(*bytes), ExtensionStore::Origin::file,
                                       [self](ExtensionStore::InstallResult result) {

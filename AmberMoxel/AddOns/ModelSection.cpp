@@ -85,7 +85,9 @@ QVariantMap ModelSection::cardView(const BuiltInModel& m) const {
     const auto downloads = center.downloads();
     Facts facts;
     facts.loading = center.loading();
-    facts.active = center.source() == InferenceSource::builtIn && center.builtInModelID() == m.id && !center.standingIn();
+    // "In use" only while the model answers or gets ready: a chosen model that isn't here is not.
+    facts.active = center.source() == InferenceSource::builtIn && center.builtInModelID() == m.id && !center.standingIn() &&
+                   app_.modelInUse().has_value();
     double progress = 0;
     if (downloads) {
         facts.installed = downloads->installed().count(m.id) > 0;

@@ -274,13 +274,18 @@ public:
     static std::string statusLine(MoxelStatus status, const std::vector<BuiltInModel>& catalogue,
                                   const std::string& chosenID);
     // The line of a chosen built-in model whose last download failed: the model's name and the
-    // failure's short text.
-    static std::string failedLine(const std::string& name, const std::string& problem);
+    // failure's short text; `started` when part of the file came (it didn't finish), else it
+    // couldn't be downloaded at all.
+    static std::string failedLine(const std::string& name, const std::string& problem, bool started);
     MoxelStatus moxelStatus() const;
     // The status line; with no model ready and the chosen built-in model's last download
     // failed, that failure until the user starts another download or picks another source.
     std::string readiness() const;
     bool suggestionsOn() const;
+    // The name of the model that writes the suggestions (it answers, or is getting ready), or
+    // nothing while none does (none chosen, or the chosen one isn't here yet). Every view that
+    // names the model in use, or says where text goes, asks this rather than the source's name.
+    std::optional<std::string> modelInUse() const;
     QString readinessText() const { return QString::fromStdString(readiness()); }
     QString moxelStatusName() const;
 

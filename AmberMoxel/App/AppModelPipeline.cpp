@@ -454,10 +454,11 @@ MoxelStatus AppModel::moxelStatus() const {
     return status(in);
 }
 
-std::string AppModel::failedLine(const std::string& name, const std::string& problem) {
+std::string AppModel::failedLine(const std::string& name, const std::string& problem, bool started) {
     std::string reason = problem;
     if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = char(reason[0] - 'A' + 'a');
-    return name + " didn\u2019t finish downloading" + (reason.empty() ? "" : ": " + reason);
+    const std::string head = started ? name + " didn\u2019t finish downloading" : "Couldn\u2019t download " + name;
+    return head + (reason.empty() ? "" : ": " + reason);
 }
 
 std::string AppModel::readiness() const {
@@ -472,7 +473,7 @@ std::string AppModel::readiness() const {
     if (now == MoxelStatus::noModel && inference_->source() == InferenceSource::builtIn) {
         if (downloads && !downloads->installed().count(chosen)) {
             if (auto problem = downloads->problems().find(chosen); problem != downloads->problems().end())
-                return failedLine(chosenName(), problem->second);
+                return failedLine(chosenName(), problem->second, downloads->partial().count(chosen) > 0);
         }
     }
     // A download waiting to try again says so, and why.
@@ -490,6 +491,11 @@ std::string AppModel::readiness() const {
 }
 
 bool AppModel::suggestionsOn() const { return (inference_->ready() || inference_->loading()) && !paused(); }
+
+std::optional<std::string> AppModel::modelInUse() const {
+    if (!inference_->ready() && !inference_->loading()) return std::nullopt;
+    return inference_->activeName();
+}
 
 QString AppModel::moxelStatusName() const { return QString::fromUtf8(rawValue(moxelStatus())); }
 

@@ -7,6 +7,7 @@
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/SlashText.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Templates/TemplateReading.h"
 #include "Templates/Templates.h"
 
 namespace moxel::SlashCatalog {
@@ -28,7 +29,9 @@ std::vector<SlashEntry> rows(const ExtensionStore& extensions, const TemplateSto
         const bool teamFirst = templates->policy().teamWinsClashes;
         const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
         for (auto& row : Templates::menuEntries(Templates::ordered(sources, teamFirst), templates->usage(), now,
-                                                Templates::clashes(sources, teamFirst), {}))
+                                                Templates::clashes(sources, teamFirst),
+                                                // Blanks read as their names, never as markup.
+                                                [](const Template& t) { return TemplateReading::listLabel(t); }))
             add(std::move(row));
     }
     Abbreviation::Table expansions;

@@ -16,6 +16,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Kit/SettingsSummary.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Templates/TemplateReading.h"
 #include "Write/PracticeTextView.h"
 #include "Write/WritePageModel.h"
 
@@ -150,7 +151,7 @@ QVariantList HomePageModel::favourites() const {
         QVariantMap row;
         row["id"] = q(t.id);
         row["trigger"] = q(t.trigger);
-        row["label"] = q(t.label());
+        row["label"] = q(TemplateReading::listLabel(t));
         row["home"] = q(HomeTexts::home(t.id, store.mine(), store.team(), store.packs(), org).value_or(""));
         auto used = store.usage().find(t.id);
         row["uses"] = used == store.usage().end() ? 0 : qint64(used->second.count);

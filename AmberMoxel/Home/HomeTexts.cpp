@@ -106,6 +106,8 @@ std::string privacy(const std::optional<std::string>& recipient, bool ollama, co
 }
 
 std::string privacy(AppModel& model) {
+    // With no model in use nothing writes suggestions, here or anywhere: no sentence.
+    if (!model.modelInUse()) return {};
     const auto& inference = model.inference();
     return privacy(inference.remoteRecipient(), inference.source() == InferenceSource::ollama, inference.activeName());
 }
@@ -170,7 +172,11 @@ std::string teamSummary(const std::string& company, const std::vector<std::strin
 
 std::vector<AppRow> apps(const AppRecords& records, std::size_t limit) {
     std::vector<AppRow> rows;
-    for (const auto& id : records.known()) rows.push_back({records.name(id), records.excluded().count(id) == 0});
+    for (const auto& id : records.known()) {
+        // The program's own windows are no application Moxel works in.
+        if (id == ownProcess) continue;
+        rows.push_back({records.name(id), records.excluded().count(id) == 0});
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const AppRow& a, const AppRow& b) {
         if (a.on != b.on) return a.on;
         return NameOrder::compare(a.name, b.name) < 0;

@@ -48,6 +48,9 @@ std::optional<NextStep> next(MoxelStatus status, std::optional<AccessNeed> need)
 
 // Where typed text goes: the outside party, or the local model ("Ollama" for Ollama).
 std::string privacy(const std::optional<std::string>& recipient, bool ollama, const std::string& activeName);
+// The program's own process, as the desktop describes processes (its program file's name).
+inline constexpr const char* ownProcess = "ambermoxel";
+
 std::string privacy(AppModel& model);
 
 // The company's team packs, with when they were last updated (clock times in seconds since 1970).

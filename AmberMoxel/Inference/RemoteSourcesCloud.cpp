@@ -7,6 +7,7 @@
 #include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Inference/RemoteSources.h"
+#include "Platform/HTTPStreaming.h"
 #include "Platform/Log.h"
 #include "Completion/ModelErrors.h"
 
@@ -195,6 +196,16 @@ std::shared_ptr<RemoteTask> RemoteSources::connectCloud() {
             } catch (...) {
                 try {
                     throw;
+                } catch (const HTTPError& error) {
+                    // No way to the provider: say which, and what to do.
+                    using Kind = HTTPError::Kind;
+                    const Kind kind = error.kind();
+                    if (kind == Kind::hostNotFound || kind == Kind::cannotConnect || kind == Kind::timedOut)
+                        failure = std::string(configuration.provider().title()) +
+                                  " can\u2019t be reached. Check your internet connection, then choose Use Model to "
+                                  "try again.";
+                    else
+                        failure = error.what();
                 } catch (const std::exception& error) {
                     failure = error.what();
                 } catch (...) {

@@ -157,7 +157,16 @@ std::optional<KeyShortcut> KeyShortcut::fromHeldKeyEvent(const KeyEvent& event) 
     return KeyShortcut(event.keyCode, set, key);
 }
 
-std::string KeyShortcut::display() const { return modifierGlyphs(modifiers) + key; }
+// As a Linux desktop writes a shortcut: each modifier's name and "+" in the fixed order, then the
+// key ("Ctrl+Super+/"); a ⇥ after a modifier is "Tab". Stored shortcuts keep their key as recorded.
+std::string KeyShortcut::display() const {
+    static constexpr std::pair<KeyFlags, std::string_view> names[] = {
+        {KeyFlag::control, "Ctrl"}, {KeyFlag::option, "Alt"}, {KeyFlag::shift, "Shift"}, {KeyFlag::command, "Super"}};
+    std::string out;
+    for (const auto& [flag, name] : names)
+        if (modifiers & flag) out += std::string(name) + "+";
+    return out + (!out.empty() && key == "\u21E5" ? std::string("Tab") : key);
+}
 
 nlohmann::ordered_json KeyShortcut::toJSON() const {
     nlohmann::ordered_json j;

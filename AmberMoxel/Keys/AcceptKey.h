@@ -54,6 +54,7 @@ struct KeyShortcut {
     // Keys that may not be recorded with Command alone.
     static const std::vector<std::string>& reserved();
 
+    // "Ctrl+Super+/": the modifiers' names as this desktop writes them, then the key.
     std::string display() const;
 
     // {"keyCode":…,"modifiers":…,"key":…} in this order.

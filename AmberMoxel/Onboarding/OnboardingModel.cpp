@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "App/AppModel.h"
+#include "Inference/BuiltInDownloads.h"
 #include "Inference/InferenceCenter.h"
 #include "Models/ByteCount.h"
 #include "Models/LegalWords.h"
@@ -55,6 +56,7 @@ OnboardingModel::OnboardingModel(AppModel& model, QObject* parent) : QObject(par
     connect(&remote, &RemoteSources::ollamaConnectedChanged, this, &OnboardingModel::controlsChanged);
     connect(&remote, &RemoteSources::ollamaModelChanged, this, &OnboardingModel::controlsChanged);
     connect(&remote, &RemoteSources::ollamaModelsChanged, this, &OnboardingModel::controlsChanged);
+    connect(&remote, &RemoteSources::cloudProviderChanged, this, &OnboardingModel::controlsChanged);
     if (auto downloads = center.downloads()) {
         downloads_ = downloads;
         downloadsObserver_ = downloads->observe([this](ModelDownloads::Field) { emit modelsChanged(); });
@@ -103,6 +105,16 @@ bool OnboardingModel::forwardEnabled() const {
     }
     if (sourceChoice_ == QLatin1String("cloud")) return center.source() == InferenceSource::cloud;
     return true;
+}
+
+QString OnboardingModel::forwardHint() const {
+    if (step() != 2 || forwardEnabled()) return {};
+    if (sourceChoice_ == QLatin1String("cloud")) {
+        const std::string provider(model_.inference().remoteSources().cloudProvider().title());
+        return text("Choose Use Model and wait for " + provider + " to answer to go on.");
+    }
+    if (sourceChoice_ == QLatin1String("ollama")) return QStringLiteral("Choose a model Ollama lists to go on.");
+    return {};
 }
 
 bool OnboardingModel::showsSkip() const { return step() == 3 && !accessReady(); }
@@ -216,7 +228,8 @@ QVariantMap OnboardingModel::download() const {
     else if (active)
         title = (checking && !waiting ? QStringLiteral("Checking ") : !partial ? QStringLiteral("Downloading ") : QStringLiteral("Resuming ")) +
                 name + QStringLiteral("\u2026");
-    else if (problem) title = name + QStringLiteral(" didn\u2019t finish downloading");
+    else if (problem)
+        title = partial ? name + QStringLiteral(" didn\u2019t finish downloading") : QStringLiteral("Couldn\u2019t download ") + name;
     else if (!partial) title = QStringLiteral("Ready to download ") + name;
     else title = name + QStringLiteral(" is partly downloaded");
 
@@ -238,10 +251,11 @@ QVariantMap OnboardingModel::download() const {
         if (problem) {
             detail = text(*problem);
             warning = true;
+            action = QStringLiteral("Try Again");
         } else {
             detail = QStringLiteral("A one-time ") + size + QStringLiteral(" download, in the background.");
+            action = QStringLiteral("Download");
         }
-        action = QStringLiteral("Download");
     } else {
         meter = 2;
         progress = *partial;
@@ -269,6 +283,8 @@ QVariantMap OnboardingModel::download() const {
 QString OnboardingModel::modelNote() const {
     const QVariantMap card = download();
     if (card.isEmpty() || card.value("installed").toBool()) return {};
+    // After a failure nothing downloads: the card's words say what to do.
+    if (!card.value("problem").toString().isEmpty() && card.value("meter").toInt() != 1) return {};
     return QStringLiteral("Suggestions start once ") + card.value("name").toString() +
            QStringLiteral(" is here. You can go on while it downloads.");
 }
@@ -357,6 +373,15 @@ void OnboardingModel::startDownload() {
     if (center.source() == InferenceSource::system)
         for (const BuiltInModel& m : writingModelList())
             if (m.id == id) center.builtInDownloads().useBuiltIn(m);
+    // While no model answers and the chosen built-in model isn't here, the one the writer asks
+    // for becomes the chosen one, so that every view names the model it waits for.
+    if (center.source() == InferenceSource::builtIn && center.builtInModelID() != id && !model_.modelInUse()) {
+        const auto downloads = center.downloads();
+        if (!downloads || !downloads->installed().count(center.builtInModelID())) {
+            center.setBuiltInModelID(id);
+            model_.preferences().set(PreferenceValue(id), BuiltInDownloads::builtInModelKey);
+        }
+    }
     center.builtInDownloads().downloadFirst(id, 4);
 }
 

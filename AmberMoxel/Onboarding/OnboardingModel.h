@@ -32,6 +32,8 @@ class OnboardingModel final : public QObject {
     Q_PROPERTY(QString forwardTitle READ forwardTitle NOTIFY stepChanged)
     Q_PROPERTY(bool forwardEnabled READ forwardEnabled NOTIFY controlsChanged)
     Q_PROPERTY(bool showsSkip READ showsSkip NOTIFY controlsChanged)
+    // Why the forward control waits, while it does; empty otherwise.
+    Q_PROPERTY(QString forwardHint READ forwardHint NOTIFY controlsChanged)
     Q_PROPERTY(QString wordKey READ wordKey NOTIFY keysChanged)
     Q_PROPERTY(QString allKey READ allKey NOTIFY keysChanged)
     Q_PROPERTY(QString keysExplanation READ keysExplanation NOTIFY keysChanged)
@@ -65,6 +67,7 @@ public:
     QString forwardTitle() const;
     bool forwardEnabled() const;
     bool showsSkip() const;
+    QString forwardHint() const;
 
     QString wordKey() const;
     QString allKey() const;
@@ -82,7 +85,7 @@ public:
     // The wizard's model: the one named by the inference center's wizard model, else the first.
     QString choiceID() const;
     QString modelLead() const;
-    // The download card of the chosen model: {name, title, detail, action ("Download", "Resume",
+    // The download card of the chosen model: {name, title, detail, action ("Download", "Try Again", "Resume",
     // "Cancel" or ""), installed, meter (0 none, 1 active, 2 paused), progress, bytes, phase,
     // note, warning, problem, hubNote}.
     QVariantMap download() const;

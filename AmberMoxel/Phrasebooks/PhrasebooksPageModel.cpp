@@ -268,6 +268,16 @@ QVariantList PhrasebooksPageModel::chips() const {
     return out;
 }
 
+QString PhrasebooksPageModel::chipsQuiet() const {
+    if (!chips().isEmpty()) return {};
+    const LibraryCatalog& catalog = model_.extensions().catalog();
+    if (catalog.failed()) return QStringLiteral("Couldn’t reach the library. Check your connection, then choose Refresh.");
+    if (catalog.loading()) return QStringLiteral("Finding the library’s phrasebooks…");
+    return {};
+}
+
+bool PhrasebooksPageModel::chipsRefresh() const { return chips().isEmpty() && model_.extensions().catalog().failed(); }
+
 QString PhrasebooksPageModel::browseTitle() const {
     const qsizetype count = chips().size();
     return count > 0 ? QStringLiteral("Browse all %1").arg(count) : QStringLiteral("Browse the library");

@@ -44,6 +44,10 @@ class PhrasebooksPageModel : public QObject {
     // The Add-ons overview's section: every phrasebook as a chip, in use first, unfiltered.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
     Q_PROPERTY(QString browseTitle READ browseTitle NOTIFY changed)
+    // The Add-ons block's line while it has no chip: the library can't be reached, or is being
+    // read; empty otherwise.
+    Q_PROPERTY(QString chipsQuiet READ chipsQuiet NOTIFY changed)
+    Q_PROPERTY(bool chipsRefresh READ chipsRefresh NOTIFY changed)
 public:
     explicit PhrasebooksPageModel(AppModel& model, QObject* parent = nullptr);
     ~PhrasebooksPageModel() override;
@@ -73,6 +77,8 @@ public:
     QObject* app() const;
     QVariantList chips() const;
     QString browseTitle() const;
+    QString chipsQuiet() const;
+    bool chipsRefresh() const;
 
     // The card of one phrasebook of the whole shelf, first in its list (no stagger); empty when
     // the shelf has no phrasebook of that id.

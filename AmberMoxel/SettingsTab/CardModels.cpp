@@ -117,7 +117,10 @@ StatusCardModel::StatusCardModel(AppModel& model, QObject* parent) : QObject(par
     connect(&model_, &AppModel::readinessChanged, this, &StatusCardModel::changed);
 }
 
-QString StatusCardModel::modelName() const { return QString::fromStdString(model_.inference().activeName()); }
+// The model in use, as every view names it; the Model page's words while there is none.
+QString StatusCardModel::modelName() const {
+    return QString::fromStdString(model_.modelInUse().value_or("No model in use"));
+}
 
 QString StatusCardModel::modelStatus() const {
     const InferenceCenter& center = model_.inference();
@@ -126,7 +129,7 @@ QString StatusCardModel::modelStatus() const {
 }
 
 QString StatusCardModel::modelChip() const {
-    std::string chip = model_.inference().activeName();
+    std::string chip = model_.modelInUse().value_or("No model in use");
     if (model_.inference().ready() && model_.stats().lastLatency)
         chip += " \u00B7 " + std::to_string(*model_.stats().lastLatency) + " ms";
     return QString::fromStdString(chip);

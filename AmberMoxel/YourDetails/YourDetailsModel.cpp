@@ -228,8 +228,19 @@ bool YourDetailsModel::fillGood() const {
     return cardResult_ && (cardResult_->kind == CardFill::Kind::filled || cardResult_->kind == CardFill::Kind::replaced);
 }
 
+namespace {
+
+// No card to read (none chosen, or the chosen file holds none): the way on is choosing the file.
+bool needsCardFile(const CardFill& result) {
+    return result.kind == CardFill::Kind::accessOff || result.kind == CardFill::Kind::noMyCard;
+}
+
+}  // namespace
+
 QString YourDetailsModel::fillActionTitle() const {
     if (!cardResult_) return {};
+    // There is no address book's settings here: the button says what it does.
+    if (needsCardFile(*cardResult_)) return QStringLiteral("Choose Your vCard\u2026");
     auto action = cardfill::action(*cardResult_);
     return action ? q(action->title()) : QString();
 }
@@ -313,8 +324,8 @@ void YourDetailsModel::fillFromCard() {
 void YourDetailsModel::performFillAction() {
     if (!cardResult_) return;
     auto action = cardfill::action(*cardResult_);
-    if (!action) return;
-    if (action->kind == cardfill::Action::Kind::useCard) {
+    if (!action && !needsCardFile(*cardResult_)) return;
+    if (action && action->kind == cardfill::Action::Kind::useCard) {
         fill(std::set<std::string>(action->keys.begin(), action->keys.end()));
         return;
     }

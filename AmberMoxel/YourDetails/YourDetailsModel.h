@@ -97,9 +97,10 @@ public:
     Q_INVOKABLE void typed(const QString& key, const QString& text);
     // A new detail of the user's own; false when its name is refused (the reason in nameProblemText).
     Q_INVOKABLE bool addDetail(const QString& name);
-    // "Fill from My Card".
+    // "Fill from My vCard".
     Q_INVOKABLE void fillFromCard();
-    // The fill line's button: the card's values for the differing details, or the card file chosen.
+    // The fill line's button: the card's values for the differing details, or the card file chosen
+    // ("Choose Your vCard…") while there is no card to read.
     Q_INVOKABLE void performFillAction();
 
 signals:

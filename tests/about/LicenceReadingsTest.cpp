@@ -27,7 +27,7 @@ QStringList wordsOf(const QString& text) { return text.split(QRegularExpression(
 
 // The words of the source with the subset's marks taken off: a heading's hashes, an item's
 // dash, a fence line.
-QStringList sourceWords(const QString& text) {
+QStringList sourceWords(const QString& text, bool markdown) {
     static const QRegularExpression heading("^#+"), item("^\\s*- "), fence("^```");
     QStringList words;
     bool verbatim = false;
@@ -37,6 +37,8 @@ QStringList sourceWords(const QString& text) {
             continue;
         }
         if (!verbatim) line.remove(heading).remove(item);
+        // Outside verbatim passages, Markdown's code spans read without their backticks.
+        if (!verbatim && markdown) line.remove('`');
         words << wordsOf(line);
     }
     return words;
@@ -62,9 +64,35 @@ TEST(LicenceReadings, RealTextsKeepEveryWordInOrder) {
         ASSERT_FALSE(text.isEmpty()) << path.toStdString();
         const auto blocks = LicenceText::blocks(text);
         EXPECT_FALSE(blocks.empty()) << path.toStdString();
-        EXPECT_EQ(blockWords(blocks), sourceWords(text)) << path.toStdString();
+        EXPECT_EQ(blockWords(blocks), sourceWords(text, path.endsWith(".md"))) << path.toStdString();
         for (const auto& b : blocks)
             if (b.kind == Block::Kind::paragraph) EXPECT_FALSE(b.lines.isEmpty()) << path.toStdString();
+    }
+}
+
+// Code spans read as their words, wherever the subset puts text; verbatim passages keep theirs.
+TEST(LicenceReadings, CodeSpansReadWithoutTheirBackticks) {
+    struct Case {
+        const char* markdown;
+        Block block;
+    };
+    const Case cases[] = {
+        {"Run in llama.cpp's `llama-server`, built here.", Block::paragraph({"Run in llama.cpp's llama-server, built here."})},
+        {"- the `moxel-model-host` program", Block::item("the moxel-model-host program", 0)},
+        {"# The `ggml` library", Block::heading("The ggml library")},
+        {"A ``span with ` inside`` ends.", Block::paragraph({"A span with ` inside ends."})},
+        {"`` `fenced` ``", Block::paragraph({"`fenced`"})},
+        {"An unmatched ` stays.", Block::paragraph({"An unmatched ` stays."})},
+        {"The `Program' and the `Library' keep their quotes.",
+         Block::paragraph({"The `Program' and the `Library' keep their quotes."})},
+        {"A ``run` of two without its match.", Block::paragraph({"A ``run` of two without its match."})},
+        {"```\nkeep `this`\n```", Block::verbatim("keep `this`")},
+    };
+    for (const Case& c : cases) {
+        const auto blocks = LicenceText::blocks(QString::fromUtf8(c.markdown));
+        ASSERT_EQ(blocks.size(), 1u) << c.markdown;
+        EXPECT_EQ(blocks[0], c.block) << c.markdown << " -> " << blocks[0].text.toStdString()
+                                      << blocks[0].lines.join('|').toStdString();
     }
 }
 

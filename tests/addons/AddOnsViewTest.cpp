@@ -10,16 +10,20 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "AddOns/AddOnsFind.h"
 #include "AddOns/AddOnsModel.h"
+#include "AddOns/ExtensionTeaching.h"
 #include "addons/AddOnsRig.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
@@ -154,6 +158,54 @@ TEST(AddOnsView, ALibraryThatCannotBeReachedSaysSo) {
     EXPECT_TRUE(rig.shows("tryAgain"));
     EXPECT_EQ(rig.text("browseAll"), "Browse the library");
     EXPECT_EQ(kittest::Scene::find(rig.item("extensions-section"), "sectionNote")->property("text").toString(), "");
+    // The phrasebooks block, with no chip, says the same and offers Refresh.
+    ASSERT_TRUE(eventually([&] { return rig.shows("phrasebook-quiet"); }));
+    EXPECT_EQ(rig.text("phrasebook-quiet-text"), "Couldn\u2019t reach the library. Check your connection, then choose Refresh.");
+    EXPECT_TRUE(rig.shows("phrasebook-refresh"));
+}
+
+// With nothing searched, a kind chip brings its section into view; "All" goes back to the top.
+TEST(AddOnsView, WithNothingSearchedAKindChipScrollsToItsSection) {
+    Rig rig({});
+    rig.quick->resize(1100, 420);
+    kittest::settle(10);
+    QQuickItem* overview = rig.item("addons-overview");
+    ASSERT_TRUE(overview);
+    ASSERT_TRUE(eventually([&] { return rig.item("section-phrasebooks") && rig.item("kind-Phrasebooks"); }));
+    auto top = [&](const char* name) { return rig.item(name)->mapToItem(overview, QPointF(0, 0)).y(); };
+    ASSERT_GT(top("section-phrasebooks"), overview->height()) << "the section is in view already";
+    QMetaObject::invokeMethod(rig.item("kind-Phrasebooks"), "activated");
+    EXPECT_TRUE(eventually([&] {
+        const double y = top("section-phrasebooks");
+        return y >= 0 && y < overview->height() - 40;
+    })) << top("section-phrasebooks");
+    QMetaObject::invokeMethod(rig.item("kind-All"), "activated");
+    EXPECT_TRUE(eventually([&] { return overview->property("contentY").toDouble() == 0; }));
+}
+
+// An alert from Add-ons (a file that is no package) takes the clicks and the keys while it
+// shows: a click on another tab reaches nothing, a typed key goes nowhere, Return closes it.
+TEST(AddOnsView, AnAlertTakesItsClicksAndKeysAndReturnClosesIt) {
+    Rig rig({});
+    const std::filesystem::path file = rig.storage.path() / "notes.txt";
+    std::ofstream(file, std::ios::binary) << "hello\n";
+    ExtensionTeaching::of(*rig.model).installFile(file.string());
+    ASSERT_TRUE(rig.model->errorMessage().has_value());
+    ASSERT_TRUE(eventually([&] { return rig.shows("error-alert"); }));
+    QQuickItem* home = rig.item("tab-Home");
+    ASSERT_TRUE(home);
+    const QPointF middle = home->mapToScene(QPointF(home->width() / 2, home->height() / 2));
+    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    kittest::settle(5);
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns) << "a click reached the tab behind the alert";
+    EXPECT_TRUE(rig.shows("error-alert"));
+    QTest::keyClick(rig.quick, Qt::Key_A);
+    kittest::settle(3);
+    EXPECT_TRUE(rig.model->errorMessage().has_value());
+    QTest::keyClick(rig.quick, Qt::Key_Return);
+    kittest::settle(5);
+    EXPECT_FALSE(rig.model->errorMessage().has_value()) << "Return left the alert up";
+    EXPECT_FALSE(rig.shows("error-alert"));
 }
 
 TEST(AddOnsView, ItsViewsLoadWithoutAWarningAndPassQmlLint) {

@@ -153,5 +153,45 @@ TEST(ExtensionTeaching, AFileLargerThanAPackageIsRefusedByItsRead) {
     EXPECT_FALSE(rig.model->installNotice.has_value());
 }
 
+// Teach from File reads a script as a script: one without its header is told what it lacks
+// (never that it isn't JSON); a byte order mark before the header is no refusal; a JSON package
+// keeps its own refusals.
+TEST(ExtensionTeaching, AScriptFileIsReadAsAScriptAndARefusalSaysWhatItLacks) {
+    Rig rig;
+    const std::string noHeader = "has no // moxel header. A script\u2019s first line is \u201C// moxel \u201D and its id, "
+                                 "name, version, author and description as JSON; moxel.define follows it.";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> error;  // none: not refused for its form
+    };
+    const std::string good = test::script("me.greeting");
+    const Case cases[] = {
+        {"plain.js", "moxel.define({ id: 'me.plain', name: 'Plain' });\n", "plain.js " + noHeader},
+        {"comment-first.js", "// my greeting\n" + good, "comment-first.js " + noHeader},
+        {"noname", "function go() { return 1 }\n", "noname " + noHeader},
+        {"empty.js", "", "empty.js " + noHeader},
+        {"thin-header.js", "// moxel {\"id\": \"me.thin\"}\nmoxel.define({});\n",
+         "The // moxel header needs an id, name, version, author and description."},
+        {"marked.js", "\xEF\xBB\xBF" + good, std::nullopt},
+        {"extension.json", R"({"schemaVersion": 4, "id": "me.json", "name": "J", "version": "1.0.0", "author": "A", "description": "D"})",
+         "The extension declares nothing to do."},  // read as a JSON package, by its rules
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = rig.storage.path() / c.name;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        rig.model->setErrorMessage(std::nullopt);
+        ExtensionTeaching::of(*rig.model).installFile(file.string());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (c.error) {
+            EXPECT_EQ(rig.model->errorMessage(), c.error);
+        } else if (const auto said = rig.model->errorMessage()) {
+            EXPECT_EQ(said->find("header"), std::string::npos) << *said;
+            EXPECT_EQ(said->find("JSON"), std::string::npos) << *said;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace moxel

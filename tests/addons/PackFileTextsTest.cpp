@@ -111,8 +111,10 @@ TEST(PackFileTexts, TeachingAPackFileTellsWhatItIsOrHowToUseIt) {
     ASSERT_TRUE(model->installNotice);
     EXPECT_EQ(model->installNotice->id, "test.pack");
     EXPECT_EQ(model->installNotice->shelf, LibraryLink::Shelf::templatePacks);
-    EXPECT_EQ(model->installNotice->hint, std::optional<std::string>("2 templates. Type " + model->templatePrefix() +
-                                                                     "thx, then press " + model->wordAccept().label + "."));
+    // The accept key in this desktop's words, never its glyph.
+    EXPECT_EQ(model->wordAccept().label, "\u21E5");
+    EXPECT_EQ(model->installNotice->hint,
+              std::optional<std::string>("2 templates. Type " + model->templatePrefix() + "thx, then press Tab."));
     model->inference().stop();
 }
 

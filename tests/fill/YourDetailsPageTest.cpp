@@ -109,8 +109,16 @@ TEST(YourDetailsPage, TheCardFileIsChosenWhenNoneIsAndTheCardFills) {
     YourDetailsModel page(*rig.model);
     page.setValue("role", "Writer");
     page.fillFromCard();
-    EXPECT_EQ(page.fillActionTitle(), "Open Contacts Settings");
+    // No file chosen yet: the button says it chooses one, and does.
+    EXPECT_EQ(page.fillActionTitle(), "Choose Your vCard\u2026");
     EXPECT_FALSE(page.fillGood());
+    // A file that holds no card: the same way on, never a dead end.
+    const auto empty = rig.folder.path() / "empty.vcf";
+    test::writeText(empty, "");
+    rig.chooser->willAnswer(QString::fromStdString(empty.string()));
+    page.performFillAction();
+    EXPECT_FALSE(page.fillGood());
+    EXPECT_EQ(page.fillActionTitle(), "Choose Your vCard\u2026");
     rig.chooser->willAnswer(QString::fromStdString(card.string()));
     page.performFillAction();
     EXPECT_EQ(rig.store().me().value("email"), "ann@example.com");

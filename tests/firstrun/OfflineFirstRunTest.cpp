@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "AddOns/ModelSection.h"
 #include "App/AppModel.h"
+#include "Home/HomePageModel.h"
 #include "Kit/BrandFonts.h"
 #include "Inference/RemoteSources.h"
 #include "Kit/KitRegistration.h"
@@ -26,9 +28,11 @@
 #include "Onboarding/OnboardingModel.h"
 #include "Panel/MenuBarPanel.h"
 #include "Platform/MemoryPreferences.h"
+#include "SettingsTab/CardModels.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "support/HubStandIn.h"
+#include "kit/KitScene.h"
 #include "support/QtTestApp.h"
 
 namespace fs = std::filesystem;
@@ -84,7 +88,8 @@ struct FirstRunDesk {
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MenuBarPanel> panel;
 
-    FirstRunDesk(const char* tag, const BuiltInModel& writer) {
+    // `more`: further models of the catalogue, after `writer` (the stored choice).
+    FirstRunDesk(const char* tag, const BuiltInModel& writer, const std::vector<BuiltInModel>& more = {}) {
         prepareViews();
         std::string pattern = (fs::temp_directory_path() / (std::string("AmberMoxel-tests-") + tag + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data())) root = pattern;
@@ -100,6 +105,7 @@ struct FirstRunDesk {
         options.preferences = store;
         options.runningUnderTests = true;
         options.seams.catalogue = std::vector<BuiltInModel>{writer};
+        options.seams.catalogue->insert(options.seams.catalogue->end(), more.begin(), more.end());
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         window = std::make_unique<MainWindow>(*model);
@@ -158,7 +164,7 @@ TEST(OfflineFirstRun, UnreachableHubFailsAtOnceAndEveryViewSaysSo) {
         const std::string brief = ModelDownloadError::brief(c.kind);
         EXPECT_EQ(downloads->problems().at(writer.id), brief);
         // Each view reads the same state as soon as the failure is known.
-        const QString line = QString::fromStdString(AppModel::failedLine(writer.name, brief));
+        const QString line = QString::fromStdString(AppModel::failedLine(writer.name, brief, false));
         EXPECT_TRUE(waitFor(
             [&] {
                 return window->readiness() == line && panel->statusText() == line &&
@@ -167,12 +173,113 @@ TEST(OfflineFirstRun, UnreachableHubFailsAtOnceAndEveryViewSaysSo) {
             std::chrono::seconds(1)))
             << "Write tab: " << window->readiness().toStdString() << "\npanel: " << panel->statusText().toStdString()
             << "\nwizard: " << wizard.download().value("title").toString().toStdString();
-        EXPECT_EQ(wizard.download().value("title").toString(), "Offline Writer didn\u2019t finish downloading");
+        EXPECT_EQ(wizard.download().value("title").toString(), "Couldn\u2019t download Offline Writer");
+        EXPECT_EQ(wizard.download().value("action").toString(), "Try Again");
         EXPECT_FALSE(wizard.download().value("hubNote").toString().isEmpty());
         EXPECT_EQ(model->moxelStatus(), MoxelStatus::noModel);
         EXPECT_TRUE(window->noModel()) << "the Write tab offers to choose a model";
         EXPECT_FALSE(downloads->downloading());
     }
+}
+
+// Offline, the wizard's model step in its fixed window: the failure shows whole without the
+// writer scrolling, says the download never began, offers to try again and no longer says the
+// download goes on; the next step opens at its top.
+TEST(OfflineFirstRun, TheWizardsFailureShowsWholeAndTheNextStepOpensAtItsTop) {
+    BuiltInModel writer;
+    writer.id = "fold-writer";
+    writer.name = "Fold Writer";
+    writer.repository = "maker/fold-writer";
+    writer.revision = std::string(40, '4');
+    writer.file = "fold-writer.gguf";
+    writer.bytes = 4096;
+    writer.sha256 = std::string(64, 'd');
+    writer.source = ModelSource::gateway("https://hub.invalid/");
+    BuiltInModel second = writer;
+    second.id = "fold-second";
+    second.name = "Fold Second";
+    FirstRunDesk desk("fold", writer, {second});
+    desk.model->setOnboardingStep(2);
+    auto* quick = qobject_cast<QQuickWindow*>(desk.window->window());
+    ASSERT_TRUE(quick);
+    auto find = [&](const char* name) { return kittest::Scene::find(quick->contentItem(), name); };
+    ASSERT_TRUE(waitFor([&] { return find("download-action") != nullptr; }, std::chrono::seconds(5)));
+    EXPECT_EQ(find("download-action")->property("text").toString(), "Download");
+    QMetaObject::invokeMethod(find("download-action"), "clicked");
+    auto downloads = desk.model->inference().downloads();
+    ASSERT_TRUE(waitFor([&] { return downloads->problems().count(writer.id) > 0; }, std::chrono::seconds(30)));
+
+    QQuickItem* scroll = find("step-scroll");
+    ASSERT_TRUE(scroll);
+    // Whole inside the scroll's view: its top and bottom edges both.
+    auto inView = [&](const char* name) {
+        QQuickItem* item = find(name);
+        if (!item || !item->isVisible() || item->height() <= 0) return false;
+        const QRectF r = item->mapRectToItem(scroll, QRectF(0, 0, item->width(), item->height()));
+        return r.top() >= 0 && r.bottom() <= scroll->height();
+    };
+    EXPECT_TRUE(waitFor([&] { return inView("hub-note") && inView("download-action"); }, std::chrono::seconds(3)))
+        << "the failure is below the fold";
+    EXPECT_TRUE(find("hub-note")->property("text").toString().startsWith("The model hub can"));
+    EXPECT_EQ(find("download-title")->property("text").toString(), "Couldn\u2019t download Fold Writer");
+    EXPECT_EQ(find("download-action")->property("text").toString(), "Try Again");
+    EXPECT_FALSE(find("model-note")->isVisible()) << find("model-note")->property("text").toString().toStdString();
+    EXPECT_EQ(desk.model->readiness(),
+              AppModel::failedLine(writer.name, ModelDownloadError::brief(ModelDownloadError::Kind::hostNotFound), false));
+
+    desk.wizard().forward();
+    ASSERT_TRUE(waitFor([&] { return find("access-step") != nullptr; }, std::chrono::seconds(5)));
+    kittest::settle(5);
+    EXPECT_EQ(scroll->property("flickable").value<QObject*>()->property("contentY").toDouble(), 0.0)
+        << "the access step opens scrolled";
+}
+
+// The wizard picks the second model while the stored choice is the first; its download fails
+// offline. No view then says a model is in use or names the model the writer did not pick.
+TEST(OfflineFirstRun, WithNoModelNoViewSaysOneIsInUse) {
+    auto offline = [](const std::string& id, const std::string& name) {
+        BuiltInModel m;
+        m.id = id;
+        m.name = name;
+        m.repository = "maker/" + id;
+        m.revision = std::string(40, '3');
+        m.file = id + ".gguf";
+        m.bytes = 4096;
+        m.sha256 = std::string(64, 'c');
+        m.source = ModelSource::gateway("https://hub.invalid/");
+        return m;
+    };
+    const BuiltInModel small = offline("offline-small", "Offline Small");
+    const BuiltInModel pro = offline("offline-pro", "Offline Pro");
+    FirstRunDesk desk("nomodel", small, {pro});
+    auto& model = desk.model;
+    OnboardingModel& wizard = desk.wizard();
+    HomePageModel home(*model);
+    ModelSection section(*model);
+    ModelCardModel modelCard(*model);
+    StatusCardModel statusCard(*model);
+    auto noneInUse = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(model->modelInUse());
+        EXPECT_EQ(home.privacy(), "") << "Home says where text goes though nothing writes";
+        for (const QVariant& card : section.cards())
+            EXPECT_FALSE(card.toMap().value("active").toBool()) << card.toMap().value("name").toString().toStdString();
+        EXPECT_EQ(statusCard.modelName(), "No model in use");
+        EXPECT_EQ(modelCard.title(), "No model is writing");
+    };
+    noneInUse("nothing chosen yet");
+
+    wizard.choose(QString::fromStdString(pro.id));
+    wizard.startDownload();
+    auto downloads = model->inference().downloads();
+    ASSERT_TRUE(waitFor([&] { return downloads->problems().count(pro.id) > 0; }, std::chrono::seconds(30)))
+        << "the download never ended";
+    noneInUse("the download failed");
+    // Every view names the model the writer picked, not the stored default.
+    EXPECT_EQ(model->inference().builtInModelID(), pro.id);
+    EXPECT_EQ(modelCard.summary(), "Offline Pro isn\u2019t downloaded");
+    EXPECT_EQ(model->readiness(), AppModel::failedLine(pro.name, downloads->problems().at(pro.id), false));
+    EXPECT_EQ(model->preferences().string("builtInModel").value_or(""), pro.id);
 }
 
 TEST(OfflineFirstRun, ABusyHubsRetriesShowInEveryViewUntilBytesArrive) {
@@ -258,9 +365,13 @@ TEST(OfflineFirstRun, OllamaChoiceWithNothingListeningAnswersAtOnce) {
 }
 
 TEST(OfflineFirstRun, FailedLineNamesTheModelAndTheReason) {
-    EXPECT_EQ(AppModel::failedLine("Quenta", "Can\u2019t find the download server"),
+    // Part of the file came: it didn't finish; nothing came: it couldn't be downloaded.
+    EXPECT_EQ(AppModel::failedLine("Quenta", "Can\u2019t find the download server", true),
               "Quenta didn\u2019t finish downloading: can\u2019t find the download server");
-    EXPECT_EQ(AppModel::failedLine("Quenta", ""), "Quenta didn\u2019t finish downloading");
+    EXPECT_EQ(AppModel::failedLine("Quenta", "", true), "Quenta didn\u2019t finish downloading");
+    EXPECT_EQ(AppModel::failedLine("Quenta", "Can\u2019t find the download server", false),
+              "Couldn\u2019t download Quenta: can\u2019t find the download server");
+    EXPECT_EQ(AppModel::failedLine("Quenta", "", false), "Couldn\u2019t download Quenta");
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "App/AppModel.h"
+#include "CaretMenu/SlashCatalog.h"
+#include "ExtensionStore/ExtensionServices.h"
 #include "Home/HomePageModel.h"
 #include "Kit/KitAppearance.h"
 #include "support/ImageDifference.h"
@@ -188,7 +190,8 @@ TEST(HomePage, TheHeadlineAndTheNextStepFollowTheState) {
     EXPECT_EQ(rig.item("headline-line0")->property("text").toString(), "Taking a break.");
     EXPECT_EQ(rig.item("headline-line1")->property("text").toString(), "Suggestions are off everywhere.");
     EXPECT_FALSE(rig.item("next-step")->isVisible());
-    EXPECT_TRUE(rig.item("home-privacy")->property("text").toString().endsWith("and nothing you write leaves it."));
+    // No model writes: nothing is said of where text goes.
+    EXPECT_FALSE(rig.item("home-privacy")->isVisible()) << rig.item("home-privacy")->property("text").toString().toStdString();
 }
 
 void company(MemoryPreferences& store, bool ownTemplates) {
@@ -257,6 +260,50 @@ TEST(HomePage, TheSectionsFollowTheAppModel) {
     EXPECT_EQ(rig.model->tab(), MainTab::settings);
 }
 
+// A template without a title is named by its text as it reads: its blanks by their names, no
+// markup, in Home's list and in the menu a typed trigger opens.
+TEST(HomePage, ATemplatesBlanksReadAsTheirNamesNotAsMarkup) {
+    Rig rig;
+    ASSERT_TRUE(rig.loadTemplates());
+    struct Case {
+        const char* trigger;
+        const char* text;
+        const char* reads;
+    };
+    const Case cases[] = {
+        {"hi", "Hi there, ${1:name}, welcome aboard!", "Hi there, name, welcome aboard!"},
+        {"pick", "Your ${1|tea,coffee|} is ready", "Your tea is ready"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trigger);
+        Template t;
+        t.id = "8c1f0e2a-2222-4a7b-9a0c-00000000000" + std::to_string(++n);
+        t.trigger = c.trigger;
+        t.text = c.text;
+        ASSERT_TRUE(rig.model->templates().save(t, std::nullopt));
+        rig.model->templates().recordUse(t, dateNow());
+        kittest::settle(5);
+        bool listed = false;
+        for (const QVariant& row : rig.page()->favourites()) {
+            if (row.toMap()["trigger"].toString() != c.trigger) continue;
+            listed = true;
+            const QString label = row.toMap()["label"].toString();
+            EXPECT_FALSE(label.contains("${")) << label.toStdString();
+            EXPECT_EQ(label.simplified().toStdString(), QString::fromUtf8(c.reads).simplified().toStdString());
+        }
+        EXPECT_TRUE(listed);
+        bool offered = false;
+        for (const SlashEntry& row : SlashCatalog::rows(rig.model->extensions().store(), &rig.model->templates())) {
+            if (row.name != std::string("~") + c.trigger) continue;
+            offered = true;
+            EXPECT_EQ(row.title.find("${"), std::string::npos) << row.title;
+            EXPECT_EQ(QString::fromStdString(row.title).simplified().toStdString(), QString::fromUtf8(c.reads).simplified().toStdString());
+        }
+        EXPECT_TRUE(offered);
+    }
+}
+
 // A computer a company set up whose policy keeps the user's own templates off.
 TEST(HomePage, ACompanyWithoutTeamPacksAndOwnTemplatesOff) {
     Rig rig({}, [](MemoryPreferences& store) { company(store, false); });
@@ -283,6 +330,10 @@ TEST(HomePage, TheModelChipNamesTheModelAndSaysWhenItIsOff) {
     ASSERT_TRUE(shown(chip));
     const QString name = QString::fromStdString(rig.model->inference().activeName());
     EXPECT_EQ(rig.page()->chipLabel(), name + ", in use");
+    QQuickItem* privacy = rig.item("home-privacy");
+    EXPECT_TRUE(shown(privacy));
+    EXPECT_EQ(privacy->property("text").toString(),
+              "Ollama writes your suggestions here on this computer, and nothing you write leaves it.");
     const QColor on = rig.item("model-chip-dot")->property("color").value<QColor>();
     rig.model->setPaused(true);
     kittest::settle(3);

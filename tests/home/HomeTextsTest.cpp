@@ -116,6 +116,8 @@ TEST(HomeTexts, AppsMetOnFirstByNameThenOff) {
     records.met("b.term", "Terminal");
     records.setExcluded("b.term", true);
     records.met("b.notes", "Notes");
+    // The program's own windows, met like any other, are not listed.
+    records.met("ambermoxel", "ambermoxel");
     auto rows = HomeTexts::apps(records, 4);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (HomeTexts::AppRow{"editor 9", true}));
@@ -124,6 +126,8 @@ TEST(HomeTexts, AppsMetOnFirstByNameThenOff) {
     EXPECT_EQ(rows[3], (HomeTexts::AppRow{"Notes", true}));
     auto all = HomeTexts::apps(records, 10);
     EXPECT_EQ(all.back(), (HomeTexts::AppRow{"Terminal", false}));
+    EXPECT_EQ(all.size(), 5u);
+    for (const auto& row : all) EXPECT_NE(row.name, "ambermoxel");
 }
 
 TEST(HomeTexts, ATemplatesHomeIsItsTeamsCompanyOrItsFirstLearnedPack) {

@@ -79,9 +79,12 @@ TEST(KeyShortcut, FromHeldKeyEvents) {
     }
 }
 
-TEST(KeyShortcut, DisplayPutsGlyphsInTheFixedOrder) {
-    EXPECT_EQ(KeyShortcut(40, M | S, "K").display(), "\u21E7\u2318K");
-    EXPECT_EQ(KeyShortcut(40, M | S | O | C, "K").display(), "\u2303\u2325\u21E7\u2318K");
+// Shown in this desktop's words, never in Mac glyphs, modifiers in the fixed order.
+TEST(KeyShortcut, DisplayNamesTheModifiersInTheFixedOrder) {
+    EXPECT_EQ(KeyShortcut(40, M | S, "K").display(), "Shift+Super+K");
+    EXPECT_EQ(KeyShortcut(40, M | S | O | C, "K").display(), "Ctrl+Alt+Shift+Super+K");
+    EXPECT_EQ(KeyShortcut(44, C | M, "/").display(), "Ctrl+Super+/");
+    EXPECT_EQ(KeyShortcut(48, C, "\u21E5").display(), "Ctrl+Tab");
     EXPECT_EQ(KeyShortcut(97, 0, "F6").display(), "F6");
 }
 

@@ -9,6 +9,8 @@
 
 #include "Inference/InferenceCenter.h"
 #include "ModelPage/ModelPageModel.h"
+#include "Onboarding/OnboardingModel.h"
+#include "Platform/HTTPStreaming.h"
 #include "Platform/SecretStore.h"
 #include "Providers/CloudModelList.h"
 #include "modelpage/PageRig.h"
@@ -169,6 +171,59 @@ TEST(ModelPageCloud, ASlowSampleShowsTheWarningAndTheButtonReadsInUse) {
     EXPECT_FALSE(rig.page().cloud().value("useEnabled").toBool());
     ASSERT_TRUE(eventually([&] { return rig.item("cloud-slow") && rig.item("cloud-slow")->isVisible(); }));
     EXPECT_TRUE(rig.item("cloud-key-source")->isVisible());
+}
+
+// A key typed in the wizard and no network: the failure names the provider and says what to do,
+// the wizard's forward control says why it waits, and the Model page's key field holds the key
+// its words speak of.
+TEST(ModelPageCloud, OfflineTheFailureNamesTheProviderAndTheTypedKeyStaysInItsField) {
+    struct Case {
+        HTTPError::Kind kind;
+        const char* what;
+        const char* status;
+    };
+    const Case cases[] = {
+        {HTTPError::Kind::hostNotFound, "A server with the specified host name could not be found.",
+         "Anthropic can\u2019t be reached. Check your internet connection, then choose Use Model to try again."},
+        {HTTPError::Kind::cannotConnect, "Could not connect to the server.",
+         "Anthropic can\u2019t be reached. Check your internet connection, then choose Use Model to try again."},
+        // A failure the provider itself gave keeps its own words.
+        {HTTPError::Kind::other, "The server said no.", "The server said no."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig({}, [&](AppModelSeams& seams) {
+            seams.environment = std::map<std::string, std::string>{{"HOME", CloudRig::home()}};
+            seams.keyStore = std::make_shared<MemorySecretStore>();
+            seams.cloudCompletion = [c](const CloudConfiguration&, const CompletionRequest&, const std::string&,
+                                        std::stop_token) -> std::string { throw HTTPError(c.kind, c.what); };
+        });
+        OnboardingModel& wizard = rig.wizard();
+        RemoteSources& remote = rig.model->inference().remoteSources();
+        wizard.setSourceChoice("cloud");
+        remote.setCloudProviderText("anthropic");
+        ASSERT_TRUE(eventually([&] { return rig.item("cloud-choice") != nullptr; }));
+        EXPECT_FALSE(wizard.forwardEnabled());
+        EXPECT_EQ(wizard.forwardHint(), "Choose Use Model and wait for Anthropic to answer to go on.");
+        ASSERT_TRUE(eventually([&] { return rig.item("forward-hint") && rig.item("forward-hint")->isVisible(); }));
+        EXPECT_EQ(rig.text("forward-hint"), wizard.forwardHint());
+
+        remote.setCloudKeyDraft("sk-ant-typed");
+        remote.setCloudConsent(true);
+        remote.useCloudModel();
+        ASSERT_TRUE(eventually([&] { return !remote.cloudConnecting(); }));
+        EXPECT_EQ(remote.cloudStatus(), c.status);
+        EXPECT_EQ(rig.text("cloud-status").toStdString(), c.status);
+        EXPECT_FALSE(wizard.forwardEnabled());
+
+        // Later, on the Model page: the words and the field agree.
+        rig.model->finishOnboarding();
+        rig.window->chooseModel();
+        rig.window->modelPageModel()->setBrowserSource("cloud");
+        ASSERT_TRUE(eventually([&] { return rig.item("cloud-key") && rig.item("cloud-key")->isVisible(); }));
+        EXPECT_EQ(rig.window->modelPageModel()->cloud().value("keyTitle").toString(), "Using the key you entered");
+        EXPECT_EQ(rig.text("cloud-key"), "sk-ant-typed") << "the page speaks of a key its field doesn't hold";
+    }
 }
 
 }  // namespace

@@ -304,6 +304,14 @@ TEST(PhoneExportView, LooksAsReviewed) {
             window.show();
             QImage shot = window.grabWindow();
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+            // The steps say where the file goes from this computer, not as if it were a Mac.
+            QStringList sentences;
+            for (QQuickItem* each : item->findChildren<QQuickItem*>())
+                if (each->property("sentence").isValid()) sentences << each->property("sentence").toString();
+            EXPECT_TRUE(sentences.contains(QString::fromUtf8(
+                "Copy it to a Mac signed in to your Apple account, and drag it into Text Replacements in its System "
+                "Settings \u203A Keyboard")))
+                << sentences.join("\n").toStdString();
             const QString file = QString("phone-export-%1-%2.png").arg(saved ? "saved" : "open", dark ? "dark" : "light");
             const QString path = QString(MOXEL_SHARING_REFERENCES) + "/" + file;
             EXPECT_TRUE(testing::looksAsReviewed(shot, path));

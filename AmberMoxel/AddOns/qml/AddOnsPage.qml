@@ -3,7 +3,8 @@ import AmberMoxel.Kit
 
 // The Add-ons overview: eyebrow, title and lede, then the sections the frame lists by place:
 // "search" under the lede, "side" (392 points wide) beside "main", and "below" under them.
-// While a search is under way its results take the place of the sections.
+// While a search is under way its results take the place of the sections; without one, a kind
+// chip scrolls to its section.
 Flickable {
     id: root
     objectName: "addons-overview"
@@ -11,7 +12,29 @@ Flickable {
     readonly property var sections: pageModel ? pageModel.sections : []
     readonly property var side: sections.filter(s => s.place === "side")
     readonly property bool searching: pageModel ? pageModel.searching : false
+    readonly property QtObject find: pageModel ? pageModel.find : null
     contentWidth: width
+
+    // With nothing searched, a kind chip brings that kind's section into view ("All": the top).
+    Connections {
+        target: root.find
+        function onKindChanged() { if (!root.searching) Qt.callLater(root.reveal, root.find.kind) }
+    }
+    function named(item, name) {
+        if (!item) return null
+        if (item.objectName === name) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = root.named(item.children[i], name)
+            if (found) return found
+        }
+        return null
+    }
+    function reveal(kind) {
+        const name = ({ Models: "section-model", Extensions: "section-extensions", Phrasebooks: "section-phrasebooks" })[kind]
+        const section = name ? root.named(column, name) : null
+        const top = section ? section.mapToItem(column, 0, 0).y - 16 : 0
+        root.contentY = Math.max(0, Math.min(top, root.contentHeight - root.height))
+    }
     contentHeight: column.implicitHeight
     boundsBehavior: Flickable.StopAtBounds
     clip: true

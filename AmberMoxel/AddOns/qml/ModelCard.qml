@@ -66,7 +66,7 @@ PaperCard {
             }
             Item {
                 width: parent.width
-                height: Math.max(28, meter.visible ? meter.implicitHeight : 17.4)
+                height: Math.max(28, meter.visible ? meter.implicitHeight : problem.visible ? problem.implicitHeight : 17.4)
                 DownloadMeter {
                     id: meter
                     objectName: "model-meter"
@@ -78,7 +78,9 @@ PaperCard {
                     note: root.card.status === "paused" ? (root.card.note || "") : ""
                     barWidth: 96
                 }
+                // The whole problem, on a second line where it needs one.
                 Row {
+                    id: problem
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - trailing.width - 10
                     visible: root.card.status === "problem"
@@ -90,7 +92,8 @@ PaperCard {
                         text: root.card.note || ""
                         font: Kit.systemFont(12)
                         color: Colours.warning
-                        maximumLineCount: 1
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
                     }

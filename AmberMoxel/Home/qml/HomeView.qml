@@ -81,6 +81,7 @@ Flickable {
                 Text {
                     id: privacy
                     objectName: "home-privacy"
+                    visible: text !== ""
                     width: Math.min(parent.width, 560)
                     text: root.m ? root.m.privacy : ""
                     font: Kit.systemFont(17.5)

@@ -9,13 +9,23 @@ Item {
     signal dismissed()
     visible: message !== ""
     focus: visible
-    Keys.onEscapePressed: alert.dismissed()
-    Keys.onReturnPressed: alert.dismissed()
+    // It takes the keys while it shows: Return, Enter and Escape close it, no other key gets past.
+    onVisibleChanged: if (visible) forceActiveFocus()
+    Keys.onPressed: event => {
+        event.accepted = true
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Escape) alert.dismissed()
+    }
 
     Rectangle {
         anchors.fill: parent
         color: Colours.shadow(0.18, Colours.look)
-        TapHandler { }  // the view behind takes no clicks while the alert shows
+        // The view behind takes no clicks, hovers or wheel turns while the alert shows.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: wheel => wheel.accepted = true
+        }
     }
     Item {
         objectName: "error-alert"

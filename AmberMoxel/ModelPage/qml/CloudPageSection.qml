@@ -151,6 +151,8 @@ Column {
                     target: section.remote
                     function onCloudKeyDraftChanged() { if (key.text !== section.remote.cloudKeyDraft) key.text = section.remote.cloudKeyDraft }
                 }
+                // A key typed elsewhere (the wizard) and not yet used shows here, hidden.
+                Component.onCompleted: if (section.remote) key.text = section.remote.cloudKeyDraft
             }
             BrandButton {
                 objectName: "cloud-key-button"

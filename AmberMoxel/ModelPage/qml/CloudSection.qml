@@ -39,6 +39,12 @@ Column {
             target: key.input
             function onTextEdited() { if (section.remote) section.remote.cloudKeyDraft = key.text }
         }
+        Connections {
+            target: section.remote
+            function onCloudKeyDraftChanged() { if (key.text !== section.remote.cloudKeyDraft) key.text = section.remote.cloudKeyDraft }
+        }
+        // A key typed earlier and not yet used shows again, hidden.
+        Component.onCompleted: if (section.remote) key.text = section.remote.cloudKeyDraft
     }
     Row {
         spacing: 10

@@ -3,7 +3,7 @@ import AmberMoxel.Kit
 
 // The chosen built-in model's download: its state as a title, the detail (the kit's download
 // meter while it runs or rests partly done, else a sentence), and the one action it offers
-// ("Download", "Resume" or "Cancel"). When the hub can't be reached a sentence says so and points
+// ("Download", "Try Again", "Resume" or "Cancel"). When the hub can't be reached a sentence says so and points
 // to the other two sources.
 CreamBox {
     id: box
@@ -11,10 +11,19 @@ CreamBox {
     signal act(string action)
     radius: 16
 
+    // Places the rows now, so that the card's height is known before the next frame.
+    function layout() {
+        texts.forceLayout()
+        lines.forceLayout()
+        inner.forceLayout()
+    }
+
     Column {
+        id: inner
         width: parent.width
         spacing: 8
         Row {
+            id: lines
             width: parent.width
             spacing: 12
             SymbolIcon {

@@ -8,6 +8,19 @@ Column {
     id: step
     spacing: 0
     readonly property string source: onboarding ? onboarding.sourceChoice : "builtIn"
+    // The wizard's scroll around the step, so that a failure below the fold comes into view.
+    property Flickable scroller: null
+
+    // Scrolls the step until `item`'s bottom edge is in view (never past the end).
+    function bringIntoView(item) {
+        if (!scroller || !item || !item.visible) return
+        if (typeof item.layout === "function") item.layout()
+        for (let p = item.parent; p && p !== scroller.contentItem; p = p.parent)
+            if (typeof p.forceLayout === "function") p.forceLayout()
+        const bottom = item.mapToItem(scroller.contentItem, 0, item.height).y + 8
+        const wanted = Math.min(bottom - scroller.height, scroller.contentHeight - scroller.height)
+        if (wanted > scroller.contentY) scroller.contentY = wanted
+    }
 
     Reveal {
         order: 1
@@ -72,9 +85,14 @@ Column {
             }
             Item { width: 1; height: 10 }
             DownloadCard {
+                id: downloadCard
                 objectName: "download-card"
                 width: step.width
                 card: onboarding ? onboarding.download : ({})
+                // A failure shows whole, wherever the step was scrolled.
+                readonly property bool failed: (card.problem || "") !== "" && (card.meter || 0) !== 1
+                onFailedChanged: if (failed) Qt.callLater(step.bringIntoView, downloadCard)
+                Component.onCompleted: if (failed) Qt.callLater(step.bringIntoView, downloadCard)
                 onAct: action => {
                     if (action === "Cancel") onboarding.cancelDownload()
                     else onboarding.startDownload()

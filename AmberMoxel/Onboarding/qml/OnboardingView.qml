@@ -63,6 +63,7 @@ Item {
             // The step's body scrolls when it is taller than the card leaves room for; the fade and
             // the scroll bar say there is more below.
             FadingScroll {
+                id: stepScroll
                 objectName: "step-scroll"
                 width: content.width
                 height: card.height - 30 - 24 - y - controls.height - 12 - (agreement.visible ? agreement.height + 14 : 0)
@@ -72,6 +73,9 @@ Item {
                     objectName: "step-body"
                     width: content.width
                     sourceComponent: [welcome, keys, modelStep, access][wizard.step]
+                    // Each step opens at its top; a step that must show something lower down
+                    // scrolls it into view itself.
+                    onLoaded: stepScroll.flickable.contentY = 0
                 }
             }
         }
@@ -105,6 +109,6 @@ Item {
 
     Component { id: welcome; WelcomeStep { objectName: "welcome-step" } }
     Component { id: keys; KeysStep { objectName: "keys-step" } }
-    Component { id: modelStep; ModelStep { objectName: "model-step" } }
+    Component { id: modelStep; ModelStep { objectName: "model-step"; scroller: stepScroll.flickable } }
     Component { id: access; AccessStep { objectName: "access-step" } }
 }

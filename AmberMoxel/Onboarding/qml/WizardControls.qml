@@ -27,10 +27,27 @@ Item {
     }
 
     Row {
+        id: right
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
+        // Why the forward control waits, beside it.
+        Text {
+            id: hint
+            objectName: "forward-hint"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: text !== ""
+            width: Math.min(implicitWidth, controls.width - 110 - forward.width - (skip.visible ? skip.width + 10 : 0) - 10)
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            horizontalAlignment: Text.AlignRight
+            text: onboarding ? onboarding.forwardHint : ""
+            font: Kit.systemFont(12)
+            color: Colours.ink3
+            textFormat: Text.PlainText
+        }
         BrandButton {
+            id: skip
             objectName: "skip"
             visible: onboarding ? onboarding.showsSkip : false
             kind: 1
@@ -40,7 +57,9 @@ Item {
             ToolTipText { text: "Open the scratchpad. You can allow access later in Apps."; shown: skipHover.hovered }
         }
         BrandButton {
+            id: forward
             objectName: "forward"
+            Accessible.description: hint.text
             kind: 0
             text: onboarding ? onboarding.forwardTitle : ""
             symbol: controls.step === 3 ? "sparkles" : ""

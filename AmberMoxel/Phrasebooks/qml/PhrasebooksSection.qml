@@ -59,6 +59,32 @@ Column {
             }
         }
     }
+    // No chip: why, and the way on.
+    Row {
+        objectName: "phrasebook-quiet"
+        visible: root.page ? root.page.chipsQuiet !== "" : false
+        width: root.width
+        spacing: 10
+        Text {
+            objectName: "phrasebook-quiet-text"
+            width: Math.min(implicitWidth, root.width - (refresh.visible ? refresh.width + 10 : 0))
+            wrapMode: Text.Wrap
+            text: root.page ? root.page.chipsQuiet : ""
+            font: Kit.systemFont(13)
+            color: Colours.ink2
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        CopperLink {
+            id: refresh
+            objectName: "phrasebook-refresh"
+            visible: root.page ? root.page.chipsRefresh : false
+            text: "Refresh"
+            size: 13
+            onClicked: if (root.page) root.page.refresh()
+        }
+    }
     Text {
         objectName: "section-note"
         width: root.width

@@ -145,8 +145,8 @@ TopicCard {
     }
     TopicGroup {
         name: "Show what Moxel fixed and noticed"
-        // Modifier glyphs in the words of this desktop; the Globe key named.
-        note: Kit.plain("To change the key, click it, then press the new one: a key with \u2318, \u2325 or \u2303 held, such as \u2318/ or \u2303U; two or more modifiers held together, such as \u21E7\u2318; or one on its own, such as the Globe key. Esc cancels.")
+        // Modifier glyphs in the words of this desktop.
+        note: Kit.plain("To change the key, click it, then press the new one: a key with \u2318, \u2325 or \u2303 held, such as \u2318/ or \u2303U; two or more modifiers held together, such as \u21E7\u2318; or one on its own, such as Ctrl. Esc cancels.")
         width: card.width
         Item {
             id: showRow

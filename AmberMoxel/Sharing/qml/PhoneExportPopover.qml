@@ -149,7 +149,7 @@ Column {
                 HoverHandler { id: fileHover }
                 ToolTipText { shown: fileHover.hovered; text: "Drag it into the Text Replacements list" }
             }
-            Step { number: 2; sentence: "Drag it into Text Replacements on a Mac, in System Settings \u203A Keyboard" }
+            Step { number: 2; sentence: "Copy it to a Mac signed in to your Apple account, and drag it into Text Replacements in its System Settings \u203A Keyboard" }
             Row {
                 spacing: 6
                 Accessible.role: Accessible.StaticText

@@ -3,7 +3,7 @@ import AmberMoxel.Kit
 import "../../Dialogs/qml"
 
 // The Your details page: the header (initials, name, role and company, the count of details
-// given, "Fill from My Card" and what the last fill said), the details in two columns of
+// given, "Fill from My vCard" and what the last fill said), the details in two columns of
 // groups, the user's own details with a row to add one, and the note. Rows save as they change.
 Item {
     id: page
@@ -124,7 +124,7 @@ Item {
                     BrandButton {
                         objectName: "fill-from-card"
                         anchors.right: parent.right
-                        text: "Fill from My Card"
+                        text: "Fill from My vCard"
                         symbol: "person"
                         kind: 1
                         size: 1
