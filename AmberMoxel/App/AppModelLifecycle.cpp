@@ -356,7 +356,7 @@ void AppModel::buildServices(AppModelOptions& options) {
         *this, ReaderTypoField::Services{reader_, apps_, mainQueue_, front_, claims_});
     auto typoNeeds = std::make_shared<AppTypoNeeds>(*this);
     typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typoField),
-                                               TypoChecks::Needs{typoNeeds, typoNeeds, nullptr, nullptr},
+                                               TypoChecks::Needs{typoNeeds, typoNeeds, nullptr, typoNeeds},
                                                DelayedWork::qt(), preferences_);
     buildPipeline(seams);
     buildSelectionMenu(seams);

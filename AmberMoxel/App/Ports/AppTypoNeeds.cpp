@@ -1,6 +1,12 @@
 #include "App/Ports/AppTypoNeeds.h"
 
 #include "App/AppModel.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
+#include "Platform/Platform.h"
+#include "Platform/TextAnalysis.h"
+#include "Typing/TypoChecks.h"
+#include "Typing/WritingChoice.h"
 #include "Templates/SlashEntry.h"
 #include "Permissions/Permissions.h"
 #include "Pipeline/SuggestionPipeline.h"
@@ -16,6 +22,21 @@ bool AppTypoNeeds::mayRun() {
 bool AppTypoNeeds::ownAppInFront() { return model_.frontmostIsSelf(); }
 
 bool AppTypoNeeds::isCodeApp(const std::string& bundle) { return SlashMenu::isCodeApp(bundle); }
+
+std::optional<TypoFindings> AppTypoNeeds::check(const std::string& text) {
+    const WritingChoice choice = WritingChoice::of(model_.extensions().store());
+    if (!choice.fix) return std::nullopt;
+    auto check = TypoChecks::spellingCheck(Platform::spelling());
+    if (!check) return std::nullopt;
+    auto found = check(text);
+    if (found && !choice.accepted.empty()) {
+        std::erase_if(found->findings, [&](const TypoFinding& f) {
+            auto range = textRange(text, f.range);
+            return range && choice.accepts(range->of(text));
+        });
+    }
+    return found;
+}
 
 void AppTypoNeeds::requestAfterFix() {
     model_.pipeline().requestExternal(std::nullopt, 0.03, std::nullopt, "after-fix");

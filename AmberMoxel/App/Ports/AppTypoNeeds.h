@@ -1,6 +1,8 @@
 #pragma once
 // What typo fixing asks of the application: its conditions (paused, permissions, our own window
-// in front, code editors), and after a fix the pipeline's next request and the field's notes.
+// in front, code editors), its checker (the desktop's spelling while the writing checker's options
+// fix typos, without the words it accepts), and after a fix the pipeline's next request and the
+// field's notes.
 // Main thread only.
 #include "Typing/TypoCheckNeeds.h"
 
@@ -8,7 +10,7 @@ namespace moxel {
 
 class AppModel;
 
-class AppTypoNeeds final : public TypoConditions, public TypoAfterFix {
+class AppTypoNeeds final : public TypoConditions, public TypoCheckers, public TypoAfterFix {
 public:
     explicit AppTypoNeeds(AppModel& model) : model_(model) {}
 
@@ -19,6 +21,8 @@ public:
     bool leavesSpelling(const std::string&) override { return false; }
     std::vector<UTF16Range> commandRanges(const std::string&) override { return {}; }
     bool sessionCurrent(uint64_t) override { return true; }
+
+    std::optional<TypoFindings> check(const std::string& text) override;
 
     void requestAfterFix() override;
     void forgetTracker() override;
