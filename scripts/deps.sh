@@ -9,6 +9,7 @@ build_pkgs=(
   build-essential cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libicu-dev libssl-dev libcurl4-openssl-dev
   libsecret-1-dev libglib2.0-dev libhunspell-dev hunspell-en-gb hunspell-en-us libarchive-dev
+  liblink-grammar-dev link-grammar-dictionaries-en
   libjavascriptcoregtk-4.1-dev
   libatspi2.0-dev at-spi2-core libx11-dev libxtst-dev libxi-dev libxfixes-dev libfontconfig-dev
   libtesseract-dev libleptonica-dev tesseract-ocr-eng

@@ -354,9 +354,10 @@ void AppModel::buildServices(AppModelOptions& options) {
     claims_ = std::make_shared<KeyClaimsRefresh>(mainQueue_, *keyboard_, alive_);
     auto typoField = std::make_shared<ReaderTypoField>(
         *this, ReaderTypoField::Services{reader_, apps_, mainQueue_, front_, claims_});
-    auto typoNeeds = std::make_shared<AppTypoNeeds>(*this);
+    // A fix's time saved goes to the recorder the fill road keeps (made with the pipeline below).
+    auto typoNeeds = std::make_shared<AppTypoNeeds>(*this, [this] { return fillRoad_ ? fillRoad_->timeBack() : nullptr; });
     typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typoField),
-                                               TypoChecks::Needs{typoNeeds, typoNeeds, nullptr, nullptr},
+                                               TypoChecks::Needs{typoNeeds, typoNeeds, nullptr, typoNeeds},
                                                DelayedWork::qt(), preferences_);
     buildPipeline(seams);
     buildSelectionMenu(seams);

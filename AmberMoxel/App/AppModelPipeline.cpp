@@ -22,6 +22,7 @@
 #include "MarkCanvas/MarkPanel.h"
 #include "MarkCanvas/NotesList.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
 #include "FillCard/BlankFill.h"
@@ -250,6 +251,13 @@ std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
               [this] {
                   if (selectionMenu_) selectionMenu_->toggle(false);
               });
+    // A mark card's accept, and a fixed word put back for good, add the words to the writing
+    // checker's accepted words, which are then neither marked nor fixed.
+    auto acceptWords = [this](const std::string& words) {
+        if (auto checker = extensions_->store().writingChecker()) extensions_->store().accept(words, checker->id);
+    };
+    marksReader->marks().accept = [acceptWords](const InlineFinding&, const std::string& words) { acceptWords(words); };
+    marksReader->marks().acceptTyped = acceptWords;
     marksReader->marks().tipChanged = [this] { refreshClaimsSoon(); };
     // While the show key lights the marks, Return fixes them: it is claimed only then.
     marksReader->marks().litChanged = [this] { refreshClaimsSoon(); };

@@ -38,6 +38,15 @@ SettingsPageModel::SettingsPageModel(AppModel& model, QObject* parent)
     : QObject(parent), model_(model), sections_(sectionsFor(model)) {
     connect(&model_, &AppModel::routeChanged, this, &SettingsPageModel::routeChanged);
     connect(&model_, &AppModel::appsSearchChanged, this, &SettingsPageModel::appsSearchChanged);
+    // The writing checker arrives with the extension store's first load, after the page is made.
+    connect(&model_, &AppModel::extensionsChanged, this, [this] {
+        auto now = sectionsFor(model_);
+        if (now == sections_) return;
+        const int shown = shownSection();
+        sections_ = std::move(now);
+        emit sectionsChanged();
+        if (shownSection() != shown) emit routeChanged();
+    });
 }
 
 QVariantList SettingsPageModel::sectionList() const {

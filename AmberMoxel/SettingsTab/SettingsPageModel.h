@@ -23,7 +23,7 @@ class AppModel;
 
 class SettingsPageModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantList sections READ sectionList CONSTANT)
+    Q_PROPERTY(QVariantList sections READ sectionList NOTIFY sectionsChanged)
     Q_PROPERTY(int routeSection READ routeSection NOTIFY routeChanged)
     Q_PROPERTY(int shownSection READ shownSection NOTIFY routeChanged)
     Q_PROPERTY(double settle READ settle WRITE setSettle NOTIFY timingChanged)
@@ -73,6 +73,7 @@ public:
     void setAppsSearch(const QString& text);
 
 signals:
+    void sectionsChanged();
     void routeChanged();
     void goNow(int section);
     void timingChanged();

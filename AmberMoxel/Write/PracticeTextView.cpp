@@ -20,10 +20,12 @@
 
 #include "App/AppModel.h"
 #include "Design/Palette.h"
+#include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/EditorCommands.h"
 #include "FillCard/BlankFill.h"
 #include "Pipeline/GuessDrawing.h"
 #include "Pipeline/PracticeEditor.h"
+#include "Typing/WritingChoice.h"
 #include "Write/PracticeKeys.h"
 #include "Write/PracticeRanges.h"
 #include "Write/WritingMarks.h"
@@ -559,7 +561,9 @@ void PracticeTextView::applyFindings() {
     if (!model_) return;
     const QString text = currentText();
     const std::string utf8 = text.toStdString();
-    std::vector<InlineFinding> found = checkers ? checkers(utf8) : spellingFindings(utf8);
+    // The writing checker's options: what is marked, whether typos are fixed, the words let be.
+    const WritingChoice choice = WritingChoice::of(model_->extensions().store());
+    std::vector<InlineFinding> found = checkers ? checkers(utf8) : choice.findings(utf8);
     // Ignored words, and findings that no longer fit the text, are left out.
     std::vector<InlineFinding> kept;
     for (auto& f : found) {
@@ -570,7 +574,7 @@ void PracticeTextView::applyFindings() {
     std::stable_sort(kept.begin(), kept.end(),
                      [](const InlineFinding& a, const InlineFinding& b) { return a.lower < b.lower; });
     if (currentText() != text) return;
-    if (!applyFixes(kept, text)) underline(kept);
+    if (!choice.fix || !applyFixes(kept, text)) underline(kept);
 }
 
 bool PracticeTextView::applyFixes(const std::vector<InlineFinding>& findings, const QString& text) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 
+#include "Linux/LinkGrammarChecking.h"
 #include "Platform/Log.h"
 #include "Platform/ThreadName.h"
 
@@ -175,6 +176,7 @@ struct HunspellSpellChecking::Guarded {
 // One proofreading, shared by the waiting caller, the worker and the timer.
 struct HunspellSpellChecking::Job {
     std::string text;
+    bool grammar = false;  // grammar findings rather than spelling
     std::stop_source stop;
     std::mutex lock;
     std::condition_variable ready;
@@ -204,7 +206,9 @@ HunspellSpellChecking::HunspellSpellChecking(Options options)
               }
               return nullptr;
           },
-          options.language, options.clock) {}
+          options.language, options.clock) {
+    grammar_ = std::move(options.grammar);
+}
 
 HunspellSpellChecking::HunspellSpellChecking(std::vector<std::string> languages, Loader loader,
                                              std::string language, std::shared_ptr<Clock> clock)
@@ -295,11 +299,22 @@ bool HunspellSpellChecking::isSpelled(const std::string& word, const std::string
 }
 
 std::optional<std::vector<TextSpan>> HunspellSpellChecking::proofread(const std::string& text) {
+    return ask(text, false);
+}
+
+// Grammar is English only: another language's text would be all unlinked words.
+std::optional<std::vector<TextSpan>> HunspellSpellChecking::grammar(const std::string& text) {
+    if (!grammar_ || language_.rfind("en", 0) != 0) return std::vector<TextSpan>{};
+    return ask(text, true);
+}
+
+std::optional<std::vector<TextSpan>> HunspellSpellChecking::ask(const std::string& text, bool grammar) {
     if (text.empty()) return std::vector<TextSpan>{};
     std::lock_guard turn(running_);
 
     auto job = std::make_shared<Job>();
     job->text = text;
+    job->grammar = grammar;
     {
         std::lock_guard g(queueMutex_);
         if (!worker_.joinable())
@@ -346,7 +361,13 @@ void HunspellSpellChecking::work(std::stop_token stop) {
             queue_.pop_front();
         }
         std::stop_callback forward(stop, [job] { job->stop.request_stop(); });
-        auto results = scan(job->text, job->stop.get_token());
+        std::optional<std::vector<TextSpan>> results;
+        if (job->grammar) {
+            results = grammar_->check(job->text, job->stop.get_token());
+            if (job->stop.stop_requested()) results.reset();
+        } else {
+            results = scan(job->text, job->stop.get_token());
+        }
         if (!results) continue;
         {
             std::lock_guard g(job->lock);

@@ -1,6 +1,7 @@
 #pragma once
-// Spell checking on hunspell with the system's dictionaries (/usr/share/hunspell).
-// There is no grammar checker on Linux: proofreading reports spelling findings only.
+// Spell checking on hunspell with the system's dictionaries (/usr/share/hunspell). Grammar, for
+// English, comes from link-grammar (`LinkGrammarChecking`) when the checker is given one; it runs
+// on the checker's own thread, under the same time limit as proofreading.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "Platform/SpellChecking.h"
 
 namespace moxel {
+
+class LinkGrammarChecking;
 
 // One language's dictionary. The checker calls it from one thread at a time.
 class SpellingDictionary {
@@ -40,6 +43,8 @@ public:
         std::string language;
         // The clock of the one-second limit; null is the continuous clock.
         std::shared_ptr<Clock> clock;
+        // The grammar checker of English text; null: no grammar findings.
+        std::shared_ptr<LinkGrammarChecking> grammar;
     };
 
     HunspellSpellChecking();
@@ -53,6 +58,7 @@ public:
     HunspellSpellChecking& operator=(const HunspellSpellChecking&) = delete;
 
     std::optional<std::vector<TextSpan>> proofread(const std::string& text) override;
+    std::optional<std::vector<TextSpan>> grammar(const std::string& text) override;
     bool isSpelled(const std::string& word, const std::string& language) override;
 
     // The languages with a dictionary, sorted ("en_GB", "en_US", ...).
@@ -78,6 +84,7 @@ private:
     struct Job;
 
     std::shared_ptr<Guarded> dictionary(const std::string& language);
+    std::optional<std::vector<TextSpan>> ask(const std::string& text, bool grammar);
     std::optional<std::vector<TextSpan>> scan(const std::string& text, std::stop_token stop);
     void work(std::stop_token stop);
 
@@ -85,6 +92,7 @@ private:
     Loader loader_;
     std::string language_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<LinkGrammarChecking> grammar_;
 
     std::mutex dictionariesMutex_;
     std::map<std::string, std::shared_ptr<Guarded>> dictionaries_;

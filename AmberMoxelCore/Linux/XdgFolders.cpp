@@ -46,6 +46,9 @@ std::optional<fs::path> XdgFolders::standardResources() {
     if (!error) {
         fs::path beside = executable.parent_path() / "resources";
         if (fs::is_directory(beside, error)) return beside;
+        // Installed: <prefix>/bin/ambermoxel with <prefix>/share/ambermoxel/resources.
+        fs::path installed = executable.parent_path().parent_path() / "share" / "ambermoxel" / "resources";
+        if (fs::is_directory(installed, error)) return installed;
     }
 #ifdef MOXEL_RESOURCES_DIR
     fs::path built(MOXEL_RESOURCES_DIR);

@@ -174,4 +174,18 @@ std::vector<InlineFinding> spellingFindings(const std::string& text) {
     return out;
 }
 
+std::vector<InlineFinding> grammarFindings(const std::string& text) {
+    std::vector<InlineFinding> out;
+    auto checker = Platform::spelling();
+    if (!checker || text.empty()) return out;
+    auto spans = checker->grammar(text);
+    if (!spans) return out;
+    for (const auto& span : *spans) {
+        if (span.kind != "grammar") continue;
+        out.push_back(InlineFinding::make(InlineFinding::Kind::grammar, span.start, span.end, span.message,
+                                          span.guesses, std::nullopt, false, true, std::nullopt));
+    }
+    return out;
+}
+
 }  // namespace moxel

@@ -53,7 +53,10 @@ struct PassiveVoiceDetector {
 };
 
 // The desktop's spell checker over a text: a spelling finding for each misspelt word, its
-// automatic correction first among its fixes (there are no grammar findings on Linux).
+// automatic correction first among its fixes.
 std::vector<InlineFinding> spellingFindings(const std::string& text);
+// The desktop's grammar checker over a text: a grammar finding for each word that does not fit
+// its sentence, with the better form as its fix (never applied without the writer).
+std::vector<InlineFinding> grammarFindings(const std::string& text);
 
 }  // namespace moxel

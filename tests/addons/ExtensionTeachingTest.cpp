@@ -60,7 +60,7 @@ struct Rig {
 
 TEST(ExtensionTeaching, TeachingTurnsAnInstalledExtensionBackOn) {
     Rig rig;
-    ASSERT_EQ(rig.extensions().installed().size(), 3u);
+    ASSERT_EQ(rig.extensions().installed().size(), 4u);  // the test's three and the program's writing checker
     auto& teaching = ExtensionTeaching::of(*rig.model);
     EXPECT_EQ(&teaching, &ExtensionTeaching::of(*rig.model)) << "one per app model";
 
@@ -91,8 +91,9 @@ TEST(ExtensionTeaching, OneByOtherPeopleComesBackOnlyWhileTheirsAreAllowed) {
 TEST(ExtensionTeaching, TheShelfCarriesCapabilityLinesInTheUsersKeys) {
     Rig rig;
     const auto shelf = ExtensionTeaching::shelf(*rig.model, "");
-    ASSERT_EQ(shelf.items().size(), 3u);
+    ASSERT_EQ(shelf.items().size(), 4u);  // with the program's own writing checker
     for (const auto& item : shelf.items()) {
+        if (rig.extensions().isBuiltIn(item.id)) continue;
         EXPECT_TRUE(item.local) << item.id;
         EXPECT_EQ(item.command, std::optional<std::string>("/go")) << item.id;
     }

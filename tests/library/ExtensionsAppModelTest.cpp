@@ -57,8 +57,9 @@ TEST(ExtensionsInTheAppModel, AnInstalledScriptThatCannotLoadIsSetAsideAtStart) 
     rig.model->start();
     ExtensionStore& store = rig.model->extensions().store();
     while (!store.loadedFromDisk()) rig.fakes.queue->runNext();
-    ASSERT_EQ(store.installed().size(), 1u);
-    EXPECT_EQ(store.installed()[0].id, "test.shout");
+    // The test's own, beside the program's built-in ones.
+    ASSERT_EQ(store.installed().size(), 1u + store.builtIn().size());
+    EXPECT_EQ(store.installed().back().id, "test.shout");
     EXPECT_EQ(store.unloadable(), (std::vector<UnloadableFile>{
                                       {"test.deep", "test.deep name",
                                        "The extension declares something that is not plain data."}}));
@@ -75,31 +76,34 @@ TEST(ExtensionsInTheAppModel, StartLoadsTheStoreOffTheMainThreadWithTheApplicati
     rig.model->start();
     EXPECT_FALSE(store.loadedFromDisk());  // the load runs on a worker; its result comes through the queue
     while (!store.loadedFromDisk()) rig.fakes.queue->runNext();
-    ASSERT_EQ(store.installed().size(), 1u);
-    EXPECT_EQ(store.installed()[0].id, "test.shout");
+    // The test's own, beside the program's built-in ones.
+    ASSERT_EQ(store.installed().size(), 1u + store.builtIn().size());
+    EXPECT_EQ(store.installed().back().id, "test.shout");
     ASSERT_EQ(store.phrasebooks().size(), 1u);
 
-    ExtensionPackage::Values values = store.values(store.installed()[0]);
+    ExtensionPackage::Values values = store.values(store.installed().back());
     EXPECT_EQ(values.at("app.tone"), SettingValue::text(rig.model->tone()));
     EXPECT_EQ(values.at("app.voice"), SettingValue::text(""));  // the standard tone has no voice
     auto tones = values.at("app.tones").choicesValue();
     ASSERT_TRUE(tones);
     EXPECT_NE(std::find(tones->begin(), tones->end(), "Formal"), tones->end());
     rig.model->setTone("Formal");
-    values = store.values(store.installed()[0]);
+    values = store.values(store.installed().back());
     EXPECT_EQ(values.at("app.tone"), SettingValue::text("Formal"));
     EXPECT_EQ(values.at("app.voice").textValue().value_or("").rfind("Use a formal tone", 0), 0u);
 
     // What typing reads, on any thread: the switched-on packages with their running scripts and
     // values, renewed as the tone or the switches change.
     std::vector<EnabledPackage> enabled = store.source()->enabled();
+    ASSERT_EQ(enabled.size(), 1u + store.builtIn().size());
+    std::erase_if(enabled, [&](const EnabledPackage& e) { return store.isBuiltIn(e.package.id); });
     ASSERT_EQ(enabled.size(), 1u);
     EXPECT_TRUE(enabled[0].script);
     EXPECT_EQ(enabled[0].values.at("app.tone"), SettingValue::text("Formal"));
     ExtensionCommands commands(store.source());
     EXPECT_EQ(commands.slashRows().size(), 1u);
     store.toggle("test.shout");
-    EXPECT_TRUE(store.source()->enabled().empty());
+    EXPECT_EQ(store.source()->enabled().size(), store.builtIn().size());
 
     rig.model->stop();
 }

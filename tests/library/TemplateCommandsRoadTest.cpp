@@ -88,7 +88,7 @@ struct TemplateRoad {
             .adjustPorts = [this](SuggestionPipeline::Ports& p) { p.templates = recorded; }});
         ExtensionStore& store = rig->model->extensions().store();
         EXPECT_TRUE(waitFor([&] {
-            return rig->model->templates().loaded() && store.loadedFromDisk() && store.source()->enabled().size() == 1;
+            return rig->model->templates().loaded() && store.loadedFromDisk() && store.source()->enabled().size() == 1 + store.builtIn().size();
         }));
     }
     bool waitFor(const std::function<bool()>& done) {

@@ -341,7 +341,8 @@ TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNo
     page->addFromFile();
     ASSERT_TRUE(eventually([&] { return !rig.asked.empty(); }));
     kittest::settle(3);
-    EXPECT_TRUE(rig.extensions().installed().empty());
+    for (const auto& package : rig.extensions().installed())
+        EXPECT_TRUE(rig.extensions().isBuiltIn(package.id)) << package.id << ": only the program's own stay";
     EXPECT_FALSE(std::filesystem::exists(rig.storage.path() / "Extensions" / "someone.else.js"));
 
     // A phrasebook file: installed, in use, removable, announced as a phrasebook.

@@ -6,14 +6,18 @@
 #include "MarkCanvas/ExternalMarks.h"
 #include "MarkCanvas/FieldMarksReader.h"
 #include "Notices/NoticeCenter.h"
+#include "ExtensionStore/ExtensionServices.h"
+#include "ExtensionStore/ExtensionStore.h"
 #include "Typing/TypoChecks.h"
+#include "Typing/WritingChoice.h"
 #include "Scheduling/DelayedWork.h"
 #include "Templates/SlashEntry.h"
 
 namespace moxel {
 
 std::vector<InlineFinding> AppFieldMarks::findings(const std::string& text) {
-    std::vector<InlineFinding> found = ExternalMarks::spellingFindings(text);
+    // What the writing checker's options ask for, without the words it accepts.
+    std::vector<InlineFinding> found = WritingChoice::of(model_.extensions().store()).findings(text);
     if (ignored_.empty()) return found;
     std::u16string units = marktext::toUTF16(text);
     std::erase_if(found, [&](const InlineFinding& f) {
