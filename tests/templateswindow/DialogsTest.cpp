@@ -2,6 +2,7 @@
 // for a file, answered with the chosen path, a cancel or a second request at once), and the
 // live label that carries announcements to screen readers.
 #include <QAccessible>
+#include <QDir>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -128,6 +129,47 @@ TEST(FileChooser, MessageAndAcceptLabelReachTheDialog) {
         EXPECT_EQ(answers.calls, 1);
     }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A request that names no folder opens in the home folder, wherever the program was started; one
+// that names a folder opens there. A suggested name lands in the folder the dialog opens in.
+TEST(FileChooser, ItOpensInTheNamedFolderElseTheHomeFolder) {
+    auto window = shownWindow();
+    QTemporaryDir started, named;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(started.path());
+    struct Case {
+        const char* name;
+        FileChoice::Mode mode;
+        QString folder;
+        QString suggested;
+        QString opensIn;
+        const char* selectedProperty;
+        QString selected;
+    };
+    const QString home = QDir::homePath();
+    const Case cases[] = {
+        {"open, no folder", FileChoice::Mode::open, {}, {}, home, nullptr, {}},
+        {"save, no folder", FileChoice::Mode::save, {}, "Pack.json", home, "selectedFile", home + "/Pack.json"},
+        {"folder, no folder", FileChoice::Mode::folder, {}, {}, home, nullptr, {}},
+        {"open, a named folder", FileChoice::Mode::open, named.path(), {}, named.path(), nullptr, {}},
+        {"folder, a named folder", FileChoice::Mode::folder, named.path(), {}, named.path(), "selectedFolder", named.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuickFileChooser chooser;
+        Answers answers;
+        FileChoice choice{c.mode, "Choose", {}, c.suggested, c.folder, window.get()};
+        chooser.choose(choice, answers.take());
+        QObject* dialog = chooser.dialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->property("currentFolder").toUrl().toLocalFile().toStdString(), c.opensIn.toStdString());
+        if (c.selectedProperty)
+            EXPECT_EQ(dialog->property(c.selectedProperty).toUrl().toLocalFile().toStdString(), c.selected.toStdString());
+        QMetaObject::invokeMethod(dialog, "reject");
+        kittest::settle();
+    }
+    QDir::setCurrent(before);
 }
 
 TEST(FileChooser, TheTestChooserAnswersInOrderAndCancelsOnceItsPathsRunOut) {

@@ -44,8 +44,7 @@ Item {
     }
 
     ErrorAlert {
-        anchors.fill: parent
-        message: shell ? shell.errorMessage : ""
+        errorText: shell ? shell.errorMessage : ""
         onDismissed: shell.dismissError()
     }
 
