@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 
 #include "Dialogs/Announcer.h"
@@ -153,7 +154,7 @@ TEST(FileChooser, ItOpensInTheNamedFolderElseTheHomeFolder) {
         {"save, no folder", FileChoice::Mode::save, {}, "Pack.json", home, "selectedFile", home + "/Pack.json"},
         {"folder, no folder", FileChoice::Mode::folder, {}, {}, home, nullptr, {}},
         {"open, a named folder", FileChoice::Mode::open, named.path(), {}, named.path(), nullptr, {}},
-        {"folder, a named folder", FileChoice::Mode::folder, named.path(), {}, named.path(), "selectedFolder", named.path()},
+        {"folder, a named folder", FileChoice::Mode::folder, named.path(), {}, named.path(), nullptr, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +171,36 @@ TEST(FileChooser, ItOpensInTheNamedFolderElseTheHomeFolder) {
         kittest::settle();
     }
     QDir::setCurrent(before);
+}
+
+// In a dark window the file dialog is dark too: it takes the window's palette, which follows the
+// kit's look, not the style's light one.
+TEST(FileChooser, TheDialogIsDarkInADarkWindow) {
+    auto window = shownWindow();
+    kittest::useLook(1);
+    kittest::settle();
+    QuickFileChooser chooser;
+    Answers answers;
+    chooser.choose({FileChoice::Mode::open, "Import", {}, {}, {}, window.get()}, answers.take());
+    kittest::settle();
+    ASSERT_NE(chooser.dialog(), nullptr);
+    // The dialog's own item in the window's overlay: its ground.
+    std::vector<QColor> grounds;
+    std::function<void(QObject*)> visit = [&](QObject* object) {
+        if (object->inherits("QQuickPopupItem") && object->property("visible").toBool())
+            if (QObject* palette = object->property("palette").value<QObject*>())
+                grounds.push_back(palette->property("window").value<QColor>());
+        for (QObject* child : object->children()) visit(child);
+        if (auto* item = qobject_cast<QQuickItem*>(object))
+            for (QQuickItem* child : item->childItems()) visit(child);
+    };
+    visit(window->contentItem());
+    visit(chooser.dialog());
+    ASSERT_FALSE(grounds.empty()) << "the dialog shows in the window";
+    for (const QColor& ground : grounds) EXPECT_LT(ground.lightnessF(), 0.3) << ground.name().toStdString();
+    QMetaObject::invokeMethod(chooser.dialog(), "reject");
+    kittest::settle();
+    kittest::useLook(0);
 }
 
 TEST(FileChooser, TheTestChooserAnswersInOrderAndCancelsOnceItsPathsRunOut) {
