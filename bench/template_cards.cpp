@@ -1,5 +1,6 @@
 // The Templates tab's own cards when the templates are long: from another tab to the Templates
-// tab built and first drawn, over 300 own templates of about 150 words each in 40 categories.
+// tab built and first drawn, over 250 own templates of about 90 words each in 40 categories (as
+// many as the own pack's size limit holds).
 // A card shows three lines of its template; what it makes for the rest is the cost measured
 // here. Reports the median and the 95th percentile in milliseconds.
 #include <benchmark/benchmark.h>
@@ -37,7 +38,7 @@ Template longTemplate(int n, std::string category) {
     t.title = word() + " " + word() + " " + std::to_string(n);
     t.category = std::move(category);
     std::string text = "Dear ${1:customer},\n";
-    for (int w = 0; w < 150; ++w) text += word() + (w % 12 == 11 ? ".\n" : " ");
+    for (int w = 0; w < 90; ++w) text += word() + (w % 12 == 11 ? ".\n" : " ");
     t.text = text + "Kind regards, ${me.name}.";
     return t;
 }
@@ -58,7 +59,7 @@ struct CardsProgram {
         std::vector<Template> own;
         std::vector<std::string> categories;
         for (int c = 0; c < 40; ++c) categories.push_back("Category " + std::to_string(c));
-        for (int n = 0; n < 300; ++n) own.push_back(longTemplate(n, categories[n % 40]));
+        for (int n = 0; n < 250; ++n) own.push_back(longTemplate(n, categories[n % 40]));
         std::ofstream(folder / "MyTemplates.json") << TemplatePack::mine(own, categories).encoded();
         AppModelOptions options;
         options.preferences = std::make_shared<MemoryPreferences>();
@@ -68,6 +69,9 @@ struct CardsProgram {
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         model->templates().load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!model->templates().loaded() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         window = std::make_unique<MainWindow>(*model);
         window->open();
     }
@@ -89,7 +93,7 @@ void LongOwnCardsBuiltAndDrawn(benchmark::State& state) {
     if (!heldCards()) heldCards() = std::make_unique<CardsProgram>();
     CardsProgram& p = *heldCards();
     QQuickWindow* w = p.quick();
-    if (!w || p.model->templates().mine().templates.size() != 300) {
+    if (!w || p.model->templates().mine().templates.size() != 250) {
         state.SkipWithError("the window or the store did not load");
         return;
     }

@@ -23,7 +23,9 @@ std::size_t ClampedParagraph::enoughWords(const std::vector<double>& leastWidths
 }
 
 QVariantList ClampedParagraph::enough(const QVariantList& words, const QFont& font, double width, int lines) const {
-    if (lines <= 0 || !(width > 0)) return words;
+    if (lines <= 0) return words;
+    // Nothing until the width is known: words made for no width would be made again for it.
+    if (!(width > 0)) return {};
     static const QRegularExpression tags(QStringLiteral("<[^>]*>|&[#\\w]+;"));
     const QFontMetricsF metrics(font);
     std::vector<double> least;

@@ -47,6 +47,7 @@ public:
     // The first of `words` (the card preview's words: maps of "styled" text or "pieces" with
     // "text") that are enough for `lines` lines of `width` in `font`; each is measured as its
     // plain text at three quarters of its width in `font`, which no word's drawing undercuts.
+    // None while `width` is not known yet (all of them when `lines` sets no limit).
     Q_INVOKABLE QVariantList enough(const QVariantList& words, const QFont& font, double width, int lines) const;
 
     double spacing() const { return spacing_; }
