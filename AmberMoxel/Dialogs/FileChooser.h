@@ -22,8 +22,8 @@ struct FileChoice {
     QStringList nameFilters;
     // The file name a save panel starts with.
     QString suggestedName;
-    // The folder it starts in (for a folder request, the one first selected); the dialog's own
-    // choice when empty.
+    // The folder it starts in (for a folder request, the one first selected); the home folder
+    // when empty.
     QString folder;
     // The window the dialog belongs to; the window in front when none.
     QWindow* parent = nullptr;

@@ -1,5 +1,6 @@
 #include "Dialogs/QuickFileChooser.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -51,20 +52,19 @@ void QuickFileChooser::choose(const FileChoice& choice, Answer answer) {
     if (!choice.message.isEmpty()) title = title.isEmpty() ? choice.message : title + QStringLiteral(" \u2014 ") + choice.message;
     dialog->setProperty("title", title);
     if (!choice.acceptLabel.isEmpty()) dialog->setProperty("acceptLabel", choice.acceptLabel);
+    // Without a folder of its own the dialog opens in the home folder, never in the program's
+    // working folder (wherever it happened to be started).
+    const QString folder = choice.folder.isEmpty() ? QDir::homePath() : choice.folder;
     if (folderMode) {
-        if (!choice.folder.isEmpty()) {
-            dialog->setProperty("currentFolder", QUrl::fromLocalFile(choice.folder));
-            dialog->setProperty("selectedFolder", QUrl::fromLocalFile(choice.folder));
-        }
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+        if (!choice.folder.isEmpty()) dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
     } else {
         dialog->setProperty("saving", choice.mode == FileChoice::Mode::save);
         if (!choice.nameFilters.isEmpty()) dialog->setProperty("nameFilters", choice.nameFilters);
-        if (!choice.folder.isEmpty()) dialog->setProperty("currentFolder", QUrl::fromLocalFile(choice.folder));
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
     }
-    if (!folderMode && !choice.suggestedName.isEmpty()) {
-        QString folder = choice.folder.isEmpty() ? QString() : choice.folder + "/";
-        dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder + choice.suggestedName));
-    }
+    if (!folderMode && !choice.suggestedName.isEmpty())
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder + "/" + choice.suggestedName));
     QWindow* parentWindow = choice.parent ? choice.parent : frontWindow();
     if (parentWindow) dialog->setProperty("parentWindow", QVariant::fromValue(parentWindow));
     // The dialog says once which file or folder was chosen, or that the user cancelled.

@@ -148,7 +148,12 @@ bool FillPanel::show(const FillSession& session, const std::string& name, const 
     const Screens& screens = screens_ ? *screens_ : *Screens::qt();
     if (!placement.place(caret, size, 52, false, screens)) return false;
     Rect f = placement.frame(size).insetBy(-surfaceMargin, -surfaceMargin);
-    panel_->setGeometry(int(std::floor(f.x)), int(std::floor(f.y)), int(std::ceil(f.width)), int(std::ceil(f.height)));
+    const QRect window(int(std::floor(f.x)), int(std::floor(f.y)), int(std::ceil(f.width)), int(std::ceil(f.height)));
+    panel_->setGeometry(window);
+    // Where no compositor blends, the window is cut to the card's rounded shape (as the grey
+    // text's and the caret menus' are): its shadow and corners would otherwise show as a black frame.
+    const Rect card = placement.frame(size);
+    panel_->cutToCard(window.size(), QRectF(card.x - window.x(), card.y - window.y(), card.width, card.height), cardRadius);
     if (!panel_->isVisible()) panel_->appear();
     return true;
 }

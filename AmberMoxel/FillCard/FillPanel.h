@@ -35,6 +35,7 @@ class FillPanel final : public QObject, public FillCardView {
 public:
     static constexpr double cardWidth = 468;
     static constexpr double surfaceMargin = 24;  // room around the surface for its shadow
+    static constexpr double cardRadius = 14;     // the card surface's corners
     static constexpr double rowHeight = 28;
 
     explicit FillPanel(const Screens* screens = nullptr, QObject* parent = nullptr);

@@ -5,7 +5,11 @@
 // transparency is the application's own setting ("reduceTransparency"), and forms are opaque
 // as well where no compositor blends. `look` is the palette's look; `motionPace` slows every
 // view motion (2: half speed). Main thread; the Reduce Motion flag is mirrored into `Motion`.
+// While the look is dark every window's content carries the kit's dark palette, so the
+// toolkit's own controls (menus, the file dialog) are dark inside a dark window too; light gives
+// the style's own back.
 #include <QObject>
+#include <QPalette>
 #include <memory>
 
 #include "Design/Palette.h"
@@ -58,6 +62,8 @@ public:
     void setUnderTests(bool on) { underTests_ = on; }
 
     Palette::Look look() const { return Palette::lookFor(dark(), highContrast()); }
+    // The toolkit controls' palette in `look`, over `desktop` (the desktop's highlight is kept).
+    static QPalette controlsPalette(Palette::Look look, QPalette desktop);
     // The look for drawing over other applications: the desktop's, or forced dark or light.
     Palette::Look systemLook(std::optional<bool> dark) const {
         return Palette::lookFor(dark.value_or(systemDark()), highContrast());
@@ -66,8 +72,14 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     KitAppearance();
+    void applyControlsPalette();
+    bool paletteSet_ = false;
+    Palette::Look paletteLook_ = Palette::Look::light;
     std::unique_ptr<AppearanceSource> source_;
     std::shared_ptr<Preferences> preferences_;
     DesktopLook desktop_;

@@ -13,6 +13,7 @@
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <cmath>
+#include <functional>
 
 #include "App/AppModel.h"
 #include "AppIcon/AppIconImage.h"
@@ -100,19 +101,44 @@ std::optional<QByteArray> markSvg(bool off) {
     return file.readAll();
 }
 
-QImage symbolImage(const QString& name, bool greyed, bool dark) {
+// Draws `draw` in `ink`; with no panel colour known, first a rim of the light ink around it (the
+// drawing moved a little each way), so that the dark ink reads on a dark panel too.
+void inked(QImage& image, std::optional<bool> dark, const std::function<void(QPainter&, const QColor&)>& draw) {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!dark) {
+        const double step = std::max(1.0, image.width() / 22.0);
+        QImage rim(image.size(), QImage::Format_ARGB32_Premultiplied);
+        rim.fill(Qt::transparent);
+        {
+            QPainter r(&rim);
+            r.setRenderHint(QPainter::Antialiasing);
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    if (dx == 0 && dy == 0) continue;
+                    r.save();
+                    r.translate(dx * step, dy * step);
+                    draw(r, inkFor(true));
+                    r.restore();
+                }
+        }
+        p.drawImage(0, 0, rim);
+    }
+    draw(p, inkFor(dark.value_or(false)));
+}
+
+QImage symbolImage(const QString& name, bool greyed, std::optional<bool> dark) {
     if (name == QLatin1String(StatusItem::markSymbol)) return StatusItem::markImage(iconSide * 2, greyed, dark);
     QImage image(iconSide * 2, iconSide * 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QColor ink = inkFor(dark);
-    if (greyed) ink.setAlphaF(0.45f);
     auto svg = SymbolIcon::svg(name);
     if (!svg) svg = SymbolIcon::svg(QStringLiteral("bell"));
-    QPainter p(&image);
-    if (svg) {
+    if (!svg) return image;
+    inked(image, dark, [&](QPainter& p, QColor ink) {
+        if (greyed) ink.setAlphaF(0.45f);
         QSvgRenderer renderer(SymbolIcon::tinted(*svg, ink, 500));
         renderer.render(&p, QRectF(6, 6, image.width() - 12, image.height() - 12));
-    }
+    });
     return image;
 }
 
@@ -145,7 +171,7 @@ double StatusItem::now() const {
 
 QPointF StatusItem::pointer() const { return host_->pointer().value_or(QPointF(QCursor::pos())); }
 
-QIcon StatusItem::symbolIcon(const QString& name, bool greyed, bool dark) {
+QIcon StatusItem::symbolIcon(const QString& name, bool greyed, std::optional<bool> dark) {
     if (name == QLatin1String(markSymbol)) {
         // Drawn for each size the status area asks for, so that 16 and 22 pixels stay sharp.
         QIcon icon;
@@ -155,26 +181,30 @@ QIcon StatusItem::symbolIcon(const QString& name, bool greyed, bool dark) {
     return QIcon(QPixmap::fromImage(symbolImage(name, greyed, dark)));
 }
 
-QImage StatusItem::markImage(int side, bool off, bool dark) {
+QImage StatusItem::markImage(int side, bool off, std::optional<bool> dark) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QColor ink = inkFor(dark);
-    // Off: hollow and struck, and greyed as well.
-    if (off) ink.setAlphaF(0.6f);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (auto svg = markSvg(off)) {
-        QByteArray text = *svg;
-        text.replace("currentColor", ink.name(QColor::HexRgb).toLatin1());
-        QSvgRenderer renderer(text);
-        p.setOpacity(ink.alphaF());
-        renderer.render(&p, QRectF(0, 0, side, side));
-    } else if (auto symbol = SymbolIcon::svg(QStringLiteral("text.cursor"))) {
-        QSvgRenderer renderer(SymbolIcon::tinted(*symbol, ink, 500));
-        renderer.render(&p, QRectF(0, 0, side, side));
-    }
+    const auto svg = markSvg(off);
+    const auto symbol = svg ? std::nullopt : SymbolIcon::svg(QStringLiteral("text.cursor"));
+    inked(image, dark, [&](QPainter& p, QColor ink) {
+        // Off: hollow and struck, and greyed as well.
+        if (off) ink.setAlphaF(0.6f);
+        if (svg) {
+            QByteArray text = *svg;
+            text.replace("currentColor", ink.name(QColor::HexRgb).toLatin1());
+            QSvgRenderer renderer(text);
+            p.setOpacity(ink.alphaF());
+            renderer.render(&p, QRectF(0, 0, side, side));
+            p.setOpacity(1);
+        } else if (symbol) {
+            QSvgRenderer renderer(SymbolIcon::tinted(*symbol, ink, 500));
+            renderer.render(&p, QRectF(0, 0, side, side));
+        }
+    });
     return image;
 }
+
+std::optional<bool> StatusItem::panelDark() { return KitAppearance::shared().desktop().dark; }
 
 void StatusItem::start() {
     if (started_) return;
@@ -208,6 +238,10 @@ void StatusItem::start() {
         }
     });
     connect(&model_, &AppModel::pausedChanged, this, &StatusItem::updateStatusItem);
+    // The panel turns dark or light with the desktop: the icon is drawn again in the ink that reads.
+    connect(&KitAppearance::shared(), &KitAppearance::changed, this, [this] {
+        if (!ringing_) setIcon(symbol_, greyed_);
+    });
     connect(&model_, &AppModel::appIconApplied, this, &StatusItem::updateStatusItem);
     connect(&KitAppearance::shared(), &KitAppearance::changed, this, &StatusItem::updateStatusItem);
     if (tray) putUp();
@@ -243,7 +277,7 @@ void StatusItem::setIcon(const QString& symbol, bool greyed) {
         // At rest the tray wears the icon the user picked, when one is set.
         const auto& picked = AppIconImage::image();
         if (symbol == QLatin1String(markSymbol) && !greyed && picked) tray_->setIcon(QIcon(QPixmap::fromImage(*picked)));
-        else tray_->setIcon(symbolIcon(symbol, greyed, model_.desktop().systemIsDark()));
+        else tray_->setIcon(symbolIcon(symbol, greyed, panelDark()));
     }
     emit iconChanged();
 }
@@ -287,7 +321,7 @@ void StatusItem::ringFrame() {
     const bool still = KitAppearance::shared().reduceMotion();
     const double t = still ? 0 : double(ringFrame_ % 30) / 30;
     ++ringFrame_;
-    QImage image = symbolImage(QString::fromStdString(ringing_->symbol), false, model_.desktop().systemIsDark());
+    QImage image = symbolImage(QString::fromStdString(ringing_->symbol), false, panelDark());
     if (t != 0) image = moved(image, ringing_->motion, t);
     symbol_ = QString::fromStdString(ringing_->symbol);
     greyed_ = false;

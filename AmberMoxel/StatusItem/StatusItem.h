@@ -95,10 +95,16 @@ public:
     // Reads "menuBarIcon" back against the screens there are now.
     std::optional<QPointF> savedClick() const;
 
-    // The icon image for a symbol name (the mark, a shipped symbol, else the bell), greyed when asked.
-    static QIcon symbolIcon(const QString& name, bool greyed, bool dark);
+    // The icon image for a symbol name (the mark, a shipped symbol, else the bell), greyed when
+    // asked. `dark`: the panel it sits on is dark (light ink) or light (dark ink); nothing: not
+    // known, so dark ink with a light rim, which reads on either.
+    static QIcon symbolIcon(const QString& name, bool greyed, std::optional<bool> dark);
     // The mark as the status area shows it, `side` pixels square: on, or off (hollow and struck).
-    static QImage markImage(int side, bool off, bool dark);
+    static QImage markImage(int side, bool off, std::optional<bool> dark);
+    // Whether the panel the icon sits on is dark, as the desktop tells it: the same appearance
+    // the windows follow (the settings portal, else the desktop's settings); nothing when neither
+    // says.
+    static std::optional<bool> panelDark();
 
 signals:
     void panelOpened();

@@ -1,10 +1,49 @@
 #include "TemplatesWindow/ClampedParagraph.h"
 
+#include <QFontMetricsF>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace moxel {
+
+std::size_t ClampedParagraph::enoughWords(const std::vector<double>& leastWidths, double width, double spacing,
+                                          int lines) {
+    if (lines <= 0 || !(width > 0) || !std::isfinite(width)) return leastWidths.size();
+    // Wrapping only wastes room, so words whose least widths overflow one more line than shown
+    // overflow the shown lines too: every shown word is among them, and the ellipsis follows.
+    const double room = width * (lines + 1);
+    double used = 0;
+    for (std::size_t i = 0; i < leastWidths.size(); ++i) {
+        used += std::max(0.0, leastWidths[i]) + (i > 0 ? std::max(0.0, spacing) : 0);
+        if (used > room) return i + 1;
+    }
+    return leastWidths.size();
+}
+
+QVariantList ClampedParagraph::enough(const QVariantList& words, const QFont& font, double width, int lines) const {
+    if (lines <= 0) return words;
+    // Nothing until the width is known: words made for no width would be made again for it.
+    if (!(width > 0)) return {};
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>|&[#\\w]+;"));
+    const QFontMetricsF metrics(font);
+    std::vector<double> least;
+    least.reserve(words.size());
+    for (const QVariant& word : words) {
+        const QVariantMap map = word.toMap();
+        QString plain;
+        const QVariantList pieces = map.value(QStringLiteral("pieces")).toList();
+        if (pieces.isEmpty()) plain = map.value(QStringLiteral("styled")).toString().remove(tags);
+        else
+            for (const QVariant& piece : pieces) plain += piece.toMap().value(QStringLiteral("text")).toString();
+        least.push_back(metrics.horizontalAdvance(plain) * 0.75);
+        // Far past any card's room: no need to measure the rest.
+        if (least.size() > 64 && enoughWords(least, width, spacing_, lines) < least.size()) break;
+    }
+    const std::size_t count = enoughWords(least, width, spacing_, lines);
+    return count >= std::size_t(words.size()) ? words : words.mid(0, qsizetype(count));
+}
 
 ClampedParagraph::Arranged ClampedParagraph::arrange(const std::vector<Item>& items, double width, double spacing,
                                                      Line line, int lines) {

@@ -2,8 +2,12 @@
 // Words flowed into lines of one height, each word sat on the line's baseline; past `lines`
 // lines the rest is hidden and the ellipsis (the last child) follows the last word that leaves
 // room for it. Its visible children are the words in order, then the ellipsis; a repeater takes
-// no place. A word's baseline is its baselineOffset. Main thread, as every item.
+// no place. A word's baseline is its baselineOffset. A long text need not make an item per word:
+// `enough` gives the words a clamped paragraph can show and one past them, so that the ellipsis
+// still follows. Main thread, as every item.
+#include <QFont>
 #include <QQuickItem>
+#include <QVariantList>
 #include <QRectF>
 #include <optional>
 #include <vector>
@@ -35,6 +39,16 @@ public:
     // `items` ends with the ellipsis; `lines` 0 or less: no limit. A word wider than `width`
     // stands alone on its row and overflows.
     static Arranged arrange(const std::vector<Item>& items, double width, double spacing, Line line, int lines);
+
+    // How many of the words (given as widths no larger than the words will take) are enough to
+    // fill `lines` lines of `width` and overflow them: every word that can be shown, and at least
+    // one more when there are more. All of them when `width` or `lines` sets no limit.
+    static std::size_t enoughWords(const std::vector<double>& leastWidths, double width, double spacing, int lines);
+    // The first of `words` (the card preview's words: maps of "styled" text or "pieces" with
+    // "text") that are enough for `lines` lines of `width` in `font`; each is measured as its
+    // plain text at three quarters of its width in `font`, which no word's drawing undercuts.
+    // None while `width` is not known yet (all of them when `lines` sets no limit).
+    Q_INVOKABLE QVariantList enough(const QVariantList& words, const QFont& font, double width, int lines) const;
 
     double spacing() const { return spacing_; }
     void setSpacing(double v);

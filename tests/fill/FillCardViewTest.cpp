@@ -103,6 +103,36 @@ TEST(FillCardView, LoadsPlacesOnceAndReportsClicks) {
     EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
 }
 
+// Where no compositor blends (the offscreen platform has none), the card's window is cut to the
+// card's rounded shape, as the grey text's is: the shadow margin and the rounded corners are out
+// of it, so no black frame shows around the card; the card itself is in.
+TEST(FillCardView, WithoutACompositorTheWindowIsCutToTheCard) {
+    testing::qtApp();
+    test::PinnedMoment pinned;
+    Kit::registerTypes();
+    ASSERT_FALSE(SuggestionPanel::composited());
+    FixedScreens screens({ScreenInfo{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1}});
+    FillPanel panel(&screens);
+    FillSession s = sample();
+    ASSERT_TRUE(panel.show(s, ";thx", std::string("Thanks"), {300, 400, 2, 18}));
+    const QRegion mask = panel.window()->mask();
+    ASSERT_FALSE(mask.isEmpty()) << "the window is not cut";
+    const double m = FillPanel::surfaceMargin;
+    const QSize window = panel.window()->size();
+    struct Case {
+        const char* where;
+        QPoint point;
+        bool inside;
+    } cases[] = {
+        {"the shadow margin", QPoint(int(m / 2), window.height() / 2), false},
+        {"the card's top left corner", QPoint(int(m) + 1, int(m) + 1), false},
+        {"the card's bottom right corner", QPoint(window.width() - int(m) - 2, window.height() - int(m) - 2), false},
+        {"the card's middle", QPoint(window.width() / 2, window.height() / 2), true},
+        {"the card's left edge halfway down", QPoint(int(m) + 1, window.height() / 2), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mask.contains(c.point), c.inside) << c.where;
+}
+
 TEST(FillCardView, ADateRowShowsTheDayItStandsFor) {
     testing::qtApp();
     test::PinnedMoment pinned;  // a Saturday, 17 October

@@ -5,9 +5,12 @@
 #include <QAccessible>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <functional>
 
 #include "Design/Palette.h"
@@ -232,14 +235,17 @@ TEST(KitLayout, ChipsFormsAndTiles) {
 }
 
 TEST(KitBehaviour, SegmentsSwitchesAndGrids) {
-    Scene segmented("Segmented { options: [{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}]; selection: 9 }");
+    Scene segmented(
+        "Segmented { property int stored: 9; options: [{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}]; "
+        "selection: stored; onPicked: value => stored = value }");
     auto* control = segmented.item();
     EXPECT_EQ(control->property("chosenIndex").toInt(), 0);  // unmatched: the first shows as chosen
     EXPECT_EQ(control->property("selection").toInt(), 9);     // and the value stays
     QMetaObject::invokeMethod(control, "pick", Q_ARG(QVariant, QVariant(2)));
     EXPECT_EQ(control->property("chosenIndex").toInt(), 1);
 
-    Scene toggle("AppSwitch { label: \"Start at login\"; identifier: \"login-toggle\" }");
+    Scene toggle("AppSwitch { property bool stored: false; checked: stored; onToggled: on => stored = on; "
+                 "label: \"Start at login\"; identifier: \"login-toggle\" }");
     auto* sw = toggle.item();
     sw->forceActiveFocus();
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
@@ -290,8 +296,10 @@ CardKeyGrid {
 TEST(KitBehaviour, PopUpMenuOpensOverTheChosenEntryAndPicks) {
     Scene scene(R"(
 PopUpMenu {
+    property int stored: 2
     label: "Size"
-    selection: 2
+    selection: stored
+    onPicked: value => stored = value
     entries: [{value: 1, title: "One"}, {value: 2, title: "Two"}, {value: 3, title: "Three", unavailable: "Not yet", dividerBefore: true}]
 })",
                 {300, 300});
@@ -443,6 +451,211 @@ TEST(KitBehaviour, EntrancesStayStillUnderTestsAndReducedMotion) {
     kittest::useLook(0, false);
 }
 
+// A control that a caller binds follows the caller: a pick, flip or choice asks for the value by
+// its signal and leaves the bound property alone, so the binding stays. The caller that stores
+// the value sees it; one that refuses it keeps the control as it was; a later change of the
+// caller's value still shows.
+TEST(KitBehaviour, ChoosingKeepsTheCallersBinding) {
+    struct Case {
+        const char* name;
+        const char* source;    // binds `property` to `stored`; `refuse` makes the caller keep its value
+        const char* property;  // the bound property
+        const char* act;       // the function a click calls
+        QVariant argument;     // its argument, if any
+        QVariant asked;        // what the caller is asked to store
+        QVariant later;        // a value the caller moves to afterwards
+    };
+    const Case cases[] = {
+        {"pop-up menu",
+         "PopUpMenu { property var stored: 1; property bool refuse: false; selection: stored; "
+         "entries: [{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}, {value: 3, title: \"Three\"}]; "
+         "onPicked: value => { if (!refuse) stored = value } }",
+         "selection", "pick", 1, 2, 3},
+        {"switch",
+         "AppSwitch { property var stored: false; property bool refuse: false; checked: stored; label: \"On\"; "
+         "onToggled: on => { if (!refuse) stored = on } }",
+         "checked", "flip", {}, true, false},
+        {"paper switch",
+         "PaperSwitch { property var stored: false; property bool refuse: false; isOn: stored; title: \"On\"; "
+         "onToggled: on => { if (!refuse) stored = on } }",
+         "isOn", nullptr, {}, true, false},
+        {"topic switch",
+         "TopicSwitch { property var stored: false; property bool refuse: false; isOn: stored; title: \"On\"; "
+         "onToggled: on => { if (!refuse) stored = on } }",
+         "isOn", nullptr, {}, true, false},
+        {"segmented",
+         "Segmented { property var stored: 1; property bool refuse: false; selection: stored; "
+         "options: [{value: 1, title: \"One\"}, {value: 2, title: \"Two\"}, {value: 3, title: \"Three\"}]; "
+         "onPicked: value => { if (!refuse) stored = value } }",
+         "selection", "pick", 2, 2, 3},
+    };
+    for (bool refuse : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (refuse ? ", refused" : ", stored"));
+            Messages messages;
+            Scene scene(c.source);
+            auto* item = scene.item();
+            ASSERT_TRUE(item) << scene.errors.toStdString();
+            item->setProperty("refuse", refuse);
+            const QVariant before = item->property(c.property);
+            if (c.act) {
+                if (c.argument.isValid()) QMetaObject::invokeMethod(item, c.act, Q_ARG(QVariant, c.argument));
+                else QMetaObject::invokeMethod(item, c.act);
+            } else {
+                // The row's switch: the first item Tab reaches, flipped by Space.
+                QQuickItem* sw = scene.window->contentItem()->nextItemInFocusChain(true);
+                ASSERT_TRUE(sw);
+                sw->forceActiveFocus(Qt::TabFocusReason);
+                QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+                QCoreApplication::sendEvent(scene.window.get(), &space);
+            }
+            kittest::settle();
+            EXPECT_EQ(item->property(c.property), refuse ? before : c.asked);
+            item->setProperty("stored", c.later);
+            EXPECT_EQ(item->property(c.property), c.later) << "the caller's binding is still in place";
+            const QStringList said = messages.all().filter(QRegularExpression("^(?!QStandardPaths:)"));
+            EXPECT_TRUE(said.isEmpty()) << said.join("\n").toStdString();
+        }
+    }
+}
+
+// Every kit control that acts answers Space, Return and Enter once it has the keyboard focus, as
+// a click does: links (the plain, the web and the back link), buttons, the switch, a segment and
+// the area that makes a row a button.
+TEST(KitBehaviour, FocusedControlsActOnSpaceReturnAndEnter) {
+    struct Case {
+        const char* name;
+        const char* source;  // counts its actions in `acted`
+    };
+    const Case cases[] = {
+        {"copper link", "CopperLink { property int acted: 0; text: \"More\"; onClicked: acted++ }"},
+        {"web link", "WebLink { property int acted: 0; title: \"Site\"; url: \"https://example.invalid/\"; onOpened: acted++ }"},
+        {"back link", "BackLink { property int acted: 0; title: \"Home\"; onActivated: acted++ }"},
+        {"brand button", "BrandButton { property int acted: 0; text: \"Go\"; onClicked: acted++ }"},
+        {"icon button", "IconButton { property int acted: 0; symbol: \"plus\"; label: \"Add\"; onClicked: acted++ }"},
+        {"glyph button", "GlyphButton { property int acted: 0; symbol: \"plus\"; label: \"Add\"; onClicked: acted++ }"},
+        {"key button", "KeyButton { property int acted: 0; onClicked: acted++ }"},
+        {"teach button", "TeachButton { property int acted: 0; onClicked: acted++ }"},
+        {"switch", "AppSwitch { property int acted: 0; label: \"On\"; onToggled: acted++ }"},
+        {"segment", "Segmented { property int acted: 0; options: [{value: 1, title: \"One\"}]; onPicked: acted++ }"},
+        {"action area", "Item { width: 200; height: 40; property int acted: 0; ActionArea { label: \"Row\"; onActivated: parent.acted++ } }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene(c.source);
+        auto* item = scene.item();
+        ASSERT_TRUE(item) << scene.errors.toStdString();
+        QQuickItem* first = scene.window->contentItem()->nextItemInFocusChain(true);
+        ASSERT_TRUE(first && first != scene.window->contentItem()) << "Tab reaches it";
+        int expected = 0;
+        for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+            first->forceActiveFocus(Qt::TabFocusReason);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
+            QCoreApplication::sendEvent(scene.window.get(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
+            QCoreApplication::sendEvent(scene.window.get(), &release);
+            EXPECT_EQ(item->property("acted").toInt(), ++expected) << "key " << std::hex << key;
+        }
+    }
+}
+
+// A sheet or an alert takes its clicks and keys while it shows: a click beside it, the wheel and
+// keys never reach what lies behind, and nothing closes it but its caller; Return asks for the
+// default action and Escape for the cancel (an alert without a cancel button: the default one).
+TEST(KitBehaviour, SheetsAndAlertsTakeTheirClicksAndKeys) {
+    struct Case {
+        const char* name;
+        const char* modal;  // the component's declaration, shown while `up`
+        const char* escapeCounts;  // which count Escape raises
+    };
+    const Case cases[] = {
+        {"alert with a cancel button",
+         "ModalAlert { objectName: \"modal\"; shown: root.up; title: \"Delete?\"; cancelTitle: \"Cancel\"; defaultTitle: \"Delete\"; "
+         "onAccepted: root.accepted++; onCancelled: root.cancelled++ }",
+         "cancelled"},
+        {"alert with one button",
+         "ModalAlert { objectName: \"modal\"; shown: root.up; title: \"Amber Moxel\"; message: \"It failed.\"; "
+         "onAccepted: root.accepted++; onCancelled: root.cancelled++ }",
+         "accepted"},
+        {"sheet",
+         "ModalSheet { objectName: \"modal\"; shown: root.up; width: 300; onAccepted: root.accepted++; onCancelled: root.cancelled++; "
+         "Text { text: \"Imported 3 templates\" } }",
+         "cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages messages;
+        Scene scene(QByteArray(R"(
+Item {
+    id: root
+    width: 600; height: 400
+    property bool up: true
+    property int behindClicks: 0
+    property int behindKeys: 0
+    property int accepted: 0
+    property int cancelled: 0
+    MouseArea { anchors.fill: parent; onClicked: root.behindClicks++ }
+    Item { objectName: "behind"; focus: true; width: 10; height: 10; Keys.onPressed: root.behindKeys++ }
+    )") + c.modal + "\n}",
+                    {600, 400});
+        auto* root = scene.item();
+        ASSERT_TRUE(root) << scene.errors.toStdString();
+        kittest::settle();
+        QObject* modal = root->findChild<QObject*>("modal");
+        ASSERT_TRUE(modal);
+        ASSERT_TRUE(modal->property("visible").toBool());
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 395));
+        kittest::settle();
+        EXPECT_EQ(root->property("behindClicks").toInt(), 0) << "a click beside it reached what is behind";
+        EXPECT_TRUE(modal->property("visible").toBool()) << "a click beside it closed it";
+        QTest::keyClick(scene.window.get(), Qt::Key_Return);
+        EXPECT_EQ(root->property("accepted").toInt(), 1) << "Return";
+        QTest::keyClick(scene.window.get(), Qt::Key_Escape);
+        EXPECT_EQ(root->property(c.escapeCounts).toInt(), c.escapeCounts == std::string("accepted") ? 2 : 1) << "Escape";
+        QTest::keyClick(scene.window.get(), Qt::Key_A);
+        EXPECT_EQ(root->property("behindKeys").toInt(), 0) << "a key reached what is behind";
+        EXPECT_TRUE(modal->property("visible").toBool()) << "only its caller closes it";
+        root->setProperty("up", false);
+        kittest::settle();
+        EXPECT_FALSE(modal->property("visible").toBool());
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 395));
+        EXPECT_EQ(root->property("behindClicks").toInt(), 1) << "gone, it takes nothing";
+        root->setProperty("up", true);
+        kittest::settle();
+        EXPECT_TRUE(modal->property("visible").toBool()) << "shown again by its caller";
+        const QStringList said = messages.all().filter(QRegularExpression("^(?!QStandardPaths:)"));
+        EXPECT_TRUE(said.isEmpty()) << said.join("\n").toStdString();
+    }
+}
+
+// A secondary window closes with Escape and with Ctrl+W, as with its close button.
+TEST(KitBehaviour, ASecondaryWindowClosesByEscapeAndCtrlW) {
+    kittest::kitApp();
+    for (const char* sequence : {"Esc", "Ctrl+W"}) {
+        SCOPED_TRACE(sequence);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport AmberMoxel.Kit\n"
+                          "Window { width: 200; height: 100; property int closings: 0; onClosing: closings++; "
+                          "ClosesByKeys { } Item { objectName: \"inside\"; focus: true; width: 10; height: 10 } }",
+                          QUrl("qrc:/kit-test/ClosingWindow.qml"));
+        std::unique_ptr<QObject> made(component.create());
+        auto* window = qobject_cast<QQuickWindow*>(made.get());
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        window->show();
+        window->requestActivate();
+        kittest::settle();
+        ASSERT_TRUE(window->isVisible());
+        const QKeySequence keys(QString::fromLatin1(sequence));
+        const QKeyCombination combo = keys[0];
+        QTest::keyClick(window, combo.key(), combo.keyboardModifiers());
+        kittest::settle();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(made->property("closings").toInt(), 1);
+    }
+}
+
+
 // A switch that is on shows the kit's copper accent in every look.
 // Views take their colours from the palette: no QML file spells a colour of its own, but for the
 // drawings below that must not follow the application's look.
@@ -477,6 +690,83 @@ TEST(KitLooks, NoViewSpellsAColourOfItsOwn) {
     }
     EXPECT_GE(files, 100);
     EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
+}
+
+// The chosen segment stands out from the track in every look, on the paper it sits on: its
+// thumb differs from an unchosen segment's ground by at least the step light shows.
+TEST(KitLooks, TheChosenSegmentStandsOutInEveryLook) {
+    for (int look : {0, 1, 2, 3}) {
+        SCOPED_TRACE(look);
+        kittest::useLook(look, true);
+        Scene scene(R"(
+Rectangle {
+    width: 300; height: 60
+    color: Colours.paper
+    Segmented {
+        objectName: "control"
+        x: 20; y: 15
+        compact: true
+        options: [{value: "menuBar", title: "In app"}, {value: "system", title: "Desktop"}]
+        selection: "system"
+    }
+})",
+                    {300, 60});
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        kittest::settle(20);
+        QQuickItem* chosen = scene.find("segment1");
+        QQuickItem* other = scene.find("segment0");
+        ASSERT_TRUE(chosen && other);
+        const QImage shot = scene.window->grabWindow();
+        // Near each segment's top, above its title.
+        auto ground = [&](QQuickItem* segment) {
+            const QPointF at = segment->mapToScene(QPointF(segment->height() / 2, 3));
+            return qGray(shot.pixel(int(at.x()), int(at.y())));
+        };
+        EXPECT_GE(std::abs(ground(chosen) - ground(other)), 12)
+            << "chosen " << ground(chosen) << ", not chosen " << ground(other);
+    }
+    kittest::useLook(0);
+}
+
+// The toolkit's own controls (a menu, the file dialog) follow the kit's look: dark in a dark
+// window, whether the window was open when the look turned or opened after; light gives the
+// style's own back.
+TEST(KitLooks, TheToolkitsControlsAreDarkInADarkWindow) {
+    kittest::kitApp();
+    kittest::useLook(0);
+    const QByteArray source = R"(
+import QtQuick.Controls.Basic as Controls
+Item {
+    width: 300; height: 300
+    readonly property color ground: menu.background ? menu.background.color : "transparent"
+    property color words
+    Controls.Menu { id: menu; Controls.MenuItem { id: item; text: "Open" } }
+    function show() { menu.popup(0, 0) }
+    function read() { words = item.contentItem.color }
+})";
+    auto shown = [&](Scene& scene) {
+        if (scene.item()) QMetaObject::invokeMethod(scene.item(), "show");
+        kittest::settle();
+        return scene.item() != nullptr;
+    };
+    Scene before(source, {300, 300});
+    ASSERT_TRUE(shown(before)) << before.errors.toStdString();
+    EXPECT_GT(before.item()->property("ground").value<QColor>().lightnessF(), 0.6) << "light";
+    for (int look : {1, 3}) {
+        SCOPED_TRACE(look);
+        kittest::useLook(look);
+        kittest::settle();
+        Scene after(source, {300, 300});
+        ASSERT_TRUE(shown(after)) << after.errors.toStdString();
+        for (Scene* scene : {&before, &after}) {
+            QMetaObject::invokeMethod(scene->item(), "read");
+            EXPECT_LT(scene->item()->property("ground").value<QColor>().lightnessF(), 0.3) << "a menu in a dark window";
+            EXPECT_GT(scene->item()->property("words").value<QColor>().lightnessF(), 0.7) << "its words";
+        }
+    }
+    kittest::useLook(0);
+    kittest::settle();
+    EXPECT_GT(before.item()->property("ground").value<QColor>().lightnessF(), 0.6) << "light again";
 }
 
 // Every kit control that Tab reaches draws the keyboard focus while it has it: the kit's ring, or

@@ -3,11 +3,11 @@
 # photographed per appearance against reviewed references, and on a desktop of its own the
 # components' accessibility over AT-SPI and the desktop appearance adapter over D-Bus.
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Qml Quick Svg)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Qml Quick Svg Test)
 
 set(_kit_dir ${CMAKE_CURRENT_SOURCE_DIR}/kit)
 file(GLOB _kit_unit CONFIGURE_DEPENDS ${_kit_dir}/*Test.cpp)
-moxel_test_area(kit SOURCES ${_kit_unit} LIBS AmberMoxelApp Qt6::Gui Qt6::Quick Qt6::Svg)
+moxel_test_area(kit SOURCES ${_kit_unit} LIBS AmberMoxelApp Qt6::Gui Qt6::Quick Qt6::Svg Qt6::Test)
 target_compile_definitions(test_kit PRIVATE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
   MOXEL_KIT_REFERENCES="${_kit_dir}/reference")
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -346,6 +347,47 @@ TEST(StatusItem, TheOffMarkIsAnotherShape) {
         ASSERT_GT(inked, side) << "the mark draws nothing";
         EXPECT_GT(differ, inked / 4) << "off differs from on in " << differ << " of " << inked << " pixels";
     }
+}
+
+// The mark reads on the panel it sits on: light ink on a dark panel and dark ink on a light one,
+// by the appearance the windows follow (the app model's desktop port may say otherwise); where
+// the desktop says nothing, a mark that reads on both.
+TEST(StatusItem, TheMarkReadsOnThePanelItSitsOn) {
+    StatusRig rig;
+    const DesktopLook before = KitAppearance::shared().desktop();
+    const QColor lightPanel(0xEC, 0xEC, 0xEC), darkPanel(0x2B, 0x2B, 0x2E);
+    // Pixels of the mark over `panel` that stand out from it by at least a third of the scale.
+    auto standingOut = [](const QImage& mark, QColor panel) {
+        QImage shown(mark.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(panel);
+        QPainter(&shown).drawImage(0, 0, mark);
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) count += std::abs(qGray(shown.pixel(x, y)) - qGray(panel.rgb())) > 85;
+        return count;
+    };
+    struct Case {
+        const char* name;
+        std::optional<bool> desktopDark;
+        std::vector<QColor> panels;
+    } cases[] = {
+        {"a dark desktop", true, {darkPanel}},
+        {"a light desktop", false, {lightPanel}},
+        {"a desktop that says nothing", std::nullopt, {darkPanel, lightPanel}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopLook look = before;
+        look.dark = c.desktopDark;
+        KitAppearance::shared().setDesktop(look);
+        EXPECT_EQ(StatusItem::panelDark(), c.desktopDark) << "the windows' appearance, not the app model's port";
+        for (bool off : {false, true})
+            for (const QColor& panel : c.panels) {
+                const QImage mark = StatusItem::markImage(22, off, StatusItem::panelDark());
+                EXPECT_GT(standingOut(mark, panel), 22) << (off ? "off" : "on") << " over " << panel.name().toStdString();
+            }
+    }
+    KitAppearance::shared().setDesktop(before);
 }
 
 // The panel's head and rows follow the model: paused with no model, the idle dot, the disabled

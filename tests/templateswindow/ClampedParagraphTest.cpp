@@ -2,9 +2,15 @@
 // leaves room for it; a card's preview laid out that way in the real Templates tab.
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <limits>
+#include <random>
 
 #include "TemplatesWindow/ClampedParagraph.h"
+#include "TemplatesWindow/TemplatesTypes.h"
+#include "kit/KitScene.h"
 
 using namespace moxel;
 
@@ -66,4 +72,83 @@ TEST(ClampedParagraph, FlowsClampsAndPlacesTheEllipsis) {
     EXPECT_EQ(arranged.frames[0]->y(), 17 - 13);
     EXPECT_EQ(arranged.frames[1]->y(), 17 + 23 - 16);
     EXPECT_TRUE(ClampedParagraph::arrange({}, 100, 5, line, 2).frames.empty());
+}
+
+// The words enough for the clamped lines show exactly as all the words do: the same words in the
+// same places and the ellipsis in its place; and past a card's room they are far fewer.
+TEST(ClampedParagraph, EnoughWordsShowAsAllTheWordsDo) {
+    std::mt19937 random(7);
+    struct Shape {
+        double width;
+        int lines;
+    } shapes[] = {{208, 3}, {100, 1}, {300, 2}, {60, 4}};
+    for (const Shape& shape : shapes)
+        for (int count : {0, 1, 5, 40, 400}) {
+            SCOPED_TRACE(std::to_string(count) + " words in " + std::to_string(shape.lines) + " lines of " +
+                         std::to_string(int(shape.width)));
+            std::vector<double> widths;
+            for (int i = 0; i < count; ++i) widths.push_back(double(4 + random() % 90));
+            const std::size_t enough = ClampedParagraph::enoughWords(widths, shape.width, 5, shape.lines);
+            ASSERT_LE(enough, widths.size());
+            auto itemsOf = [&](std::size_t n) {
+                std::vector<Item> items;
+                for (std::size_t i = 0; i < n; ++i) items.push_back({QSizeF(widths[i], 20), 15});
+                items.push_back({QSizeF(10, 20), 15});
+                return items;
+            };
+            const auto all = ClampedParagraph::arrange(itemsOf(widths.size()), shape.width, 5, line, shape.lines);
+            const auto cut = ClampedParagraph::arrange(itemsOf(enough), shape.width, 5, line, shape.lines);
+            for (std::size_t i = 0; i < widths.size(); ++i)
+                EXPECT_EQ(all.frames[i], i < enough ? cut.frames[i] : std::nullopt) << "word " << i;
+            EXPECT_EQ(all.frames.back(), cut.frames.back()) << "the ellipsis";
+            EXPECT_EQ(all.size, cut.size);
+            if (count == 400) EXPECT_LT(enough, 100u);
+        }
+    EXPECT_EQ(ClampedParagraph::enoughWords({50, 50, 50}, 100, 5, 0), 3u) << "no limit";
+}
+
+// A card's preview of a long template makes items only for the words its three lines can show
+// (and one past them), and still ends with the ellipsis after the last word shown.
+TEST(ClampedParagraph, ALongPreviewMakesNoItemForWordsNeverDrawn) {
+    kittest::kitApp();
+    registerTemplatesWindowTypes();
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/TemplatesWindow/qml/TemplatePreview.qml"));
+    std::unique_ptr<QObject> made(component.create());
+    auto* preview = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(preview) << component.errorString().toStdString();
+    QQuickWindow window;
+    preview->setParentItem(window.contentItem());
+    preview->setWidth(208);
+    preview->setProperty("lines", 3);
+    QVariantList words;
+    for (int i = 0; i < 500; ++i)
+        words << QVariantMap{{"styled", i % 7 == 3 ? QString("<b>word%1</b>").arg(i) : QString("word%1").arg(i)},
+                             {"pieces", QVariantList()}};
+    preview->setProperty("words", words);
+    window.resize(240, 100);
+    window.show();
+    kittest::settle();
+    int madeWords = 0, shownWords = 0;
+    QQuickItem* ellipsis = nullptr;
+    QQuickItem* lastShown = nullptr;
+    for (QQuickItem* child : preview->childItems()) {
+        if (child->inherits("QQuickRepeater")) continue;
+        if (child->objectName() == "ellipsis") {
+            ellipsis = child;
+            continue;
+        }
+        ++madeWords;
+        if (child->x() > -1000) {
+            ++shownWords;
+            if (!lastShown || child->y() > lastShown->y() || (child->y() == lastShown->y() && child->x() > lastShown->x()))
+                lastShown = child;
+        }
+    }
+    EXPECT_GT(shownWords, 5);
+    EXPECT_LT(madeWords, 80) << "items for words that are never drawn";
+    EXPECT_GT(madeWords, shownWords) << "one past the shown words, so that the ellipsis follows";
+    ASSERT_TRUE(ellipsis && lastShown);
+    EXPECT_GT(ellipsis->x(), -1000);
+    EXPECT_EQ(ellipsis->x(), lastShown->x() + lastShown->width()) << "the ellipsis follows the last word shown";
 }

@@ -2,10 +2,12 @@
 // for a file, answered with the chosen path, a cancel or a second request at once), and the
 // live label that carries announcements to screen readers.
 #include <QAccessible>
+#include <QDir>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 
 #include "Dialogs/Announcer.h"
@@ -128,6 +130,77 @@ TEST(FileChooser, MessageAndAcceptLabelReachTheDialog) {
         EXPECT_EQ(answers.calls, 1);
     }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A request that names no folder opens in the home folder, wherever the program was started; one
+// that names a folder opens there. A suggested name lands in the folder the dialog opens in.
+TEST(FileChooser, ItOpensInTheNamedFolderElseTheHomeFolder) {
+    auto window = shownWindow();
+    QTemporaryDir started, named;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(started.path());
+    struct Case {
+        const char* name;
+        FileChoice::Mode mode;
+        QString folder;
+        QString suggested;
+        QString opensIn;
+        const char* selectedProperty;
+        QString selected;
+    };
+    const QString home = QDir::homePath();
+    const Case cases[] = {
+        {"open, no folder", FileChoice::Mode::open, {}, {}, home, nullptr, {}},
+        {"save, no folder", FileChoice::Mode::save, {}, "Pack.json", home, "selectedFile", home + "/Pack.json"},
+        {"folder, no folder", FileChoice::Mode::folder, {}, {}, home, nullptr, {}},
+        {"open, a named folder", FileChoice::Mode::open, named.path(), {}, named.path(), nullptr, {}},
+        {"folder, a named folder", FileChoice::Mode::folder, named.path(), {}, named.path(), nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuickFileChooser chooser;
+        Answers answers;
+        FileChoice choice{c.mode, "Choose", {}, c.suggested, c.folder, window.get()};
+        chooser.choose(choice, answers.take());
+        QObject* dialog = chooser.dialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->property("currentFolder").toUrl().toLocalFile().toStdString(), c.opensIn.toStdString());
+        if (c.selectedProperty)
+            EXPECT_EQ(dialog->property(c.selectedProperty).toUrl().toLocalFile().toStdString(), c.selected.toStdString());
+        QMetaObject::invokeMethod(dialog, "reject");
+        kittest::settle();
+    }
+    QDir::setCurrent(before);
+}
+
+// In a dark window the file dialog is dark too: it takes the window's palette, which follows the
+// kit's look, not the style's light one.
+TEST(FileChooser, TheDialogIsDarkInADarkWindow) {
+    auto window = shownWindow();
+    kittest::useLook(1);
+    kittest::settle();
+    QuickFileChooser chooser;
+    Answers answers;
+    chooser.choose({FileChoice::Mode::open, "Import", {}, {}, {}, window.get()}, answers.take());
+    kittest::settle();
+    ASSERT_NE(chooser.dialog(), nullptr);
+    // The dialog's own item in the window's overlay: its ground.
+    std::vector<QColor> grounds;
+    std::function<void(QObject*)> visit = [&](QObject* object) {
+        if (object->inherits("QQuickPopupItem") && object->property("visible").toBool())
+            if (QObject* palette = object->property("palette").value<QObject*>())
+                grounds.push_back(palette->property("window").value<QColor>());
+        for (QObject* child : object->children()) visit(child);
+        if (auto* item = qobject_cast<QQuickItem*>(object))
+            for (QQuickItem* child : item->childItems()) visit(child);
+    };
+    visit(window->contentItem());
+    visit(chooser.dialog());
+    ASSERT_FALSE(grounds.empty()) << "the dialog shows in the window";
+    for (const QColor& ground : grounds) EXPECT_LT(ground.lightnessF(), 0.3) << ground.name().toStdString();
+    QMetaObject::invokeMethod(chooser.dialog(), "reject");
+    kittest::settle();
+    kittest::useLook(0);
 }
 
 TEST(FileChooser, TheTestChooserAnswersInOrderAndCancelsOnceItsPathsRunOut) {

@@ -15,6 +15,7 @@ Window {
     color: Colours.desk
 
     DeskBackground { anchors.fill: parent }
+    ClosesByKeys { }
 
     Row {
         objectName: "licences-row"

@@ -45,6 +45,7 @@ Item {
                     if (page.pageModel) page.pageModel.guardEscape(editor)
                     // The field reads as an editable text, with its text, over the accessibility bus.
                     editor.Accessible.role = Accessible.EditableText
+                    editor.activeFocusOnTab = true
                     // The kit's colours, which follow the window's appearance.
                     editor.color = Qt.binding(function () { return Colours.ink })
                     textView.guessColor = Qt.binding(function () { return Colours.ghost })

@@ -356,7 +356,7 @@ Flickable {
                             Hand { }
                             ToolTipText { text: favourite.modelData.tooltip; shown: favouriteHover.hovered }
                             HoverHandler { id: favouriteHover }
-                            TapHandler { onTapped: root.m.openTemplate(favourite.modelData.id) }
+                            ActionArea { objectName: "favourite-action"; onActivated: root.m.openTemplate(favourite.modelData.id) }
                         }
                     }
                 }

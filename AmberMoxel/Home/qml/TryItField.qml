@@ -31,6 +31,7 @@ Item {
         wrapMode: TextEdit.Wrap
         textFormat: TextEdit.PlainText
         selectByMouse: true
+        activeFocusOnTab: true
         cursorDelegate: Item {}
         Accessible.name: root.label
         Accessible.role: Accessible.EditableText

@@ -3,7 +3,9 @@ import AmberMoxel.Kit
 
 // The application's switch: a 38 × 22 capsule in the switch colour when on, a white knob that
 // slides with the swap motion; its label is not drawn but names it for accessibility. The hand
-// while enabled; Space toggles it when focused.
+// while enabled; a click, or Space or Return when focused, emits `toggled` with the state asked
+// for and leaves `checked` to the caller, whose binding of it stays (the caller stores the state;
+// the switch follows it, and a refused change leaves it as it was).
 Item {
     id: root
     property bool checked: false
@@ -22,10 +24,11 @@ Item {
     Accessible.onPressAction: flip()
     Accessible.onToggleAction: flip()
     Keys.onSpacePressed: flip()
+    Keys.onReturnPressed: flip()
+    Keys.onEnterPressed: flip()
     function flip() {
         if (!enabled) return
-        checked = !checked
-        toggled(checked)
+        toggled(!checked)
     }
     Rectangle {
         objectName: "track"

@@ -15,6 +15,8 @@ Item {
     Accessible.name: "Back to " + title
     Accessible.onPressAction: root.activated()
     Keys.onSpacePressed: root.activated()
+    Keys.onReturnPressed: root.activated()
+    Keys.onEnterPressed: root.activated()
     Row {
         id: row
         spacing: 4

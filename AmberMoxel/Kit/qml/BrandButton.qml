@@ -26,6 +26,7 @@ Item {
     Accessible.onPressAction: if (enabled) root.clicked()
     Keys.onSpacePressed: if (enabled) root.clicked()
     Keys.onReturnPressed: if (enabled) root.clicked()
+    Keys.onEnterPressed: if (enabled) root.clicked()
 
     Item {
         id: face

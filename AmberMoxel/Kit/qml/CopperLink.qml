@@ -19,6 +19,8 @@ Item {
     Accessible.name: text
     Accessible.onPressAction: if (enabled) root.clicked()
     Keys.onSpacePressed: if (enabled) root.clicked()
+    Keys.onReturnPressed: if (enabled) root.clicked()
+    Keys.onEnterPressed: if (enabled) root.clicked()
     Text { id: label; text: root.text; font: Kit.systemFont(root.size, Font.DemiBold); color: Colours.copper; textFormat: Text.PlainText }
     KeyboardRing { objectName: "focusRing"; visible: root.activeFocus; cornerRadius: 4 }
     Hand { active: root.enabled }

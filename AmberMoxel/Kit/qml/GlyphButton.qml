@@ -16,6 +16,8 @@ Item {
     Accessible.name: label
     Accessible.onPressAction: root.clicked()
     Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
     Rectangle { anchors.fill: parent; radius: 7; color: Colours.inkTint(hover.hovered ? 0.08 : 0, Colours.look) }
     SymbolIcon { anchors.centerIn: parent; name: root.symbol; pointSize: 15; weight: Font.Light; color: Colours.ink2 }
     KeyboardRing { objectName: "focusRing"; visible: root.activeFocus; cornerRadius: 7 }

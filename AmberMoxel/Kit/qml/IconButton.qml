@@ -33,6 +33,8 @@ Item {
     Accessible.name: label
     Accessible.onPressAction: if (!root.disabled) root.clicked()
     Keys.onSpacePressed: if (!root.disabled) root.clicked()
+    Keys.onReturnPressed: if (!root.disabled) root.clicked()
+    Keys.onEnterPressed: if (!root.disabled) root.clicked()
 
     Rectangle {
         objectName: "square"

@@ -17,6 +17,8 @@ Item {
     Accessible.description: recording ? "Press the new key" : Kit.plain(label)
     Accessible.onPressAction: root.clicked()
     Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
     KeyFace { id: face; label: root.label; recording: root.recording; hovering: hover.hovered; large: true }
     KeyboardRing { objectName: "focusRing"; visible: root.activeFocus; height: face.height - 3 + 8; cornerRadius: face.r }
     HoverHandler { id: hover }

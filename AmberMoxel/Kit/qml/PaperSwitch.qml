@@ -12,6 +12,6 @@ PaperRow {
         label: root.title
         identifier: root.identifier
         checked: root.isOn
-        onToggled: function(on) { root.isOn = on; root.toggled(on) }
+        onToggled: function(on) { root.toggled(on) }
     }
 }

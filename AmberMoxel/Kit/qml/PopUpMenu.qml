@@ -4,7 +4,8 @@ import AmberMoxel.Kit
 
 // The kit's pop-up: a paper pill showing the chosen entry's title and a chevron; a click, or
 // Space, Return, Enter, Up or Down while focused, opens a menu of the entries placed so that the
-// checked entry lies over the pill; picking writes `selection`. `entries` are
+// checked entry lies over the pill; picking an entry emits `picked` and leaves `selection` to the
+// caller, whose binding of it stays (the caller stores the value; the pill follows). `entries` are
 // {value, title, mark (a symbol name, optional), unavailable (a reason, optional),
 // dividerBefore (optional)}; an unavailable entry is greyed and cannot be picked.
 Item {
@@ -74,8 +75,7 @@ Item {
     }
     function pick(index) {
         if (index < 0 || index >= entries.length || entries[index].unavailable) return
-        selection = entries[index].value
-        picked(selection)
+        picked(entries[index].value)
     }
 
     Controls.Menu {
@@ -101,7 +101,7 @@ Item {
                 required property int index
                 text: modelData.title
                 enabled: !modelData.unavailable
-                checkable: true
+                // Not checkable: a click would flip `checked` and cut its binding to the selection.
                 checked: modelData.value === root.selection
                 onTriggered: root.pick(index)
                 topInset: modelData.dividerBefore && index > 0 ? 9 : 0

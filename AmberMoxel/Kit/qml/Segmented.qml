@@ -4,7 +4,9 @@ import AmberMoxel.Kit
 // The application's segmented control: a capsule track with one text segment per option and a
 // raised thumb that glides (the move motion) to the chosen one. `options` is a list of
 // {value, title}; `selection` is the chosen value (the first option shows as chosen when none
-// matches, without changing it); a click sets it. `compact`: 12.5 pt, 14-point insets, 26 tall.
+// matches, without changing it); a click, or Space or Return on a focused segment, emits `picked`
+// and leaves `selection` to the caller, whose binding of it stays. `compact`: 12.5 pt, 14-point
+// insets, 26 tall.
 // Given less width than it needs (large text), the segments share it and their titles wrap.
 Item {
     id: root
@@ -33,7 +35,9 @@ Item {
     Item {
         id: thumb
         objectName: "thumb"
-        readonly property Item target: segments.children[root.chosenIndex] || null
+        // By the repeater's count, which tells when the segments are made (the row's children
+        // do not always tell, and the thumb then stays empty).
+        readonly property Item target: segmentRepeater.count > root.chosenIndex ? segmentRepeater.itemAt(root.chosenIndex) : null
         x: target ? target.x + 3 : 3
         y: 3
         width: target ? target.width : 0
@@ -42,7 +46,9 @@ Item {
         Behavior on width { enabled: thumb.width > 0; MotionAnimation { motion: Motion.Move } }
         PaperShape {
             x: -outset; y: -outset; width: parent.width + 2 * outset; height: parent.height + 2 * outset
-            radius: -1; fill: Colours.tabOn; edge: Colours.tabOnEdge
+            // On a dark card the raised colour sits too close to the track's: a lighter wash tells
+            // the chosen segment apart.
+            radius: -1; fill: Appearance.dark ? Colours.inkTint(0.2, Colours.look) : Colours.tabOn; edge: Colours.tabOnEdge
             shadowY: 1; shadowBlur: 2; shadowColor: Colours.tabOnShadow
         }
     }
@@ -51,6 +57,7 @@ Item {
         x: 3
         y: 3
         Repeater {
+            id: segmentRepeater
             model: root.options
             Item {
                 id: segment
@@ -69,6 +76,8 @@ Item {
                 Accessible.selected: chosen
                 Accessible.onPressAction: root.pick(modelData.value)
                 Keys.onSpacePressed: root.pick(modelData.value)
+                Keys.onReturnPressed: root.pick(modelData.value)
+                Keys.onEnterPressed: root.pick(modelData.value)
                 Text {
                     id: title
                     anchors.centerIn: parent
@@ -88,7 +97,6 @@ Item {
         }
     }
     function pick(value) {
-        selection = value
         picked(value)
     }
 }

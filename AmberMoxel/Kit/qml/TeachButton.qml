@@ -19,6 +19,8 @@ Item {
     Accessible.name: text
     Accessible.onPressAction: if (enabled) root.clicked()
     Keys.onSpacePressed: if (enabled) root.clicked()
+    Keys.onReturnPressed: if (enabled) root.clicked()
+    Keys.onEnterPressed: if (enabled) root.clicked()
     PaperShape {
         anchors.fill: parent
         radius: -1

@@ -13,6 +13,6 @@ TopicRow {
         identifier: root.identifier
         checked: root.isOn
         anchors.verticalCenter: parent.verticalCenter
-        onToggled: function(on) { root.isOn = on; root.toggled(on) }
+        onToggled: function(on) { root.toggled(on) }
     }
 }

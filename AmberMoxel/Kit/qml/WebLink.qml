@@ -2,7 +2,8 @@ import QtQuick
 import AmberMoxel.Kit
 
 // A link that opens a web page in the user's browser (http, https and mailto only), with the
-// arrow symbol after its title; its tooltip is the address.
+// arrow symbol after its title; its tooltip is the address. Tab reaches it; the kit's ring shows
+// its focus, and Space or Return opens it.
 Item {
     id: root
     property string title
@@ -14,6 +15,10 @@ Item {
     Accessible.name: title
     Accessible.description: "Opens in your browser"
     Accessible.onPressAction: root.open()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.open()
+    Keys.onReturnPressed: root.open()
+    Keys.onEnterPressed: root.open()
     function open() { opened(Kit.openLink(url)) }
     Row {
         id: row
@@ -25,6 +30,7 @@ Item {
             anchors.verticalCenter: label.verticalCenter
         }
     }
+    KeyboardRing { objectName: "focusRing"; visible: root.activeFocus; cornerRadius: 4 }
     Hand { }
     TapHandler { onTapped: root.open() }
     HoverHandler { id: tip }

@@ -2,7 +2,8 @@ import QtQuick
 import AmberMoxel.Kit
 
 // The tab selector: one button per tab on a capsule track; the chosen tab sits on a raised pill
-// that glides to a newly chosen tab. Read as a tab bar named "Sections".
+// that glides to a newly chosen tab. Read as a tab bar named "Sections". Tab reaches each tab in
+// turn; the kit's ring shows the focused one, and Space or Return chooses it.
 Item {
     id: tabs
     property var titles: []
@@ -55,6 +56,13 @@ Item {
                 Accessible.name: modelData
                 Accessible.selected: chosen
                 Accessible.onPressAction: tabs.picked(index)
+                activeFocusOnTab: true
+                Keys.onPressed: function(event) {
+                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        tabs.picked(tab.index)
+                        event.accepted = true
+                    }
+                }
                 Text {
                     id: label
                     anchors.centerIn: parent
@@ -63,6 +71,7 @@ Item {
                     color: tab.chosen ? Colours.ink : Colours.ink2
                     textFormat: Text.PlainText
                 }
+                KeyboardRing { objectName: "focusRing"; visible: tab.activeFocus; cornerRadius: 15 }
                 Hand { anchors.fill: parent }
                 TapHandler { onTapped: tabs.picked(tab.index) }
             }

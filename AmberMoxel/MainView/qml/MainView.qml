@@ -39,13 +39,31 @@ Item {
         Loader {
             id: page
             anchors.fill: parent
-            sourceComponent: view.pageFor(shell ? shell.tab : 1, shell ? shell.addOnsSection : "")
+            // Set, not bound: a page being made can move the window on (a waiting library link
+            // opens its pack), and a binding would then be asked again while it is being set.
+            // Such a move is followed once the page is made.
+            property bool following: false
+            function follow() {
+                if (following) {
+                    Qt.callLater(follow)
+                    return
+                }
+                following = true
+                sourceComponent = view.pageFor(shell ? shell.tab : 1, shell ? shell.addOnsSection : "")
+                following = false
+            }
+            Component.onCompleted: follow()
+            Connections {
+                target: shell
+                ignoreUnknownSignals: true
+                function onTabChanged() { page.follow() }
+                function onAddOnsSectionChanged() { page.follow() }
+            }
         }
     }
 
     ErrorAlert {
-        anchors.fill: parent
-        message: shell ? shell.errorMessage : ""
+        errorText: shell ? shell.errorMessage : ""
         onDismissed: shell.dismissError()
     }
 

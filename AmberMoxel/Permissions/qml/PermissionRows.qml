@@ -63,38 +63,14 @@ Column {
                 title: "Notifications"
                 detail: group.model ? group.model.notificationsDetail : ""
                 customTrailing: true
-                trailing: Row {
+                trailing: Segmented {
                     id: segmented
                     objectName: "notice-channel"
-                    Accessible.role: Accessible.Grouping
+                    compact: true
                     Accessible.name: "Where notifications appear"
-                    spacing: 0
-                    Repeater {
-                        model: [{ value: "menuBar", title: "In app" }, { value: "system", title: "Desktop" }]
-                        delegate: Rectangle {
-                            id: option
-                            required property var modelData
-                            readonly property bool selected: group.model !== undefined && group.model !== null && group.model.channel === option.modelData.value
-                            width: optionText.implicitWidth + 16
-                            height: 22
-                            radius: 5
-                            color: selected ? Colours.inkButton : Colours.tabTrack
-                            Accessible.role: Accessible.RadioButton
-                            Accessible.name: option.modelData.title
-                            Accessible.checked: selected
-                            Text {
-                                id: optionText
-                                anchors.centerIn: parent
-                                text: option.modelData.title
-                                font.pixelSize: 11
-                                color: option.selected ? Colours.onInkButton : Colours.ink
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                onClicked: group.model.channel = option.modelData.value
-                            }
-                        }
-                    }
+                    options: [{ value: "menuBar", title: "In app" }, { value: "system", title: "Desktop" }]
+                    selection: group.model ? group.model.channel : "menuBar"
+                    onPicked: value => { if (group.model) group.model.channel = value }
                 }
             }
             PermissionRow {

@@ -11,6 +11,7 @@ Controls.Popup {
     property var share: null
     padding: 0
     modal: false
+    focus: true
     closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
     background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
     contentItem: SharePopover { share: popup.share }

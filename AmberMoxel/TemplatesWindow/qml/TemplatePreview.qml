@@ -4,7 +4,8 @@ import AmberMoxel.TemplatesWindow
 
 // A template's text as a card shows it: the brand serif at 14, its blanks, choices, fields and
 // section marks as chips, in lines of 23 points on one baseline, cut after `lines` lines with an
-// ellipsis. `words` come from the view's `previewWords`; `spoken` is the text on one line.
+// ellipsis (only the words that can show are made). `words` come from the view's `previewWords`;
+// `spoken` is the text on one line.
 ClampedParagraph {
     id: preview
     property var words: []
@@ -26,7 +27,9 @@ ClampedParagraph {
         textFormat: Text.PlainText
     }
     Repeater {
-        model: preview.words
+        // Only the words the clamped lines can show, and one past them: a long template makes no
+        // item for words that would never be drawn.
+        model: preview.enough(preview.words, preview.face, preview.width, preview.lines)
         // One word: a styled text when it is only text, else its pieces side by side on the
         // serif's baseline.
         Item {
