@@ -366,6 +366,10 @@ void TemplatesView::chooseImport() {
     FileChoice choice;
     choice.mode = FileChoice::Mode::open;
     choice.title = QStringLiteral("Import Templates");
+    // Any file may be chosen; the sentence says which exports are read.
+    choice.message = QString::fromUtf8(
+        "Choose an export from TextExpander, Espanso, Raycast, Alfred, Snippety, Gloss or Text Blaze, Apple's text "
+        "replacements, or a CSV.");
     choice.nameFilters = {QStringLiteral("All files (*)")};
     std::weak_ptr<bool> alive = alive_;
     model_.fileChooser().choose(choice, [this, alive](std::optional<QString> path) {

@@ -217,6 +217,11 @@ TEST(RailState, OneByOthersTurnedOffWaitsUntilOthersAreAllowed) {
     EXPECT_TRUE(rig.extensions().disabled().contains("test.own"));
     EXPECT_EQ(rig.model->errorMessage(), std::optional<std::string>(OthersPermission::toTeach));
 
+    // The alert takes the clicks while it shows: Return, its "OK", puts it away first.
+    QTest::keyClick(rig.quick, Qt::Key_Return);
+    kittest::settle(5);
+    EXPECT_FALSE(rig.model->errorMessage().has_value());
+
     rig.extensions().setAllowThirdParty(true);
     ASSERT_TRUE(railEventually([&] { return rig.forms() == QStringList{"rail-teach"}; })) << rig.forms().join(",").toStdString();
     rig.click("rail-teach");

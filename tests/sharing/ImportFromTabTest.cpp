@@ -70,6 +70,9 @@ TEST(ImportFromTab, AnEspansoFileComesInAsItsCategoryWithTheReport) {
     ASSERT_TRUE(importFromTabDone(view));
     ASSERT_EQ(rig.chooser->asked().size(), 2u);
     EXPECT_EQ(rig.chooser->asked()[1].title, "Import Templates");
+    EXPECT_EQ(rig.chooser->asked()[1].message,
+              "Choose an export from TextExpander, Espanso, Raycast, Alfred, Snippety, Gloss or Text Blaze, Apple's text "
+              "replacements, or a CSV.");
     EXPECT_EQ(rig.model->templates().mine().templates.size(), 3u);
     EXPECT_EQ(view.scopeKind(), "category");
     EXPECT_EQ(view.scopeName(), "Espanso");

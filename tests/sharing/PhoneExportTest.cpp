@@ -250,9 +250,9 @@ TEST(PhoneExportModel, ThePrefixIsReadLive) {
     PhoneExportModel popover(*rig.model, {}, "en", std::nullopt);
     int changes = 0;
     QObject::connect(&popover, &PhoneExportModel::liveChanged, [&] { ++changes; });
-    rig.model->settings().setTemplatePrefix("!");
+    rig.model->settings().setTemplatePrefix(",,");
     EXPECT_GE(changes, 1);
-    EXPECT_EQ(popover.prefix(), "!");
+    EXPECT_EQ(popover.prefix(), ",,");
 }
 
 // The Templates tab offers the export from the menu of all the user's templates, and a route that

@@ -54,6 +54,7 @@ constexpr Cover covers[] = {
     {"libarchive", "libarchive"},
     {"libsecret", "libsecret"},
     {"libhunspell", "Hunspell"},
+    {"liblink-grammar", "Link Grammar"},
     {"libjavascriptcoregtk", "JavaScriptCore"},
     {"libQt6", "Qt 6"},
     {"libatspi", "at-spi2-core"},

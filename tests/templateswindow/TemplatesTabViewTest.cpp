@@ -525,6 +525,23 @@ TEST(TemplatesTabView, ThePlaceMenusItemsCarryTheirHelp) {
     EXPECT_EQ(help.value("Rename" + ellipsis), "");
     QMetaObject::invokeMethod(menu, "close");
     kittest::settle(10);
+
+    // The page's own menu over the category's cards.
+    rig.tab().pick("category", "Sales");
+    kittest::settle(10);
+    QQuickItem* button = rig.find("place-menu");
+    ASSERT_NE(button, nullptr);
+    QObject* pageMenu = button->property("menu").value<QObject*>();
+    ASSERT_NE(pageMenu, nullptr);
+    QMetaObject::invokeMethod(button, "open");
+    kittest::settle(10);
+    const auto pageHelp = menuHelp(pageMenu);
+    EXPECT_EQ(pageHelp.value("Export Category" + ellipsis), pack);
+    EXPECT_EQ(pageHelp.value("Import from Another App" + ellipsis), import);
+    EXPECT_EQ(pageHelp.value("Export for iPhone and iPad" + ellipsis), phone);
+    EXPECT_EQ(pageHelp.value("Move Up"), "");
+    QMetaObject::invokeMethod(pageMenu, "close");
+    kittest::settle(10);
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

@@ -164,6 +164,9 @@ Item {
                     height: visible ? implicitHeight : 0
                     enabled: page.view !== null && page.view.cards.length > 0
                     onTriggered: page.view.exportCategory(placeMenu.name)
+                    Controls.ToolTip.text: "Saves its templates as a pack file, which Amber Moxel learns with Teach from File\u2026"
+                    Controls.ToolTip.visible: hovered
+                    Controls.ToolTip.delay: 600
                 }
                 Controls.MenuSeparator { visible: placeMenu.category; height: visible ? implicitHeight : 0 }
                 DeleteMenuItem {
@@ -177,11 +180,17 @@ Item {
                 Controls.MenuItem {
                     text: "Import from Another App\u2026"
                     onTriggered: page.view.chooseImport()
+                    Controls.ToolTip.text: "TextExpander, Espanso, Raycast, Alfred, Snippety, Gloss or Text Blaze exports, Apple\u2019s text replacements, or a CSV from aText or Typinator."
+                    Controls.ToolTip.visible: hovered
+                    Controls.ToolTip.delay: 600
                 }
                 Controls.MenuItem {
                     text: "Export for iPhone and iPad\u2026"
                     enabled: page.view !== null && page.view.hasOwnTemplates
                     onTriggered: page.phoneExportRequested()
+                    Controls.ToolTip.text: "Your templates with nothing to fill, as Apple\u2019s text replacements, which iCloud takes to your iPhone and iPad."
+                    Controls.ToolTip.visible: hovered
+                    Controls.ToolTip.delay: 600
                 }
             }
             // A learned pack is unlearned from its page: the tab shows all of the user's own first.
