@@ -205,7 +205,11 @@ TEST_F(ExtensionsGalleryDesktop, ANewUserBrowsesSearchesAndAllowsTheCommunity) {
                }).has_value();
     })) << diagnostics();
 
-    // The gate's Allow asks first; the question's own Allow lets the community in.
+    // The gate's Allow asks first; the question's own Allow lets the community in. The search
+    // emptied the shelf above the gate (the built-in writing checker no longer shows), so the
+    // gate is looked for again where it stands now.
+    gate = await("Allow extensions from other people");
+    ASSERT_TRUE(gate) << diagnostics();
     auto allow = find([&](const Element& e) {
         return e.name == "Allow" && e.rect.y >= gate->rect.y && e.rect.y < gate->rect.y + gate->rect.height;
     });
