@@ -501,6 +501,25 @@ QMap<QString, QString> menuHelp(QObject* menu) {
     return help;
 }
 
+// The sidebar's "Browse the library…" reads whole in both of the sidebar's widths.
+TEST(TemplatesTabView, TheLibraryLinkReadsWholeInTheSidebar) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales"});
+    for (bool pageOpen : {false, true}) {
+        SCOPED_TRACE(pageOpen ? "a page open" : "the cards");
+        if (pageOpen) rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        kittest::settle(20);
+        QQuickItem* link = rig.find("browse");
+        ASSERT_NE(link, nullptr);
+        QQuickItem* title = link->findChild<QQuickItem*>("row-title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->property("text").toString(), QString::fromUtf8("Browse the library\u2026"));
+        EXPECT_LE(title->property("contentWidth").toDouble(), title->width() + 0.5) << "it fits";
+        EXPECT_FALSE(title->property("truncated").toBool())
+            << title->width() << " for " << title->property("contentWidth").toDouble() << " at "
+            << title->property("font").value<QFont>().pixelSize() << "px";
+    }
+}
+
 // The place menus' items that say more than their name say it while pointed at: exporting a
 // category, importing and the phone export, in the sidebar's menu and in the page's own.
 TEST(TemplatesTabView, ThePlaceMenusItemsCarryTheirHelp) {

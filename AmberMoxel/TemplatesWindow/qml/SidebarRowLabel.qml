@@ -73,7 +73,10 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 16 - 8 - 8 - trailing.width
             text: row.title
-            elide: Text.ElideRight
+            // A link's fixed words shrink a little rather than lose their end in a narrow sidebar.
+            elide: row.style === "link" ? Text.ElideNone : Text.ElideRight
+            fontSizeMode: row.style === "link" ? Text.HorizontalFit : Text.FixedSize
+            minimumPointSize: 11
             maximumLineCount: 1
             textFormat: Text.PlainText
             font: Kit.systemFont(13.5, row.style === "link" || row.chosen ? Font.DemiBold : Font.Normal)
