@@ -1,75 +1,141 @@
-// Script values crossing out of the engine: the input builds values in a context shared with the
-// other inputs that build values (objects, arrays, long joined strings, shared and cyclic links,
-// getters, proxies, deep nesting, fan-outs), or is script text itself after a leading 0xFF, run
-// in a fresh context. Every value is then converted every way; each
-// conversion must end within its bounds and never copy a text past its limit.
+// Script values crossing out to plain data, over values made up from the input: the same walk
+// the engine's conversions run (Platform/PlainConversion.h), fed a graph of values that no
+// script could build as cheaply — lists and name lists whose lengths lie (negative, NaN, past
+// any bound, larger than what they hold), reads that throw, shared and cyclic links, texts up to
+// 2^30 units, an interrupt that fires part way. Every conversion must end within its bounds,
+// never read on without end, and never copy a text past the bound of plain data.
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
-#include "Linux/JavaScriptCoreEngine.h"
+#include "Platform/PlainConversion.h"
 
 namespace {
 
+using moxel::PlainKind;
 using moxel::ScriptAny;
 using moxel::ScriptValue;
 
-// Turns the input into script text that leaves its values in the array `v`. Every input is
-// held to a small budget: at most `mostOps` steps, texts up to 2^14 units, nesting a few
-// hundred deep, lists short or about the bound. Lengths, fan-outs and nesting still go past the
-// bounds of plain data (10^5 values, 64 levels); a text past 2^23 units is left to the unit
-// tests, since making and measuring one costs its length on every conversion.
-class Builder {
+struct Node {
+    PlainKind kind = PlainKind::undefined;
+    double number = 0;          // a number's value; a string's length in units; a list's length
+    bool lengthThrows = false;  // reading +o.length throws
+    unsigned throwsAt = ~0u;    // reading this item (or member) throws
+    int names = -1;             // the node listing an object's enumerable names (-1: none)
+    bool namesThrow = false;    // enumerating the names throws
+    std::vector<int> links;     // the items an object or list holds, by index, repeated
+};
+
+// The lengths an input can give a list, a name list or a text: small ones, and the edges of
+// the bounds and of the numbers the walk converts.
+double lengthFrom(unsigned n) {
+    constexpr double most = static_cast<double>(ScriptValue::mostPlainValues);
+    constexpr double units = static_cast<double>(ScriptValue::mostPlainUnits);
+    static const double edges[] = {
+        0, 1, 2, 3, 7, 64, 255, 256, 1000, most - 1, most, most + 1, units - 1, units, units + 1,
+        double(1u << 30), 4294967295.0, 4294967296.0, 1e300, -1, -0.0, std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), 0.5, 2.5,
+    };
+    constexpr unsigned count = sizeof edges / sizeof edges[0];
+    // Most lengths are short: a walk to a bound of 10^5 values is slow beside the rest.
+    return n < 240 ? n % 16 : edges[(n - 240 + n / 7) % count];
+}
+
+class Graph {
 public:
-    static constexpr std::size_t mostOps = 96;  // four bytes a step
-
-    explicit Builder(std::string_view bytes) : bytes_(bytes.substr(0, 4 * mostOps)) {}
-
-    std::string source() {
-        std::string out = "var v = [{}, [], 'a'];\n";
-        while (at_ < bytes_.size()) {
-            const unsigned op = next() % 15;
-            const std::string a = index(), b = index();
-            const unsigned n = next();
-            switch (op) {
-            case 0: out += "v.push({});"; break;
-            case 1: out += "v.push([]);"; break;
-            case 2: out += "v.push(String.fromCharCode(" + std::to_string(32 + n % 95) + ").repeat(" + std::to_string(n) + "));"; break;
-            case 3: out += "v.push(typeof " + a + " === 'string' && " + a + ".length < (1 << 13) ? " + a + " + " + a + " : " + b + ");"; break;
-            case 4: out += "try { " + a + "['k" + std::to_string(n % 8) + "'] = " + b + "; } catch (e) {}"; break;
-            case 5: out += "try { " + a + "[" + std::to_string(n) + "] = " + b + "; } catch (e) {}"; break;
-            case 6: out += "try { " + a + ".length = " + std::to_string(length(n)) + "; } catch (e) {}"; break;
-            case 7: out += "v.push([NaN, 1 / 0, -0, 0.5, " + std::to_string(n) + ", null, undefined, true][" + std::to_string(n % 8) + "]);"; break;
-            case 8: out += "try { Object.defineProperty(" + a + ", 'g" + std::to_string(n % 4) +
-                           "', { enumerable: true, get: function () { return " + b + "; } }); } catch (e) {}"; break;
-            case 9: out += "try { v.push(new Proxy(" + a + ", {})); } catch (e) {}"; break;
-            case 10: out += "{ let o = " + a + "; for (let i = 0; i < " + std::to_string(n * 2) + "; i++) o = { a: o }; v.push(o); }"; break;
-            case 11: out += "{ let o = " + a + "; for (let i = 0; i < " + std::to_string(n % 24) + "; i++) o = { l: o, r: o }; v.push(o); }"; break;
-            case 12: out += "v.push(['\\uD800', '\\u00e9', '\\uD83D\\uDE00', 'e\\u0301', '\\u0000'][" + std::to_string(n % 5) + "]);"; break;
-            case 13: out += "try { " + a + ".toString = function () { return " + b + "; }; } catch (e) {}"; break;
-            case 14: out += "try { " + a + "[Symbol.toStringTag] = " + b + "; } catch (e) {}"; break;
-            }
-            out += "\n";
+    explicit Graph(std::string_view bytes) : bytes_(bytes) {
+        const std::size_t count = 1 + next() % 32;
+        nodes_.resize(count);
+        for (Node& node : nodes_) {
+            const unsigned op = next();
+            node.kind = static_cast<PlainKind>(op % 7);
+            node.number = lengthFrom(next());
+            node.lengthThrows = op & 0x10;
+            node.namesThrow = op & 0x20;
+            if (op & 0x40) node.throwsAt = next() % 8;
+            const unsigned links = next() % 6;
+            for (unsigned i = 0; i < links; ++i) node.links.push_back(static_cast<int>(next() % count));
+            node.names = (op & 0x80) ? static_cast<int>(next() % count) : -1;
         }
-        return out + "v";
+        const unsigned stop = next();
+        interruptAfter_ = stop < 200 ? std::numeric_limits<std::size_t>::max() : (stop - 200) * 8;
     }
+
+    std::size_t size() const { return nodes_.size(); }
+    const Node& at(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
+    std::size_t interruptAfter() const { return interruptAfter_; }
 
 private:
-    // Short lengths, or one about the bound of plain data (a list that long is read to its end
-    // or refused before it is read).
-    static std::size_t length(unsigned n) {
-        return n % 4 == 0 ? ScriptValue::mostPlainValues - 1 + n / 4 % 3 : (std::size_t(1) << (n % 12)) - 1;
-    }
     unsigned next() { return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_++]) : 0; }
-    std::string index() { return "v[" + std::to_string(next()) + " % v.length]"; }
 
     std::string_view bytes_;
     std::size_t at_ = 0;
+    std::vector<Node> nodes_;
+    std::size_t interruptAfter_ = 0;
+};
+
+// The graph as a source of values; it counts what the walk asks of it.
+struct Source {
+    using Value = int;
+    using Object = int;
+    using Name = int;
+
+    const Graph& graph;
+    std::size_t reads = 0;         // items, members, lengths and name lists read
+    std::size_t copiedUnits = 0;   // units of texts made whole
+    std::size_t interrupts = 0;
+
+    PlainKind kind(int v) const { return graph.at(v).kind; }
+    bool boolean(int v) const { return graph.at(v).number != 0; }
+    double number(int v) const { return graph.at(v).number; }
+    // A text's length is a whole number below 2^31, whatever the node holds.
+    static double textLength(double n) { return n >= 0 ? std::floor(std::min(n, 2147483647.0)) : 0; }
+    double units(int v) const { return textLength(graph.at(v).number); }
+    std::string text(int v) {
+        const double length = units(v);
+        // A text is made whole only once its length was spent within the bound.
+        if (!(length >= 0) || length > static_cast<double>(ScriptValue::mostPlainUnits)) __builtin_trap();
+        copiedUnits += static_cast<std::size_t>(length);
+        if (copiedUnits > ScriptValue::mostPlainUnits) __builtin_trap();
+        // The count above is what matters; the text itself stands in short.
+        return std::string(static_cast<std::size_t>(std::min(length, 16.0)), 'x');
+    }
+    std::optional<int> object(int v) const {
+        const PlainKind k = kind(v);
+        // Strings, numbers and flags wrap as objects with nothing enumerable; nothing else does.
+        if (k == PlainKind::undefined || k == PlainKind::null) return std::nullopt;
+        return v;
+    }
+    std::optional<double> length(int o) {
+        ++reads;
+        const Node& node = graph.at(o);
+        if (node.lengthThrows) return std::nullopt;
+        return node.kind == PlainKind::array || node.kind == PlainKind::object ? node.number : 0;
+    }
+    std::optional<int> item(int o, unsigned index) {
+        ++reads;
+        const Node& node = graph.at(o);
+        if (index == node.throwsAt) return std::nullopt;
+        if (node.links.empty()) return 0;  // past what it holds: the first value
+        return node.links[index % node.links.size()];
+    }
+    std::optional<int> names(int o) {
+        ++reads;
+        const Node& node = graph.at(o);
+        if (node.namesThrow) return std::nullopt;
+        return node.names < 0 ? 0 : node.names;
+    }
+    int name(int v) const { return v; }
+    static std::string utf8(int name) { return "k" + std::to_string(name); }
+    std::optional<int> member(int o, int name) { return item(o, static_cast<unsigned>(name)); }
+    bool interrupted() { return ++interrupts > graph.interruptAfter(); }
 };
 
 struct Count {
@@ -87,120 +153,61 @@ void measure(const ScriptAny& value, int depth, Count& count) {
     }
 }
 
-void checkPlain(const ScriptAny& value, int levelsAbove) {
-    Count count;
-    measure(value, levelsAbove, count);
+void check(const Count& count) {
     if (count.values > ScriptValue::mostPlainValues + 1) __builtin_trap();
     if (count.depth > ScriptValue::deepestPlain) __builtin_trap();
 }
 
-std::size_t units(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? ((c & 0xF8) == 0xF0 ? 2 : 1) : 0;
-    return n;
+void checkPlain(const ScriptAny& value) {
+    Count count;
+    measure(value, 0, count);
+    check(count);
+}
+
+// A list or dictionary as the object holding it (one value, one level) without copying it.
+template <class Items>
+void checkHeld(const Items& items) {
+    Count count{1, 0};
+    for (const auto& item : items) {
+        if constexpr (std::is_same_v<Items, ScriptAny::List>) measure(item, 1, count);
+        else measure(item.second, 1, count);
+    }
+    check(count);
+}
+
+// A conversion reads each value it keeps once, with a length or a name list per object and
+// the names it counts (each at least a unit): within the bounds, whatever the lengths claim.
+void checkReads(const Source& source) {
+    if (source.reads > 2 * ScriptValue::mostPlainUnits + 4 * ScriptValue::mostPlainValues + 16) __builtin_trap();
 }
 
 }  // namespace
 
-// The shared context outlives each input, and the engine keeps some of its allocations where the
-// leak checker does not look for pointers: its leaks are its own. Inputs are not checked for
-// leaks one by one (the engine's heap grows and shrinks across them, and every check would walk
-// all of it); the check at the end still runs.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjavascriptcoregtk\n"; }
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::vector<char*> arguments(*argv, *argv + *argc);
-    static char noLeakChecks[] = "-detect_leaks=0";
-    arguments.insert(arguments.begin() + 1, noLeakChecks);
-    arguments.push_back(nullptr);
-    *argc = static_cast<int>(arguments.size()) - 1;
-    *argv = arguments.data();
-    return 0;
-}
-
-// One context serves every input that builds values: such an input touches nothing but the
-// values it makes and the global `v`, which the next one replaces, so it runs alike whatever ran
-// before it. Script text may change the globals and prototypes, so it runs in a context of its
-// own; a context is a whole virtual machine, whose making and release cost more than most inputs,
-// so that context serves `scriptsAContext` script inputs before a fresh one replaces it (an input
-// found after another changed the globals still reproduces alone, in a fresh context, in most
-// cases).
-struct Engine {
-    using Clock = std::chrono::steady_clock;
-    static constexpr int scriptsAContext = 64;
-    moxel::JavaScriptCoreEngine engine;
-    Clock::time_point deadline;
-    Clock::time_point measured;
-    std::shared_ptr<moxel::ScriptContext> shared = make();
-    std::shared_ptr<moxel::ScriptContext> scripted;
-    int scripts = 0;
-
-    std::shared_ptr<moxel::ScriptContext> forScript() {
-        if (!scripted || ++scripts % scriptsAContext == 0) scripted = make();
-        return scripted;
-    }
-
-    std::shared_ptr<moxel::ScriptContext> make() {
-        auto context = engine.makeContext();
-        // Script code and conversions end after a moment, or past 256 MiB, as extension scripts'
-        // do. The moment is short: what an input reaches within it is what counts, and a slow
-        // input must not take the place of hundreds of others. Measuring the memory reads the
-        // engine's heap and the process's figures, so it is done only now and then, as the
-        // extension runtime does.
-        moxel::ScriptContext* raw = context.get();
-        context->setInterrupt([this, raw] {
-            const auto now = Clock::now();
-            if (now > deadline) return true;
-            if (now - measured < std::chrono::milliseconds(20)) return false;
-            measured = now;
-            return raw->memoryInUse() > (std::size_t(256) << 20);
-        });
-        context->setExceptionHandler([](std::shared_ptr<ScriptValue> value) {
-            if (auto text = value->toStringWithin(64); text && units(*text) > 64) __builtin_trap();
-        });
-        return context;
-    }
-};
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Engine engines;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const bool script = !bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF;
-    auto context = script ? engines.forScript() : engines.shared;
-    context->setException(nullptr);
-    // Script code stops at the engine's next poll past the deadline (its polls are 50 ms apart).
-    engines.deadline = Engine::Clock::now() + std::chrono::milliseconds(10);
-    auto all = context->evaluateScript(script ? std::string(bytes.substr(1)) : Builder(bytes).source());
-    if (!all) return 0;
-    // Each conversion gets a moment of its own; it asks the interrupt as it begins and after every
-    // few hundred values. Bounded by the counts alone, one conversion could read 10^5 values
-    // through script calls and take what a thousand inputs would.
-    auto moment = [] { engines.deadline = Engine::Clock::now() + std::chrono::milliseconds(1); };
-    moment();
-    auto lengthValue = all->isArray() ? all->forProperty("length") : nullptr;
-    const int32_t length = lengthValue ? std::min(lengthValue->toInt32(), 8) : 0;
-    std::vector<std::shared_ptr<ScriptValue>> values = {all};
-    for (int32_t i = 0; i < length; ++i) values.push_back(all->objectAtIndexedSubscript(i));
-    for (const auto& value : values) {
-        if (!value) continue;
-        moment();
-        checkPlain(value->toObject(), 0);
-        moment();
-        if (auto list = value->toArray()) checkPlain(ScriptAny(*list), 0);
-        moment();
-        if (auto members = value->toDictionary()) checkPlain(ScriptAny(*members), 0);
-        moment();
-        if (auto names = value->propertyNames(); names && names->size() > ScriptValue::mostPlainValues) __builtin_trap();
-        // From the widest bound down: once a text is refused, a narrower bound refuses it too,
-        // and asking again would only make the same long text in the engine once more.
-        moment();
-        auto text = value->toString();
-        if (text && units(*text) > ScriptValue::mostPlainUnits) __builtin_trap();
-        for (std::size_t most : {std::size_t(10'000), std::size_t(160), std::size_t(2), std::size_t(1), std::size_t(0)}) {
-            moment();
-            if (text) text = value->toStringWithin(most);
-            if (!text) break;
-            if (units(*text) > most) __builtin_trap();
+    const Graph graph(std::string_view(reinterpret_cast<const char*>(data), size));
+    for (int root = 0; root < static_cast<int>(std::min<std::size_t>(graph.size(), 2)); ++root) {
+        {
+            Source source{graph};
+            checkPlain(moxel::PlainConversion(source).value(root));
+            checkReads(source);
+        }
+        const PlainKind kind = graph.at(root).kind;
+        if (kind != PlainKind::array && kind != PlainKind::object) continue;
+        {
+            Source source{graph};
+            if (auto list = moxel::PlainConversion(source).list(root)) checkHeld(*list);
+            checkReads(source);
+        }
+        {
+            Source source{graph};
+            if (auto members = moxel::PlainConversion(source).dictionary(root)) checkHeld(*members);
+            checkReads(source);
+        }
+        {
+            Source source{graph};
+            auto names = moxel::PlainConversion(source).names(root);
+            if (names && names->size() > ScriptValue::mostPlainValues) __builtin_trap();
+            checkReads(source);
         }
     }
     return 0;

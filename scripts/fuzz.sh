@@ -11,7 +11,7 @@ out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope vcard feed scriptvalues propertylist miniyaml csvimport alfredarchive teamanswers stylepaste)
+[ ${#targets[@]} -gt 0 ] || targets=(settings stream token envelope vcard feed scriptvalues scriptengine propertylist miniyaml csvimport alfredarchive teamanswers stylepaste)
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang)"; exit 1; }
 mkdir -p "$out"
@@ -24,7 +24,8 @@ declare -A sources=(
     [envelope]="Library/SignedFile.cpp Security/SignedToken.cpp Platform/Base64.cpp Platform/Preferences.cpp Platform/Log.cpp"
     [vcard]="Linux/VCardContactCards.cpp Platform/Preferences.cpp Platform/Log.cpp"
     [feed]="Updater/Appcast.cpp"
-    [scriptvalues]="Linux/JavaScriptCoreEngine.cpp"
+    [scriptvalues]=""
+    [scriptengine]="Linux/JavaScriptCoreEngine.cpp"
     [propertylist]="Imports/PropertyList.cpp Imports/ImportStop.cpp Platform/Base64.cpp Platform/Graphemes.cpp"
     [miniyaml]="Imports/MiniYAML.cpp Imports/ImportStop.cpp Imports/ImportText.cpp Platform/Graphemes.cpp"
     [csvimport]="Imports/CsvImport.cpp Imports/ImportStop.cpp Imports/ImportWriter.cpp Imports/ImportText.cpp Platform/Graphemes.cpp Extensions/IcuPattern.cpp Text/TemplateText.cpp Text/SearchText.cpp Text/IcuLocale.cpp"
@@ -35,7 +36,7 @@ declare -A sources=(
 # Further compile and link flags of a target. JavaScriptCore is built without type information,
 # so the vptr check would take its shared counters (bound to our copies) for foreign objects.
 declare -A extra=(
-    [scriptvalues]="$(pkg-config --cflags --libs javascriptcoregtk-4.1 2>/dev/null || true) -fno-sanitize=vptr"
+    [scriptengine]="$(pkg-config --cflags --libs javascriptcoregtk-4.1 2>/dev/null || true) -fno-sanitize=vptr"
     [alfredarchive]="-larchive"
     [stylepaste]="-I$root/AmberMoxel -fPIC $(pkg-config --cflags --libs Qt6Gui 2>/dev/null || true)"
 )

@@ -1,5 +1,7 @@
 #include "Linux/JavaScriptCoreEngine.h"
 
+#include "Platform/PlainConversion.h"
+
 #include <JavaScriptCore/JavaScript.h>
 #include <unistd.h>
 #include <unicode/unistr.h>
@@ -110,6 +112,7 @@ struct String {
                                            static_cast<size_t>(u.length()));
     }
     explicit String(JSStringRef adopted) : ref(adopted) {}
+    String(String&& other) noexcept : ref(std::exchange(other.ref, nullptr)) {}
     ~String() {
         if (ref) JSStringRelease(ref);
     }
@@ -375,129 +378,54 @@ JSObjectRef objectOf(const StatePtr& state, JSValueRef value) {
     return JSValueToObject(ctx, value, nullptr);
 }
 
-// The bounds of one conversion to plain data (ScriptValue::deepestPlain and the rest); once
-// any is passed, or the context's interrupt asks to stop, the conversion unwinds with nothing.
-struct Budget {
-    int depth = 0;
-    std::size_t values = 0;
-    std::size_t units = 0;
-    bool exceeded = false;
+// The engine's values as a source of plain data (Platform/PlainConversion.h). Every read goes
+// through script code, so getters and proxy traps run under the context's interrupt.
+struct PlainSource {
+    using Value = JSValueRef;
+    using Object = JSObjectRef;
+    using Name = String;
 
-    bool spend(const StatePtr& state, std::size_t moreValues, double moreUnits) {
-        if (exceeded) return false;
-        values += moreValues;
-        units += moreUnits > 0 ? static_cast<std::size_t>(std::min(moreUnits, 1e15)) : 0;
-        // The interrupt is asked as a conversion begins (one begun once the time is up reads
-        // nothing) and then now and then: a getter may run script code for every value.
-        bool ask = state->interrupt && (values == moreValues || (values & 0xFF) < moreValues);
-        exceeded = values > ScriptValue::mostPlainValues || units > ScriptValue::mostPlainUnits ||
-                   (ask && state->interrupt());
-        return !exceeded;
+    const StatePtr& state;
+
+    PlainKind kind(JSValueRef value) const {
+        JSContextRef ctx = state->context;
+        switch (JSValueGetType(ctx, value)) {
+        case kJSTypeUndefined: return PlainKind::undefined;
+        case kJSTypeNull: return PlainKind::null;
+        case kJSTypeBoolean: return PlainKind::boolean;
+        case kJSTypeNumber: return PlainKind::number;
+        case kJSTypeString: return PlainKind::string;
+        default: return JSValueIsArray(ctx, value) ? PlainKind::array : PlainKind::object;
+        }
     }
+    bool boolean(JSValueRef value) const { return JSValueToBoolean(state->context, value); }
+    double number(JSValueRef value) const { return JSValueToNumber(state->context, value, nullptr); }
+    double units(JSValueRef value) const { return lengthOf(state->context, value); }
+    std::string text(JSValueRef value) const { return String(JSValueToStringCopy(state->context, value, nullptr)).utf8(); }
+    std::optional<JSObjectRef> object(JSValueRef value) const {
+        JSObjectRef object = JSValueToObject(state->context, value, nullptr);
+        return object ? std::optional(object) : std::nullopt;
+    }
+    std::optional<double> length(JSObjectRef object) const {
+        JSValueRef length = helper(state, "return +a.length;", {object});
+        return length ? std::optional(JSValueToNumber(state->context, length, nullptr)) : std::nullopt;
+    }
+    std::optional<JSValueRef> item(JSObjectRef object, unsigned index) const {
+        JSValueRef item = helper(state, "return a[b];", {object, JSValueMakeNumber(state->context, index)});
+        return item ? std::optional(item) : std::nullopt;
+    }
+    std::optional<JSValueRef> names(JSObjectRef object) const {
+        JSValueRef list = helper(state, "var n = []; for (var k in a) n.push(k); return n;", {object});
+        return list ? std::optional(list) : std::nullopt;
+    }
+    String name(JSValueRef value) const { return String(JSValueToStringCopy(state->context, value, nullptr)); }
+    static std::string utf8(const String& name) { return name.utf8(); }
+    std::optional<JSValueRef> member(JSObjectRef object, const String& name) const {
+        JSValueRef item = helper(state, "return a[b];", {object, JSValueMakeString(state->context, name.ref)});
+        return item ? std::optional(item) : std::nullopt;
+    }
+    bool interrupted() const { return state->interrupt && state->interrupt(); }
 };
-
-ScriptAny plain(const StatePtr& state, JSValueRef value, std::set<JSObjectRef>& open, Budget& budget);
-
-ScriptAny::List listOf(const StatePtr& state, JSObjectRef object, std::set<JSObjectRef>& open, Budget& budget) {
-    JSContextRef ctx = state->context;
-    ScriptAny::List list;
-    JSValueRef lengthValue = helper(state, "return +a.length;", {object});
-    if (!lengthValue) return list;
-    double length = JSValueToNumber(ctx, lengthValue, nullptr);
-    if (!(length > 0)) return list;
-    // Every item is a value: a length past the budget fails before anything is read.
-    if (!(length <= static_cast<double>(ScriptValue::mostPlainValues - std::min(budget.values, ScriptValue::mostPlainValues)))) {
-        budget.exceeded = true;
-        return list;
-    }
-    list.reserve(static_cast<std::size_t>(length));
-    for (unsigned i = 0; i < static_cast<unsigned>(length) && !budget.exceeded; ++i) {
-        JSValueRef item = helper(state, "return a[b];", {object, JSValueMakeNumber(ctx, i)});
-        if (!item) break;
-        list.push_back(plain(state, item, open, budget));
-    }
-    return list;
-}
-
-// The enumerable property names of an object (as for-in lists them), within what is left of
-// the budget; read through script code, since a proxy's traps are script code.
-std::optional<std::vector<JSStringRef>> namesOf(const StatePtr& state, JSObjectRef object, Budget& budget) {
-    JSContextRef ctx = state->context;
-    JSValueRef list = budget.spend(state, 0, 0)
-                          ? helper(state, "var n = []; for (var k in a) n.push(k); return n;", {object})
-                          : nullptr;
-    JSValueRef lengthValue = list && JSValueIsObject(ctx, list) ? helper(state, "return +a.length;", {list}) : nullptr;
-    double count = lengthValue ? JSValueToNumber(ctx, lengthValue, nullptr) : 0;
-    if (!(count <= static_cast<double>(ScriptValue::mostPlainValues - std::min(budget.values, ScriptValue::mostPlainValues)))) {
-        budget.exceeded = true;
-        return std::nullopt;
-    }
-    if (!list || !lengthValue) return std::vector<JSStringRef>{};
-    std::vector<JSStringRef> out;
-    for (unsigned i = 0; i < static_cast<unsigned>(count); ++i) {
-        JSValueRef name = helper(state, "return a[b];", {list, JSValueMakeNumber(ctx, i)});
-        if (!name || !JSValueIsString(ctx, name)) continue;
-        if (!budget.spend(state, 0, lengthOf(ctx, name))) break;
-        out.push_back(JSValueToStringCopy(ctx, name, nullptr));
-    }
-    if (budget.exceeded) {
-        for (JSStringRef name : out) JSStringRelease(name);
-        return std::nullopt;
-    }
-    return out;
-}
-
-ScriptAny::Dictionary dictionaryOf(const StatePtr& state, JSObjectRef object, std::set<JSObjectRef>& open,
-                                   Budget& budget) {
-    JSContextRef ctx = state->context;
-    ScriptAny::Dictionary dictionary;
-    auto names = namesOf(state, object, budget);
-    if (!names) return dictionary;
-    for (JSStringRef name : *names) {
-        String held(name);  // released with this turn
-        if (budget.exceeded) continue;
-        JSValueRef item = helper(state, "return a[b];", {object, JSValueMakeString(ctx, name)});
-        if (!item) continue;
-        ScriptAny converted = plain(state, item, open, budget);
-        if (converted.isNothing()) continue;  // undefined members are left out
-        dictionary.emplace(held.utf8(), std::move(converted));
-    }
-    return dictionary;
-}
-
-ScriptAny plain(const StatePtr& state, JSValueRef value, std::set<JSObjectRef>& open, Budget& budget) {
-    JSContextRef ctx = state->context;
-    if (!budget.spend(state, 1, 0)) return {};
-    switch (JSValueGetType(ctx, value)) {
-    case kJSTypeUndefined:
-        return {};
-    case kJSTypeNull:
-        return ScriptAny::Null{};
-    case kJSTypeBoolean:
-        return JSValueToBoolean(ctx, value);
-    case kJSTypeNumber:
-        return JSValueToNumber(ctx, value, nullptr);
-    case kJSTypeString: {
-        if (!budget.spend(state, 0, lengthOf(ctx, value))) return {};
-        return String(JSValueToStringCopy(ctx, value, nullptr)).utf8();
-    }
-    default:
-        break;
-    }
-    JSObjectRef object = JSValueToObject(ctx, value, nullptr);
-    if (!object || open.count(object)) return {};  // a cycle is cut where it closes
-    if (budget.depth >= ScriptValue::deepestPlain) {
-        budget.exceeded = true;
-        return {};
-    }
-    open.insert(object);
-    ++budget.depth;
-    ScriptAny result = JSValueIsArray(ctx, value) ? ScriptAny(listOf(state, object, open, budget))
-                                                  : ScriptAny(dictionaryOf(state, object, open, budget));
-    --budget.depth;
-    open.erase(object);
-    return result;
-}
 
 // Script functions that call native code: the object's private data is the native function.
 struct Native {
@@ -608,43 +536,29 @@ std::optional<std::string> JavaScriptCoreValue::toStringWithin(std::size_t units
 }
 
 ScriptAny JavaScriptCoreValue::toObject() {
-    std::set<JSObjectRef> open;
-    Budget budget;
-    ScriptAny result = plain(state_, value_, open, budget);
-    return budget.exceeded ? ScriptAny() : result;
+    PlainSource source{state_};
+    return PlainConversion(source).value(value_);
 }
 
 std::optional<ScriptAny::List> JavaScriptCoreValue::toArray() {
     if (!isObject()) return std::nullopt;
-    std::set<JSObjectRef> open;
-    Budget budget;
-    JSObjectRef object = JSValueToObject(state_->context, value_, nullptr);
-    open.insert(object);
-    budget.depth = 1;
-    ScriptAny::List list = listOf(state_, object, open, budget);
-    if (budget.exceeded) return std::nullopt;
-    return list;
+    PlainSource source{state_};
+    return PlainConversion(source).list(JSValueToObject(state_->context, value_, nullptr));
 }
 
 std::optional<ScriptAny::Dictionary> JavaScriptCoreValue::toDictionary() {
     if (!isObject()) return std::nullopt;
-    std::set<JSObjectRef> open;
-    Budget budget;
-    JSObjectRef object = JSValueToObject(state_->context, value_, nullptr);
-    open.insert(object);
-    budget.depth = 1;
-    ScriptAny::Dictionary dictionary = dictionaryOf(state_, object, open, budget);
-    if (budget.exceeded) return std::nullopt;
-    return dictionary;
+    PlainSource source{state_};
+    return PlainConversion(source).dictionary(JSValueToObject(state_->context, value_, nullptr));
 }
 
 std::optional<std::vector<std::string>> JavaScriptCoreValue::propertyNames() {
     if (!isObject()) return std::nullopt;
-    Budget budget;
-    auto names = namesOf(state_, JSValueToObject(state_->context, value_, nullptr), budget);
+    PlainSource source{state_};
+    auto names = PlainConversion(source).names(JSValueToObject(state_->context, value_, nullptr));
     if (!names) return std::nullopt;
     std::vector<std::string> out;
-    for (JSStringRef name : *names) out.push_back(String(name).utf8());
+    for (const String& name : *names) out.push_back(name.utf8());
     return out;
 }
 

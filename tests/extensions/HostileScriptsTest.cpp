@@ -98,6 +98,31 @@ TEST(HostileValues, ConversionsStopAtTheirBoundsInsteadOfTheStack) {
     EXPECT_EQ(cycle->toObject(), ScriptAny(ScriptAny::Dictionary{{"n", 1.0}}));
 }
 
+// Members whose reads throw spend none of the value bound: a conversion walking many of them
+// still asks the interrupt, and ends when it says so.
+TEST(HostileValues, AConversionOfThrowingMembersStillStopsWhenInterrupted) {
+    auto context = makeContext();
+    context->evaluateScript(
+        "var names = []; for (var i = 0; i < 1000; i++) names.push('k' + i);"
+        "var throwing = function () { return new Proxy({}, {"
+        "  ownKeys: function () { return names; },"
+        "  getOwnPropertyDescriptor: function () { return { enumerable: true, configurable: true, value: 1 }; },"
+        "  get: function () { throw 1; } }); };"
+        "var outer = {}; for (var j = 0; j < 10; j++) outer['p' + j] = throwing();");
+    auto outer = context->objectForKeyedSubscript("outer");
+    int asked = 0;
+    context->setInterrupt([&] { return ++asked > 1; });
+    EXPECT_TRUE(outer->toObject().isNothing());
+    EXPECT_GT(asked, 1);
+    context->setInterrupt({});
+    context->setException(nullptr);
+    // Without an interrupt the same walk ends on its own, each throwing member left out.
+    auto members = outer->toDictionary();
+    ASSERT_TRUE(members);
+    EXPECT_EQ(members->size(), 10u);
+    EXPECT_EQ(members->at("p0"), ScriptAny(ScriptAny::Dictionary{}));
+}
+
 TEST(HostileValues, LongTextsAreMeasuredBeforeTheyAreCopied) {
     auto context = makeContext();
     context->evaluateScript(doubled("long", 27) +
