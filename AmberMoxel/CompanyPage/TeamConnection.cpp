@@ -1,6 +1,7 @@
 #include "CompanyPage/TeamConnection.h"
 
 #include "CompanyPage/CompanyMembershipSource.h"
+#include "Fill/CompanyDetailsToken.h"
 #include "Platform/Log.h"
 #include "Team/DeviceIdentifier.h"
 
@@ -29,6 +30,15 @@ std::shared_ptr<CompanyTeamService> TeamConnection::make(const Inputs& inputs) {
     };
     service.device = DeviceIdentifier::fromFile(inputs.machineID).value_or("");
     service.publicKey = inputs.configuration.teamKey();
+    // The company's details come as a token signed with the team's key, for this team alone.
+    service.companyDetails = [](const std::string& token, const P256PublicKey& key,
+                                const std::string& lid) -> std::optional<CompanyDetails> {
+        try {
+            return CompanyDetailsToken::verify(token, key, lid);
+        } catch (CompanyDetailsToken::Failure) {
+            return std::nullopt;
+        }
+    };
     return std::make_shared<CompanyTeamService>(std::move(service));
 }
 

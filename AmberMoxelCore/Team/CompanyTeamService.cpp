@@ -32,7 +32,7 @@ std::optional<CompanyDetails> CompanyTeamService::companyDetails(const std::stri
     if (!inputs_.publicKey || !inputs_.membership || !inputs_.companyDetails) return std::nullopt;
     try {
         return inputs_.companyDetails(token, *inputs_.publicKey, inputs_.membership->lid);
-    } catch (const std::exception&) {
+    } catch (...) {  // a reader's refusal may be any type (the token reader throws its Failure)
         return std::nullopt;
     }
 }

@@ -253,3 +253,37 @@ TEST(TeamAppModel, APackFileIsACommunityPackUnderThePolicy) {
         EXPECT_EQ(model.templates().expanding("ff").has_value(), c.learns) << c.what;
     }
 }
+
+// The company's details arrive with the team's packs, signed with the team's key for this team:
+// the store keeps them for fills, and a token signed for another team or by another key is refused.
+TEST(TeamAppModel, TheCompanysSignedDetailsReachTheStore) {
+    auto detailsFor = [](const std::string& lid, const std::string& name) {
+        return json{{"aud", "ambermoxel"}, {"lid", lid}, {"v", 3}, {"saved", "2026-10-19T09:00:00.000Z"},
+                    {"body", json{{"name", name}}.dump()}, {"kid", "test"}}
+            .dump();
+    };
+    struct Case {
+        const char* what;
+        std::string lid;
+        bool byTheCompany;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"signed for this team", "lid-1", true, true},
+        {"signed for another team", "lid-2", true, false},
+        {"signed by another key", "lid-1", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompanyComputer computer;
+        computer.keyring->set(TeamConnection::tokenSecret(), std::string("team-token-1"));
+        computer.make();
+        const std::string& key = c.byTheCompany ? computer.company.privatePEM : computer.stranger.privatePEM;
+        json reply = {{"packs", json::array()}, {"company", signToken("amc1", detailsFor(c.lid, "Harbour Tiles"), key)}};
+        computer.server.on(packsPath, TlsStandIn::Reply{200, {}, reply.dump()});
+        computer.update();
+        const auto& company = computer.model->templates().company();
+        ASSERT_EQ(company.has_value(), c.kept);
+        if (c.kept) EXPECT_EQ(company->value("name"), "Harbour Tiles");
+    }
+}
