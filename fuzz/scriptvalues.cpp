@@ -3,7 +3,9 @@
 // script could build as cheaply — lists and name lists whose lengths lie (negative, NaN, past
 // any bound, larger than what they hold), reads that throw, shared and cyclic links, texts up to
 // 2^30 units, an interrupt that fires part way. Every conversion must end within its bounds,
-// never read on without end, and never copy a text past the bound of plain data.
+// never read on without end, and never copy a text past its bound. Most inputs set small bounds
+// (a few hundred values), which the walk meets as it meets those of plain data, at a thousandth of
+// the cost; an input starting with 0 keeps the bounds of plain data.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -33,12 +35,20 @@ struct Node {
     std::vector<int> links;     // the items an object or list holds, by index, repeated
 };
 
+// The bounds an input is converted under: mostly small ones, so that an input reaches them in a
+// few hundred values and thousands run a second; an input that starts with 0 has those of plain
+// data.
+moxel::PlainBounds boundsFrom(unsigned n, unsigned m) {
+    if (n == 0) return {};
+    return {1 + static_cast<int>(n % 64), 1 + m * 4, 1 + m * 64};
+}
+
 // The lengths an input can give a list, a name list or a text: small ones, and the edges of
 // the bounds and of the numbers the walk converts.
-double lengthFrom(unsigned n) {
-    constexpr double most = static_cast<double>(ScriptValue::mostPlainValues);
-    constexpr double units = static_cast<double>(ScriptValue::mostPlainUnits);
-    static const double edges[] = {
+double lengthFrom(unsigned n, const moxel::PlainBounds& bounds) {
+    const double most = static_cast<double>(bounds.values);
+    const double units = static_cast<double>(bounds.units);
+    const double edges[] = {
         0, 1, 2, 3, 7, 64, 255, 256, 1000, most - 1, most, most + 1, units - 1, units, units + 1,
         double(1u << 30), 4294967295.0, 4294967296.0, 1e300, -1, -0.0, std::numeric_limits<double>::infinity(),
         std::numeric_limits<double>::quiet_NaN(), 0.5, 2.5,
@@ -51,12 +61,14 @@ double lengthFrom(unsigned n) {
 class Graph {
 public:
     explicit Graph(std::string_view bytes) : bytes_(bytes) {
+        const unsigned a = next();
+        bounds_ = boundsFrom(a, next());
         const std::size_t count = 1 + next() % 32;
         nodes_.resize(count);
         for (Node& node : nodes_) {
             const unsigned op = next();
             node.kind = static_cast<PlainKind>(op % 7);
-            node.number = lengthFrom(next());
+            node.number = lengthFrom(next(), bounds_);
             node.lengthThrows = op & 0x10;
             node.namesThrow = op & 0x20;
             if (op & 0x40) node.throwsAt = next() % 8;
@@ -71,12 +83,14 @@ public:
     std::size_t size() const { return nodes_.size(); }
     const Node& at(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
     std::size_t interruptAfter() const { return interruptAfter_; }
+    const moxel::PlainBounds& bounds() const { return bounds_; }
 
 private:
     unsigned next() { return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_++]) : 0; }
 
     std::string_view bytes_;
     std::size_t at_ = 0;
+    moxel::PlainBounds bounds_;
     std::vector<Node> nodes_;
     std::size_t interruptAfter_ = 0;
 };
@@ -101,9 +115,9 @@ struct Source {
     std::string text(int v) {
         const double length = units(v);
         // A text is made whole only once its length was spent within the bound.
-        if (!(length >= 0) || length > static_cast<double>(ScriptValue::mostPlainUnits)) __builtin_trap();
+        if (!(length >= 0) || length > static_cast<double>(graph.bounds().units)) __builtin_trap();
         copiedUnits += static_cast<std::size_t>(length);
-        if (copiedUnits > ScriptValue::mostPlainUnits) __builtin_trap();
+        if (copiedUnits > graph.bounds().units) __builtin_trap();
         // The count above is what matters; the text itself stands in short.
         return std::string(static_cast<std::size_t>(std::min(length, 16.0)), 'x');
     }
@@ -153,32 +167,33 @@ void measure(const ScriptAny& value, int depth, Count& count) {
     }
 }
 
-void check(const Count& count) {
-    if (count.values > ScriptValue::mostPlainValues + 1) __builtin_trap();
-    if (count.depth > ScriptValue::deepestPlain) __builtin_trap();
+void check(const Count& count, const moxel::PlainBounds& bounds) {
+    if (count.values > bounds.values + 1) __builtin_trap();
+    if (count.depth > bounds.deepest) __builtin_trap();
 }
 
-void checkPlain(const ScriptAny& value) {
+void checkPlain(const ScriptAny& value, const moxel::PlainBounds& bounds) {
     Count count;
     measure(value, 0, count);
-    check(count);
+    check(count, bounds);
 }
 
 // A list or dictionary as the object holding it (one value, one level) without copying it.
 template <class Items>
-void checkHeld(const Items& items) {
+void checkHeld(const Items& items, const moxel::PlainBounds& bounds) {
     Count count{1, 0};
     for (const auto& item : items) {
         if constexpr (std::is_same_v<Items, ScriptAny::List>) measure(item, 1, count);
         else measure(item.second, 1, count);
     }
-    check(count);
+    check(count, bounds);
 }
 
 // A conversion reads each value it keeps once, with a length or a name list per object and
 // the names it counts (each at least a unit): within the bounds, whatever the lengths claim.
 void checkReads(const Source& source) {
-    if (source.reads > 2 * ScriptValue::mostPlainUnits + 4 * ScriptValue::mostPlainValues + 16) __builtin_trap();
+    const moxel::PlainBounds& bounds = source.graph.bounds();
+    if (source.reads > 2 * bounds.units + 4 * bounds.values + 16) __builtin_trap();
 }
 
 }  // namespace
@@ -188,25 +203,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int root = 0; root < static_cast<int>(std::min<std::size_t>(graph.size(), 2)); ++root) {
         {
             Source source{graph};
-            checkPlain(moxel::PlainConversion(source).value(root));
+            checkPlain(moxel::PlainConversion(source, graph.bounds()).value(root), graph.bounds());
             checkReads(source);
         }
         const PlainKind kind = graph.at(root).kind;
         if (kind != PlainKind::array && kind != PlainKind::object) continue;
         {
             Source source{graph};
-            if (auto list = moxel::PlainConversion(source).list(root)) checkHeld(*list);
+            if (auto list = moxel::PlainConversion(source, graph.bounds()).list(root)) checkHeld(*list, graph.bounds());
             checkReads(source);
         }
         {
             Source source{graph};
-            if (auto members = moxel::PlainConversion(source).dictionary(root)) checkHeld(*members);
+            if (auto members = moxel::PlainConversion(source, graph.bounds()).dictionary(root)) checkHeld(*members, graph.bounds());
             checkReads(source);
         }
         {
             Source source{graph};
-            auto names = moxel::PlainConversion(source).names(root);
-            if (names && names->size() > ScriptValue::mostPlainValues) __builtin_trap();
+            auto names = moxel::PlainConversion(source, graph.bounds()).names(root);
+            if (names && names->size() > graph.bounds().values) __builtin_trap();
             checkReads(source);
         }
     }

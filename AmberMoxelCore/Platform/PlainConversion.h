@@ -1,6 +1,6 @@
 #pragma once
 
-// Script values to plain data (ScriptAny), within the bounds ScriptValue states: at most
+// Script values to plain data (ScriptAny), within the bounds ScriptValue states (`PlainBounds`): at most
 // `deepestPlain` levels, `mostPlainValues` values and `mostPlainUnits` UTF-16 units of keys and
 // texts. Past any bound, or when the source's interrupt asks to stop, the conversion unwinds and
 // answers nothing. The walk is written once over a source of values, so that an engine's
@@ -31,6 +31,13 @@ namespace moxel {
 
 enum class PlainKind { undefined, null, boolean, number, string, array, object };
 
+// The bounds of one conversion: those of plain data, unless a test of the walk asks for others.
+struct PlainBounds {
+    int deepest = ScriptValue::deepestPlain;
+    std::size_t values = ScriptValue::mostPlainValues;
+    std::size_t units = ScriptValue::mostPlainUnits;
+};
+
 template <class Source>
 class PlainConversion {
 public:
@@ -38,7 +45,7 @@ public:
     using Object = typename Source::Object;
     using Name = typename Source::Name;
 
-    explicit PlainConversion(Source& source) : source_(source) {}
+    explicit PlainConversion(Source& source, PlainBounds bounds = {}) : source_(source), bounds_(bounds) {}
 
     // The whole value as plain data; nothing past a bound.
     ScriptAny value(Value v) {
@@ -68,7 +75,7 @@ public:
 private:
     // What is left of the value bound.
     double valuesLeft() const {
-        return static_cast<double>(ScriptValue::mostPlainValues - std::min(values_, ScriptValue::mostPlainValues));
+        return static_cast<double>(bounds_.values - std::min(values_, bounds_.values));
     }
 
     bool spend(std::size_t moreValues, double moreUnits) {
@@ -78,7 +85,7 @@ private:
         // The interrupt is asked as a conversion begins (one begun once the time is up reads
         // nothing) and then now and then: a getter may run script code for every value.
         const bool ask = values_ == moreValues || (values_ & 0xFF) < moreValues;
-        exceeded_ = values_ > ScriptValue::mostPlainValues || units_ > ScriptValue::mostPlainUnits ||
+        exceeded_ = values_ > bounds_.values || units_ > bounds_.units ||
                     (ask && source_.interrupted());
         return !exceeded_;
     }
@@ -112,7 +119,7 @@ private:
         }
         std::optional<Object> o = source_.object(v);
         if (!o || open_.count(*o)) return {};  // a cycle is cut where it closes
-        if (depth_ >= ScriptValue::deepestPlain) {
+        if (depth_ >= bounds_.deepest) {
             exceeded_ = true;
             return {};
         }
@@ -182,6 +189,7 @@ private:
     }
 
     Source& source_;
+    PlainBounds bounds_;
     std::set<Object> open_;
     int depth_ = 0;
     std::size_t values_ = 0;
