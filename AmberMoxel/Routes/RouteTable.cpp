@@ -26,7 +26,6 @@ void RouteTable::addTab(MainTab tab, QString title) {
     for (const auto& [known, _] : tabs_)
         if (known == tab) throw std::logic_error(std::string("The tab ") + rawValue(tab) + " is registered twice.");
     tabs_.emplace_back(tab, std::move(title));
-    std::stable_sort(tabs_.begin(), tabs_.end(), [](const auto& a, const auto& b) { return int(a.first) < int(b.first); });
 }
 
 void RouteTable::addPage(Page page) {
@@ -71,11 +70,30 @@ QStringList RouteTable::tabTitles() const {
     return titles;
 }
 
-QString RouteTable::pageFor(int tab, const QString& section) const {
+int RouteTable::tabIndex(MainTab tab) const {
+    for (std::size_t i = 0; i < tabs_.size(); ++i)
+        if (tabs_[i].first == tab) return int(i);
+    return -1;
+}
+
+std::optional<MainTab> RouteTable::tabAt(int index) const {
+    if (index < 0 || std::size_t(index) >= tabs_.size()) return std::nullopt;
+    return tabs_[std::size_t(index)].first;
+}
+
+std::optional<MainTab> RouteTable::tabNamed(const std::string& name) const {
+    const std::optional<MainTab> tab = mainTab(name);
+    if (!tab || tabIndex(*tab) < 0) return std::nullopt;
+    return tab;
+}
+
+QString RouteTable::pageFor(int index, const QString& section) const {
+    const std::optional<MainTab> tab = tabAt(index);
+    if (!tab) return {};
     const std::string wanted = section.toStdString();
     const Page* any = nullptr;
     for (const auto& page : pages_) {
-        if (!page.tab || int(*page.tab) != tab) continue;
+        if (page.tab != tab) continue;
         if (page.sections.empty()) any = &page;
         if (std::find(page.sections.begin(), page.sections.end(), wanted) != page.sections.end())
             return QString::fromUtf8(root) + QString::fromStdString(page.source);

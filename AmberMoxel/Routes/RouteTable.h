@@ -72,16 +72,22 @@ public:
     ~RouteTable() override;
 
     // Registration; a name registered twice, a tab or a tab's section given two pages, or a model
-    // with no way to make it throws std::logic_error.
+    // with no way to make it throws std::logic_error. Tabs show in the order they are added; a
+    // tab's place (its index) is where the header, the View menu and Ctrl+1 … show it.
     void addTab(MainTab tab, QString title);
     void addPage(Page page);
     void addWindow(Window window);
 
     // The titles of the tabs, in tab order.
     QStringList tabTitles() const;
-    // The file a tab shows at `section`, as a URL: the tab's page that names the section, else
-    // its page that names none; empty when neither is registered.
-    Q_INVOKABLE QString pageFor(int tab, const QString& section) const;
+    // A tab's place in the order, -1 when it has none; the tab at a place; a tab by its route
+    // name ("home", "write", "templates", "addOns", "settings"), when the table has it.
+    int tabIndex(MainTab tab) const;
+    std::optional<MainTab> tabAt(int index) const;
+    std::optional<MainTab> tabNamed(const std::string& name) const;
+    // The file the tab at place `index` shows at `section`, as a URL: the tab's page that names
+    // the section, else its page that names none; empty when neither is registered.
+    Q_INVOKABLE QString pageFor(int index, const QString& section) const;
     // The file of the page named `name`, as a URL; empty when there is none.
     Q_INVOKABLE QString source(const QString& name) const;
     std::vector<std::string> pageNames() const;

@@ -96,12 +96,22 @@ void MainWindow::forceDark() {
 
 bool MainWindow::onboarding() const { return !model_.onboardingComplete(); }
 
-int MainWindow::tab() const { return int(model_.tab()); }
+int MainWindow::tab() const { return routes_.tabIndex(model_.tab()); }
 
-void MainWindow::setTab(int tab) {
-    if (tab < 0 || tab > int(MainTab::settings)) return;
-    if (MainTab(tab) != model_.tab()) model_.invalidate(false);
-    model_.setTab(MainTab(tab));
+void MainWindow::setTab(int index) {
+    const std::optional<MainTab> tab = routes_.tabAt(index);
+    if (!tab) return;
+    if (*tab != model_.tab()) model_.invalidate(false);
+    model_.setTab(*tab);
+}
+
+QString MainWindow::tabName() const { return QString::fromUtf8(rawValue(model_.tab())); }
+
+bool MainWindow::showTab(const QString& name) {
+    const std::optional<MainTab> tab = routes_.tabNamed(name.toStdString());
+    if (!tab) return false;
+    setTab(routes_.tabIndex(*tab));
+    return true;
 }
 
 QString MainWindow::addOnsSection() const {

@@ -37,6 +37,7 @@ class MainWindow final : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(bool onboarding READ onboarding NOTIFY onboardingChanged)
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QString tabName READ tabName NOTIFY tabChanged)
     Q_PROPERTY(QString addOnsSection READ addOnsSection NOTIFY tabChanged)
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
     Q_PROPERTY(moxel::RouteTable* routes READ routes CONSTANT)
@@ -78,10 +79,14 @@ public:
     void forceDark();
 
     bool onboarding() const;
-    // The shown tab (home, write, templates, add-ons, settings as 0 … 4); setting it is a click on
-    // a tab: sections and routes stay as they were.
+    // The shown tab, by its place in the route table's order; setting it is a click on a tab:
+    // sections and routes stay as they were. A place the table has no tab for changes nothing.
     int tab() const;
-    void setTab(int tab);
+    void setTab(int index);
+    // The same by the tab's route name ("home", "write", "templates", "addOns", "settings"); false
+    // for a name the table has no tab for.
+    QString tabName() const;
+    Q_INVOKABLE bool showTab(const QString& name);
     // "model", "extensions", "phrasebooks" or "" (the Add-ons tab's main page).
     QString addOnsSection() const;
     QStringList tabTitles() const { return routes_.tabTitles(); }

@@ -70,7 +70,7 @@ struct KitInMainViewRig {
 TEST(KitInMainView, TabFromTheStartOfHomeReachesTheTabsThenTheFinderThenTryIt) {
     KitInMainViewRig rig;
     ASSERT_TRUE(rig.quick);
-    ASSERT_EQ(rig.window->tab(), 0) << "Home";
+    ASSERT_EQ(rig.window->tabName(), "home");
     rig.quick->contentItem()->forceActiveFocus();
     QStringList order;
     QStringList bare;
@@ -99,8 +99,9 @@ TEST(KitInMainView, ReturnOrSpaceOnAFocusedTabOpensIt) {
     struct Case {
         const char* tab;
         Qt::Key key;
-        int index;
-    } cases[] = {{"tab-Templates", Qt::Key_Return, 2}, {"tab-Settings", Qt::Key_Space, 4}, {"tab-Write", Qt::Key_Enter, 1}};
+        const char* shown;
+    } cases[] = {{"tab-Templates", Qt::Key_Return, "templates"}, {"tab-Settings", Qt::Key_Space, "settings"},
+                 {"tab-Write", Qt::Key_Enter, "write"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab);
         QQuickItem* tab = kittest::Scene::find(rig.quick->contentItem(), c.tab);
@@ -108,7 +109,7 @@ TEST(KitInMainView, ReturnOrSpaceOnAFocusedTabOpensIt) {
         tab->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(rig.quick, c.key);
         kittest::settle(3);
-        EXPECT_EQ(rig.window->tab(), c.index);
+        EXPECT_EQ(rig.window->tabName(), c.shown);
     }
 }
 
@@ -123,7 +124,7 @@ TEST(KitInMainView, TheErrorAlertTakesClicksAndReturn) {
     ASSERT_TRUE(tab);
     QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint());
     kittest::settle(3);
-    EXPECT_EQ(rig.window->tab(), 0) << "a click went through the alert";
+    EXPECT_EQ(rig.window->tabName(), "home") << "a click went through the alert";
     EXPECT_TRUE(rig.model->errorMessage().has_value());
     QTest::keyClick(rig.quick, Qt::Key_Return);
     kittest::settle(3);

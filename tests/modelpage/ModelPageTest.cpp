@@ -301,7 +301,7 @@ TEST(ModelPageUpkeep, DownloadedRowOffersRemoveAndTheCardTriesTheScratchpad) {
     const QVariantMap card = page->inUse();
     EXPECT_FALSE(card.value("title").toString().isEmpty());
     page->openScratchpad();
-    EXPECT_EQ(rig.window->tab(), 1);
+    EXPECT_EQ(rig.window->tabName(), "write");
 
     rig.model->inference().stop();
     page->act("small-writer", "Remove");

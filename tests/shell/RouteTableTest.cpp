@@ -24,7 +24,7 @@ const std::string root = RouteTable::root;
 
 // The file the table names for a tab and section, as text that a failure prints readably.
 std::string pageFor(const RouteTable& routes, MainTab tab, const char* section) {
-    return routes.pageFor(int(tab), section).toStdString();
+    return routes.pageFor(routes.tabIndex(tab), section).toStdString();
 }
 
 TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
@@ -56,6 +56,30 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
     EXPECT_EQ(routes.pageFor(5, ""), QString());
     EXPECT_EQ(routes.source("wizard").toStdString(), root + "MainView/qml/WizardPage.qml");
     EXPECT_EQ(routes.source("about"), QString()) << "a window has no page file";
+}
+
+// The table owns the tabs' order: a tab shows where it was added, whatever its name, so a new
+// tab placed before Settings moves Settings along instead of being lost past it.
+TEST(RouteTable, TabsTakeTheirPlacesInTheOrderTheyAreAdded) {
+    RouteTable routes;
+    routes.addTab(MainTab::settings, "Settings");
+    routes.addTab(MainTab::home, "Home");
+    routes.addTab(MainTab::addOns, "Add-ons");
+    routes.addPage({"settings", MainTab::settings, {}, "S.qml", {}});
+    routes.addPage({"addons", MainTab::addOns, {}, "A.qml", {}});
+    EXPECT_EQ(routes.tabTitles(), (QStringList{"Settings", "Home", "Add-ons"}));
+    EXPECT_EQ(routes.tabIndex(MainTab::settings), 0);
+    EXPECT_EQ(routes.tabIndex(MainTab::addOns), 2);
+    EXPECT_EQ(routes.tabIndex(MainTab::write), -1) << "a tab never added has no place";
+    EXPECT_EQ(routes.tabAt(2), MainTab::addOns);
+    EXPECT_EQ(routes.tabAt(3), std::nullopt);
+    EXPECT_EQ(routes.tabAt(-1), std::nullopt);
+    EXPECT_EQ(routes.pageFor(0, "").toStdString(), root + "S.qml");
+    EXPECT_EQ(routes.pageFor(2, "").toStdString(), root + "A.qml");
+    EXPECT_EQ(routes.pageFor(1, ""), QString()) << "a tab with no page shows the empty state";
+    EXPECT_EQ(routes.tabNamed("addOns"), MainTab::addOns);
+    EXPECT_EQ(routes.tabNamed("write"), std::nullopt) << "a known name the table has no tab for";
+    EXPECT_EQ(routes.tabNamed("Add-ons"), std::nullopt) << "names, not titles";
 }
 
 TEST(RouteTable, EveryRegisteredPageLoads) {
@@ -96,6 +120,7 @@ TEST(RouteTable, RefusesAmbiguousRegistrations) {
     for (const Case& c : cases) {
         RouteTable routes;
         routes.addTab(MainTab::write, "Write");
+        routes.addTab(MainTab::addOns, "Add-ons");
         routes.addPage(Page{"write", MainTab::write, {}, "A.qml", {{"shared", plain}}});
         routes.addPage(Page{"write-section", MainTab::write, {"x"}, "X.qml", {}});
         routes.addPage(Page{"model", MainTab::addOns, {"", "model"}, "M.qml", {}});

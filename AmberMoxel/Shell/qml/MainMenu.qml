@@ -26,7 +26,7 @@ Item {
     }
     function openSettings() {
         if (!shell) return
-        shell.tab = root.tabTitles.length - 1
+        shell.showTab("settings")
         bringForward()
     }
     // The About window, in front.
