@@ -107,6 +107,9 @@ void AppModel::restoreSystemSwitches() {
             [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemSpelling(key, value); }));
 }
 
+// Every setting is named below, so a new one without its case does not compile.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 void AppModel::relaySetting(AppSettings::Id id) {
     using enum AppSettings::Id;
     switch (id) {
@@ -138,8 +141,12 @@ void AppModel::relaySetting(AppSettings::Id id) {
     case tab: emit tabChanged(); break;
     case onboardingComplete: emit onboardingCompleteChanged(); break;
     case onboardingStep: emit onboardingStepChanged(); break;
-    default: break;  // no signal of its own
+    // No signal of their own: read where they are used.
+    case systemTypingPrior:
+    case systemSpellingPrior:
+    case templateFieldsShelf: break;
     }
 }
+#pragma GCC diagnostic pop
 
 }  // namespace moxel
