@@ -54,16 +54,6 @@ std::string PackageFile::notATemplatePack(const std::string& bytes, const std::s
     return quoted + " isn\u2019t a template pack.";
 }
 
-namespace {
-
-// A key's label in this desktop's words: "⇥" → "Tab", "⌥⇥" → "Alt+Tab", "⌃⌘/" → "Ctrl+Super+/".
-std::string keyInWords(const std::string& label) {
-    if (label == "\u21E5") return "Tab";
-    return KeyCombo::shown(label);
-}
-
-}  // namespace
-
 PackageFile::PackTip PackageFile::packTip(const TemplatePack& learned, const std::string& prefix,
                                           const std::string& acceptLabel, std::optional<int64_t> whole) {
     // The trigger to try: the first template without blanks, else the first one.
@@ -75,7 +65,7 @@ PackageFile::PackTip PackageFile::packTip(const TemplatePack& learned, const std
         }
     if (trigger.empty() && !learned.templates.empty()) trigger = learned.templates.front().trigger;
     const int64_t count = int64_t(learned.templates.size());
-    const std::string typing = "Type " + prefix + trigger + ", then press " + keyInWords(acceptLabel) + ".";
+    const std::string typing = "Type " + prefix + trigger + ", then press " + KeyCombo::inWords(acceptLabel) + ".";
     if (whole && *whole > count)
         return {typing + " Teach the other " + std::to_string(*whole - count) + " from its page.", int(count)};
     return {std::to_string(count) + " templates. " + typing, std::nullopt};
@@ -85,7 +75,7 @@ std::optional<std::string> PackageFile::firstUse(const ExtensionPackage& package
                                                  const Keys& keys) {
     if (package.schemaVersion == ExtensionPackage::phrasebookSchema)
         return "It\u2019s in use now, so Moxel\u2019s suggestions use its words when they fit.";
-    const std::string press = ", then press " + keyInWords(keys.acceptLabel) + ".";
+    const std::string press = ", then press " + KeyCombo::inWords(keys.acceptLabel) + ".";
     const ExtensionPackage::Values values = store.values(package);
     if (auto slash = package.slashCommands(values); !slash.empty()) {
         const auto& first = slash.front();
@@ -94,7 +84,7 @@ std::optional<std::string> PackageFile::firstUse(const ExtensionPackage& package
         return "Type /" + first.name + press;
     }
     if (package.actions && !package.actions->empty())
-        return "Select text and press " + keyInWords(keys.selectionShortcut) + " for " + package.actions->front().title + ".";
+        return "Select text and press " + KeyCombo::inWords(keys.selectionShortcut) + " for " + package.actions->front().title + ".";
     if (!package.expansionsFrom) {
         if (package.analyzes.value_or(false)) return "Mistakes are marked as you write. Point at one to see why.";
         if (package.prompt) return "Suggestions follow its style from now on.";

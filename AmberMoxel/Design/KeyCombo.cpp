@@ -105,4 +105,10 @@ std::string shown(std::string_view text) {
     return out;
 }
 
+std::string inWords(std::string_view label) {
+    if (label == "\u21E5") return "Tab";
+    if (label == "\u21A9") return "Return";
+    return shown(label);
+}
+
 }  // namespace moxel::KeyCombo

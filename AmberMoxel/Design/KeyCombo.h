@@ -30,4 +30,8 @@ std::string spoken(std::string_view label, std::string_view joiner);
 // becomes "Tab"; the rest (🌐, ↩, letters) verbatim. Stored labels keep their glyphs; views show this.
 std::string shown(std::string_view text);
 
+// A key's label inside a sentence: as `shown`, and a key on its own by its name where its label
+// is a glyph ("⇥" → "Tab", "↩" → "Return"): "press Tab", "press Ctrl+F".
+std::string inWords(std::string_view label);
+
 }  // namespace moxel::KeyCombo

@@ -108,10 +108,30 @@ void AppIcon::setIdentifier(const QString& id) {
     update();
 }
 
+void AppIcon::setGreyed(bool greyed) {
+    if (greyed == greyed_) return;
+    greyed_ = greyed;
+    emit changed();
+    update();
+}
+
+QImage AppIcon::withoutColour(const QImage& image) {
+    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    return grey;
+}
+
 void AppIcon::paint(QPainter* painter) {
     int side = int(std::ceil(std::min(width(), height()) * (window() ? window()->devicePixelRatio() : 1)));
     if (side <= 0) return;
     QImage image = AppImages::shared().image(identifier_.toStdString(), side);
+    if (greyed_) image = withoutColour(image);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     double s = std::min(width(), height());
     painter->drawImage(QRectF((width() - s) / 2, (height() - s) / 2, s, s), image);

@@ -41,10 +41,16 @@ private:
 class AppIcon : public QQuickPaintedItem {
     Q_OBJECT
     Q_PROPERTY(QString identifier READ identifier WRITE setIdentifier NOTIFY changed)
+    // Drawn without colour (its greys at their own lightness), as an application not yet reached.
+    Q_PROPERTY(bool greyed READ greyed WRITE setGreyed NOTIFY changed)
 public:
     explicit AppIcon(QQuickItem* parent = nullptr);
     QString identifier() const { return identifier_; }
     void setIdentifier(const QString& id);
+    bool greyed() const { return greyed_; }
+    void setGreyed(bool greyed);
+    // The image without colour, its transparency kept.
+    static QImage withoutColour(const QImage& image);
     void paint(QPainter* painter) override;
 
 signals:
@@ -52,6 +58,7 @@ signals:
 
 private:
     QString identifier_;
+    bool greyed_ = false;
 };
 
 }  // namespace moxel

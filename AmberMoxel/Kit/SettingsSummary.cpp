@@ -32,14 +32,6 @@ const SectionFacts& facts(SettingsSection section) {
     return all[size_t(section)];
 }
 
-// An accept key's label inside a sentence, as a Linux desktop writes keys: modifiers by name
-// ("⌃F" → "Ctrl+F"), and a key on its own by its name where its label is a glyph ("⇥" → "Tab").
-std::string keyInWords(const std::string& label) {
-    if (label == "\u21E5") return "Tab";
-    if (label == "\u21A9") return "Return";
-    return KeyCombo::shown(label);
-}
-
 }  // namespace
 
 std::string SettingsSections::title(SettingsSection section) { return facts(section).title; }
@@ -62,7 +54,7 @@ SummaryLine SettingsSummary::line(SettingsSection section, const AppSettings& se
         return {facts.startsAtLogin ? "Starts at login \u00B7 " : "Not at login \u00B7 ", settings.templatePrefix(),
                 "for templates"};
     case SettingsSection::keyboard:
-        return {keyInWords(settings.wordAccept().label) + " for a word, " + keyInWords(settings.allAccept().label) +
+        return {KeyCombo::inWords(settings.wordAccept().label) + " for a word, " + KeyCombo::inWords(settings.allAccept().label) +
                     " for all",
                 {}, ""};
     default: return {};

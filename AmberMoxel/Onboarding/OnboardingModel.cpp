@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 
 #include "App/AppModel.h"
+#include "Design/KeyCombo.h"
 #include "Inference/BuiltInDownloads.h"
 #include "Inference/InferenceCenter.h"
 #include "Models/ByteCount.h"
@@ -13,6 +15,7 @@
 #include "Models/ModelFiles.h"
 #include "Models/SystemMemory.h"
 #include "Permissions/Permissions.h"
+#include "Platform/StandardFolders.h"
 
 namespace moxel {
 
@@ -123,8 +126,7 @@ QString OnboardingModel::wordKey() const { return text(model_.wordAccept().label
 QString OnboardingModel::allKey() const { return text(model_.allAccept().label); }
 
 QString OnboardingModel::keysExplanation() const {
-    const std::string& label = model_.wordAccept().label;
-    const std::string name = label == "\u21E5" ? std::string("Tab") : label;
+    const std::string name = KeyCombo::inWords(model_.wordAccept().label);
     return text("The copper cursor means Moxel has a guess. " + name + " takes it, and typing ignores it.");
 }
 
@@ -308,6 +310,34 @@ bool OnboardingModel::downloading() const {
 
 bool OnboardingModel::accessReady() const {
     return model_.permissions().accessibilityGranted() && model_.permissions().screenRecording();
+}
+
+bool OnboardingModel::accessibilityOn() const { return model_.permissions().accessibilityGranted(); }
+
+QStringList OnboardingModel::clusterApps() {
+    static const QStringList apps = [] {
+        static const std::vector<std::vector<std::string>> kinds = {
+            {"thunderbird", "org.gnome.Evolution", "org.kde.kmail2", "claws-mail", "geary"},
+            {"org.gnome.gnote", "org.kde.knotes", "xpad", "org.gnome.Notes", "tomboy"},
+            {"firefox-esr", "firefox", "chromium", "org.gnome.Epiphany", "org.kde.falkon"},
+            {"org.gnome.Polari", "pidgin", "org.kde.konversation", "hexchat", "signal-desktop"},
+            {"org.gnome.TextEditor", "org.gnome.gedit", "org.xfce.mousepad", "org.kde.kate", "featherpad"},
+        };
+        const auto installed = [](const std::string& id) {
+            for (const auto& dir : standard_folders::dataDirectories()) {
+                std::error_code ec;
+                if (std::filesystem::exists(dir / "applications" / (id + ".desktop"), ec)) return true;
+            }
+            return false;
+        };
+        QStringList picked;
+        for (const auto& kind : kinds) {
+            const auto found = std::find_if(kind.begin(), kind.end(), installed);
+            picked << QString::fromStdString(found != kind.end() ? *found : kind.front());
+        }
+        return picked;
+    }();
+    return apps;
 }
 
 QString OnboardingModel::accessStatus() const {

@@ -48,6 +48,8 @@ class OnboardingModel final : public QObject {
     Q_PROPERTY(bool downloading READ downloading NOTIFY modelsChanged)
     Q_PROPERTY(bool accessReady READ accessReady NOTIFY accessChanged)
     Q_PROPERTY(QString accessStatus READ accessStatus NOTIFY accessChanged)
+    Q_PROPERTY(bool accessibilityOn READ accessibilityOn NOTIFY accessChanged)
+    Q_PROPERTY(QStringList clusterApps READ clusterApps CONSTANT)
 
 public:
     static constexpr int stepCount = 4;
@@ -97,6 +99,12 @@ public:
     bool downloading() const;
     bool accessReady() const;
     QString accessStatus() const;
+    bool accessibilityOn() const;
+    // The access step's five applications, lit once Accessibility is on: a mail program, a notes
+    // program, a web browser, a chat program and a text editor, each the first of its kind installed
+    // on this computer (desktop entry ids); a kind with none installed keeps its first id, which
+    // draws the generic window symbol. Looked up once per process.
+    static QStringList clusterApps();
 
     // A finished step's entry of the progress list goes back to it; others do nothing.
     Q_INVOKABLE void goTo(int index);

@@ -23,6 +23,7 @@
 #include "CompanyPage/CompanyMembershipSource.h"
 #include "Design/Palette.h"
 #include "Keys/KeyCodes.h"
+#include "Kit/AppImages.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
@@ -158,7 +159,7 @@ TEST(FirstRunWizard, KeysStepNamesTheKeysAsSet) {
     rig.model->setWordAccept(AcceptKey(14, KeyFlag::control, "\u2303E"));
     rig.open();
     EXPECT_EQ(rig.text("keys-explanation"),
-              "The copper cursor means Moxel has a guess. \u2303E takes it, and typing ignores it.");
+              "The copper cursor means Moxel has a guess. Ctrl+E takes it, and typing ignores it.");
 }
 
 TEST(FirstRunWizard, OllamaNeedsAServerAndAModelBeforeGoingOn) {
@@ -228,6 +229,34 @@ TEST(FirstRunWizard, AccessStepNamesScreenReading) {
     EXPECT_TRUE(all.contains("Screen reading")) << all.toStdString();
     for (const char* macWord : {"Screen Recording", "screen capture", "Screen capture"})
         EXPECT_FALSE(all.contains(macWord)) << macWord << " in:\n" << all.toStdString();
+}
+
+// Beside the status line stand five applications suggestions reach, greyed while Accessibility is
+// off, and hidden from the accessibility bus.
+TEST(FirstRunWizard, AccessStepShowsTheApplicationsGreyedUntilAccessibilityIsOn) {
+    Rig rig({{"onboardingStep", PreferenceValue(int64_t(3))}});
+    ASSERT_TRUE(rig.open());
+    ASSERT_FALSE(rig.model->permissions().accessibilityGranted());
+    QQuickItem* cluster = rig.find("app-cluster");
+    ASSERT_TRUE(cluster);
+    EXPECT_TRUE(cluster->isVisible());
+    QList<QQuickItem*> icons;
+    for (QQuickItem* child : cluster->childItems())
+        if (child->inherits("moxel::AppIcon")) icons << child;
+    ASSERT_EQ(icons.size(), 5);
+    EXPECT_EQ(OnboardingModel::clusterApps().size(), 5);
+    for (QQuickItem* icon : icons) {
+        EXPECT_TRUE(icon->property("greyed").toBool());
+        EXPECT_DOUBLE_EQ(icon->opacity(), 0.4);
+        EXPECT_DOUBLE_EQ(icon->scale(), 0.88);
+        EXPECT_EQ(icon->width(), 22);
+    }
+    // The status line stands beside the icons, above the permission rows.
+    QQuickItem* status = rig.find("access-status");
+    QQuickItem* rows = rig.find("access-rows");
+    ASSERT_TRUE(status && rows);
+    EXPECT_LT(status->mapToScene({0, 0}).y(), rows->mapToScene({0, 0}).y());
+    EXPECT_GT(status->mapToScene({0, 0}).x(), cluster->mapToScene({0, 0}).x() + 5 * 22);
 }
 
 // Every control that Tab reaches in the wizard's steps and on the Model page draws the keyboard
@@ -399,19 +428,21 @@ TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
     EXPECT_EQ(rig.text("model-page-title"), "Model");
 
     // Every tab shows its page.
-    rig.window->setTab(0);
+    ASSERT_TRUE(rig.window->showTab("home"));
     settle();
     EXPECT_TRUE(rig.visible("home-page"));
-    rig.window->setTab(2);
+    ASSERT_TRUE(rig.window->showTab("templates"));
     settle();
     EXPECT_TRUE(rig.visible("templates-tab"));
-    rig.window->setTab(4);
+    ASSERT_TRUE(rig.window->showTab("settings"));
     settle();
     EXPECT_TRUE(rig.visible("settings-page"));
+    EXPECT_FALSE(rig.window->showTab("Settings")) << "tabs are named by their routes";
+    EXPECT_EQ(rig.window->tabName(), "settings");
     // A click on a tab changes no section.
     rig.model->show(Destination{MainTab::settings, SettingsSection::apps, {}, {}});
-    rig.window->setTab(0);
-    rig.window->setTab(4);
+    rig.window->showTab("home");
+    rig.window->showTab("settings");
     EXPECT_EQ(rig.model->settingsSection, SettingsSection::apps);
     // An error comes up as an alert; OK clears it, and the same text again shows it again.
     rig.model->setErrorMessage(std::string("The model could not start."));
@@ -588,7 +619,7 @@ TEST(FirstRunViews, EveryViewLoadsWithoutAWarning) {
         }
         rig.wizard().finish();
         settle();
-        for (int tab = 0; tab < 5; ++tab) {
+        for (int tab = 0; tab < rig.window->tabTitles().size(); ++tab) {
             rig.window->setTab(tab);
             settle();
             w->grabWindow();
@@ -632,6 +663,11 @@ TEST(FirstRunViews, QmlLintFindsNothing) {
 // (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at before they are kept).
 TEST(FirstRunLook, StepsAndModelPageLookAsReviewed) {
     const char* steps[] = {"welcome", "keys", "model", "access"};
+    // The access step's applications as on a computer with none of them installed, so the
+    // picture does not depend on what this one has.
+    AppImages& images = AppImages::shared();
+    const auto lookUp = images.lookUp;
+    images.lookUp = [](const std::string&, int side) { return AppImages::fromDesktop("", side); };
     for (bool dark : {false, true}) {
         useLook(dark);
         Rig rig;
@@ -657,6 +693,7 @@ TEST(FirstRunLook, StepsAndModelPageLookAsReviewed) {
         }
     }
     useLook(false);
+    images.lookUp = lookUp;
 }
 
 }  // namespace

@@ -282,5 +282,32 @@ TEST(KitAppImages, KeptForAMinuteAndEmptiedPastFourHundred) {
     EXPECT_EQ(images.kept(), 1u);  // emptied whole before the store
 }
 
+// An application not yet reached is drawn without colour: each pixel its own lightness, its
+// transparency kept (a premultiplied pixel read back straight).
+TEST(KitAppImages, AGreyedIconKeepsLightnessAndTransparency) {
+    struct Case {
+        QRgb in;
+        QRgb out;
+    } cases[] = {
+        {qRgba(255, 0, 0, 255), qRgba(qGray(255, 0, 0), qGray(255, 0, 0), qGray(255, 0, 0), 255)},
+        {qRgba(0, 0, 255, 255), qRgba(qGray(0, 0, 255), qGray(0, 0, 255), qGray(0, 0, 255), 255)},
+        {qRgba(200, 200, 200, 255), qRgba(200, 200, 200, 255)},
+        {qRgba(0, 160, 0, 128), qRgba(qGray(0, 160, 0), qGray(0, 160, 0), qGray(0, 160, 0), 128)},
+        {qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setPixel(0, 0, c.in);
+        const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (const QImage& source : {image, premultiplied}) {
+            const QRgb got = AppIcon::withoutColour(source).pixel(0, 0);
+            EXPECT_EQ(qAlpha(got), qAlpha(c.out)) << std::hex << c.in;
+            EXPECT_NEAR(qRed(got), qRed(c.out), 2) << std::hex << c.in;
+            EXPECT_EQ(qRed(got), qGreen(got));
+            EXPECT_EQ(qGreen(got), qBlue(got));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace moxel

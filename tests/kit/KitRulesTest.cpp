@@ -226,6 +226,9 @@ TEST(KitKeys, ShownTextUsesLinuxModifierNames) {
         {"Tab", "Tab"},
     };
     for (const Case& c : cases) EXPECT_EQ(KeyCombo::shown(c.in), c.out) << c.in;
+    // In a sentence a lone key glyph is the key's name.
+    const Case words[] = {{"⇥", "Tab"}, {"↩", "Return"}, {"⌃F", "Ctrl+F"}, {"⌃⌘/", "Ctrl+Super+/"}, {"F", "F"}};
+    for (const Case& c : words) EXPECT_EQ(KeyCombo::inWords(c.in), c.out) << c.in;
 }
 
 TEST(KitCardGrid, ColumnsAndMoves) {

@@ -16,7 +16,66 @@ Column {
             text: "Amber Moxel reads the text field you\u2019re typing in and types what you accept. On this desktop that takes the accessibility bus and an X11 session."
         }
     }
-    Item { width: 1; height: 12 }
+    // What is still missing, after the five applications suggestions reach: greyed until
+    // Accessibility is on, then lit one after another.
+    Reveal {
+        order: 1
+        width: step.width
+        Row {
+            objectName: "access-status-row"
+            width: step.width
+            topPadding: 14
+            spacing: 14
+            Row {
+                objectName: "app-cluster"
+                anchors.verticalCenter: statusLine.verticalCenter
+                spacing: 6
+                Accessible.ignored: true
+                Repeater {
+                    model: onboarding ? onboarding.clusterApps : []
+                    delegate: AppIcon {
+                        required property int index
+                        required property string modelData
+                        readonly property bool lit: onboarding ? onboarding.accessibilityOn : false
+                        width: 22
+                        height: 22
+                        identifier: modelData
+                        greyed: !lit
+                        opacity: lit ? 1 : 0.4
+                        scale: lit ? 1 : 0.88
+                        Behavior on opacity { MotionAnimation { motion: Motion.Pop; beats: index } }
+                        Behavior on scale { MotionAnimation { motion: Motion.Pop; beats: index } }
+                    }
+                }
+            }
+            Row {
+                id: statusLine
+                spacing: 8
+                width: Math.max(0, step.width - 5 * 22 - 4 * 6 - 14)
+                SymbolIcon {
+                    visible: onboarding ? onboarding.accessReady : false
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark"
+                    color: Colours.success
+                    pointSize: 13
+                    width: 16
+                    height: 16
+                }
+                Text {
+                    objectName: "access-status"
+                    width: statusLine.width - (onboarding && onboarding.accessReady ? 24 : 0)
+                    text: onboarding ? onboarding.accessStatus : ""
+                    font: Kit.systemFont(13, Font.Medium)
+                    color: onboarding && onboarding.accessReady ? Colours.success : Colours.ink3
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+    Item { width: 1; height: 14 }
     Reveal {
         order: 2
         width: step.width
@@ -24,31 +83,6 @@ Column {
             objectName: "access-rows"
             width: step.width
             model: permissionRows
-        }
-    }
-    Reveal {
-        order: 3
-        width: step.width
-        Row {
-            topPadding: 12
-            spacing: 8
-            SymbolIcon {
-                visible: onboarding ? onboarding.accessReady : false
-                name: "checkmark"
-                color: Colours.success
-                pointSize: 13
-                width: 16
-                height: 16
-            }
-            Text {
-                objectName: "access-status"
-                text: onboarding ? onboarding.accessStatus : ""
-                font: Kit.systemFont(12.5)
-                color: onboarding && onboarding.accessReady ? Colours.success : Colours.ink3
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
         }
     }
 }
