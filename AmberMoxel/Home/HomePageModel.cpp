@@ -49,10 +49,8 @@ HomePageModel::HomePageModel(AppModel& app, QObject* parent) : QObject(parent), 
     // Escape in an empty field goes on up (the window closes on it).
     field_.onCancel = nullptr;
     field_.onMove = [this](bool down) { return move(down); };
-    field_.onEndEditing = [this] {
-        resultsOpen_ = false;
-        emit findChanged();
-    };
+    // The field hears that it lost the focus before the row that took it hears that it has it.
+    field_.onEndEditing = [this] { QMetaObject::invokeMethod(this, [this] { closeUnlessFocused(); }, Qt::QueuedConnection); };
     connect(&field_, &GhostFieldModel::textChanged, this, [this] {
         if (field_.text() != query_) changed(field_.text());
     });
@@ -426,6 +424,17 @@ void HomePageModel::choose(int row) {
     setQuery(QString());
     resultsOpen_ = false;
     HomeFind::open(target, app_);
+}
+
+void HomePageModel::cardFocus(bool focused) {
+    cardFocused_ = focused;
+    if (!focused) QMetaObject::invokeMethod(this, [this] { closeUnlessFocused(); }, Qt::QueuedConnection);
+}
+
+void HomePageModel::closeUnlessFocused() {
+    if (!resultsOpen_ || cardFocused_ || (editor_ && editor_->hasActiveFocus())) return;
+    resultsOpen_ = false;
+    emit findChanged();
 }
 
 void HomePageModel::guardEscape(QQuickItem* editor) {

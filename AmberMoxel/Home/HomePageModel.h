@@ -131,8 +131,11 @@ public:
     // Escape while the field holds text belongs to the field: the window, which closes on it,
     // hears of it only when the field is empty. The view calls this with the field's editor.
     Q_INVOKABLE void guardEscape(QQuickItem* editor);
-    // A click on a row or an example.
+    // A click on a row or an example, or Return or Space on a row in focus.
     Q_INVOKABLE void choose(int row);
+    // The view tells whether a row of the card has the keyboard focus: the card stays open while
+    // the focus is in the field or on a row, and closes once it has left both.
+    Q_INVOKABLE void cardFocus(bool focused);
     Q_INVOKABLE void tryExample(int index);
 
     // "12 found", "40+ found".
@@ -158,6 +161,8 @@ private:
     bool hasQuery() const;
     std::vector<HomeFind::Result> currentResults() const;
     void changed(const QString& text);
+    // After the focus moved: closes the card unless the field or a row has the focus.
+    void closeUnlessFocused();
 
     AppModel& app_;
     GhostFieldModel field_;
@@ -165,6 +170,7 @@ private:
     QString trying_;
     int chosen_ = 0;
     bool resultsOpen_ = false;
+    bool cardFocused_ = false;
     mutable std::optional<HomeFind> finder_;
     QPointer<QQuickItem> editor_;
     QPointer<QQuickWindow> window_;

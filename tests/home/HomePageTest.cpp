@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -359,6 +360,75 @@ TEST(HomePage, NothingFoundOffersExamples) {
     page->tryExample(0);
     EXPECT_EQ(rig.text(), "Keyboard");
     EXPECT_TRUE(rig.item("find-rows")->isVisible());
+}
+
+// Every item named `name` below `from`, in the order of the tree.
+void collectNamed(QQuickItem* from, const QString& name, std::vector<QQuickItem*>& out) {
+    if (!from) return;
+    if (from->objectName() == name) out.push_back(from);
+    for (QQuickItem* child : from->childItems()) collectNamed(child, name, out);
+}
+
+// A key pressed and released on the item that has the keyboard focus.
+void pressOn(QQuickItem* item, int qtKey) {
+    QPointer<QQuickItem> target(item);
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    // A key that acted may have taken its item away.
+    if (target) {
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    kittest::settle(3);
+}
+
+// The finder's results and the model chip are buttons for the keyboard too: Tab reaches them
+// in reading order, the kit's ring shows round the one in focus, and Return or Space acts.
+TEST(HomePage, FinderRowsAndTheModelChipAnswerTheKeyboard) {
+    Rig rig({" lovely"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!rig.model->inference().ready() && std::chrono::steady_clock::now() < deadline) kittest::settle(2);
+    ASSERT_TRUE(rig.model->inference().ready());
+    kittest::settle(3);
+
+    QQuickItem* chip = rig.item("model-chip-action");
+    ASSERT_TRUE(shown(chip));
+    EXPECT_TRUE(chip->activeFocusOnTab());
+    chip->forceActiveFocus();
+    kittest::settle(3);
+    EXPECT_TRUE(shown(kittest::Scene::find(chip, "focusRing")));
+    pressOn(chip, Qt::Key_Return);
+    EXPECT_EQ(rig.model->tab(), MainTab::addOns);
+
+    rig.model->setTab(MainTab::home);
+    kittest::settle(5);
+    ASSERT_TRUE(rig.editor());
+    rig.editor()->forceActiveFocus();
+    rig.type("emoji");
+    ASSERT_TRUE(rig.cardShown());
+    HomePageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    kittest::settle(5);
+    std::vector<QQuickItem*> rows;
+    collectNamed(rig.item("find-rows"), "find-row-action", rows);
+    std::erase_if(rows, [](QQuickItem* row) { return !row->isVisible(); });
+    ASSERT_GE(rows.size(), 2u);
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    // Tab from the field goes to the first result, then to the next.
+    EXPECT_EQ(rig.editor()->nextItemInFocusChain(true), rows[0]);
+    EXPECT_EQ(rows[0]->nextItemInFocusChain(true), rows[1]);
+    for (QQuickItem* row : rows) EXPECT_FALSE(shown(kittest::Scene::find(row, "focusRing")));
+    rows[0]->forceActiveFocus();
+    kittest::settle(3);
+    EXPECT_TRUE(rig.cardShown()) << "the card stays open while a row has the focus";
+    EXPECT_TRUE(shown(kittest::Scene::find(rows[0], "focusRing")));
+    EXPECT_EQ(page->results()[0].toMap()["place"].toString(), "Settings \u203A Keyboard");
+    pressOn(rows[0], Qt::Key_Space);
+    EXPECT_EQ(rig.model->tab(), MainTab::settings);
+    EXPECT_EQ(rig.model->settingsSection, std::optional(SettingsSection::keyboard));
+    EXPECT_EQ(page->query(), "");
 }
 
 // The page's motion, slowed so that a motion under way is still under way when looked at, and

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QTest>
 
 #include "Extensions/ConsentAlert.h"
 #include "Kit/KitAppearance.h"
@@ -76,6 +77,39 @@ TEST(ConsentAlertView, AsksInTurnAndClosingRefuses) {
     qInstallMessageHandler(previous);
     viewWarnings = nullptr;
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// Escape and Ctrl+W close the alert as its close button does: the question on screen is refused
+// and the next one takes its place.
+TEST(ConsentAlertView, EscapeAndCtrlWRefuse) {
+    testing::qtApp();
+    Kit::registerTypes();
+    ExtensionPackage package;
+    package.id = "test.fetcher";
+    package.name = "Fetcher";
+    std::vector<std::pair<std::string, bool>> answers;
+    ConsentAlert alert;
+    alert.ask(Consent::network(package, std::nullopt, "computer"),
+              [&](bool allowed) { answers.emplace_back("network", allowed); });
+    alert.ask(Consent::otherPeople(), [&](bool allowed) { answers.emplace_back("others", allowed); });
+    QWindow* window = alert.window();
+    ASSERT_TRUE(window);
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        window->requestActivate();
+        for (int i = 0; i < 20 && QGuiApplication::focusWindow() != window; ++i) QCoreApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusWindow(), window);
+        QTest::keyClick(window, key, modifiers);
+        QCoreApplication::processEvents();
+    };
+    press(Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], std::make_pair(std::string("network"), false));
+    EXPECT_TRUE(window->isVisible()) << "the waiting question shows";
+    EXPECT_EQ(textOf(window, "consent-title").toStdString(), Consent::otherPeople().title);
+    press(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], std::make_pair(std::string("others"), false));
+    EXPECT_FALSE(window->isVisible());
 }
 
 // In the dark look the alert is a dark window with light words, as every other window of the program.

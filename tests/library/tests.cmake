@@ -3,7 +3,7 @@
 # link reading and the real app model. On a desktop session, a link opened with xdg-open reaches
 # the running copy.
 file(GLOB _library_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/library/*.cpp)
-moxel_test_area(library SOURCES ${_library_sources} LIBS AmberMoxelApp Qt6::Network)
+moxel_test_area(library SOURCES ${_library_sources} LIBS AmberMoxelApp Qt6::Network Qt6::Test)
 # The pack tool's own program is started by one test.
 add_dependencies(test_library ambermoxel-pack)
 target_compile_definitions(test_library PRIVATE MOXEL_PACK_TOOL="$<TARGET_FILE:ambermoxel-pack>"

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QQuickWindow>
 #include <atomic>
 #include <chrono>
@@ -34,6 +35,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "Runtime/BuiltInRuntime.h"
 #include "Shell/MainWindow.h"
+#include "HostFixture.h"
 #include "support/HubStandIn.h"
 #include "support/OllamaStandIn.h"
 #include "support/QtTestApp.h"
@@ -275,6 +277,52 @@ TEST(ModelPageUpkeep, ModelThatFailsItsCheckOffersADownloadNotUse) {
     EXPECT_GT(hub.requests().size(), before) << "the files were fetched again";
     EXPECT_TRUE(row().value("inUse").toBool());
     EXPECT_TRUE(row().value("problem").toString().isEmpty());
+}
+
+// A downloaded model whose server cannot start (the model host is there, the model server beside
+// it is not) ends its loading: the failure is told in words on the Model page and on Home, and the
+// download can be removed.
+TEST(ModelPageUpkeep, AModelWhoseServerCannotStartStopsLoadingAndCanBeRemoved) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    HubStandIn hub;
+    const HubFile content = HubFile::generated(200'000, 21);
+    BuiltInModel model = servedModel("lone-writer", "Lone Writer", content, hub.url("/gw/"));
+    hub.serve("/gw/m/" + model.sha256 + "/" + model.file, content);
+    const test::HostFolder host(nlohmann::json::object(), false);
+    QTemporaryDir stamps;
+    auto runtime = std::make_shared<BuiltInRuntime>(
+        std::filesystem::path(stamps.path().toStdString()),
+        [path = host.host()] { return std::optional<std::filesystem::path>(path); });
+    Rig rig({model}, [&](AppModelSeams& seams) { seams.builtInRuntime = runtime; });
+    rig.model->finishOnboarding();
+    rig.model->start();
+    rig.window->chooseModel();
+    ModelPageModel* page = rig.window->modelPageModel();
+    ASSERT_NE(page, nullptr);
+    auto row = [&] { return page->rows().value(0).toMap(); };
+    InferenceCenter& center = rig.model->inference();
+
+    page->act("lone-writer", "Download");
+    ASSERT_TRUE(eventually([&] { return row().value("installed").toBool() && center.loadProblem().has_value(); },
+                           std::chrono::seconds(60)))
+        << center.status();
+    // The start has ended, and says why.
+    ASSERT_TRUE(eventually([&] { return !center.loading(); }, std::chrono::seconds(5))) << center.status();
+    EXPECT_FALSE(center.ready());
+    const std::string missing = "The built-in engine is missing. Rebuild or reinstall Amber Moxel.";
+    EXPECT_EQ(center.loadProblem()->substr(0, missing.size()), missing) << *center.loadProblem();
+    EXPECT_NE(rig.model->moxelStatus(), MoxelStatus::loading);
+    const QVariantMap card = page->inUse();
+    EXPECT_FALSE(card.value("loading").toBool());
+    EXPECT_EQ(card.value("detail").toString().toStdString(), *center.loadProblem());
+    EXPECT_NE(row().value("action").toString(), "Loading");
+    EXPECT_TRUE(row().value("removeEnabled").toBool());
+
+    // Removing the download takes the model off this computer.
+    page->act("lone-writer", "Remove");
+    ASSERT_TRUE(eventually([&] { return !row().value("installed").toBool(); }));
+    EXPECT_EQ(row().value("action").toString(), "Download");
+    EXPECT_FALSE(center.loading());
 }
 
 TEST(ModelPageUpkeep, DownloadedRowOffersRemoveAndTheCardTriesTheScratchpad) {

@@ -10,6 +10,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <chrono>
@@ -39,6 +43,7 @@
 #include "SettingsTab/AccessDetail.h"
 #include "SettingsTab/AppsCardModel.h"
 #include "SettingsTab/CardModels.h"
+#include "Suggestion/SuggestionDraft.h"
 #include "SettingsTab/CompanyCardModel.h"
 #include "AppRecords/AppRecords.h"
 #include "SettingsTab/SettingsPageModel.h"
@@ -415,6 +420,46 @@ TEST(SettingsTabView, GeneralCardWarnsOfThePrefixTheEmojiListShares) {
     EXPECT_EQ(rig.item("figure-2") ? kittest::Scene::find(rig.item("figure-2"), "figure")->property("text").toString()
                                    : QString(),
               "None yet");
+}
+
+// The figures since the program opened stay inside the card however many there are: a fifth,
+// the characters of context, goes on a further line instead of past the card's edge.
+TEST(SettingsTabView, TheFiguresSinceOpenedStayInsideTheCard) {
+    kittest::kitApp();
+    QQmlEngine engine;
+    QQmlPropertyMap card;
+    QVariantList figures;
+    for (const auto& [figure, label] : sinceOpenedFigures(SuggestionStats{.displayed = 12, .modelRequests = 14,
+                                                                          .deadlineMisses = 1, .lastLatency = 212,
+                                                                          .lastContextCharacters = 1830}))
+        figures.append(QVariantMap{{"figure", QString::fromStdString(figure)}, {"label", QString::fromStdString(label)}});
+    ASSERT_EQ(figures.size(), 5);
+    card.insert("sinceOpened", figures);
+    engine.rootContext()->setContextProperty("generalCard", &card);
+    QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/SettingsTab/qml/SinceOpened.qml"));
+    std::unique_ptr<QObject> made(component.create(engine.rootContext()));
+    auto* view = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    QQuickWindow window;
+    view->setParentItem(window.contentItem());
+    window.resize(700, 760);
+    window.show();
+    for (double width : {620.0, 420.0}) {
+        SCOPED_TRACE(width);
+        view->setWidth(width);
+        kittest::settle(3);
+        window.grabWindow();  // a frame: the positioners are laid out for the new width
+        for (int i = 0; i < 5; ++i) {
+            QQuickItem* pair = kittest::Scene::find(view, QString("figure-%1").arg(i));
+            ASSERT_TRUE(pair) << i;
+            for (const char* part : {"figure", "label"}) {
+                QQuickItem* text = kittest::Scene::find(pair, part);
+                const QRectF box = text->mapRectToItem(view, QRectF(0, 0, text->width(), text->height()));
+                EXPECT_GE(box.left(), 0) << i << part;
+                EXPECT_LE(box.right(), width) << i << " " << part << " ends at " << box.right();
+            }
+        }
+    }
 }
 
 // The synced folder: the switch turns on only once the templates moved into a chosen folder; a

@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QTest>
 #include <QWindow>
 
 #include <chrono>
@@ -247,6 +249,31 @@ TEST(UpdateCycle, ABadSignatureIsRefusedWithItsMessageAndTheWindowShowsIt) {
     qInstallMessageHandler(previous);
     viewWarnings = nullptr;
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// Escape and Ctrl+W close the update window as its close button does: the update is put off.
+TEST(UpdateCycle, TheWindowClosesByEscapeAndCtrlW) {
+    UpdateRig rig(true);
+    rig.serve();
+    auto& updates = rig.updates();
+    rig.model->start();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                              {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(key);
+        updates.checkForUpdates();
+        ASSERT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::found; }));
+        QWindow* window = updates.window();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(window->isVisible());
+        window->requestActivate();
+        for (int i = 0; i < 20 && QGuiApplication::focusWindow() != window; ++i) QCoreApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusWindow(), window);
+        QTest::keyClick(window, key, modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(rig.model->updateWaiting) << "put off, with no reminder";
+    }
 }
 
 TEST(UpdateCycle, AShutdownOrAWaitingNewerCopyQuitsAtOnceWithoutInstalling) {

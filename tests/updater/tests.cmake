@@ -2,7 +2,7 @@
 # application's updater through the real app model, with the install helper run by a stand-in
 # pkexec. The install helper's own tests run it as root in a temporary tree (skipped without root).
 file(GLOB _updater_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/updater/*.cpp)
-moxel_test_area(updater SOURCES ${_updater_sources} LIBS AmberMoxelApp LABELS shell security)
+moxel_test_area(updater SOURCES ${_updater_sources} LIBS AmberMoxelApp Qt6::Test LABELS shell security)
 # The helper with the trust of the temporary tree it is copied into.
 add_executable(moxel-test-update-install ${CMAKE_CURRENT_SOURCE_DIR}/updater/helper/TestUpdateInstall.cpp)
 target_link_libraries(moxel-test-update-install PRIVATE AmberMoxelCore)

@@ -6,6 +6,9 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
 
 #include "Kit/KitAppearance.h"
 #include "Write/WritePageModel.h"
@@ -63,6 +66,45 @@ TEST(WritePage, QmlLintFindsNothing) {
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
                                      << process.readAllStandardError().toStdString();
+}
+
+// The favourite templates' line, "Type ; and a name, anywhere:", breaks between its words in a
+// narrow margin instead of running past it.
+TEST(WritePage, TheTemplatesLineBreaksInsideANarrowMargin) {
+    kittest::kitApp();
+    QQmlEngine engine;
+    QQmlPropertyMap page;
+    page.insert("favourites", QVariantList{QVariantMap{{"trigger", "sig"}, {"label", "Signature"}}});
+    page.insert("templatePrefix", ";");
+    QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/Write/qml/WriteMargin.qml"));
+    std::unique_ptr<QObject> made(component.create());
+    auto* margin = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(margin) << component.errorString().toStdString();
+    QQuickWindow window;
+    margin->setParentItem(window.contentItem());
+    window.resize(700, 760);
+    window.show();
+    margin->setProperty("pageModel", QVariant::fromValue<QObject*>(&page));
+    margin->setHeight(700);
+    for (double width : {260.0, 200.0, 170.0}) {
+        SCOPED_TRACE(width);
+        margin->setWidth(width);
+        kittest::settle(3);
+        window.grabWindow();  // a frame: the positioners are laid out for the new width
+        QQuickItem* block = kittest::Scene::find(margin, "margin-templates");
+        ASSERT_TRUE(block && block->isVisible());
+        std::function<void(QQuickItem*)> inside = [&](QQuickItem* item) {
+            for (QQuickItem* child : item->childItems()) {
+                if (!child->isVisible()) continue;
+                if (child->property("text").isValid() && !child->property("text").toString().isEmpty()) {
+                    const QRectF box = child->mapRectToItem(margin, QRectF(0, 0, child->width(), child->height()));
+                    EXPECT_LE(box.right(), width) << child->property("text").toString().toStdString();
+                }
+                inside(child);
+            }
+        };
+        inside(block);
+    }
 }
 
 TEST(WritePage, WordsAreThePiecesBetweenWhiteSpace) {

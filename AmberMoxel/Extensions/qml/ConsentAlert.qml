@@ -4,7 +4,7 @@ import AmberMoxel.Kit
 import "../../Permissions/qml"
 
 // A question about an extension: its title, its explanation and the two answers. Closing the
-// window refuses.
+// window (its close button, Escape or Ctrl+W) refuses.
 Window {
     id: root
     objectName: "consent-alert"
@@ -21,6 +21,8 @@ Window {
         close.accepted = false
         root.choose(false)
     }
+
+    ClosesByKeys { }
 
     function choose(allowed) {
         if (consentAlert) consentAlert.answer(allowed)

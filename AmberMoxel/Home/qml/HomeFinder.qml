@@ -98,6 +98,8 @@ Item {
                 model: page.pageModel ? page.pageModel.results : []
                 currentIndex: page.pageModel ? page.pageModel.chosen : 0
                 highlightMoveDuration: 0
+                // A row in focus keeps the card open when the field loses the focus to it.
+                onActiveFocusChanged: if (page.pageModel) page.pageModel.cardFocus(activeFocus)
                 highlight: Rectangle {
                     width: rows.width - 12
                     x: 6
@@ -161,7 +163,15 @@ Item {
                         }
                     }
                     HoverHandler { id: hover }
-                    TapHandler { onTapped: page.pageModel.choose(row.index) }
+                    ActionArea {
+                        objectName: "find-row-action"
+                        x: 6
+                        width: parent.width - 12
+                        anchors.fill: undefined
+                        height: parent.height
+                        cornerRadius: 7
+                        onActivated: page.pageModel.choose(row.index)
+                    }
                 }
             }
             // Nothing found.

@@ -210,7 +210,7 @@ Flickable {
                     Hand { }
                     ToolTipText { text: "Choose the model that writes your suggestions"; shown: chipHover.hovered }
                     HoverHandler { id: chipHover }
-                    TapHandler { onTapped: root.m.chooseModel() }
+                    ActionArea { objectName: "model-chip-action"; cornerRadius: 16; onActivated: root.m.chooseModel() }
                 }
             }
         }

@@ -58,7 +58,7 @@ Item {
         }
         Item {
             width: parent.width
-            height: Math.max(16, meter.visible ? meter.implicitHeight : 0)
+            height: Math.max(16, meter.visible ? meter.implicitHeight : problemLine.visible ? problemLine.implicitHeight : 0)
             DownloadMeter {
                 id: meter
                 objectName: "row-meter"
@@ -69,12 +69,17 @@ Item {
                 note: item.running ? (item.row.retry || "") : (item.row.problem || "")
                 barWidth: 120
             }
+            // The whole problem, on further lines where it needs them.
             Row {
+                id: problemLine
                 visible: !item.running && !item.kept && (item.row.problem || "") !== ""
+                width: parent.width
                 spacing: 4
-                SymbolIcon { name: "exclamationmark.triangle"; pointSize: 12; color: Colours.warning }
+                SymbolIcon { id: problemIcon; name: "exclamationmark.triangle"; pointSize: 12; color: Colours.warning }
                 Text {
                     objectName: "row-problem"
+                    width: parent.width - problemIcon.width - parent.spacing
+                    wrapMode: Text.Wrap
                     text: item.row.problem || ""
                     font: Kit.systemFont(12.5)
                     color: Colours.warning

@@ -8,27 +8,32 @@ Column {
     spacing: 14
     width: parent ? parent.width : 500
     Text { text: "Since Amber Moxel opened"; font: Kit.systemFont(13.5, Font.DemiBold); color: Colours.ink; textFormat: Text.PlainText }
-    Row {
+    // The figures wrap onto a further line where the card is too narrow for them all; a hairline
+    // parts two figures on one line.
+    Flow {
+        objectName: "since-opened-figures"
+        x: -22
+        width: root.width + 22
+        spacing: 12
         Repeater {
             model: generalCard ? generalCard.sinceOpened : []
             delegate: Item {
                 id: pair
                 required property var modelData
                 required property int index
-                readonly property bool last: index === (generalCard ? generalCard.sinceOpened.length - 1 : 0)
                 objectName: "figure-" + index
-                width: (index > 0 ? 22 : 0) + figures.implicitWidth + (last ? 0 : 22)
+                width: 22 + figures.implicitWidth + 10
                 height: figures.implicitHeight
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.figure + " " + modelData.label
+                Rectangle { visible: pair.x > 0; width: 1; height: parent.height; color: Colours.hairlineAt(0.12, Colours.look) }
                 Column {
                     id: figures
-                    x: pair.index > 0 ? 22 : 0
+                    x: 22
                     spacing: 2
                     Text { objectName: "figure"; text: pair.modelData.figure; font: Kit.tracked(Kit.serif(28), -0.56); color: Colours.ink; textFormat: Text.PlainText }
                     Text { objectName: "label"; text: pair.modelData.label; font: Kit.systemFont(13); color: Colours.inkNote; textFormat: Text.PlainText }
                 }
-                Rectangle { visible: !pair.last; x: pair.width - 1; width: 1; height: parent.height; color: Colours.hairlineAt(0.12, Colours.look) }
             }
         }
     }

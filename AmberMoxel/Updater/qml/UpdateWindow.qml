@@ -4,7 +4,8 @@ import AmberMoxel.Kit
 import "../../Permissions/qml"
 
 // The updater's window: what was found, the download, and the install-and-relaunch button.
-// Closing the window puts the update off (a downloaded one installs when the program quits).
+// Closing the window (its close button, Escape or Ctrl+W) puts the update off (a downloaded one
+// installs when the program quits).
 Window {
     id: root
     objectName: "update-window"
@@ -22,6 +23,8 @@ Window {
         close.accepted = false
         if (updates) updates.later()
     }
+
+    ClosesByKeys { }
 
     Column {
         id: content

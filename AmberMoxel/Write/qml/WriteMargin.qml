@@ -210,19 +210,33 @@ Item {
                 topPadding: 30
                 spacing: 10
                 MarginLabel { text: "Templates" }
-                Row {
+                // Word by word, so that a narrow margin breaks the line between words.
+                Flow {
+                    objectName: "margin-templates-how"
+                    width: sections.width
                     spacing: 5
                     Accessible.role: Accessible.StaticText
                     Accessible.name: "Type " + (root.pageModel ? root.pageModel.templatePrefix : "") + " and a name, anywhere"
-                    Text { text: "Type"; font: Kit.systemFont(12.5); color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                    Text { height: howChip.height; verticalAlignment: Text.AlignVCenter; text: "Type"; font: Kit.systemFont(12.5); color: Colours.ink2; Accessible.ignored: true }
                     TriggerChip {
-                        anchors.verticalCenter: parent.verticalCenter
+                        id: howChip
                         prefix: root.pageModel ? root.pageModel.templatePrefix : ""
                         name: ""
                         size: 1
                         Accessible.ignored: true
                     }
-                    Text { text: "and a name, anywhere:"; font: Kit.systemFont(12.5); color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                    Repeater {
+                        model: ["and", "a", "name,", "anywhere:"]
+                        Text {
+                            required property string modelData
+                            height: howChip.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: modelData
+                            font: Kit.systemFont(12.5)
+                            color: Colours.ink2
+                            Accessible.ignored: true
+                        }
+                    }
                 }
                 Repeater {
                     model: root.pageModel ? root.pageModel.favourites : []
