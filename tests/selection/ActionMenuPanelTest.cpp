@@ -8,6 +8,8 @@
 
 #include "Design/GhostColors.h"
 #include "Design/Palette.h"
+#include "Kit/AppearanceSource.h"
+#include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "Overlay/SuggestionPanel.h"
 #include "SelectionMenu/ActionMenuPanel.h"
@@ -205,6 +207,23 @@ TEST(ActionMenuPanelTest, TheSearchLineShowsTheCaretTheGuessAndTheTabKey) {
         EXPECT_NEAR(caret.red(), copper.red(), 60) << c.query;
         EXPECT_GT(caret.red(), caret.blue() + 40) << "copper, not grey: " << c.query;
         EXPECT_TRUE(warnings().empty()) << (warnings().empty() ? "" : warnings().front());
+    }
+}
+
+// On a dark desktop the search line takes the dark look's colours, as the card around it does.
+TEST(ActionMenuPanelTest, TheSearchLineFollowsTheDesktopsLook) {
+    quickApp();
+    for (bool dark : {true, false}) {
+        DesktopLook look;
+        look.dark = dark;
+        KitAppearance::shared().setDesktop(look);
+        ActionMenuPanel panel;
+        ASSERT_TRUE(panel.show({rows(2), 0, "tr", std::string("anslate"), std::nullopt, "on 1 word"}, Rect{100, 100, 20, 16}));
+        QCoreApplication::processEvents();
+        QQuickItem* line = visualChild(panel.window()->rootObject(), "search");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(visualChild(line, "guess")->property("color").value<QColor>(), Palette::ghost(dark)) << dark;
+        EXPECT_EQ(visualChild(line, "typed")->property("color").value<QColor>(), Palette::ink(dark)) << dark;
     }
 }
 
