@@ -532,6 +532,18 @@ void ExternalMarks::showPill() {
     pillPanel_->appear();
 }
 
+Rect ExternalMarks::lightBehind(const Rect& b) {
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(PencilMark::pointSizeFor(b)))));
+    double cap = QFontMetricsF(font).capHeight();
+    return Rect{b.minX() - 3, b.maxY() - 0.22 * b.height - cap - 4, b.width + 6, cap + 10};
+}
+
+std::optional<std::string> ExternalMarks::litMark() const {
+    if (markPanel_ && markPanel_->shown()) return markPanel_->shown()->finding.id();
+    return std::nullopt;
+}
+
 ExternalMarks::Lights ExternalMarks::lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks,
                                             const std::optional<std::string>& hot) {
     std::vector<Rect> all;
@@ -543,20 +555,13 @@ ExternalMarks::Lights ExternalMarks::lights(const std::vector<Fixed>& fixed, con
     Lights out;
     out.frame = {u.minX() - 14, u.minY() - 40, u.width + 28, u.height + 40 + 8};
     auto moved = [&](const Rect& b) { return Rect{b.minX() - u.minX() + 14, b.minY() - u.minY() + 40, b.width, b.height}; };
-    // The light behind a word: from a little above its capitals to a little below its foot.
-    auto lightOf = [](const Rect& b) {
-        QFont font;
-        font.setPixelSize(std::max(1, int(std::lround(PencilMark::pointSizeFor(b)))));
-        double cap = QFontMetricsF(font).capHeight();
-        return Rect{b.minX() - 3, b.maxY() - 0.22 * b.height - cap - 4, b.width + 6, cap + 10};
-    };
     for (const auto& m : marks) {
         const bool isHot = hot && *hot == m.finding.id();
-        for (const auto& b : m.boxes) out.lights.push_back({lightOf(moved(b)), false, isHot});
+        for (const auto& b : m.boxes) out.lights.push_back({lightBehind(moved(b)), false, isHot});
     }
     for (const auto& f : fixed) {
         const bool isHot = hot && *hot == fixID(f.note);
-        for (const auto& b : f.boxes) out.lights.push_back({lightOf(moved(b)), true, isHot});
+        for (const auto& b : f.boxes) out.lights.push_back({lightBehind(moved(b)), true, isHot});
         if (!f.boxes.empty()) {
             Rect first = moved(f.boxes.front());
             out.labels.push_back({f.note.original, {std::max(first.minX() - 6, 2.0), first.minY() - 28}});
@@ -659,22 +664,35 @@ void ExternalMarks::draw() {
         panel_->setTitle(QStringLiteral("Marks"));
         panel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/MarkCanvas/qml/ExternalMarksView.qml")));
     }
+    // The finding whose card or tip is open gets a soft light behind its words.
+    const std::optional<std::string> lit = litMark();
     QVariantList drawnMarks;
+    std::vector<Rect> litBoxes;
+    std::vector<bool> dashedBoxes;  // per drawn box: a grammar finding's
     std::size_t next = 0;
     for (const auto& m : marks_) {
-        QVariantList boxes;
+        const bool isLit = lit && *lit == m.finding.id();
+        const bool dashed = m.finding.kind == InlineFinding::Kind::grammar;
+        QVariantList boxes, lights;
         for (std::size_t k = 0; k < m.boxes.size(); ++k, ++next) {
             const Rect& b = drawn_.boxes[next];
             boxes.push_back(QRectF(b.x, b.y, b.width, b.height));
+            const Rect l = lightBehind(b);
+            lights.push_back(QRectF(l.x, l.y, l.width, l.height));
+            if (isLit) litBoxes.push_back(l);
+            dashedBoxes.push_back(dashed);
         }
         QVariantMap entry;
         entry["id"] = QString::fromStdString(m.finding.id());
         entry["boxes"] = boxes;
+        entry["lights"] = lights;
         entry["color"] = colourOf(m.finding.kind);
+        entry["dashed"] = dashed;
         drawnMarks.push_back(entry);
     }
     if (QQuickItem* root = panel_->rootObject()) {
         root->setProperty("marks", drawnMarks);
+        root->setProperty("lit", lit ? QString::fromStdString(*lit) : QString());
         root->setProperty("shaped", !SuggestionPanel::composited());
     }
     Rect f = drawn_.frame.integral();
@@ -688,7 +706,15 @@ void ExternalMarks::draw() {
             QPainter p(&image);
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(Qt::black);
-            for (const auto& b : drawn_.boxes) PencilStrokes::stroke(p, QRectF(b.x, b.y, b.width, b.height), 1.3, true, true);
+            for (std::size_t i = 0; i < drawn_.boxes.size(); ++i) {
+                const Rect& b = drawn_.boxes[i];
+                PencilStrokes::stroke(p, QRectF(b.x, b.y, b.width, b.height), 1.3, true, true,
+                                      i < dashedBoxes.size() && dashedBoxes[i]);
+            }
+            // The lit mark's light, an outline here as on the lit notes (no tint over the text).
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::black, 2));
+            for (const auto& l : litBoxes) p.drawRoundedRect(QRectF(l.x, l.y, l.width, l.height), 4, 4);
         }
         panel_->setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
     } else {

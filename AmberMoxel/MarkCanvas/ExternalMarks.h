@@ -109,6 +109,11 @@ public:
         std::vector<Label> labels;
         bool operator==(const Lights&) const = default;
     };
+    // The light behind a word's box: from a little above its capitals (of the font the box's
+    // height gives) to a little below its foot, 3 beyond the word on each side.
+    static Rect lightBehind(const Rect& box);
+    // The finding whose card or tip is open, lit on the marks canvas; nothing when none.
+    std::optional<std::string> litMark() const;
     // `hot`: the id of the note drawn stronger (a finding's id, or "fix-" and a fix's note id).
     static Lights lights(const std::vector<Fixed>& fixed, const std::vector<Mark>& marks,
                          const std::optional<std::string>& hot = std::nullopt);

@@ -46,11 +46,31 @@ void PencilStrokes::setSolid(bool solid) {
     update();
 }
 
-void PencilStrokes::stroke(QPainter& painter, const QRectF& b, double thinnest, bool below, bool solid) {
+void PencilStrokes::setDashed(bool dashed) {
+    if (dashed == dashed_) return;
+    dashed_ = dashed;
+    emit dashedChanged();
+    update();
+}
+
+void PencilStrokes::stroke(QPainter& painter, const QRectF& b, double thinnest, bool below, bool solid, bool dashed) {
     if (b.isEmpty()) return;
     Rect box{b.x(), b.y(), b.width(), b.height()};
     double size = PencilMark::pointSizeFor(box);
     double baseline = below ? box.maxY() + 0.6 - 13.0 / 60.0 * size : box.maxY() - 0.22 * box.height;
+    if (dashed) {
+        const auto line = PencilMark::dashes({box.minX(), box.maxX(), baseline}, size, thinnest);
+        QPen pen(painter.brush().color(), line.width, Qt::CustomDashLine, Qt::RoundCap, Qt::RoundJoin);
+        pen.setMiterLimit(2);
+        pen.setDashPattern({line.dash / line.width, line.gap / line.width});  // in units of the width
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, !solid);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLine(QPointF(line.from.x, line.from.y), QPointF(line.to.x, line.to.y));
+        painter.restore();
+        return;
+    }
     auto outline = PencilMark::swipe({box.minX(), box.maxX(), baseline}, size, thinnest);
     QPolygonF polygon;
     for (const auto& point : outline) polygon << QPointF(point.x, point.y);
@@ -61,7 +81,7 @@ void PencilStrokes::stroke(QPainter& painter, const QRectF& b, double thinnest, 
 void PencilStrokes::paint(QPainter* painter) {
     painter->setPen(solid_ ? QPen(color_, 1) : QPen(Qt::NoPen));
     painter->setBrush(color_);
-    for (const QVariant& value : boxes_) stroke(*painter, value.toRectF(), thinnest_, below_, solid_);
+    for (const QVariant& value : boxes_) stroke(*painter, value.toRectF(), thinnest_, below_, solid_, dashed_);
 }
 
 }  // namespace moxel

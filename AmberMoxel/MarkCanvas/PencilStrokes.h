@@ -15,6 +15,7 @@ class PencilStrokes : public QQuickPaintedItem {
     Q_PROPERTY(double thinnest READ thinnest WRITE setThinnest NOTIFY thinnestChanged)
     Q_PROPERTY(bool below READ below WRITE setBelow NOTIFY belowChanged)
     Q_PROPERTY(bool solid READ solid WRITE setSolid NOTIFY solidChanged)
+    Q_PROPERTY(bool dashed READ dashed WRITE setDashed NOTIFY dashedChanged)
 public:
     explicit PencilStrokes(QQuickItem* parent = nullptr);
 
@@ -30,9 +31,14 @@ public:
     // compositor): the same drawing in black makes that window's cut.
     bool solid() const { return solid_; }
     void setSolid(bool solid);
+    // Dashed strokes (grammar) in place of the tapered ones.
+    bool dashed() const { return dashed_; }
+    void setDashed(bool dashed);
 
-    // One stroke under `box` with the painter's brush (and pen, when solid).
-    static void stroke(QPainter& painter, const QRectF& box, double thinnest, bool below, bool solid);
+    // One stroke under `box` in the colour of the painter's brush (a tapered outline filled with
+    // the brush, and outlined with the pen when solid; or a dashed line).
+    static void stroke(QPainter& painter, const QRectF& box, double thinnest, bool below, bool solid,
+                       bool dashed = false);
 
     void paint(QPainter* painter) override;
 
@@ -42,6 +48,7 @@ signals:
     void thinnestChanged();
     void belowChanged();
     void solidChanged();
+    void dashedChanged();
 
 private:
     QVariantList boxes_;
@@ -49,6 +56,7 @@ private:
     double thinnest_ = 1;
     bool below_ = false;
     bool solid_ = false;
+    bool dashed_ = false;
 };
 
 }  // namespace moxel

@@ -53,6 +53,14 @@ std::vector<Point> PencilMark::swipe(Piece piece, double pointSize, double thinn
     return upper;
 }
 
+PencilMark::DashLine PencilMark::dashes(Piece piece, double pointSize, double thinnest) {
+    const double s = pointSize;
+    const double w = std::max(thinnest, 0.05 * s);
+    const Point from{piece.minX - 0.05 * s, piece.baseline + 13.0 / 60.0 * s};
+    const Point to{piece.maxX + s / 15, from.y - s / 16};
+    return {from, to, w, 17.0 / 120.0 * s, 11.0 / 120.0 * s + w};
+}
+
 double PencilMark::pointSizeFor(const Rect& box) { return std::max(box.height * 0.78, 8.0); }
 
 }  // namespace moxel

@@ -32,6 +32,14 @@ struct PencilMark {
     // `thinnest` wide: it starts a little before the text, ends a little after it and rises
     // slightly to the right; the upper edge left to right, then the lower edge back.
     static std::vector<Point> swipe(Piece piece, double pointSize, double thinnest);
+    // The dashed stroke of grammar findings: a straight line along the swipe's centre line,
+    // stroked `width` wide with round caps, dashed `dash` on and `gap` off from its start.
+    struct DashLine {
+        Point from, to;
+        double width = 0, dash = 0, gap = 0;
+        bool operator==(const DashLine&) const = default;
+    };
+    static DashLine dashes(Piece piece, double pointSize, double thinnest);
     // The piece under a word's box as the marks draw it: a font of 0.78 of the box's height (at
     // least 8 points) with its baseline 0.22 of the height above the box's bottom.
     static double pointSizeFor(const Rect& box);

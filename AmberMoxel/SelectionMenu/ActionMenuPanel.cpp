@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "Ghost/GhostFieldModels.h"
 #include "Kit/KitRegistration.h"
 #include "Kit/SymbolIcon.h"
 #include "Overlay/SuggestionPanel.h"
@@ -25,6 +26,7 @@ ActionMenuPanel::~ActionMenuPanel() = default;
 void ActionMenuPanel::ensureView() {
     if (!panel_->source().isEmpty()) return;
     Kit::registerTypes();
+    registerGhostTypes();  // the search line
     panel_->setSource(QUrl("qrc:/ambermoxel/SelectionMenu/qml/ActionListCard.qml"));
 }
 

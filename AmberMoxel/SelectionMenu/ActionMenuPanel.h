@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <QObject>
+#include <QVariant>
 #include <QVariantList>
 
 #include "Overlay/CardPlacement.h"
@@ -24,7 +25,7 @@ class ActionMenuPanel final : public QObject, public ActionPanel {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY drawn)
     Q_PROPERTY(int index READ index NOTIFY drawn)
     Q_PROPERTY(QString query READ query NOTIFY drawn)
-    Q_PROPERTY(QString guess READ guess NOTIFY drawn)
+    Q_PROPERTY(QVariant guess READ guess NOTIFY drawn)
     Q_PROPERTY(QString crumb READ crumb NOTIFY drawn)
     Q_PROPERTY(QString scope READ scope NOTIFY drawn)
     Q_PROPERTY(double listHeight READ listHeight NOTIFY drawn)
@@ -57,7 +58,8 @@ public:
     QVariantList rows() const { return rows_; }
     int index() const { return card_.index; }
     QString query() const { return QString::fromStdString(card_.query); }
-    QString guess() const { return QString::fromStdString(card_.guess.value_or("")); }
+    // The text Tab would add; undefined in the view when there is none.
+    QVariant guess() const { return card_.guess ? QVariant(QString::fromStdString(*card_.guess)) : QVariant(); }
     QString crumb() const { return QString::fromStdString(card_.crumb.value_or("")); }
     QString scope() const { return QString::fromStdString(card_.scope); }
     double listHeight() const { return listHeight(card_.rows, listedRows); }

@@ -1,7 +1,10 @@
 #include "TemplateEditor/BadgeTextObject.h"
 
+#include <algorithm>
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QPoint>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -19,6 +22,8 @@ namespace {
 constexpr double height = 22;
 constexpr double inset = 9;
 constexpr double symbolSize = 12;
+// The document's dynamic property holding the editor's selection (start, end).
+constexpr const char* selectionProperty = "badgeSelection";
 
 QFont wordsFont() {
     QFont font = GhostColors::pointsFont(QFont(), 13.5);
@@ -82,11 +87,25 @@ QSizeF BadgeTextObject::size(const QTextFormat& format) {
 
 QSizeF BadgeTextObject::intrinsicSize(QTextDocument*, int, const QTextFormat& format) { return size(format); }
 
-void BadgeTextObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) {
-    paint(painter, rect, format);
+void BadgeTextObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
+                                  const QTextFormat& format) {
+    paint(painter, rect, format, selectedAt(document, position));
 }
 
-void BadgeTextObject::paint(QPainter* painter, const QRectF& rect, const QTextFormat& format) {
+void BadgeTextObject::setSelection(QTextDocument* document, int start, int end) {
+    if (!document) return;
+    document->setProperty(selectionProperty, QPoint(std::min(start, end), std::max(start, end)));
+}
+
+bool BadgeTextObject::selectedAt(const QTextDocument* document, int position) {
+    if (!document) return false;
+    const QVariant range = document->property(selectionProperty);
+    if (!range.isValid()) return false;
+    const QPoint r = range.toPoint();
+    return r.x() < r.y() && position >= r.x() && position < r.y();
+}
+
+void BadgeTextObject::paint(QPainter* painter, const QRectF& rect, const QTextFormat& format, bool selected) {
     bool isDark = format.boolProperty(dark);
     auto chipStyle = static_cast<BadgeChip::Style>(format.intProperty(style));
     QRectF pill(rect.left() + format.doubleProperty(left), rect.top(),
@@ -94,7 +113,13 @@ void BadgeTextObject::paint(QPainter* painter, const QRectF& rect, const QTextFo
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QColor text;
-    switch (chipStyle) {
+    if (selected) {
+        // The accent fill of chosen things, its words in the colour drawn on that fill.
+        text = named(Palette::Name::onFill, isDark);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(named(Palette::Name::copper, isDark));
+        painter->drawRoundedRect(pill, 8, 8);
+    } else switch (chipStyle) {
     case BadgeChip::Style::dashed: {
         text = named(Palette::Name::ink3, isDark);
         QPen pen(text, 1, Qt::CustomDashLine);

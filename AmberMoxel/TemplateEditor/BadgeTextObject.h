@@ -39,7 +39,12 @@ public:
     static QTextCharFormat format(const BadgeChip& chip, BadgeChip::Margins margins, bool dark, const QString& spoken);
     // 22 points high; the pill's width plus the margins.
     static QSizeF size(const QTextFormat& format);
-    static void paint(QPainter* painter, const QRectF& rect, const QTextFormat& format);
+    // A selected badge is a pill filled with the accent, its words in the colour drawn on it.
+    static void paint(QPainter* painter, const QRectF& rect, const QTextFormat& format, bool selected = false);
+    // The text selected in the editor over `document`: badges inside it draw selected; an empty
+    // selection (the bare caret) selects none.
+    static void setSelection(QTextDocument* document, int start, int end);
+    static bool selectedAt(const QTextDocument* document, int position);
 
     QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,

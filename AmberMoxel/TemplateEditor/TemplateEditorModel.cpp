@@ -499,6 +499,7 @@ void TemplateEditorModel::render() {
     }
     flush();
     cursor.endEditBlock();
+    BadgeTextObject::setSelection(document_, selectionStart(), selectionEnd());
     rendering_ = false;
     emit selectionMoved();
 }
@@ -532,6 +533,7 @@ void TemplateEditorModel::select(int start, int end) {
     auto list = coordinator_.typing();
     auto before = coordinator_.contents();
     coordinator_.select({std::min(start, end), std::abs(end - start)});
+    BadgeTextObject::setSelection(document_, selectionStart(), selectionEnd());
     if (!(coordinator_.contents() == before)) afterTyping(before);
     else {
         const bool guessed = !lineGuess_.isEmpty();

@@ -296,6 +296,104 @@ TEST(ExternalMarks, CanvasStandsAroundTheWordsAndDrawsUnderThem) {
     EXPECT_FALSE(rig.marks->isShown());
 }
 
+// Grammar findings are marked with a dashed stroke, the others with a whole one: along the
+// stroke under a grammar finding some columns stay empty.
+TEST(ExternalMarks, GrammarIsMarkedWithDashes) {
+    Rig rig;
+    rig.findings = {InlineFinding::make(InlineFinding::Kind::grammar, 0, 7, "", {"fix"}, std::nullopt, true, true,
+                                        std::nullopt),
+                    spellingFinding(8, 15)};
+    rig.marks->update(rig.source("the dgo cta sat", 15));
+    rig.answer(Rig::oneLine);  // the grammar finding at x 10..66, the spelling one at 74..130
+    ASSERT_EQ(rig.marks->marks().size(), 2u);
+    kittest::settle();
+    const QImage image = rig.marks->window()->grabWindow();
+    // Columns of a word's stroke with no copper pixel under the box, between its two ends.
+    auto emptyColumns = [&](int left, int right) {
+        int empty = 0;
+        for (int x = left + 3; x < right - 3; ++x) {
+            bool inked = false;
+            for (int y = 4 + 20 - 2; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                inked = inked || (c.alpha() >= 128 && c.red() > c.blue() + 40);
+            }
+            if (!inked) ++empty;
+        }
+        return empty;
+    };
+    EXPECT_GT(emptyColumns(10 - 2, 66 - 2), 8) << "gaps between the dashes";
+    EXPECT_EQ(emptyColumns(74 - 2, 130 - 2), 0) << "a whole stroke";
+}
+
+// The finding whose card or tip is open is lit on the marks canvas: a light behind its words,
+// reaching above the word's box, and behind no other finding; it goes when the card closes.
+// Without a compositor the light is a copper outline the window is cut to; with one, a tint.
+TEST(ExternalMarks, TheMarkWhoseCardIsOpenIsLit) {
+    Rig rig;
+    kittest::Messages messages;
+    rig.findings = {spellingFinding(4, 7, "dog"), spellingFinding(8, 11, "cat")};
+    rig.marks->update(rig.source("the dgo cta sat", 15));
+    rig.answer(Rig::oneLine);  // "dgo" at x 42..66, "cta" at 74..98, both y 40..60
+    ASSERT_EQ(rig.marks->marks().size(), 2u);
+    auto* window = rig.marks->window();
+    ASSERT_TRUE(window && window->rootObject());
+    // The canvas starts 8 left of the first word and 4 above the line.
+    const QRect dgo(42 - 34, 4, 24, 20), cta(74 - 34, 4, 24, 20);
+    // Copper pixels in the upper part of a word's box, above where its stroke is drawn: full
+    // copper (an outline), or a faint tint of it.
+    enum Ink { full, faint };
+    auto litPixels = [&](const QRect& word, Ink ink) {
+        kittest::settle();
+        QImage image = window->grabWindow();
+        int found = 0;
+        for (int y = word.top() - 2; y < word.top() + 12; ++y)
+            for (int x = word.left() - 3; x < word.right() + 3; ++x) {
+                QColor c = image.pixelColor(x, y);
+                const int copper = c.alpha() >= 128 ? c.red() - c.blue() : 0;
+                if (ink == full ? copper > 60 : (copper > 8 && copper <= 60)) ++found;
+            }
+        return found;
+    };
+    auto lit = [&] { return window->rootObject()->property("lit").toString().toStdString(); };
+    EXPECT_EQ(lit(), "");
+    EXPECT_EQ(litPixels(dgo, full) + litPixels(cta, full), 0) << "no card, no light";
+    EXPECT_FALSE(rig.marks->litMark());
+
+    const auto& marks = rig.marks->marks();
+    auto second = std::find_if(marks.begin(), marks.end(), [](const auto& m) { return m.words == "cta"; });
+    ASSERT_NE(second, marks.end());
+    rig.marks->openCard(*second);
+    ASSERT_TRUE(rig.marks->markPanel().isShowing());
+    EXPECT_EQ(lit(), "spelling:8:11");
+    EXPECT_GT(litPixels(cta, full), 20) << "the outline around the lit word";
+    EXPECT_EQ(litPixels(dgo, full), 0) << "the other finding stays unlit";
+    EXPECT_TRUE(window->mask().contains(QPoint(cta.left() - 3, cta.top() + 8))) << "the window is cut to the light";
+
+    // The light lies behind the capitals: above the stroke, from 3 left of the word to 3 right.
+    const Rect light = ExternalMarks::lightBehind(Rect{40, 4, 24, 20});
+    EXPECT_DOUBLE_EQ(light.x, 37);
+    EXPECT_DOUBLE_EQ(light.width, 30);
+    EXPECT_LT(light.minY(), 4 + 20 - 0.22 * 20 - 8) << "reaches over the capitals";
+    EXPECT_NEAR(light.maxY(), 4 + 20 - 0.22 * 20 + 6, 0.01) << "6 below the baseline";
+
+    // With a compositor the light is a soft tint, the text readable through it.
+    window->rootObject()->setProperty("shaped", false);
+    EXPECT_EQ(litPixels(cta, full), 0) << "no hard outline";
+    EXPECT_GT(litPixels(cta, faint), 100) << "a tint behind the word";
+    window->rootObject()->setProperty("shaped", true);
+
+    rig.marks->closeCard();
+    EXPECT_EQ(lit(), "");
+    EXPECT_EQ(litPixels(cta, full), 0) << "the light goes with the card";
+
+    rig.marks->update(rig.source("the dgo cta sat", 5));
+    rig.answer(Rig::oneLine);
+    rig.marks->tipIfInMark();  // the caret in "dgo"
+    ASSERT_TRUE(rig.marks->tipShown());
+    EXPECT_EQ(lit(), "spelling:4:7") << "a tip lights its word too";
+    EXPECT_EQ(viewWarnings(messages), "");
+}
+
 // Lit: a light behind each finding and fix, the typed word above each fix; the window reaches 14
 // beyond the boxes on the sides, 40 above and 8 below; the lights go when the key is let go.
 TEST(ExternalMarks, LitNotesShowWhatWasFixedAndMarked) {

@@ -521,3 +521,30 @@ TEST(MarksAppModel, AnApplicationThatMarksItsOwnSpellingIsLeftToIt) {
     ASSERT_TRUE(drainUntil(rig, [&] { return markCount() == 2; }));
     Platform::setSpelling(previous);
 }
+
+// The model's marks of a field: the finding whose card is open is lit on the canvas over the
+// field, and only while its card is open.
+TEST(MarksAppModel, TheMarkWhoseCardIsOpenIsLitOnTheFieldsCanvas) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<TwoTypos>());
+    ModelRig rig;
+    auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+    ASSERT_TRUE(reader);
+    ExternalMarks& marks = reader->marks();
+    MarkSource source = typoField(rig.access->element("field"));
+    placeWords(*rig.access, source.element);
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return marks.marks().size() == 2; }));
+    ASSERT_TRUE(marks.isShown() && marks.window()->rootObject());
+    auto lit = [&] { return marks.window()->rootObject()->property("lit").toString().toStdString(); };
+    EXPECT_EQ(lit(), "");
+
+    auto sta = std::find_if(marks.marks().begin(), marks.marks().end(), [](const auto& m) { return m.words == "sta"; });
+    ASSERT_NE(sta, marks.marks().end());
+    marks.openCard(*sta);
+    ASSERT_TRUE(marks.markPanel().isShowing());
+    EXPECT_EQ(lit(), "spelling:8:11");
+    marks.closeCard();
+    EXPECT_EQ(lit(), "");
+    Platform::setSpelling(previous);
+}

@@ -45,3 +45,29 @@ TEST(PencilStroke, FontFollowsTheBoxHeight) {
     EXPECT_DOUBLE_EQ(PencilMark::pointSizeFor({0, 0, 10, 5}), 8) << "0.78 x 5 is raised to 8";
     EXPECT_DOUBLE_EQ(PencilMark::pointSizeFor({0, 0, 10, 20}), 15.6);
 }
+
+// Grammar's dashed stroke runs along the same centre line as the swipe; its width is the same,
+// and each gap is widened by the width the round caps take from it.
+TEST(PencilStroke, DashesFollowTheSwipesLine) {
+    struct Case {
+        double size, thinnest;
+        PencilMark::DashLine line;
+    } cases[] = {
+        {12, 1.3, {{-0.6, 2.6}, {100.8, 1.85}, 1.3, 1.7, 1.1 + 1.3}},
+        {40, 1.3, {{-2, 40.0 * 13 / 60}, {100 + 40.0 / 15, 40.0 * 13 / 60 - 2.5}, 2, 40.0 * 17 / 120, 40.0 * 11 / 120 + 2}},
+    };
+    for (const Case& c : cases) {
+        const auto line = PencilMark::dashes({0, 100, 0}, c.size, c.thinnest);
+        EXPECT_NEAR(line.from.x, c.line.from.x, 1e-9) << c.size;
+        EXPECT_NEAR(line.from.y, c.line.from.y, 1e-9) << c.size;
+        EXPECT_NEAR(line.to.x, c.line.to.x, 1e-9) << c.size;
+        EXPECT_NEAR(line.to.y, c.line.to.y, 1e-9) << c.size;
+        EXPECT_NEAR(line.width, c.line.width, 1e-9) << c.size;
+        EXPECT_NEAR(line.dash, c.line.dash, 1e-9) << c.size;
+        EXPECT_NEAR(line.gap, c.line.gap, 1e-9) << c.size;
+    }
+    // About [5.667, 5.667] at 40 points.
+    const auto big = PencilMark::dashes({0, 100, 0}, 40, 1.3);
+    EXPECT_NEAR(big.dash, 5.667, 1e-3);
+    EXPECT_NEAR(big.gap, 5.667, 1e-3);
+}

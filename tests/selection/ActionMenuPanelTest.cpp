@@ -6,6 +6,10 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include "Design/GhostColors.h"
+#include "Design/Palette.h"
+#include "Kit/AppearanceSource.h"
+#include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "Overlay/SuggestionPanel.h"
 #include "SelectionMenu/ActionMenuPanel.h"
@@ -131,6 +135,96 @@ TEST(ActionMenuPanelTest, TheChosenRowIsScrolledIntoViewAndDigitsShowOnlyUnfilte
     card.query = "a";
     panel.show(card, Rect{100, 100, 20, 16});
     EXPECT_EQ(panel.rows()[0].toMap()["number"].toInt(), 0);
+}
+
+// An item below `from` in the visual tree by its object name.
+QQuickItem* visualChild(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    for (QQuickItem* child : from->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = visualChild(child, name)) return found;
+    }
+    return nullptr;
+}
+
+// The search line is the grey-guess line: the typed text, the copper caret after it, the guess
+// Tab would add in the guess colour with the Tab key cap, or, with nothing typed and no guess,
+// "Find an action"; it says the guess to screen readers.
+TEST(ActionMenuPanelTest, TheSearchLineShowsTheCaretTheGuessAndTheTabKey) {
+    quickApp();
+    struct Case {
+        std::string query;
+        std::optional<std::string> guess;
+        std::optional<std::string> crumb;
+        bool placeholder, guessShown, tab;
+        const char* label;
+        const char* value;
+    } cases[] = {
+        {"", std::nullopt, std::nullopt, true, false, false, "Find an action", ""},
+        {"tr", std::string("anslate"), std::nullopt, false, true, true, "tr", "Moxel’s guess: anslate"},
+        {"zzz", std::nullopt, std::nullopt, false, false, false, "zzz", ""},
+        {"fr", std::string("ench"), std::string("Translate"), false, true, true, "fr", "Moxel’s guess: ench"},
+    };
+    for (const Case& c : cases) {
+        warnings().clear();
+        ActionMenuPanel panel;
+        ASSERT_TRUE(panel.show({rows(3), 0, c.query, c.guess, c.crumb, "on 1 word"}, Rect{100, 100, 20, 16}));
+        QCoreApplication::processEvents();
+        QQuickItem* line = visualChild(panel.window()->rootObject(), "search");
+        ASSERT_TRUE(line) << c.query;
+        auto part = [&](const char* name) { return visualChild(line, name); };
+        EXPECT_EQ(part("placeholder")->isVisible(), c.placeholder) << c.query;
+        EXPECT_EQ(part("guess")->isVisible(), c.guessShown) << c.query;
+        EXPECT_EQ(part("tab")->isVisible(), c.tab) << c.query;
+        EXPECT_EQ(part("typed")->isVisible(), !c.query.empty()) << c.query;
+        EXPECT_TRUE(part("cursor")->isVisible()) << "the caret always shows";
+        EXPECT_EQ(line->property("accessibleLabel").toString(), QString::fromUtf8(c.label)) << c.query;
+        EXPECT_EQ(line->property("accessibleValue").toString(), QString::fromUtf8(c.value)) << c.query;
+        if (c.guessShown) {
+            EXPECT_EQ(part("guess")->property("text").toString(), QString::fromStdString(*c.guess));
+            EXPECT_EQ(part("guess")->property("color").value<QColor>(), Palette::ghost(false)) << "the guess colour";
+            EXPECT_GT(part("tab")->x(), part("guess")->x() + part("guess")->width()) << "the Tab key after the guess";
+        }
+        if (c.placeholder) {
+            EXPECT_EQ(part("placeholder")->property("text").toString(), "Find an action");
+            EXPECT_EQ(part("placeholder")->property("color").value<QColor>(), GhostColors::ink3(false));
+        }
+        if (c.crumb) {
+            const QPointF at = line->mapToScene(QPointF(0, 0));
+            QQuickItem* chevron = nullptr;
+            for (QQuickItem* sibling : line->parentItem()->childItems())
+                if (sibling != line && sibling->isVisible() && sibling->property("name").toString() == "chevron.right")
+                    chevron = sibling;
+            ASSERT_TRUE(chevron) << "the crumb's chevron";
+            EXPECT_LT(chevron->mapToScene(QPointF(0, 0)).x(), at.x()) << "the crumb stands before the typed text";
+        }
+        // The copper caret is drawn in the search line.
+        const QImage image = panel.window()->grabWindow();
+        const QPointF bar = part("cursor")->mapToScene(QPointF(0, part("cursor")->height() / 2));
+        const double scale = image.width() / double(panel.window()->width());
+        const QColor caret = image.pixelColor(int(bar.x() * scale), int(bar.y() * scale));
+        const QColor copper = GhostColors::copper(false);
+        EXPECT_NEAR(caret.red(), copper.red(), 60) << c.query;
+        EXPECT_GT(caret.red(), caret.blue() + 40) << "copper, not grey: " << c.query;
+        EXPECT_TRUE(warnings().empty()) << (warnings().empty() ? "" : warnings().front());
+    }
+}
+
+// On a dark desktop the search line takes the dark look's colours, as the card around it does.
+TEST(ActionMenuPanelTest, TheSearchLineFollowsTheDesktopsLook) {
+    quickApp();
+    for (bool dark : {true, false}) {
+        DesktopLook look;
+        look.dark = dark;
+        KitAppearance::shared().setDesktop(look);
+        ActionMenuPanel panel;
+        ASSERT_TRUE(panel.show({rows(2), 0, "tr", std::string("anslate"), std::nullopt, "on 1 word"}, Rect{100, 100, 20, 16}));
+        QCoreApplication::processEvents();
+        QQuickItem* line = visualChild(panel.window()->rootObject(), "search");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(visualChild(line, "guess")->property("color").value<QColor>(), Palette::ghost(dark)) << dark;
+        EXPECT_EQ(visualChild(line, "typed")->property("color").value<QColor>(), Palette::ink(dark)) << dark;
+    }
 }
 
 TEST(ActionMenuPanelTest, TheCardLoadsWithoutWarningsAndPassesQmllint) {

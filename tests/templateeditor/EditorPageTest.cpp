@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "Design/Palette.h"
 #include "Sharing/ShareTeam.h"
 #include "Shell/MainWindow.h"
 #include "Team/TeamService.h"
@@ -374,6 +375,64 @@ TEST(TemplateEditorPage, FieldBadgesTellWhatTheyTypeWhenPointedAt) {
         EXPECT_EQ(!tip.isEmpty(), c.tipped) << tip.toStdString();
         if (!c.exact.isEmpty()) EXPECT_EQ(tip, c.exact);
         if (c.tipped && c.exact.isEmpty()) EXPECT_EQ(tip, rig.editor()->badgeTip(at));
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A badge inside the selection draws selected: a pill filled with the accent, its words in the
+// colour drawn on it; the bare caret beside it, or a selection elsewhere, leaves it plain.
+TEST(TemplateEditorPage, ABadgeInTheSelectionDrawsSelected) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hi ${1:name}, see you ${me.first}", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    const QVariantList badges = rig.editor()->badges();
+    ASSERT_EQ(badges.size(), 2);
+    QQuickItem* text = rig.find("badge-text");
+    ASSERT_NE(text, nullptr);
+    // The share of a badge's pixels in the accent's own colour (the text view's selection tint
+    // over a plain badge, or a square of it, is much lighter).
+    const QColor accent = Palette::colour(Palette::Name::copper).resolve(Palette::lookFor(false, false));
+    auto filled = [&](int index) {
+        const int at = badges[index].toMap()["at"].toInt();
+        QQuickItem* handle = rig.find(QString("badge-handle %1").arg(at));
+        if (!handle) return -1;
+        const QImage shot = rig.quick->grabWindow();
+        const double scale = shot.width() / double(rig.quick->width());
+        const QRectF r(handle->mapToScene(QPointF(0, 0)), handle->size());
+        const QRect px = QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).toAlignedRect();
+        int n = 0;
+        for (int y = px.top(); y <= px.bottom(); ++y)
+            for (int x = px.left(); x <= px.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - accent.red()) < 30 && std::abs(c.green() - accent.green()) < 30 &&
+                    std::abs(c.blue() - accent.blue()) < 30)
+                    ++n;
+            }
+        return n * 100 / std::max(1, px.width() * px.height());
+    };
+    auto select = [&](int start, int end) {
+        QMetaObject::invokeMethod(text, "select", Q_ARG(int, start), Q_ARG(int, end));
+        rig.draw();
+    };
+    const int first = badges[0].toMap()["at"].toInt(), second = badges[1].toMap()["at"].toInt();
+    struct Case {
+        const char* name;
+        int start, end;
+        bool firstSelected, secondSelected;
+    } cases[] = {
+        {"the caret before the first", first, first, false, false},
+        {"the first badge", first, first + 1, true, false},
+        {"words and both badges", 0, second + 1, true, true},
+        {"the words between them", first + 1, second, false, false},
+    };
+    for (const Case& c : cases) {
+        select(c.start, c.end);
+        EXPECT_EQ(BadgeTextObject::selectedAt(rig.editor()->document(), first), c.firstSelected) << c.name;
+        const int one = filled(0), two = filled(1);
+        EXPECT_EQ(one > 40, c.firstSelected) << c.name << ": " << one << "% filled";
+        EXPECT_EQ(two > 40, c.secondSelected) << c.name << ": " << two << "% filled";
     }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }

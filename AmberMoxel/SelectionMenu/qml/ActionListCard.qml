@@ -1,5 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
+import AmberMoxel.Ghost
+import "../../Ghost/qml" as GhostViews
 
 // The action menu on selected text: the "Actions" heading with what the actions apply to, the
 // search line with the typed query and its grey guess, the rows (up to eight in view, with group
@@ -15,6 +17,13 @@ Item {
 
     Accessible.role: Accessible.Grouping
     Accessible.name: "Actions"
+
+    // The search line's colours follow the desktop's look.
+    Binding {
+        target: GhostPalette
+        property: "dark"
+        value: Appearance.dark
+    }
 
     Repeater {
         model: 4
@@ -80,6 +89,7 @@ Item {
                     border.color: Colours.hairline
                     Row {
                         x: 11
+                        width: parent.width - 22
                         height: parent.height
                         spacing: 7
                         SymbolIcon {
@@ -93,7 +103,7 @@ Item {
                             visible: root.drilled
                             anchors.verticalCenter: parent.verticalCenter
                             text: actions ? actions.crumb : ""
-                            font.pointSize: 13
+                            font: Kit.systemFont(13, Font.Normal)
                             color: Colours.ink3
                             textFormat: Text.PlainText
                         }
@@ -105,28 +115,17 @@ Item {
                             color: Colours.ink4
                             Accessible.ignored: true
                         }
-                        // What was typed and the guess run on as one word.
-                        Row {
+                        // What was typed, the copper caret, and the guess Tab would add
+                        // with its Tab key cap, or the placeholder.
+                        GhostViews.GhostLine {
+                            objectName: "search"
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 0
-                            Text {
-                                objectName: "query"
-                                anchors.verticalCenter: parent.verticalCenter
-                                readonly property bool empty: !actions || actions.query.length === 0
-                                text: empty ? "Find an action" : actions.query
-                                font.pointSize: 13
-                                color: empty ? Colours.ink4 : Colours.ink
-                                textFormat: Text.PlainText
-                            }
-                            Text {
-                                objectName: "guess"
-                                visible: text.length > 0
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: actions ? actions.guess : ""
-                                font.pointSize: 13
-                                color: Colours.ink4
-                                textFormat: Text.PlainText
-                            }
+                            width: parent.width - x
+                            typed: actions ? actions.query : ""
+                            guess: actions ? actions.guess : undefined
+                            placeholder: "Find an action"
+                            size: 13
+                            showsTab: true
                         }
                     }
                     HoverHandler { cursorShape: Qt.IBeamCursor }
