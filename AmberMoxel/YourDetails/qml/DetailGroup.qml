@@ -9,6 +9,8 @@ PaperGroup {
     id: root
     property var group: ({})
     property string nameProblem
+    // The page's model: it guesses the rest of a row from the user's card while it is typed.
+    property QtObject details: null
     // The signature row's editor and its apps (the page's SignatureDocument and SignatureAppsModel).
     property QtObject signature: null
     property QtObject signatureApps: null
@@ -23,9 +25,19 @@ PaperGroup {
         visible: false
         model: root.group.rows || []
         Column {
+            id: detailRow
             objectName: "detail-row-" + modelData.key
             width: root.width - 32
             spacing: 4
+            // Opened from elsewhere (the route names this detail): its editor takes the focus.
+            function open() {
+                if (modelData.rich === true) signatureArea.editor.forceActiveFocus()
+                else edit.forceActiveFocus()
+            }
+            Connections {
+                target: root.details
+                function onOpenRow(key) { if (key === modelData.key) detailRow.open() }
+            }
             Row {
                 spacing: 8
                 Text {
@@ -57,9 +69,7 @@ PaperGroup {
                     // Tab goes on to the next field; Escape leaves the editor (every edit is
                     // already kept), as does losing the focus.
                     tabAction: function() {
-                        const next = editor.nextItemInFocusChain(true)
-                        if (next && next !== editor) next.forceActiveFocus(Qt.TabFocusReason)
-                        else editor.focus = false
+                        if (!root.details || !root.details.next(modelData.key)) editor.focus = false
                     }
                     cancelAction: function() { editor.focus = false }
                     endAction: function() { if (editor.activeFocus) editor.focus = false }
@@ -73,6 +83,8 @@ PaperGroup {
                         kind: 1
                         size: 3
                         onClicked: if (root.signature) root.signature.toggleBold(signatureArea.editor.selectionStart, signatureArea.editor.selectionEnd)
+                        HoverHandler { id: boldHover }
+                        ToolTipText { shown: boldHover.hovered; text: "Make the selected words bold (Ctrl+B)" }
                     }
                     BrandButton {
                         objectName: "signature-link"
@@ -80,6 +92,13 @@ PaperGroup {
                         kind: 1
                         size: 3
                         onClicked: signatureArea.openLink()
+                        HoverHandler { id: linkHover }
+                        ToolTipText {
+                            objectName: "signature-link-help"
+                            shown: linkHover.hovered
+                            text: root.signature && root.signature.inLink ? "Change or remove this link (Ctrl+K)"
+                                                                          : "Link the selected words to a web address, an email or a phone number (Ctrl+K)"
+                        }
                     }
                 }
                 SignatureAppsRow {
@@ -103,11 +122,47 @@ PaperGroup {
                     selectedTextColor: Colours.ink
                     textFormat: TextEdit.PlainText
                     Accessible.name: modelData.name
+                    // The rest of the card's value after what is typed, while the caret is at the
+                    // end and Escape has not put it away.
+                    property bool guessDismissed: false
+                    readonly property string guess: activeFocus && !guessDismissed && root.details && cursorPosition === length
+                                                    ? root.details.guessFor(modelData.key, text) : ""
+                    onActiveFocusChanged: guessDismissed = false
                     Keys.onReturnPressed: event => {
                         if (modelData.multiline) event.accepted = false
                         else edit.focus = false
                     }
-                    onTextChanged: if (activeFocus && text !== modelData.text) root.edited(modelData.key, text)
+                    // Tab takes a guess shown, else goes on to the next detail (none past the last).
+                    Keys.onTabPressed: event => {
+                        event.accepted = true
+                        if (edit.guess.length > 0) edit.insert(edit.length, edit.guess)
+                        else if (!root.details || !root.details.next(modelData.key)) edit.focus = false
+                    }
+                    // Escape puts a guess away, else ends the editing (what was typed is kept);
+                    // it is the row's before the window's own Escape.
+                    Keys.onShortcutOverride: event => {
+                        event.accepted = event.key === Qt.Key_Escape
+                            && (event.modifiers & (Qt.ControlModifier | Qt.ShiftModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
+                    }
+                    Keys.onEscapePressed: event => {
+                        event.accepted = true
+                        if (edit.guess.length > 0) edit.guessDismissed = true
+                        else edit.focus = false
+                    }
+                    onTextChanged: {
+                        guessDismissed = false
+                        if (activeFocus && text !== modelData.text) root.edited(modelData.key, text)
+                    }
+                }
+                Text {
+                    objectName: "row-guess"
+                    visible: edit.guess.length > 0
+                    x: edit.cursorRectangle.x + 1
+                    y: edit.cursorRectangle.y
+                    text: edit.guess
+                    font: edit.font
+                    color: Colours.ink4
+                    textFormat: Text.PlainText
                 }
                 Text {
                     visible: edit.text.length === 0
@@ -124,6 +179,12 @@ PaperGroup {
         visible: root.group.own === true
         width: root.width - 32
         spacing: 4
+        Text {
+            text: "New detail"
+            font: Kit.systemFont(11.5)
+            color: Colours.ink2
+            textFormat: Text.PlainText
+        }
         Row {
             spacing: 8
             width: parent.width
@@ -131,8 +192,8 @@ PaperGroup {
                 id: newName
                 objectName: "new-detail-name"
                 width: parent.width - addButton.width - 8
-                title: "Name of a new detail"
-                prompt: "Add a detail of your own"
+                title: "New detail\u2019s name"
+                prompt: "Name it, such as LinkedIn"
             }
             BrandButton {
                 id: addButton
