@@ -494,11 +494,15 @@ TEST(YourDetailsPage, TabTakesTheGuessThenWalksTheRows) {
     kittest::settle();
     type(tab.quick, "an");
     EXPECT_EQ(guessShown(), "n Lee");
+    // Only the row being written stands in its capsule.
+    EXPECT_TRUE(kittest::Scene::find(tab.find("detail-row-name"), "edit-capsule")->isVisible());
+    EXPECT_FALSE(kittest::Scene::find(tab.find("detail-row-email"), "edit-capsule")->isVisible());
     press(tab.quick, Qt::Key_Escape);
     EXPECT_EQ(guessShown(), "");
     EXPECT_TRUE(name->hasActiveFocus());
     press(tab.quick, Qt::Key_Escape);
     EXPECT_FALSE(name->hasActiveFocus());
+    EXPECT_FALSE(kittest::Scene::find(tab.find("detail-row-name"), "edit-capsule")->isVisible());
     EXPECT_TRUE(tab.quick->isVisible());
 
     name->forceActiveFocus();

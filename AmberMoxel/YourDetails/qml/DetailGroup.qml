@@ -107,13 +107,23 @@ PaperGroup {
                 }
             }
             Item {
+                id: field
                 visible: modelData.rich !== true
                 width: parent.width
-                height: visible ? Math.max(22, edit.contentHeight + 4) : 0
+                // While written, the value sits in its capsule, 9 points in from its sides.
+                readonly property bool editing: edit.activeFocus
+                height: !visible ? 0 : editing ? Math.max(28, edit.contentHeight + 8) : Math.max(22, edit.contentHeight + 4)
+                EditCapsule {
+                    objectName: "edit-capsule"
+                    anchors.fill: parent
+                    shown: field.editing
+                }
                 TextEdit {
                     id: edit
                     objectName: "input"
-                    width: parent.width
+                    x: field.editing ? 9 : 0
+                    y: field.editing ? 4 : 0
+                    width: parent.width - 2 * x
                     text: modelData.text
                     wrapMode: TextEdit.Wrap
                     font: Kit.systemFont(13)
@@ -157,14 +167,16 @@ PaperGroup {
                 Text {
                     objectName: "row-guess"
                     visible: edit.guess.length > 0
-                    x: edit.cursorRectangle.x + 1
-                    y: edit.cursorRectangle.y
+                    x: edit.x + edit.cursorRectangle.x + 1
+                    y: edit.y + edit.cursorRectangle.y
                     text: edit.guess
                     font: edit.font
                     color: Colours.ink4
                     textFormat: Text.PlainText
                 }
                 Text {
+                    x: edit.x
+                    y: edit.y
                     visible: edit.text.length === 0
                     text: modelData.placeholder.length > 0 ? modelData.placeholder : modelData.prompt
                     font: edit.font
