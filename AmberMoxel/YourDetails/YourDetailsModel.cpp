@@ -224,7 +224,6 @@ void YourDetailsModel::takeDetail() {
     const std::string made = detailKey(key);
     if (made.empty() || nameProblem(key)) return;  // no detail can be named so
     addDetail(q(key));
-    emit openRow(q(made));
 }
 
 YourDetailsModel::~YourDetailsModel() { app_.templates().unobserve(observer_); }
@@ -425,11 +424,14 @@ bool YourDetailsModel::addDetail(const QString& name) {
     }
     MeProfile next = profile();
     if (next.values.count(key) || std::find(placed().begin(), placed().end(), key) != placed().end()) {
+        // Already there: its row opens.
         emit changed();
+        emit openRow(q(key));
         return true;
     }
     next.values[key] = "";
     save(next);
+    emit openRow(q(key));
     return true;
 }
 

@@ -120,7 +120,8 @@ public:
     void setValue(const QString& key, const QString& text);
     // Text typed in a row: saved at once; the row keeps its field.
     Q_INVOKABLE void typed(const QString& key, const QString& text);
-    // A new detail of the user's own; false when its name is refused (the reason in nameProblemText).
+    // A new detail of the user's own, its row then opened (a name of a detail already there opens
+    // that one); false when its name is refused (the reason in nameProblemText).
     Q_INVOKABLE bool addDetail(const QString& name);
     // "Fill from My vCard".
     Q_INVOKABLE void fillFromCard();

@@ -346,6 +346,19 @@ TEST(YourDetailsPage, TheRouteOpensOneDetail) {
     open("2nd phone");
     EXPECT_EQ(tab.route().detail, std::nullopt);
     EXPECT_EQ(tab.store().me().values.count("2nd-phone"), 0u);
+
+    // A detail named in the new-detail field with Return opens the same way.
+    QQuickItem* naming = kittest::Scene::find(tab.find("new-detail-name"), "input");
+    ASSERT_NE(naming, nullptr);
+    naming->forceActiveFocus();
+    naming->setProperty("text", "Desk phone");
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(tab.quick, &down);
+    kittest::settle(5);
+    EXPECT_EQ(tab.store().me().values.at("desk-phone"), "");
+    ASSERT_NE(input("desk-phone"), nullptr);
+    EXPECT_TRUE(input("desk-phone")->hasActiveFocus());
+    EXPECT_EQ(kittest::Scene::find(tab.find("new-detail-name"), "input")->property("text").toString(), "");
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

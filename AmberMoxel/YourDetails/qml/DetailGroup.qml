@@ -214,10 +214,17 @@ PaperGroup {
                 kind: 1
                 size: 2
                 enabled: newName.text.trim().length > 0
-                onClicked: {
+                onClicked: submit()
+                function submit() {
+                    if (newName.text.trim().length === 0) return
                     root.adding(newName.text)
                     if (root.nameProblem.length === 0) newName.text = ""
                 }
+            }
+            // Return names the detail, as the button does.
+            Connections {
+                target: newName.input
+                function onAccepted() { addButton.submit() }
             }
         }
         Text {
