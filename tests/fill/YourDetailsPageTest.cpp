@@ -296,10 +296,14 @@ TEST(YourDetailsPage, TheAccountsNameFillsAndTheCardGuesses) {
 
 TEST(YourDetailsPage, OpensFromTheTemplatesTabWithoutAWarning) {
     kittest::Messages messages;
+    DetailsHome home;  // with no picture of the account
     DetailsTab tab;
     QQuickItem* page = tab.find("your-details-page");
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
+    // Without a name or a photo the avatar shows a person.
+    EXPECT_TRUE(tab.find("details-person")->isVisible());
+    EXPECT_FALSE(tab.find("details-initials")->isVisible());
     EXPECT_EQ(tab.find("details-empty"), nullptr);
     ASSERT_NE(tab.find("detail-row-email"), nullptr);
     ASSERT_NE(tab.find("add-detail"), nullptr);
@@ -309,6 +313,9 @@ TEST(YourDetailsPage, OpensFromTheTemplatesTabWithoutAWarning) {
     details->setValue("name", "Ann Lee");
     kittest::settle(5);
     EXPECT_EQ(tab.find("details-name")->property("text").toString(), "Ann Lee");
+    EXPECT_EQ(tab.find("details-initials")->property("text").toString(), "AL");
+    EXPECT_TRUE(tab.find("details-initials")->isVisible());
+    EXPECT_FALSE(tab.find("details-person")->isVisible());
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

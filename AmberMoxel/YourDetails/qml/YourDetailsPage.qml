@@ -71,13 +71,25 @@ Item {
                     color: hasPhoto ? "transparent" : Colours.copperTint(0.11, Colours.look)
                     Accessible.ignored: true
                     readonly property bool hasPhoto: page.details !== null && page.details.photo.length > 0
+                    readonly property bool hasInitials: page.details !== null && page.details.initials.length > 0
                     Text {
-                        visible: !avatar.hasPhoto
+                        objectName: "details-initials"
+                        visible: !avatar.hasPhoto && avatar.hasInitials
                         anchors.centerIn: parent
-                        text: page.details && page.details.initials.length > 0 ? page.details.initials : "?"
+                        text: avatar.hasInitials ? page.details.initials : ""
                         font: Kit.serif(19, Font.Medium)
                         color: Colours.copperText
                         textFormat: Text.PlainText
+                    }
+                    // No photo and no name: a person.
+                    SymbolIcon {
+                        objectName: "details-person"
+                        visible: !avatar.hasPhoto && !avatar.hasInitials
+                        anchors.centerIn: parent
+                        name: "person"
+                        pointSize: 20
+                        weight: Font.Light
+                        color: Colours.copperText
                     }
                     // The photo comes already round.
                     Image {
