@@ -3,11 +3,13 @@
 // named and checked, the fill from the contact card asks for the card file when none is chosen;
 // the page opens from the Templates tab's "Your details" place without a warning and passes
 // qmllint.
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQuickTextDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -510,8 +512,20 @@ TEST(YourDetailsPage, TabTakesTheGuessThenWalksTheRows) {
     };
     QQuickItem* name = input("name");
     ASSERT_NE(name, nullptr);
-    name->forceActiveFocus();
+    // A row reads as what it asks for until it is clicked; then its editor has the keys.
+    QQuickItem* reading = kittest::Scene::find(tab.find("detail-row-name"), "row-value");
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->property("text").toString(), "Add your name");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(reading)->text(QAccessible::Description), "Not given. Edit it here");
+    const QPoint middle = reading->mapToScene(QPointF(reading->width() / 2, reading->height() / 2)).toPoint();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, middle, tab.quick->mapToGlobal(middle), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tab.quick, &click);
+    }
     kittest::settle();
+    EXPECT_TRUE(name->hasActiveFocus());
+    EXPECT_FALSE(reading->isVisible());
     type(tab.quick, "an");
     EXPECT_EQ(guessShown(), "n Lee");
     // Only the row being written stands in its capsule.
@@ -523,6 +537,9 @@ TEST(YourDetailsPage, TabTakesTheGuessThenWalksTheRows) {
     press(tab.quick, Qt::Key_Escape);
     EXPECT_FALSE(name->hasActiveFocus());
     EXPECT_FALSE(kittest::Scene::find(tab.find("detail-row-name"), "edit-capsule")->isVisible());
+    EXPECT_TRUE(reading->isVisible());
+    EXPECT_EQ(reading->property("text").toString(), "an");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(reading)->text(QAccessible::Description), "an. Edit it here");
     EXPECT_TRUE(tab.quick->isVisible());
 
     name->forceActiveFocus();

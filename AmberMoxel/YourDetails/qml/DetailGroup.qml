@@ -110,9 +110,40 @@ PaperGroup {
                 id: field
                 visible: modelData.rich !== true
                 width: parent.width
-                // While written, the value sits in its capsule, 9 points in from its sides.
+                // The row reads as its value (or what it asks for) until clicked; while written,
+                // the value sits in its capsule, 9 points in from its sides.
                 readonly property bool editing: edit.activeFocus
-                height: !visible ? 0 : editing ? Math.max(28, edit.contentHeight + 8) : Math.max(22, edit.contentHeight + 4)
+                readonly property bool given: edit.text.length > 0
+                height: !visible ? 0 : editing ? Math.max(28, edit.contentHeight + 8) : Math.max(22, reading.contentHeight + 4)
+                function begin() {
+                    edit.forceActiveFocus()
+                    edit.cursorPosition = edit.length
+                }
+                Text {
+                    id: reading
+                    objectName: "row-value"
+                    visible: !field.editing
+                    width: parent.width
+                    text: field.given ? edit.text : modelData.placeholder.length > 0 ? modelData.placeholder : modelData.prompt
+                    font: edit.font
+                    color: field.given ? Colours.ink : pointer.containsMouse ? Colours.ink2 : Colours.ink3
+                    wrapMode: modelData.multiline ? Text.Wrap : Text.NoWrap
+                    maximumLineCount: modelData.multiline ? 1000 : 1
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.name
+                    Accessible.description: (field.given ? edit.text : "Not given") + ". Edit it here"
+                    Accessible.onPressAction: field.begin()
+                }
+                MouseArea {
+                    id: pointer
+                    visible: !field.editing
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: field.begin()
+                }
                 EditCapsule {
                     objectName: "edit-capsule"
                     anchors.fill: parent
@@ -124,6 +155,9 @@ PaperGroup {
                     x: field.editing ? 9 : 0
                     y: field.editing ? 4 : 0
                     width: parent.width - 2 * x
+                    // Out of sight (and of the readers) until the row is clicked.
+                    opacity: field.editing ? 1 : 0
+                    Accessible.ignored: !field.editing
                     text: modelData.text
                     wrapMode: TextEdit.Wrap
                     font: Kit.systemFont(13)
@@ -177,7 +211,7 @@ PaperGroup {
                 Text {
                     x: edit.x
                     y: edit.y
-                    visible: edit.text.length === 0
+                    visible: field.editing && edit.text.length === 0
                     text: modelData.placeholder.length > 0 ? modelData.placeholder : modelData.prompt
                     font: edit.font
                     color: Colours.ink4
