@@ -526,6 +526,13 @@ TEST(YourDetailsPage, TabTakesTheGuessThenWalksTheRows) {
     kittest::settle();
     EXPECT_TRUE(name->hasActiveFocus());
     EXPECT_FALSE(reading->isVisible());
+    // The row being written shows its template field; the others keep it out of the way.
+    auto tokenShown = [&](const char* key) {
+        kittest::settle(10);
+        return kittest::Scene::find(tab.find(QString("detail-row-") + key), "row-token")->opacity() > 0.99;
+    };
+    EXPECT_TRUE(tokenShown("name"));
+    EXPECT_FALSE(tokenShown("email"));
     type(tab.quick, "an");
     EXPECT_EQ(guessShown(), "n Lee");
     // Only the row being written stands in its capsule.

@@ -38,6 +38,7 @@ PaperGroup {
                 target: root.details
                 function onOpenRow(key) { if (key === modelData.key) detailRow.open() }
             }
+            HoverHandler { id: rowHover }
             Row {
                 spacing: 8
                 Text {
@@ -46,7 +47,10 @@ PaperGroup {
                     color: Colours.ink
                     textFormat: Text.PlainText
                 }
+                // The field that inserts the detail in a template, while the row is pointed at or written.
                 Text {
+                    objectName: "row-token"
+                    opacity: rowHover.hovered || field.editing || signatureArea.editor.activeFocus ? 1 : 0
                     text: modelData.token
                     font: Kit.monoFont(11)
                     color: Colours.ink4
