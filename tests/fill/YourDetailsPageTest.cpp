@@ -368,6 +368,18 @@ TEST(YourDetailsPage, TheRouteOpensOneDetail) {
     ASSERT_NE(input("desk-phone"), nullptr);
     EXPECT_TRUE(input("desk-phone")->hasActiveFocus());
     EXPECT_EQ(kittest::Scene::find(tab.find("new-detail-name"), "input")->property("text").toString(), "");
+
+    // Escape drops a name being typed, and leaves the window open.
+    naming = kittest::Scene::find(tab.find("new-detail-name"), "input");
+    naming->forceActiveFocus();
+    naming->setProperty("text", "Pager");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(tab.quick, &escape);
+    kittest::settle(5);
+    EXPECT_TRUE(tab.quick->isVisible());
+    EXPECT_EQ(naming->property("text").toString(), "");
+    EXPECT_FALSE(naming->hasActiveFocus());
+    EXPECT_EQ(tab.store().me().values.count("pager"), 0u);
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

@@ -238,12 +238,52 @@ PaperGroup {
         Row {
             spacing: 8
             width: parent.width
-            PaperField {
+            // The name, in the capsule of a field being written.
+            Item {
                 id: newName
                 objectName: "new-detail-name"
+                property alias text: nameInput.text
+                readonly property alias input: nameInput
                 width: parent.width - addButton.width - 8
-                title: "New detail\u2019s name"
-                prompt: "Name it, such as LinkedIn"
+                height: 28
+                EditCapsule { anchors.fill: parent; shown: true }
+                TextInput {
+                    id: nameInput
+                    objectName: "input"
+                    x: 9
+                    width: parent.width - 18
+                    height: parent.height
+                    verticalAlignment: TextInput.AlignVCenter
+                    font: Kit.systemFont(13)
+                    color: Colours.ink
+                    selectionColor: Colours.copperTint(0.3, Colours.look)
+                    selectedTextColor: Colours.ink
+                    clip: true
+                    Accessible.name: "New detail\u2019s name"
+                    // Return and Tab name the detail; Escape drops the name (before the window's
+                    // own Escape).
+                    Keys.onTabPressed: event => {
+                        event.accepted = true
+                        addButton.submit()
+                    }
+                    Keys.onShortcutOverride: event => {
+                        event.accepted = event.key === Qt.Key_Escape
+                            && (event.modifiers & (Qt.ControlModifier | Qt.ShiftModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
+                    }
+                    Keys.onEscapePressed: event => {
+                        event.accepted = true
+                        nameInput.text = ""
+                        nameInput.focus = false
+                    }
+                    Text {
+                        visible: nameInput.text.length === 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Name it, such as LinkedIn"
+                        font: nameInput.font
+                        color: Colours.ink4
+                        textFormat: Text.PlainText
+                    }
+                }
             }
             BrandButton {
                 id: addButton
