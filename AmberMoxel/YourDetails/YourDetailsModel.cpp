@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QQuickTextDocument>
 
 #include "App/AppModel.h"
@@ -152,6 +153,9 @@ QString YourDetailsModel::photoAddress(const std::optional<std::string>& bytes, 
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // Pictures only: a drawing format (SVG) could name other files to read.
+    static const QSet<QByteArray> pictures = {"png", "jpeg", "jpg", "gif", "bmp", "webp", "tiff", "tif"};
+    if (!pictures.contains(reader.format().toLower())) return {};
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return {};
     // Scaled so that the shorter side fills the square, then its middle cut out.

@@ -72,7 +72,7 @@ public:
     // and diacritics; all of it while nothing is typed; nothing once `typed` is as long.
     static std::optional<std::string> guess(const std::optional<std::string>& value, const std::string& typed);
     // Image file bytes as the avatar's picture: cut to a centred square, scaled to `side`
-    // pixels and rounded; empty when the bytes are not an image.
+    // pixels and rounded; empty when the bytes are not a picture (PNG, JPEG, GIF, BMP, WebP, TIFF).
     static QString photoAddress(const std::optional<std::string>& bytes, int side = 100);
 
     static constexpr const char* notSaved = "Your details could not be saved.";

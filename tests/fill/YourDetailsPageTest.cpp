@@ -104,7 +104,10 @@ TEST(YourDetailsPage, ThePhotoIsARoundPictureOrNothing) {
     EXPECT_EQ(qAlpha(round.pixel(1, 1)), 0);                  // round
     for (const std::optional<std::string>& bytes : {std::optional<std::string>(), std::optional<std::string>(""),
                                                     std::optional<std::string>("not an image"),
-                                                    std::optional<std::string>(png.left(40).toStdString())})
+                                                    std::optional<std::string>(png.left(40).toStdString()),
+                                                    std::optional<std::string>(
+                                                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                                                        "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>")})
         EXPECT_EQ(YourDetailsModel::photoAddress(bytes), "");
 }
 
