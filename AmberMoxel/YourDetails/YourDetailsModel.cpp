@@ -278,6 +278,8 @@ QString YourDetailsModel::subtitle() const {
     return q(subtitle(p.value("role"), p.value("company")).value_or(""));
 }
 
+QString YourDetailsModel::firstName() const { return q(profile().value("first").value_or("")); }
+
 QString YourDetailsModel::initials() const { return q(initials(profile().value("name")).value_or("")); }
 
 void YourDetailsModel::readCard() {

@@ -32,6 +32,8 @@ class YourDetailsModel final : public QObject {
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
+    // The first name templates use: the one written, else the name's first word.
+    Q_PROPERTY(QString firstName READ firstName NOTIFY changed)
     // The card's photo as a round picture for the avatar (a data: address of a PNG); empty: none.
     Q_PROPERTY(QString photo READ photo NOTIFY changed)
     Q_PROPERTY(QVariantList firstColumn READ firstColumn NOTIFY columnsChanged)
@@ -86,6 +88,7 @@ public:
     QString subtitle() const;
     QString initials() const;
     QString photo() const { return photo_; }
+    QString firstName() const;
     QVariantList firstColumn() const;
     QVariantList secondColumn() const;
     QString fillMessage() const;

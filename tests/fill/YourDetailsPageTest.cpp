@@ -572,6 +572,12 @@ TEST(YourDetailsPage, TabTakesTheGuessThenWalksTheRows) {
     EXPECT_TRUE(name->hasActiveFocus());
     press(tab.quick, Qt::Key_Tab);
     EXPECT_TRUE(input("first")->hasActiveFocus());
+    // The first name is the name's first word while none is written, and reads so.
+    press(tab.quick, Qt::Key_Escape);
+    QQuickItem* first = kittest::Scene::find(tab.find("detail-row-first"), "row-value");
+    EXPECT_EQ(first->property("text").toString(), "ann");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Description), "ann. Edit it here");
+    EXPECT_EQ(tab.store().me().values.count("first"), 0u);
 
     input("address")->forceActiveFocus();
     kittest::settle();

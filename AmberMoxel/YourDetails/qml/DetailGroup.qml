@@ -118,6 +118,8 @@ PaperGroup {
                 // the value sits in its capsule, 9 points in from its sides.
                 readonly property bool editing: edit.activeFocus
                 readonly property bool given: edit.text.length > 0
+                // The first name templates use while none is written: the name's first word.
+                readonly property string standIn: modelData.key === "first" && root.details ? root.details.firstName : ""
                 height: !visible ? 0 : editing ? Math.max(28, edit.contentHeight + 8) : Math.max(22, reading.contentHeight + 4)
                 function begin() {
                     edit.forceActiveFocus()
@@ -128,16 +130,16 @@ PaperGroup {
                     objectName: "row-value"
                     visible: !field.editing
                     width: parent.width
-                    text: field.given ? edit.text : modelData.placeholder.length > 0 ? modelData.placeholder : modelData.prompt
+                    text: field.given ? edit.text : field.standIn.length > 0 ? field.standIn : modelData.prompt
                     font: edit.font
-                    color: field.given ? Colours.ink : pointer.containsMouse ? Colours.ink2 : Colours.ink3
+                    color: field.given || field.standIn.length > 0 ? Colours.ink : pointer.containsMouse ? Colours.ink2 : Colours.ink3
                     wrapMode: modelData.multiline ? Text.Wrap : Text.NoWrap
                     maximumLineCount: modelData.multiline ? 1000 : 1
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.name
-                    Accessible.description: (field.given ? edit.text : "Not given") + ". Edit it here"
+                    Accessible.description: (field.given ? edit.text : field.standIn.length > 0 ? field.standIn : "Not given") + ". Edit it here"
                     Accessible.onPressAction: field.begin()
                 }
                 MouseArea {
@@ -216,7 +218,7 @@ PaperGroup {
                     x: edit.x
                     y: edit.y
                     visible: field.editing && edit.text.length === 0
-                    text: modelData.placeholder.length > 0 ? modelData.placeholder : modelData.prompt
+                    text: field.standIn.length > 0 ? field.standIn : modelData.prompt
                     font: edit.font
                     color: Colours.ink4
                     textFormat: Text.PlainText
