@@ -1,4 +1,4 @@
-// vCard text of the user's contact card file: the first card read into details.
+// vCard text of the user's contact card file: the first card read into details, and its photo.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -10,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using moxel::VCardContactCards;
     static const std::set<std::string> keys = {"name", "first", "email", "phone", "company", "role", "address", "website"};
     const std::string text(reinterpret_cast<const char*>(data), size);
+    // A photo is never larger than the text it was decoded from.
+    if (auto photo = VCardContactCards::photo(text); photo && (photo->empty() || photo->size() > size)) __builtin_trap();
     auto card = VCardContactCards::read(text);
     if (!card) return 0;
     // Only the known details, each non-empty and trimmed.

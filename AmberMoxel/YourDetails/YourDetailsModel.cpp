@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSet>
 #include <QQuickTextDocument>
 
 #include "App/AppModel.h"
@@ -121,12 +127,72 @@ std::string YourDetailsModel::prompt(const std::string& key, const std::string& 
     return "Add your " + templatetext::lowercased(name);
 }
 
+std::optional<std::string> YourDetailsModel::guess(const std::optional<std::string>& value, const std::string& typed) {
+    if (!value) return std::nullopt;
+    const std::string whole = templatetext::trimWhiteSpaceAndLineBreaks(*value);
+    const auto pieces = templatetext::characters(whole);
+    const std::size_t typedCount = templatetext::count(typed);
+    if (typedCount >= pieces.size()) return std::nullopt;
+    if (typed.empty()) return whole;
+    // The shortest beginning of the value that reads as what was typed.
+    const std::string wanted = templatetext::folded(typed);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        bytes += pieces[i].size();
+        if (templatetext::folded(std::string_view(whole).substr(0, bytes)) == wanted) {
+            if (i + 1 == pieces.size()) return std::nullopt;
+            return whole.substr(bytes);
+        }
+    }
+    return std::nullopt;
+}
+
+QString YourDetailsModel::photoAddress(const std::optional<std::string>& bytes, int side) {
+    if (!bytes || bytes->empty() || side <= 0) return {};
+    QByteArray data = QByteArray::fromStdString(*bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Pictures only: a drawing format (SVG) could name other files to read.
+    static const QSet<QByteArray> pictures = {"png", "jpeg", "jpg", "gif", "bmp", "webp", "tiff", "tif"};
+    if (!pictures.contains(reader.format().toLower())) return {};
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return {};
+    // Scaled so that the shorter side fills the square, then its middle cut out.
+    const double scale = double(side) / double(std::min(size.width(), size.height()));
+    const QSize scaled(std::max(side, int(std::lround(size.width() * scale))),
+                       std::max(side, int(std::lround(size.height() * scale))));
+    reader.setScaledSize(scaled);
+    reader.setScaledClipRect(QRect((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
+    const QImage picture = reader.read();
+    if (picture.isNull()) return {};
+    QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    {
+        QPainter painter(&round);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(0, 0, side, side));
+        painter.setClipPath(circle);
+        painter.drawImage(QRect(0, 0, side, side), picture);
+    }
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (!round.save(&out, "PNG")) return {};
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
 YourDetailsModel::YourDetailsModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
     signature_ = new SignatureDocument(&spareDocument_, this);
     signatureApps_ = new SignatureAppsModel(app_, this);
     showStoredSignature();
     connect(signature_, &SignatureDocument::markdownChanged, this, [this] {
         if (!showingSignature_) typed(QStringLiteral("signature"), signature_->markdown());
+    });
+    connect(&app_, &AppModel::routeChanged, this, [this] {
+        if (shown_ && app_.templatesRoute.scope.kind == TemplateScope::Kind::me) takeDetail();
     });
     observer_ = app_.templates().observe([this](TemplateStore::Field field) {
         if (field != TemplateStore::Field::me && field != TemplateStore::Field::loaded) return;
@@ -136,6 +202,32 @@ YourDetailsModel::YourDetailsModel(AppModel& app, QObject* parent) : QObject(par
         }
         emit changed();
     });
+}
+
+void YourDetailsModel::setShown(bool shown) {
+    shown_ = shown;
+    if (!shown) return;
+    readCard();
+    takeDetail();
+}
+
+void YourDetailsModel::takeDetail() {
+    if (!app_.templatesRoute.detail) return;
+    const std::string key = *app_.templatesRoute.detail;
+    TemplatesRoute route = app_.templatesRoute;
+    route.detail.reset();
+    app_.setTemplatesRoute(std::move(route));
+    const MeProfile shown = profile();
+    const auto ownKeys = own(shown);
+    const bool known = std::find(placed().begin(), placed().end(), key) != placed().end() ||
+                       std::find(ownKeys.begin(), ownKeys.end(), key) != ownKeys.end();
+    if (known) {
+        emit openRow(q(key));
+        return;
+    }
+    const std::string made = detailKey(key);
+    if (made.empty() || nameProblem(key)) return;  // no detail can be named so
+    addDetail(q(key));
 }
 
 YourDetailsModel::~YourDetailsModel() { app_.templates().unobserve(observer_); }
@@ -186,7 +278,46 @@ QString YourDetailsModel::subtitle() const {
     return q(subtitle(p.value("role"), p.value("company")).value_or(""));
 }
 
+QString YourDetailsModel::firstName() const { return q(profile().value("first").value_or("")); }
+
 QString YourDetailsModel::initials() const { return q(initials(profile().value("name")).value_or("")); }
+
+void YourDetailsModel::readCard() {
+    const auto& contacts = app_.templates().contacts();
+    std::map<std::string, std::string> card;
+    QString picture;
+    if (contacts) {
+        if (contacts->access() >= ContactCards::Access::authorized) {
+            try {
+                if (auto read = contacts->myCard()) card = std::move(*read);
+            } catch (const std::exception&) {
+                // No card to read: no guesses.
+            }
+        }
+        picture = photoAddress(contacts->myPhoto());
+    }
+    card_ = std::move(card);
+    if (picture != photo_) {
+        photo_ = picture;
+        emit changed();
+    }
+}
+
+bool YourDetailsModel::next(const QString& key) {
+    std::vector<std::string> order = placed();
+    const auto ownKeys = own(profile());
+    order.insert(order.end(), ownKeys.begin(), ownKeys.end());
+    auto at = std::find(order.begin(), order.end(), key.toStdString());
+    if (at == order.end() || at + 1 == order.end()) return false;
+    emit openRow(q(*(at + 1)));
+    return true;
+}
+
+QString YourDetailsModel::guessFor(const QString& key, const QString& typed) const {
+    auto found = card_.find(key.toStdString());
+    if (found == card_.end()) return {};
+    return q(guess(found->second, typed.toStdString()).value_or(""));
+}
 
 QVariantMap YourDetailsModel::row(const std::string& key) const {
     MeProfile p = profile();
@@ -299,11 +430,14 @@ bool YourDetailsModel::addDetail(const QString& name) {
     }
     MeProfile next = profile();
     if (next.values.count(key) || std::find(placed().begin(), placed().end(), key) != placed().end()) {
+        // Already there: its row opens.
         emit changed();
+        emit openRow(q(key));
         return true;
     }
     next.values[key] = "";
     save(next);
+    emit openRow(q(key));
     return true;
 }
 
@@ -315,6 +449,7 @@ void YourDetailsModel::fill(const std::set<std::string>& replacing) {
     cardResult_ = result;
     app_.announcer().announce(q(cardfill::message(result)));
     emit changed();
+    readCard();
 }
 
 void YourDetailsModel::fillFromCard() {
@@ -322,7 +457,7 @@ void YourDetailsModel::fillFromCard() {
 }
 
 void YourDetailsModel::performFillAction() {
-    if (!cardResult_) return;
+    if (!cardResult_ || asking_) return;
     auto action = cardfill::action(*cardResult_);
     if (!action && !needsCardFile(*cardResult_)) return;
     if (action && action->kind == cardfill::Action::Kind::useCard) {
@@ -334,8 +469,13 @@ void YourDetailsModel::performFillAction() {
     choice.title = QStringLiteral("Choose Your Contact Card");
     choice.nameFilters = {QStringLiteral("Contact cards (*.vcf *.vcard)"), QStringLiteral("All files (*)")};
     QPointer<YourDetailsModel> self(this);
+    asking_ = true;  // until the file is chosen or the choice dropped
+    emit changed();
     app_.fileChooser().choose(choice, [self](std::optional<QString> path) {
-        if (!self || !path || path->isEmpty()) return;
+        if (!self) return;
+        self->asking_ = false;
+        emit self->changed();
+        if (!path || path->isEmpty()) return;
         self->app_.preferences().set(PreferenceValue(path->toStdString()), cardfill::cardFileKey);
         self->fill({});
     });

@@ -1,8 +1,9 @@
 #pragma once
 // The Your details page: the user's own details that fill the "me." fields of templates, in
-// titled groups of rows (the built-in ten and the user's own), a header with initials, name,
-// role and company, a count of the details given, and the fill from the user's contact card
-// (a vCard file the user chooses). Every change of a row is saved at once; a save that fails
+// titled groups of rows (the built-in ten and the user's own), a header with the photo of the
+// user's card (or initials), name, role and company, a count of the details given, and the fill
+// from the user's contact card (a vCard file the user chooses). The card's values are offered
+// as guesses while a row is typed. Every change of a row is saved at once; a save that fails
 // says so and keeps what the user typed on the page. Main thread only.
 #include <map>
 #include <optional>
@@ -31,6 +32,10 @@ class YourDetailsModel final : public QObject {
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
+    // The first name templates use: the one written, else the name's first word.
+    Q_PROPERTY(QString firstName READ firstName NOTIFY changed)
+    // The card's photo as a round picture for the avatar (a data: address of a PNG); empty: none.
+    Q_PROPERTY(QString photo READ photo NOTIFY changed)
     Q_PROPERTY(QVariantList firstColumn READ firstColumn NOTIFY columnsChanged)
     Q_PROPERTY(QVariantList secondColumn READ secondColumn NOTIFY columnsChanged)
     Q_PROPERTY(QString fillMessage READ fillMessage NOTIFY changed)
@@ -65,6 +70,12 @@ public:
     static std::string detailKey(const std::string& name);
     static std::optional<std::string> nameProblem(const std::string& name);
     static std::string prompt(const std::string& key, const std::string& name);
+    // The rest of `value` (trimmed) after `typed`, when `value` begins with it regardless of case
+    // and diacritics; all of it while nothing is typed; nothing once `typed` is as long.
+    static std::optional<std::string> guess(const std::optional<std::string>& value, const std::string& typed);
+    // Image file bytes as the avatar's picture: cut to a centred square, scaled to `side`
+    // pixels and rounded; empty when the bytes are not a picture (PNG, JPEG, GIF, BMP, WebP, TIFF).
+    static QString photoAddress(const std::optional<std::string>& bytes, int side = 100);
 
     static constexpr const char* notSaved = "Your details could not be saved.";
 
@@ -76,6 +87,8 @@ public:
     QString name() const;
     QString subtitle() const;
     QString initials() const;
+    QString photo() const { return photo_; }
+    QString firstName() const;
     QVariantList firstColumn() const;
     QVariantList secondColumn() const;
     QString fillMessage() const;
@@ -91,11 +104,27 @@ public:
     // The signature editor's text field: when it goes, the signature keeps a document of its own.
     Q_INVOKABLE void keepSignature(QObject* quickTextDocument);
 
+    // Reads the user's card for guesses and its photo (never asks for access). The page calls it
+    // each time it is shown; every fill from the card calls it again.
+    Q_INVOKABLE void readCard();
+    // The page shows or hides. Each time it shows, the card is read again and a detail the route
+    // names is opened.
+    Q_INVOKABLE void setShown(bool shown);
+    // Opens the detail the Templates route names, once: a known one's row, or a new detail of the
+    // user's own made from it; the route's detail is cleared. The row is told by openRow.
+    void takeDetail();
+    // Tab in the row of `key`: the next detail in page order (the built-in ones, then the user's
+    // own) opens (openRow); false past the last, when the editing ends.
+    Q_INVOKABLE bool next(const QString& key);
+    // The guess for a row of `key` after `typed`; empty: none.
+    Q_INVOKABLE QString guessFor(const QString& key, const QString& typed) const;
+
     // A detail's value set: saved at once, the rows made again.
     void setValue(const QString& key, const QString& text);
     // Text typed in a row: saved at once; the row keeps its field.
     Q_INVOKABLE void typed(const QString& key, const QString& text);
-    // A new detail of the user's own; false when its name is refused (the reason in nameProblemText).
+    // A new detail of the user's own, its row then opened (a name of a detail already there opens
+    // that one); false when its name is refused (the reason in nameProblemText).
     Q_INVOKABLE bool addDetail(const QString& name);
     // "Fill from My vCard".
     Q_INVOKABLE void fillFromCard();
@@ -108,6 +137,8 @@ signals:
     // The rows were made again: details came or went, or changed other than by typing in them
     // (rows typed in keep their fields, and the focus, while they save).
     void columnsChanged();
+    // The row of `key` is to take the keyboard focus.
+    void openRow(const QString& key);
 
 private:
     void fill(const std::set<std::string>& replacing);
@@ -122,9 +153,12 @@ private:
     std::map<std::string, std::string> unsaved_;  // typed values a failed save did not keep
     std::optional<CardFill> cardResult_;
     bool asking_ = false;
+    bool shown_ = false;
     bool saving_ = false;
     QString problem_;
     QString nameProblem_;
+    std::map<std::string, std::string> card_;  // the user's card, for guesses
+    QString photo_;
     QTextDocument spareDocument_;  // the signature's while no editor shows it
     SignatureDocument* signature_ = nullptr;
     SignatureAppsModel* signatureApps_ = nullptr;

@@ -1,14 +1,19 @@
 #include "Linux/VCardContactCards.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <vector>
+
+#include "Platform/Base64.h"
+#include "Platform/Log.h"
 
 namespace moxel {
 
@@ -37,7 +42,8 @@ struct Property {
     std::string name;
     std::string value;
     bool preferred = false;
-    std::string types;  // the TYPE values, upper-case, one a line
+    std::string types;     // the TYPE values, upper-case, one a line
+    std::string encoding;  // the ENCODING value, upper-case
 
     bool hasType(const std::string& type) const { return types.find(type) != std::string::npos; }
 };
@@ -87,6 +93,9 @@ std::optional<Property> parse(const std::string& line) {
         value = upper(value);
         if (key == "PREF" || (key == "TYPE" && value.find("PREF") != std::string::npos)) p.preferred = true;
         if (key == "TYPE" && !value.empty()) p.types += value + "\n";
+        if (key == "ENCODING") p.encoding = value;
+        // vCard 2.1 writes the encoding bare.
+        if (key == "TYPE" && (value == "BASE64" || value == "B")) p.encoding = value;
     };
     quoted = false;
     std::size_t start = 0;
@@ -151,10 +160,8 @@ const Property* choose(const std::vector<Property>& properties, const std::strin
     return plain ? plain : first;
 }
 
-}  // namespace
-
-std::optional<std::map<std::string, std::string>> VCardContactCards::read(const std::string& text) {
-    static const std::set<std::string> used = {"N", "FN", "EMAIL", "TEL", "ORG", "TITLE", "ROLE", "ADR", "URL"};
+// The properties named `used` of the first card of a vCard text; nothing when it has no card.
+std::optional<std::vector<Property>> firstCard(const std::string& text, const std::set<std::string>& used) {
     std::vector<Property> properties;
     bool inside = false, found = false;
     for (const auto& line : unfolded(text)) {
@@ -172,6 +179,152 @@ std::optional<std::map<std::string, std::string>> VCardContactCards::read(const 
         if (inside && used.count(p->name)) properties.push_back(std::move(*p));
     }
     if (!found) return std::nullopt;
+    return properties;
+}
+
+std::string withoutWhiteSpace(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+std::optional<std::string> percentDecoded(const std::string& text) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) return std::nullopt;
+        out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+        i += 2;
+    }
+    return out;
+}
+
+// The bytes of one PHOTO line; nothing for an outside address or text that does not decode.
+std::optional<std::string> photoBytes(const Property& p) {
+    std::optional<std::string> bytes;
+    if (p.encoding == "B" || p.encoding == "BASE64") {
+        bytes = base64::decode(withoutWhiteSpace(p.value));
+    } else {
+        // A data: address; some writers escape its comma.
+        std::string value = trim(p.value);
+        value.erase(std::remove(value.begin(), value.end(), '\\'), value.end());
+        if (upper(value.substr(0, 5)) != "DATA:") return std::nullopt;  // never fetched
+        auto comma = value.find(',');
+        if (comma == std::string::npos) return std::nullopt;
+        std::string header = upper(value.substr(5, comma - 5));
+        std::string payload = value.substr(comma + 1);
+        bool base64Payload = header.size() >= 7 && header.compare(header.size() - 7, 7, ";BASE64") == 0;
+        bytes = base64Payload ? base64::decode(withoutWhiteSpace(payload)) : percentDecoded(payload);
+    }
+    if (!bytes) Log::info("TEMPLATES", "The contact card's photo does not decode: no photo.");
+    if (bytes && bytes->empty()) return std::nullopt;
+    return bytes;
+}
+
+// What a bounded read of a file found: its text (nothing when it cannot be read), or that it
+// is larger than the limit (then at most limit + 1 bytes were read).
+struct BoundedRead {
+    std::optional<std::string> text;
+    bool tooLarge = false;
+};
+
+BoundedRead boundedRead(const fs::path& file, std::size_t limit) {
+    BoundedRead out;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return out;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return out;
+    }
+    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit) {
+        ::close(fd);
+        out.tooLarge = true;
+        return out;
+    }
+    std::string text(limit + 1, '\0');
+    std::size_t done = 0;
+    bool fine = true;
+    while (done < text.size()) {
+        ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fine = false;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!fine) return out;
+    if (done > limit) {
+        out.tooLarge = true;
+        return out;
+    }
+    text.resize(done);
+    out.text = std::move(text);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> LoginAccount::gecosName(const std::string& gecos, const std::string& login) {
+    std::string name = gecos.substr(0, gecos.find(','));
+    if (auto amp = name.find('&'); amp != std::string::npos && !login.empty()) {
+        std::string capitalised = login;
+        if (capitalised[0] >= 'a' && capitalised[0] <= 'z') capitalised[0] = char(capitalised[0] - 'a' + 'A');
+        name.replace(amp, 1, capitalised);
+    }
+    name = trim(name);
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
+LoginAccount LoginAccount::current() {
+    LoginAccount account;
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::size_t size = suggested > 0 ? static_cast<std::size_t>(suggested) : 16384;
+    std::vector<char> buffer;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    for (; size <= (1u << 20); size *= 4) {
+        buffer.assign(size, '\0');
+        int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error != ERANGE) break;
+    }
+    if (found) {
+        account.fullName = gecosName(found->pw_gecos ? found->pw_gecos : "", found->pw_name ? found->pw_name : "");
+        if (found->pw_dir) account.home = found->pw_dir;
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) account.home = home;
+    return account;
+}
+
+std::optional<std::string> VCardContactCards::photo(const std::string& text) {
+    auto properties = firstCard(text, {"PHOTO"});
+    if (!properties) return std::nullopt;
+    const Property* chosen = nullptr;
+    for (const auto& p : *properties) {
+        if (trim(p.value).empty()) continue;
+        if (!chosen || (p.preferred && !chosen->preferred)) chosen = &p;
+    }
+    if (!chosen) return std::nullopt;
+    return photoBytes(*chosen);
+}
+
+std::optional<std::map<std::string, std::string>> VCardContactCards::read(const std::string& text) {
+    static const std::set<std::string> used = {"N", "FN", "EMAIL", "TEL", "ORG", "TITLE", "ROLE", "ADR", "URL"};
+    auto card = firstCard(text, used);
+    if (!card) return std::nullopt;
+    const std::vector<Property>& properties = *card;
     std::map<std::string, std::string> out;
     auto put = [&](const std::string& key, const std::string& value) {
         std::string t = trim(value);
@@ -218,8 +371,9 @@ std::optional<std::map<std::string, std::string>> VCardContactCards::read(const 
 }
 
 VCardContactCards::VCardContactCards(std::shared_ptr<Preferences> preferences,
-                                     std::function<std::optional<fs::path>()> pick)
-    : preferences_(std::move(preferences)), pick_(std::move(pick)) {}
+                                     std::function<std::optional<fs::path>()> pick,
+                                     std::function<LoginAccount()> account)
+    : preferences_(std::move(preferences)), pick_(std::move(pick)), account_(std::move(account)) {}
 
 ContactCards::Access VCardContactCards::access() const {
     auto file = preferences_->string("contactCardFile");
@@ -239,37 +393,35 @@ std::optional<std::map<std::string, std::string>> VCardContactCards::myCard() {
     if (!file || file->empty()) throw ContactCardError();
     auto text = readFile(*file);
     if (!text) return std::nullopt;
-    return read(*text);
+    auto card = read(*text);
+    if (card && !card->count("name") && account_) {
+        if (auto name = account_().fullName) (*card)["name"] = *name;
+    }
+    return card;
+}
+
+std::optional<std::string> VCardContactCards::myPhoto() {
+    auto file = preferences_->string("contactCardFile");
+    if (file && !file->empty()) {
+        try {
+            if (auto text = readFile(*file))
+                if (auto bytes = photo(*text)) return bytes;
+        } catch (const VCardFileError&) {
+            // A card file too large to read has no photo; the account's picture stands in.
+        }
+    }
+    if (!account_) return std::nullopt;
+    const fs::path home = account_().home;
+    if (home.empty()) return std::nullopt;
+    auto face = boundedRead(home / ".face", faceLimit);
+    if (!face.text || face.text->empty()) return std::nullopt;
+    return face.text;
 }
 
 std::optional<std::string> VCardContactCards::readFile(const fs::path& file) {
-    const VCardFileError tooLarge("The contact card file is larger than 1 MB.");
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > fileLimit) {
-        ::close(fd);
-        throw tooLarge;
-    }
-    std::string text(fileLimit + 1, '\0');
-    std::size_t done = 0;
-    bool fine = true;
-    while (done < text.size()) {
-        ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fine = false;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (!fine) return std::nullopt;
-    if (done > fileLimit) throw tooLarge;
-    text.resize(done);
-    return text;
+    auto read = boundedRead(file, fileLimit);
+    if (read.tooLarge) throw VCardFileError("The contact card file is larger than 1 MB.");
+    return read.text;
 }
 
 std::shared_ptr<ContactCards> makeContactCards(std::shared_ptr<Preferences> preferences) {

@@ -26,6 +26,9 @@ public:
     // text; nothing when no card is the user's. Throws ContactCardError without access, and
     // another std::exception whose what() is the sentence when the card cannot be used.
     virtual std::optional<std::map<std::string, std::string>> myCard() = 0;
+    // The picture of the user's own card as image file bytes (JPEG, PNG, ...), not yet checked to
+    // be an image; nothing when there is none. Never asks for access. May block on file reads.
+    virtual std::optional<std::string> myPhoto() = 0;
 };
 
 class Preferences;

@@ -104,6 +104,8 @@ public:
     const std::optional<CompanyDetails>& company() const { return company_; }
     const std::vector<std::string>& admins() const { return admins_; }
     const MeProfile& me() const { return me_; }
+    // The user's own contact card (none: no card).
+    const std::shared_ptr<ContactCards>& contacts() const { return contacts_; }
     const std::string& query() const { return query_; }
     void setQuery(std::string value);
     bool inICloud() const { return inICloud_; }

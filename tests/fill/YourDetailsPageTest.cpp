@@ -3,18 +3,24 @@
 // named and checked, the fill from the contact card asks for the card file when none is chosen;
 // the page opens from the Templates tab's "Your details" place without a warning and passes
 // qmllint.
+#include <QAccessible>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQuickTextDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include "Linux/VCardContactCards.h"
 #include "SettingsTab/SignatureDocument.h"
 #include "Shell/MainWindow.h"
 #include "YourDetails/YourDetailsModel.h"
 #include "support/QmlLint.h"
+#include "support/SettledPicture.h"
 #include "templateswindow/TemplatesRig.h"
 
 using namespace moxel;
@@ -55,6 +61,54 @@ TEST(YourDetailsPage, SmallRulesOfTheDetails) {
     for (const auto& n : names) EXPECT_EQ(YourDetailsModel::nameProblem(n.typed), n.problem) << n.typed;
     EXPECT_EQ(YourDetailsModel::prompt("phone", "Phone"), "Add your phone number");
     EXPECT_EQ(YourDetailsModel::prompt("shoe-size", "Shoe size"), "Add your shoe size");
+}
+
+// What the card guesses while a row is typed: the rest of its value after a beginning typed in
+// any case or accents, nothing once the whole or more is typed, nothing for a middle.
+TEST(YourDetailsPage, GuessesTheRestOfTheCardsValue) {
+    struct Case {
+        std::optional<std::string> value;
+        std::string typed;
+        std::optional<std::string> guess;
+    };
+    const Case cases[] = {
+        {"Jo Taylor", "jo", " Taylor"},
+        {"Jo Taylor", "", "Jo Taylor"},
+        {"  Jo Taylor\n", "JO T", "aylor"},
+        {"Jos\u00e9 Ruiz", "jose", " Ruiz"},
+        {"Jo Taylor", "Jo Taylor", std::nullopt},
+        {"Jo Taylor", "Jo Taylors", std::nullopt},
+        {"Jo Taylor", "Taylor", std::nullopt},
+        {std::nullopt, "jo", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YourDetailsModel::guess(c.value, c.typed), c.guess) << c.value.value_or("<none>") << " / " << c.typed;
+}
+
+// Image bytes become the avatar's round picture; anything else is no photo.
+TEST(YourDetailsPage, ThePhotoIsARoundPictureOrNothing) {
+    kittest::kitApp();
+    QImage wide(300, 100, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    for (int x = 100; x < 200; ++x)
+        for (int y = 0; y < 100; ++y) wide.setPixel(x, y, qRgb(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&buffer, "PNG"));
+    const QString address = YourDetailsModel::photoAddress(png.toStdString(), 40);
+    ASSERT_TRUE(address.startsWith("data:image/png;base64,"));
+    const QImage round = QImage::fromData(QByteArray::fromBase64(address.mid(22).toLatin1()));
+    ASSERT_EQ(round.size(), QSize(40, 40));
+    EXPECT_EQ(QColor(round.pixel(20, 20)), QColor(Qt::red));  // the middle of a wide picture
+    EXPECT_EQ(qAlpha(round.pixel(1, 1)), 0);                  // round
+    for (const std::optional<std::string>& bytes : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                    std::optional<std::string>("not an image"),
+                                                    std::optional<std::string>(png.left(40).toStdString()),
+                                                    std::optional<std::string>(
+                                                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                                                        "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>")})
+        EXPECT_EQ(YourDetailsModel::photoAddress(bytes), "");
 }
 
 TEST(YourDetailsPage, RowsSaveAtOnceAndOwnDetailsAreAdded) {
@@ -150,12 +204,111 @@ struct DetailsTab : Rig {
 
 }  // namespace
 
+namespace {
+
+// $HOME for the life of a test: the desktop's contact cards find the account's picture there.
+struct DetailsHome {
+    test::TemporaryFolder folder{"moxel-home"};
+    std::optional<std::string> before;
+    DetailsHome() {
+        if (const char* home = std::getenv("HOME")) before = home;
+        setenv("HOME", folder.path().c_str(), 1);
+    }
+    ~DetailsHome() {
+        if (before) setenv("HOME", before->c_str(), 1);
+        else unsetenv("HOME");
+    }
+};
+
+void writeDetailsPicture(const std::filesystem::path& file, QColor colour) {
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+}  // namespace
+
+// The desktop's own contact cards, as the program builds them: the account's picture (~/.face)
+// shows in the header's avatar when the page shows, and the photo of a card file chosen later
+// takes its place after the fill.
+TEST(YourDetailsPage, TheCardsPhotoShowsInTheHeader) {
+    kittest::Messages messages;
+    DetailsHome home;
+    writeDetailsPicture(home.folder.path() / ".face", QColor(0, 160, 0));
+    DetailsTab tab;
+    auto* details = tab.window->routes()->model<YourDetailsModel>("yourDetails");
+    ASSERT_NE(details, nullptr);
+    auto avatarColour = [&] {
+        QQuickItem* photo = tab.find("details-photo");
+        if (!photo || !photo->isVisible()) return QColor();
+        const QImage shot = moxel::testing::settledPicture(tab.quick);
+        const QPointF middle = photo->mapToScene(QPointF(photo->width() / 2, photo->height() / 2));
+        return QColor(shot.pixel(middle.toPoint() * shot.devicePixelRatio()));
+    };
+    EXPECT_EQ(avatarColour(), QColor(0, 160, 0));
+
+    const auto card = tab.folder.path() / "me.vcf";
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    test::writeText(card, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nPHOTO;ENCODING=b;TYPE=PNG:" +
+                              png.toBase64().toStdString() + "\r\nEND:VCARD\r\n");
+    tab.chooser->willAnswer(QString::fromStdString(card.string()));
+    tab.chooser->setHolding(true);
+    details->fillFromCard();
+    details->performFillAction();  // "Choose Your vCard…"
+    kittest::settle(5);
+    // While the file is being chosen the page says it is asking, and asks no second time.
+    EXPECT_TRUE(tab.find("fill-asking")->isVisible());
+    EXPECT_FALSE(tab.find("fill-from-card")->isEnabled());
+    EXPECT_FALSE(tab.find("fill-action")->isVisible());
+    ASSERT_TRUE(tab.chooser->answer());
+    kittest::settle(5);
+    EXPECT_FALSE(tab.find("fill-asking")->isVisible());
+    EXPECT_EQ(tab.find("details-name")->property("text").toString(), "Ann Lee");
+    EXPECT_EQ(avatarColour(), QColor(200, 0, 0));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The account's name fills a card without one, and the card's values are guessed as a row is
+// typed: through the real app model and page, with the account given.
+TEST(YourDetailsPage, TheAccountsNameFillsAndTheCardGuesses) {
+    DetailsHome home;
+    auto preferences = std::make_shared<MemoryPreferences>();
+    const auto card = home.folder.path() / "me.vcf";
+    test::writeText(card, "BEGIN:VCARD\r\nVERSION:4.0\r\nEMAIL:ann@example.com\r\nEND:VCARD\r\n");
+    Rig rig({}, std::nullopt, nullptr, [&](AppModelOptions& options) {
+        options.preferences = preferences;
+        options.seams.contactCards = std::make_shared<VCardContactCards>(
+            preferences, nullptr, [&] { return LoginAccount{std::string("Ann Lee"), home.folder.path()}; });
+    });
+    YourDetailsModel page(*rig.model);
+    page.readCard();
+    EXPECT_EQ(page.guessFor("name", "an"), "");  // no card chosen: no guesses
+    preferences->set(PreferenceValue(card.string()), cardfill::cardFileKey);
+    page.readCard();
+    EXPECT_EQ(page.guessFor("name", "an"), "n Lee");
+    EXPECT_EQ(page.guessFor("email", "ANN@"), "example.com");
+    EXPECT_EQ(page.guessFor("phone", ""), "");
+    page.fillFromCard();
+    EXPECT_EQ(page.fillMessage(), "Added 2 details from your card: Name and Email.");
+    EXPECT_EQ(rig.store().me().value("name"), "Ann Lee");
+    EXPECT_EQ(page.name(), "Ann Lee");
+}
+
 TEST(YourDetailsPage, OpensFromTheTemplatesTabWithoutAWarning) {
     kittest::Messages messages;
+    DetailsHome home;  // with no picture of the account
     DetailsTab tab;
     QQuickItem* page = tab.find("your-details-page");
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
+    // Without a name or a photo the avatar shows a person.
+    EXPECT_TRUE(tab.find("details-person")->isVisible());
+    EXPECT_FALSE(tab.find("details-initials")->isVisible());
     EXPECT_EQ(tab.find("details-empty"), nullptr);
     ASSERT_NE(tab.find("detail-row-email"), nullptr);
     ASSERT_NE(tab.find("add-detail"), nullptr);
@@ -165,6 +318,71 @@ TEST(YourDetailsPage, OpensFromTheTemplatesTabWithoutAWarning) {
     details->setValue("name", "Ann Lee");
     kittest::settle(5);
     EXPECT_EQ(tab.find("details-name")->property("text").toString(), "Ann Lee");
+    EXPECT_EQ(tab.find("details-initials")->property("text").toString(), "AL");
+    EXPECT_TRUE(tab.find("details-initials")->isVisible());
+    EXPECT_FALSE(tab.find("details-person")->isVisible());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// Another page opens this one on a detail through the Templates route: a known detail's row
+// takes the focus, an unknown one becomes a detail of the user's own and opens, one that cannot
+// name a detail is dropped; the route forgets the detail once taken.
+TEST(YourDetailsPage, TheRouteOpensOneDetail) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    auto input = [&](const char* key) {
+        QQuickItem* row = tab.find(QString("detail-row-") + key);
+        return row ? kittest::Scene::find(row, "input") : nullptr;
+    };
+    auto open = [&](const std::string& key) {
+        TemplatesRoute route = tab.route();
+        route.detail = key;
+        tab.model->setTemplatesRoute(route);
+        kittest::settle(5);
+    };
+    open("booking-link");
+    EXPECT_EQ(tab.route().detail, std::nullopt);
+    ASSERT_NE(input("booking-link"), nullptr);
+    EXPECT_TRUE(input("booking-link")->hasActiveFocus());
+
+    open("Shoe size");
+    EXPECT_EQ(tab.store().me().values.at("shoe-size"), "");
+    ASSERT_NE(input("shoe-size"), nullptr);
+    EXPECT_TRUE(input("shoe-size")->hasActiveFocus());
+
+    open("signature");
+    QQuickItem* signature = kittest::Scene::find(tab.find("detail-row-signature"), "signature-text");
+    ASSERT_NE(signature, nullptr);
+    EXPECT_TRUE(signature->hasActiveFocus());
+
+    open("2nd phone");
+    EXPECT_EQ(tab.route().detail, std::nullopt);
+    EXPECT_EQ(tab.store().me().values.count("2nd-phone"), 0u);
+
+    // A detail named in the new-detail field with Return opens the same way.
+    QQuickItem* naming = kittest::Scene::find(tab.find("new-detail-name"), "input");
+    ASSERT_NE(naming, nullptr);
+    naming->forceActiveFocus();
+    naming->setProperty("text", "Desk phone");
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(tab.quick, &down);
+    kittest::settle(5);
+    EXPECT_EQ(tab.store().me().values.at("desk-phone"), "");
+    ASSERT_NE(input("desk-phone"), nullptr);
+    EXPECT_TRUE(input("desk-phone")->hasActiveFocus());
+    EXPECT_EQ(kittest::Scene::find(tab.find("new-detail-name"), "input")->property("text").toString(), "");
+
+    // Escape drops a name being typed, and leaves the window open.
+    naming = kittest::Scene::find(tab.find("new-detail-name"), "input");
+    naming->forceActiveFocus();
+    naming->setProperty("text", "Pager");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(tab.quick, &escape);
+    kittest::settle(5);
+    EXPECT_TRUE(tab.quick->isVisible());
+    EXPECT_EQ(naming->property("text").toString(), "");
+    EXPECT_FALSE(naming->hasActiveFocus());
+    EXPECT_EQ(tab.store().me().values.count("pager"), 0u);
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
@@ -288,6 +506,90 @@ SignatureArea { width: 320 }
     changed.values["signature"] = "Ned";
     ASSERT_TRUE(rig.store().saveMe(changed));
     EXPECT_EQ(page.signatureDocument()->markdown(), "Ned");
+}
+
+// Typing in a row: the card's rest shows greyed after the caret; Tab takes it, and with no guess
+// goes on to the next detail in page order (from the address to the signature, past the last
+// out of the rows); Escape puts a guess away, then ends the editing. Nothing is typed as a tab.
+TEST(YourDetailsPage, TabTakesTheGuessThenWalksTheRows) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    auto* details = tab.window->routes()->model<YourDetailsModel>("yourDetails");
+    ASSERT_NE(details, nullptr);
+    const auto card = tab.folder.path() / "me.vcf";
+    test::writeText(card, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n");
+    tab.model->preferences().set(PreferenceValue(card.string()), cardfill::cardFileKey);
+    details->readCard();
+    auto input = [&](const char* key) { return kittest::Scene::find(tab.find(QString("detail-row-") + key), "input"); };
+    auto guessShown = [&] {
+        QQuickItem* guess = kittest::Scene::find(tab.find("detail-row-name"), "row-guess");
+        return guess && guess->isVisible() ? guess->property("text").toString() : QString();
+    };
+    QQuickItem* name = input("name");
+    ASSERT_NE(name, nullptr);
+    // A row reads as what it asks for until it is clicked; then its editor has the keys.
+    QQuickItem* reading = kittest::Scene::find(tab.find("detail-row-name"), "row-value");
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->property("text").toString(), "Add your name");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(reading)->text(QAccessible::Description), "Not given. Edit it here");
+    const QPoint middle = reading->mapToScene(QPointF(reading->width() / 2, reading->height() / 2)).toPoint();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, middle, tab.quick->mapToGlobal(middle), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tab.quick, &click);
+    }
+    kittest::settle();
+    EXPECT_TRUE(name->hasActiveFocus());
+    EXPECT_FALSE(reading->isVisible());
+    // The row being written shows its template field; the others keep it out of the way.
+    auto tokenShown = [&](const char* key) {
+        kittest::settle(10);
+        return kittest::Scene::find(tab.find(QString("detail-row-") + key), "row-token")->opacity() > 0.99;
+    };
+    EXPECT_TRUE(tokenShown("name"));
+    EXPECT_FALSE(tokenShown("email"));
+    type(tab.quick, "an");
+    EXPECT_EQ(guessShown(), "n Lee");
+    // Only the row being written stands in its capsule.
+    EXPECT_TRUE(kittest::Scene::find(tab.find("detail-row-name"), "edit-capsule")->isVisible());
+    EXPECT_FALSE(kittest::Scene::find(tab.find("detail-row-email"), "edit-capsule")->isVisible());
+    press(tab.quick, Qt::Key_Escape);
+    EXPECT_EQ(guessShown(), "");
+    EXPECT_TRUE(name->hasActiveFocus());
+    press(tab.quick, Qt::Key_Escape);
+    EXPECT_FALSE(name->hasActiveFocus());
+    EXPECT_FALSE(kittest::Scene::find(tab.find("detail-row-name"), "edit-capsule")->isVisible());
+    EXPECT_TRUE(reading->isVisible());
+    EXPECT_EQ(reading->property("text").toString(), "an");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(reading)->text(QAccessible::Description), "an. Edit it here");
+    EXPECT_TRUE(tab.quick->isVisible());
+
+    name->forceActiveFocus();
+    kittest::settle();
+    EXPECT_EQ(guessShown(), "n Lee");
+    press(tab.quick, Qt::Key_Tab);
+    EXPECT_EQ(tab.store().me().value("name"), "ann Lee");
+    EXPECT_TRUE(name->hasActiveFocus());
+    press(tab.quick, Qt::Key_Tab);
+    EXPECT_TRUE(input("first")->hasActiveFocus());
+    // The first name is the name's first word while none is written, and reads so.
+    press(tab.quick, Qt::Key_Escape);
+    QQuickItem* first = kittest::Scene::find(tab.find("detail-row-first"), "row-value");
+    EXPECT_EQ(first->property("text").toString(), "ann");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Description), "ann. Edit it here");
+    EXPECT_EQ(tab.store().me().values.count("first"), 0u);
+
+    input("address")->forceActiveFocus();
+    kittest::settle();
+    press(tab.quick, Qt::Key_Tab);
+    QQuickItem* signature = kittest::Scene::find(tab.find("detail-row-signature"), "signature-text");
+    ASSERT_NE(signature, nullptr);
+    EXPECT_TRUE(signature->hasActiveFocus());
+    press(tab.quick, Qt::Key_Tab);
+    EXPECT_FALSE(signature->hasActiveFocus());
+    EXPECT_EQ(tab.store().me().values.count("address"), 0u);
+    EXPECT_EQ(tab.store().me().value("name")->find('\t'), std::string::npos);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
 TEST(YourDetailsPage, ViewsPassQmlLint) {

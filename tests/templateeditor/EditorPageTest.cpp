@@ -915,7 +915,11 @@ TEST(TemplateEditorPage, TheFieldListIsAWindowThatNeverTakesTheFocus) {
     EXPECT_TRUE(rig.visible("set 0"));  // the user's email is not set
     ASSERT_TRUE(rig.click("set 0"));
     EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::me);
-    EXPECT_EQ(rig.model->templatesRoute.detail, "email");
+    // Your details took the detail from the route and opened its row.
+    kittest::settle(5);
+    EXPECT_EQ(rig.model->templatesRoute.detail, std::nullopt);
+    ASSERT_TRUE(rig.visible("detail-row-email"));
+    EXPECT_TRUE(kittest::Scene::find(rig.find("detail-row-email"), "input")->hasActiveFocus());
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
@@ -1087,7 +1091,10 @@ TEST(TemplateEditorPage, SettingAMissingDetailFromTheInsertListStoresFirst) {
     ASSERT_TRUE(rig.click("set me.email"));
     EXPECT_EQ(rig.stored(ownID)->text, "Hello you");
     EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::me);
-    EXPECT_EQ(rig.model->templatesRoute.detail, "email");
+    kittest::settle(5);
+    EXPECT_EQ(rig.model->templatesRoute.detail, std::nullopt);  // taken by Your details
+    ASSERT_TRUE(rig.visible("detail-row-email"));
+    EXPECT_TRUE(kittest::Scene::find(rig.find("detail-row-email"), "input")->hasActiveFocus());
     EXPECT_EQ(rig.store().query(), "");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Linux/VCardContactCards.h"
+#include "Platform/Base64.h"
 #include "TemplateStore/CardFillWords.h"
 #include "templatestore/StoreRig.h"
 #include "support/SourceTree.h"
@@ -29,6 +30,7 @@ struct Card final : ContactCards {
         if (unusable) throw std::runtime_error(*unusable);
         return card;
     }
+    std::optional<std::string> myPhoto() override { return std::nullopt; }
 };
 
 }  // namespace
@@ -72,6 +74,105 @@ TEST(VCardContactCards, NeedsAPickedFile) {
     EXPECT_TRUE(picking.requestAccess());
     EXPECT_EQ(picking.access(), ContactCards::Access::authorized);
     EXPECT_EQ(picking.myCard()->at("company"), "Viagenie");
+}
+
+// The photo of the card: inline base64 (vCard 2.1, 3 and 4), folded over lines, or a data:
+// address; an outside address is never fetched, and text that does not decode is no photo.
+TEST(VCardContactCards, ReadsThePhotoOnlyFromTheCard) {
+    const std::string bytes("\x89PNG\r\n\x1a\n\x00\x01\xff picture", 19);
+    const std::string b64 = base64::encode(bytes);
+    const std::string folded = b64.substr(0, 10) + "\r\n " + b64.substr(10);
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::optional<std::string> photo;
+    };
+    const Case cases[] = {
+        {"vCard 3, ENCODING=b", "PHOTO;ENCODING=b;TYPE=JPEG:" + b64 + "\n", bytes},
+        {"folded over lines", "PHOTO;ENCODING=BASE64;TYPE=PNG:" + folded + "\n", bytes},
+        {"vCard 2.1, bare BASE64", "PHOTO;PNG;BASE64:" + b64 + "\n", bytes},
+        {"vCard 4, data: base64", "PHOTO:data:image/png;base64," + b64 + "\n", bytes},
+        {"data: with an escaped comma", "PHOTO:data:image/png;base64\\," + b64 + "\n", bytes},
+        {"data: percent-encoded", "PHOTO:data:image/x-test,ab%20c%ff\n", std::string("ab c\xff")},
+        {"the preferred one", "PHOTO:data:image/png;base64,QUJD\nPHOTO;PREF=1:data:image/png;base64," + b64 + "\n", bytes},
+        {"an outside address", "PHOTO;VALUE=uri:https://example.com/me.jpg\n", std::nullopt},
+        {"a bare outside address", "PHOTO:http://example.com/me.jpg\n", std::nullopt},
+        {"bad base64", "PHOTO;ENCODING=b:not*base64!\n", std::nullopt},
+        {"truncated base64", "PHOTO;ENCODING=b:" + b64.substr(0, b64.size() - 3) + "\n", std::nullopt},
+        {"bad percent escape", "PHOTO:data:image/png,ab%zz\n", std::nullopt},
+        {"empty", "PHOTO;ENCODING=b:\n", std::nullopt},
+        {"none", "FN:Ann Lee\n", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VCardContactCards::photo("BEGIN:VCARD\nVERSION:3.0\n" + c.lines + "END:VCARD\n"), c.photo) << c.name;
+    // Only the first card is the user's.
+    EXPECT_EQ(VCardContactCards::photo("BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nPHOTO;ENCODING=b:" + b64 +
+                                       "\nEND:VCARD\n"),
+              std::nullopt);
+}
+
+// The login account stands in where the card is silent: its full name for a card without a
+// name, its picture (~/.face) for a card without a photo or when no card file is chosen yet.
+TEST(VCardContactCards, TheAccountFillsWhatTheCardLacks) {
+    TemporaryFolder folder{"moxel-account"};
+    const fs::path home = folder.path() / "home";
+    fs::create_directories(home);
+    auto preferences = std::make_shared<MemoryPreferences>();
+    VCardContactCards cards(preferences, {}, [&] { return LoginAccount{std::string("Ann Lee"), home}; });
+
+    // No file chosen, no picture: nothing.
+    EXPECT_EQ(cards.myPhoto(), std::nullopt);
+    writeText(home / ".face", "face bytes");
+    EXPECT_EQ(cards.myPhoto(), "face bytes");
+
+    const fs::path nameless = folder.path() / "nameless.vcf";
+    writeText(nameless, "BEGIN:VCARD\nVERSION:4.0\nEMAIL:ann@example.com\nEND:VCARD\n");
+    preferences->set(PreferenceValue(nameless.string()), "contactCardFile");
+    EXPECT_EQ(cards.myCard(), (std::map<std::string, std::string>{{"name", "Ann Lee"}, {"email", "ann@example.com"}}));
+    EXPECT_EQ(cards.myPhoto(), "face bytes");
+
+    const fs::path full = folder.path() / "full.vcf";
+    writeText(full, "BEGIN:VCARD\nVERSION:4.0\nFN:Ann Farrow\nPHOTO:data:image/png;base64,QUJD\nEND:VCARD\n");
+    preferences->set(PreferenceValue(full.string()), "contactCardFile");
+    EXPECT_EQ(cards.myCard()->at("name"), "Ann Farrow");
+    EXPECT_EQ(cards.myPhoto(), "ABC");
+
+    // A card whose photo does not decode, or a card file too large to read: the account's picture.
+    writeText(full, "BEGIN:VCARD\nVERSION:4.0\nPHOTO;ENCODING=b:@@@@\nEND:VCARD\n");
+    EXPECT_EQ(cards.myPhoto(), "face bytes");
+    writeText(full, "BEGIN:VCARD\nNOTE:" + std::string(VCardContactCards::fileLimit, 'x') + "\nEND:VCARD\n");
+    EXPECT_EQ(cards.myPhoto(), "face bytes");
+
+    // A picture past the limit, or one that never ends, is not read.
+    fs::remove(home / ".face");
+    writeText(home / ".face", std::string(VCardContactCards::faceLimit + 1, 'x'));
+    EXPECT_EQ(cards.myPhoto(), std::nullopt);
+    fs::remove(home / ".face");
+    fs::create_symlink("/dev/zero", home / ".face");
+    EXPECT_EQ(cards.myPhoto(), std::nullopt);
+
+    // Without a name in the account, a nameless card stays nameless.
+    VCardContactCards anonymous(preferences, {}, [&] { return LoginAccount{std::nullopt, home}; });
+    preferences->set(PreferenceValue(nameless.string()), "contactCardFile");
+    EXPECT_EQ(anonymous.myCard()->count("name"), 0u);
+}
+
+TEST(VCardContactCards, TheAccountsFullNameIsTheFirstFieldOfGecos) {
+    struct Case {
+        const char* gecos;
+        const char* login;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {"Ann Lee,Room 4,555-0100,,", "ann", "Ann Lee"},
+        {"Ann Lee", "ann", "Ann Lee"},
+        {"  José Ruiz  ,", "jose", "José Ruiz"},
+        {"& Smith,,,", "ann", "Ann Smith"},
+        {",,,", "ann", std::nullopt},
+        {"", "ann", std::nullopt},
+        {" ", "ann", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LoginAccount::gecosName(c.gecos, c.login), c.name) << c.gecos;
 }
 
 TEST(ContactCardFill, FoldsTheCardIntoTheDetails) {

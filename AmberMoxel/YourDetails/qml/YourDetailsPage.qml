@@ -2,14 +2,21 @@ import QtQuick
 import AmberMoxel.Kit
 import "../../Dialogs/qml"
 
-// The Your details page: the header (initials, name, role and company, the count of details
-// given, "Fill from My vCard" and what the last fill said), the details in two columns of
+// The Your details page: the header (the card's photo or initials, name, role and company, the
+// count of details given, "Fill from My vCard" and what the last fill said), the details in two columns of
 // groups, the user's own details with a row to add one, and the note. Rows save as they change.
 Item {
     id: page
     objectName: "your-details-page"
     readonly property var details: typeof yourDetails !== "undefined" ? yourDetails : null
     readonly property bool twoColumns: width >= 618 + 48
+
+    // Each time the page shows, the card is read again (for its photo and the guesses while
+    // typing) and a detail the route names opens; after the rows are made.
+    function tellShown() { if (page.details) page.details.setShown(page.visible) }
+    onVisibleChanged: Qt.callLater(tellShown)
+    onDetailsChanged: Qt.callLater(tellShown)
+    Component.onCompleted: Qt.callLater(tellShown)
 
     Flickable {
         id: scroller
@@ -61,14 +68,40 @@ Item {
                     width: 50
                     height: 50
                     radius: 25
-                    color: Colours.copperTint(0.11, Colours.look)
+                    color: hasPhoto ? "transparent" : Colours.copperTint(0.11, Colours.look)
                     Accessible.ignored: true
+                    readonly property bool hasPhoto: page.details !== null && page.details.photo.length > 0
+                    readonly property bool hasInitials: page.details !== null && page.details.initials.length > 0
                     Text {
+                        objectName: "details-initials"
+                        visible: !avatar.hasPhoto && avatar.hasInitials
                         anchors.centerIn: parent
-                        text: page.details && page.details.initials.length > 0 ? page.details.initials : "?"
+                        text: avatar.hasInitials ? page.details.initials : ""
                         font: Kit.serif(19, Font.Medium)
                         color: Colours.copperText
                         textFormat: Text.PlainText
+                    }
+                    // No photo and no name: a person.
+                    SymbolIcon {
+                        objectName: "details-person"
+                        visible: !avatar.hasPhoto && !avatar.hasInitials
+                        anchors.centerIn: parent
+                        name: "person"
+                        pointSize: 20
+                        weight: Font.Light
+                        color: Colours.copperText
+                    }
+                    // The photo comes already round.
+                    Image {
+                        objectName: "details-photo"
+                        visible: avatar.hasPhoto
+                        anchors.fill: parent
+                        source: avatar.hasPhoto ? page.details.photo : ""
+                        sourceSize.width: 100
+                        sourceSize.height: 100
+                        fillMode: Image.PreserveAspectCrop
+                        smooth: true
+                        mipmap: true
                     }
                 }
                 Column {
@@ -130,10 +163,21 @@ Item {
                         size: 1
                         enabled: page.details && !page.details.asking
                         onClicked: page.details.fillFromCard()
+                        HoverHandler { id: fillHover }
+                        ToolTipText { shown: fillHover.hovered; text: "Fills the details you haven\u2019t given from your own contact card. Asks for the card first." }
+                    }
+                    Text {
+                        objectName: "fill-asking"
+                        visible: page.details !== null && page.details.asking
+                        anchors.right: parent.right
+                        text: "Asking for your vCard\u2026"
+                        font: Kit.systemFont(12)
+                        color: Colours.ink2
+                        textFormat: Text.PlainText
                     }
                     Text {
                         objectName: "fill-line"
-                        visible: text.length > 0
+                        visible: text.length > 0 && !(page.details && page.details.asking)
                         width: parent.width
                         horizontalAlignment: Text.AlignRight
                         wrapMode: Text.Wrap
@@ -144,7 +188,7 @@ Item {
                     }
                     CopperLink {
                         objectName: "fill-action"
-                        visible: text.length > 0
+                        visible: text.length > 0 && !(page.details && page.details.asking)
                         anchors.right: parent.right
                         size: 12
                         text: page.details ? page.details.fillActionTitle : ""
@@ -188,6 +232,7 @@ Item {
                                 onEdited: (key, text) => page.details.typed(key, text)
                                 onAdding: name => page.details.addDetail(name)
                                 nameProblem: page.details ? page.details.nameProblemText : ""
+                                details: page.details
                                 signature: page.details ? page.details.signature : null
                                 signatureApps: page.details ? page.details.signatureApps : null
                                 onKeepSignature: textDocument => page.details.keepSignature(textDocument)

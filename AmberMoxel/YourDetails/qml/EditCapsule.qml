@@ -1,0 +1,24 @@
+import QtQuick
+import AmberMoxel.Kit
+
+// The frame a detail's editor sits in while it is being written: a rounded field on the control
+// colour, with a soft halo 3 points around it and a thin ring on its edge. It lies behind the
+// editor; `shown` while the row is being edited.
+Item {
+    id: capsule
+    property bool shown: false
+    visible: shown
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 11
+        color: Colours.editHalo
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: Colours.control
+        border.color: Colours.editRing
+        border.width: 1
+    }
+}
