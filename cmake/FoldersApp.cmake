@@ -43,7 +43,7 @@ moxel_folder(AmberMoxel/App USES Accessibility AppIcon AppState Canvas CaretMenu
 moxel_folder(AmberMoxel/About USES App AppIcon Kit Mascot)
 moxel_folder(AmberMoxel/CompanyPage)
 moxel_folder(AmberMoxel/MainView VIEWS ModelPage Onboarding Permissions)
-moxel_folder(AmberMoxel/Onboarding USES App Design Inference Permissions VIEWS ModelPage Permissions)
+moxel_folder(AmberMoxel/Onboarding USES App Design Inference Kit Permissions VIEWS ModelPage Permissions)
 moxel_folder(AmberMoxel/ModelPage USES App Inference Kit Onboarding)
 moxel_folder(AmberMoxel/StatusItem USES App AppIcon Kit Mascot Notices Panel)
 moxel_folder(AmberMoxel/Sharing USES App Dialogs Settings)

@@ -61,6 +61,15 @@ AppImages& AppImages::shared() {
     return *images;
 }
 
+bool AppImages::installed(const std::string& identifier) {
+    if (identifier.empty() || identifier.find('/') != std::string::npos) return false;
+    for (const auto& dir : standard_folders::dataDirectories()) {
+        std::error_code ec;
+        if (std::filesystem::exists(dir / "applications" / (identifier + ".desktop"), ec)) return true;
+    }
+    return false;
+}
+
 QImage AppImages::fromDesktop(const std::string& identifier, int side) {
     QString name = iconName(identifier);
     QIcon icon;

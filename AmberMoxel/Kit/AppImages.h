@@ -27,6 +27,8 @@ public:
     std::function<QImage(const std::string& identifier, int side)> lookUp;  // the desktop's icon
 
     static QImage fromDesktop(const std::string& identifier, int side);
+    // Whether this computer has a desktop entry of that id (an installed application).
+    static bool installed(const std::string& identifier);
 
 private:
     AppImages();

@@ -2,20 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <iterator>
 
 #include "App/AppModel.h"
 #include "Design/KeyCombo.h"
 #include "Inference/BuiltInDownloads.h"
 #include "Inference/InferenceCenter.h"
+#include "Kit/AppImages.h"
 #include "Models/ByteCount.h"
 #include "Models/LegalWords.h"
 #include "Models/ModelDownloads.h"
 #include "Models/ModelFiles.h"
 #include "Models/SystemMemory.h"
 #include "Permissions/Permissions.h"
-#include "Platform/StandardFolders.h"
 
 namespace moxel {
 
@@ -323,16 +322,9 @@ QStringList OnboardingModel::clusterApps() {
             {"org.gnome.Polari", "pidgin", "org.kde.konversation", "hexchat", "signal-desktop"},
             {"org.gnome.TextEditor", "org.gnome.gedit", "org.xfce.mousepad", "org.kde.kate", "featherpad"},
         };
-        const auto installed = [](const std::string& id) {
-            for (const auto& dir : standard_folders::dataDirectories()) {
-                std::error_code ec;
-                if (std::filesystem::exists(dir / "applications" / (id + ".desktop"), ec)) return true;
-            }
-            return false;
-        };
         QStringList picked;
         for (const auto& kind : kinds) {
-            const auto found = std::find_if(kind.begin(), kind.end(), installed);
+            const auto found = std::find_if(kind.begin(), kind.end(), AppImages::installed);
             picked << QString::fromStdString(found != kind.end() ? *found : kind.front());
         }
         return picked;
