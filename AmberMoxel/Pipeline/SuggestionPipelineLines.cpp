@@ -129,8 +129,8 @@ bool SuggestionPipeline::holdMenus(const FieldSnapshot& field) {
         heldLine_.reset();
     }
     s_.menus->presentSlash(field);
-    // The menu (opened, narrowed or now holding a command) invites the accept key: the claim is
-    // handed over in this same turn, before the event loop draws the card.
+    // The menu (opened, narrowed, or now at a command the accept key runs) takes keys: its claims
+    // are handed over in this same turn, before the event loop draws the card.
     s_.app->acceptKeysChanged();
     return true;
 }
@@ -269,8 +269,6 @@ void SuggestionPipeline::heldLineRead(std::shared_ptr<Task> task, const MarkSour
 }
 
 bool SuggestionPipeline::takesAcceptKey() const {
-    // An open caret menu at another application's field commits the key (`accept` asks it first).
-    if (s_.menus && s_.menus->open()) return true;
     if (externalField_ && handlesAcceptance()) return true;
     if (!heldLine_) return false;
     auto front = s_.field->frontPID();

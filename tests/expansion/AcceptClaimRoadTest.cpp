@@ -1,8 +1,9 @@
 // The accept key of a template the slash menu offers in another application's field, through the
 // real app model and key tap. Keys come as the window system delivers them: a key the tap had
 // claimed before it was pressed comes through the claim and may be swallowed; any other has gone
-// on to the application already. In every turn of the main thread in which the card offers a
-// template, the accept key must be claimed, so that the writer's Tab never lands in the field.
+// on to the application already. In every turn of the main thread in which the card stands at a
+// trigger that the accept key runs, the key must be claimed, so that the writer's Tab never lands
+// in the field.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,8 +28,8 @@ struct ClaimRoad {
     test::PinnedMoment pinned;
     std::shared_ptr<NoModel> runtime = std::make_shared<NoModel>();
     std::unique_ptr<RoadRig> rig;
-    // Turns of the main thread in which the card offered a template, and those of them in which
-    // the accept key was not claimed.
+    // Turns of the main thread in which the card offered a template the accept key runs, and those
+    // of them in which the key was not claimed.
     int offeredTurns = 0;
     int unclaimedTurns = 0;
 
@@ -49,10 +50,11 @@ struct ClaimRoad {
     }
 
     bool tabClaimed() { return rig->fakes.backend->lastClaims().covers(KeyCode::tab, 0); }
-    // Checked after every piece of main-thread work: the card on screen offers the accept key.
+    // Checked after every piece of main-thread work: the card on screen stands at a trigger that
+    // the accept key runs.
     void turn() {
         CaretMenus* menus = rig->model->caretMenus();
-        if (!menus || !menus->open()) return;
+        if (!menus || !menus->open() || !rig->model->pipeline().pendingLine()) return;
         ++offeredTurns;
         if (!tabClaimed()) ++unclaimedTurns;
     }
@@ -110,7 +112,7 @@ TEST(AcceptClaimRoad, TheOfferedTemplatesAcceptKeyIsClaimedBeforeTheCardShowsIt)
         const char* name;
         double pauseBeforeTab;  // seconds after the last key of the trigger
     };
-    for (const Case& c : {Case{"the field read before Tab", 1.0}, Case{"Tab right after the trigger", 0.0}}) {
+    for (const Case& c : {Case{"Tab a second after the trigger", 1.0}, Case{"Tab at the typing's pace", 0.0}}) {
         SCOPED_TRACE(c.name);
         ClaimRoad road;
         road.rig->show("Welcome. ");
