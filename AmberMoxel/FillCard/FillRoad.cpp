@@ -102,25 +102,79 @@ FillRoad::FillRoad(Dependencies d)
     fill_.onCommit = [this](const BlankFill::Target& target, const std::string& text, int64_t caret,
                             const BlankFill::Count& count) {
         if (target.own) return typeInEditor(target, text, caret);
-        RoadTemplate typed;
-        typed.text = text;
-        typed.styled = styledPlacement(text, target.field, false);
-        road_.field->replace(typed, target.deleting, target.field,
-                             [this, target, text, caret, count, styled = typed.styled](bool inserted, bool stylesKept) {
-            if (road_.feedback) road_.feedback->react(inserted ? MoxelReaction::expanded : MoxelReaction::refused);
-            if (!inserted) return;
-            // With its styles kept the field shows the signature's words, not its markup.
-            const bool pasted = stylesKept && styled;
-            const std::string shown = pasted ? styled->text.visible() : text;
-            if (count.fromTemplate) {
-                BlankFill::Count counted = count;
-                if (pasted) counted.characters = static_cast<int64_t>(graphemes::count(shown));
-                recordFill(target, counted);
-            }
-            if (count.origin && templates_) templates_->countTeamUse(count.origin->templateID, count.origin->pack);
-            placeCaret(target, shown, pasted ? styled->pasted(caret) : caret);
-        });
+        typeFill(target, text, caret, count, true);
     };
+}
+
+void FillRoad::typeFill(const BlankFill::Target& target, const std::string& text, int64_t caret,
+                        const BlankFill::Count& count, bool mayRetry) {
+    RoadTemplate typed;
+    typed.text = text;
+    typed.styled = styledPlacement(text, target.field, false);
+    std::weak_ptr<bool> life = alive_;
+    road_.field->replace(typed, target.deleting, target.field,
+                         [this, life, target, text, caret, count, mayRetry, styled = typed.styled](bool inserted,
+                                                                                                  bool stylesKept) {
+        auto alive = life.lock();
+        if (!alive || !*alive) return;
+        if (!inserted) {
+            if (mayRetry) return retypeFill(target, text, caret, count);
+            return notTyped();
+        }
+        if (road_.feedback) road_.feedback->react(MoxelReaction::expanded);
+        // With its styles kept the field shows the signature's words, not its markup.
+        const bool pasted = stylesKept && styled;
+        const std::string shown = pasted ? styled->text.visible() : text;
+        if (count.fromTemplate) {
+            BlankFill::Count counted = count;
+            if (pasted) counted.characters = static_cast<int64_t>(graphemes::count(shown));
+            recordFill(target, counted);
+        }
+        if (count.origin && templates_) templates_->countTeamUse(count.origin->templateID, count.origin->pack);
+        placeCaret(target, shown, pasted ? styled->pasted(caret) : caret);
+    });
+}
+
+// The writer filled the card, but the field could not be read just then or no longer matched
+// the card's snapshot of it. It is read once more after a moment: while the same field still has
+// the trigger right before its caret, the text is typed against that read; otherwise nothing
+// is typed and the writer is told.
+void FillRoad::retypeFill(const BlankFill::Target& target, const std::string& text, int64_t caret,
+                          const BlankFill::Count& count) {
+    std::weak_ptr<bool> life = alive_;
+    timers_->after(SnippetWalk::checkPause, [this, life, target, text, caret, count] {
+        auto alive = life.lock();
+        if (!alive || !*alive || !road_.field) return;
+        road_.field->read([this, life, target, text, caret, count](FieldRead read) {
+            auto alive = life.lock();
+            if (!alive || !*alive) return;
+            const FieldSnapshot* now = read.snapshot();
+            if (!now || !stillBeforeCaret(target, *now)) return notTyped();
+            BlankFill::Target again = target;
+            again.field = *now;
+            typeFill(again, text, caret, count, false);
+        });
+    });
+}
+
+bool FillRoad::stillBeforeCaret(const BlankFill::Target& target, const FieldSnapshot& now) {
+    const FieldSnapshot& was = target.field;
+    if (now.pid != was.pid || !sameElement(now.element, was.element) || now.selection.length != 0) return false;
+    auto trigger = [units = target.deleting](const std::string& prefix) -> std::optional<std::string> {
+        const int64_t length = utf16Length(prefix);
+        if (units > length) return std::nullopt;
+        auto cut = textRange(prefix, UTF16Range{length - units, units});
+        if (!cut) return std::nullopt;
+        return prefix.substr(cut->start);
+    };
+    const auto typed = trigger(was.context.prefix);
+    return typed && trigger(now.context.prefix) == typed;
+}
+
+void FillRoad::notTyped() {
+    if (!road_.feedback) return;
+    road_.feedback->react(MoxelReaction::refused);
+    road_.feedback->notice(notTypedTitle, notTypedMessage);
 }
 
 void FillRoad::typeInEditor(const BlankFill::Target& target, const std::string& text, int64_t caret) {

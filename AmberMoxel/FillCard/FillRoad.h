@@ -116,10 +116,24 @@ public:
     KeyVerdict keyDown(const KeyDown& key) override;
     bool holdsEscape() override { return fill_.isOpen(); }
 
+    // What the writer is told when a filled card's text could not be typed.
+    static constexpr const char* notTypedTitle = "The template was not typed";
+    static constexpr const char* notTypedMessage =
+        "The text changed before it could be typed. Type the trigger again to fill it in.";
+    // The field as read now is the card's field with the trigger still right before the caret.
+    static bool stillBeforeCaret(const BlankFill::Target& target, const FieldSnapshot& now);
+
     void focusStep(FocusStep step) override;
 
 private:
     std::optional<FillOrigin> originOf(const RoadTemplate& text) const;
+    // Types a filled card's text in place of its trigger; a refusal is retried once after a
+    // fresh read when `mayRetry`.
+    void typeFill(const BlankFill::Target& target, const std::string& text, int64_t caret,
+                  const BlankFill::Count& count, bool mayRetry);
+    void retypeFill(const BlankFill::Target& target, const std::string& text, int64_t caret,
+                    const BlankFill::Count& count);
+    void notTyped();
     // A filled template put into an own editor: the caret at its mark, nothing recorded.
     void typeInEditor(const BlankFill::Target& target, const std::string& text, int64_t caret);
     void recordFill(const BlankFill::Target& target, const BlankFill::Count& count);

@@ -77,6 +77,11 @@ public:
     // The end of every invalidation: the application closes the selection menu and the fill card,
     // and without `keepSlashMenu` the caret menus.
     virtual void invalidated(bool keepSlashMenu) = 0;
+    // What an accept key would take changed (a caret menu, a command or a template now waits for
+    // it), and is about to show: the application hands the keys it takes to the window system at
+    // once, within the same turn of the main thread, so that the claim is in place before the
+    // event loop draws anything that invites the key.
+    virtual void acceptKeysChanged() {}
     // The Write tab brought forward.
     virtual void showWrite() = 0;
 };

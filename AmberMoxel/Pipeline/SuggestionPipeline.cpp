@@ -208,7 +208,13 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
     switch (input.kind) {
     case Kind::typing:
         if (s_.canvas) s_.canvas->type(input.text);
-        if (s_.menus) s_.menus->typed(input.text, started);
+        if (s_.menus) {
+            // A key may open a menu again (its word matches once more): its accept key is
+            // claimed before the card is drawn.
+            const bool wasOpen = s_.menus->open();
+            s_.menus->typed(input.text, started);
+            if (!wasOpen && s_.menus->open()) s_.app->acceptKeysChanged();
+        }
         cancelTask(keyRepeatTask_);
         tracker_.key(input.text);
         noteTyped(input.text);
@@ -638,9 +644,10 @@ void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext&
         if (task->cancelled || session_.revision != r || session_.dismissed ||
             readClock() - session_.startedAt > session_.deadline)
             return;
-        // Nothing is drawn: the accept key expands it.
+        // Nothing is drawn: the accept key expands it, and is claimed now.
         pendingSnippet_ = std::move(match->expanded);
         cancelTask(deadlineTask_);
+        s_.app->acceptKeysChanged();
         return;
     }
     std::optional<std::string> fixed;

@@ -86,6 +86,8 @@ bool SuggestionPipeline::holdCommandLine(const FieldSnapshot& field) {
         pendingLine_ = PendingLine{std::move(*line), field};
         if (note) s_.model->warmInstructions();
         heldLine_ = field;
+        // The accept key runs it from now on: claimed before anything else happens.
+        s_.app->acceptKeysChanged();
     } else {
         heldLine_.reset();
     }
@@ -104,6 +106,8 @@ bool SuggestionPipeline::holdMenus(const FieldSnapshot& field) {
         cancelTask(deadlineTask_);
         externalField_ = field;
         pendingLine_.reset();
+        // The menu opened or changed in this turn: its accept key is claimed before it is drawn.
+        s_.app->acceptKeysChanged();
         return true;
     }
     if (!SlashCommand::typing(prefix, settings().templatePrefix)) {
@@ -125,6 +129,9 @@ bool SuggestionPipeline::holdMenus(const FieldSnapshot& field) {
         heldLine_.reset();
     }
     s_.menus->presentSlash(field);
+    // The menu (opened, narrowed, or now at a command the accept key runs) takes keys: its claims
+    // are handed over in this same turn, before the event loop draws the card.
+    s_.app->acceptKeysChanged();
     return true;
 }
 

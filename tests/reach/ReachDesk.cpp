@@ -693,6 +693,15 @@ std::optional<ScreenRect> ReachDesk::caretBox() {
 
 bool ReachDesk::type(const std::string& text) { return xdotool("type --delay 60 " + shellWord(text)); }
 bool ReachDesk::key(const std::string& keys) { return xdotool("key --delay 60 " + keys); }
+bool ReachDesk::tap(const std::vector<std::string>& keys, int everyMs) {
+    // One xdotool run, so that the pace is xdotool's own and no process start comes between keys.
+    std::string chain;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) chain += " sleep " + std::to_string(everyMs / 1000.0) + " ";
+        chain += "key --delay 0 " + keys[i];
+    }
+    return xdotool(chain);
+}
 
 bool ReachDesk::focusField(const std::string& which) {
     field_ = which;

@@ -102,6 +102,8 @@ public:
 
     bool type(const std::string& text);
     bool key(const std::string& keys);
+    // Quick taps (each key let go as soon as it is pressed), one key every `everyMs` milliseconds.
+    bool tap(const std::vector<std::string>& keys, int everyMs);
 
     // The program's grey text on screen now, if any.
     std::optional<Placement> suggestion();

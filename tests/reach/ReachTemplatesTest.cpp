@@ -1,8 +1,9 @@
 // Templates in the applications people use, each from Debian's archive on a desktop of its own:
 // a trigger typed and accepted becomes the template with the caret at its mark; Tab walks a
 // template's stops; the fill card opens at the caret, takes the typed values (Backspace takes one
-// back) and types them in, or types nothing on Escape. The field is read back each time, over the
-// accessibility bus (the editor) or from the page's own report (the browser).
+// back) and types them in, or types nothing on Escape; a trigger and Tab tapped quickly open the
+// card every time. The field is read back each time, over the accessibility bus (the editor) or
+// from the page's own report (the browser).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,7 +37,8 @@ std::string templates() {
     return TemplatePack::mine(
                {makeTemplate("mark", "See you $0soon.", "6c1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c81"),
                 makeTemplate("dear", "Dear $1, see you on $2.$0 Bye", "6c1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c82"),
-                makeTemplate("thx", "Thanks ${1:there}, see you ${2|today,soon|}.", "6c1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c83")},
+                makeTemplate("thx", "Thanks ${1:there}, see you ${2|today,soon|}.", "6c1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c83"),
+                makeTemplate("hi", "Hi there, ${1:name}, welcome aboard!", "6c1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c84")},
                std::nullopt)
         .encoded();
 }
@@ -97,8 +99,7 @@ protected:
                 desk().type(typed);
                 if (desk().textOnce(typed, std::chrono::seconds(3)) != typed) return false;
                 if (!eventually([&] { return nearCaret(false); }, std::chrono::seconds(8))) return false;
-                // As a user's reaction: the program claims the accept key a moment after its
-                // label shows, and a Tab before that is the page's (it moves the page's focus).
+                // As a user's reaction, a moment after the label shows.
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
                 desk().key("Tab");
                 return eventually(done, std::chrono::seconds(5));
@@ -165,6 +166,40 @@ protected:
         desk().type("x");
         EXPECT_EQ(desk().textOnce("Re: ;thxx"), "Re: ;thxx") << where() << desk().diagnostics();
     }
+    // A writer who knows the trigger: the trigger and Tab typed at 150 ms a key, without waiting
+    // for the card to show, five times in a row. Each time the Tab opens the card (it never lands
+    // in the field), the name typed goes into the card and Return types the template.
+    void quickTrigger() {
+        // The program's key tap, focus watch and templates are up once a card has been filled
+        // once (a focus notice of the editor that comes late closes a card at first).
+        const std::string filled = "Hi there, Dana, welcome aboard!";
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (!expand(";hi", [&] { return cardShown(); })) return false;
+                desk().key("D a n a Return");
+                if (desk().textOnce(filled, std::chrono::seconds(3)) == filled) return true;
+                desk().key("Escape");
+                return false;
+            },
+            std::chrono::seconds(180)))
+            << text() << where() << desk().diagnostics();
+        ASSERT_TRUE(eventually([&] { return !cardShown() && !test::keysTaken(); }, std::chrono::seconds(5)))
+            << "card " << cardShown() << ", keys taken " << test::keysTaken() << where() << desk().diagnostics();
+        for (int round = 1; round <= 5; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            ASSERT_TRUE(desk().focusField(field_)) << desk().diagnostics();
+            ASSERT_EQ(desk().textOnce(""), "") << desk().diagnostics();
+            // Quick taps: each key is let go before the program has read the field.
+            desk().tap({"semicolon", "h", "i", "Tab"}, 150);
+            ASSERT_TRUE(eventually([&] { return cardShown() && test::keysTaken(); }, std::chrono::seconds(5)))
+                << text() << where() << desk().diagnostics();
+            EXPECT_EQ(text(), ";hi");  // the Tab did not reach the field
+            desk().tap({"D", "a", "n", "a", "Return"}, 150);
+            ASSERT_EQ(desk().textOnce(filled), filled) << where() << desk().diagnostics();
+            EXPECT_TRUE(eventually([&] { return !cardShown() && !test::keysTaken(); }, std::chrono::seconds(5)))
+                << "card " << cardShown() << ", keys taken " << test::keysTaken() << where();
+        }
+    }
     static std::unique_ptr<ReachDesk> desk_;
     std::string field_;
 };
@@ -191,6 +226,10 @@ TEST_F(ReachTemplatesMousepad, TheCardTakesTheValuesAndTypesThem) {
 }
 TEST_F(ReachTemplatesMousepad, EscapeClosesTheCardAndTypesNothing) {
     if (!HasFatalFailure()) escape();
+}
+
+TEST_F(ReachTemplatesMousepad, TheTriggerAndTabTappedQuicklyOpenTheCardEveryTime) {
+    if (!HasFatalFailure()) quickTrigger();
 }
 
 TEST_F(ReachTemplatesFirefox, ATriggerExpandsWithTheCaretAtItsMark) {

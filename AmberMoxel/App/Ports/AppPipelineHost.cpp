@@ -57,6 +57,10 @@ void AppRoadApplication::invalidated(bool keepSlashMenu) {
     claims_->soon();
 }
 
+// Claimed now rather than after the current main-queue work: what follows in this turn draws
+// the card or label that invites the key.
+void AppRoadApplication::acceptKeysChanged() { claims_->now(); }
+
 void AppRoadApplication::showWrite() { model_.show(Destination{MainTab::write, {}, {}, {}}); }
 
 void AppFocusSteps::focusStep(FocusStep step) {
