@@ -10,12 +10,15 @@
 #include "App/AppModel.h"
 #include "Dialogs/FileChooser.h"
 #include "Dialogs/FileReveal.h"
+#include "Design/TabHintKeySizing.h"
 #include "Emoji/EmojiMenu.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "FillCard/BlankFill.h"
 #include "Home/HomeTexts.h"
 #include "Inference/InferenceCenter.h"
+#include "Kit/BrandFonts.h"
 #include "ModelPage/ModelCardState.h"
 #include "Permissions/Permissions.h"
 #include "SettingsTab/AccessDetail.h"
@@ -101,6 +104,13 @@ std::string contextNote(bool usesRemote, const std::optional<std::string>& recip
         note += "The text around the field stays on this computer: " + who + " doesn\u2019t get it.";
     }
     return note;
+}
+
+std::string rememberedValuesDetail(std::size_t count) {
+    if (count == 0) return "None kept.";
+    return std::to_string(count) +
+           " kept on this computer, each with its template, to offer in its card next time. A template or pack can "
+           "say not to keep them.";
 }
 
 // Status card.
@@ -396,6 +406,7 @@ PrivacyCardModel::PrivacyCardModel(AppModel& model, QObject* parent) : QObject(p
         connect(&center, signal, this, &PrivacyCardModel::changed);
     for (auto signal : {&AppModel::useClipboardContextChanged, &AppModel::useNearbyTextChanged})
         connect(&model_, signal, this, &PrivacyCardModel::changed);
+    connect(&model_.blankFill(), &BlankFill::recentsChanged, this, &PrivacyCardModel::changed);
 }
 
 WritingDestination PrivacyCardModel::destination() const {
@@ -419,6 +430,10 @@ QString PrivacyCardModel::othersDetail() const {
     const ExtensionStore& store = model_.extensions().store();
     return QString::fromStdString(OthersPermission::detail(store.allowThirdParty(), store.othersTurnedOff()));
 }
+
+int PrivacyCardModel::remembered() const { return int(model_.blankFill().recents().size()); }
+
+void PrivacyCardModel::clearRemembered() { model_.blankFill().setRecents({}); }
 
 void PrivacyCardModel::setOthers(bool on) {
     ExtensionStore& store = model_.extensions().store();
@@ -531,6 +546,12 @@ void SuggestionCardModel::setColor(const QColor& value) {
 }
 
 QString SuggestionCardModel::acceptLabel() const { return QString::fromStdString(model_.wordAccept().label); }
+
+QVariantMap SuggestionCardModel::sampleKey() const {
+    const auto key = sizeTabHintKey(model_.wordAccept().label, BrandFonts::font(20));
+    if (!key) return {};
+    return {{"label", acceptLabel()}, {"gap", key->gap}, {"lift", key->lift}};
+}
 
 bool SuggestionCardModel::addTone(const QString& typed) {
     auto name = addableTone(typed.toStdString(), AppModel::allTones(model_.customTones()));

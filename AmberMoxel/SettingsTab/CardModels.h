@@ -40,6 +40,8 @@ WritingDestination writingDestination(const std::optional<std::string>& recipien
 std::string writingFlowLabel(const std::string& name, bool remote);
 // The note under the context switches while text leaves the machine; empty when none.
 std::string contextNote(bool usesRemote, const std::optional<std::string>& recipient, bool clipboard, bool nearby);
+// The "Remembered values" row's detail for that many values kept for template blanks.
+std::string rememberedValuesDetail(std::size_t count);
 // (figure, label) pairs of the counters; the context figure only once a request carried context.
 std::vector<std::pair<std::string, std::string>> sinceOpenedFigures(const SuggestionStats& stats);
 
@@ -90,7 +92,8 @@ private:
     AppModel& model_;
 };
 
-// The privacy card: where the writing goes, the context note and the extensions switch.
+// The privacy card: where the writing goes, the context note, the values remembered for template
+// blanks and the extensions switch.
 class PrivacyCardModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
@@ -103,6 +106,8 @@ class PrivacyCardModel final : public QObject {
     Q_PROPERTY(bool othersAllowed READ othersAllowed NOTIFY changed)
     Q_PROPERTY(bool othersTurnedOff READ othersTurnedOff NOTIFY changed)
     Q_PROPERTY(QString othersDetail READ othersDetail NOTIFY changed)
+    Q_PROPERTY(int remembered READ remembered NOTIFY changed)
+    Q_PROPERTY(QString rememberedDetail READ rememberedDetail NOTIFY changed)
 
 public:
     explicit PrivacyCardModel(AppModel& model, QObject* parent = nullptr);
@@ -118,6 +123,11 @@ public:
     QString othersDetail() const;
     // On asks the user first (the switch turns on only once allowed); off stores at once.
     Q_INVOKABLE void setOthers(bool on);
+    // How many values the fill card remembers, and the row's sentence for them.
+    int remembered() const;
+    QString rememberedDetail() const { return QString::fromStdString(rememberedValuesDetail(std::size_t(remembered()))); }
+    // Forgets every remembered value (their preference is removed).
+    Q_INVOKABLE void clearRemembered();
 
 signals:
     void changed();
@@ -220,6 +230,7 @@ class SuggestionCardModel final : public QObject {
     Q_PROPERTY(bool colorChosen READ colorChosen NOTIFY changed)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
     Q_PROPERTY(QString acceptLabel READ acceptLabel NOTIFY changed)
+    Q_PROPERTY(QVariantMap sampleKey READ sampleKey NOTIFY changed)
 
 public:
     explicit SuggestionCardModel(AppModel& model, QObject* parent = nullptr);
@@ -239,6 +250,10 @@ public:
     QColor color() const;
     void setColor(const QColor& value);
     QString acceptLabel() const;
+    // Where the sample's key stands after its sentence, for the word accept key beside the
+    // sample's 20-point serif: {label, gap, lift} (points; lift from the text's baseline to the bottom
+    // of the key's face), empty when the key has no cap.
+    QVariantMap sampleKey() const;
 
     // False when the name cannot be added; else it is added, chosen, and the field empties.
     Q_INVOKABLE bool addTone(const QString& typed);

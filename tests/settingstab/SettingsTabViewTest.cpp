@@ -5,6 +5,7 @@
 // and qmllint-clean, and the cards' pictures against the reviewed references.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +32,7 @@
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "FillCard/BlankFill.h"
 #include "Inference/InferenceCenter.h"
 #include "Inference/ModelUpdates.h"
 #include "Kit/KitAppearance.h"
@@ -387,6 +390,88 @@ TEST(SettingsTabView, SuggestionCardWritesTonesAndColourThroughTheAppModel) {
     line.setSection(int(suggestions));
     line.setModel(rig.model.get());
     EXPECT_EQ(line.before(), "6 words ahead \u00B7 friendly tone");
+}
+
+// The suggestion sample: the suggested words in the automatic 0.55 grey (or the chosen colour)
+// times the opacity, the key after the sentence at the same opacity while the line has room for
+// both, else the sentence wrapped without it; one element for screen readers.
+TEST(SettingsTabView, SuggestionSampleDrawsTheSuggestionAsSetAndDropsTheKeyWhenNarrow) {
+    useLook(false);
+    Messages messages;
+    Rig rig(0);
+    rig.quick->resize(1200, 900);
+    rig.show(suggestions);
+    ASSERT_TRUE(eventually([&] { return rig.item("suggestion-sample") != nullptr; }));
+    QQuickItem* sample = rig.item("suggestion-sample");
+    QQuickItem* sentence = rig.item("sample-sentence");
+    QQuickItem* key = rig.item("sample-key");
+    ASSERT_TRUE(sentence && key);
+
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(sample);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Preview of suggestion text");
+    EXPECT_EQ(spoken->childCount(), 0);
+
+    const auto suggested = [&] { return sample->property("suggestedColor").value<QColor>(); };
+    const QString text = sentence->property("text").toString();
+    EXPECT_TRUE(text.startsWith("Thanks for the notes. I\u2019ll send the revised draft <font color=")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(">by Friday morning.</font>")) << text.toStdString();
+    struct Case {
+        std::optional<QColor> chosen;
+        double opacity;
+        QColor drawn;
+    } cases[] = {
+        {std::nullopt, 1.0, QColor::fromRgbF(0.55f, 0.55f, 0.55f, 1.0f)},
+        {std::nullopt, 0.5, QColor::fromRgbF(0.55f, 0.55f, 0.55f, 0.5f)},
+        {QColor(200, 40, 40), 0.4, QColor::fromRgbF(200 / 255.f, 40 / 255.f, 40 / 255.f, 0.4f)},
+    };
+    auto& card = rig.card<SuggestionCardModel>("suggestionCard");
+    for (const Case& c : cases) {
+        if (c.chosen) card.setColor(*c.chosen);
+        else card.clearColor();
+        rig.model->setSuggestionOpacity(c.opacity);
+        settle();
+        const QColor drawn = suggested();
+        EXPECT_NEAR(drawn.redF(), c.drawn.redF(), 0.005) << c.opacity;
+        EXPECT_NEAR(drawn.greenF(), c.drawn.greenF(), 0.005) << c.opacity;
+        EXPECT_NEAR(drawn.blueF(), c.drawn.blueF(), 0.005) << c.opacity;
+        EXPECT_NEAR(drawn.alphaF(), c.opacity, 0.005);
+        EXPECT_NEAR(key->opacity(), c.opacity, 0.005);
+        // The sentence carries the colour it draws.
+        EXPECT_TRUE(sentence->property("text").toString().contains(drawn.name(c.opacity < 1 ? QColor::HexArgb : QColor::HexRgb)))
+            << sentence->property("text").toString().toStdString();
+    }
+
+    // Wide: the key after "morning." on the one line.
+    ASSERT_TRUE(rig.model->tabHint());
+    EXPECT_TRUE(key->isVisible());
+    EXPECT_EQ(sentence->property("lineCount").toInt(), 1);
+    EXPECT_GT(key->x(), sentence->property("contentWidth").toDouble() - 1);
+    // The window narrowed until the sentence fits but the key no longer does: the key goes.
+    const double line = sample->implicitWidth();
+    const double oneLine = sample->implicitHeight();
+    const double margins = rig.quick->width() - sample->width();
+    rig.quick->resize(int(std::ceil(line + margins)) + 4, 900);
+    settle();
+    ASSERT_GT(sample->width(), line);
+    EXPECT_FALSE(key->isVisible());
+    EXPECT_EQ(sentence->property("lineCount").toInt(), 1);
+    // Narrower still: the sentence wraps, and the band grows with it.
+    rig.quick->resize(int(line * 0.7 + margins), 900);
+    settle();
+    EXPECT_FALSE(key->isVisible());
+    EXPECT_EQ(sentence->property("lineCount").toInt(), 2);
+    EXPECT_GT(sample->height(), oneLine + 20);
+    rig.quick->resize(1200, 900);
+    settle();
+    EXPECT_TRUE(key->isVisible());
+    // The Tab hint off: no key however wide.
+    rig.model->setTabHint(false);
+    settle();
+    EXPECT_FALSE(key->isVisible());
+    EXPECT_EQ(sentence->property("lineCount").toInt(), 1);
+    const QStringList sampleMessages = viewMessages(messages).filter("SuggestionSample");
+    EXPECT_TRUE(sampleMessages.isEmpty()) << sampleMessages.join("\n").toStdString();
 }
 
 TEST(SettingsTabView, GeneralCardWarnsOfThePrefixTheEmojiListShares) {
@@ -825,6 +910,50 @@ TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExten
     EXPECT_EQ(rig.asked, 2);
     EXPECT_FALSE(rig.model->extensions().store().allowThirdParty());
     EXPECT_FALSE(others->property("checked").toBool());
+}
+
+// The values remembered for template blanks: counted from the stored ones, cleared by the row's
+// button (the preference removed), and the Home finder's "Remembered values" lands on that row.
+TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {
+    Rig rig(0, {}, [](std::shared_ptr<MemoryPreferences> store) {
+        store->set(PreferenceValue(PreferenceTable{{"greeting\u001Fname", PreferenceValue(std::string("Ada"))}}),
+                   "fillRecents");
+    });
+    const HomeFind finder = HomeFind::build(HomeFind::sourcesOf(*rig.model));
+    const auto found = finder.best("remembered val");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->title, "Remembered values");
+    HomeFind::open(found->target, *rig.model);
+    settle();
+    EXPECT_EQ(rig.model->settingsSection, privacy);
+    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(privacy) && std::abs(rig.topOf(privacy)) < 1; }));
+    QQuickItem* row = rig.item("remembered-values");
+    ASSERT_TRUE(row);
+    QQuickItem* privacyCard = rig.item("privacy-card");
+    ASSERT_TRUE(privacyCard);
+    EXPECT_TRUE(privacyCard->isAncestorOf(row));
+    EXPECT_EQ(row->property("title").toString(), "Remembered values");
+    const std::string sentence =
+        " kept on this computer, each with its template, to offer in its card next time. A template or pack can say "
+        "not to keep them.";
+    // One value: the digit and the same sentence.
+    EXPECT_EQ(row->property("detail").toString().toStdString(), "1" + sentence);
+    QQuickItem* clear = rig.item("clear-remembered");
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear->isEnabled());
+
+    auto recents = rig.model->blankFill().recents();
+    recents["letter\u001Fcity"] = "Lyon";
+    rig.model->blankFill().setRecents(recents);
+    settle();
+    EXPECT_EQ(row->property("detail").toString().toStdString(), "2" + sentence);
+
+    QMetaObject::invokeMethod(clear, "clicked");
+    settle();
+    EXPECT_TRUE(rig.model->blankFill().recents().empty());
+    EXPECT_FALSE(rig.store->dictionary("fillRecents").has_value());
+    EXPECT_EQ(row->property("detail").toString(), "None kept.");
+    EXPECT_FALSE(clear->isEnabled());
 }
 
 TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) {

@@ -58,6 +58,25 @@ TopicCard {
         }
     }
     TopicGroup {
+        name: "Templates"
+        width: card.width
+        TopicRow {
+            objectName: "remembered-values"
+            width: parent ? parent.width : 480
+            title: "Remembered values"
+            detail: privacyCard ? privacyCard.rememberedDetail : ""
+            BrandButton {
+                objectName: "clear-remembered"
+                kind: 1
+                size: 2
+                text: "Clear"
+                enabled: privacyCard !== null && privacyCard.remembered > 0
+                anchors.verticalCenter: parent.verticalCenter
+                onClicked: if (privacyCard) privacyCard.clearRemembered()
+            }
+        }
+    }
+    TopicGroup {
         name: "Extensions"
         width: card.width
         // On only once the user allowed it.

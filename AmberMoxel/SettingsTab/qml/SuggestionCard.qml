@@ -3,43 +3,20 @@ import QtQuick.Controls.Basic as Controls
 import QtQuick.Dialogs
 import AmberMoxel.Kit
 
-// "What Moxel types": a sample of grey text in the chosen look, then how many words and how much
-// context, the tone with the user's own tones, and the colour, opacity and Tab hint of the grey
-// text.
+// "What Moxel types": a sample sentence ending in a suggestion drawn in the chosen look, then how
+// many words and how much context, the tone with the user's own tones, and the colour, opacity and
+// Tab hint of the suggested text.
 TopicCard {
     id: card
     objectName: "suggestion-card"
     section: 2
     model: app
     preview: Component {
-        Row {
+        SuggestionSample {
             objectName: "suggestion-sample"
-            spacing: 0
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Thanks for the quick reply, "
-                font: Kit.serif(20)
-                color: Colours.ink
-                textFormat: Text.PlainText
-            }
-            Text {
-                objectName: "sample-grey"
-                anchors.verticalCenter: parent.verticalCenter
-                text: "I\u2019ll send it over"
-                font: Kit.serif(20)
-                color: suggestionCard && suggestionCard.colorChosen ? suggestionCard.color : Colours.ink3
-                opacity: app.suggestionOpacity
-                textFormat: Text.PlainText
-            }
-            Item { width: 6; height: 1 }
-            TabHintKeyItem {
-                id: sampleKey
-                objectName: "sample-key"
-                visible: app.tabHint && valid
-                anchors.verticalCenter: parent.verticalCenter
-                label: suggestionCard ? suggestionCard.acceptLabel : ""
-                textSize: 20
-            }
+            color: suggestionCard ? suggestionCard.color : Qt.rgba(0.55, 0.55, 0.55, 1)
+            suggestionOpacity: app.suggestionOpacity
+            hint: app.tabHint && suggestionCard && suggestionCard.sampleKey.label !== undefined ? suggestionCard.sampleKey : null
         }
     }
 
