@@ -213,8 +213,12 @@ TEST(ShellMainMenu, MenusStayInsideTheWindowInTheKitsLook) {
         auto* view = rig.menu()->findChild<QObject*>("main-menu-view");
         auto* appearance = rig.menu()->findChild<QObject*>("main-menu-appearance");
         ASSERT_TRUE(popup && view && appearance);
+        QQuickItem* button = findItem(window->contentItem(), "main-menu-button");
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->property("tipShown").toBool());
         QMetaObject::invokeMethod(rig.menu(), "open");
         settle(20);
+        EXPECT_FALSE(button->property("tipShown").toBool()) << "the button's tag would cover the menu's first row";
         QMetaObject::invokeMethod(view, "open");
         settle(20);
         QMetaObject::invokeMethod(appearance, "open");

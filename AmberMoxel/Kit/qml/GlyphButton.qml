@@ -2,11 +2,13 @@ import QtQuick
 import AmberMoxel.Kit
 
 // A square button showing only a symbol (15 pt, light, ink2), with a soft hover wash of radius 7
-// and a tooltip; the whole square takes clicks.
+// and a tooltip (not while `tipShown` is false: the menu it opened covers the tag's place); the
+// whole square takes clicks.
 Item {
     id: root
     property string symbol
     property string label
+    property bool tipShown: true
     property real size: 28
     signal clicked()
     implicitWidth: size
@@ -24,5 +26,5 @@ Item {
     HoverHandler { id: hover }
     Hand { }
     TapHandler { onTapped: root.clicked() }
-    ToolTipText { shown: hover.hovered; text: root.label }
+    ToolTipText { shown: hover.hovered && root.tipShown; text: root.label }
 }

@@ -61,6 +61,8 @@ Item {
         objectName: "main-menu-button"
         symbol: "chevron.down"
         label: "Menu"
+        // The menu opens where the tag would stand and its first row would lie under it.
+        tipShown: !menu.visible
         onClicked: root.open()
     }
 
