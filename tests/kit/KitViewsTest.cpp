@@ -195,6 +195,20 @@ TEST(KitLayout, DownloadsShowWhatTheyKnow) {
     }
     Scene meter("DownloadMeter { progress: 0.5; bytes: 2000; showsBytes: false }");
     EXPECT_EQ(meter.item()->property("Accessible.description").toString(), QString());
+
+    // A long note wraps inside the meter beside a bar at its least width, and the meter grows.
+    Scene narrow(
+        "DownloadMeter { width: 300; progress: 0.3; bytes: 1000; phase: 1; note: \"Can\u2019t find the download server. "
+        "Check that this computer is online, then try again.\" }");
+    ASSERT_TRUE(narrow.item()) << narrow.errors.toStdString();
+    kittest::settle(10);
+    QQuickItem* caption = narrow.find("caption");
+    const QRectF box(caption->mapToItem(narrow.item(), QPointF(0, 0)), caption->size());
+    EXPECT_LE(box.right(), 300.5);
+    EXPECT_GT(caption->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(caption->property("truncated").toBool());
+    EXPECT_NEAR(narrow.find("bar")->width(), 48, 0.5);
+    EXPECT_GT(narrow.item()->implicitHeight(), 16);
 }
 
 TEST(KitLayout, ChipsFormsAndTiles) {

@@ -5,7 +5,8 @@ import AmberMoxel.Kit
 // is the percentage (copper; ink3 while paused) and the note in the warning colour when there is
 // one (why a paused download stopped, a running one's retry), else "Starting…" until bytes
 // arrive, or the bytes received of the total, or " · Checking…"; `lead` words go in front
-// followed by " · ". A hidden widest text keeps the caption's width steady.
+// followed by " · ". A hidden widest text keeps the caption's width steady. A caption wider than
+// the meter leaves the bar its least width and wraps beside it (the meter grows to hold it).
 // A progress or size that is not a number is refused: no numbers are shown.
 Item {
     id: root
@@ -31,7 +32,7 @@ Item {
     }
     function esc(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
     implicitWidth: 48 + 12 + reserve.implicitWidth
-    implicitHeight: 16
+    implicitHeight: Math.max(16, captionText.height)
     Accessible.role: Accessible.ProgressBar
     Accessible.name: phase === 1 ? "Download paused" : "Downloading"
     Accessible.description: figures.valid ? figures.percent + " percent, " + figures.receivedText + " of " + figures.totalText : ""
@@ -48,7 +49,7 @@ Item {
     Item {
         id: captionBox
         x: bar.width + 12
-        width: Math.max(reserve.implicitWidth, captionText.implicitWidth)
+        width: Math.max(0, Math.min(Math.max(reserve.implicitWidth, captionText.implicitWidth), root.width - 48 - 12))
         height: parent.height
         Text {
             id: reserve
@@ -67,7 +68,10 @@ Item {
             textFormat: Text.StyledText
             font: Kit.systemFont(12.5)
             color: Colours.ink3
-            maximumLineCount: 1
+            width: captionBox.width
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
             anchors.verticalCenter: parent.verticalCenter
             Accessible.ignored: true
         }

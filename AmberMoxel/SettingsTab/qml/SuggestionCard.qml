@@ -14,7 +14,7 @@ TopicCard {
     preview: Component {
         SuggestionSample {
             objectName: "suggestion-sample"
-            color: suggestionCard ? suggestionCard.color : Qt.rgba(0.55, 0.55, 0.55, 1)
+            color: suggestionCard ? suggestionCard.color : Colours.ink3
             suggestionOpacity: app.suggestionOpacity
             hint: app.tabHint && suggestionCard && suggestionCard.sampleKey.label !== undefined ? suggestionCard.sampleKey : null
         }

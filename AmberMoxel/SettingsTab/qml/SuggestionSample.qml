@@ -7,7 +7,8 @@ import AmberMoxel.Kit
 // `hint` is {label, gap, lift}, or null for no key. One element for screen readers.
 Item {
     id: sample
-    property color color: Qt.rgba(0.55, 0.55, 0.55, 1)
+    // The card model's colour: the chosen one, else the 0.55 grey.
+    property color color: Colours.ink3
     property real suggestionOpacity: 1
     property var hint: null
     readonly property string typed: "Thanks for the notes. I\u2019ll send the revised draft "
@@ -15,7 +16,7 @@ Item {
     // The opacity as drawn: changes move with the swap motion.
     property real shownOpacity: suggestionOpacity
     Behavior on shownOpacity { MotionAnimation { motion: Motion.Swap } }
-    readonly property color suggestedColor: Qt.rgba(color.r, color.g, color.b, color.a * shownOpacity)
+    readonly property color suggestedColor: Colours.faded(color, shownOpacity)
     readonly property bool keyShown: hint !== null && key.valid
                                      && measure.implicitWidth + hint.gap + key.implicitWidth - 1 <= width
     implicitWidth: measure.implicitWidth
