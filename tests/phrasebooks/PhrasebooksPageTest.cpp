@@ -581,10 +581,18 @@ TEST(PhrasebooksSection, ItsChipsSwitchPhrasebooksAndItsLinkOpensThePage) {
     QQuickItem* med = scene.find("chip-test.med");
     ASSERT_TRUE(med);
     EXPECT_FALSE(med->property("inUse").toBool());
+    const QString name = med->property("name").toString();
+    auto said = [](QQuickItem* chip) { return chip->property("spoken").toString(); };
+    EXPECT_EQ(med->property("help").toString(), "Use " + name + " while you write in its field");
+    EXPECT_EQ(said(med), "Not in use. Starts using it");
     QMetaObject::invokeMethod(med, "flipped");
     EXPECT_TRUE(rig.inUse("test.med"));
     kittest::settle(3);
-    EXPECT_TRUE(scene.find("chip-test.med")->property("inUse").toBool());
+    med = scene.find("chip-test.med");
+    EXPECT_TRUE(med->property("inUse").toBool());
+    EXPECT_EQ(med->property("help").toString(), "Stop using " + name);
+    EXPECT_EQ(said(med), "In use. Stops using it");
+    ASSERT_TRUE(scene.find("chip-help"));
     QMetaObject::invokeMethod(scene.find("chip-test.law"), "flipped");
     EXPECT_FALSE(rig.inUse("test.law"));
 

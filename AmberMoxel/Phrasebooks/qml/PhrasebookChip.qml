@@ -3,12 +3,14 @@ import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 
 // One phrasebook as a chip: a tick when it is in use, an empty circle when not, a spinner while
-// it is being installed; a click switches it to the other state.
+// it is being installed; a click switches it to the other state. Pointed at, it says what a click
+// does; readers hear its state and what pressing it does.
 Item {
     id: root
     property string name
     property bool inUse: false
     property bool busy: false
+    readonly property string help: inUse ? "Stop using " + name : "Use " + name + " while you write in its field"
     signal flipped()
     implicitWidth: row.implicitWidth + 28
     implicitHeight: 34
@@ -18,6 +20,8 @@ Item {
     Accessible.name: name
     Accessible.checkable: true
     Accessible.checked: inUse
+    readonly property string spoken: (inUse ? "In use" : "Not in use") + ". " + (inUse ? "Stops using it" : "Starts using it")
+    Accessible.description: spoken
     Accessible.onPressAction: if (root.enabled) root.flipped()
     Keys.onSpacePressed: if (root.enabled) root.flipped()
 
@@ -62,5 +66,7 @@ Item {
         }
     }
     Hand { active: root.enabled }
+    HoverHandler { id: hover }
     TapHandler { enabled: root.enabled; onTapped: root.flipped() }
+    ToolTipText { objectName: "chip-help"; shown: hover.hovered; text: root.help }
 }
