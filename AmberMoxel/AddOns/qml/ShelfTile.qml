@@ -3,10 +3,16 @@ import AmberMoxel.Kit
 
 // One extension of the gallery's shelves on paper: its symbol, name and second line, and what
 // teaching it takes (Knows, Update, Teach, Learning…, or the reason its file cannot run). A click
-// opens its page; the pointer over it puts it in the spotlight.
+// opens its page; the pointer over it puts it in the spotlight. On the gallery's shelves the
+// tile in the spotlight is `lit` (the copper ring), and the keyboard grid's current tile (`card`
+// equal to `focusedCard`) wears the focus ring.
 Item {
     id: root
     property var item: ({})
+    property bool lit: false
+    property string card
+    property string focusedCard
+    readonly property bool keyed: card.length > 0 && focusedCard === card
     signal teach()
     signal allow()
     signal open()
@@ -14,8 +20,21 @@ Item {
     implicitHeight: 74
     Accessible.role: Accessible.Button
     Accessible.name: (item.name || "") + ", " + (item.line || "")
+    Accessible.selected: lit
+    Accessible.focusable: card.length > 0
+    Accessible.focused: keyed
 
-    PaperSurface { cornerRadius: 14; fill: Colours.paper; edge: Colours.edgeAt(0.07, Colours.look); shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07 }
+    PaperSurface {
+        objectName: "tileSurface"
+        cornerRadius: 14
+        fill: Colours.paper
+        edge: root.lit ? "transparent" : Colours.edgeAt(0.07, Colours.look)
+        shadowY: 8
+        shadowBlur: root.lit ? 20 : 22
+        shadowAlpha: root.lit ? 0.10 : 0.07
+    }
+    SelectionRing { objectName: "tileLit"; shown: root.lit; cornerRadius: 14 }
+    KeyboardRing { objectName: "ring"; visible: root.keyed; cornerRadius: 14 }
     HoverHandler { onHoveredChanged: if (hovered) root.reach() }
     // Its buttons' own taps reach this handler too: those do only what the button says.
     TapHandler {
