@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QKeyEvent>
+#include <QTest>
 #include <QPointer>
 #include <fstream>
 
@@ -151,6 +152,7 @@ TEST(ExtensionsGallery, TheKeyboardWalksTheShelfAndOpensAPage) {
     EXPECT_EQ(lit(), QStringList{"community.date"});
     EXPECT_TRUE(ringed().isEmpty());
 
+
     rig.gallery().spotlight("community.money");
     kittest::settle(3);
     EXPECT_EQ(lit(), QStringList{"community.money"});
@@ -187,6 +189,16 @@ TEST(ExtensionsGallery, TheKeyboardWalksTheShelfAndOpensAPage) {
     press(Qt::Key_Return);
     EXPECT_EQ(pages.pageShownText(), "someone.else");
     ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
+
+    // Back on the gallery (made anew), a click on a tile opens its page.
+    pages.setPageShown(std::nullopt);
+    ASSERT_TRUE(eventually([&] { return rig.shows("tile-community.money"); }));
+    rig.quick->grabWindow();
+    QQuickItem* tile = rig.item("tile-community.money");
+    const QPointF near = tile->mapToScene(QPointF(40, tile->height() / 2));
+    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, near.toPoint());
+    kittest::settle(5);
+    EXPECT_EQ(pages.pageShownText(), "community.money");
 }
 
 // A chip chosen moves the shelves with the spring, a search never does, and under Reduce Motion

@@ -36,12 +36,19 @@ Item {
     SelectionRing { objectName: "tileLit"; shown: root.lit; cornerRadius: 14 }
     KeyboardRing { objectName: "ring"; visible: root.keyed; cornerRadius: 14 }
     HoverHandler { onHoveredChanged: if (hovered) root.reach() }
-    // Its buttons' own taps reach this handler too: those do only what the button says.
-    TapHandler {
-        onTapped: eventPoint => {
-            const at = control.mapFromItem(root, eventPoint.position)
-            if (!control.contains(at)) root.open()
+    // Its buttons' own taps reach this handler too: those do only what the button says. A tap on
+    // a label of the control (Knows this, Learning…) opens the page like the rest of the tile.
+    // Decided as the press begins: a button's own click may hide it before the tap ends.
+    property bool pressOnButton: false
+    function onButton(position) {
+        for (const button of [teachButton, allowLink]) {
+            if (button.visible && button.contains(button.mapFromItem(root, position))) return true
         }
+        return false
+    }
+    TapHandler {
+        onPressedChanged: if (pressed) root.pressOnButton = root.onButton(point.position)
+        onTapped: if (!root.pressOnButton) root.open()
     }
     Hand { }
 
@@ -87,6 +94,7 @@ Item {
             textFormat: Text.PlainText
         }
         CopperLink {
+            id: allowLink
             objectName: "tileAllowFirst"
             visible: root.item.installing !== true && root.item.allowFirst === true
             text: "Allow first"
@@ -95,6 +103,7 @@ Item {
             onClicked: root.allow()
         }
         TeachButton {
+            id: teachButton
             objectName: "tileTeach"
             visible: root.item.installing !== true && root.item.allowFirst !== true && root.item.learnable === true
                      && (root.item.knows !== true || root.item.update === true)
