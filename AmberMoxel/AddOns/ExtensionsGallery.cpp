@@ -143,6 +143,13 @@ QVariantList ExtensionsGallery::tiles(bool byOthers) const {
     return out;
 }
 
+QStringList ExtensionsGallery::shownIds(bool byOthers) const {
+    QStringList out;
+    for (const auto& item : ordered())
+        if (item.byOthers == byOthers) out << text(item.id);
+    return out;
+}
+
 QVariantList ExtensionsGallery::own() const { return tiles(false); }
 QVariantList ExtensionsGallery::others() const { return tiles(true); }
 

@@ -8,6 +8,7 @@
 // place, so a search keeps the tiles that stay shown. Main thread only.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <optional>
@@ -30,6 +31,9 @@ class ExtensionsGallery : public QObject {
     Q_PROPERTY(QObject* othersTiles READ othersTiles CONSTANT)
     Q_PROPERTY(int ownCount READ ownCount NOTIFY changed)
     Q_PROPERTY(int othersCount READ othersCount NOTIFY changed)
+    // The ids of the tiles each shelf shows, in their order: what its keyboard grid walks.
+    Q_PROPERTY(QStringList ownIds READ ownIds NOTIFY changed)
+    Q_PROPERTY(QStringList othersIds READ othersIds NOTIFY changed)
     // The line in the own shelf's place ("" none) and whether it offers Refresh.
     Q_PROPERTY(QString quietLine READ quietLine NOTIFY changed)
     Q_PROPERTY(bool refreshOffered READ refreshOffered NOTIFY changed)
@@ -61,6 +65,8 @@ public:
     CardList* othersTiles() const { return othersTiles_; }
     int ownCount() const { return ownShown_; }
     int othersCount() const { return othersShown_; }
+    QStringList ownIds() const { return shownIds(false); }
+    QStringList othersIds() const { return shownIds(true); }
     QString quietLine() const;
     bool refreshOffered() const;
     QString communityLine() const;
@@ -92,6 +98,7 @@ signals:
 
 private:
     QVariantList tiles(bool byOthers) const;
+    QStringList shownIds(bool byOthers) const;
     void followFilter();
     void showTiles();
     // Makes the shelf and the tiles anew (`filter`: the filter follows the shelf), then tells.

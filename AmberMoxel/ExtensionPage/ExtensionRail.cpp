@@ -1,5 +1,6 @@
 #include "ExtensionPage/ExtensionRail.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <algorithm>
 #include <QVariantList>
@@ -21,6 +22,39 @@ ExtensionRail::ExtensionRail(AppModel& app) : app_(app) {
     connect(&app_, &AppModel::templatePrefixChanged, this, &ExtensionRail::changed);
     connect(&app_, &AppModel::libraryChanged, this, &ExtensionRail::changed);
     connect(&app_, &AppModel::installingChanged, this, &ExtensionRail::changed);
+    // A page only the library lists describes the library's download of the package.
+    connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, [this] { readListed(true); });
+    connect(&app_, &AppModel::libraryChanged, this, [this] { readListed(false); });
+    readListed(true);
+}
+
+// A download that failed is tried again when the page opens again, not on every change of the
+// library (the failure itself is one).
+void ExtensionRail::readListed(bool again) {
+    if (installed()) return;
+    const auto entry = listed();
+    if (!entry) return;
+    auto& catalog = app_.extensions().catalog();
+    if (catalog.details().count(entry->id) || catalog.detailsLoading().count(entry->id)) return;
+    if (!again && catalog.detailsFailed().count(entry->id)) return;
+    QPointer<ExtensionRail> self(this);
+    catalog.loadDetails(*entry, [self] {
+        if (self) emit self->changed();
+    });
+}
+
+QVariantList ExtensionRail::detailLines(const ExtensionPackage& package, bool builtIn,
+                                        const std::optional<ExtensionNetworkUse>& ownUse) const {
+    QVariantList lines;
+    const PackageDetails::Inputs inputs{app_.wordAccept().label, app_.selectionShortcut().display(), app_.templatePrefix(),
+                                        builtIn, ownUse};
+    for (const auto& line : PackageDetails::lines(package, inputs))
+        lines << QVariantMap{{"symbol", QString::fromStdString(line.symbol)},
+                             {"names", QString::fromStdString(line.names)},
+                             {"text", QString::fromStdString(line.text)},
+                             {"quote", QString::fromStdString(line.quote.value_or(""))},
+                             {"hasQuote", line.quote.has_value()}};
+    return lines;
 }
 
 std::string NetworkPermission::words(const ExtensionPackage& package, const ExtensionStore& store) {
@@ -210,24 +244,29 @@ QVariantMap ExtensionRail::about() const {
         QVariantList lines;
         const auto ownUse = store.ownNetworkUse(package, std::nullopt);
         // Packages without a script (phrase-only or broken ones) show no details.
-        if (store.scripts().contains(package.id)) {
-            const PackageDetails::Inputs inputs{app_.wordAccept().label, app_.selectionShortcut().display(),
-                                                app_.templatePrefix(), builtIn, ownUse};
-            for (const auto& line : PackageDetails::lines(package, inputs))
-                lines << QVariantMap{{"symbol", QString::fromStdString(line.symbol)},
-                                     {"names", QString::fromStdString(line.names)},
-                                     {"text", QString::fromStdString(line.text)},
-                                     {"quote", QString::fromStdString(line.quote.value_or(""))},
-                                     {"hasQuote", line.quote.has_value()}};
-        }
+        if (store.scripts().contains(package.id)) lines = detailLines(package, builtIn, ownUse);
         return {{"shown", true},
                 {"notes", notes},
                 {"lines", lines},
                 {"details", store.scripts().contains(package.id)},
                 {"closing", QString::fromStdString(PackageDetails::closing(package, ownUse))}};
     }
-    // A page the library lists: no notes, and the package is not downloaded yet.
-    if (listed()) return {{"shown", true}, {"notes", QStringList()}, {"lines", QVariantList()}, {"details", false}, {"closing", QString()}};
+    // A page the library lists: no notes; the details of the library's download once it is read.
+    if (const auto entry = listed()) {
+        const auto& details = app_.extensions().catalog().details();
+        const auto download = details.find(entry->id);
+        if (download == details.end() || download->second.isPhrasebook())
+            return {{"shown", true}, {"notes", QStringList()}, {"lines", QVariantList()}, {"details", false}, {"closing", QString()}};
+        const auto& package = download->second;
+        const auto origin = entry->source == ExtensionRegistry::Source::community ? ExtensionStore::Origin::community
+                                                                                  : ExtensionStore::Origin::library;
+        const auto ownUse = store.ownNetworkUse(package, origin);
+        return {{"shown", true},
+                {"notes", QStringList()},
+                {"lines", detailLines(package, store.isBuiltIn(package.id), ownUse)},
+                {"details", true},
+                {"closing", QString::fromStdString(PackageDetails::closing(package, ownUse))}};
+    }
     return {{"shown", false}};
 }
 

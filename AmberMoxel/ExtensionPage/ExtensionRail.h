@@ -6,6 +6,7 @@
 // (shipped with the program, off until its network calls are allowed) and what the package adds
 // and does, following the keys, the template prefix, the store and the library. Main thread.
 #include <QObject>
+#include <QVariantList>
 #include <QVariantMap>
 #include <optional>
 #include <string>
@@ -76,6 +77,11 @@ private:
     std::optional<ExtensionRegistry::Entry> listed() const;
     // The first library entry of the installed package's id with a newer version.
     std::optional<ExtensionRegistry::Entry> newer(const ExtensionPackage& package) const;
+    // Downloads the package of a page only the library lists, for its details (`again`: also
+    // after a failed download).
+    void readListed(bool again);
+    QVariantList detailLines(const ExtensionPackage& package, bool builtIn,
+                             const std::optional<ExtensionNetworkUse>& ownUse) const;
     AppModel& app_;
 };
 

@@ -29,10 +29,9 @@ QVariantList rowsOf(const std::vector<Template>& templates, std::size_t most) {
 
 }  // namespace
 
-TemplateLibraryModel::TemplateLibraryModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
-    debounce_.setSingleShot(true);
-    debounce_.setInterval(150);
-    connect(&debounce_, &QTimer::timeout, this, &TemplateLibraryModel::compute);
+TemplateLibraryModel::TemplateLibraryModel(AppModel& model, QObject* parent) : QObject(parent), model_(model), state_(new LibraryState(this)) {
+    connect(state_, &LibraryState::published, this, &TemplateLibraryModel::changed);
+    connect(this, &TemplateLibraryModel::changed, this, &TemplateLibraryModel::followCards);
     connect(&model_, &AppModel::routeChanged, this, &TemplateLibraryModel::touch);
     connect(&model_, &AppModel::templatePrefixChanged, this, &TemplateLibraryModel::changed);
     // The catalogue read or read again: what the library offers newer may change.
@@ -51,33 +50,23 @@ TemplateStore& TemplateLibraryModel::store() const { return model_.templates(); 
 bool TemplateLibraryModel::querying() const { return LibraryShelfView::querying(store().query()); }
 bool TemplateLibraryModel::readingForSearch() const { return querying() && catalog().previewingAll(); }
 
-LibraryShelfView::Key TemplateLibraryModel::key() const {
-    LibraryShelfView::Key key;
+LibraryKey TemplateLibraryModel::key() const {
+    LibraryKey key;
     key.shelf = catalog().templates();
     for (const auto& pack : store().packs()) key.installed.insert(pack.id);
     key.query = store().query();
-    key.tag = tag_;
+    key.tag = state_->tag();
     if (querying()) key.lines = catalog().searchLines();
     return key;
 }
 
-void TemplateLibraryModel::compute() {
-    debounce_.stop();
-    auto now = key();
-    LibraryShelfView::refresh(results_, now);
-    computed_ = std::move(now);
-    emit changed();
-}
-
+// A search for the key as it stands, unless that key's search is the one already asked for.
 void TemplateLibraryModel::keyMoved() {
     if (!onScreen_) return;
     auto now = key();
-    if (computed_ && *computed_ == now) return;
-    if (!LibraryShelfView::querying(now.query) && (!computed_ || computed_->query == now.query)) {
-        compute();
-        return;
-    }
-    debounce_.start();
+    if (asked_ && *asked_ == now) return;
+    asked_ = now;
+    state_->refresh(std::move(now));
 }
 
 void TemplateLibraryModel::touch() {
@@ -235,31 +224,31 @@ LibraryShelfView::Status TemplateLibraryModel::status() const {
     f.loading = catalog().loading();
     f.failed = catalog().failed();
     f.shelfEmpty = catalog().templates().empty();
-    f.loaded = results_.loaded;
-    f.resultsEmpty = results_.results.empty();
+    f.loaded = state_->loaded();
+    f.resultsEmpty = state_->results().empty();
     f.readingForSearch = readingForSearch();
     f.typed = !store().query().empty();
-    f.topic = tag_.has_value();
+    f.topic = state_->tag().has_value();
     return LibraryShelfView::status(f);
 }
 
 QVariantList TemplateLibraryModel::topics() const {
     QVariantList list;
-    if (results_.tags.size() < 2) return list;
-    list.append(QVariantMap{{"tag", QString()}, {"title", QStringLiteral("All")}, {"count", -1}, {"chosen", !tag_}});
-    for (const auto& [tag, count] : results_.tags)
+    if (state_->tags().size() < 2) return list;
+    list.append(QVariantMap{{"tag", QString()}, {"title", QStringLiteral("All")}, {"count", -1}, {"chosen", !state_->tag()}});
+    for (const auto& [tag, count] : state_->tags())
         list.append(QVariantMap{{"tag", q(tag)},
                                 {"title", q(LibraryShelfView::topicTitle(tag))},
                                 {"count", count},
-                                {"chosen", tag_ && *tag_ == tag}});
+                                {"chosen", state_->tag() == tag}});
     return list;
 }
 
 QVariantMap TemplateLibraryModel::card(const ExtensionRegistry::Entry& e, bool linked) const {
     const auto& previews = catalog().templatePreviews();
     auto sample = previews.find(e.id);
-    auto found = results_.found.find(e.id);
-    const bool matched = found != results_.found.end() && !found->second.empty() && !linked;
+    auto found = state_->found().find(e.id);
+    const bool matched = found != state_->found().end() && !found->second.empty() && !linked;
     const std::vector<Template> none;
     const std::vector<Template>& shown = matched ? found->second : sample != previews.end() ? sample->second.templates : none;
     const LearnState state = packLearnState(e.id, store().packs(), model_.learningPacks);
@@ -282,12 +271,19 @@ QVariantMap TemplateLibraryModel::card(const ExtensionRegistry::Entry& e, bool l
             {"linked", linked}};
 }
 
-QVariantList TemplateLibraryModel::cards() const {
+void TemplateLibraryModel::followCards() {
+    QVariantList now = makeCards();
+    if (now == cards_) return;
+    cards_ = std::move(now);
+    emit cardsChanged();
+}
+
+QVariantList TemplateLibraryModel::makeCards() const {
     QVariantList list;
     const auto& link = model_.libraryLink;
     int count = 0;
-    for (const auto& e : results_.results) {
-        if (count >= results_.shown) break;
+    for (const auto& e : state_->results()) {
+        if (count >= state_->shown()) break;
         ++count;
         if (link && link->id == e.id) continue;
         list.append(card(e, false));
@@ -296,7 +292,7 @@ QVariantList TemplateLibraryModel::cards() const {
 }
 
 QString TemplateLibraryModel::moreText() const {
-    return q(LibraryShelfView::showMore(static_cast<int>(results_.results.size()), results_.shown));
+    return q(LibraryShelfView::showMore(static_cast<int>(state_->results().size()), state_->shown()));
 }
 
 QString TemplateLibraryModel::searchText() const {
@@ -406,16 +402,17 @@ void TemplateLibraryModel::appeared() {
 
 void TemplateLibraryModel::disappeared() {
     onScreen_ = false;
-    debounce_.stop();
+    state_->cancel();
+    asked_.reset();
 }
 
 void TemplateLibraryModel::chooseTopic(const QString& tag) {
-    tag_ = tag.isEmpty() ? std::nullopt : std::optional<std::string>(tag.toStdString());
+    state_->setTag(tag.isEmpty() ? std::nullopt : std::optional<std::string>(tag.toStdString()));
     touch();
 }
 
 void TemplateLibraryModel::showMore() {
-    results_.shown += LibraryShelfView::page;
+    state_->setShown(state_->shown() + LibraryState::page);
     emit changed();
 }
 

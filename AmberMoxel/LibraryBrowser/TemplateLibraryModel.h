@@ -2,18 +2,18 @@
 // The library place of the Templates tab: the library's template packs the user has not learned,
 // narrowed by the tab's search and a topic, one card each, the pack a library link names at the
 // head (its card, or only the templates the link picks), and the teach, preview, refresh and
-// show-more actions. The page keeps only its results (`LibraryShelfView::Results`); the shelf,
-// previews, learned packs, the link and the install notice are read from the app model on every
-// read. Results are worked out again 0.15 s after their key last changed. Main thread.
+// show-more actions. The page keeps only its search state (`LibraryState`, asked again whenever
+// its key changes); the shelf, previews, learned packs, the link and the install notice are read
+// from the app model on every read. Main thread.
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
 
 #include "Library/LibraryShelfView.h"
+#include "LibraryBrowser/LibraryState.h"
 
 namespace moxel {
 
@@ -28,7 +28,8 @@ class TemplateLibraryModel final : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(bool statusSpinner READ statusSpinner NOTIFY changed)
     Q_PROPERTY(QVariantList topics READ topics NOTIFY changed)
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    // Told only when the cards differ, so that the cards that stay keep their views.
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
     Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
     Q_PROPERTY(bool searchSpinner READ searchSpinner NOTIFY changed)
@@ -50,7 +51,7 @@ public:
     QString statusText() const { return QString::fromStdString(status().text); }
     bool statusSpinner() const { return status().spinner; }
     QVariantList topics() const;
-    QVariantList cards() const;
+    QVariantList cards() const { return cards_; }
     QString moreText() const;
     QString searchText() const;
     bool searchSpinner() const { return readingForSearch(); }
@@ -65,8 +66,8 @@ public:
     // templates, best first, at most a page. {id, packID, packName, trigger, label, text, oneLine}.
     QVariantList libraryFound() const;
 
-    const LibraryShelfView::Results& results() const { return results_; }
-    LibraryShelfView::Key key() const;
+    const LibraryState& state() const { return *state_; }
+    LibraryKey key() const;
     // The card of one pack as the views read it.
     QVariantMap card(const ExtensionRegistry::Entry& entry, bool linked) const;
 
@@ -100,11 +101,10 @@ public:
     // The Templates search's results are on screen (they read the packs for search) or gone.
     Q_INVOKABLE void searchAppeared();
     Q_INVOKABLE void searchDisappeared();
-    // Works the results out now (the debounce's end).
-    void compute();
 
 signals:
     void changed();
+    void cardsChanged();
 
 private:
     LibraryCatalog& catalog() const;
@@ -119,14 +119,17 @@ private:
     void touch();
 
     AppModel& model_;
-    LibraryShelfView::Results results_;
-    std::optional<LibraryShelfView::Key> computed_;
-    std::optional<std::string> tag_;
+    QVariantList makeCards() const;
+    void followCards();
+
+    LibraryState* state_;
+    QVariantList cards_;
+    // The key of the search last asked for.
+    std::optional<LibraryKey> asked_;
     std::optional<std::string> opened_;  // the link last opened
     bool onScreen_ = false;
     bool searchOnScreen_ = false;
     bool readForSearch_ = false;  // the packs were read for the search under way
-    QTimer debounce_;
     int observer_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

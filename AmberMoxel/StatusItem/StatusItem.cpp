@@ -14,11 +14,13 @@
 #include <QSystemTrayIcon>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "App/AppModel.h"
 #include "AppIcon/AppIconImage.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/SymbolIcon.h"
+#include "Mascot/AppMoxelState.h"
 #include "Mascot/MoxelPictures.h"
 #include "Notices/MenuBarAnchor.h"
 #include "Notices/MenuNoticeWindow.h"
@@ -148,10 +150,13 @@ StatusItem::StatusItem(AppModel& model, std::shared_ptr<Host> host, QObject* par
     : QObject(parent), model_(model), host_(std::move(host)) {
     ringTimer_.setInterval(1000 / 30);
     connect(&ringTimer_, &QTimer::timeout, this, &StatusItem::ringFrame);
+    moxelTimer_.setInterval(1000 / moxelFramesPerSecond);
+    connect(&moxelTimer_, &QTimer::timeout, this, &StatusItem::moxelFrame);
 }
 
 StatusItem::~StatusItem() {
     ringTimer_.stop();
+    moxelTimer_.stop();
     panel_.reset();
     delete panelWindow_;
     notice_.reset();
@@ -244,6 +249,8 @@ void StatusItem::start() {
     });
     connect(&model_, &AppModel::appIconApplied, this, &StatusItem::updateStatusItem);
     connect(&KitAppearance::shared(), &KitAppearance::changed, this, &StatusItem::updateStatusItem);
+    connect(&model_.appMoxel(), &AppMoxelState::moodChanged, this, &StatusItem::updateStatusItem);
+    connect(&model_.appMoxel(), &AppMoxelState::reactionChanged, this, &StatusItem::updateStatusItem);
     if (tray) putUp();
     else updateStatusItem();
 }
@@ -285,6 +292,7 @@ void StatusItem::setIcon(const QString& symbol, bool greyed) {
 void StatusItem::updateStatusItem() {
     auto& notices = model_.notices();
     if (notices.ring()) {
+        moxelTimer_.stop();
         if (!ringing_ || !(*ringing_ == *notices.ring())) {
             ringing_ = notices.ring();
             ringFrame_ = 0;
@@ -302,6 +310,8 @@ void StatusItem::updateStatusItem() {
         ringing_.reset();
         ringTimer_.stop();
     }
+    const bool resting = !notices.menuLine() && !notices.shown() && !model_.paused();
+    if (!resting || !moxelAsks()) moxelTimer_.stop();
     if (auto& line = notices.menuLine()) {
         setIcon(QString::fromStdString(line->symbol), false);
         toolTip_ = QString::fromStdString(line->tip.empty() ? line->title : line->tip);
@@ -309,11 +319,54 @@ void StatusItem::updateStatusItem() {
         setIcon(QString::fromStdString(shown->symbol), false);
         toolTip_ = QString::fromStdString(shown->message.empty() ? shown->title
                                                                  : shown->title + " \xE2\x80\x94 " + shown->message);
+    } else if (resting && moxelAsks()) {
+        if (!moxelTimer_.isActive()) {
+            moxelFrame_ = 0;
+            symbol_ = QString::fromLatin1(markSymbol);
+            greyed_ = false;
+            moxelFrame();
+            moxelTimer_.start();
+            emit iconChanged();
+        }
+        toolTip_ = QString::fromUtf8(onTip);
     } else {
         setIcon(QString::fromLatin1(markSymbol), model_.paused());
         toolTip_ = QString::fromUtf8(model_.paused() ? offTip : onTip);
     }
     if (tray_) tray_->setToolTip(toolTip_);
+}
+
+bool StatusItem::moxelAsks() const {
+    if (KitAppearance::shared().reduceMotion()) return false;
+    const auto& moxel = model_.appMoxel();
+    return moxel.mood() == MoxelMood::working || !moxel.reactionKind().isEmpty();
+}
+
+QImage StatusItem::moxelImage(int side, int frame, std::optional<bool> dark) {
+    const QImage mark = markImage(side, false, dark);
+    // 0 at rest, 1 with the breath all out, and back.
+    const double out = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(frame % moxelCycle) / moxelCycle);
+    if (out == 0) return mark;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(1 - 0.35 * out);
+    const double scale = 1 - 0.14 * out;
+    p.translate(side / 2.0, side / 2.0);
+    p.scale(scale, scale);
+    p.translate(-side / 2.0, -side / 2.0);
+    p.drawImage(0, 0, mark);
+    return image;
+}
+
+// A picture per frame, drawn for the two sizes a status area shows.
+void StatusItem::moxelFrame() {
+    if (!moxelAsks()) return updateStatusItem();
+    QIcon icon;
+    for (int side : {16, iconSide}) icon.addPixmap(QPixmap::fromImage(moxelImage(side, moxelFrame_, panelDark())));
+    ++moxelFrame_;
+    if (tray_) tray_->setIcon(icon);
 }
 
 void StatusItem::ringFrame() {

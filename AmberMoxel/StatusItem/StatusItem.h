@@ -5,7 +5,9 @@
 // or takes a waiting notice away), a right-click opens the panel with the template finder, a middle
 // click turns suggestions off or on. The two presses of a double click are one click. Notices for
 // the status area hang from the icon as cards. The icon is put up when a status area is there, and
-// again whenever one comes (a tray started after the program). Main thread.
+// again whenever one comes (a tray started after the program). While the mascot's state asks for
+// motion (a model loading, or a reaction playing) the resting mark breathes, a picture per frame
+// at a modest rate; it stays still under Reduce Motion. Main thread.
 #include <QIcon>
 #include <QObject>
 #include <QImage>
@@ -75,6 +77,14 @@ public:
     // What the icon shows now.
     void updateStatusItem();
     QString toolTip() const { return toolTip_; }
+    // The resting mark moves for the mascot's state now, and the frames it has shown.
+    bool moving() const { return moxelTimer_.isActive(); }
+    int movingFrames() const { return moxelFrame_; }
+    static constexpr int moxelFramesPerSecond = 8;
+    static constexpr int moxelCycle = 12;  // frames of one breath
+    // One frame of the moving mark, `side` pixels square: the mark drawn smaller and lighter as
+    // the breath goes out (frame 0 is the mark at rest).
+    static QImage moxelImage(int side, int frame, std::optional<bool> dark);
     QString symbolShown() const { return symbol_; }
     bool greyed() const { return greyed_; }
 
@@ -124,6 +134,9 @@ private:
     void showPanel();
     void openAt(const Destination& destination);
     void ringFrame();
+    void moxelFrame();
+    // The mascot's state asks the resting mark to move (and Reduce Motion is off).
+    bool moxelAsks() const;
     double now() const;
     QPointF pointer() const;
     void setIcon(const QString& symbol, bool greyed);
@@ -150,6 +163,8 @@ private:
     bool greyed_ = false;
     QTimer ringTimer_;
     int ringFrame_ = 0;
+    QTimer moxelTimer_;
+    int moxelFrame_ = 0;
     std::optional<ExtensionAck> ringing_;
     bool started_ = false;
     bool hadFocus_ = false;

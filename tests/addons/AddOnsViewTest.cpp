@@ -155,6 +155,7 @@ TEST(AddOnsView, ALibraryThatCannotBeReachedSaysSo) {
     ASSERT_TRUE(eventually([&] { return rig.model->extensions().catalog().failed(); }));
     ASSERT_TRUE(eventually([&] { return rig.shows("libraryNote"); }));
     EXPECT_EQ(rig.text("libraryNoteText"), "Couldn\u2019t reach the library.");
+    EXPECT_FALSE(rig.shows("libraryNoteSpinner")) << "turns only while the library is read";
     EXPECT_TRUE(rig.shows("tryAgain"));
     EXPECT_EQ(rig.text("browseAll"), "Browse the library");
     EXPECT_EQ(kittest::Scene::find(rig.item("extensions-section"), "sectionNote")->property("text").toString(), "");

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QKeyEvent>
+#include <QTest>
 #include <QPointer>
 #include <fstream>
 
@@ -112,6 +114,119 @@ TEST(ExtensionsGallery, ASearchKeepsTheTilesThatStayShown) {
     const QStringList order{"tile-community.date", "tile-community.money", "tile-someone.else"};
     for (int i = 1; i < order.size(); ++i)
         EXPECT_LT(rig.item(order[i - 1])->x(), rig.item(order[i])->x()) << order[i].toStdString();
+}
+
+// The keyboard walks a shelf's shown tiles in the real main window: focus starts on the spotlit
+// tile, the arrows move the spotlight (and its copper ring) with the focus ring, hidden tiles are
+// skipped, nothing wraps, and Return opens the current tile's page.
+TEST(ExtensionsGallery, TheKeyboardWalksTheShelfAndOpensAPage) {
+    Rig rig({"community.money", "community.date", "someone.else"});
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.gallery().ownIds().size() == 3; }));
+    EXPECT_EQ(rig.gallery().ownIds(), (QStringList{"community.date", "community.money", "someone.else"}));
+    auto& pages = ExtensionPages::of(*rig.model);
+    QQuickItem* grid = rig.item("own-grid");
+    ASSERT_TRUE(grid);
+    const auto press = [&](int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.quick, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.quick, &up);
+        kittest::settle(3);
+    };
+    const auto ringed = [&] {
+        QStringList out;
+        for (const char* id : {"community.date", "community.money", "someone.else"}) {
+            QQuickItem* tile = rig.item(QString("tile-") + id);
+            if (tile && kittest::Scene::find(tile, "ring")->isVisible()) out << id;
+        }
+        return out;
+    };
+    const auto lit = [&] {
+        QStringList out;
+        for (const char* id : {"community.date", "community.money", "someone.else"})
+            if (rig.item(QString("tile-") + id)->property("lit").toBool()) out << id;
+        return out;
+    };
+    // Before any pointing the first tile stands for the spotlight, and no tile wears the focus ring.
+    EXPECT_EQ(lit(), QStringList{"community.date"});
+    EXPECT_TRUE(ringed().isEmpty());
+
+
+    rig.gallery().spotlight("community.money");
+    kittest::settle(3);
+    EXPECT_EQ(lit(), QStringList{"community.money"});
+    rig.quick->requestActivate();
+    grid->forceActiveFocus(Qt::TabFocusReason);
+    kittest::settle(3);
+    ASSERT_TRUE(grid->hasActiveFocus());
+    EXPECT_EQ(ringed(), QStringList{"community.money"});
+
+    press(Qt::Key_Right);
+    EXPECT_EQ(pages.spotlit(), std::optional<std::string>("someone.else"));
+    EXPECT_EQ(ringed(), QStringList{"someone.else"});
+    EXPECT_EQ(lit(), QStringList{"someone.else"});
+    press(Qt::Key_Right);  // the last tile: nothing wraps
+    EXPECT_EQ(pages.spotlit(), std::optional<std::string>("someone.else"));
+    press(Qt::Key_Home);
+    EXPECT_EQ(pages.spotlit(), std::optional<std::string>("community.date"));
+
+    // A search hides the current tile: focus goes back to the first shown one, and the arrows walk
+    // only the shown tiles.
+    rig.gallery().setQuery("on");  // "money" and "someone", not "date"
+    ASSERT_TRUE(eventually([&] { return !rig.shows("tile-community.date"); }));
+    ASSERT_EQ(rig.gallery().ownIds(), (QStringList{"community.money", "someone.else"}));
+    EXPECT_EQ(lit(), QStringList{"community.money"});
+    press(Qt::Key_Right);
+    EXPECT_EQ(pages.spotlit(), std::optional<std::string>("someone.else"));
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    EXPECT_EQ(pages.spotlit(), std::optional<std::string>("community.money"));
+    press(Qt::Key_End);
+    EXPECT_EQ(pages.spotlit(), std::optional<std::string>("someone.else"));
+    EXPECT_TRUE(pages.pageShownText().isEmpty());
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(pages.pageShownText(), "someone.else");
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
+
+    // Back on the gallery (made anew), a click on a tile opens its page.
+    pages.setPageShown(std::nullopt);
+    ASSERT_TRUE(eventually([&] { return rig.shows("tile-community.money"); }));
+    rig.quick->grabWindow();
+    QQuickItem* tile = rig.item("tile-community.money");
+    const QPointF near = tile->mapToScene(QPointF(40, tile->height() / 2));
+    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, near.toPoint());
+    kittest::settle(5);
+    EXPECT_EQ(pages.pageShownText(), "community.money");
+}
+
+// A chip chosen moves the shelves with the spring, a search never does, and under Reduce Motion
+// the chip switches them at once: no tile is left faded or displaced.
+TEST(ExtensionsGallery, AChipMovesTheShelvesUnlessMotionIsReduced) {
+    Rig rig({"community.money", "community.date", "someone.else"});
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.shows("chip-canLearn"); }));
+    QQuickItem* page = rig.item("extensions-gallery");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->property("chipMotion").toBool());
+
+    QMetaObject::invokeMethod(rig.item("chip-canLearn"), "clicked");
+    EXPECT_TRUE(page->property("chipMotion").toBool());
+    EXPECT_EQ(rig.gallery().effective(), ExtensionShelf::Filter::learnable());
+    ASSERT_TRUE(eventually([&] { return !page->property("chipMotion").toBool(); }));
+    rig.gallery().setQuery("money");
+    EXPECT_FALSE(page->property("chipMotion").toBool());
+    rig.gallery().setQuery("");
+
+    kittest::useLook(0, true);
+    QMetaObject::invokeMethod(rig.item("chip-all"), "clicked");
+    EXPECT_FALSE(page->property("chipMotion").toBool());
+    EXPECT_EQ(rig.gallery().effective(), ExtensionShelf::Filter::all());
+    kittest::settle(5);
+    for (const char* id : {"community.date", "community.money", "someone.else"})
+        EXPECT_EQ(rig.item(QString("tile-") + id)->opacity(), 1.0) << id;
+    kittest::useLook(0, false);
 }
 
 TEST(ExtensionsGallery, AnUnreachableLibraryWithNothingInstalledOffersRefresh) {

@@ -250,6 +250,28 @@ namespace {
 
 // The page itself: a card per recipe with its result once the run is in, the steps strip with
 // the first recipe's name and usage, its button running the examples again; no QML warnings.
+// A result's surface grows with its lines up to four; a longer result keeps the four-line height
+// and shows no more than fits.
+TEST(ExtensionSamplesView, AResultSurfaceStopsGrowingAtFourLines) {
+    std::vector<double> heights;
+    for (int lines : {1, 3, 4, 5, 9}) {
+        QStringList text;
+        for (int i = 0; i < lines; ++i) text << QString("line %1").arg(i + 1);
+        kittest::Scene scene("import \"qrc:/ambermoxel/ExtensionPage/qml\"\n"
+                             "ResultSurface { width: 400; known: true; result: \"" + text.join("\\n").toUtf8() + "\" }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        const double height = scene.item()->implicitHeight();
+        QQuickItem* frame = scene.find("result-frame");
+        ASSERT_TRUE(frame);
+        EXPECT_LE(frame->height(), height) << lines << " lines";
+        heights.push_back(height);
+    }
+    EXPECT_LT(heights[0], heights[1]);
+    EXPECT_LT(heights[1], heights[2]);
+    EXPECT_EQ(heights[2], heights[3]);
+    EXPECT_EQ(heights[2], heights[4]);
+}
+
 TEST(ExtensionSamplesView, ThePageShowsItsRecipeCardsAndRunsThemAgain) {
     kittest::Messages messages;
     {

@@ -171,16 +171,26 @@ struct RailRig {
     }
 };
 
-// A page only the library lists: Teach (no options, permission or details), which installs it from
-// the library; while an install of the id runs, only the learning label shows, even when installed.
+// A page only the library lists: Teach (no options or permission), and the details of the
+// package the page downloads from the library; Teach installs it from the library; while an
+// install of the id runs, only the learning label shows, even when installed.
 TEST(RailState, AListedExtensionIsTaughtFromTheLibrary) {
     RailRig rig({{"test.listed", "1.0.0"}}, {});
     rig.open("test.listed");
     EXPECT_EQ(rig.forms(), QStringList{"rail-teach"});
     EXPECT_TRUE(rig.shows("extension-about"));
-    EXPECT_FALSE(rig.shows("package-details")) << "nothing downloaded to describe";
     EXPECT_FALSE(rig.shows("extension-options"));
     EXPECT_FALSE(rig.shows("extension-permission"));
+    ASSERT_TRUE(railEventually([&] { return rig.shows("package-details"); })) << "the library's download is described";
+    EXPECT_EQ(rig.version("test.listed"), std::nullopt) << "reading the details installs nothing";
+    const QVariantMap about = rig.window->routes()->model<ExtensionRail>("extensionRail")->about();
+    const QVariantList lines = about["lines"].toList();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].toMap()["symbol"].toString(), "slash.circle");
+    EXPECT_EQ(lines[0].toMap()["names"].toString(), "/go");
+    EXPECT_EQ(rig.text("detail-closing"),
+              "Runs inside Amber Moxel. It can\u2019t read your files, use the network or see your keys. Nothing is typed "
+              "unless you accept it.");
 
     rig.click("rail-teach");
     ASSERT_TRUE(railEventually([&] { return rig.version("test.listed") == "1.0.0"; }));

@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include "App/AppModel.h"
+#include "Mascot/AppMoxelState.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "Notices/MenuNoticeWindow.h"
@@ -126,6 +127,58 @@ TEST(StatusItem, ShowsTheMarkOrTheNoticeAndGreysWhileOff) {
     EXPECT_EQ(rig.item->toolTip(), "Tea \u2014 Steep it");
     // An unknown symbol still draws (the bell).
     EXPECT_FALSE(StatusItem::symbolIcon("no.such.symbol", false, false).isNull());
+}
+
+// The sum of a picture's alpha: how much ink it lays down.
+long statusItemInk(const QImage& image) {
+    long sum = 0;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) sum += qAlpha(argb.pixel(x, y));
+    return sum;
+}
+
+// The resting mark breathes (a smaller, lighter picture at the breath's height) while the
+// mascot plays a reaction, and only then: the pause, a notice or Reduce Motion hold it still, and
+// it stops once the reaction has played.
+TEST(StatusItem, TheMarkMovesOnlyWhileTheMascotAsks) {
+    StatusRig rig;
+    const QImage rest = StatusItem::markImage(22, false, false);
+    EXPECT_EQ(StatusItem::moxelImage(22, 0, false), rest);
+    const QImage deep = StatusItem::moxelImage(22, StatusItem::moxelCycle / 2, false);
+    ASSERT_EQ(deep.size(), rest.size());
+    EXPECT_LT(statusItemInk(deep), statusItemInk(rest));
+    EXPECT_FALSE(rig.item->moving());
+
+    rig.model->appMoxel().reacted(MoxelReaction::tookAll);
+    EXPECT_TRUE(rig.item->moving());
+    ASSERT_TRUE(pumpUntil([&] { return rig.item->movingFrames() >= 2; }));
+    // Played again, so that it still plays through the steps below (nothing below waits).
+    rig.model->appMoxel().reacted(MoxelReaction::tookAll);
+
+    rig.item->clicked(StatusItem::Click::middle);  // suggestions off: the greyed mark, still
+    EXPECT_FALSE(rig.item->moving());
+    EXPECT_TRUE(rig.item->greyed());
+    rig.now += 1;
+    rig.item->clicked(StatusItem::Click::middle);
+    EXPECT_TRUE(rig.item->moving());
+
+    rig.model->notices().say("Tea", "Steep it", "cup.and.saucer");
+    EXPECT_FALSE(rig.item->moving());
+    EXPECT_EQ(rig.item->symbolShown(), "cup.and.saucer");
+    rig.model->notices().dismiss();
+    EXPECT_TRUE(rig.item->moving());
+
+    const DesktopLook before = KitAppearance::shared().desktop();
+    DesktopLook still = before;
+    still.reduceMotion = true;
+    KitAppearance::shared().setDesktop(still);
+    EXPECT_FALSE(rig.item->moving());
+    KitAppearance::shared().setDesktop(before);
+    EXPECT_TRUE(rig.item->moving());
+
+    EXPECT_TRUE(pumpUntil([&] { return !rig.item->moving(); })) << "the reaction played out";
+    EXPECT_EQ(rig.item->symbolShown().toStdString(), StatusItem::markSymbol);
 }
 
 TEST(StatusItem, NoticeHangsUnderTheClickAndAPlainClickDismissesIt) {

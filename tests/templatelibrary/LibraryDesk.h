@@ -211,8 +211,11 @@ struct Desk {
         QQuickItem* item = find(name);
         return item && item->isVisible();
     }
+    // Clicks where the item is drawn: the window is laid out first (results come from a worker, so
+    // cards can be a turn old and not placed yet).
     bool click(QQuickItem* item) {
         if (!item || !item->isVisible()) return false;
+        quick->grabWindow();
         QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
         kittest::settle(10);

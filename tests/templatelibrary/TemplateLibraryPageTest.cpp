@@ -57,6 +57,33 @@ TEST(TemplateLibraryPage, BrowsesByTopicAndSearchAndShowsMoreByTwentyFour) {
 }
 
 // Every pack already read: the read for search ends at once, and the search still shows its match.
+// The first cards come with the page; cards of packs not shown before arrive with motion (none
+// under Reduce Motion), and cards shown before come back at once.
+TEST(TemplateLibraryPage, CardsNotShownBeforeArrive) {
+    Desk desk(librarytest::numberedShelf(60));
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 24; }));
+    QQuickItem* page = desk.find("template-library");
+    ASSERT_TRUE(page);
+    kittest::settle(5);
+    EXPECT_EQ(page->property("arrivals").toInt(), 0);
+    desk.library().showMore();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 48; }));
+    EXPECT_EQ(page->property("arrivals").toInt(), 24);
+    desk.model->templates().setQuery("p7b");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 1; }));
+    desk.model->templates().setQuery("");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 24; }));
+    EXPECT_EQ(page->property("arrivals").toInt(), 24);
+
+    kittest::useLook(0, true);
+    desk.library().showMore();
+    desk.library().showMore();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 60; }));
+    EXPECT_EQ(page->property("arrivals").toInt(), 24);
+    kittest::useLook(0);
+}
+
 TEST(TemplateLibraryPage, SearchingAShelfReadBeforeShowsItsMatches) {
     Desk desk(librarytest::numberedShelf(5));
     desk.openLibrary();

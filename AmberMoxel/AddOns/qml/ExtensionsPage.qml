@@ -15,22 +15,68 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
-    // A shelf's tiles from its list model: every tile stays made, a search only hides some.
-    component ShelfGrid: EvenGrid {
+    // A chip chosen moves the shelves with the move spring: tiles that stay glide to their new
+    // places and tiles that come in fade in. Under Reduce Motion the shelves switch at once, and
+    // a search never animates them.
+    property bool chipMotion: false
+    readonly property real moveDuration: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace
+    function chooseChip(key) {
+        if (!root.gallery) return
+        root.chipMotion = !Appearance.reduceMotion
+        root.gallery.choose(key)
+        if (root.chipMotion) chipMotionEnd.restart()
+    }
+    Timer { id: chipMotionEnd; interval: root.moveDuration; onTriggered: root.chipMotion = false }
+
+    // A shelf's tiles from its list model: every tile stays made, a search only hides some. The
+    // keyboard walks the shown ones: the arrows move the spotlight, Return opens the page. Focus
+    // starts on the spotlit tile when this shelf holds it, else on its first.
+    component ShelfGrid: CardKeyGrid {
         id: grid
         property var tiles: null
         width: parent ? parent.width : 0
-        height: implicitHeight
-        minimum: 260
-        spacing: 12
+        scroller: root
+        activeFocusOnTab: ids.length > 0
+        start: root.gallery && root.gallery.stage.shown ? root.gallery.stage.card.id : ""
+        onActivate: id => { if (root.gallery) root.gallery.open(id) }
+        onMoved: id => { if (root.gallery) root.gallery.spotlight(id) }
         Repeater {
             model: grid.tiles
             ShelfTile {
+                id: tile
                 required property var entry
                 objectName: "tile-" + entry.id
                 item: entry
+                card: entry.id
+                focusedCard: grid.focusedCard
+                lit: root.gallery !== null && root.gallery.stage.shown && root.gallery.stage.card.id === entry.id
                 visible: entry.shown === true
                 onTeach: if (root.gallery) root.gallery.teach(entry.id)
+                // Where the grid last placed the tile, to glide from it when a chip moves it.
+                property point placed
+                property bool placedShown: false
+                transform: Translate { id: glideBy }
+                onVisibleChanged: {
+                    placedShown = false
+                    if (visible && root.chipMotion) fadeIn.restart()
+                }
+                onXChanged: follow()
+                onYChanged: follow()
+                function follow() {
+                    if (root.chipMotion && visible && placedShown) {
+                        glideBy.x += placed.x - x
+                        glideBy.y += placed.y - y
+                        glide.restart()
+                    }
+                    placed = Qt.point(x, y)
+                    placedShown = visible
+                }
+                ParallelAnimation {
+                    id: glide
+                    NumberAnimation { target: glideBy; property: "x"; to: 0; duration: root.moveDuration; easing: Motion.easing(Motion.Move) }
+                    NumberAnimation { target: glideBy; property: "y"; to: 0; duration: root.moveDuration; easing: Motion.easing(Motion.Move) }
+                }
+                NumberAnimation { id: fadeIn; target: tile; property: "opacity"; from: 0; to: 1; duration: root.moveDuration; easing: Motion.easing(Motion.Move) }
                 onAllow: if (root.gallery) root.gallery.allowOthers()
                 onOpen: if (root.gallery) root.gallery.open(entry.id)
                 onReach: if (root.gallery) root.gallery.spotlight(entry.id)
@@ -46,51 +92,55 @@ Flickable {
         bottomPadding: 28
         spacing: 0
 
-        Item {
+        Reveal {
+            order: 0
             width: parent.width
-            height: head.implicitHeight
-            Column {
-                id: head
-                BackLink { objectName: "gallery-back"; title: "Add-ons"; onActivated: root.back() }
-                Item { width: 1; height: 10 }
-                LineBox {
-                    objectName: "gallery-title"
-                    boxHeight: 37.4
-                    text: "Extensions"
-                    font: Kit.tracked(Kit.serif(34), -0.68)
-                    color: Colours.ink
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
+            Item {
+                width: parent.width
+                height: head.implicitHeight
+                Column {
+                    id: head
+                    BackLink { objectName: "gallery-back"; title: "Add-ons"; onActivated: root.back() }
+                    Item { width: 1; height: 10 }
+                    LineBox {
+                        objectName: "gallery-title"
+                        boxHeight: 37.4
+                        text: "Extensions"
+                        font: Kit.tracked(Kit.serif(34), -0.68)
+                        color: Colours.ink
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Item { width: 1; height: 5 }
+                    LineBox {
+                        boxHeight: 20.3
+                        text: "Point at a trick to see it here. Teach Moxel the ones you want."
+                        font: Kit.systemFont(14)
+                        color: Colours.inkNote
+                    }
                 }
-                Item { width: 1; height: 5 }
-                LineBox {
-                    boxHeight: 20.3
-                    text: "Point at a trick to see it here. Teach Moxel the ones you want."
-                    font: Kit.systemFont(14)
-                    color: Colours.inkNote
-                }
-            }
-            Row {
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                spacing: 10
-                PaperField {
-                    id: search
-                    objectName: "gallery-search"
-                    width: 240
-                    title: "Search extensions"
-                    prompt: "Search extensions"
-                    text: root.gallery ? root.gallery.query : ""
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                BrandButton {
-                    objectName: "teach-from-file"
-                    kind: 1
-                    size: 1
-                    symbol: "doc"
-                    text: "Teach from File\u2026"
-                    anchors.verticalCenter: parent.verticalCenter
-                    onClicked: if (root.gallery) root.gallery.teachFromFile()
+                Row {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    spacing: 10
+                    PaperField {
+                        id: search
+                        objectName: "gallery-search"
+                        width: 240
+                        title: "Search extensions"
+                        prompt: "Search extensions"
+                        text: root.gallery ? root.gallery.query : ""
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    BrandButton {
+                        objectName: "teach-from-file"
+                        kind: 1
+                        size: 1
+                        symbol: "doc"
+                        text: "Teach from File\u2026"
+                        anchors.verticalCenter: parent.verticalCenter
+                        onClicked: if (root.gallery) root.gallery.teachFromFile()
+                    }
                 }
             }
         }
@@ -113,88 +163,121 @@ Flickable {
         }
 
         Item { width: 1; height: 20 }
-        FlowLayout {
-            objectName: "gallery-chips"
+        Reveal {
+            order: 2
             width: parent.width
-            spacing: 8
-            lineSpacing: 8
-            Accessible.role: Accessible.Grouping
-            Accessible.name: "Filter the extensions"
-            Repeater {
-                visible: false
-                model: root.gallery ? root.gallery.chips : []
-                FilterChip {
-                    required property var modelData
-                    objectName: "chip-" + modelData.key
-                    title: modelData.title
-                    count: modelData.count
-                    chosen: modelData.chosen
-                    all: modelData.key === "all"
-                    onClicked: if (root.gallery) root.gallery.choose(modelData.key)
+            FlowLayout {
+                objectName: "gallery-chips"
+                width: parent.width
+                spacing: 8
+                lineSpacing: 8
+                Accessible.role: Accessible.Grouping
+                Accessible.name: "Filter the extensions"
+                Repeater {
+                    visible: false
+                    model: root.gallery ? root.gallery.chips : []
+                    FilterChip {
+                        required property var modelData
+                        objectName: "chip-" + modelData.key
+                        title: modelData.title
+                        count: modelData.count
+                        chosen: modelData.chosen
+                        all: modelData.key === "all"
+                        onClicked: root.chooseChip(modelData.key)
+                    }
                 }
             }
         }
 
         Item { width: 1; height: 28 }
-        Column {
+        Reveal {
+            order: 3
             width: parent.width
-            spacing: 30
-            InstallBanner {
-                objectName: "install-banner"
-                width: parent.width
-                visible: root.gallery ? (root.gallery.banner.id || "") !== "" : false
-                notice: root.gallery ? root.gallery.banner : ({})
-                onOpen: id => { if (root.gallery) root.gallery.open(id) }
-                onDismiss: id => { if (root.gallery) root.gallery.dismissBanner(id) }
-            }
             Column {
                 width: parent.width
-                spacing: 14
-                visible: root.gallery ? root.gallery.ownCount > 0 : false
-                SectionHeading { width: parent.width; title: "From Amber Moxel" }
-                ShelfGrid { id: own; tiles: root.gallery ? root.gallery.ownTiles : null; Accessible.name: "Amber Moxel\u2019s extensions" }
-            }
-            Row {
-                objectName: "quiet-line"
-                visible: root.gallery ? root.gallery.quietLine !== "" : false
-                spacing: 10
-                Text {
-                    objectName: "quiet-text"
-                    text: root.gallery ? root.gallery.quietLine : ""
-                    font: Kit.systemFont(13)
-                    color: Colours.ink2
-                    textFormat: Text.PlainText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                spacing: 30
+                // The banner fades in as it comes (at once under Reduce Motion).
+                NumberAnimation {
+                    id: bannerIn
+                    target: banner
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
+                    easing: Motion.easing(Motion.Appear)
                 }
-                CopperLink {
-                    objectName: "gallery-refresh"
-                    visible: root.gallery ? root.gallery.refreshOffered : false
-                    text: "Refresh"
-                    size: 13
-                    onClicked: if (root.gallery) root.gallery.refresh()
-                }
-            }
-            Column {
-                width: parent.width
-                spacing: 14
-                SectionHeading {
-                    objectName: "community-heading"
+                InstallBanner {
+                    id: banner
+                    objectName: "install-banner"
                     width: parent.width
-                    title: "From the community"
-                    note: "Made by other people"
-                    CommunityGate { gallery: root.gallery }
+                    onVisibleChanged: if (visible && !Appearance.reduceMotion) bannerIn.restart()
+                    visible: root.gallery ? (root.gallery.banner.id || "") !== "" : false
+                    notice: root.gallery ? root.gallery.banner : ({})
+                    onOpen: id => { if (root.gallery) root.gallery.open(id) }
+                    onDismiss: id => { if (root.gallery) root.gallery.dismissBanner(id) }
                 }
-                ShelfGrid { id: others; tiles: root.gallery && !root.gallery.othersTurnedOff ? root.gallery.othersTiles : null; Accessible.name: "Extensions from the community" }
-                Text {
-                    objectName: "community-line"
-                    visible: text !== ""
-                    text: root.gallery ? root.gallery.communityLine : ""
-                    font: Kit.systemFont(13)
-                    color: Colours.ink2
-                    textFormat: Text.PlainText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                Column {
+                    width: parent.width
+                    spacing: 14
+                    visible: root.gallery ? root.gallery.ownCount > 0 : false
+                    SectionHeading { width: parent.width; title: "From Amber Moxel" }
+                    ShelfGrid {
+                        id: own
+                        objectName: "own-grid"
+                        tiles: root.gallery ? root.gallery.ownTiles : null
+                        ids: root.gallery ? root.gallery.ownIds : []
+                        label: "Amber Moxel\u2019s extensions"
+                    }
+                }
+                Row {
+                    objectName: "quiet-line"
+                    visible: root.gallery ? root.gallery.quietLine !== "" : false
+                    spacing: 10
+                    Text {
+                        objectName: "quiet-text"
+                        text: root.gallery ? root.gallery.quietLine : ""
+                        font: Kit.systemFont(13)
+                        color: Colours.ink2
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    CopperLink {
+                        objectName: "gallery-refresh"
+                        visible: root.gallery ? root.gallery.refreshOffered : false
+                        text: "Refresh"
+                        size: 13
+                        onClicked: if (root.gallery) root.gallery.refresh()
+                    }
+                }
+                Column {
+                    width: parent.width
+                    spacing: 14
+                    SectionHeading {
+                        objectName: "community-heading"
+                        width: parent.width
+                        title: "From the community"
+                        note: "Made by other people"
+                        CommunityGate { gallery: root.gallery }
+                    }
+                    ShelfGrid {
+                        id: others
+                        objectName: "others-grid"
+                        visible: root.gallery ? !root.gallery.othersTurnedOff : false
+                        tiles: root.gallery && !root.gallery.othersTurnedOff ? root.gallery.othersTiles : null
+                        ids: root.gallery && !root.gallery.othersTurnedOff ? root.gallery.othersIds : []
+                        label: "Extensions from the community"
+                    }
+                    Text {
+                        objectName: "community-line"
+                        visible: text !== ""
+                        text: root.gallery ? root.gallery.communityLine : ""
+                        font: Kit.systemFont(13)
+                        color: Colours.ink2
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
                 }
             }
         }

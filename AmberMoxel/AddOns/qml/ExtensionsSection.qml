@@ -1,15 +1,22 @@
 import QtQuick
 import AmberMoxel.Kit
 import AmberMoxel.AddOns
+import "../../ModelPage/qml"
 
 // The overview's extensions: the heading with how many of the library's extensions Moxel knows
 // and a link to the gallery, then up to six cards, or a note while the library is read or when
-// it cannot be reached.
+// it cannot be reached. A card that comes in after the first cards showed grows from 0.95 of its
+// size as it fades in, with the move spring (at once under Reduce Motion).
 Column {
     id: root
     objectName: "extensions-section"
     readonly property QtObject pageModel: typeof addOns !== "undefined" ? addOns : null
     readonly property var cards: pageModel ? pageModel.extensionCards : []
+    // The first cards appear with the section; later ones arrive.
+    property bool settled: false
+    // The ids of the cards shown so far: the list is made anew on every change, and only a card
+    // not seen before arrives.
+    property var known: ({})
     spacing: 12
 
     SectionHeading {
@@ -33,11 +40,23 @@ Column {
         spacing: 12
         Repeater {
             model: root.cards
+            onCountChanged: if (count > 0 && !root.settled) Qt.callLater(function() { root.settled = true })
             ExtensionCard {
+                id: card
                 required property var modelData
                 card: modelData
                 pageModel: root.pageModel
                 installing: root.pageModel ? root.pageModel.installing.indexOf(modelData.id) >= 0 : false
+                ParallelAnimation {
+                    id: arrival
+                    NumberAnimation { target: card; property: "opacity"; from: 0; to: 1; duration: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Move) }
+                    NumberAnimation { target: card; property: "scale"; from: 0.95; to: 1; duration: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Move) }
+                }
+                Component.onCompleted: {
+                    const fresh = root.settled && root.known[modelData.id] !== true
+                    root.known[modelData.id] = true
+                    if (fresh && !Appearance.reduceMotion) arrival.start()
+                }
             }
         }
     }
@@ -50,6 +69,12 @@ Column {
         Row {
             anchors.centerIn: parent
             spacing: 10
+            LoadingSpinner {
+                objectName: "libraryNoteSpinner"
+                visible: root.pageModel !== null && root.pageModel.libraryLoading
+                anchors.verticalCenter: parent.verticalCenter
+                label: "Reading the library"
+            }
             Text {
                 objectName: "libraryNoteText"
                 anchors.verticalCenter: parent.verticalCenter

@@ -2,7 +2,9 @@ import QtQuick
 import AmberMoxel.Kit
 
 // One filter of the Extensions gallery: its title and count on a capsule, dark when chosen;
-// disabled when it would show nothing (never "All").
+// disabled when it would show nothing (never "All"). The count's digits stand in cells of one
+// width (tabular figures), and a new count rolls to its value with the swap motion (at once
+// under Reduce Motion).
 Item {
     id: root
     property string title
@@ -11,6 +13,10 @@ Item {
     property bool all: false
     signal clicked()
     readonly property bool usable: all || count > 0
+    // The count as drawn: rolls to `count`.
+    property real rolling: count
+    Behavior on rolling { MotionAnimation { motion: Motion.Swap } }
+    readonly property string shownCount: String(Math.round(rolling))
     opacity: usable ? 1 : 0.5
     implicitWidth: row.implicitWidth + 26
     implicitHeight: 30
@@ -34,12 +40,31 @@ Item {
             color: root.chosen ? Colours.onInkButton : Colours.ink
             textFormat: Text.PlainText
         }
-        Text {
+        Row {
             objectName: "chipCount"
-            text: root.count
-            font: Kit.systemFont(13, Font.Medium)
-            color: root.chosen ? Colours.faded(Colours.onInkButton, 0.8) : Colours.ink2
-            textFormat: Text.PlainText
+            readonly property string text: root.shownCount
+            Repeater {
+                model: root.shownCount.length
+                Text {
+                    required property int index
+                    width: figures.cell
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.shownCount.charAt(index)
+                    font: figures.font
+                    color: root.chosen ? Colours.faded(Colours.onInkButton, 0.8) : Colours.ink2
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+    }
+    FontMetrics {
+        id: figures
+        font: Kit.systemFont(13, Font.Medium)
+        // The widest of the ten digits: every digit's cell.
+        readonly property real cell: {
+            let widest = 0
+            for (let d = 0; d < 10; ++d) widest = Math.max(widest, advanceWidth(String(d)))
+            return Math.ceil(widest)
         }
     }
     scale: tap.pressed ? 0.97 : 1

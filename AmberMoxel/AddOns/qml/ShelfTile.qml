@@ -3,10 +3,16 @@ import AmberMoxel.Kit
 
 // One extension of the gallery's shelves on paper: its symbol, name and second line, and what
 // teaching it takes (Knows, Update, Teach, Learning…, or the reason its file cannot run). A click
-// opens its page; the pointer over it puts it in the spotlight.
+// opens its page; the pointer over it puts it in the spotlight. On the gallery's shelves the
+// tile in the spotlight is `lit` (the copper ring), and the keyboard grid's current tile (`card`
+// equal to `focusedCard`) wears the focus ring.
 Item {
     id: root
     property var item: ({})
+    property bool lit: false
+    property string card
+    property string focusedCard
+    readonly property bool keyed: card.length > 0 && focusedCard === card
     signal teach()
     signal allow()
     signal open()
@@ -14,15 +20,35 @@ Item {
     implicitHeight: 74
     Accessible.role: Accessible.Button
     Accessible.name: (item.name || "") + ", " + (item.line || "")
+    Accessible.selected: lit
+    Accessible.focusable: card.length > 0
+    Accessible.focused: keyed
 
-    PaperSurface { cornerRadius: 14; fill: Colours.paper; edge: Colours.edgeAt(0.07, Colours.look); shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07 }
+    PaperSurface {
+        objectName: "tileSurface"
+        cornerRadius: 14
+        fill: Colours.paper
+        edge: root.lit ? "transparent" : Colours.edgeAt(0.07, Colours.look)
+        shadowY: 8
+        shadowBlur: root.lit ? 20 : 22
+        shadowAlpha: root.lit ? 0.10 : 0.07
+    }
+    SelectionRing { objectName: "tileLit"; shown: root.lit; cornerRadius: 14 }
+    KeyboardRing { objectName: "ring"; visible: root.keyed; cornerRadius: 14 }
     HoverHandler { onHoveredChanged: if (hovered) root.reach() }
-    // Its buttons' own taps reach this handler too: those do only what the button says.
-    TapHandler {
-        onTapped: eventPoint => {
-            const at = control.mapFromItem(root, eventPoint.position)
-            if (!control.contains(at)) root.open()
+    // Its buttons' own taps reach this handler too: those do only what the button says. A tap on
+    // a label of the control (Knows this, Learning…) opens the page like the rest of the tile.
+    // Decided as the press begins: a button's own click may hide it before the tap ends.
+    property bool pressOnButton: false
+    function onButton(position) {
+        for (const button of [teachButton, allowLink]) {
+            if (button.visible && button.contains(button.mapFromItem(root, position))) return true
         }
+        return false
+    }
+    TapHandler {
+        onPressedChanged: if (pressed) root.pressOnButton = root.onButton(point.position)
+        onTapped: if (!root.pressOnButton) root.open()
     }
     Hand { }
 
@@ -68,6 +94,7 @@ Item {
             textFormat: Text.PlainText
         }
         CopperLink {
+            id: allowLink
             objectName: "tileAllowFirst"
             visible: root.item.installing !== true && root.item.allowFirst === true
             text: "Allow first"
@@ -76,6 +103,7 @@ Item {
             onClicked: root.allow()
         }
         TeachButton {
+            id: teachButton
             objectName: "tileTeach"
             visible: root.item.installing !== true && root.item.allowFirst !== true && root.item.learnable === true
                      && (root.item.knows !== true || root.item.update === true)

@@ -9,7 +9,7 @@ Item {
     property var library: null
     property string packID
     // Read again whenever the library's state changes (its cards follow the store and the learning packs).
-    readonly property var rest: library && packID.length > 0 ? (library.cards, library.rest(packID)) : ({})
+    readonly property var rest: library && packID.length > 0 ? (library.countLine, library.rest(packID)) : ({})
     readonly property bool shown: rest.name !== undefined
     readonly property bool learning: shown && rest.learning === true
     visible: shown

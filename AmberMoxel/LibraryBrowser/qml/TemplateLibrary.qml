@@ -10,6 +10,13 @@ Item {
     objectName: "template-library"
     property var library: null
     readonly property var link: library ? library.link : ({shown: false})
+    // Cards of packs not shown before arrive (growing from 0.95 of their size as they fade in,
+    // with the move spring; at once under Reduce Motion) after the first cards showed; the list
+    // is made anew on every change, so a card known by its id shows at once.
+    property bool settled: false
+    property var known: ({})
+    // How many cards have arrived with motion since the page was made.
+    property int arrivals: 0
     WhenSeen {
         onAppeared: if (page.library) page.library.appeared()
         onDisappeared: if (page.library) page.library.disappeared()
@@ -183,10 +190,25 @@ Item {
                 visible: cardRepeater.count > 0
                 Repeater {
                     id: cardRepeater
+                    onCountChanged: if (count > 0 && !page.settled) Qt.callLater(function() { page.settled = true })
                     model: page.library ? page.library.cards : []
                     delegate: LibraryPackCard {
+                        id: packCard
                         required property var modelData
                         objectName: "pack-" + modelData.id
+                        ParallelAnimation {
+                            id: arrival
+                            NumberAnimation { target: packCard; property: "opacity"; from: 0; to: 1; duration: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Move) }
+                            NumberAnimation { target: packCard; property: "scale"; from: 0.95; to: 1; duration: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Move) }
+                        }
+                        Component.onCompleted: {
+                            const fresh = page.settled && page.known[modelData.id] !== true
+                            page.known[modelData.id] = true
+                            if (fresh && !Appearance.reduceMotion) {
+                                ++page.arrivals
+                                arrival.start()
+                            }
+                        }
                         card: modelData
                         prefix: page.library ? page.library.prefix : ""
                         onPreview: page.library.preview(modelData.id)
