@@ -106,6 +106,14 @@ Program& program() {
     return *p;
 }
 
+// The search answers after its pause (0.15 s after the last key) on a worker thread: the main
+// loop turns until the answer is on the page.
+void settleSearch(TemplateLibraryModel& library) {
+    QCoreApplication::processEvents();
+    while (library.state().busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+}
+
 void LibrarySearchKeystrokeToCardsDrawn(benchmark::State& state) {
     Program& p = program();
     QQuickWindow* w = p.quick();
@@ -120,13 +128,13 @@ void LibrarySearchKeystrokeToCardsDrawn(benchmark::State& state) {
         for (std::size_t i = 1; i <= typed.size(); ++i) {
             auto start = std::chrono::steady_clock::now();
             p.model->templates().setQuery(typed.substr(0, i));
-            p.library().compute();
+            settleSearch(p.library());
             benchmark::DoNotOptimize(w->grabWindow());
             samples.push_back(since(start));
         }
         state.PauseTiming();
         p.model->templates().setQuery("");
-        p.library().compute();
+        settleSearch(p.library());
         w->grabWindow();
         state.ResumeTiming();
     }
