@@ -778,6 +778,13 @@ TEST(SettingsTabView, ModelCardSaysNoModelWritesUntilTheChosenOneIsDownloaded) {
     QQuickItem* row = rig.item("margin-row-4");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->property("before").toString().toStdString(), name + " isn\u2019t downloaded");
+    // A summary the margin cannot hold ends in an ellipsis, inside the row.
+    QQuickItem* summary = kittest::Scene::find(row, "summary-text");
+    ASSERT_TRUE(summary);
+    summary->setProperty("text", QString("A summary far longer than any margin could ever hold on one line"));
+    kittest::settle(2);
+    EXPECT_TRUE(summary->property("truncated").toBool());
+    EXPECT_LE(summary->width(), row->width());
 }
 
 // The band heading the model card: the chip tile and title, then what the model does, or the

@@ -81,7 +81,17 @@ Item {
                         spacing: 4
                         width: parent.width
                         clip: true
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: row.before; font: Kit.systemFont(12); color: Colours.ink4; textFormat: Text.PlainText }
+                        // A summary longer than the margin ends in an ellipsis rather than mid-letter.
+                        Text {
+                            objectName: "summary-text"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: line.hasChip ? implicitWidth : parent.width
+                            text: row.before
+                            font: Kit.systemFont(12)
+                            color: Colours.ink4
+                            elide: line.hasChip ? Text.ElideNone : Text.ElideRight
+                            textFormat: Text.PlainText
+                        }
                         TriggerChip { visible: line.hasChip; anchors.verticalCenter: parent.verticalCenter; prefix: line.chip; name: ""; size: 0 }
                         Text { visible: line.hasChip; anchors.verticalCenter: parent.verticalCenter; text: line.after; font: Kit.systemFont(12); color: Colours.ink4; textFormat: Text.PlainText }
                     }
