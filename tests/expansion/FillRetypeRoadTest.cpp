@@ -152,7 +152,12 @@ TEST(FillRetypeRoad, ARefusedTextIsTypedAfterAFreshReadOrTheWriterIsTold) {
         road.field->refusals = c.refusals;
         if (c.changedTo) road.field->onRefusal = [&road, to = std::string(c.changedTo)] { road.rig->show(to); };
         ASSERT_TRUE(road.fill()) << road.rig->shown();
-        road.rig->run([&] { return road.rig->shown() == filled; }, 2);
+        // The fresh read answers from a thread of its own, in real time: the road is run until
+        // the text is typed or the writer is told, within a bound.
+        const auto settled = [&] { return road.rig->shown() == filled || !road.feedback->notices.empty(); };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!road.rig->run(settled, 0.5) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_EQ(road.rig->shown(), c.shown);
         EXPECT_EQ(road.field->writes, c.writes);
         EXPECT_EQ(road.feedback->notices, c.toldWriter ? std::vector<std::string>{told} : std::vector<std::string>{});
