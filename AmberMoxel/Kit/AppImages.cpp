@@ -8,6 +8,8 @@
 #include <QTextStream>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 #include "Kit/SymbolIcon.h"
 #include "Platform/StandardFolders.h"
@@ -27,13 +29,25 @@ QImage symbolImage(const QString& name, int side) {
     return image;
 }
 
-// The Icon of a desktop entry, or empty.
-QString iconName(const std::string& identifier) {
+// The files of a desktop entry id ("org.example.Editor", ".desktop" optional), in the order the
+// data folders rank them; none for an id that names a path.
+std::vector<std::filesystem::path> desktopEntries(const std::string& identifier) {
     std::string id = identifier;
     if (id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0) id.resize(id.size() - 8);
-    if (id.empty() || id.find('/') != std::string::npos) return {};
+    std::vector<std::filesystem::path> found;
+    if (id.empty() || id.find('/') != std::string::npos) return found;
     for (const auto& dir : standard_folders::dataDirectories()) {
-        QFile file(QString::fromStdString((dir / "applications" / (id + ".desktop")).string()));
+        std::error_code ec;
+        auto file = dir / "applications" / (id + ".desktop");
+        if (std::filesystem::exists(file, ec)) found.push_back(std::move(file));
+    }
+    return found;
+}
+
+// The Icon of a desktop entry, or empty.
+QString iconName(const std::string& identifier) {
+    for (const auto& path : desktopEntries(identifier)) {
+        QFile file(QString::fromStdString(path.string()));
         if (!file.open(QIODevice::ReadOnly)) continue;
         QTextStream in(&file);
         bool entry = false;
@@ -61,14 +75,7 @@ AppImages& AppImages::shared() {
     return *images;
 }
 
-bool AppImages::installed(const std::string& identifier) {
-    if (identifier.empty() || identifier.find('/') != std::string::npos) return false;
-    for (const auto& dir : standard_folders::dataDirectories()) {
-        std::error_code ec;
-        if (std::filesystem::exists(dir / "applications" / (identifier + ".desktop"), ec)) return true;
-    }
-    return false;
-}
+bool AppImages::installed(const std::string& identifier) { return !desktopEntries(identifier).empty(); }
 
 QImage AppImages::fromDesktop(const std::string& identifier, int side) {
     QString name = iconName(identifier);
