@@ -24,6 +24,9 @@ public:
 
     const std::string& label() const { return label_; }
     bool isCurrent() const { return std::this_thread::get_id() == running_.load(); }
+    // No work waiting and none running: a test driving a fake clock holds it still while the
+    // queue works, as a real read takes next to no time on the road's timers.
+    bool idle() const { return outstanding_.load() == 0; }
 
     // Runs `work` later on the queue. Work posted after `stop()` is dropped.
     void async(std::function<void()> work) {
@@ -32,6 +35,7 @@ public:
             if (stopping_) return;
             startLocked();
             items_.push_back(std::move(work));
+            ++outstanding_;
         }
         wake_.notify_one();
     }
@@ -49,6 +53,7 @@ public:
             if (!stopping_) {
                 startLocked();
                 items_.push_back([task] { (*task)(); });
+                ++outstanding_;
                 queued = true;
             }
         }
@@ -89,6 +94,7 @@ private:
                 items_.pop_front();
             }
             work();
+            --outstanding_;
         }
     }
 
@@ -99,6 +105,7 @@ private:
     bool stopping_ = false;
     std::thread thread_;
     std::atomic<std::thread::id> running_{};
+    std::atomic<int> outstanding_{0};  // posted and not yet finished
 };
 
 }  // namespace moxel

@@ -104,6 +104,20 @@ protected:
     std::string complete(const CompletionRequest&, std::stop_token) override { return ""; }
 };
 
+// The road's uptime clock for the reader, counting the reader's threads that sleep on it.
+struct SleepCountingClock final : Clock {
+    explicit SleepCountingClock(std::shared_ptr<ManualClock> base) : base(std::move(base)) {}
+    std::shared_ptr<ManualClock> base;
+    std::atomic<int> sleepers{0};
+    Instant now() const override { return base->now(); }
+    bool sleepUntil(Instant deadline, std::stop_token stop) override {
+        ++sleepers;
+        bool reached = base->sleepUntil(deadline, stop);
+        --sleepers;
+        return reached;
+    }
+};
+
 struct RoadRig {
     struct Options {
         PreferenceTable stored;
@@ -117,6 +131,7 @@ struct RoadRig {
     };
 
     DesktopFakes fakes;
+    std::shared_ptr<SleepCountingClock> readerClock;  // the road's uptime, as the reader sees it
     std::shared_ptr<FieldAccess> access = std::make_shared<FieldAccess>();
     std::shared_ptr<RoadPlatform> platform = std::make_shared<RoadPlatform>();
     std::shared_ptr<MemoryPreferences> store;
@@ -147,7 +162,8 @@ struct RoadRig {
         d.watch = access->watch;
         d.platform = platform;
         d.mainQueue = fakes.queue;
-        d.clock = fakes.uptime;
+        readerClock = std::make_shared<SleepCountingClock>(fakes.uptime);
+        d.clock = readerClock;
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
@@ -214,7 +230,7 @@ struct RoadRig {
         for (int step = 0; step < 40000; ++step) {
             fakes.queue->drain();
             if (done()) return true;
-            if ((runtime && runtime->busy()) || forwarding->pending > 0 || models->pending > 0) {
+            if ((runtime && runtime->busy()) || forwarding->pending > 0 || models->pending > 0 || readerWorking()) {
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
                 continue;
             }
@@ -226,6 +242,15 @@ struct RoadRig {
             model->fireDue();
         }
         return done();
+    }
+
+    // The reader's threads are at work and none of them waits on its clock: the limits of their
+    // reads are read on the road's clock, which stands still meanwhile (a loaded machine's slow
+    // read must not look like one that took seconds).
+    bool readerWorking() const {
+        auto& reader = *model->reader();
+        if (reader.queue().idle() && reader.fixing().idle()) return false;
+        return readerClock->sleepers == 0;
     }
 };
 
