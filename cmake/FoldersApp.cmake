@@ -56,4 +56,4 @@ moxel_folder(AmberMoxel/Phrasebooks USES App AppState Kit VIEWS Home LibraryBrow
 moxel_folder(AmberMoxel/TemplateEditor USES App Design Dialogs Kit Pipeline Settings Sharing TemplatesWindow VIEWS Sharing)
 moxel_folder(AmberMoxel/AddOns USES App AppState Dialogs ExtensionPage Home Inference Kit TemplatesWindow VIEWS ExtensionPage LibraryBrowser MainView ModelPage Phrasebooks)
 moxel_folder(AmberMoxel/ExtensionPage USES App AppState Design Inference Kit VIEWS LibraryBrowser ModelPage)
-moxel_folder(AmberMoxel/LibraryBrowser USES AddOns App AppState Dialogs Home VIEWS MainView)
+moxel_folder(AmberMoxel/LibraryBrowser USES AddOns App AppState Dialogs Home Kit VIEWS MainView)

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "ExtensionStore/ExtensionShelf.h"
-#include "TemplatesWindow/CardList.h"
+#include "Kit/CardList.h"
 
 namespace moxel {
 

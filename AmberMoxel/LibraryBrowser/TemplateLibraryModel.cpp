@@ -272,10 +272,7 @@ QVariantMap TemplateLibraryModel::card(const ExtensionRegistry::Entry& e, bool l
 }
 
 void TemplateLibraryModel::followCards() {
-    QVariantList now = makeCards();
-    if (now == cards_) return;
-    cards_ = std::move(now);
-    emit cardsChanged();
+    cards_.setCards(makeCards());
 }
 
 QVariantList TemplateLibraryModel::makeCards() const {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "Kit/CardList.h"
 #include "Library/LibraryShelfView.h"
 #include "LibraryBrowser/LibraryState.h"
 
@@ -28,8 +29,9 @@ class TemplateLibraryModel final : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(bool statusSpinner READ statusSpinner NOTIFY changed)
     Q_PROPERTY(QVariantList topics READ topics NOTIFY changed)
-    // Told only when the cards differ, so that the cards that stay keep their views.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+    // The pack cards as a list model: a card that stays keeps its view and only a card whose
+    // face changed is told, so a pack read for a search remakes no other card.
+    Q_PROPERTY(QObject* cards READ cardList CONSTANT)
     Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
     Q_PROPERTY(bool searchSpinner READ searchSpinner NOTIFY changed)
@@ -51,7 +53,7 @@ public:
     QString statusText() const { return QString::fromStdString(status().text); }
     bool statusSpinner() const { return status().spinner; }
     QVariantList topics() const;
-    QVariantList cards() const { return cards_; }
+    CardList* cardList() { return &cards_; }
     QString moreText() const;
     QString searchText() const;
     bool searchSpinner() const { return readingForSearch(); }
@@ -104,7 +106,6 @@ public:
 
 signals:
     void changed();
-    void cardsChanged();
 
 private:
     LibraryCatalog& catalog() const;
@@ -123,7 +124,7 @@ private:
     void followCards();
 
     LibraryState* state_;
-    QVariantList cards_;
+    CardList cards_;
     // The key of the search last asked for.
     std::optional<LibraryKey> asked_;
     std::optional<std::string> opened_;  // the link last opened

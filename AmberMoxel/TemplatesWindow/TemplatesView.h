@@ -26,7 +26,7 @@
 #include "Ghost/GhostFieldModels.h"
 #include "Imports/TemplateImport.h"
 #include "Templates/Template.h"
-#include "TemplatesWindow/CardList.h"
+#include "Kit/CardList.h"
 #include "TemplatesWindow/TemplateHome.h"
 
 namespace moxel {

@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <map>
 
 #include "LibraryDesk.h"
@@ -82,6 +84,25 @@ TEST(TemplateLibraryPage, CardsNotShownBeforeArrive) {
     ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 60; }));
     EXPECT_EQ(page->property("arrivals").toInt(), 24);
     kittest::useLook(0);
+}
+
+// Reading every pack for a search changes each card's face in turn: the cards stay the views
+// they were, their faces follow (remaking the whole grid at each pack made a first search of a
+// large shelf take most of a minute).
+TEST(TemplateLibraryPage, PacksReadForASearchKeepEveryCardsView) {
+    Desk desk(librarytest::numberedShelf(30));
+    desk.openLibrary();
+    ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 24; }));
+    QPointer<QQuickItem> first = desk.find("pack-lib.p0");
+    QPointer<QQuickItem> last = desk.find("pack-lib.p23");
+    ASSERT_TRUE(first && last);
+    ASSERT_TRUE(desk.findIn("pack-lib.p23", "show-a-few")->isVisible());
+    bool read = false;
+    desk.model->extensions().catalog().previewAllTemplates([&] { read = true; });
+    ASSERT_TRUE(desk.waitFor([&] { return read; }));
+    ASSERT_TRUE(desk.waitFor([&] { return !desk.findIn("pack-lib.p23", "show-a-few")->isVisible(); }));
+    EXPECT_EQ(desk.find("pack-lib.p0"), first.data());
+    EXPECT_EQ(desk.find("pack-lib.p23"), last.data());
 }
 
 TEST(TemplateLibraryPage, SearchingAShelfReadBeforeShowsItsMatches) {

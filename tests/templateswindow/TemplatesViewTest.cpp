@@ -5,7 +5,7 @@
 
 #include "Team/TeamService.h"
 #include "TemplatesRig.h"
-#include "TemplatesWindow/CardList.h"
+#include "Kit/CardList.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
 
 using namespace moxel;

@@ -194,25 +194,25 @@ Item {
                     model: page.library ? page.library.cards : []
                     delegate: LibraryPackCard {
                         id: packCard
-                        required property var modelData
-                        objectName: "pack-" + modelData.id
+                        required property var entry
+                        objectName: "pack-" + entry.id
                         ParallelAnimation {
                             id: arrival
                             NumberAnimation { target: packCard; property: "opacity"; from: 0; to: 1; duration: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Move) }
                             NumberAnimation { target: packCard; property: "scale"; from: 0.95; to: 1; duration: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Move) }
                         }
                         Component.onCompleted: {
-                            const fresh = page.settled && page.known[modelData.id] !== true
-                            page.known[modelData.id] = true
+                            const fresh = page.settled && page.known[entry.id] !== true
+                            page.known[entry.id] = true
                             if (fresh && !Appearance.reduceMotion) {
                                 ++page.arrivals
                                 arrival.start()
                             }
                         }
-                        card: modelData
+                        card: entry
                         prefix: page.library ? page.library.prefix : ""
-                        onPreview: page.library.preview(modelData.id)
-                        onTeach: page.library.teach(modelData.id)
+                        onPreview: page.library.preview(entry.id)
+                        onTeach: page.library.teach(entry.id)
                     }
                 }
             }

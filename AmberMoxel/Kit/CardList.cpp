@@ -1,4 +1,4 @@
-#include "TemplatesWindow/CardList.h"
+#include "Kit/CardList.h"
 
 #include <QHash>
 
