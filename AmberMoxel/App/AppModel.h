@@ -88,6 +88,7 @@ struct Consent;
 class SuggestionOverlay;
 class TakeBackTyping;
 class TemplateStore;
+class TimeBackRecorder;
 class TeamCounts;
 class TeamService;
 class TypingSession;
@@ -353,6 +354,8 @@ public:
     bool frontmostIsSelf() const;
     // The process of the application in front, when known.
     std::optional<pid_t> frontPID() const;
+    // The keeper of the time the writer saved (none until the road is built).
+    TimeBackRecorder* timeBack() const;
     // Reactions to the desktop (public so that the shell and tests can drive them).
     void focusChanged(FocusObserver::Change change);
     // The card at the caret for a phrasebook switched on or off by a typed command, made on first

@@ -35,6 +35,7 @@
 #include "Panel/PanelHost.h"
 #include "Platform/StandardFolders.h"
 #include "FillCard/FillRoad.h"
+#include "TimeBack/TimeBackRecorder.h"
 #include "Inference/BuiltInDownloads.h"
 #include "Library/ModelBuildFeed.h"
 #include "Models/ModelDownloads.h"
@@ -458,8 +459,11 @@ void AppModel::wireServiceCallbacks() {
     typos_->onLeave = [this, live] {
         if (live() && fixMarks_) fixMarks_->mark().hide();
     };
+    // The word put back takes the fix's saving with it.
     typos_->onPutBack = [this, live](const TypoFix& fix) {
-        if (live()) fieldNotes_.forgetPutBack(fix);
+        if (!live()) return;
+        if (TimeBackRecorder* recorder = timeBack()) recorder->fixPutBack();
+        fieldNotes_.forgetPutBack(fix);
     };
     typos_->onStandBack = [this, live](const std::string& app) {
         if (!live()) return;
@@ -490,6 +494,7 @@ void AppModel::registerKeyHandlers() {
     if (marks) handlers.add(std::make_shared<MarkTipKeys>(marks));  // a mark's tip takes Tab and Escape
     handlers.add(std::make_shared<TypoBackspaceHandler>(typos_, front_, claims_, alive_));
     handlers.add(caretMenus_);
+    handlers.add(std::make_shared<TimeBackKeys>(*this, front_, mainQueue_, alive_));  // takes no key
 }
 
 // ---- Start and stop

@@ -1,6 +1,8 @@
 // The status panel's insertion and new-template proposal.
 #include "App/AppModel.h"
+#include "Platform/Graphemes.h"
 #include "Templates/MomentSource.h"
+#include "TimeBack/TimeBackRecorder.h"
 
 namespace moxel {
 
@@ -15,6 +17,13 @@ void AppModel::buildPanel() {
         for (const auto& pack : templates_->team())
             for (const auto& x : pack.templates)
                 if (x.id == t.id) return templates_->countTeamUse(t.id, pack.id);
+    };
+    // The keys it spared: the prefix, the trigger and one to take it, as when typed for the trigger.
+    d.recordTyped = [this](const std::string& text, const std::string& trigger) {
+        TimeBackRecorder* recorder = timeBack();
+        if (!recorder) return;
+        const auto keys = static_cast<int64_t>(graphemes::count(templatePrefix()) + graphemes::count(trigger)) + 1;
+        recorder->inserted(TimeBack::Source::template_, static_cast<int64_t>(graphemes::count(text)), keys, 0, 0);
     };
     d.notices = notices_.get();
     panel_ = std::make_unique<PanelInserter>(std::move(d));

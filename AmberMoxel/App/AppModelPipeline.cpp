@@ -345,6 +345,8 @@ void AppModel::hidePhrasebookCard(bool atOnce) {
 
 SuggestionOverlay* AppModel::overlay() const { return display_ ? display_->overlay() : nullptr; }
 
+TimeBackRecorder* AppModel::timeBack() const { return fillRoad_ ? fillRoad_->timeBack() : nullptr; }
+
 // ---- The key tap's inputs
 
 void AppModel::keyInput(const KeyboardTap::Input& input, double time) {

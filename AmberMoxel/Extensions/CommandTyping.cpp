@@ -87,7 +87,8 @@ void CommandTyping::inField(const LineCommand& command, const FieldSnapshot& fie
                     characters -= text.stopCharacters;
                     keys += text.stops - 1;
                 }
-                road.templates->recordTimeSaved(characters, keys, count);
+                if (counts == Counts::note) road.templates->recordComposedSaved(characters, keys, count);
+                else road.templates->recordTimeSaved(characters, keys, count);
             }
             if (text.origin.has_value()) road.templates->countUse(text);
         }

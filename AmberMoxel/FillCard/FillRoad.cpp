@@ -267,6 +267,10 @@ void FillRoad::recordTimeSaved(int64_t characters, int64_t keys, int64_t replace
     if (timeBack_) timeBack_->inserted(TimeBack::Source::template_, characters, keys, replaced, 0);
 }
 
+void FillRoad::recordComposedSaved(int64_t characters, int64_t keys, int64_t replaced) {
+    if (timeBack_) timeBack_->inserted(TimeBack::Source::note, characters, keys, replaced, 0);
+}
+
 void FillRoad::countUse(const RoadTemplate& text) {
     if (text.origin && templates_) templates_->countTeamUse(text.origin->templateID, text.origin->packID);
 }

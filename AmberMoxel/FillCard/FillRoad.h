@@ -92,6 +92,7 @@ public:
                      int keys) override;
     static bool asks(const Snippet& snippet, const std::optional<FillOrigin>& origin);
     void recordTimeSaved(int64_t characters, int64_t keys, int64_t replaced) override;
+    void recordComposedSaved(int64_t characters, int64_t keys, int64_t replaced) override;
     // A team template put into a field counts one use for the weekly counts.
     void countUse(const RoadTemplate& text) override;
     // Nothing unless the field's application takes the signature as rich text and draws no text

@@ -81,8 +81,9 @@ void PanelInserter::carryOn(const TemplateStore::Expansion& expansion, std::shar
             }
             const std::string text = rendered(expansion.template_.text, values());
             workspace->type(text, std::nullopt, *field,
-                            [this, alive, expansion, done = std::move(done)](bool typed) {
+                            [this, alive, expansion, text, done = std::move(done)](bool typed) {
                                 if (!alive.lock()) return;
+                                if (typed && d_.recordTyped) d_.recordTyped(text, expansion.template_.trigger);
                                 if (typed && d_.recordUse) d_.recordUse(expansion.template_);
                                 if (d_.notices) d_.notices->react(typed ? MoxelReaction::expanded : MoxelReaction::refused);
                                 done(typed ? PanelInsertion::typed : PanelInsertion::refused);

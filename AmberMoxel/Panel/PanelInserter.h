@@ -25,6 +25,8 @@ public:
         std::function<std::string()> prefix;         // the user's template prefix
         std::function<SnippetValues()> values;        // the user's details for named fields
         std::function<void(const Template&)> recordUse;
+        // The text typed into the field for the template of `trigger`: the time it saved.
+        std::function<void(const std::string& text, const std::string& trigger)> recordTyped;
         NoticeCenter* notices = nullptr;
     };
     static constexpr const char* copiedSymbol = "doc.on.clipboard";

@@ -86,6 +86,10 @@ public:
                              const std::string& note, int keys) = 0;
     // Time saved by a typed template: characters, keys it spared and characters it replaced.
     virtual void recordTimeSaved(int64_t characters, int64_t keys, int64_t replaced) = 0;
+    // The same for text the model composed from the writer's note, which counts at half weight.
+    virtual void recordComposedSaved(int64_t characters, int64_t keys, int64_t replaced) {
+        recordTimeSaved(characters, keys, replaced);
+    }
     // A template with an origin was typed: counts a use of a team template.
     virtual void countUse(const RoadTemplate& text) = 0;
     // The template is in: shows the expanded reaction and walks its stops when it has two or more.

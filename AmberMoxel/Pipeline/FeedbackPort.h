@@ -1,6 +1,7 @@
 #pragma once
 // The road's port to what the user is told: a notice (the reason no suggestion came), a mascot
-// reaction, the one-line notice beside an own editor's caret, and a confirmed acceptance.
+// reaction, the one-line notice beside an own editor's caret, a confirmed acceptance, and the
+// words of a suggestion typed into another application's field.
 //
 // Main thread only.
 #include <string>
@@ -22,6 +23,9 @@ public:
     virtual void actionNotice(const std::string& text) = 0;
     // Words or a whole suggestion were accepted and confirmed.
     virtual void accepted() = 0;
+    // Words of a suggestion were typed into another application's field and confirmed there
+    // (not an expansion taken with the accept key): the time they saved the writer.
+    virtual void suggestionTyped(const std::string& words) {}
 };
 
 }  // namespace moxel

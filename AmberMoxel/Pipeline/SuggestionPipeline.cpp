@@ -1521,6 +1521,7 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     externalField_ = *snap;
     newBase(*snap);
     if (replace != 0) s_.feedback->react(MoxelReaction::expanded);
+    else s_.feedback->suggestionTyped(text);
     finishAcceptance();
 }
 

@@ -281,10 +281,11 @@ TEST(AppModelTapHooks, AnswerTable) {
 
     // Nothing shown; the model's own key handlers are the fill card, Return over lit marks, the
     // notes list, a mark's tip, the hold-to-show key, the selection shortcut, the action menu,
-    // Backspace after a typo fix and the caret menus, in this order. No card or menu holds Escape.
+    // Backspace after a typo fix, the caret menus and the keys the time saved hears of, in this
+    // order. No card or menu holds Escape.
     EXPECT_FALSE(owner.hasSuggestion());
     EXPECT_FALSE(owner.canAccept());
-    EXPECT_EQ(tap.handlers().handlers().size(), 9u);
+    EXPECT_EQ(tap.handlers().handlers().size(), 10u);
     EXPECT_FALSE(tap.handlers().holdsEscape());
     // The shortcut above left the selection being read: a key typed now waits for the action
     // menu; once that is given up, no handler takes it.

@@ -134,9 +134,9 @@ TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     // The keys go to the open fill card, then Return over marks the show key lights, then the
     // hold watcher, then the selection shortcut, then the open action menu, then the open notes
     // list, then a mark's tip, then the typo fix's take-back, then the caret menus (the road's
-    // menus port too).
+    // menus port too), then the keys the time saved hears of.
     const auto& handlers = rig.model->keyboard().handlers().handlers();
-    ASSERT_EQ(handlers.size(), 9u);
+    ASSERT_EQ(handlers.size(), 10u);
     EXPECT_TRUE(dynamic_cast<FillRoad*>(handlers[0].get()));
     EXPECT_TRUE(dynamic_cast<LitReturnKeys*>(handlers[1].get()));
     EXPECT_TRUE(dynamic_cast<HoldKeyHandler*>(handlers[2].get()));
@@ -147,6 +147,7 @@ TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     EXPECT_TRUE(dynamic_cast<TypoBackspaceHandler*>(handlers[7].get()));
     EXPECT_TRUE(dynamic_cast<CaretMenus*>(handlers[8].get()));
     EXPECT_EQ(handlers[8].get(), dynamic_cast<KeyHandler*>(dynamic_cast<CaretMenus*>(ports.menus.get())));
+    EXPECT_TRUE(dynamic_cast<TimeBackKeys*>(handlers[9].get()));
     EXPECT_TRUE(dynamic_cast<AppTapOwner*>(rig.model->keyboard().owner().get()));
 
     // Notices reach the shell's receivers and come back to the model.

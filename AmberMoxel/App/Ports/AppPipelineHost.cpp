@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "App/KeyClaimsRefresh.h"
+#include "TimeBack/TimeBackRecorder.h"
 
 namespace moxel {
 
@@ -66,6 +67,10 @@ void AppRoadApplication::showWrite() { model_.show(Destination{MainTab::write, {
 void AppFocusSteps::focusStep(FocusStep step) {
     switch (step) {
     case FocusStep::typosMoved: typos_.moved(); break;
+    // Edits in the new place are not made behind the last insertion.
+    case FocusStep::caretMoved:
+        if (TimeBackRecorder* recorder = model_.timeBack()) recorder->moved();
+        break;
     case FocusStep::refreshActivity: model_.refreshActivity(); break;
     case FocusStep::hideMarks:
         if (ports_.marks) ports_.marks->hideMarks();

@@ -4,8 +4,11 @@
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
 #include "App/PasswordFocus.h"
+#include "Keys/KeyCodes.h"
 #include "MarkCanvas/NotesList.h"
+#include "Platform/MainQueue.h"
 #include "SelectionMenu/SelectionMenu.h"
+#include "TimeBack/TimeBackRecorder.h"
 #include "Typing/TakeBackTyping.h"
 
 namespace moxel {
@@ -83,6 +86,28 @@ KeyVerdict TypoBackspaceHandler::keyDown(const KeyDown& key) {
     bool taken = typos_->takeBackspace();
     claims_->soon();
     return taken ? KeyVerdict::swallow : KeyVerdict::next;
+}
+
+KeyVerdict TimeBackKeys::keyDown(const KeyDown& key) {
+    if (!*alive_ || front_->isSelf()) return KeyVerdict::next;
+    const bool deleting = key.code == KeyCode::deleteKey || key.code == KeyCode::forwardDelete;
+    if (key.repeat) {
+        // The road hears a repeat, not a deletion; an accept key held down accepts instead.
+        if (deleting && !model_.acceptsAll(key.code, key.modifiers))
+            if (TimeBackRecorder* recorder = model_.timeBack()) recorder->deleted(1);
+        return KeyVerdict::next;
+    }
+    if (key.modifiers == KeyFlag::control && KeyboardTap::isUndo(key.code, key.text)) {
+        // Once the application has undone: the road hears the key as a caret move after this.
+        std::weak_ptr<const bool> alive = alive_;
+        const AppModel* model = &model_;
+        main_->post([alive, model] {
+            auto live = alive.lock();
+            if (!live || !*live) return;
+            if (TimeBackRecorder* recorder = model->timeBack()) recorder->undone();
+        });
+    }
+    return KeyVerdict::next;
 }
 
 void AppNoticeOwner::action(NoticeCenter::Action action) { model_.performNoticeAction(action); }

@@ -3,7 +3,8 @@
 // then to the road, accept keys are the recorded ones, the claims follow what the road can take,
 // and a password field in focus makes input secure. Also the app model's own key handlers: the
 // hold-to-show key (and the take-back typing that waits for key releases), the selection
-// shortcut, and Backspace right after a typo fix.
+// shortcut, Backspace right after a typo fix, and the keys the time saved hears of that reach
+// the road as no typing (the undo shortcut, a held Backspace).
 #include <memory>
 
 #include "Keyboard/KeyHandlers.h"
@@ -16,6 +17,7 @@ class AppModel;
 class FrontApplication;
 class HoldWatcher;
 class KeyClaimsRefresh;
+class MainQueue;
 class PasswordFocus;
 class Permissions;
 class TakeBackTyping;
@@ -89,6 +91,24 @@ private:
     std::shared_ptr<TypoFixes> typos_;
     std::shared_ptr<const FrontApplication> front_;
     std::shared_ptr<KeyClaimsRefresh> claims_;
+    std::shared_ptr<const bool> alive_;
+};
+
+// Keys in another application that change what the writer keeps of an insertion, though the road
+// hears of them as no typing: the undo shortcut (Ctrl+Z, after the application has it) takes
+// back the latest insertion, and each repeat of a held Delete or Forward Delete deletes one
+// character. Neither key is taken.
+class TimeBackKeys final : public KeyHandler {
+public:
+    TimeBackKeys(const AppModel& model, std::shared_ptr<const FrontApplication> front, std::shared_ptr<MainQueue> main,
+                 std::shared_ptr<const bool> alive)
+        : model_(model), front_(std::move(front)), main_(std::move(main)), alive_(std::move(alive)) {}
+    KeyVerdict keyDown(const KeyDown& key) override;
+
+private:
+    const AppModel& model_;
+    std::shared_ptr<const FrontApplication> front_;
+    std::shared_ptr<MainQueue> main_;
     std::shared_ptr<const bool> alive_;
 };
 

@@ -1,6 +1,8 @@
 #include "App/Ports/NoticeFeedback.h"
 
 #include "App/AppModel.h"
+#include "Platform/Graphemes.h"
+#include "TimeBack/TimeBackRecorder.h"
 
 namespace moxel {
 
@@ -28,5 +30,11 @@ void NoticeFeedback::actionNotice(const std::string& text) {
 }
 
 void NoticeFeedback::accepted() { guessTip_.accepted(); }
+
+// One accept key typed them; they replaced nothing and nothing of the writer's stands behind.
+void NoticeFeedback::suggestionTyped(const std::string& words) {
+    if (TimeBackRecorder* recorder = model_.timeBack())
+        recorder->inserted(TimeBack::Source::suggestion, static_cast<int64_t>(graphemes::count(words)), 1, 0, 0);
+}
 
 }  // namespace moxel

@@ -2,8 +2,8 @@
 // What the road tells the user, through the notice center: its notices are delivered as due
 // now (a card or a system notification, by the user's channel), a taken suggestion goes to the
 // practice editor's mascot and every other reaction to the notice center with its cool-down, a
-// failure in an own editor becomes the action notice beside its caret, and the first confirmed
-// acceptance retires the guess tip.
+// failure in an own editor becomes the action notice beside its caret, the first confirmed
+// acceptance retires the guess tip, and words typed into another application count as time saved.
 #include "Pipeline/FeedbackPort.h"
 
 namespace moxel {
@@ -25,6 +25,7 @@ public:
     void react(MoxelReaction reaction) override;
     void actionNotice(const std::string& text) override;
     void accepted() override;
+    void suggestionTyped(const std::string& words) override;
 
 private:
     AppModel& model_;
