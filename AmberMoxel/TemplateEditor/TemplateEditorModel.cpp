@@ -928,6 +928,16 @@ bool TemplateEditorModel::command(const QString& name) {
     }
     bool taken = coordinator_.handle(found == commands.end() ? Command::other : found->second);
     if (taken || open != coordinator_.typing().has_value() || !(coordinator_.contents() == before)) afterTyping(before);
+    // Escape puts a guessed line away and does nothing else; the next edit or caret move may
+    // bring another.
+    if (!taken && name == QLatin1String("escape") && !lineGuess_.isEmpty()) {
+        ++guessTurn_;
+        guessDue_.reset();
+        guessTimer_.stop();
+        lineGuess_.clear();
+        emit changed();
+        return true;
+    }
     return taken;
 }
 

@@ -46,6 +46,8 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionMoved)
     Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionMoved)
     Q_PROPERTY(QString undoName READ undoName NOTIFY changed)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY changed)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY changed)
     Q_PROPERTY(QString form READ form NOTIFY changed)
     Q_PROPERTY(int formAt READ formAt NOTIFY changed)
     Q_PROPERTY(QVariantMap formState READ formState NOTIFY changed)
@@ -93,6 +95,8 @@ public:
     int selectionStart() const;
     int selectionEnd() const;
     QString undoName() const;
+    bool canUndo() const { return coordinator_.canUndo(); }
+    bool canRedo() const { return coordinator_.canRedo(); }
     QString form() const;
     int formAt() const;
     // What the open form shows: its kind, text, prompt, sentences and buttons.
