@@ -38,7 +38,9 @@ struct Page : Rig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
-    explicit Page(std::vector<Template> mine = {}) : Rig(std::move(mine)) {
+    explicit Page(std::vector<Template> mine = {}, std::shared_ptr<TeamService> team = nullptr,
+                  const std::function<void(AppModelOptions&)>& tune = {})
+        : Rig(std::move(mine), std::nullopt, std::move(team), tune) {
         view.reset();  // the route table makes the tab's own
         model->setOnboardingComplete(true);
         window = std::make_unique<MainWindow>(*model);
@@ -140,17 +142,20 @@ struct Page : Rig {
     }
 };
 
-// A company's team service that only says whose computer this is.
+// A company's team service that says whose computer this is and, when given, reads the kept
+// company details file as `details`.
 class MemberOf final : public TeamService {
 public:
-    explicit MemberOf(std::optional<std::string> org) : org_(std::move(org)) {}
+    explicit MemberOf(std::optional<std::string> org, std::optional<CompanyDetails> details = std::nullopt)
+        : org_(std::move(org)), details_(std::move(details)) {}
     std::optional<CompanyMembership> membership() const override { return CompanyMembership{"lid", org_, std::nullopt}; }
     std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
     std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
-    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
+    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return details_; }
 
 private:
     std::optional<std::string> org_;
+    std::optional<CompanyDetails> details_;
 };
 
 // Pixels of the badge colour (copper tint or copper text) inside a rectangle of the window.
@@ -1290,6 +1295,44 @@ TEST(TemplateEditorPage, ReturnOrSpaceOnASelectedBadgeOpensItsForm) {
         EXPECT_EQ(rig.editor()->form().toStdString(), c.form);
         EXPECT_EQ(rig.editor()->text().toStdString(), c.text);
     }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// What a field types now is what using the template now would type: with company details, the
+// company's name stands in for the writer's own company while that is not set, in the badge's
+// tip and in the Insert list (no "Set…" for it then).
+TEST(TemplateEditorPage, FieldsShowWhatUsingTheTemplateNowWouldType) {
+    kittest::Messages messages;
+    CompanyDetails details;
+    details.values = {{"name", "Fernhill"}};
+    details.version = 1;
+    Page rig({makeTemplate("hi", "Hi from ${me.company}", ownID)}, std::make_shared<MemberOf>("Fernhill", details),
+             [](AppModelOptions& options) {
+                 test::writeText(options.seams.storageRoot / "TeamTemplates" / "company.amc1", "signed details");
+             });
+    ASSERT_TRUE(rig.store().company().has_value());
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    const QVariantList badges = rig.editor()->badges();
+    ASSERT_EQ(badges.size(), 1);
+    const int at = badges[0].toMap()["at"].toInt();
+    QQuickItem* handle = rig.find(QString("badge-handle %1").arg(at));
+    ASSERT_NE(handle, nullptr);
+    QTest::mouseMove(rig.quick, handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint());
+    kittest::settle(10);
+    EXPECT_EQ(rig.find(QString("badge-tip %1").arg(at))->property("tip").toString(),
+              QString::fromUtf8("Types \u201cFernhill\u201d now.\nFrom Your details."));
+
+    rig.editor()->select(3, 3);
+    ASSERT_TRUE(rig.click("editor-insert-button"));
+    ASSERT_TRUE(rig.visible("field-insert"));
+    rig.keys("your company");
+    QQuickItem* now = rig.find("now me.company");
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->property("kind").toString(), "types");
+    EXPECT_EQ(now->property("text").toString(), "Fernhill");
+    EXPECT_FALSE(rig.visible("set me.company"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
