@@ -41,7 +41,7 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
-    Q_PROPERTY(bool isNew READ isNew CONSTANT)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY changed)
     Q_PROPERTY(QString prefix READ prefix CONSTANT)
     Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionMoved)
     Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionMoved)
@@ -90,7 +90,8 @@ public:
     QString stateText() const;
     QString notice() const { return notice_; }
     void setNotice(const QString& notice);
-    bool isNew() const { return draft_.isNew(); }
+    // The page writes a template never stored yet; from its first save on, one of the user's own.
+    bool isNew() const { return draft_.isNew() && !draft_.saved(); }
     QString prefix() const { return prefix_; }
     int selectionStart() const;
     int selectionEnd() const;

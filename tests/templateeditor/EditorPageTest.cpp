@@ -779,11 +779,24 @@ TEST(TemplateEditorPage, ShareShowsOnceANewTemplateIsStored) {
     kittest::settle(10);
     ASSERT_TRUE(rig.visible("template-editor"));
     EXPECT_FALSE(rig.visible("editor-share"));
+    EXPECT_FALSE(rig.visible("editor-more"));
     rig.type("Thanks");
     rig.editor()->setTrigger("thx");
     rig.pause();
     ASSERT_EQ(rig.store().mine().templates.size(), 1u);
     EXPECT_TRUE(rig.visible("editor-share"));
+    // Stored, it is no longer new: its own menu shows, named after the shortcut as it is typed.
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("editor-more"));
+    rig.editor()->setTrigger("thanks");
+    kittest::settle(5);
+    EXPECT_EQ(rig.find("editor-more")->property("label").toString().toStdString(),
+              "More for " + rig.model->templatePrefix() + "thanks");
+    ASSERT_TRUE(rig.click("editor-more"));
+    QObject* menu = rig.find("editor-trash")->parentItem()->findChild<QObject*>("editor-menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    EXPECT_EQ(menu->property("target").toMap().value("id").toString().toStdString(), rig.store().mine().templates.front().id);
 }
 
 // A route asking to share a template opens the popover when the editor of that stored template
