@@ -85,22 +85,26 @@ TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool 
     });
 }
 
-// The writer's details as the template store holds them now; their own keys after the known ones.
+// The writer's own detail keys (not the known ones) that have a value, as the template store
+// holds them now.
 std::vector<std::string> TemplateEditorModel::ownKeys() const {
     std::vector<std::string> own;
     const auto& known = MeProfile::known();
-    for (const auto& [key, value] : app_.templates().me().values)
-        if (std::none_of(known.begin(), known.end(), [&](const auto& k) { return k.first == key; })) own.push_back(key);
+    const auto& me = app_.templates().me();
+    for (const auto& [key, value] : me.values)
+        if (std::none_of(known.begin(), known.end(), [&](const auto& k) { return k.first == key; }) && me.value(key))
+            own.push_back(key);
     return own;
 }
 
-// The writer's and the company's details, and the company's name.
+// The values a template typed now would take (the writer's details with the company's, its
+// name standing in for the writer's own company when that is not set), the company's name, and
+// Moxel's guesses offered.
 FieldContext TemplateEditorModel::fieldContext() const {
-    FieldContext context{app_.templates().me().snippetValues(), MomentSource::now(), std::nullopt};
-    if (const auto& company = app_.templates().company()) {
-        for (const auto& [key, value] : company->snippetValues()) context.values.emplace(key, value);
-        context.company = company->value("name");
-    }
+    const auto& company = app_.templates().company();
+    FieldContext context{app_.templates().me().snippetValues(company), MomentSource::now(), std::nullopt};
+    if (company) context.company = company->value("name");
+    context.guesses = true;
     // What is copied now, left out when another program marked it secret.
     if (auto copied = app_.desktop().readClipboard())
         context.setClipboard(copied->text, ClipboardContext::isConcealed(*copied));
@@ -928,6 +932,16 @@ bool TemplateEditorModel::command(const QString& name) {
     }
     bool taken = coordinator_.handle(found == commands.end() ? Command::other : found->second);
     if (taken || open != coordinator_.typing().has_value() || !(coordinator_.contents() == before)) afterTyping(before);
+    // Escape puts a guessed line away and does nothing else; the next edit or caret move may
+    // bring another.
+    if (!taken && name == QLatin1String("escape") && !lineGuess_.isEmpty()) {
+        ++guessTurn_;
+        guessDue_.reset();
+        guessTimer_.stop();
+        lineGuess_.clear();
+        emit changed();
+        return true;
+    }
     return taken;
 }
 

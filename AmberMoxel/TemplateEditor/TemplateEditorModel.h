@@ -41,11 +41,13 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
-    Q_PROPERTY(bool isNew READ isNew CONSTANT)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY changed)
     Q_PROPERTY(QString prefix READ prefix CONSTANT)
     Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionMoved)
     Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionMoved)
     Q_PROPERTY(QString undoName READ undoName NOTIFY changed)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY changed)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY changed)
     Q_PROPERTY(QString form READ form NOTIFY changed)
     Q_PROPERTY(int formAt READ formAt NOTIFY changed)
     Q_PROPERTY(QVariantMap formState READ formState NOTIFY changed)
@@ -88,11 +90,14 @@ public:
     QString stateText() const;
     QString notice() const { return notice_; }
     void setNotice(const QString& notice);
-    bool isNew() const { return draft_.isNew(); }
+    // The page writes a template never stored yet; from its first save on, one of the user's own.
+    bool isNew() const { return draft_.isNew() && !draft_.saved(); }
     QString prefix() const { return prefix_; }
     int selectionStart() const;
     int selectionEnd() const;
     QString undoName() const;
+    bool canUndo() const { return coordinator_.canUndo(); }
+    bool canRedo() const { return coordinator_.canRedo(); }
     QString form() const;
     int formAt() const;
     // What the open form shows: its kind, text, prompt, sentences and buttons.

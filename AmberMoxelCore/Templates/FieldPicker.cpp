@@ -214,7 +214,7 @@ FieldNow FieldPicker::now(const Snippet::Field& field, const FieldContext& conte
     if (!known) return FieldNow::later("Typed as written");
     if (known->group == "doing" && known->name == "selection") return FieldNow::later("What\u2019s selected then");
     if (known->group == "doing" && known->name == "screen") return FieldNow::later("The text around the field");
-    if (known->group == "them") return FieldNow::later("Moxel\u2019s guess");
+    if (known->group == "them" && context.guesses) return FieldNow::later("Moxel\u2019s guess");
     if (auto value = field.value(context.values, context.moment)) return FieldNow::types(oneLine(*value, 60));
     if (known->group == "me") return FieldNow::notSet(true);
     if (known->group == "company") return FieldNow::notSet(false);

@@ -58,6 +58,9 @@ struct FieldContext {
     SnippetValues values;
     SnippetMoment moment;
     std::optional<std::string> company;
+    // Moxel's guesses of values are offered: a field of the people written to previews as
+    // Moxel's guess; without them it previews as any other field that has no value.
+    bool guesses = true;
 
     // Copied text under "clipboard": left out when nothing (or only empty text) is copied, and
     // when the clipboard is marked concealed, so a password never shows in a preview.

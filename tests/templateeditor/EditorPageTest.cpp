@@ -38,7 +38,9 @@ struct Page : Rig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
-    explicit Page(std::vector<Template> mine = {}) : Rig(std::move(mine)) {
+    explicit Page(std::vector<Template> mine = {}, std::shared_ptr<TeamService> team = nullptr,
+                  const std::function<void(AppModelOptions&)>& tune = {})
+        : Rig(std::move(mine), std::nullopt, std::move(team), tune) {
         view.reset();  // the route table makes the tab's own
         model->setOnboardingComplete(true);
         window = std::make_unique<MainWindow>(*model);
@@ -140,17 +142,20 @@ struct Page : Rig {
     }
 };
 
-// A company's team service that only says whose computer this is.
+// A company's team service that says whose computer this is and, when given, reads the kept
+// company details file as `details`.
 class MemberOf final : public TeamService {
 public:
-    explicit MemberOf(std::optional<std::string> org) : org_(std::move(org)) {}
+    explicit MemberOf(std::optional<std::string> org, std::optional<CompanyDetails> details = std::nullopt)
+        : org_(std::move(org)), details_(std::move(details)) {}
     std::optional<CompanyMembership> membership() const override { return CompanyMembership{"lid", org_, std::nullopt}; }
     std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
     std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
-    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
+    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return details_; }
 
 private:
     std::optional<std::string> org_;
+    std::optional<CompanyDetails> details_;
 };
 
 // Pixels of the badge colour (copper tint or copper text) inside a rectangle of the window.
@@ -774,11 +779,24 @@ TEST(TemplateEditorPage, ShareShowsOnceANewTemplateIsStored) {
     kittest::settle(10);
     ASSERT_TRUE(rig.visible("template-editor"));
     EXPECT_FALSE(rig.visible("editor-share"));
+    EXPECT_FALSE(rig.visible("editor-more"));
     rig.type("Thanks");
     rig.editor()->setTrigger("thx");
     rig.pause();
     ASSERT_EQ(rig.store().mine().templates.size(), 1u);
     EXPECT_TRUE(rig.visible("editor-share"));
+    // Stored, it is no longer new: its own menu shows, named after the shortcut as it is typed.
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("editor-more"));
+    rig.editor()->setTrigger("thanks");
+    kittest::settle(5);
+    EXPECT_EQ(rig.find("editor-more")->property("label").toString().toStdString(),
+              "More for " + rig.model->templatePrefix() + "thanks");
+    ASSERT_TRUE(rig.click("editor-more"));
+    QObject* menu = rig.find("editor-trash")->parentItem()->findChild<QObject*>("editor-menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    EXPECT_EQ(menu->property("target").toMap().value("id").toString().toStdString(), rig.store().mine().templates.front().id);
 }
 
 // A route asking to share a template opens the popover when the editor of that stored template
@@ -1137,6 +1155,200 @@ TEST(TemplateEditorPage, TheFieldsShelfShowsFromTheSwitchAndItsChipsDropAsBadges
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+namespace {
+
+// The rows of the open text menu in order, "words|keys" and "-" for a rule, one a line.
+std::string menuRows(QObject* menu) {
+    QStringList rows;
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (!item) rows << "?";
+        else if (item->inherits("QQuickMenuSeparator")) rows << "-";
+        else rows << item->property("text").toString() + "|" + item->property("keys").toString();
+    }
+    return rows.join("\n").toStdString();
+}
+
+}  // namespace
+
+// A right click in the text opens its menu at the pointer: a blank, a choice or the mark where
+// the cursor ends put in at the selection (a blank or choice with its form open), a rule, then
+// what a text field offers with its keys as this desktop writes them.
+TEST(TemplateEditorPage, ARightClickInTheTextAddsABadgeAtTheSelection) {
+    kittest::Messages messages;
+    struct Case {
+        const char* row;
+        int start, end;  // the selection
+        const char* text;
+        const char* form;
+    } cases[] = {
+        {"text-menu blank", 6, 6, "Hello ${1} there", "blank"},
+        {"text-menu choice", 6, 6, "Hello ${1||} there", "blank"},
+        {"text-menu caret", 6, 6, "Hello $0there", ""},
+        {"text-menu blank", 6, 11, "Hello ${1}", "blank"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " at " + std::to_string(c.start));
+        Page rig({makeTemplate("hi", "Hello there", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("template-editor"));
+        QQuickItem* text = rig.find("badge-text");
+        QObject* menu = rig.find("template-editor")->findChild<QObject*>("badge-text-menu");
+        ASSERT_NE(menu, nullptr);
+        text->forceActiveFocus();
+        QMetaObject::invokeMethod(text, "select", Q_ARG(int, c.start), Q_ARG(int, c.end));
+        kittest::settle(5);
+        // Over the first letters, away from the selection: it stays as it was.
+        QTest::mouseClick(rig.quick, Qt::RightButton, Qt::NoModifier, text->mapToScene(QPointF(6, 12)).toPoint());
+        kittest::settle(10);
+        ASSERT_TRUE(menu->property("visible").toBool());
+        EXPECT_EQ(rig.editor()->selectionStart(), c.start);
+        EXPECT_EQ(rig.editor()->selectionEnd(), c.end);
+        EXPECT_EQ(menuRows(menu), "Add a Blank|\nAdd a Choice|\nMark Where the Cursor Ends|\n-\nUndo|Ctrl+Z\n"
+                                  "Redo|Ctrl+Shift+Z\n-\nCut|Ctrl+X\nCopy|Ctrl+C\nPaste|Ctrl+V\nDelete|\n-\nSelect All|Ctrl+A");
+        for (const char* row : {"text-menu undo", "text-menu redo"}) EXPECT_FALSE(rig.find(row)->isEnabled()) << row;
+        for (const char* row : {"text-menu cut", "text-menu copy", "text-menu delete"})
+            EXPECT_EQ(rig.find(row)->isEnabled(), c.end > c.start) << row;
+        ASSERT_TRUE(rig.click(c.row));
+        EXPECT_FALSE(menu->property("visible").toBool());
+        EXPECT_EQ(rig.editor()->text().toStdString(), c.text);
+        EXPECT_EQ(rig.editor()->form().toStdString(), c.form);
+        EXPECT_EQ(rig.visible("badge-form"), *c.form != 0);
+        if (!*c.form) EXPECT_TRUE(text->hasActiveFocus()) << "the keys go on into the text";
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The menu's editing rows go through the editor as their keys do: what is copied or cut is
+// template text, and each change is an undo step of the editor's own.
+TEST(TemplateEditorPage, TheTextMenusEditingRowsWorkAsTheirKeys) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hi ${1:name}", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    QQuickItem* text = rig.find("badge-text");
+    QObject* menu = rig.find("template-editor")->findChild<QObject*>("badge-text-menu");
+    ASSERT_NE(menu, nullptr);
+    text->forceActiveFocus();
+    auto choose = [&](const char* row) {
+        QTest::mouseClick(rig.quick, Qt::RightButton, Qt::NoModifier, text->mapToScene(QPointF(6, 12)).toPoint());
+        kittest::settle(10);
+        if (!menu->property("visible").toBool()) return false;
+        QQuickItem* item = rig.find(row);
+        if (!item || !item->isEnabled()) {
+            QMetaObject::invokeMethod(menu, "close");
+            kittest::settle(5);
+            return false;
+        }
+        return rig.click(row);
+    };
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(choose("text-menu paste")) << "nothing copied, nothing to paste";
+    ASSERT_TRUE(choose("text-menu selectAll"));
+    EXPECT_EQ(rig.editor()->selectionStart(), 0);
+    EXPECT_EQ(rig.editor()->selectionEnd(), 4);
+    ASSERT_TRUE(choose("text-menu copy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Hi ${1:name}");
+    ASSERT_TRUE(choose("text-menu delete"));
+    EXPECT_EQ(rig.editor()->text(), "");
+    ASSERT_TRUE(choose("text-menu undo"));
+    EXPECT_EQ(rig.editor()->text(), "Hi ${1:name}");
+    ASSERT_TRUE(choose("text-menu redo"));
+    EXPECT_EQ(rig.editor()->text(), "");
+    ASSERT_TRUE(choose("text-menu paste"));
+    EXPECT_EQ(rig.editor()->text(), "Hi ${1:name}");
+    EXPECT_EQ(rig.editor()->badgeLabels().size(), 1) << "pasted template text comes back as its badge";
+    ASSERT_TRUE(choose("text-menu selectAll"));
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(choose("text-menu cut"));
+    EXPECT_EQ(rig.editor()->text(), "");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Hi ${1:name}");
+    // The Menu key opens it at the caret.
+    text->forceActiveFocus();
+    rig.key(Qt::Key_Menu);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    QMetaObject::invokeMethod(menu, "close");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// Return or Space on a lone selected badge opens its form and types nothing; with a modifier,
+// on the mark where the cursor ends (it has no form) or on text, they type as usual.
+TEST(TemplateEditorPage, ReturnOrSpaceOnASelectedBadgeOpensItsForm) {
+    kittest::Messages messages;
+    const std::string source = "Hi ${1:name} $0 x";  // shown: "Hi ", the blank at 3, " ", the mark at 5, " x"
+    struct Case {
+        const char* why;
+        int start;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* form;
+        const char* text;
+    } cases[] = {
+        {"space on a blank", 3, Qt::Key_Space, Qt::NoModifier, "blank", "Hi ${1:name} $0 x"},
+        {"return on a blank", 3, Qt::Key_Return, Qt::NoModifier, "blank", "Hi ${1:name} $0 x"},
+        {"shift+space on a blank", 3, Qt::Key_Space, Qt::ShiftModifier, "", "Hi   $0 x"},
+        {"space on the cursor mark", 5, Qt::Key_Space, Qt::NoModifier, "", "Hi ${1:name}   x"},
+        {"space on a letter", 7, Qt::Key_Space, Qt::NoModifier, "", "Hi ${1:name} $0  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Page rig({makeTemplate("hi", source, ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("template-editor"));
+        QQuickItem* text = rig.find("badge-text");
+        text->forceActiveFocus();
+        QMetaObject::invokeMethod(text, "select", Q_ARG(int, c.start), Q_ARG(int, c.start + 1));
+        kittest::settle(5);
+        rig.key(c.key, c.modifiers);
+        EXPECT_EQ(rig.editor()->form().toStdString(), c.form);
+        EXPECT_EQ(rig.editor()->text().toStdString(), c.text);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// What a field types now is what using the template now would type: with company details, the
+// company's name stands in for the writer's own company while that is not set, in the badge's
+// tip and in the Insert list (no "Set…" for it then).
+TEST(TemplateEditorPage, FieldsShowWhatUsingTheTemplateNowWouldType) {
+    kittest::Messages messages;
+    CompanyDetails details;
+    details.values = {{"name", "Fernhill"}};
+    details.version = 1;
+    Page rig({makeTemplate("hi", "Hi from ${me.company}", ownID)}, std::make_shared<MemberOf>("Fernhill", details),
+             [](AppModelOptions& options) {
+                 test::writeText(options.seams.storageRoot / "TeamTemplates" / "company.amc1", "signed details");
+             });
+    ASSERT_TRUE(rig.store().company().has_value());
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    const QVariantList badges = rig.editor()->badges();
+    ASSERT_EQ(badges.size(), 1);
+    const int at = badges[0].toMap()["at"].toInt();
+    QQuickItem* handle = rig.find(QString("badge-handle %1").arg(at));
+    ASSERT_NE(handle, nullptr);
+    QTest::mouseMove(rig.quick, handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint());
+    kittest::settle(10);
+    EXPECT_EQ(rig.find(QString("badge-tip %1").arg(at))->property("tip").toString(),
+              QString::fromUtf8("Types \u201cFernhill\u201d now.\nFrom Your details."));
+
+    rig.editor()->select(3, 3);
+    ASSERT_TRUE(rig.click("editor-insert-button"));
+    ASSERT_TRUE(rig.visible("field-insert"));
+    rig.keys("your company");
+    QQuickItem* now = rig.find("now me.company");
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->property("kind").toString(), "types");
+    EXPECT_EQ(now->property("text").toString(), "Fernhill");
+    EXPECT_FALSE(rig.visible("set me.company"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateEditorPage, ViewsPassQmlLint) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;
@@ -1163,6 +1375,17 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
         kittest::settle(20);
         std::vector<std::pair<QString, QImage>> shots;
         shots.emplace_back(QString("editor-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        // The text's menu at a right click on its first line.
+        QObject* menu = rig.find("template-editor")->findChild<QObject*>("badge-text-menu");
+        ASSERT_NE(menu, nullptr);
+        rig.find("badge-text")->forceActiveFocus();
+        QTest::mouseClick(rig.quick, Qt::RightButton, Qt::NoModifier,
+                          rig.find("badge-text")->mapToScene(QPointF(40, 12)).toPoint());
+        kittest::settle(20);
+        EXPECT_TRUE(menu->property("visible").toBool());
+        shots.emplace_back(QString("text-menu-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+        QMetaObject::invokeMethod(menu, "close");
+        kittest::settle(10);
         // The form of the choice, beside its badge.
         rig.editor()->select(19, 20);
         ASSERT_TRUE(rig.editor()->openSelected());

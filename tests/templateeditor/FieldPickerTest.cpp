@@ -132,6 +132,25 @@ TEST(FieldPicker, SaysWhatAFieldTypesNow) {
     EXPECT_EQ(FieldPicker::now(Snippet::Field("date"), withValues).kind, FieldNow::Kind::types);
 }
 
+// A field of the people written to is Moxel's guess only while guesses are offered; without
+// them it has no value now, like any other field not filled yet.
+TEST(FieldPicker, APersonWrittenToIsMoxelsGuessOnlyWhileGuessesAreOffered) {
+    struct Case {
+        bool guesses;
+        FieldNow now;
+    };
+    for (const Case& c : {Case{true, FieldNow::later("Moxel\u2019s guess")}, Case{false, FieldNow::later("Nothing yet")}}) {
+        auto ctx = context();
+        ctx.guesses = c.guesses;
+        for (const char* name : {"them.first", "them.company"}) {
+            EXPECT_EQ(FieldPicker::now(Snippet::Field(name), ctx), c.now) << name << " " << c.guesses;
+            EXPECT_EQ(FieldPicker::tip(Snippet::Field(name), ctx),
+                      c.now.text + ".\nMoxel\u2019s guess, from the conversation on screen.") << name;
+        }
+    }
+    EXPECT_TRUE(FieldContext{}.guesses) << "offered unless a context says otherwise";
+}
+
 TEST(FieldPicker, AConcealedOrEmptyClipboardReadsAsNothingCopied) {
     struct Case {
         std::optional<std::string> text;

@@ -123,3 +123,19 @@ TEST(TemplateEditorLineGuess, NothingIsAskedWhereNoLineIsEmptyOrAKeyComesFirst) 
     EXPECT_FALSE(g.run([&] { return !g.server.bodies(ModelServerStandIn::completion).empty(); }, 1));
     EXPECT_EQ(g.editor->guess(), "");
 }
+
+TEST(TemplateEditorLineGuess, EscapePutsTheGuessAwayAndDoesNothingElse) {
+    Guessing g("Thank you for ${1:the gift}.\n");
+    ASSERT_NE(g.editor, nullptr);
+    const int end = static_cast<int>(g.editor->coordinator().contents().length());
+    g.editor->setFocused(true);
+    g.editor->select(end, end);
+    ASSERT_TRUE(g.run([&] { return !g.editor->guess().isEmpty(); }, 3));
+    EXPECT_TRUE(g.editor->command("escape")) << "the key is taken";
+    EXPECT_EQ(g.editor->guess(), "");
+    EXPECT_EQ(g.editor->text(), "Thank you for ${1:the gift}.\n");
+    EXPECT_EQ(g.editor->selectionStart(), end);
+    // It stays away while the caret rests where it was, and Escape is then left to others.
+    EXPECT_FALSE(g.run([&] { return g.server.bodies(ModelServerStandIn::completion).size() > 1; }, 1));
+    EXPECT_FALSE(g.editor->command("escape"));
+}

@@ -355,9 +355,11 @@ PaperPage {
                         readonly property var listKeys: ({ [Qt.Key_Up]: "up", [Qt.Key_Down]: "down", [Qt.Key_Tab]: "tab",
                                                            [Qt.Key_Return]: "return", [Qt.Key_Enter]: "return",
                                                            [Qt.Key_Escape]: "escape", [Qt.Key_Backspace]: "backspace" })
-                        // Escape closes the list at the caret before any shortcut takes it.
+                        // Escape closes the list at the caret, or puts a guess away, before any
+                        // shortcut takes it.
                         Keys.onShortcutOverride: (event) => {
-                            event.accepted = event.key === Qt.Key_Escape && fieldList.list.open === true
+                            event.accepted = event.key === Qt.Key_Escape
+                                             && (fieldList.list.open === true || (paper.editor !== null && paper.editor.guess !== ""))
                         }
                         Keys.onPressed: (event) => {
                             if (!paper.editor) return
@@ -371,9 +373,28 @@ PaperPage {
                             else if (event.matches(StandardKey.Cut)) { paper.editor.cut(); event.accepted = true }
                             else if (event.matches(StandardKey.Undo)) { paper.editor.undo(); event.accepted = true }
                             else if (event.matches(StandardKey.Redo)) { paper.editor.redo(); event.accepted = true }
-                            else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && event.modifiers === Qt.NoModifier
+                            // Return or Space on a lone selected badge opens its form; on anything
+                            // else they type as usual.
+                            else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                                     && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
                                      && textView.selectionEnd - textView.selectionStart === 1)
                                 event.accepted = paper.editor.openSelected()
+                            // The Menu key, or Shift+F10, opens the text's menu at the caret.
+                            else if ((event.key === Qt.Key_Menu && event.modifiers === Qt.NoModifier)
+                                     || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                                textMenu.popup(textView, textView.cursorRectangle.x, textView.cursorRectangle.y + textView.cursorRectangle.height)
+                                event.accepted = true
+                            }
+                        }
+                        // A right click anywhere in the text, badges too, opens its menu at the
+                        // pointer; the selection stays as it was, and what the menu adds goes there.
+                        TapHandler {
+                            objectName: "badge-text-right-click"
+                            acceptedButtons: Qt.RightButton
+                            onTapped: (point) => {
+                                textView.forceActiveFocus()
+                                textMenu.popup(textView, point.position.x, point.position.y)
+                            }
                         }
                         // A handle over each badge: a click selects the badge and opens its form; dragged,
                         // it moves the badge elsewhere in the text.
@@ -599,6 +620,11 @@ PaperPage {
             }
         }
         BadgeDrag { id: badgeDrag }
+        TextMenu {
+            id: textMenu
+            editor: paper.editor
+            text: textView
+        }
         Connections {
             target: paper.editor
             function onSelectionMoved() {
