@@ -182,7 +182,7 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.focus->add(canvas_);
 
     if (seams.adjustPorts) seams.adjustPorts(p);
-    if (!p.menus) p.menus = makeCaretMenus();
+    if (!p.menus) p.menus = makeCaretMenus(seams);
     if (!p.marks) p.marks = makeFixMarks();
     // The action menu is made after the road; the cards port asks for it when a card is to close.
     if (!p.cards) p.cards = std::make_shared<AppCards>([this] { return selectionMenu_.get(); }, blankFill_);
@@ -288,7 +288,7 @@ void marksAfter(QObject& model, const KeyboardTap::Input& input) {
 
 // The caret menus read and type through the road's field port, list the slash catalogue and run
 // a chosen command through the road.
-std::shared_ptr<MenusPort> AppModel::makeCaretMenus() {
+std::shared_ptr<MenusPort> AppModel::makeCaretMenus(const AppModelSeams& options) {
     class MenuSource final : public ListMenus::Source {
     public:
         explicit MenuSource(AppModel& model) : model_(model) {}
@@ -313,6 +313,7 @@ std::shared_ptr<MenusPort> AppModel::makeCaretMenus() {
         [](double seconds, std::function<void()> work) { QTimer::singleShot(int(seconds * 1000), std::move(work)); },
         [clock]() -> std::unique_ptr<ListPanel> { return std::make_unique<ListMenuPanel>(clock); },
         std::make_shared<MenuSource>(*this)};
+    seams.watchWindow = options.windowMoves;
     auto menus = std::make_shared<ListMenus>(std::move(seams));
     menus->onPick = [this](const std::string& pick, const std::string& trigger) {
         if (templates_) templates_->pick(pick, trigger);
