@@ -401,8 +401,12 @@ void ListMenus::watchField() {
     }
     if (watched_ == field_->pid) return;
     std::weak_ptr<ListMenus> self = weak_from_this();
-    windowMoves_ = d_.watchWindow(field_->pid, [self] {
-        if (auto menus = self.lock()) menus->fieldMoved();
+    const pid_t pid = field_->pid;
+    windowMoves_ = d_.watchWindow(pid, [self, pid] {
+        auto menus = self.lock();
+        if (!menus) return;
+        Log::debug("SLASH", "the window of process " + std::to_string(pid) + " moved: the list is placed again");
+        menus->fieldMoved();
     });
     watched_ = field_->pid;
 }
