@@ -69,6 +69,7 @@ class CaretMenus;
 class CommandSelection;
 class SelectionMenu;
 class DesktopLeaves;
+class WindowMoves;
 class OverlayDisplay;
 class Clock;
 class FrontApplication;
@@ -183,6 +184,8 @@ struct AppModelSeams {
     // Word of another window activated or the desktop switched, which closes the selection's
     // action menu when its application was left (the platform's when empty).
     std::function<std::unique_ptr<DesktopLeaves>(std::function<void()> changed)> desktopLeaves;
+    // Word of a move of the window an open caret menu's field is in (none when empty).
+    std::function<std::unique_ptr<WindowMoves>(pid_t pid, std::function<void()> moved)> windowMoves;
     // Lets a test stand a fake in for a port after the model made its own (the model's own are
     // in the ports given; a replacement may forward to them).
     std::function<void(SuggestionPipeline::Ports&)> adjustPorts;
@@ -681,7 +684,7 @@ private:
     bool focusAlreadyRead() const;
     void buildServices(AppModelOptions& options);
     void buildPipeline(const AppModelSeams& seams);
-    std::shared_ptr<MenusPort> makeCaretMenus();
+    std::shared_ptr<MenusPort> makeCaretMenus(const AppModelSeams& seams);
     void buildSelectionMenu(const AppModelSeams& seams);
     std::shared_ptr<MarksPort> makeFixMarks();
     void wireServiceCallbacks();
@@ -758,6 +761,7 @@ private:
     std::shared_ptr<CommandSelection> selectionRuns_;  // runs the actions on selected text
     std::shared_ptr<SelectionMenu> selectionMenu_;
     std::unique_ptr<PhrasebookCard> phrasebookCard_;
+    std::weak_ptr<PracticeEditor> commandEditor_;  // the own editor the last command was run in
     // Hides the phrasebook card: at once, or only once it has been on screen for a moment.
     void hidePhrasebookCard(bool atOnce);
     QTimer wakeTimer_;

@@ -724,7 +724,13 @@ void AppModel::focusChanged(FocusObserver::Change change) {
         pipeline_->focusMoved();
         return;
     case FocusObserver::Change::window:
-        invalidate(false);
+        // A caret menu open in the moved window stands at the caret again.
+        if (caretMenus_ && caretMenus_->open()) {
+            invalidate(true);
+            caretMenus_->menus().fieldMoved();
+        } else {
+            invalidate(false);
+        }
         if (canvas_) canvas_->windowMoved();
         return;
     case FocusObserver::Change::element:

@@ -23,6 +23,7 @@
 #include "MarkCanvas/NotesList.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Extensions/EditorCommands.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
 #include "FillCard/BlankFill.h"
@@ -182,7 +183,7 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.focus->add(canvas_);
 
     if (seams.adjustPorts) seams.adjustPorts(p);
-    if (!p.menus) p.menus = makeCaretMenus();
+    if (!p.menus) p.menus = makeCaretMenus(seams);
     if (!p.marks) p.marks = makeFixMarks();
     // The action menu is made after the road; the cards port asks for it when a card is to close.
     if (!p.cards) p.cards = std::make_shared<AppCards>([this] { return selectionMenu_.get(); }, blankFill_);
@@ -288,7 +289,7 @@ void marksAfter(QObject& model, const KeyboardTap::Input& input) {
 
 // The caret menus read and type through the road's field port, list the slash catalogue and run
 // a chosen command through the road.
-std::shared_ptr<MenusPort> AppModel::makeCaretMenus() {
+std::shared_ptr<MenusPort> AppModel::makeCaretMenus(const AppModelSeams& options) {
     class MenuSource final : public ListMenus::Source {
     public:
         explicit MenuSource(AppModel& model) : model_(model) {}
@@ -313,13 +314,12 @@ std::shared_ptr<MenusPort> AppModel::makeCaretMenus() {
         [](double seconds, std::function<void()> work) { QTimer::singleShot(int(seconds * 1000), std::move(work)); },
         [clock]() -> std::unique_ptr<ListPanel> { return std::make_unique<ListMenuPanel>(clock); },
         std::make_shared<MenuSource>(*this)};
+    seams.watchWindow = options.windowMoves;
     auto menus = std::make_shared<ListMenus>(std::move(seams));
     menus->onPick = [this](const std::string& pick, const std::string& trigger) {
         if (templates_) templates_->pick(pick, trigger);
     };
-    menus->onRun = [this](const std::shared_ptr<PracticeEditor>& editor) {
-        return lineCommands_ && lineCommands_->expandSlashCommand(editor);
-    };
+    menus->onRun = [this](const std::shared_ptr<PracticeEditor>& editor) { return expandSlashCommand(editor); };
     menus->onRunExternal = [this](const FieldSnapshot& field) { return pipeline_ && pipeline_->runLine(field); };
     menus->onCompleted = [this] {
         if (pipeline_) pipeline_->readAgain(0.06, "menu");
@@ -333,7 +333,24 @@ bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const R
     if (!phrasebookCard_)
         phrasebookCard_ = std::make_unique<PhrasebookCard>(
             PhrasebookCard::Dependencies{nullptr, clock_, nullptr, announcer_.get()});
-    return phrasebookCard_->show(PhrasebookCard::content(book, on), caret);
+    // The card stands at the caret once the command's text is gone: asked on the next turn, behind
+    // the command's writing, of the own editor it ran in, or of a read of the field in front.
+    auto settle = [this, alive = std::weak_ptr<bool>(alive_)](std::function<void(std::optional<Rect>)> done) {
+        mainQueue_->post([this, alive, done] {
+            auto a = alive.lock();
+            if (!a || !*a) return done(std::nullopt);
+            if (frontmostIsSelf()) {
+                const std::shared_ptr<PracticeEditor> editor = commandEditor_.lock();
+                auto* caret = dynamic_cast<EditorCaret*>(editor.get());
+                return done(caret ? caret->caretRect() : std::nullopt);
+            }
+            if (!ports_.field) return done(std::nullopt);
+            ports_.field->read([done](FieldRead read) {
+                done(read.snapshot() ? std::optional<Rect>(read.snapshot()->caret) : std::nullopt);
+            });
+        });
+    };
+    return phrasebookCard_->show(PhrasebookCard::content(book, on), caret, std::move(settle));
 }
 
 void AppModel::hidePhrasebookCard(bool atOnce) {

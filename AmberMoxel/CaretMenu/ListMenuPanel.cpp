@@ -197,13 +197,18 @@ void ListMenuPanel::frame(Size card) {
     panel_->cutToCard(window.size(), QRectF(at.x - window.x(), at.y - window.y(), card.width, card.height), cornerRadius);
 }
 
+// Room below the caret beyond the card, so that a list that grows to five rows still fits on
+// the side chosen.
+namespace {
+double listRoom(Size card) { return std::max(0.0, ListMenuPanel::rowHeight * ListMenuPanel::visibleRows + 52 - card.height); }
+}  // namespace
+
 bool ListMenuPanel::open(const std::vector<SlashEntry>& rows, int index, const ListLook& look, const Rect& caret,
                          const std::vector<SlashEntry>& measured) {
     metrics_ = ListMetricsMeasure::measure(measured, look.kind, look.sigil, look.hint.key);
     placement_ = {};
     const Size card = draw(rows, index, look);
-    const double room = std::max(0.0, rowHeight * visibleRows + 52 - card.height);
-    if (!placement_.place(caret, card, room, false)) return false;
+    if (!placement_.place(caret, card, listRoom(card), false)) return false;
     frame(card);
     lastSize_ = card;
     panel_->appear();
@@ -217,6 +222,15 @@ void ListMenuPanel::update(const std::vector<SlashEntry>& rows, int index, const
     frame(card);
     if (!(card == lastSize_)) changedAt_ = now();
     lastSize_ = card;
+}
+
+bool ListMenuPanel::move(const Rect& caret) {
+    if (!placement_.placed) return false;
+    CardPlacement again;
+    if (!again.place(caret, lastSize_, listRoom(lastSize_), false)) return false;
+    placement_ = again;
+    frame(lastSize_);
+    return true;
 }
 
 void ListMenuPanel::close() {

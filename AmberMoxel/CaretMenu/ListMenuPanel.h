@@ -1,6 +1,7 @@
 #pragma once
 // The floating window of a caret list: a non-activating panel (it never takes the keyboard: keys
-// stay with the field) placed once at the caret, that hosts the list card (qml/ListCard.qml) and
+// stay with the field) placed at the caret when it opens and again when the field's window moves,
+// that hosts the list card (qml/ListCard.qml) and
 // reports mouse picks. The card is as wide as its rows need (292 to 520, measured once per
 // opening) and 32 points a row, five rows at most (more scroll), plus its key bar; below the
 // caret it keeps its top edge 4 below it and grows downwards, above it its bottom edge 4 above.
@@ -51,6 +52,7 @@ public:
     bool open(const std::vector<SlashEntry>& rows, int index, const ListLook& look, const Rect& caret,
               const std::vector<SlashEntry>& measured) override;
     void update(const std::vector<SlashEntry>& rows, int index, const ListLook& look) override;
+    bool move(const Rect& caret) override;
     void close() override;
     bool visible() const override;
     void orderFront() override;

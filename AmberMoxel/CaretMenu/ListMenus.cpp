@@ -1,6 +1,7 @@
 #include "CaretMenu/ListMenus.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Emoji/EmojiIndex.h"
 #include "Emoji/EmojiMenu.h"
@@ -206,6 +207,7 @@ void ListMenus::presentSlash(const std::string& prefix, const std::shared_ptr<Pr
     if (command_ && command_->query == *word) index = std::min(command_->index, int(rows.size()) - 1);
     const std::vector<SlashEntry> all = rowsOfCatalog();
     setCommand(State{*word, index, std::move(rows)});
+    watchField();
     ensureCommandPanel();
     if (!commandPanel_) return;
     const Shown shown = shownInList(command_->entries, *word);
@@ -223,7 +225,7 @@ void ListMenus::presentSlash(const std::string& prefix, const std::shared_ptr<Pr
         if (startsWith(row.name, "~") == templates) space.push_back(row);
     std::vector<SlashEntry> measured = shownInList(space, *word).rows;
     measured.insert(measured.end(), shown.rows.begin(), shown.rows.end());
-    commandPanel_->open(shown.rows, index, look, *caret, measured);
+    if (commandPanel_->open(shown.rows, index, look, *caret, measured)) placedAt_ = *caret;
 }
 
 void ListMenus::presentEmoji(const std::string& prefix, const std::shared_ptr<PracticeEditor>& editor,
@@ -247,6 +249,7 @@ void ListMenus::presentEmoji(const std::string& prefix, const std::shared_ptr<Pr
     int index = 0;
     if (emoji_ && emoji_->query == *query) index = std::min(emoji_->index, int(rows.size()) - 1);
     setEmoji(State{*query, index, rows});
+    watchField();
     ensureEmojiPanel();
     if (!emojiPanel_) return;
     ListLook look{ListKind::emoji, *s.emojiTrigger, ListHint{s.acceptKey, "insert"}};
@@ -256,7 +259,7 @@ void ListMenus::presentEmoji(const std::string& prefix, const std::shared_ptr<Pr
     }
     const std::optional<Rect> caret = caretFor(editor, field);
     if (!caret || !(caret->height > 0 || caret->x > 1)) return;
-    emojiPanel_->open(rows, index, look, *caret, rows);
+    if (emojiPanel_->open(rows, index, look, *caret, rows)) placedAt_ = *caret;
 }
 
 // ---- Keys
@@ -301,6 +304,7 @@ void ListMenus::narrowCommand(const std::string& key, double started) {
     const Shown shown = shownInList(command_->entries, *next);
     commandPanel_->update(shown.rows, 0, listLook(&command_->entries.front(), *next, shown.sigil));
     if (!commandPanel_->visible()) commandPanel_->orderFront();
+    watchField();
     Log::debug("SLASH", "narrowed to /" + *next + " " + sinceKey(started));
 }
 
@@ -328,6 +332,7 @@ void ListMenus::narrowEmoji(const std::string& key, double started) {
                         ListLook{ListKind::emoji, s.emojiTrigger.value_or(EmojiMenu::defaultTrigger),
                                  ListHint{s.acceptKey, "insert"}});
     if (!emojiPanel_->visible()) emojiPanel_->orderFront();
+    watchField();
     Log::debug("EMOJI", "narrowed to :" + *next + " " + sinceKey(started));
 }
 
@@ -363,16 +368,19 @@ bool ListMenus::moveEmoji(bool down) {
 }
 
 void ListMenus::close() {
-    if (command_) ++closes_;
+    const bool open = command_.has_value();
+    if (open) ++closes_;
     catalogCache_.reset();
     setCommand(std::nullopt);
     closed_.reset();
     editor_.reset();
     field_.reset();
     if (commandPanel_ && commandPanel_->visible()) commandPanel_->close();
+    if (open) watchField();
 }
 
 void ListMenus::closeEmoji() {
+    const bool open = emoji_.has_value();
     setEmoji(std::nullopt);
     emojiClosed_.reset();
     if (!command_) {
@@ -380,6 +388,62 @@ void ListMenus::closeEmoji() {
         field_.reset();
     }
     if (emojiPanel_ && emojiPanel_->visible()) emojiPanel_->close();
+    if (open) watchField();
+}
+
+// ---- Following the field's window
+
+void ListMenus::watchField() {
+    if (!(command_ || emoji_) || !field_ || field_->pid <= 0 || !d_.watchWindow) {
+        windowMoves_.reset();
+        watched_ = 0;
+        return;
+    }
+    if (watched_ == field_->pid) return;
+    std::weak_ptr<ListMenus> self = weak_from_this();
+    const pid_t pid = field_->pid;
+    windowMoves_ = d_.watchWindow(pid, [self, pid] {
+        auto menus = self.lock();
+        if (!menus) return;
+        Log::debug("SLASH", "the window of process " + std::to_string(pid) + " moved: the list is placed again");
+        menus->fieldMoved();
+    });
+    watched_ = field_->pid;
+}
+
+void ListMenus::fieldMoved() {
+    if (!(command_ || emoji_) || !field_ || !d_.field) return;
+    if (placing_) {
+        placeAgain_ = true;
+        return;
+    }
+    placing_ = true;
+    std::weak_ptr<ListMenus> self = weak_from_this();
+    d_.field->read([self](FieldRead read) {
+        auto menus = self.lock();
+        if (!menus) return;
+        menus->placing_ = false;
+        if (const FieldSnapshot* snapshot = read.snapshot()) menus->standAt(*snapshot);
+        if (std::exchange(menus->placeAgain_, false)) menus->fieldMoved();
+    });
+}
+
+// The open menu's panel goes with a fresh read of its own field: as far as the caret moved on
+// screen when the caret is where the last read found it (the panel keeps its place beside the
+// mark it opened at), else to the caret. A read of another field, or one without a caret to place
+// against, leaves it where it is.
+void ListMenus::standAt(const FieldSnapshot& snapshot) {
+    if (!field_ || snapshot.pid != field_->pid || !sameElement(snapshot.element, field_->element)) return;
+    if (!(snapshot.caret.height > 0 || snapshot.caret.x > 1)) return;
+    ListPanel* panel = emoji_ ? emojiPanel_.get() : command_ ? commandPanel_.get() : nullptr;
+    if (!panel || !panel->visible()) return;
+    Rect at = snapshot.caret;
+    if (placedAt_ && snapshot.selection == field_->selection && snapshot.context.prefix == field_->context.prefix)
+        at = Rect{placedAt_->x + snapshot.caret.x - field_->caret.x, placedAt_->y + snapshot.caret.y - field_->caret.y,
+                  placedAt_->width, placedAt_->height};
+    field_->caret = snapshot.caret;
+    field_->frame = snapshot.frame;
+    if (panel->move(at)) placedAt_ = at;
 }
 
 // ---- Keys typed while a menu opens

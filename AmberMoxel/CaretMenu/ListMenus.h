@@ -6,8 +6,10 @@
 // read loses none; commits the highlighted row: a name completed in place of the typed word, a
 // row's text or an emoji typed over it, a command or template handed to its runner.
 //
-// At most one of the two menus is open. The catalogue is read once per opening. Main thread
-// only; field reads and writes answer on the main thread through the field port.
+// At most one of the two menus is open. The catalogue is read once per opening. While a menu is
+// open for another application's field, a move of that field's window reads the field again and
+// places the menu at its caret anew. Main thread only; field reads and writes answer on the main
+// thread through the field port.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "Accessibility/FieldSnapshot.h"
 #include "CaretMenu/ListLook.h"
 #include "CaretMenu/ListPanel.h"
+#include "CaretMenu/WindowMoves.h"
 #include "Extensions/SlashEntry.h"
 #include "Templates/SlashEntry.h"
 
@@ -62,6 +65,9 @@ public:
         std::function<void(double seconds, std::function<void()> work)> after;
         std::function<std::unique_ptr<ListPanel>()> makePanel;
         std::shared_ptr<Source> source;  // none: the default settings and no rows
+        // Watches the window of the process a menu is open in while it is open, `moved` telling
+        // of each move or change of size (none: only `fieldMoved` tells).
+        std::function<std::unique_ptr<WindowMoves>(pid_t pid, std::function<void()> moved)> watchWindow;
     };
 
     static constexpr std::size_t emojiLimit = 12;
@@ -110,6 +116,10 @@ public:
     void warm();
     // A panel appeared, disappeared or changed size less than 0.3 s ago.
     bool changedRecently() const;
+    // The window of the field the open menu belongs to moved or changed size: the field is read
+    // again and, while it is the same field, the menu placed at its caret anew. One read at a
+    // time; a move told meanwhile reads once more after it.
+    void fieldMoved();
 
     const std::optional<State>& command() const { return command_; }
     const std::optional<State>& emoji() const { return emoji_; }
@@ -161,6 +171,9 @@ private:
     void setEmoji(std::optional<State> state);
     std::optional<Rect> caretFor(const std::shared_ptr<PracticeEditor>& editor,
                                  const std::optional<FieldSnapshot>& field) const;
+    // Watches the window of the open menu's field, or stops watching when no menu is open for one.
+    void watchField();
+    void standAt(const FieldSnapshot& snapshot);
     std::optional<Pick> pick(const std::string& query, int index, const std::string& prefix,
                              const std::optional<std::string>& bundleID);
     std::optional<EmojiPick> emojiPick(const std::string& query, int index, const std::string& prefix) const;
@@ -192,6 +205,11 @@ private:
     std::optional<std::string> emojiKeys_;
     int emojiAttempts_ = 0;
     std::optional<std::vector<SlashEntry>> catalogCache_;
+    std::unique_ptr<WindowMoves> windowMoves_;
+    pid_t watched_ = 0;        // the process whose window `windowMoves_` watches
+    bool placing_ = false;     // a read for `fieldMoved` is under way
+    bool placeAgain_ = false;  // and another move was told meanwhile
+    std::optional<Rect> placedAt_;  // the caret the open panel was last placed at
 };
 
 }  // namespace moxel

@@ -22,12 +22,18 @@ struct FakePanel final : ListPanel {
         ListLook look;
         std::vector<SlashEntry> measured;
         bool visible = false;
+        std::optional<Rect> caret;  // where it was last placed
     };
     explicit FakePanel(std::shared_ptr<Log> log) : log(std::move(log)) {}
-    bool open(const std::vector<SlashEntry>& rows, int index, const ListLook& look, const Rect&,
+    bool open(const std::vector<SlashEntry>& rows, int index, const ListLook& look, const Rect& caret,
               const std::vector<SlashEntry>& measured) override {
         ++log->opens;
         log->rows = rows, log->index = index, log->look = look, log->measured = measured, log->visible = true;
+        log->caret = caret;
+        return true;
+    }
+    bool move(const Rect& caret) override {
+        log->caret = caret;
         return true;
     }
     void update(const std::vector<SlashEntry>& rows, int index, const ListLook& look) override {
@@ -54,17 +60,22 @@ struct FakeField final : FieldPort {
     bool holdReads = false;
     int busy = 0;             // reads answered "busy" before the next one answers
     bool fromScreen = false;  // reads answer that the application draws its own text
+    Rect caret{100, 100, 2, 16};
+    pid_t pid = 7;
+    int reads = 0;
 
     FieldSnapshot snapshot() const {
         FieldSnapshot s;
-        s.pid = 7;
+        s.pid = pid;
         s.bundleID = bundle;
         s.context = TextContext(text, "", "", "");
-        s.caret = Rect{100, 100, 2, 16};
+        s.caret = caret;
+        s.selection = UTF16Range{int64_t(text.size()), 0};
         s.editable = true;
         return s;
     }
     RoadCancel read(std::function<void(FieldRead)> done) override {
+        ++reads;
         if (busy > 0) {
             --busy;
             done(FieldRead::busy("no answer in time"));
@@ -147,14 +158,33 @@ struct Rig {
         Rig& r;
     };
 
+    // The window watch of the process a menu is open in: `moved` tells of a move while it lives.
+    struct Watch final : WindowMoves {
+        explicit Watch(Rig& rig) : r(rig) {}
+        ~Watch() override {
+            r.watching.reset();
+            r.moved = nullptr;
+        }
+        Rig& r;
+    };
+    std::optional<pid_t> watching;
+    std::function<void()> moved;
+
     Rig() {
         int made = 0;
-        menus = std::make_shared<ListMenus>(ListMenus::Dependencies{
+        ListMenus::Dependencies d{
             field, clock, [this](double, std::function<void()> work) { waits.push_back(std::move(work)); },
             [this, made]() mutable -> std::unique_ptr<ListPanel> {
                 return std::make_unique<FakePanel>(made++ == 0 ? slashLog : emojiLog);
             },
-            std::make_shared<Source>(*this)});
+            std::make_shared<Source>(*this)};
+        d.watchWindow = [this](pid_t pid, std::function<void()> told) -> std::unique_ptr<WindowMoves> {
+            EXPECT_FALSE(watching) << "one watch at a time";
+            watching = pid;
+            moved = std::move(told);
+            return std::make_unique<Watch>(*this);
+        };
+        menus = std::make_shared<ListMenus>(std::move(d));
         menus->onRunExternal = [this](const FieldSnapshot&) {
             ++runs;
             return true;
@@ -163,6 +193,8 @@ struct Rig {
         menus->onPick = [this](const std::string& pick, const std::string& trigger) { picks.emplace_back(pick, trigger); };
         menus->warm();
     }
+    // The menus go first: a watch they hold tells the rig when it ends.
+    ~Rig() { menus.reset(); }
     // The user typed `text`; the read shows it and is offered to the menus as the app model does.
     void shows(const std::string& text) {
         field->text = text;
@@ -214,6 +246,78 @@ TEST(ListMenusTest, TheSlashMenuOpensAtTheCaretAndNarrowsKeyByKey) {
 
 // Each key that narrows an open menu leaves a line with the new query and the whole milliseconds
 // since the key; a key that empties the menu leaves none.
+// While a menu is open in another application's field, its window is watched: a move reads the
+// field again and the panel goes to the caret there. A read of another field, or one without a
+// caret, leaves it; moves told while a read is under way read once more after it; closing ends
+// the watch.
+TEST(ListMenusTest, AMenuFollowsTheCaretWhenItsFieldsWindowMoves) {
+    for (const bool emoji : {false, true}) {
+        SCOPED_TRACE(emoji ? "emoji" : "slash");
+        Rig rig;
+        auto& log = emoji ? *rig.emojiLog : *rig.slashLog;
+        rig.shows(emoji ? "Hi ::jo" : "Hi /tr");
+        ASSERT_TRUE(emoji ? rig.menus->emoji().has_value() : rig.menus->command().has_value());
+        ASSERT_EQ(rig.watching, std::optional<pid_t>(7));
+        EXPECT_EQ(log.caret, (Rect{100, 100, 2, 16}));
+
+        rig.field->caret = Rect{340, 260, 2, 16};
+        rig.moved();
+        EXPECT_EQ(log.caret, (Rect{340, 260, 2, 16}));
+        EXPECT_EQ(rig.menus->field()->caret, (Rect{340, 260, 2, 16})) << "the menu's field knows its caret moved";
+
+        // A key typed since it opened: the panel keeps its place beside the mark, as far from it
+        // as the caret moved on screen. A read that finds more typed than the last one it was
+        // offered: at the caret.
+        rig.field->caret = Rect{347, 260, 2, 16};
+        rig.shows(emoji ? "Hi ::joy" : "Hi /tra");
+        rig.field->caret = Rect{447, 300, 2, 16};
+        rig.moved();
+        EXPECT_EQ(log.caret, (Rect{440, 300, 2, 16}));
+        rig.field->text += emoji ? "f" : "n";
+        rig.field->caret = Rect{461, 300, 2, 16};
+        rig.moved();
+        EXPECT_EQ(log.caret, (Rect{461, 300, 2, 16}));
+
+        // Another field in front, or a read without a caret: the panel stays.
+        rig.field->pid = 8;
+        rig.field->caret = Rect{500, 500, 2, 16};
+        rig.moved();
+        rig.field->pid = 7;
+        rig.field->caret = Rect{0, 0, 0, 0};
+        rig.moved();
+        EXPECT_EQ(log.caret, (Rect{461, 300, 2, 16}));
+
+        // Moves told while the read is under way: one more read once it answers.
+        rig.field->holdReads = true;
+        rig.field->caret = Rect{200, 150, 2, 16};
+        const int reads = rig.field->reads;
+        rig.moved();
+        rig.moved();
+        rig.moved();
+        EXPECT_EQ(rig.field->reads, reads + 1);
+        auto first = std::move(rig.field->heldRead);
+        first(FieldRead::ready(rig.field->snapshot()));
+        EXPECT_EQ(rig.field->reads, reads + 2);
+        EXPECT_EQ(log.caret, (Rect{200, 150, 2, 16}));
+        rig.field->holdReads = false;
+        auto second = std::move(rig.field->heldRead);
+        rig.field->caret = Rect{210, 150, 2, 16};
+        second(FieldRead::ready(rig.field->snapshot()));
+        EXPECT_EQ(log.caret, (Rect{210, 150, 2, 16}));
+        EXPECT_EQ(rig.field->reads, reads + 2);
+
+        emoji ? rig.menus->closeEmoji() : rig.menus->close();
+        EXPECT_FALSE(rig.watching) << "a closed menu watches nothing";
+    }
+    // An own editor's menu watches no window.
+    Rig rig;
+    auto editor = std::make_shared<FakeEditor>();
+    editor->type("Hi /tr");
+    rig.menus->presentSlash(editor->content, editor, std::nullopt);
+    ASSERT_TRUE(rig.menus->command());
+    EXPECT_FALSE(rig.watching);
+}
+
 TEST(ListMenusTest, NarrowingSaysItsQueryAndHowLongAfterTheKey) {
     Rig rig;
     rig.settings.emojiTrigger = ":";

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "CaretMenu/CaretMenus.h"
+#include "CaretMenu/ListMenuPanel.h"
+#include "Overlay/SuggestionPanel.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "appmodel/AppModelRoad.h"
 #include "inference/CenterTestFakes.h"
@@ -230,6 +232,34 @@ TEST(CaretMenusInTheRoad, ANoticeThatTheMenusOwnApplicationCameToTheFrontKeepsIt
         ASSERT_TRUE(road.waitFor([&] { return road.rig->shown().find("unch at noon suits me.") != std::string::npos; }))
             << road.rig->shown();
         EXPECT_EQ(road.rig->shown().find("/reply"), std::string::npos) << road.rig->shown();
+    }
+}
+
+// The field's window moves while the menu is open: the menu stays open and its window goes with
+// the caret, by as much as the window moved; Return then completes the name as before.
+TEST(CaretMenusInTheRoad, TheMenuStandsAtTheCaretAgainWhenTheFieldsWindowMoves) {
+    for (const auto kind : {FocusObserver::Event::Kind::windowMoved, FocusObserver::Event::Kind::windowResized}) {
+        SCOPED_TRACE(kind == FocusObserver::Event::Kind::windowMoved ? "moved" : "resized");
+        MenuRoad road;
+        ASSERT_TRUE(road.rig->fakes.focus->deliver);
+        road.rig->show("Hi ");
+        road.typeEach("/rep");
+        ASSERT_TRUE(road.menus().command()) << road.rig->shown();
+        auto* panel = dynamic_cast<ListMenuPanel*>(road.menus().commandPanel());
+        ASSERT_TRUE(panel && panel->visible());
+        const QPoint before = panel->window()->geometry().topLeft();
+
+        auto& laid = road.rig->access->fields["field"];
+        laid.origin = Point{laid.origin.x + 150, laid.origin.y + 90};
+        road.rig->access->set(road.rig->window, AX::frame, Rect{150, 90, 800, 600});
+        road.rig->fakes.focus->deliver(FocusObserver::Event{kind, 42});
+        ASSERT_TRUE(road.waitFor([&] { return panel->window()->geometry().topLeft() != before; }))
+            << "the menu stayed where the window was" << (road.menus().command() ? "" : " (it closed)");
+        EXPECT_EQ(panel->window()->geometry().topLeft(), before + QPoint(150, 90));
+        ASSERT_TRUE(road.menus().command());
+        EXPECT_TRUE(panel->visible());
+        EXPECT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+        ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Hi /reply"; })) << road.rig->shown();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "Screen/TextRecognition.h"
 #include "Shell/Composition/DesktopPermissions.h"
 #include "Screen/WindowCapture.h"
+#include "CaretMenu/WindowMoves.h"
 #include "SelectionMenu/DesktopLeaves.h"
 #include "TemplateStore/CardFill.h"
 #include "TemplateStore/FolderWatch.h"
@@ -76,6 +77,8 @@ void addDesktopServices(AppModelOptions& options) {
     if (!seams.systemEnding) seams.systemEnding = makeSystemEnding();
     if (!seams.desktopLeaves)
         seams.desktopLeaves = [](std::function<void()> changed) { return DesktopLeaves::watch(std::move(changed)); };
+    if (!seams.windowMoves)
+        seams.windowMoves = [](pid_t pid, std::function<void()> moved) { return WindowMoves::watch(pid, std::move(moved)); };
     if (!seams.replacementWaiting) seams.replacementWaiting = [](int pid) { return replacementWaiting(pid); };
     if (!seams.permissions)
         seams.permissions = [preferences = options.preferences, queue = options.mainQueue](KeyboardTap& tap,
