@@ -10,7 +10,6 @@
 #include "Linux/X11WindowOrigin.h"
 
 // X11 after Qt.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace moxel {
@@ -29,49 +28,6 @@ struct QuietX {
     Display* display;
     XErrorHandler previous;
 };
-
-std::optional<Window> activeWindowOf(Display* d) {
-    Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<Window> window;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && count == 1 && format == 32)
-        window = Window(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    if (window && *window == None) window.reset();
-    return window;
-}
-
-// The window of `pid`: the active one when it is the process's, else its first mapped top-level
-// window (or a framed window's client) from the top of the stack.
-std::optional<Window> windowOf(Display* d, pid_t pid) {
-    if (auto active = activeWindowOf(d); active && windowProcess(d, *active) == std::optional<pid_t>(pid)) return active;
-    Window root = DefaultRootWindow(d), rootReturn, parent, *tops = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(d, root, &rootReturn, &parent, &tops, &count)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned int i = count; i-- > 0 && !found;) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(d, tops[i], &a) || a.map_state != IsViewable) continue;
-        if (windowProcess(d, tops[i]) == std::optional<pid_t>(pid)) {
-            found = tops[i];
-            break;
-        }
-        Window* inner = nullptr;
-        unsigned int innerCount = 0;
-        if (XQueryTree(d, tops[i], &rootReturn, &parent, &inner, &innerCount)) {
-            for (unsigned int k = 0; k < innerCount && !found; ++k)
-                if (windowProcess(d, inner[k]) == std::optional<pid_t>(pid)) found = inner[k];
-            if (inner) XFree(inner);
-        }
-    }
-    if (tops) XFree(tops);
-    return found;
-}
 
 // The child of the root that holds `window`: its window manager's frame, or itself.
 Window topOf(Display* d, Window window) {
@@ -160,7 +116,7 @@ std::unique_ptr<WindowMoves> WindowMoves::watch(pid_t pid, std::function<void()>
     std::optional<Window> window;
     {
         QuietX quiet(display);
-        window = windowOf(display, pid);
+        window = processWindow(display, pid);
     }
     if (!window) {
         XCloseDisplay(display);

@@ -89,9 +89,7 @@ std::optional<Rect> windowFrame(pid_t pid) {
     }
     if (!display || pid <= 0) return std::nullopt;
     XErrorHandler previous = XSetErrorHandler(ignoreErrors);
-    std::optional<Window> window = activeWindow(display);
-    if (window && windowProcess(display, *window) != std::optional<pid_t>(pid)) window.reset();
-    if (!window) window = firstWindow(display, pid);
+    std::optional<unsigned long> window = processWindow(display, pid);
     std::optional<Rect> frame;
     if (window) {
         int x = 0, y = 0;
@@ -104,6 +102,14 @@ std::optional<Rect> windowFrame(pid_t pid) {
     XSync(display, False);
     XSetErrorHandler(previous);
     return frame;
+}
+
+std::optional<unsigned long> processWindow(void* display, pid_t pid) {
+    auto* d = static_cast<Display*>(display);
+    std::optional<Window> window = activeWindow(d);
+    if (window && windowProcess(d, *window) != std::optional<pid_t>(pid)) window.reset();
+    if (!window) window = firstWindow(d, pid);
+    return window;
 }
 
 }  // namespace moxel

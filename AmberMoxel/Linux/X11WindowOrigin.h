@@ -17,5 +17,9 @@ std::optional<Rect> windowFrame(pid_t pid);
 
 // The process a window names in its _NET_WM_PID (`display` is a Display*, `window` a Window).
 std::optional<pid_t> windowProcess(void* display, unsigned long window);
+// The window of `pid` the two above read: the active one when it is the process's, else its
+// first mapped top-level window (or a framed window's client) from the top of the stack. The
+// caller quiets the display's errors (a window may go while it is asked about).
+std::optional<unsigned long> processWindow(void* display, pid_t pid);
 
 }  // namespace moxel
