@@ -218,11 +218,13 @@ bool AccessibilityReader::lastReadReached(const std::string& identity) const {
     }
     // The sheet's host tells of the cell editor a while after it took the keys typed into the
     // cell (after the words an accept key typed, on a quiet machine): the editor, or the cell's
-    // panel that holds it, lies under the sheet's parent. Another sheet there is another field.
+    // panel that holds it, lies under the sheet's parent, or is not placed in the tree yet when
+    // it tells (no parent). Another sheet there is another field.
     if (sheetHome.empty() || !platform_) return false;
     auto ancestry = platform_->focusedAncestry(sheetPid, identity);
-    return ancestry && !ancestry->sheet &&
-           std::find(ancestry->ancestors.begin(), ancestry->ancestors.end(), sheetHome) != ancestry->ancestors.end();
+    if (!ancestry || ancestry->sheet) return false;
+    const auto& above = ancestry->ancestors;
+    return above.empty() || std::find(above.begin(), above.end(), sheetHome) != above.end();
 }
 
 bool AccessibilityReader::awaitEditor(pid_t pid, ElementRef& told, double until,

@@ -350,8 +350,8 @@ TEST(ReaderObject, AReadReachesTheFieldAndTheContainersItWentThrough) {
 
 // A focused sheet read from the screen, before its host told of the cell editor it made for the
 // keys typed into the cell: the editor's notice, heard later (after the words an accept key
-// typed), names the editor or the cell's panel beside the sheet, under its parent, and is older
-// than the read; another sheet there, or an object elsewhere, is not.
+// typed), names the editor or the cell's panel beside the sheet, under its parent (or not placed
+// in the tree yet), and is older than the read; another sheet there, or an object elsewhere, is not.
 TEST(ReaderObject, AReadOfAFocusedSheetFromTheScreenReachesTheCellEditorToldOfLater) {
     ReaderFixture x;
     ElementRef document = x.access->element("document"), sheet = x.access->element("sheet");
@@ -366,13 +366,14 @@ TEST(ReaderObject, AReadOfAFocusedSheetFromTheScreenReachesTheCellEditorToldOfLa
     ASSERT_EQ(reasonOf(x.snapshot()), "canvas");
     x.platform->ancestries = {
         {"paragraph", {{"cell panel", "document"}, false}},
+        {"paragraph not placed yet", {{}, false}},
         {"cell panel", {{"document", "window"}, false}},
         {"other sheet", {{"document", "window"}, true}},
         {"elsewhere", {{"box", "window"}, false}},
     };
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"sheet", true}, {"paragraph", true}, {"cell panel", true}, {"other sheet", false}, {"elsewhere", false},
-        {"never told of", false}};
+        {"sheet", true}, {"paragraph", true}, {"paragraph not placed yet", true}, {"cell panel", true},
+        {"other sheet", false}, {"elsewhere", false}, {"never told of", false}};
     for (const auto& [id, reached] : cases)
         EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
 
