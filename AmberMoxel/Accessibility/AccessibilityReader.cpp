@@ -206,9 +206,25 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
 
 bool AccessibilityReader::lastReadReached(const std::string& identity) const {
     if (identity.empty()) return false;
-    std::lock_guard lock(lastFocusMutex_);
-    return identity == lastFocusRead_ ||
-           std::find(lastFocusThrough_.begin(), lastFocusThrough_.end(), identity) != lastFocusThrough_.end();
+    pid_t sheetPid = 0;
+    std::string sheetHome;
+    {
+        std::lock_guard lock(lastFocusMutex_);
+        if (identity == lastFocusRead_ ||
+            std::find(lastFocusThrough_.begin(), lastFocusThrough_.end(), identity) != lastFocusThrough_.end())
+            return true;
+        sheetPid = lastSheetPid_;
+        sheetHome = lastSheetHome_;
+    }
+    // The sheet's host tells of the cell editor a while after it took the keys typed into the
+    // cell (after the words an accept key typed, on a quiet machine): the editor, or the cell's
+    // panel that holds it, lies under the sheet's parent, or is not placed in the tree yet when
+    // it tells (no parent). Another sheet there is another field.
+    if (sheetHome.empty() || !platform_) return false;
+    auto ancestry = platform_->focusedAncestry(sheetPid, identity);
+    if (!ancestry || ancestry->sheet) return false;
+    const auto& above = ancestry->ancestors;
+    return above.empty() || std::find(above.begin(), above.end(), sheetHome) != above.end();
 }
 
 bool AccessibilityReader::awaitEditor(pid_t pid, ElementRef& told, double until,
@@ -279,6 +295,8 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         std::lock_guard lock(lastFocusMutex_);
         lastFocusRead_ = focused.element->identity();
         lastFocusThrough_ = focused.through;
+        lastSheetPid_ = 0;
+        lastSheetHome_.clear();
     }
     if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
     if (focused.cannotComplete) return FieldRead::busy();
@@ -431,6 +449,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
             if (documentRoles().count(role)) {
                 Log::debug("FIELD", "to be read from the screen (" + *reason + "): " + *result.blockedRule() + ": " +
                                         describe(element));
+                noteSheetRead(element, app.pid);
                 return {FieldRead::canvas(canvasHost(element, app, application, frame())), role};
             }
         }
@@ -453,6 +472,23 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
         }
     }
     return {FieldRead::ready(std::move(snapshot)), std::nullopt};
+}
+
+// A focused sheet of cells read from the screen: where its host makes the editor of the cell
+// typed into, for the focus notice of that editor (see lastReadReached).
+void AccessibilityReader::noteSheetRead(const ElementRef& element, pid_t pid) {
+    auto& a = access();
+    const auto states = a.value(element, AX::states);
+    auto* names = valueAs<std::vector<std::string>>(states);
+    if (!names || std::find(names->begin(), names->end(), "manages-descendants") == names->end()) return;
+    if (std::find(names->begin(), names->end(), "focused") == names->end()) return;
+    auto parent = a.value(element, AX::parent);
+    auto* p = valueAs<ElementRef>(parent);
+    if (!p || !*p) return;
+    std::lock_guard lock(lastFocusMutex_);
+    if (lastFocusRead_ != element->identity()) return;
+    lastSheetPid_ = pid;
+    lastSheetHome_ = (*p)->identity();
 }
 
 AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRef& application, pid_t pid) {

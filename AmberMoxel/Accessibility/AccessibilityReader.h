@@ -62,6 +62,14 @@ public:
     // The element of the process that last told it gained focus, if known; the reader checks
     // that it still has focus before it uses it.
     virtual ElementRef lastFocused(pid_t) { return nullptr; }
+    // The objects above a recently focused element of the process (identities, its parent first,
+    // a few levels), as they were when it told of its focus; nothing when not known. `sheet`
+    // tells whether the element itself manages its descendants (a sheet of cells).
+    struct FocusedAncestry {
+        std::vector<std::string> ancestors;
+        bool sheet = false;
+    };
+    virtual std::optional<FocusedAncestry> focusedAncestry(pid_t, const std::string& /*identity*/) { return std::nullopt; }
     // The mouse pointer on screen (top-left coordinates), if known.
     virtual std::optional<Point> pointer() { return std::nullopt; }
     // Gives an element the keyboard focus (the nudge that wakes a document).
@@ -152,7 +160,9 @@ public:
     bool inputMethodActive();
     // Whether the latest field read found the element of this identity focused, or went through
     // it to the element it found (a focused container the field lies in, or an object between
-    // the two): a focus notice naming it is then older than the read. False before any read.
+    // the two), or read a focused sheet from the screen and this is the editor of the cell
+    // typed into (beside the sheet, under its parent): a focus notice naming it is then older
+    // than the read. False before any read.
     bool lastReadReached(const std::string& identity) const;
 
     // Raw access: the host's when it supplies one (on a thread doing a read, stopped once the
@@ -257,6 +267,7 @@ public:
     ElementRef focusedWindowElement(const ElementRef& application);
     // Whether an element takes typing and has text (or does not tell its interfaces).
     bool takesText(const ElementRef& element);
+    void noteSheetRead(const ElementRef& element, pid_t pid);
     // The focused descendant of `container`, or nothing; the objects between the two are added
     // to `through`.
     ElementRef focusedBelow(const ElementRef& container, std::vector<std::string>& through);
@@ -341,6 +352,11 @@ private:
     // (identities); guarded by lastFocusMutex_.
     std::string lastFocusRead_;
     std::vector<std::string> lastFocusThrough_;
+    // When the latest read went to the screen for a focused sheet of cells (its cell editor not
+    // told of yet): the process and the sheet's parent, under which the host makes the editor of
+    // the cell typed into (a panel for the cell, its paragraph inside). Guarded by lastFocusMutex_.
+    pid_t lastSheetPid_ = 0;
+    std::string lastSheetHome_;
 
     // Touched only on the queue.
     std::unique_ptr<AccessibleFieldReader> fieldReader_;

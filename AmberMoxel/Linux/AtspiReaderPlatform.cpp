@@ -199,6 +199,7 @@ void AtspiFocusEvents::arrived(Incoming incoming) {
             if (!why && next.kind == FocusObserver::Event::Kind::focused) {
                 parent = parentIdentity(object);
                 remade = remakes(next.pid, object, parent);
+                noteAncestry(next.pid, next.identity, object, parent);
             }
         }
         if (why) {
@@ -238,6 +239,39 @@ bool stateOf(AtspiAccessible* object, AtspiStateType state, bool& known) {
 }
 
 }  // namespace
+
+// Two levels are kept: a sheet's cell editor is a paragraph in a panel of the cell, beside the
+// sheet under the sheet's parent.
+void AtspiFocusEvents::noteAncestry(pid_t pid, const std::string& identity, AtspiAccessible* object,
+                                    const std::string& parent) {
+    Ancestry entry;
+    entry.pid = pid;
+    entry.identity = identity;
+    bool known = false;
+    entry.ancestry.sheet = stateOf(object, ATSPI_STATE_MANAGES_DESCENDANTS, known);
+    if (!parent.empty()) {
+        entry.ancestry.ancestors.push_back(parent);
+        GError* error = nullptr;
+        if (AtspiAccessible* up = atspi_accessible_get_parent(object, &error)) {
+            std::string grandparent = parentIdentity(up);
+            g_object_unref(up);
+            if (!grandparent.empty()) entry.ancestry.ancestors.push_back(std::move(grandparent));
+        }
+        if (error) g_clear_error(&error);
+    }
+    std::lock_guard lock(mutex_);
+    std::erase_if(ancestries_, [&](const Ancestry& a) { return a.pid == pid && a.identity == identity; });
+    ancestries_.push_back(std::move(entry));
+    while (ancestries_.size() > keptAncestries) ancestries_.pop_front();
+}
+
+std::optional<ReaderPlatform::FocusedAncestry> AtspiFocusEvents::focusedAncestry(pid_t pid,
+                                                                                  const std::string& identity) const {
+    std::lock_guard lock(mutex_);
+    for (auto it = ancestries_.rbegin(); it != ancestries_.rend(); ++it)
+        if (it->pid == pid && it->identity == identity) return it->ancestry;
+    return std::nullopt;
+}
 
 std::string AtspiFocusEvents::parentIdentity(AtspiAccessible* object) {
     GError* error = nullptr;
@@ -725,6 +759,11 @@ std::optional<Point> AtspiReaderPlatform::pointer() {
 
 ElementRef AtspiReaderPlatform::lastFocused(pid_t pid) {
     return events_ ? events_->lastFocusedElement(pid) : nullptr;
+}
+
+std::optional<ReaderPlatform::FocusedAncestry> AtspiReaderPlatform::focusedAncestry(pid_t pid,
+                                                                                     const std::string& identity) {
+    return events_ ? events_->focusedAncestry(pid, identity) : std::nullopt;
 }
 
 uint64_t AtspiReaderPlatform::fieldChanges() { return events_ ? events_->changeCount() : 0; }

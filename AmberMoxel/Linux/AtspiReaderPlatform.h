@@ -36,6 +36,8 @@ public:
 
     // The element of `pid` that last gained focus, if any.
     ElementRef lastFocusedElement(pid_t pid) const;
+    // The objects above a recently focused object of `pid` (see ReaderPlatform::focusedAncestry).
+    std::optional<ReaderPlatform::FocusedAncestry> focusedAncestry(pid_t pid, const std::string& identity) const;
 
     // Called on the AT-SPI thread.
     ElementRef wrapSource(void* source);
@@ -76,7 +78,7 @@ public:
     // on screen, inside a container that is not showing, outside the application's active
     // window), or nothing when it is one. An object with text is not judged by its extent (a
     // field may be laid out after its focus event). What cannot be told in time counts as real.
-    static std::optional<std::string> unreal(void* source);
+    std::optional<std::string> unreal(void* source);
 
 private:
     // The identity of an object's parent ("" when not told).
@@ -84,6 +86,7 @@ private:
     // Whether a focused object is the field focused before made anew in its place: under the
     // same parent, the object before gone, the new one with text.
     bool remakes(pid_t pid, _AtspiAccessible* object, const std::string& parent);
+    void noteAncestry(pid_t pid, const std::string& identity, _AtspiAccessible* object, const std::string& parent);
     void listen();
     void pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element,
               bool container);
@@ -108,6 +111,14 @@ private:
     pid_t focusedPID_ = 0;     // guarded by mutex_
     ElementRef focusedElement_;
     FocusRepeats repeats_;     // guarded by mutex_
+    // The ancestry of the latest focused objects, newest last; guarded by mutex_.
+    struct Ancestry {
+        pid_t pid = 0;
+        std::string identity;
+        ReaderPlatform::FocusedAncestry ancestry;
+    };
+    std::deque<Ancestry> ancestries_;
+    static constexpr std::size_t keptAncestries = 16;
     FocusChurn churn_;         // AT-SPI thread only
     std::vector<Held> held_;   // AT-SPI thread only
     FocusPassage passage_;     // AT-SPI thread only
@@ -148,6 +159,7 @@ public:
     std::set<std::string> installedFamilies() override;
     void focus(const ElementRef& element) override;
     ElementRef lastFocused(pid_t pid) override;
+    std::optional<FocusedAncestry> focusedAncestry(pid_t pid, const std::string& identity) override;
     std::optional<Point> pointer() override;
     // A batch waits at most this long for the AT-SPI thread to take it up (the road's own
     // deadline for a suggestion); once under way it runs to its end.

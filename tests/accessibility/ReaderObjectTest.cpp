@@ -29,6 +29,12 @@ public:
     std::optional<Point> mouse;
     ElementRef lastFocused(pid_t) override { return hint; }
     std::optional<Point> pointer() override { return mouse; }
+    std::map<std::string, FocusedAncestry> ancestries;  // of the focus notices heard, by identity
+    std::optional<FocusedAncestry> focusedAncestry(pid_t, const std::string& identity) override {
+        auto it = ancestries.find(identity);
+        if (it == ancestries.end()) return std::nullopt;
+        return it->second;
+    }
 
     std::optional<RunningApplication> frontApplication() override { return front; }
     bool secureInput() override { return secure; }
@@ -340,6 +346,42 @@ TEST(ReaderObject, AReadReachesTheFieldAndTheContainersItWentThrough) {
         for (int i = 0; i < c.reads; ++i) ASSERT_EQ(reasonOf(x.snapshot()), "ready");
         for (const auto& id : all) EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), c.reached.count(id) > 0) << id;
     }
+}
+
+// A focused sheet read from the screen, before its host told of the cell editor it made for the
+// keys typed into the cell: the editor's notice, heard later (after the words an accept key
+// typed), names the editor or the cell's panel beside the sheet, under its parent (or not placed
+// in the tree yet), and is older than the read; another sheet there, or an object elsewhere, is not.
+TEST(ReaderObject, AReadOfAFocusedSheetFromTheScreenReachesTheCellEditorToldOfLater) {
+    ReaderFixture x;
+    ElementRef document = x.access->element("document"), sheet = x.access->element("sheet");
+    x.access->tree.link(x.window, document);
+    x.access->tree.link(document, sheet);
+    x.access->set(sheet, AX::focused, true);
+    x.access->set(sheet, AX::interfaces, std::vector<std::string>{"Accessible", "Selection", "Table"});
+    x.access->set(sheet, AX::editable, true);
+    x.access->set(sheet, AX::states, std::vector<std::string>{"editable", "focused", "manages-descendants"});
+    x.access->set(x.application, AX::focusedUIElement, sheet);
+    x.platform->hint = nullptr;
+    ASSERT_EQ(reasonOf(x.snapshot()), "canvas");
+    x.platform->ancestries = {
+        {"paragraph", {{"cell panel", "document"}, false}},
+        {"paragraph not placed yet", {{}, false}},
+        {"cell panel", {{"document", "window"}, false}},
+        {"other sheet", {{"document", "window"}, true}},
+        {"elsewhere", {{"box", "window"}, false}},
+    };
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"sheet", true}, {"paragraph", true}, {"paragraph not placed yet", true}, {"cell panel", true},
+        {"other sheet", false}, {"elsewhere", false}, {"never told of", false}};
+    for (const auto& [id, reached] : cases)
+        EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
+
+    // A later read that finds a field elsewhere reaches no editor of the sheet any more.
+    x.access->set(x.application, AX::focusedUIElement, x.field);
+    x.access->set(x.field, AX::focused, true);
+    ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+    EXPECT_FALSE(x.reader->lastReadReached(x.access->element("paragraph")->identity()));
 }
 
 // A focused sheet between edits holds nothing that takes typing: its host makes the cell editor

@@ -53,6 +53,13 @@ protected:
         if (!desk_) {
             auto app = application(name);
             ASSERT_TRUE(app) << "no application " << name;
+            // Keys typed on a loaded machine may be released late: no repeats of their own (a
+            // Return held past the repeat delay by a busy display server typed a hundred line
+            // breaks into the field as the card closed).
+            if (Display* display = XOpenDisplay(nullptr)) {
+                XAutoRepeatOff(display);
+                XCloseDisplay(display);
+            }
             desk_ = std::make_unique<ReachDesk>(*app);
             if (auto problem = desk_->startWith({{"MyTemplates.json", templates()}}))
                 FAIL() << *problem << desk_->diagnostics();
@@ -96,6 +103,10 @@ protected:
         return eventually(
             [&] {
                 if (!desk().focusField(field_)) return false;
+                // A card of an attempt before (it came after the attempt's bound, and the Escape
+                // of the emptying above closes it) is gone first: its window, still on screen,
+                // would pass for the label below and for the card this Tab opens.
+                if (!eventually([&] { return !cardShown(); }, std::chrono::seconds(5))) return false;
                 desk().type(typed);
                 if (desk().textOnce(typed, std::chrono::seconds(3)) != typed) return false;
                 if (!eventually([&] { return nearCaret(false); }, std::chrono::seconds(8))) return false;

@@ -6,6 +6,7 @@
 // Keyboard card takes a suggestion's next word in the Qt host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -200,9 +201,36 @@ TEST_F(SettingsDesktop, AnAcceptKeyRecordedByPressingItTakesTheNextWordInTheQtHo
     ASSERT_TRUE(xdotool("type --delay 60 " + shellWord("Thanks for the")));
     const auto text = [&] { return host.sendJSON("report single").value("text", std::string()); };
     ASSERT_TRUE(eventually([&] { return text() == "Thanks for the"; })) << text();
-    // Once the grey words are shown (the program's log says so), the new key takes the next one.
-    ASSERT_TRUE(eventually([&] { return app->errorTail(400).find("(typed) ended: shown") != std::string::npos; }))
-        << "no suggestion was shown" << diagnostics();
+    // Once the grey words of the whole text are shown, the new key takes the next one. Words
+    // typed earlier had suggestions of their own, shown and dropped while the rest was typed:
+    // the grey line counts once the model was asked about the whole text (the program has
+    // dropped the earlier ones by then).
+    const auto askedAboutAll = [&] {
+        for (OllamaStandIn::Endpoint endpoint : {OllamaStandIn::chat, OllamaStandIn::compatible})
+            for (const auto& body : ollama.bodies(endpoint))
+                if (body.is_object() && body.dump().find("Thanks for the") != std::string::npos) return true;
+        return false;
+    };
+    // The grey line's window at the caret (override-redirect) is cut to its glyphs: its grey
+    // pixels right of the caret are the suggestion's.
+    const auto greyLineShown = [&] {
+        auto j = host.sendJSON("caretrect single");
+        if (!j.is_object()) return false;
+        ScreenRect at{j.value("x", 0), j.value("y", 0), j.value("width", 0), j.value("height", 0)};
+        if (at.height <= 0) return false;
+        for (const ScreenWindow& w : screen.viewableWindows(app->pid())) {
+            if (!w.overrideRedirect || !(w.frame.x <= at.x + 40 && w.frame.maxX() >= at.x && w.frame.y < at.maxY() &&
+                                         w.frame.maxY() > at.y))
+                continue;
+            const int left = std::max(w.frame.x, at.x + 1);
+            if (w.frame.maxX() > left && screen.greyPixels({left, w.frame.y, w.frame.maxX() - left, w.frame.height}) > 8)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually([&] { return askedAboutAll() && greyLineShown(); }))
+        << "no suggestion was shown for the whole text (the model " << (askedAboutAll() ? "was" : "was not")
+        << " asked about it)" << diagnostics();
     ASSERT_TRUE(xdotool("key --delay 60 ctrl+j"));
     EXPECT_TRUE(eventually([&] { return text() == "Thanks for the lovely"; })) << text() << diagnostics();
     host.finish();
