@@ -1,6 +1,7 @@
 #include "AddOns/CapabilityLabel.h"
 
 #include "App/AppModel.h"
+#include "Design/KeyCombo.h"
 #include "ExtensionStore/ExtensionServices.h"
 
 namespace moxel {
@@ -49,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> CapabilityLabel::installed(cons
             const std::string& first = composed.front();
             chips.push_back({"text.bubble",
                              (first == ExtensionPackage::doubleSlash ? std::string("//prompt") : "/" + first + " prompt") +
-                                 ", then " + keys.accept});
+                                 ", then " + KeyCombo::inWords(keys.accept)});
         } else {
             chips.push_back(describe(capability, keys));
         }

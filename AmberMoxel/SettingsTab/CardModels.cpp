@@ -10,6 +10,7 @@
 #include "App/AppModel.h"
 #include "Dialogs/FileChooser.h"
 #include "Dialogs/FileReveal.h"
+#include "Design/KeyCombo.h"
 #include "Design/TabHintKeySizing.h"
 #include "Emoji/EmojiMenu.h"
 #include "ExtensionStore/Consent.h"
@@ -282,12 +283,14 @@ bool KeyboardCardModel::selectionResets() const {
 }
 
 QString KeyboardCardModel::punctuationDetail() const {
-    return QString::fromStdString(model_.wordAccept().label + " takes the next word, then each punctuation mark on its own. " +
-                                  model_.allAccept().label + " still takes everything.");
+    return QString::fromStdString(KeyCombo::inWords(model_.wordAccept().label) +
+                                  " takes the next word, then each punctuation mark on its own. " +
+                                  KeyCombo::inWords(model_.allAccept().label) + " still takes everything.");
 }
 
 QString KeyboardCardModel::emojiDetail() const {
-    return QString::fromStdString("Type " + model_.emojiTrigger() + "wave, then " + model_.wordAccept().label + " to insert it.");
+    return QString::fromStdString("Type " + model_.emojiTrigger() + "wave, then " + KeyCombo::inWords(model_.wordAccept().label) +
+                                  " to insert it.");
 }
 
 QString KeyboardCardModel::skin() const { return QString::fromStdString(model_.emojiSkin()); }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "App/AppModel.h"
+#include "Design/KeyCombo.h"
 #include "Dialogs/FileChooser.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Imports/ImportStop.h"
@@ -780,7 +781,7 @@ QString TemplatesView::welcomeTitle() const {
 }
 
 QString TemplatesView::welcomeText() const {
-    const std::string prefix = model_.templatePrefix(), key = model_.wordAccept().label;
+    const std::string prefix = model_.templatePrefix(), key = KeyCombo::inWords(model_.wordAccept().label);
     if (!writes())
         return QString::fromStdString("Type " + prefix + " and a name anywhere and press " + key +
                                       " to use the templates from your company and the library.");

@@ -968,24 +968,23 @@ TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) 
     rig.show(keyboard);
     ASSERT_TRUE(eventually([&] { return rig.item("word-key-row") != nullptr; }));
     auto& card = rig.card<KeyboardCardModel>("keyboardCard");
-    const QString word = QString::fromStdString(defaultWordAccept().label);
-    const QString all = QString::fromStdString(defaultAllAccept().label);
-    EXPECT_EQ(card.punctuationDetail(), word + " takes the next word, then each punctuation mark on its own. " + all +
-                                            " still takes everything.");
-    EXPECT_EQ(card.emojiDetail(), "Type ::wave, then " + word + " to insert it.");
+    // The keys in words, as a sentence names them.
+    EXPECT_EQ(card.punctuationDetail(), "Tab takes the next word, then each punctuation mark on its own. Ctrl+F still "
+                                        "takes everything.");
+    EXPECT_EQ(card.emojiDetail(), "Type ::wave, then Tab to insert it.");
     QQuickItem* wordRow = rig.item("word-key-row");
     QQuickItem* reset = kittest::Scene::find(wordRow, "reset");
     QQuickItem* button = kittest::Scene::find(wordRow, "key-button");
     ASSERT_TRUE(reset && button);
     EXPECT_FALSE(reset->isVisible());
-    EXPECT_EQ(button->property("label").toString(), word);
+    EXPECT_EQ(button->property("label").toString(), QString::fromStdString(defaultWordAccept().label));
 
     // Another key: its Reset link shows, and puts the default back.
     rig.model->setWordAccept(AcceptKey(36, 0, "\u21A9"));
     settle();
     EXPECT_TRUE(reset->isVisible());
     EXPECT_EQ(button->property("label").toString(), "\u21A9");
-    EXPECT_TRUE(card.punctuationDetail().startsWith("\u21A9 takes the next word"));
+    EXPECT_TRUE(card.punctuationDetail().startsWith("Return takes the next word"));
     // While the slot records, its own Reset hides; a second click stops recording.
     QMetaObject::invokeMethod(button, "clicked");
     settle();

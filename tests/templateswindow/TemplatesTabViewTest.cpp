@@ -251,8 +251,8 @@ TEST(TemplatesTabView, WithNoTemplatesTheWelcomeStandsInPlaceOfTheGrid) {
     EXPECT_TRUE(rig.visible("welcome"));
     EXPECT_FALSE(rig.visible("own-grid"));
     EXPECT_EQ(rig.tab().welcomeText().toStdString(),
-              "Give a text a short name, then type ; and the name anywhere and press " + rig.model->wordAccept().label +
-                  ". Group them in categories such as HR, Engineering or Prompts, or start from a pack in the library.");
+              "Give a text a short name, then type ; and the name anywhere and press Tab. Group them in categories "
+              "such as HR, Engineering or Prompts, or start from a pack in the library.");
     // The welcome leads to a new category: named in the sidebar, Return keeps it and shows it.
     ASSERT_TRUE(rig.click("welcome-new-category"));
     QQuickItem* name = rig.find("category-name");
