@@ -329,29 +329,6 @@ std::shared_ptr<MenusPort> AppModel::makeCaretMenus(const AppModelSeams& options
     return caretMenus_;
 }
 
-namespace {
-
-// The caret of the field in front once it stands still: another application may still be taking
-// the keys that removed the command's text when the first read comes, so reads 0.05 s apart
-// until two agree, five at the most (the last read's caret then).
-void settledCaret(std::shared_ptr<FieldPort> field, PipelineTimers& timers, std::shared_ptr<Clock> clock,
-                  std::weak_ptr<bool> alive, std::optional<Rect> before, int reads,
-                  std::function<void(std::optional<Rect>)> done) {
-    field->read([field, &timers, clock, alive, before, reads, done = std::move(done)](FieldRead read) mutable {
-        auto a = alive.lock();
-        if (!a || !*a) return done(std::nullopt);
-        std::optional<Rect> caret = read.snapshot() ? std::optional<Rect>(read.snapshot()->caret) : std::nullopt;
-        if (!caret || (before && *before == *caret) || reads + 1 >= 5) return done(caret ? caret : before);
-        timers.after(clock, 0.05, [field, &timers, clock, alive, caret, reads, done = std::move(done)]() mutable {
-            auto a = alive.lock();
-            if (!a || !*a) return done(caret);
-            settledCaret(field, timers, clock, alive, caret, reads + 1, std::move(done));
-        });
-    });
-}
-
-}  // namespace
-
 bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret) {
     if (!phrasebookCard_)
         phrasebookCard_ = std::make_unique<PhrasebookCard>(
@@ -367,8 +344,10 @@ bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const R
                 auto* caret = dynamic_cast<EditorCaret*>(editor.get());
                 return done(caret ? caret->caretRect() : std::nullopt);
             }
-            if (!ports_.field || !pipeline_) return done(std::nullopt);
-            settledCaret(ports_.field, pipeline_->timers(), clock_, alive, std::nullopt, 0, std::move(done));
+            if (!ports_.field) return done(std::nullopt);
+            ports_.field->read([done](FieldRead read) {
+                done(read.snapshot() ? std::optional<Rect>(read.snapshot()->caret) : std::nullopt);
+            });
         });
     };
     return phrasebookCard_->show(PhrasebookCard::content(book, on), caret, std::move(settle));

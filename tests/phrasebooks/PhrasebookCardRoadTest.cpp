@@ -44,12 +44,12 @@ struct CardRoad {
         ExtensionStore& store = rig->model->extensions().store();
         EXPECT_TRUE(waitFor([&] { return store.loadedFromDisk() && store.allowedPhrasebooks().size() == 1u; }));
     }
-    // Runs the road, its clocks moving on, until `done` (the store loads on a thread of its own),
-    // for at most 30 s.
+    // Drains the main queue until `done` (the store loads on a thread of its own), for at most 30 s.
     bool waitFor(const std::function<bool()>& done) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < until) {
-            if (rig->run(done, 0.05)) return true;
+            rig->fakes.queue->drain();
+            if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
