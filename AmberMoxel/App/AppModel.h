@@ -761,7 +761,6 @@ private:
     std::shared_ptr<CommandSelection> selectionRuns_;  // runs the actions on selected text
     std::shared_ptr<SelectionMenu> selectionMenu_;
     std::unique_ptr<PhrasebookCard> phrasebookCard_;
-    std::weak_ptr<PracticeEditor> commandEditor_;  // the own editor the last command was run in
     // Hides the phrasebook card: at once, or only once it has been on screen for a moment.
     void hidePhrasebookCard(bool atOnce);
     QTimer wakeTimer_;

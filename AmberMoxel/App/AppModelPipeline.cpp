@@ -23,7 +23,6 @@
 #include "MarkCanvas/NotesList.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
-#include "Extensions/EditorCommands.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
 #include "FillCard/BlankFill.h"
@@ -319,7 +318,9 @@ std::shared_ptr<MenusPort> AppModel::makeCaretMenus(const AppModelSeams& options
     menus->onPick = [this](const std::string& pick, const std::string& trigger) {
         if (templates_) templates_->pick(pick, trigger);
     };
-    menus->onRun = [this](const std::shared_ptr<PracticeEditor>& editor) { return expandSlashCommand(editor); };
+    menus->onRun = [this](const std::shared_ptr<PracticeEditor>& editor) {
+        return lineCommands_ && lineCommands_->expandSlashCommand(editor);
+    };
     menus->onRunExternal = [this](const FieldSnapshot& field) { return pipeline_ && pipeline_->runLine(field); };
     menus->onCompleted = [this] {
         if (pipeline_) pipeline_->readAgain(0.06, "menu");
@@ -333,23 +334,19 @@ bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const R
     if (!phrasebookCard_)
         phrasebookCard_ = std::make_unique<PhrasebookCard>(
             PhrasebookCard::Dependencies{nullptr, clock_, nullptr, announcer_.get()});
-    // The card stands at the caret once the command's text is gone: asked on the next turn, behind
-    // the command's writing, of the own editor it ran in, or of a read of the field in front.
-    auto settle = [this, alive = std::weak_ptr<bool>(alive_)](std::function<void(std::optional<Rect>)> done) {
-        mainQueue_->post([this, alive, done] {
-            auto a = alive.lock();
-            if (!a || !*a) return done(std::nullopt);
-            if (frontmostIsSelf()) {
-                const std::shared_ptr<PracticeEditor> editor = commandEditor_.lock();
-                auto* caret = dynamic_cast<EditorCaret*>(editor.get());
-                return done(caret ? caret->caretRect() : std::nullopt);
-            }
-            if (!ports_.field) return done(std::nullopt);
-            ports_.field->read([done](FieldRead read) {
-                done(read.snapshot() ? std::optional<Rect>(read.snapshot()->caret) : std::nullopt);
+    // In another application's field the card waits for a read made after the command's text is
+    // typed away (asked on the next turn, behind the typing), and stands at the caret it finds.
+    PhrasebookCard::Settle settle;
+    if (!frontmostIsSelf())
+        settle = [this, alive = std::weak_ptr<bool>(alive_)](std::function<void(std::optional<Rect>)> done) {
+            mainQueue_->post([this, alive, done] {
+                auto a = alive.lock();
+                if (!a || !*a || !ports_.field) return done(std::nullopt);
+                ports_.field->read([done](FieldRead read) {
+                    done(read.snapshot() ? std::optional<Rect>(read.snapshot()->caret) : std::nullopt);
+                });
             });
-        });
-    };
+        };
     return phrasebookCard_->show(PhrasebookCard::content(book, on), caret, std::move(settle));
 }
 

@@ -125,7 +125,6 @@ void AppModel::performNoticeAction(NoticeCenter::Action action) {
 }
 
 bool AppModel::expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor) {
-    commandEditor_ = editor;
     return lineCommands_ && lineCommands_->expandSlashCommand(editor);
 }
 

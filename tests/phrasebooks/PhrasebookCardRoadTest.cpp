@@ -12,8 +12,6 @@
 #include "Overlay/SuggestionPanel.h"
 #include "PhraseCard/PhrasebookCard.h"
 #include "appmodel/AppModelRoad.h"
-#include "Extensions/EditorCommands.h"
-#include "Pipeline/PracticeEditor.h"
 #include "kit/KitScene.h"
 #include "library/StoreFixtures.h"
 
@@ -95,42 +93,6 @@ TEST(PhrasebookCardInTheRoad, ALineCommandShowsTheCardWithTheBooksWordsInsteadOf
     const QRect frame = road.card()->window()->geometry();
     EXPECT_EQ(frame.topLeft(), QPoint(158, 222));
     EXPECT_EQ(frame.width(), 360);
-}
-
-// One of the program's own editors, one line of 7-point characters from x 100, its caret on
-// screen where its selection starts.
-struct LineEditor final : PracticeEditor, EditorCaret {
-    QString content;
-    int64_t caret = 0;
-    std::string text() override { return content.toStdString(); }
-    UTF16Range selection() override { return {caret, 0}; }
-    bool composing() override { return false; }
-    bool focused() override { return true; }
-    void showGuess(const std::string&) override {}
-    void insert(const std::string& text, UTF16Range replacing) override {
-        content.replace(int(replacing.location), int(replacing.length), QString::fromStdString(text));
-        caret = replacing.location + QString::fromStdString(text).size();
-    }
-    void select(UTF16Range range) override { caret = range.location; }
-    bool hasWindow() override { return true; }
-    void takeKeyboard() override {}
-    void keyDown(const std::string&, uint16_t, KeyFlags) override {}
-    std::optional<Rect> caretRect() override { return Rect{100 + 7.0 * double(caret), 200, 2, 16}; }
-};
-
-// In one of the program's own editors (the program in front) the card comes up below the editor's
-// caret where the command's text was, not below the command's end.
-TEST(PhrasebookCardInTheRoad, InAnOwnEditorTheCardStandsWhereTheCommandsTextWas) {
-    CardRoad road;
-    road.rig->fakes.front = road.rig->model->desktop().ownPID();
-    auto editor = std::make_shared<LineEditor>();
-    editor->content = "Dear Sam, /book-legal";
-    editor->caret = editor->content.size();
-    ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
-    ASSERT_TRUE(road.waitFor([&] { return road.showing("Stopped using shelf.legal name"); }));
-    EXPECT_EQ(editor->content, "Dear Sam, ");
-    // The caret once the command is gone: (100 + 7 × 10, 200); the card 6 below it, 12 to its left.
-    EXPECT_EQ(road.card()->window()->geometry().topLeft(), QPoint(158, 222));
 }
 
 TEST(PhrasebookCardInTheRoad, FocusChangesAndKeysHideTheCard) {
