@@ -334,20 +334,7 @@ bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const R
     if (!phrasebookCard_)
         phrasebookCard_ = std::make_unique<PhrasebookCard>(
             PhrasebookCard::Dependencies{nullptr, clock_, nullptr, announcer_.get()});
-    // In another application's field the card waits for a read made after the command's text is
-    // typed away (asked on the next turn, behind the typing), and stands at the caret it finds.
-    PhrasebookCard::Settle settle;
-    if (!frontmostIsSelf())
-        settle = [this, alive = std::weak_ptr<bool>(alive_)](std::function<void(std::optional<Rect>)> done) {
-            mainQueue_->post([this, alive, done] {
-                auto a = alive.lock();
-                if (!a || !*a || !ports_.field) return done(std::nullopt);
-                ports_.field->read([done](FieldRead read) {
-                    done(read.snapshot() ? std::optional<Rect>(read.snapshot()->caret) : std::nullopt);
-                });
-            });
-        };
-    return phrasebookCard_->show(PhrasebookCard::content(book, on), caret, std::move(settle));
+    return phrasebookCard_->show(PhrasebookCard::content(book, on), caret);
 }
 
 void AppModel::hidePhrasebookCard(bool atOnce) {

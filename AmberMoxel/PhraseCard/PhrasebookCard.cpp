@@ -46,26 +46,11 @@ PhrasebookCard::Content PhrasebookCard::content(const ExtensionPackage& book, bo
         book, on, [&metrics](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); });
 }
 
-bool PhrasebookCard::show(const Content& content, const Rect& caret, Settle settle) {
+bool PhrasebookCard::show(const Content& content, const Rect& caret) {
     if (!PhrasebookCardContent::usable(caret)) return false;
     const int generation = ++generation_;
     if (timeout_) timeout_->cancel();
-    timeout_.reset();
     content_ = content;
-    shownAt_ = seconds(d_.clock);
-    if (!settle) {
-        present(content, caret, generation);
-        return true;
-    }
-    QPointer<PhrasebookCard> self(this);
-    settle([self, content, caret, generation](std::optional<Rect> settled) {
-        if (!self || self->generation_ != generation || !self->content_) return;
-        self->present(content, settled && PhrasebookCardContent::usable(*settled) ? *settled : caret, generation);
-    });
-    return true;
-}
-
-void PhrasebookCard::present(const Content& content, const Rect& caret, int generation) {
     drawn_ = content;
     emit changed();
 
@@ -82,12 +67,14 @@ void PhrasebookCard::present(const Content& content, const Rect& caret, int gene
     // A fade out under way stops here: the panel stays and fades in again.
     stopFades(*panel_);
     if (!SuggestionPanel::isTestRun()) panel_->appear();
+    shownAt_ = seconds(d_.clock);
 
     QPointer<PhrasebookCard> self(this);
     timeout_ = d_.later->after(content.on ? 4.5 : 2.5, [self, generation] {
         if (self && self->generation_ == generation) self->hide();
     });
     if (d_.announcer) d_.announcer->announce(title());
+    return true;
 }
 
 void PhrasebookCard::hide() {

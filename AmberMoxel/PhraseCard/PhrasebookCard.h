@@ -1,15 +1,12 @@
 #pragma once
 // The card under the caret for a phrasebook switched by a typed command: a caret panel that
-// never takes the focus and lets every click through, placed below the caret (where it stands
-// once the command's text is gone, when the caller can tell) and inside the visible area of the
-// caret's screen, hidden 4.5 s after a phrasebook was switched on (2.5 s
+// never takes the focus and lets every click through, placed below the caret and inside the
+// visible area of the caret's screen, hidden 4.5 s after a phrasebook was switched on (2.5 s
 // after one was switched off), fading in and out. Every show raises the generation, so a timer or
 // a fade of an earlier show hides nothing. Its title is announced. Main thread.
 #include <QObject>
 #include <QStringList>
-#include <functional>
 #include <memory>
-#include <optional>
 
 #include "Geometry/Geometry.h"
 #include "PhraseCard/PhrasebookCardContent.h"
@@ -41,14 +38,8 @@ public:
     explicit PhrasebookCard(Dependencies dependencies, QObject* parent = nullptr);
     ~PhrasebookCard() override;
 
-    // Tells where the caret stands once the work already asked of its field is done (`done` on
-    // the main thread, with nothing when it is not known).
-    using Settle = std::function<void(std::function<void(std::optional<Rect>)> done)>;
-
-    // False, changing nothing, for a caret that cannot be placed against. With `settle` the card
-    // comes up once it answers, at the caret it tells of (the given one when it tells of none
-    // that can be placed against); a hide or another show meanwhile drops it.
-    bool show(const Content& content, const Rect& caret, Settle settle = {});
+    // False, changing nothing, for a caret that cannot be placed against.
+    bool show(const Content& content, const Rect& caret);
     // What the card shows for a phrasebook switched on or off, its words measured in the kit's
     // 12-point font.
     static Content content(const ExtensionPackage& book, bool on);
@@ -71,9 +62,6 @@ signals:
     void changed();
 
 private:
-    // Puts the card shown by the show of `generation` on screen below `caret`.
-    void present(const Content& content, const Rect& caret, int generation);
-
     Dependencies d_;
     std::unique_ptr<SuggestionPanel> panel_;
     std::optional<Content> content_;

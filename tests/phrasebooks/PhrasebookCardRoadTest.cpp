@@ -88,10 +88,9 @@ TEST(PhrasebookCardInTheRoad, ALineCommandShowsTheCardWithTheBooksWordsInsteadOf
     EXPECT_EQ(road.card()->summary(), "Words of shelf.legal. Moxel’s suggestions use its words when they fit.");
     EXPECT_EQ(store.disabled().count("shelf.legal"), 0u);
     EXPECT_FALSE(road.bookNotice());
-    // The caret once the command's text is gone is at (100 + 7 × 10, 200), 16 high: the card 6
-    // below it, 12 to its left (not below the caret where the command was accepted, 77 further right).
+    // The caret after the command is at (100 + 7 × 21, 200), 16 high: the card 6 below it, 12 to its left.
     const QRect frame = road.card()->window()->geometry();
-    EXPECT_EQ(frame.topLeft(), QPoint(158, 222));
+    EXPECT_EQ(frame.topLeft(), QPoint(235, 222));
     EXPECT_EQ(frame.width(), 360);
 }
 

@@ -131,7 +131,7 @@ protected:
 
 TEST_F(PhrasebookCardDesktop, ALineCommandSwitchesThePhrasebookOnWithACardBelowTheCaretThatNeverTakesFocus) {
     const std::string line = "Dear Sam, /book-legal";
-    ScreenRect caret;  // where the caret stands once the command's text is gone
+    ScreenRect caret;  // where the command was accepted
     // The program's key tap, focus watch and phrasebooks may come up after the first keys: type
     // the command and accept it until the command is taken from the field.
     ASSERT_TRUE(eventually(
@@ -142,18 +142,16 @@ TEST_F(PhrasebookCardDesktop, ALineCommandSwitchesThePhrasebookOnWithACardBelowT
             if (!eventually([&] { return text().empty(); }, std::chrono::seconds(3))) return false;
             xdotool("type --delay 60 " + shellWord(line));
             if (!eventually([&] { return text() == line; }, std::chrono::seconds(4))) return false;
-            xdotool("key Tab");
-            if (!eventually([&] { return text() == "Dear Sam, " && card().has_value(); }, std::chrono::seconds(4)))
-                return false;
             caret = rectOf("caretrect");
-            return true;
+            xdotool("key Tab");
+            return eventually([&] { return text() == "Dear Sam, " && card().has_value(); }, std::chrono::seconds(4));
         },
         std::chrono::seconds(90)))
         << "the command was never taken" << diagnostics();
     const std::optional<ScreenWindow> shown = card();
     ASSERT_TRUE(shown) << diagnostics();
 
-    // Just below the caret where the command's text was, a little to its left.
+    // Just below the caret where the command was accepted, a little to its left.
     ASSERT_GT(caret.height, 0);
     EXPECT_NEAR(shown->frame.y, caret.y + caret.height + 6, 4) << diagnostics();
     EXPECT_NEAR(shown->frame.x, caret.x - 12, 4) << diagnostics();
