@@ -1,7 +1,8 @@
 #pragma once
 // The cards of a grid as a list model, so that a view keeps the cards that stay when the list
 // changes (a search narrowed by one more letter) and makes only the new ones. Each row is one
-// card's map (its "id" tells cards apart); its keys are the roles. Main thread only.
+// card's map (its "id" tells cards apart): the whole map is the role "entry", and the keys the
+// Templates tab's cards carry are roles of their own. Main thread only.
 #include <QAbstractListModel>
 #include <QStringList>
 #include <QVariantList>

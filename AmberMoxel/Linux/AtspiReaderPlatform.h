@@ -78,7 +78,7 @@ public:
     // on screen, inside a container that is not showing, outside the application's active
     // window), or nothing when it is one. An object with text is not judged by its extent (a
     // field may be laid out after its focus event). What cannot be told in time counts as real.
-    std::optional<std::string> unreal(void* source);
+    static std::optional<std::string> unreal(void* source);
 
 private:
     // The identity of an object's parent ("" when not told).

@@ -272,14 +272,12 @@ TEST(ExtensionCommandsInTheRoad, APhrasebookCommandSwitchesTheBookAndShowsItsCar
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         road.rig->typeAndAccept(c.typed);
-        // Told in the card at the caret, not in a notice; the card comes once the caret stands
-        // still (the road's clocks move on meanwhile).
+        // Told in the card at the caret, not in a notice.
         auto* card = road.rig->model->phrasebookCard();
-        const auto shows = [&] {
+        ASSERT_TRUE(road.waitFor([&] {
             card = road.rig->model->phrasebookCard();
             return card && card->isShowing() && card->title().toStdString() == c.title;
-        };
-        ASSERT_TRUE(road.waitFor([&] { return road.rig->run(shows, 0.05); })) << (card ? card->title().toStdString() : "no card");
+        })) << (card ? card->title().toStdString() : "no card");
         EXPECT_FALSE(notices.shown() && notices.shown()->symbol == ExtensionOffers::bookSymbol);
         EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == c.shown; })) << road.rig->shown();
         EXPECT_EQ(store.disabled().count("shelf.legal") > 0, c.off);
