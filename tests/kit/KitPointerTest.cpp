@@ -3,7 +3,9 @@
 // click for the field inside.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWindow>
 
 #include "KitScene.h"
@@ -199,6 +201,49 @@ TEST(KitPointer, ATextBoxClickPutsTheCaretAtTheEndOfItsField) {
         EXPECT_EQ(active->objectName(), c.focused) << c.name;
         EXPECT_EQ(active->property("cursorPosition").toInt(), 5) << c.name;
         EXPECT_EQ(active->property("selectedText").toString(), "") << c.name;
+    }
+}
+
+// A help tag under an item at the window's trailing or bottom edge stands whole inside the
+// window: moved in from the edge, or above its item when there is no room under it.
+TEST(KitPointer, AHelpTagAtTheWindowsEdgeStandsWholeInsideIt) {
+    struct Case {
+        const char* name;
+        int x, y;
+        bool above;
+    } cases[] = {
+        {"middle", 50, 100, false},
+        {"trailing edge", 370, 100, false},
+        {"bottom edge", 150, 375, true},
+        {"bottom trailing corner", 370, 375, true},
+    };
+    for (const Case& c : cases) {
+        Scene scene(QByteArray(R"(Item {
+            width: 400; height: 400
+            Item {
+                objectName: "owner"; x: )") + QByteArray::number(c.x) + "; y: " + QByteArray::number(c.y) + R"(; width: 28; height: 16
+                ToolTipText { objectName: "tip"; text: "Choose a model first, then turn suggestions on"; shown: true }
+            }
+        })");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        QQuickItem* tag = nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            kittest::settle(1);
+            tag = scene.item()->findChild<QQuickItem*>("tooltip-tag");
+            if (tag && tag->isVisible()) break;
+            QThread::msleep(20);
+        }
+        ASSERT_TRUE(tag && tag->isVisible()) << c.name;
+        const QRectF shown(tag->x(), tag->y(), tag->width(), tag->height());
+        const QRectF window(0, 0, scene.window->width(), scene.window->height());
+        EXPECT_TRUE(window.contains(shown)) << c.name << ": " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                            << shown.height();
+        QQuickItem* owner = scene.find("owner");
+        ASSERT_TRUE(owner);
+        EXPECT_EQ(shown.bottom() <= owner->y(), c.above) << c.name;
+        EXPECT_EQ(shown.top() >= owner->y() + owner->height(), !c.above) << c.name;
     }
 }
 

@@ -11,6 +11,7 @@ Item {
     anchors.fill: parent
     Rectangle {
         id: tag
+        objectName: "tooltip-tag"
         parent: root.Window.window ? root.Window.window.contentItem : root
         visible: root.shown && root.visible && root.text.length > 0 && delay.done
         width: tipText.implicitWidth + 12
@@ -31,11 +32,13 @@ Item {
         running: root.shown
         onTriggered: { root.place(); done = true }
     }
-    // 6 under the item, where it stands when the tag shows.
+    // 6 under the item, where it stands when the tag shows; kept inside the window (moved in
+    // from its trailing edge, above the item when there is no room under it).
     function place() {
         const at = root.mapToItem(tag.parent, 0, root.height + 6)
-        tag.x = at.x
-        tag.y = at.y
+        const room = tag.parent
+        tag.x = Math.max(4, Math.min(at.x, room.width - tag.width - 4))
+        tag.y = at.y + tag.height > room.height - 4 ? root.mapToItem(room, 0, -tag.height - 6).y : at.y
     }
     onShownChanged: if (!shown) delay.done = false
 }
