@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
 #include "support/SourceTree.h"
+#include "support/SpawnedProgram.h"
 
 namespace moxel::test {
 namespace {
@@ -252,6 +254,36 @@ protected:
         (void)outputOf("import -window root " + shellWord(std::string(folder) + "/" + file + ".png") + " 2>&1");
     }
 
+    // The wizard by Return and clicks, with Ollama on this computer at the stand-in's address,
+    // up to its last step.
+    void throughTheWizardToAccess() {
+        // Welcome: the main window takes the keyboard, Return presses "Get started".
+        auto heading = await("Write ahead of yourself");
+        ASSERT_TRUE(heading) << "the wizard did not open" << diagnostics();
+        ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(heading->rect.x + heading->rect.width / 2) + " " +
+                            std::to_string(heading->rect.y + heading->rect.height / 2)));
+        ASSERT_TRUE(eventually([&] {
+            return xdotool("search --onlyvisible --pid " + std::to_string(app->pid()) + " --name '^Amber Moxel$' windowfocus");
+        })) << "the main window could not take the keyboard" << diagnostics();
+        key("Return");
+        if (!await("Three keys and a semicolon", {}, std::chrono::seconds(10))) press("Get started", "push button");
+        ASSERT_TRUE(await("Three keys and a semicolon")) << diagnostics();
+
+        // Keys, then the model: Ollama on this computer at the stand-in's address.
+        press("Next: Model", "push button");
+        ASSERT_TRUE(await("Get your writing model")) << diagnostics();
+        press("Ollama on this computer");
+        auto address = await("Address");
+        ASSERT_TRUE(address) << diagnostics();
+        click(address->rect);
+        key("ctrl+a BackSpace");
+        type(ollama.base());
+        press("Connect", "push button");
+        press("moxel-writer:1b");
+        press("Next: Access", "push button");
+        ASSERT_TRUE(await("Let it work in your apps")) << diagnostics();
+    }
+
     std::string diagnostics() {
         std::string out = "\nshowing elements:";
         if (app)
@@ -266,31 +298,8 @@ protected:
 };
 
 TEST_F(NewUserDesktop, FromTheWizardToGreyTextInTheScratchpadAndInTryIt) {
-    // Welcome: the main window takes the keyboard, Return presses "Get started".
-    auto heading = await("Write ahead of yourself");
-    ASSERT_TRUE(heading) << "the wizard did not open" << diagnostics();
-    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(heading->rect.x + heading->rect.width / 2) + " " +
-                        std::to_string(heading->rect.y + heading->rect.height / 2)));
-    ASSERT_TRUE(eventually([&] {
-        return xdotool("search --onlyvisible --pid " + std::to_string(app->pid()) + " --name '^Amber Moxel$' windowfocus");
-    })) << "the main window could not take the keyboard" << diagnostics();
-    key("Return");
-    if (!await("Three keys and a semicolon", {}, std::chrono::seconds(10))) press("Get started", "push button");
-    ASSERT_TRUE(await("Three keys and a semicolon")) << diagnostics();
-
-    // Keys, then the model: Ollama on this computer at the stand-in's address.
-    press("Next: Model", "push button");
-    ASSERT_TRUE(await("Get your writing model")) << diagnostics();
-    press("Ollama on this computer");
-    auto address = await("Address");
-    ASSERT_TRUE(address) << diagnostics();
-    click(address->rect);
-    key("ctrl+a BackSpace");
-    type(ollama.base());
-    press("Connect", "push button");
-    press("moxel-writer:1b");
-    press("Next: Access", "push button");
-    ASSERT_TRUE(await("Let it work in your apps")) << diagnostics();
+    throughTheWizardToAccess();
+    if (HasFatalFailure()) return;
 
     // "Open Scratchpad", and the words typed at once land in the scratchpad.
     press("Open Scratchpad", "push button");
@@ -305,6 +314,96 @@ TEST_F(NewUserDesktop, FromTheWizardToGreyTextInTheScratchpadAndInTryIt) {
     ASSERT_TRUE(eventually([&] { return (box = field("Try it")) && box->rect.width > 0; })) << diagnostics();
     click(box->rect);
     suggestionTakenWithTab("Try it", "In the garden we planted ", "In the garden we planted tulips");
+}
+
+// A new user makes a template with a blank in the Templates tab and uses it in a GTK editor at
+// a quick typist's pace: the trigger and Tab open the card at once, the name typed goes into the
+// card, Return types the whole text. Five times in a row, with no miss.
+class NewUserTemplates : public NewUserDesktop {
+protected:
+    void TearDown() override {
+        editor.reset();
+        NewUserDesktop::TearDown();
+    }
+    // The editor's text, over the accessibility bus.
+    std::optional<std::string> editorText() {
+        if (!editor) return std::nullopt;
+        auto j = nlohmann::json::parse(outputOf(std::string(MOXEL_ATSPI_TEXT) + " " + std::to_string(editor->pid()) +
+                                                " '*' --role text 2>/dev/null"),
+                                       nullptr, false);
+        if (!j.is_object() || !j.contains("text")) return std::nullopt;
+        return j.value("text", std::string());
+    }
+    bool editorHolds(const std::string& wanted, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        return eventually([&] { return editorText() == wanted; }, limit);
+    }
+    bool focusEditor() {
+        return eventually([&] {
+            return xdotool("search --onlyvisible --pid " + std::to_string(editor->pid()) + " --class mousepad windowraise windowfocus --sync");
+        }, std::chrono::seconds(20));
+    }
+    std::unique_ptr<SpawnedProgram> editor;
+};
+
+TEST_F(NewUserTemplates, ATemplateMadeInTheTemplatesTabFillsInAGtkEditorFiveTimesInARow) {
+    throughTheWizardToAccess();
+    if (HasFatalFailure()) return;
+    press("Open Scratchpad", "push button");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(await("Scratchpad")) << diagnostics();
+
+    // The Templates tab: a new template, its title, then its text with a blank named "name".
+    press("Templates", "page tab");
+    press("New template", "push button");
+    auto title = await("Title", "text");
+    ASSERT_TRUE(title) << diagnostics();
+    click(title->rect);
+    type("hi");
+    auto text = await("Template text");
+    ASSERT_TRUE(text) << diagnostics();
+    click(text->rect);
+    key("End");
+    type("Hi there, ");
+    press("Blank", "link");
+    ASSERT_TRUE(await("Name", "text")) << "the blank's form did not open" << diagnostics();
+    type("name");
+    press("Done", "push button");
+    ASSERT_TRUE(eventually([&] { return !find("Done", "push button"); }, std::chrono::seconds(10))) << diagnostics();
+    key("End");
+    type(", welcome aboard!");
+    ASSERT_TRUE(await(";hi, hi, Hi there, name, welcome aboard!", "list item", std::chrono::seconds(20)))
+        << "the template was not made as typed" << diagnostics();
+    shoot("template made");
+
+    // The editor, and the template used five times at 150 ms a key.
+    SpawnedProgram::Launch launch;
+    launch.program = "/usr/bin/mousepad";
+    launch.arguments = {"--disable-server"};
+    editor = std::make_unique<SpawnedProgram>(launch);
+    ASSERT_TRUE(editor->started());
+    ASSERT_TRUE(eventually([&] { return editorText().has_value(); }, std::chrono::seconds(30))) << "mousepad showed no text field";
+    const std::string filled = "Hi there, Dana, welcome aboard!";
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(focusEditor()) << "mousepad could not take the keyboard";
+        key("ctrl+a BackSpace");
+        ASSERT_TRUE(editorHolds("")) << editorText().value_or("<unread>");
+        // The trigger and Tab as a quick typist taps them.
+        ASSERT_TRUE(xdotool("key --delay 150 semicolon h i"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool("key Tab"));
+        // The card takes the keys: the editor keeps the trigger, no tab in it; what is typed next
+        // goes to the card (the card's window tells nothing over the accessibility bus).
+        ASSERT_TRUE(editorHolds(";hi", std::chrono::seconds(5)))
+            << "after ;hi and Tab the editor holds \"" << editorText().value_or("<unread>") << "\"" << diagnostics();
+        if (round == 1) shoot("the card in mousepad");
+        type("Dana");
+        key("Return");
+        EXPECT_TRUE(editorHolds(filled))
+            << "the editor holds \"" << editorText().value_or("<unread>") << "\"" << diagnostics();
+        if (HasFailure()) return;
+    }
+    shoot("filled in mousepad");
 }
 
 }  // namespace
