@@ -129,17 +129,22 @@ private:
 
 class NewUserDesktop : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(screen.connected()) << "no X display";
-        ollama.on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
-        ollama.on(OllamaStandIn::chat, continuingChat({" tulips", " and", " roses."}));
-        ollama.on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" tulips", " and", " roses."}));
+    // Ollama on this computer (the stand-in), no settings yet.
+    virtual AppUnderTestSetup programSetup() {
         AppUnderTestSetup setup;
         setup.program = MOXEL_APP_PROGRAM;
         setup.source = AppUnderTestSetup::Source::ollama;
         setup.underTests = true;
         setup.firstRun = true;
         setup.arguments = {};
+        return setup;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(screen.connected()) << "no X display";
+        ollama.on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+        ollama.on(OllamaStandIn::chat, continuingChat({" tulips", " and", " roses."}));
+        ollama.on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply({" tulips", " and", " roses."}));
+        AppUnderTestSetup setup = programSetup();
         // Drawn as on a user's desktop: the scene graph's own renderer, not the software one.
         setup.environment["QT_QUICK_BACKEND"] = std::nullopt;
         app = std::make_unique<AppUnderTest>(setup);
@@ -216,6 +221,14 @@ protected:
     std::string textOf(const std::string& name) {
         auto f = field(name);
         return f ? f->text : std::string("<unread>");
+    }
+
+    // The focused element of the program, as "role name".
+    std::string focused() {
+        auto j = nlohmann::json::parse(outputOf(std::string(MOXEL_ATSPI_FOCUSED) + " " + std::to_string(app->pid()) + " 2>/dev/null"),
+                                       nullptr, false);
+        if (!j.is_object() || !j.contains("role")) return {};
+        return j.value("role", std::string()) + " " + j.value("name", std::string());
     }
 
     // Grey text on screen right of the words typed on the field's first line.
@@ -308,8 +321,30 @@ TEST_F(NewUserDesktop, FromTheWizardToGreyTextInTheScratchpadAndInTryIt) {
     suggestionTakenWithTab("Scratchpad", "In the garden we planted ", "In the garden we planted tulips");
     if (HasFatalFailure()) return;
 
-    // Home's "Try it": a click into it, the same sentence, grey text, Tab.
+    // Home from the keyboard: Tab from the start of the page goes through the tab bar, then the
+    // finder, then "Try it".
     press("Home");
+    ASSERT_TRUE(await("Find", "text")) << diagnostics();
+    std::vector<std::string> walked{focused()};
+    for (int i = 0; i < 40 && walked.back() != "text Try it"; ++i) {
+        const std::string before = walked.back();
+        key("Tab");
+        std::string now;
+        eventually([&] { return (now = focused()) != before && !now.empty(); }, std::chrono::seconds(3));
+        walked.push_back(now);
+    }
+    const auto at = [&](const std::string& name) {
+        const auto found = std::find(walked.begin(), walked.end(), name);
+        return found == walked.end() ? -1 : int(found - walked.begin());
+    };
+    std::string order;
+    for (const std::string& w : walked) order += "\n  " + w;
+    for (const char* tab : {"page tab Home", "page tab Write", "page tab Templates", "page tab Add-ons", "page tab Settings"})
+        EXPECT_GE(at(tab), 0) << tab << " never took the focus; the walk:" << order;
+    EXPECT_GT(at("text Find"), at("page tab Settings")) << "the finder comes after the tab bar; the walk:" << order;
+    EXPECT_GT(at("text Try it"), at("text Find")) << "\"Try it\" comes after the finder; the walk:" << order;
+
+    // Home's "Try it": a click into it, the same sentence, grey text, Tab.
     std::optional<Field> box;
     ASSERT_TRUE(eventually([&] { return (box = field("Try it")) && box->rect.width > 0; })) << diagnostics();
     click(box->rect);
@@ -404,6 +439,60 @@ TEST_F(NewUserTemplates, ATemplateMadeInTheTemplatesTabFillsInAGtkEditorFiveTime
         if (HasFailure()) return;
     }
     shoot("filled in mousepad");
+}
+
+// A new user offline: the built-in model cannot be downloaded, and the wizard says so, whole,
+// where the user is looking: the failure, its reason and "Try Again" inside the window without
+// scrolling.
+class NewUserOffline : public NewUserDesktop {
+protected:
+    AppUnderTestSetup programSetup() override {
+        AppUnderTestSetup setup;
+        setup.program = MOXEL_APP_PROGRAM;
+        setup.source = AppUnderTestSetup::Source::builtIn;
+        setup.modelHost = MOXEL_MODEL_HOST;
+        setup.standInServer = MOXEL_MODEL_SERVER;
+        setup.hostInBuildTree = true;
+        setup.placeModelFiles = false;
+        setup.firstRun = true;
+        setup.arguments = {};
+        return setup;
+    }
+    std::optional<Element> startingWith(const std::string& prefix) {
+        for (Element& e : elements())
+            if (e.name.rfind(prefix, 0) == 0 && e.rect.width > 0) return e;
+        return std::nullopt;
+    }
+};
+
+TEST_F(NewUserOffline, TheBuiltInModelsFailedDownloadIsToldWholeInTheWizard) {
+    auto heading = await("Write ahead of yourself");
+    ASSERT_TRUE(heading) << "the wizard did not open" << diagnostics();
+    press("Get started", "push button");
+    ASSERT_TRUE(await("Three keys and a semicolon")) << diagnostics();
+    press("Next: Model", "push button");
+    ASSERT_TRUE(await("Get your writing model")) << diagnostics();
+    press("Download", "push button");
+    std::optional<Element> failure;
+    ASSERT_TRUE(eventually([&] { return (failure = startingWith("Couldn\u2019t download ")).has_value(); }, std::chrono::seconds(60)))
+        << "no download failure showed" << diagnostics();
+    auto frame = find("Amber Moxel", "frame");
+    ASSERT_TRUE(frame) << diagnostics();
+    auto again = await("Try Again", "push button", std::chrono::seconds(5));
+    ASSERT_TRUE(again) << diagnostics();
+    auto reason = startingWith("The model hub can\u2019t be reached");
+    ASSERT_TRUE(reason) << "the failure gave no reason" << diagnostics();
+    const auto inside = [&](const ScreenRect& r) {
+        return r.x >= frame->rect.x && r.y >= frame->rect.y && r.maxX() <= frame->rect.maxX() && r.maxY() <= frame->rect.maxY();
+    };
+    for (const Element* e : {&*failure, &*again, &*reason})
+        EXPECT_TRUE(inside(e->rect)) << "\"" << e->name << "\" stands outside the window at " << e->rect.x << "," << e->rect.y
+                                     << " " << e->rect.width << "x" << e->rect.height;
+    shoot("offline wizard");
+    // The way on stays open.
+    auto next = find("Next: Access", "push button");
+    ASSERT_TRUE(next) << diagnostics();
+    EXPECT_TRUE(next->enabled);
 }
 
 }  // namespace
