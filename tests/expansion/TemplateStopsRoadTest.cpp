@@ -8,13 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "Accessibility/AccessibilityReader.h"
 #include "FillCard/BlankFill.h"
 #include "FillCard/FillRoad.h"
-#include "Templates/TemplatePack.h"
-#include "appmodel/AppModelRoad.h"
-#include "models/FeedKeys.h"
-#include "templates/TemplateTestSupport.h"
+#include "expansion/TemplateRoad.h"
 
 namespace moxel {
 namespace {
@@ -22,110 +18,25 @@ namespace {
 using moxel::testing::NoModel;
 using moxel::testing::RoadRig;
 
-// The writer's application in front; no keys are posted (a move the field does not take fails).
-struct FrontApp final : KeyboardSystem {
-    bool secureInput() override { return false; }
-    std::optional<pid_t> frontPID() override { return 42; }
-    uint64_t modifierFlags() override { return 0; }
-    bool canPost(const KeyPress&) override { return false; }
-    bool post(const std::vector<KeyPress>&, pid_t) override { return false; }
-};
-
-struct StillClock final : Clock {
-    mutable std::mutex mutex;
-    Instant at{0};
-    Instant now() const override {
-        std::lock_guard lock(mutex);
-        return at;
-    }
-    bool sleepUntil(Instant deadline, std::stop_token) override {
-        std::lock_guard lock(mutex);
-        at = std::max(at, deadline);
-        return true;
-    }
-};
-
-// Selections written into the laid-out field, and written down.
-struct FieldSelections final : SelectionSetter {
-    std::function<void(UTF16Range)> set;
-    std::mutex mutex;
-    std::vector<UTF16Range> selections;
-
-    bool setSelection(const ElementRef&, UTF16Range range) override {
-        {
-            std::lock_guard lock(mutex);
-            selections.push_back(range);
-        }
-        if (set) set(range);
-        return true;
-    }
-    bool selectedTextSettable(const ElementRef&) override { return false; }
-    bool replaceText(const ElementRef&, UTF16Range, const std::string&) override { return false; }
-    void setTimeout(const ElementRef&, double) override {}
-    std::vector<UTF16Range> written() {
-        std::lock_guard lock(mutex);
-        return selections;
-    }
-};
-
-struct StopsRoad {
-    test::TemporaryFolder storage;
-    test::PinnedMoment pinned;
-    std::shared_ptr<NoModel> runtime = std::make_shared<NoModel>();
-    std::shared_ptr<FieldSelections> setter = std::make_shared<FieldSelections>();
-    std::unique_ptr<RoadRig> rig;
-
+// The road with templates of bare stops, worded stops and a mark; the road's clocks move on
+// while it waits.
+struct StopsRoad : moxel::testing::TemplateRoad {
     // `heardOfFront` false: the program saw no application in front at start, as when it starts
     // after the field took the focus (its first notice of the application comes later).
-    explicit StopsRoad(bool heardOfFront = true) {
-        test::writeText(storage.path() / "MyTemplates.json",
-                        TemplatePack::mine({test::makeTemplate("stops", "Dear $1, see you on $2.$0 Bye",
-                                                               "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c61"),
-                                            test::makeTemplate("worded", "Dear ${1:name}, see you on $2.",
-                                                               "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c62"),
-                                            test::makeTemplate("mark", "See you $0soon.",
-                                                               "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c63")},
-                                           std::nullopt)
-                            .encoded());
-        RoadRig::Options options{.builtIn = runtime, .storageRoot = storage.path()};
-        if (!heardOfFront)
-            options.adjustSeams = [](AppModelSeams& seams) {
-                if (auto source = std::dynamic_pointer_cast<moxel::testing::FakeFocusSource>(seams.focusSource))
-                    source->front.reset();
-            };
-        rig = std::make_unique<RoadRig>(std::move(options));
-        setter->set = [this](UTF16Range range) {
-            auto& laid = rig->access->fields["field"];
-            laid.caret = range.location;
-            laid.selected = range.length;
-        };
-        AccessibilityReader::Writers writers;
-        writers.moves = std::make_shared<SelectionMoves>(std::make_shared<FrontApp>(), std::make_shared<StillClock>());
-        writers.setter = setter;
-        rig->model->reader()->setWriters(std::move(writers));
+    explicit StopsRoad(bool heardOfFront = true)
+        : TemplateRoad({test::makeTemplate("stops", "Dear $1, see you on $2.$0 Bye", "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c61"),
+                        test::makeTemplate("worded", "Dear ${1:name}, see you on $2.", "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c62"),
+                        test::makeTemplate("mark", "See you $0soon.", "4a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c63")},
+                       [heardOfFront](RoadRig::Options& options) {
+                           if (!heardOfFront)
+                               options.adjustSeams = [](AppModelSeams& seams) {
+                                   if (auto source = std::dynamic_pointer_cast<moxel::testing::FakeFocusSource>(seams.focusSource))
+                                       source->front.reset();
+                               };
+                       }) {
         EXPECT_TRUE(waitFor([&] { return rig->model->templates().loaded(); }));
     }
-    // Runs the road, its clocks moving on, until `done` or 30 s have passed.
-    bool waitFor(const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            if (rig->run(done, 0.05)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    KeyVerdict press(uint16_t code, const std::string& text, KeyFlags modifiers = 0, const KeyEvent* event = nullptr) {
-        KeyDown key;
-        key.code = code;
-        key.text = text;
-        key.modifiers = modifiers;
-        key.event = event;
-        return rig->model->keyboard().handlers().keyDown(key);
-    }
-    UTF16Range selection() const {
-        const auto& laid = rig->access->fields.at("field");
-        return UTF16Range{laid.caret, laid.selected};
-    }
+    bool waitFor(const std::function<bool()>& done) { return runUntil(done); }
 };
 
 TEST(TemplateStopsRoad, BareStopsAreTypedAndWalkedWithTab) {
