@@ -52,6 +52,8 @@
 #include "reach/ReachDesk.h"
 #include "support/SourceTree.h"
 
+#include "DesktopEach.h"
+
 namespace fs = std::filesystem;
 using namespace moxel::test;
 using namespace moxel::test::reach;
@@ -278,33 +280,8 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* display = std::getenv("DISPLAY");
+    if (auto status = moxel::bench::onADesktopEach(argc, argv, kApplications)) return *status;
     const char* only = std::getenv("MOXEL_REACH_APP");
-    if ((!display || !*display) && !std::getenv("MOXEL_DESKTOP_INNER")) {
-        // One desktop per application, one after another.
-        std::string wrapper = moxel::test::sourceDir() + "/tests/accessibility/run-desktop.sh";
-        std::error_code error;
-        std::string self = fs::read_symlink("/proc/self/exe", error).string();
-        int failed = 0;
-        for (const auto& name : kApplications) {
-            if (only && name != only) continue;
-            pid_t child = ::fork();
-            if (child == 0) {
-                ::setenv("MOXEL_REACH_APP", name.c_str(), 1);
-                ::setenv("MOXEL_DESKTOP_WM", "openbox", 1);
-                std::vector<char*> args{wrapper.data(), self.data()};
-                for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-                args.push_back(nullptr);
-                ::execv(wrapper.c_str(), args.data());
-                std::perror("run-desktop.sh");
-                ::_exit(1);
-            }
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        return failed ? 1 : 0;
-    }
     for (const auto& name : kApplications) {
         if (only && name != only) continue;
         auto app = application(name);
