@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "Linux/FileManagerReveal.h"
+#include "notices/FileManagerStandIn.h"
 #include "notices/NotificationStandIn.h"
 #include "support/QtTestApp.h"
 
@@ -18,39 +19,6 @@ namespace {
 
 using test::PrivateSessionBus;
 using test::pump;
-
-class FileManagerStandIn final : public QDBusVirtualObject {
-public:
-    FileManagerStandIn()
-        : connection_(QDBusConnection::connectToBus(QString::fromStdString(PrivateSessionBus::shared().address()),
-                                                    QStringLiteral("file-manager-stand-in"))) {
-        ready_ = connection_.isConnected() &&
-                 connection_.registerVirtualObject("/org/freedesktop/FileManager1", this, QDBusConnection::SingleNode) &&
-                 connection_.registerService("org.freedesktop.FileManager1");
-    }
-    ~FileManagerStandIn() override {
-        connection_.unregisterService("org.freedesktop.FileManager1");
-        connection_.unregisterObject("/org/freedesktop/FileManager1");
-        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager-stand-in"));
-    }
-    bool ready() const { return ready_; }
-    QString introspect(const QString&) const override {
-        return QStringLiteral(
-            "<interface name=\"org.freedesktop.FileManager1\"><method name=\"ShowItems\">"
-            "<arg type=\"as\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/></method></interface>");
-    }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.interface() != "org.freedesktop.FileManager1" || message.member() != "ShowItems") return false;
-        shown << message.arguments().value(0).toStringList();
-        connection.send(message.createReply());
-        return true;
-    }
-    QStringList shown;
-
-private:
-    QDBusConnection connection_;
-    bool ready_ = false;
-};
 
 // Catches what QDesktopServices would open.
 class OpenedFiles : public QObject {
@@ -69,7 +37,7 @@ TEST(FileReveal, TheFileManagerShowsTheFileElseItsFolderOpens) {
     OpenedFiles opened;
     FileManagerReveal reveal;
     {
-        FileManagerStandIn manager;
+        test::FileManagerStandIn manager;
         ASSERT_TRUE(manager.ready());
         reveal.reveal("/tmp/Exports/Amber Moxel Text Replacements.plist");
         ASSERT_TRUE(pump([&] { return !manager.shown.isEmpty(); }));

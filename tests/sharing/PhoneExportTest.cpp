@@ -27,6 +27,7 @@
 #include "TemplatesWindow/TemplatesView.h"
 #include "appmodel/AppModelFakes.h"
 #include "imports/ImportTestSupport.h"
+#include "notices/FileManagerStandIn.h"
 #include "notices/NotificationStandIn.h"
 #include "support/ImageDifference.h"
 #include "support/QtTestApp.h"
@@ -173,46 +174,12 @@ TEST(PhoneExportModel, SavesTheFileThroughTheChooserAndShowsItInItsFolder) {
     EXPECT_EQ(rig.reveal->revealed, QStringList{path});
 }
 
-// The desktop's file manager on the test's own session bus: records the items ShowItems shows.
-class FileManagerService final : public QDBusVirtualObject {
-public:
-    FileManagerService()
-        : connection_(QDBusConnection::connectToBus(QString::fromStdString(test::PrivateSessionBus::shared().address()),
-                                                    QStringLiteral("file-manager-service"))) {
-        ready_ = connection_.isConnected() &&
-                 connection_.registerVirtualObject("/org/freedesktop/FileManager1", this, QDBusConnection::SingleNode) &&
-                 connection_.registerService("org.freedesktop.FileManager1");
-    }
-    ~FileManagerService() override {
-        connection_.unregisterService("org.freedesktop.FileManager1");
-        connection_.unregisterObject("/org/freedesktop/FileManager1");
-        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager-service"));
-    }
-    bool ready() const { return ready_; }
-    QString introspect(const QString&) const override {
-        return QStringLiteral(
-            "<interface name=\"org.freedesktop.FileManager1\"><method name=\"ShowItems\">"
-            "<arg type=\"as\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/></method></interface>");
-    }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.interface() != "org.freedesktop.FileManager1" || message.member() != "ShowItems") return false;
-        shown << message.arguments().value(0).toStringList();
-        connection.send(message.createReply());
-        return true;
-    }
-    QStringList shown;
-
-private:
-    QDBusConnection connection_;
-    bool ready_ = false;
-};
-
 TEST(PhoneExportModel, ShowInFolderAsksTheDesktopsFileManagerOverDBus) {
     // The bus first: the program's session connection is made on first use, from its address.
     ASSERT_TRUE(test::PrivateSessionBus::shared().ready()) << "no dbus-daemon";
     ShareRig rig(sampleTemplates(), true);
     ASSERT_TRUE(rig.model->templates().loaded());
-    FileManagerService manager;
+    test::FileManagerStandIn manager;
     ASSERT_TRUE(manager.ready());
     PhoneExportModel popover(*rig.model, {}, "en", std::string("GB"));
     const auto path = rig.folder.path() / "Saved Replacements.plist";
