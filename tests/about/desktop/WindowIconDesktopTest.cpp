@@ -15,6 +15,7 @@
 #include "AppIcon/AppIconImage.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
+#include "support/ShownElements.h"
 #include "support/AppUnderTest.h"
 #include "support/QtTestApp.h"
 #include "support/ScreenProbe.h"
@@ -88,25 +89,13 @@ bool eventually(F done, std::chrono::seconds limit = std::chrono::seconds(60)) {
     return true;
 }
 
-struct Element {
-    std::string role, name;
-    test::ScreenRect rect;
-};
+using Element = test::ShownElement;
 
-// The showing, named elements of the program, read over the accessibility bus.
+// The showing, named elements of the program that have a size, read over the accessibility bus.
 std::vector<Element> elements(pid_t pid) {
     std::vector<Element> out;
-    std::istringstream lines(output(std::string(MOXEL_ATSPI_FIND) + " " + std::to_string(pid) + " 2>/dev/null"));
-    for (std::string line; std::getline(lines, line);) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_object()) continue;
-        Element e;
-        e.role = j.value("role", std::string());
-        e.name = j.value("name", std::string());
-        if (auto r = j.find("rect"); r != j.end() && r->is_array() && r->size() == 4)
-            e.rect = {(*r)[0].get<int>(), (*r)[1].get<int>(), (*r)[2].get<int>(), (*r)[3].get<int>()};
+    for (Element& e : test::shownElements(MOXEL_ATSPI_FIND, pid))
         if (e.rect.width > 0 && e.rect.height > 0) out.push_back(std::move(e));
-    }
     return out;
 }
 

@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ShownElements.h"
 #include "support/AppUnderTest.h"
 #include "support/DesktopWaits.h"
 #include "support/OllamaStandIn.h"
@@ -33,11 +34,7 @@
 namespace moxel::test {
 namespace {
 
-struct Element {
-    std::string role, name;
-    bool enabled = false;
-    ScreenRect rect;
-};
+using Element = ShownElement;
 
 std::string outputOf(const std::string& command) {
     std::string out;
@@ -154,22 +151,7 @@ protected:
         if (app) app->stop();
     }
 
-    std::vector<Element> elements() {
-        std::vector<Element> out;
-        std::istringstream lines(outputOf(std::string(MOXEL_ATSPI_FIND) + " " + std::to_string(app->pid()) + " 2>/dev/null"));
-        std::string line;
-        while (std::getline(lines, line)) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_object()) continue;
-            Element e;
-            e.role = j.value("role", std::string());
-            e.name = j.value("name", std::string());
-            e.enabled = j.value("enabled", false);
-            if (auto r = j.find("rect"); r != j.end()) e.rect = rectOf(*r);
-            out.push_back(std::move(e));
-        }
-        return out;
-    }
+    std::vector<Element> elements() { return shownElements(MOXEL_ATSPI_FIND, app->pid()); }
     std::optional<Element> find(const std::string& name, const std::string& role = {}) {
         for (Element& e : elements())
             if (e.name == name && (role.empty() || e.role == role) && e.rect.width > 0) return e;

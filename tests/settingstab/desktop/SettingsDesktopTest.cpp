@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ShownElements.h"
 #include "support/AppUnderTest.h"
 #include "support/ScreenProbe.h"
 #include "support/SpawnedProgram.h"
@@ -41,36 +42,10 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds li
     }
 }
 
-struct Element {
-    std::string role, name;
-    bool enabled = false;
-    ScreenRect rect;
-};
+using Element = test::ShownElement;
 
 // The showing, named elements of the process, read over the accessibility bus.
-std::vector<Element> elements(pid_t pid) {
-    std::vector<Element> out;
-    FILE* pipe = ::popen((std::string(MOXEL_ATSPI_FIND) + " " + std::to_string(pid) + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return out;
-    std::string text;
-    char chunk[4096];
-    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) text.append(chunk, n);
-    ::pclose(pipe);
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_object()) continue;
-        Element e;
-        e.role = j.value("role", std::string());
-        e.name = j.value("name", std::string());
-        e.enabled = j.value("enabled", false);
-        if (auto r = j.find("rect"); r != j.end() && r->is_array() && r->size() == 4)
-            e.rect = {(*r)[0].get<int>(), (*r)[1].get<int>(), (*r)[2].get<int>(), (*r)[3].get<int>()};
-        out.push_back(std::move(e));
-    }
-    return out;
-}
+std::vector<Element> elements(pid_t pid) { return test::shownElements(MOXEL_ATSPI_FIND, pid); }
 
 class SettingsDesktop : public ::testing::Test {
 protected:
