@@ -13,7 +13,6 @@ if(_newuser_desktop AND TARGET ambermoxel AND TARGET moxel-model-host AND X11_FO
     MOXEL_APP_PROGRAM="$<TARGET_FILE:ambermoxel>"
     MOXEL_ATSPI_FIND="${CMAKE_CURRENT_SOURCE_DIR}/firstrun/desktop/atspi_find.py"
     MOXEL_ATSPI_TEXT="${CMAKE_CURRENT_SOURCE_DIR}/write/desktop/atspi_text.py"
-    MOXEL_ATSPI_FOCUSED="${_newuser_dir}/desktop/atspi_focused.py"
     MOXEL_MODEL_HOST="$<TARGET_FILE:moxel-model-host>"
     MOXEL_MODEL_SERVER="$<TARGET_FILE_DIR:moxel-model-host>/llama-server")
   add_dependencies(test_newuser_desktop ambermoxel moxel-model-host)

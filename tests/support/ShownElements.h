@@ -1,7 +1,7 @@
 #pragma once
 // The showing, named elements of a process as the accessibility bus tells them, read by a script
 // that prints one JSON object a line with the role name, name, description, whether enabled and
-// the screen rectangle (tests/firstrun/desktop/atspi_find.py).
+// focused, and the screen rectangle (tests/firstrun/desktop/atspi_find.py).
 #include <sys/types.h>
 
 #include <cstdio>
@@ -18,6 +18,7 @@ namespace moxel::test {
 struct ShownElement {
     std::string role, name, description;
     bool enabled = false;
+    bool focused = false;
     ScreenRect rect;
 };
 
@@ -38,6 +39,7 @@ inline std::vector<ShownElement> shownElements(const std::string& script, pid_t 
         e.name = j.value("name", std::string());
         e.description = j.value("description", std::string());
         e.enabled = j.value("enabled", false);
+        e.focused = j.value("focused", false);
         if (auto r = j.find("rect"); r != j.end() && r->is_array() && r->size() == 4)
             e.rect = {(*r)[0].get<int>(), (*r)[1].get<int>(), (*r)[2].get<int>(), (*r)[3].get<int>()};
         out.push_back(std::move(e));

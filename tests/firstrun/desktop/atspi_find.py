@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Prints, as JSON lines, the showing elements of the application with a process id: role name,
-# name, description, whether enabled, and the screen rectangle. Usage: atspi_find.py <pid>
+# name, description, whether enabled and focused, and the screen rectangle. Usage: atspi_find.py <pid>
 import json
 import sys
 
@@ -24,6 +24,7 @@ def walk(node, out, depth):
                 "name": node.name,
                 "description": node.description or "",
                 "enabled": states.contains(pyatspi.STATE_ENABLED),
+                "focused": states.contains(pyatspi.STATE_FOCUSED),
                 "rect": rect,
             })
         for i in range(node.childCount):

@@ -207,10 +207,9 @@ protected:
 
     // The focused element of the program, as "role name".
     std::string focused() {
-        auto j = nlohmann::json::parse(outputOf(std::string(MOXEL_ATSPI_FOCUSED) + " " + std::to_string(app->pid()) + " 2>/dev/null"),
-                                       nullptr, false);
-        if (!j.is_object() || !j.contains("role")) return {};
-        return j.value("role", std::string()) + " " + j.value("name", std::string());
+        for (const Element& e : elements())
+            if (e.focused) return e.role + " " + e.name;
+        return {};
     }
 
     // Grey text on screen right of the words typed on the field's first line.
