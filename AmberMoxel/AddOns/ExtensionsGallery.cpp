@@ -132,6 +132,7 @@ QVariantMap ExtensionsGallery::tile(AppModel& app, const ExtensionShelf::Item& i
                        {"broken", text(item.broken.value_or(""))},
                        {"learnable", item.local || bool(item.entry)},
                        {"installing", installing.count(item.id) > 0},
+                       {"byOthers", item.byOthers},
                        // One by other people that is not installed asks for their permission first.
                        {"allowFirst", item.byOthers && !item.local && !othersAllowed}};
 }

@@ -90,7 +90,7 @@ public:
     Q_INVOKABLE void dismissBanner(const QString& id);
 
     // A tile's row {id, name, line, summary, symbol, knows, update, local, broken, learnable,
-    // installing, allowFirst}; the Add-ons search shows the same tiles.
+    // installing, byOthers, allowFirst}; the Add-ons search shows the same tiles.
     static QVariantMap tile(AppModel& app, const ExtensionShelf::Item& item);
 
 signals:
