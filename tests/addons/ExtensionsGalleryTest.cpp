@@ -10,7 +10,11 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QPointer>
+#include <arpa/inet.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "AddOns/ExtensionTeaching.h"
 #include "AppState/ExtensionPages.h"
@@ -43,6 +47,8 @@ TEST(ExtensionsGallery, ShelvesChipsAndSearch) {
     ASSERT_TRUE(eventually([&] { return rig.gallery().own().size() == 3; }));
     EXPECT_TRUE(rig.shows("tile-community.date"));
     EXPECT_FALSE(rig.shows("quiet-line"));
+    ASSERT_TRUE(rig.item("chips-gap"));
+    EXPECT_EQ(rig.item("chips-gap")->height(), 20) << "the chips' gap over shown extensions";
     EXPECT_EQ(rig.text("community-line"), "Nothing from the community yet.");
     const QVariantList chips = rig.gallery().chips();
     ASSERT_GE(chips.size(), 3);
@@ -296,6 +302,51 @@ TEST(ExtensionsGallery, TeachFromFileAsksBeforeAScriptByOtherPeopleIsInstalled) 
     rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}});
     ASSERT_TRUE(eventually([&] { return !rig.shows("extensions-gallery"); }));
     EXPECT_FALSE(rig.model->installNotice.has_value());
+}
+
+// The header's Teach from File… says what it does when pointed at and to a screen reader; while
+// the library is still being found, and nothing else shows, the quiet line turns a ring before
+// its sentence, and the chips stand 16 points under the spotlight's place instead of 20.
+TEST(ExtensionsGallery, TeachFromFileSaysWhatItDoesAndFindingTheLibraryTurnsARing) {
+    Rig rig({});
+    openGallery(rig);
+    QQuickItem* teach = rig.item("teach-from-file");
+    ASSERT_TRUE(teach);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(teach);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Teach from File\u2026");
+    EXPECT_EQ(button->text(QAccessible::Description), "Teach Moxel an extension from a file");
+    QQuickItem* help = rig.item("teach-from-file-help");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->property("text").toString(), "Teach Moxel an extension from a file");
+    EXPECT_FALSE(help->property("shown").toBool());
+    QTest::mouseMove(rig.quick, teach->mapToScene(QPointF(teach->width() / 2, teach->height() / 2)).toPoint());
+    ASSERT_TRUE(eventually([&] { return help->property("shown").toBool(); }));
+
+    ASSERT_TRUE(eventually([&] { return rig.model->extensions().catalog().failed() && rig.shows("gallery-refresh"); }));
+    EXPECT_FALSE(rig.shows("quiet-spinner"));
+    ASSERT_TRUE(rig.item("chips-gap"));
+    EXPECT_EQ(rig.item("chips-gap")->height(), 16);
+    // A listener that never answers holds the next reading open until it is closed.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ExtensionRegistry::setBase("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    rig.gallery().refresh();
+    ASSERT_TRUE(eventually([&] { return rig.shows("quiet-spinner"); }));
+    EXPECT_EQ(rig.text("quiet-text"), "Finding the library\u2019s extensions\u2026");
+    EXPECT_FALSE(rig.shows("gallery-refresh"));
+    EXPECT_EQ(rig.item("quiet-line")->property("spacing").toDouble(), 8);
+    ::close(silent);
+    ASSERT_TRUE(eventually([&] { return !rig.model->extensions().catalog().loading() && !rig.shows("quiet-spinner"); }));
+    EXPECT_TRUE(rig.shows("gallery-refresh"));
+    EXPECT_EQ(rig.item("quiet-line")->property("spacing").toDouble(), 10);
 }
 
 // A file of the user's extension folder that could not be loaded has a tile of its own, on the
