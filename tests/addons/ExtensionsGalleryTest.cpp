@@ -21,7 +21,10 @@
 #include "Dialogs/AnsweringFileChooser.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Kit/KitAppearance.h"
+#include "Kit/KitMotion.h"
 #include "addons/AddOnsRig.h"
+#include "addons/SteppedTime.h"
 #include "library/StoreFixtures.h"
 
 namespace moxel {
@@ -302,6 +305,62 @@ TEST(ExtensionsGallery, TeachFromFileAsksBeforeAScriptByOtherPeopleIsInstalled) 
     rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}});
     ASSERT_TRUE(eventually([&] { return !rig.shows("extensions-gallery"); }));
     EXPECT_FALSE(rig.model->installNotice.has_value());
+}
+
+// The install banner over the shelves fades in as a notice comes and, dismissed, fades out still
+// saying what it said, taking no clicks meanwhile; under Reduce Motion it comes and goes at once.
+// A gallery opened with the notice already there shows it at once.
+TEST(ExtensionsGallery, TheBannerFadesInAndOutUnlessMotionIsReduced) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        kittest::useLook(0, reduced);
+        Rig rig({}, [&](AppModelSeams& seams) {
+            seams.askConsent = [](const Consent&, std::function<void(bool)> answer) { answer(true); };
+        });
+        test::TemporaryFolder files;
+        const auto script = files.path() / "mine.js";
+        std::ofstream(script, std::ios::binary) << test::script("me.mine");
+        ExtensionTeaching::of(*rig.model).installFile(script.string());
+        ASSERT_TRUE(eventually([&] { return rig.model->installNotice.has_value(); }));
+        openGallery(rig);
+        ASSERT_TRUE(eventually([&] { return rig.shows("install-banner"); }));
+        QQuickItem* banner = rig.item("install-banner");
+        EXPECT_EQ(banner->opacity(), 1) << "it came with the page";
+        const int half = int(KitMotion().seconds(KitMotion::Appear) * 1000 * KitAppearance::shared().motionPace() / 2);
+        ASSERT_GT(half, 0);
+        test::SteppedTime time;
+
+        QMetaObject::invokeMethod(rig.item("banner-dismiss"), "clicked");
+        kittest::settle(2);
+        EXPECT_FALSE(rig.model->installNotice.has_value());
+        EXPECT_EQ(rig.shows("install-banner"), !reduced);
+        if (!reduced) {
+            EXPECT_EQ(rig.text("banner-title"), "Moxel knows me.mine name now") << "it fades out as it was";
+            EXPECT_FALSE(banner->isEnabled());
+            time.step(half);
+            EXPECT_GT(banner->opacity(), 0);
+            EXPECT_LT(banner->opacity(), 1);
+            EXPECT_TRUE(rig.shows("install-banner"));
+            time.step(half * 4);
+        }
+        EXPECT_FALSE(rig.shows("install-banner"));
+
+        // A new notice: it fades in.
+        rig.model->installNotice = InstallNotice{"me.mine", "me.mine name", true};
+        emit ExtensionTeaching::of(*rig.model).noticeChanged();
+        kittest::settle(2);
+        ASSERT_TRUE(rig.shows("install-banner"));
+        EXPECT_EQ(rig.text("banner-title"), "Moxel learned what\u2019s new in me.mine name");
+        EXPECT_TRUE(banner->isEnabled());
+        if (!reduced) {
+            time.step(half);
+            EXPECT_GT(banner->opacity(), 0);
+            EXPECT_LT(banner->opacity(), 1);
+            time.step(half * 4);
+        }
+        EXPECT_EQ(banner->opacity(), 1);
+    }
+    kittest::useLook(0);
 }
 
 // The header's Teach from File… says what it does when pointed at and to a screen reader; while

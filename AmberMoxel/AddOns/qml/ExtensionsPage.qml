@@ -201,22 +201,13 @@ Flickable {
             Column {
                 width: parent.width
                 spacing: 30
-                // The banner fades in as it comes (at once under Reduce Motion).
-                NumberAnimation {
-                    id: bannerIn
-                    target: banner
-                    property: "opacity"
-                    from: 0
-                    to: 1
-                    duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
-                    easing: Motion.easing(Motion.Appear)
-                }
+                // The banner fades in as it comes and out as its notice ends (at once under
+                // Reduce Motion).
                 InstallBanner {
                     id: banner
                     objectName: "install-banner"
                     width: parent.width
-                    onVisibleChanged: if (visible && !Appearance.reduceMotion) bannerIn.restart()
-                    visible: root.gallery ? (root.gallery.banner.id || "") !== "" : false
+                    shown: root.gallery ? (root.gallery.banner.id || "") !== "" : false
                     notice: root.gallery ? root.gallery.banner : ({})
                     onOpen: id => { if (root.gallery) root.gallery.open(id) }
                     onDismiss: id => { if (root.gallery) root.gallery.dismissBanner(id) }

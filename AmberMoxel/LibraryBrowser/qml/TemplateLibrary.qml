@@ -120,13 +120,12 @@ Item {
                 }
             }
 
-            // The pack just learned, with the phrasebook that goes with it. Closing the page ends
-            // its notice.
+            // The pack just learned, with the phrasebook that goes with it; it fades in as it
+            // comes and out as its notice ends. Closing the page ends its notice.
             InstallBanner {
                 id: banner
                 objectName: "install-banner"
-                readonly property bool shown: page.library ? page.library.banner !== "" : false
-                visible: banner.shown
+                shown: page.library ? page.library.banner !== "" : false
                 width: parent.width
                 notice: banner.shown ? ({"id": page.library.bannerPack, "title": page.library.bannerTitle, "hint": page.library.bannerHint}) : ({})
                 onDismiss: function(id) { if (page.library) page.library.dismissBanner(id) }
@@ -134,7 +133,8 @@ Item {
                     KitOffer {
                         objectName: "kit-offer"
                         kit: typeof kitLinks !== "undefined" ? kitLinks : null
-                        packID: page.library ? page.library.bannerPack : ""
+                        // The pack the banner draws, also while it fades out.
+                        packID: banner.drawn.id || ""
                     }
                 }
             }
