@@ -31,7 +31,8 @@ const char* stateName(AddOns::Card::State state) {
 
 }  // namespace
 
-AddOnsModel::AddOnsModel(AppModel& app, QObject* parent) : QObject(parent), app_(app), models_(new ModelSection(app, this)) {
+AddOnsModel::AddOnsModel(AppModel& app, QObject* parent)
+    : QObject(parent), app_(app), cardList_(new CardList(this)), models_(new ModelSection(app, this)) {
     connect(&app_, &AppModel::routeChanged, this, &AddOnsModel::navigationChanged);
     connect(&app_, &AppModel::tabChanged, this, &AddOnsModel::navigationChanged);
     connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, &AddOnsModel::navigationChanged);
@@ -39,10 +40,11 @@ AddOnsModel::AddOnsModel(AppModel& app, QObject* parent) : QObject(parent), app_
     connect(this, &AddOnsModel::extensionsChanged, this, &AddOnsModel::shownChanged);
     QPointer<AddOnsModel> self(this);
     observer_ = app_.extensions().observe([self] {
-        if (self) emit self->extensionsChanged();
+        if (self) self->restate();
     });
-    connect(&app_, &AppModel::keysChanged, this, &AddOnsModel::extensionsChanged);
-    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, &AddOnsModel::extensionsChanged);
+    connect(&app_, &AppModel::keysChanged, this, &AddOnsModel::restate);
+    connect(&ExtensionTeaching::of(app_), &ExtensionTeaching::installingChanged, this, &AddOnsModel::restate);
+    cardList_->setCards(extensionCards());
     // The search: its results follow every input; a search that starts looks through the library.
     AddOnsFind& find = AddOnsFind::of(app_);
     searching_ = find.searching();
@@ -68,6 +70,11 @@ AddOnsModel::AddOnsModel(AppModel& app, QObject* parent) : QObject(parent), app_
 }
 
 AddOnsModel::~AddOnsModel() { app_.extensions().forget(observer_); }
+
+void AddOnsModel::restate() {
+    cardList_->setCards(extensionCards());
+    emit extensionsChanged();
+}
 
 void AddOnsModel::addSection(Section section) { sections_.push_back(std::move(section)); }
 

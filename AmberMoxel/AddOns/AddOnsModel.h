@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AddOns/AddOnsTexts.h"
+#include "Kit/CardList.h"
 
 namespace moxel {
 
@@ -29,6 +30,9 @@ class AddOnsModel : public QObject {
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY navigationChanged)
     Q_PROPERTY(QVariantList sections READ sections CONSTANT)
     Q_PROPERTY(QVariantList extensionCards READ extensionCards NOTIFY extensionsChanged)
+    // The same cards as a list model (role "entry"), kept in place while their ids stay, so that
+    // the section moves the cards that stay and fades those that come and go.
+    Q_PROPERTY(QObject* extensionCardList READ extensionCardList CONSTANT)
     Q_PROPERTY(QString addedNote READ addedNote NOTIFY extensionsChanged)
     Q_PROPERTY(bool libraryLoading READ libraryLoading NOTIFY extensionsChanged)
     Q_PROPERTY(bool libraryFailed READ libraryFailed NOTIFY extensionsChanged)
@@ -71,6 +75,7 @@ public:
     QVariantList sections() const;
     std::vector<AddOns::Card> cards() const;
     QVariantList extensionCards() const;
+    CardList* extensionCardList() const { return cardList_; }
     QString addedNote() const;
     bool libraryLoading() const;
     bool libraryFailed() const;
@@ -113,7 +118,11 @@ signals:
     void resultsChanged();
 
 private:
+    // The cards made anew, then `extensionsChanged`.
+    void restate();
+
     AppModel& app_;
+    CardList* cardList_;
     std::vector<Section> sections_;
     int observer_ = -1;
     ModelSection* models_;

@@ -3,7 +3,8 @@
 // least one), the gaps `spacing`, each row as tall as its tallest cell and every cell of a row
 // given that height. Row heights are kept for the width they were measured at. Offered no
 // width it asks for three minimum columns. Its children are its cells, in order; hidden ones
-// take no place, nor does a repeater. Main thread, as every item.
+// take no place, nor does a repeater. A repeater whose model moves a row restacks its cells
+// unheard: its cells call `arrange()` when their index changes. Main thread, as every item.
 #include <QQuickItem>
 #include <functional>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     double spacing() const { return measure_.spacing; }
     void setSpacing(double v);
     int columnsNow() const { return columns_; }
+    // Lays the cells out again in their order (after a restacking, which no item hears).
+    Q_INVOKABLE void arrange() { remeasure(); }
 
 signals:
     void layoutChanged();

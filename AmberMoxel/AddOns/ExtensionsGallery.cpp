@@ -38,6 +38,18 @@ std::optional<ExtensionShelf::Filter> filterOf(const QString& key) {
     return std::nullopt;
 }
 
+// Which line stands in the own shelf's place, if any.
+enum class Quiet { none, unreachable, finding, other };
+
+Quiet quietKind(AppModel& app, int ownShown, int othersShown) {
+    auto& store = app.extensions().store();
+    if (ownShown > 0 || (othersShown > 0 && !store.othersTurnedOff())) return Quiet::none;
+    auto& catalog = app.extensions().catalog();
+    if (catalog.failed() && catalog.extensions().empty() && store.installed().empty()) return Quiet::unreachable;
+    if (catalog.loading() && catalog.extensions().empty()) return Quiet::finding;
+    return Quiet::other;
+}
+
 }  // namespace
 
 ExtensionsGallery::ExtensionsGallery(AppModel& app, QObject* parent)
@@ -132,6 +144,7 @@ QVariantMap ExtensionsGallery::tile(AppModel& app, const ExtensionShelf::Item& i
                        {"broken", text(item.broken.value_or(""))},
                        {"learnable", item.local || bool(item.entry)},
                        {"installing", installing.count(item.id) > 0},
+                       {"byOthers", item.byOthers},
                        // One by other people that is not installed asks for their permission first.
                        {"allowFirst", item.byOthers && !item.local && !othersAllowed}};
 }
@@ -176,23 +189,21 @@ void ExtensionsGallery::showTiles() {
 }
 
 QString ExtensionsGallery::quietLine() const {
-    auto& store = app_.extensions().store();
-    const bool ownItems = ownShown_ > 0;
-    if (ownItems || (othersShown_ > 0 && !store.othersTurnedOff())) return {};
-    auto& catalog = app_.extensions().catalog();
-    if (catalog.failed() && catalog.extensions().empty() && store.installed().empty())
+    switch (quietKind(app_, ownShown_, othersShown_)) {
+    case Quiet::none: return {};
+    case Quiet::unreachable:
         return QStringLiteral("Couldn\u2019t reach the library. Check your connection, then choose Refresh.");
-    if (catalog.loading() && catalog.extensions().empty()) return QStringLiteral("Finding the library\u2019s extensions\u2026");
+    case Quiet::finding: return QStringLiteral("Finding the library\u2019s extensions\u2026");
+    case Quiet::other: break;
+    }
     const QString q = query();
     if (!q.isEmpty()) return QStringLiteral("No extension matches \u201C") + q + QStringLiteral("\u201D.");
     return QStringLiteral("Nothing here yet. Choose Teach from File\u2026, or Refresh the library.");
 }
 
-bool ExtensionsGallery::refreshOffered() const {
-    auto& catalog = app_.extensions().catalog();
-    return !quietLine().isEmpty() && catalog.failed() && catalog.extensions().empty() &&
-           app_.extensions().store().installed().empty();
-}
+bool ExtensionsGallery::refreshOffered() const { return quietKind(app_, ownShown_, othersShown_) == Quiet::unreachable; }
+
+bool ExtensionsGallery::quietFinding() const { return quietKind(app_, ownShown_, othersShown_) == Quiet::finding; }
 
 QString ExtensionsGallery::communityLine() const {
     if (othersTurnedOff() || othersShown_ > 0) return {};

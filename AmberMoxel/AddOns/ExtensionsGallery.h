@@ -34,9 +34,11 @@ class ExtensionsGallery : public QObject {
     // The ids of the tiles each shelf shows, in their order: what its keyboard grid walks.
     Q_PROPERTY(QStringList ownIds READ ownIds NOTIFY changed)
     Q_PROPERTY(QStringList othersIds READ othersIds NOTIFY changed)
-    // The line in the own shelf's place ("" none) and whether it offers Refresh.
+    // The line in the own shelf's place ("" none), whether it offers Refresh, and whether it is
+    // the one of a library still being read (a turning ring before it).
     Q_PROPERTY(QString quietLine READ quietLine NOTIFY changed)
     Q_PROPERTY(bool refreshOffered READ refreshOffered NOTIFY changed)
+    Q_PROPERTY(bool quietFinding READ quietFinding NOTIFY changed)
     Q_PROPERTY(QString communityLine READ communityLine NOTIFY changed)
     Q_PROPERTY(bool othersTurnedOff READ othersTurnedOff NOTIFY changed)
     // The install banner over the shelves: {id, title, hint, openable}; empty when none is due.
@@ -69,6 +71,7 @@ public:
     QStringList othersIds() const { return shownIds(true); }
     QString quietLine() const;
     bool refreshOffered() const;
+    bool quietFinding() const;
     QString communityLine() const;
     bool othersTurnedOff() const;
     QString gate() const;
@@ -90,7 +93,7 @@ public:
     Q_INVOKABLE void dismissBanner(const QString& id);
 
     // A tile's row {id, name, line, summary, symbol, knows, update, local, broken, learnable,
-    // installing, allowFirst}; the Add-ons search shows the same tiles.
+    // installing, byOthers, allowFirst}; the Add-ons search shows the same tiles.
     static QVariantMap tile(AppModel& app, const ExtensionShelf::Item& item);
 
 signals:

@@ -272,7 +272,16 @@ QVariantMap TemplateLibraryModel::card(const ExtensionRegistry::Entry& e, bool l
 }
 
 void TemplateLibraryModel::followCards() {
-    cards_.setCards(makeCards());
+    const QVariantList cards = makeCards();
+    QStringList ids;
+    for (const QVariant& card : cards) ids << card.toMap().value("id").toString();
+    if (ids != cards_.ids()) {
+        std::set<std::string> learned;
+        for (const auto& pack : store().packs()) learned.insert(pack.id);
+        if (cardsLearned_ && *cardsLearned_ != learned) emit cardsMoving();
+        cardsLearned_ = std::move(learned);
+    }
+    cards_.setCards(cards);
 }
 
 QVariantList TemplateLibraryModel::makeCards() const {

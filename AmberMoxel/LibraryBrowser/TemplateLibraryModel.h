@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "Kit/CardList.h"
 #include "Library/LibraryShelfView.h"
@@ -106,6 +108,9 @@ public:
 
 signals:
     void changed();
+    // Told just before the cards change after the learned packs did (a pack learned from its
+    // card leaves the grid): the grid moves its cards for that change.
+    void cardsMoving();
 
 private:
     LibraryCatalog& catalog() const;
@@ -125,6 +130,8 @@ private:
 
     LibraryState* state_;
     CardList cards_;
+    // The learned packs when the cards' list last changed (none before the first cards).
+    std::optional<std::set<std::string>> cardsLearned_;
     // The key of the search last asked for.
     std::optional<LibraryKey> asked_;
     std::optional<std::string> opened_;  // the link last opened

@@ -57,13 +57,7 @@ struct Rig {
         kittest::kitApp();
         Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
         ExtensionRegistry::setBase(server.base());
-        if (!listed.empty()) {
-            std::vector<nlohmann::json> packages;
-            for (const auto& id : listed) packages.push_back(test::listed(id, "extensions/library/extensions/" + id + ".js"));
-            const auto document = test::indexDocument("library", "extensions", "2026-10-26", packages);
-            server.serve("/" + ExtensionRegistry::indexPath(Shelf::extensions, Source::library),
-                         {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
-        }
+        if (!listed.empty()) list(listed);
         store->set(PreferenceValue(true), "onboardingComplete");
         store->set(PreferenceValue(std::string("addOns")), "mainTab");
         if (preferences) preferences(*store);
@@ -89,6 +83,14 @@ struct Rig {
         model.reset();
         Platform::setHttp(previousHttp);
         ExtensionRegistry::setBase(previousBase);
+    }
+    // The library's extensions from the next reading on.
+    void list(const std::vector<std::string>& listed) {
+        std::vector<nlohmann::json> packages;
+        for (const auto& id : listed) packages.push_back(test::listed(id, "extensions/library/extensions/" + id + ".js"));
+        const auto document = test::indexDocument("library", "extensions", "2026-10-26", packages);
+        server.serve("/" + ExtensionRegistry::indexPath(Shelf::extensions, Source::library),
+                     {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
     }
     QQuickItem* item(const QString& name) const { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
     bool shows(const QString& name) const {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,10 +26,12 @@
 #include "AddOns/AddOnsModel.h"
 #include "AddOns/ExtensionTeaching.h"
 #include "addons/AddOnsRig.h"
+#include "addons/SteppedTime.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/KitAppearance.h"
+#include "Kit/KitMotion.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
@@ -207,6 +210,99 @@ TEST(AddOnsView, AnAlertTakesItsClicksAndKeysAndReturnClosesIt) {
     kittest::settle(5);
     EXPECT_FALSE(rig.model->errorMessage().has_value()) << "Return left the alert up";
     EXPECT_FALSE(rig.shows("error-alert"));
+}
+
+// The overview's cards move together when the list changes: a card that goes fades out where it
+// stood while those after it glide to their new places, and a card that comes grows and fades in
+// while the others make room; the cards that stay keep their views. Under Reduce Motion every
+// card stands in its place at once and nothing is left behind.
+TEST(AddOnsView, CardsThatComeGoOrMovePlaceAnimateTogether) {
+    kittest::Messages messages;
+    // Strictly between two places on each axis along which they differ.
+    const auto between = [](QPointF at, QPointF from, QPointF to) {
+        const auto inside = [](double v, double a, double b) { return a == b ? v == a : (v > std::min(a, b) && v < std::max(a, b)); };
+        return inside(at.x(), from.x(), to.x()) && inside(at.y(), from.y(), to.y());
+    };
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        kittest::useLook(0, reduced);
+        Rig rig({"community.date", "community.money", "community.timer"});
+        ASSERT_TRUE(eventually([&] { return rig.page().extensionCards().size() == 3 && rig.shows("extensionCards"); }));
+        QQuickItem* grid = rig.item("extensionCards");
+        const auto laidOut = [&] {
+            kittest::settle(2);
+            rig.quick->grabWindow();
+        };
+        // A card's place, and where it is drawn in the grid: its place, shifted while it glides
+        // (to a hundredth of a point).
+        const auto rounded = [](QPointF at) { return QPointF(std::round(at.x() * 100) / 100, std::round(at.y() * 100) / 100); };
+        const auto placeOf = [&](QQuickItem* card) { return rounded(card->position()); };
+        const auto drawnAt = [&](QQuickItem* card) { return rounded(card->mapToItem(grid, QPointF(0, 0))); };
+        laidOut();
+        QPointer<QQuickItem> date = rig.item("card community.date"), money = rig.item("card community.money"),
+                             timer = rig.item("card community.timer");
+        ASSERT_TRUE(date && money && timer);
+        const QPointF first = placeOf(date), second = placeOf(money), third = placeOf(timer);
+        ASSERT_NE(first, second);
+        ASSERT_NE(second, third);
+        const int half = int(KitMotion().seconds(KitMotion::Move) * 1000 * KitAppearance::shared().motionPace() / 2);
+        ASSERT_GT(half, 0);
+        test::SteppedTime time;
+
+        // The library no longer lists the first: it goes, the two after it move up.
+        rig.list({"community.money", "community.timer"});
+        rig.model->extensions().catalog().refresh();
+        ASSERT_TRUE(eventually([&] { return rig.page().extensionCards().size() == 2; }));
+        laidOut();
+        EXPECT_EQ(rig.item("card community.money"), money.data()) << "a card that stays keeps its view";
+        EXPECT_EQ(placeOf(money), first);
+        EXPECT_EQ(placeOf(timer), second);
+        QQuickItem* ghost = rig.item("leaving community.date");
+        EXPECT_EQ(ghost != nullptr, !reduced);
+        if (!reduced && ghost) {
+            EXPECT_EQ(placeOf(ghost), first) << "it fades where it stood";
+            EXPECT_FALSE(ghost->isEnabled()) << "a card that goes takes no clicks";
+            EXPECT_EQ(drawnAt(money), second) << "it glides from where it stood";
+            time.step(half);
+            EXPECT_GT(ghost->opacity(), 0);
+            EXPECT_LT(ghost->opacity(), 1);
+            EXPECT_TRUE(between(drawnAt(money), second, first)) << "on its way";
+            EXPECT_TRUE(between(drawnAt(timer), third, second)) << "on its way";
+            time.step(half * 4);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            kittest::settle(2);
+            EXPECT_EQ(rig.item("leaving community.date"), nullptr) << "gone once faded";
+        }
+        EXPECT_EQ(drawnAt(money), first);
+        EXPECT_EQ(drawnAt(timer), second);
+
+        // Listed again, it comes back first: it grows and fades in, the others make room.
+        rig.list({"community.date", "community.money", "community.timer"});
+        rig.model->extensions().catalog().refresh();
+        ASSERT_TRUE(eventually([&] { return rig.page().extensionCards().size() == 3; }));
+        laidOut();
+        QQuickItem* back = rig.item("card community.date");
+        ASSERT_TRUE(back);
+        EXPECT_EQ(rig.item("card community.money"), money.data());
+        EXPECT_EQ(placeOf(money), second);
+        if (!reduced) {
+            time.step(half);
+            EXPECT_LT(back->opacity(), 1);
+            EXPECT_LT(back->scale(), 1);
+            EXPECT_TRUE(between(drawnAt(money), first, second)) << "on its way";
+            time.step(half * 4);
+        }
+        EXPECT_EQ(back->opacity(), 1);
+        EXPECT_EQ(back->scale(), 1);
+        EXPECT_EQ(drawnAt(back), first);
+        EXPECT_EQ(drawnAt(money), second);
+        EXPECT_EQ(drawnAt(timer), third);
+    }
+    kittest::useLook(0);
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/AddOns/") || m.contains("/Kit/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
 }
 
 TEST(AddOnsView, ItsViewsLoadWithoutAWarningAndPassQmlLint) {

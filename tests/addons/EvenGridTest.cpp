@@ -88,5 +88,41 @@ EvenGrid {
     EXPECT_EQ(scene.item()->implicitHeight(), 126);
 }
 
+// A repeater over a model that moves a row restacks its cells without telling the grid; the
+// cells ask the grid to arrange them again, and it places them in their new order.
+TEST(EvenGrid, CellsThatChangePlaceInTheirModelAreArrangedAgain) {
+    registerAddOnsTypes();
+    kittest::Scene scene(QByteArray(R"(
+import AmberMoxel.AddOns
+EvenGrid {
+    id: grid
+    width: 632
+    minimum: 200
+    spacing: 16
+    property alias cells: cells
+    ListModel { id: cells; ListElement { name: "a" } ListElement { name: "b" } ListElement { name: "c" } }
+    Repeater {
+        model: cells
+        Rectangle {
+            required property string name
+            required property int index
+            objectName: name
+            implicitHeight: 10
+            onIndexChanged: grid.arrange()
+        }
+    }
+}
+)"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    scene.window->grabWindow();
+    auto x = [&](const char* name) { return scene.find(name)->x(); };
+    EXPECT_EQ(std::vector<double>({x("a"), x("b"), x("c")}), std::vector<double>({0, 216, 432}));
+    QObject* cells = scene.item()->property("cells").value<QObject*>();
+    ASSERT_TRUE(cells);
+    QMetaObject::invokeMethod(cells, "move", Q_ARG(int, 2), Q_ARG(int, 0), Q_ARG(int, 1));
+    scene.window->grabWindow();
+    EXPECT_EQ(std::vector<double>({x("c"), x("a"), x("b")}), std::vector<double>({0, 216, 432}));
+}
+
 }  // namespace
 }  // namespace moxel

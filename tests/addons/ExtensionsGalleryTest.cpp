@@ -10,14 +10,21 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QPointer>
+#include <arpa/inet.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "AddOns/ExtensionTeaching.h"
 #include "AppState/ExtensionPages.h"
 #include "Dialogs/AnsweringFileChooser.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Kit/KitAppearance.h"
+#include "Kit/KitMotion.h"
 #include "addons/AddOnsRig.h"
+#include "addons/SteppedTime.h"
 #include "library/StoreFixtures.h"
 
 namespace moxel {
@@ -43,6 +50,8 @@ TEST(ExtensionsGallery, ShelvesChipsAndSearch) {
     ASSERT_TRUE(eventually([&] { return rig.gallery().own().size() == 3; }));
     EXPECT_TRUE(rig.shows("tile-community.date"));
     EXPECT_FALSE(rig.shows("quiet-line"));
+    ASSERT_TRUE(rig.item("chips-gap"));
+    EXPECT_EQ(rig.item("chips-gap")->height(), 20) << "the chips' gap over shown extensions";
     EXPECT_EQ(rig.text("community-line"), "Nothing from the community yet.");
     const QVariantList chips = rig.gallery().chips();
     ASSERT_GE(chips.size(), 3);
@@ -296,6 +305,107 @@ TEST(ExtensionsGallery, TeachFromFileAsksBeforeAScriptByOtherPeopleIsInstalled) 
     rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}});
     ASSERT_TRUE(eventually([&] { return !rig.shows("extensions-gallery"); }));
     EXPECT_FALSE(rig.model->installNotice.has_value());
+}
+
+// The install banner over the shelves fades in as a notice comes and, dismissed, fades out still
+// saying what it said, taking no clicks meanwhile; under Reduce Motion it comes and goes at once.
+// A gallery opened with the notice already there shows it at once.
+TEST(ExtensionsGallery, TheBannerFadesInAndOutUnlessMotionIsReduced) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        kittest::useLook(0, reduced);
+        Rig rig({}, [&](AppModelSeams& seams) {
+            seams.askConsent = [](const Consent&, std::function<void(bool)> answer) { answer(true); };
+        });
+        test::TemporaryFolder files;
+        const auto script = files.path() / "mine.js";
+        std::ofstream(script, std::ios::binary) << test::script("me.mine");
+        ExtensionTeaching::of(*rig.model).installFile(script.string());
+        ASSERT_TRUE(eventually([&] { return rig.model->installNotice.has_value(); }));
+        openGallery(rig);
+        ASSERT_TRUE(eventually([&] { return rig.shows("install-banner"); }));
+        QQuickItem* banner = rig.item("install-banner");
+        EXPECT_EQ(banner->opacity(), 1) << "it came with the page";
+        const int half = int(KitMotion().seconds(KitMotion::Appear) * 1000 * KitAppearance::shared().motionPace() / 2);
+        ASSERT_GT(half, 0);
+        test::SteppedTime time;
+
+        QMetaObject::invokeMethod(rig.item("banner-dismiss"), "clicked");
+        kittest::settle(2);
+        EXPECT_FALSE(rig.model->installNotice.has_value());
+        EXPECT_EQ(rig.shows("install-banner"), !reduced);
+        if (!reduced) {
+            EXPECT_EQ(rig.text("banner-title"), "Moxel knows me.mine name now") << "it fades out as it was";
+            EXPECT_FALSE(banner->isEnabled());
+            time.step(half);
+            EXPECT_GT(banner->opacity(), 0);
+            EXPECT_LT(banner->opacity(), 1);
+            EXPECT_TRUE(rig.shows("install-banner"));
+            time.step(half * 4);
+        }
+        EXPECT_FALSE(rig.shows("install-banner"));
+
+        // A new notice: it fades in.
+        rig.model->installNotice = InstallNotice{"me.mine", "me.mine name", true};
+        emit ExtensionTeaching::of(*rig.model).noticeChanged();
+        kittest::settle(2);
+        ASSERT_TRUE(rig.shows("install-banner"));
+        EXPECT_EQ(rig.text("banner-title"), "Moxel learned what\u2019s new in me.mine name");
+        EXPECT_TRUE(banner->isEnabled());
+        if (!reduced) {
+            time.step(half);
+            EXPECT_GT(banner->opacity(), 0);
+            EXPECT_LT(banner->opacity(), 1);
+            time.step(half * 4);
+        }
+        EXPECT_EQ(banner->opacity(), 1);
+    }
+    kittest::useLook(0);
+}
+
+// The header's Teach from File… says what it does when pointed at and to a screen reader; while
+// the library is still being found, and nothing else shows, the quiet line turns a ring before
+// its sentence, and the chips stand 16 points under the spotlight's place instead of 20.
+TEST(ExtensionsGallery, TeachFromFileSaysWhatItDoesAndFindingTheLibraryTurnsARing) {
+    Rig rig({});
+    openGallery(rig);
+    QQuickItem* teach = rig.item("teach-from-file");
+    ASSERT_TRUE(teach);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(teach);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Teach from File\u2026");
+    EXPECT_EQ(button->text(QAccessible::Description), "Teach Moxel an extension from a file");
+    QQuickItem* help = rig.item("teach-from-file-help");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->property("text").toString(), "Teach Moxel an extension from a file");
+    EXPECT_FALSE(help->property("shown").toBool());
+    QTest::mouseMove(rig.quick, teach->mapToScene(QPointF(teach->width() / 2, teach->height() / 2)).toPoint());
+    ASSERT_TRUE(eventually([&] { return help->property("shown").toBool(); }));
+
+    ASSERT_TRUE(eventually([&] { return rig.model->extensions().catalog().failed() && rig.shows("gallery-refresh"); }));
+    EXPECT_FALSE(rig.shows("quiet-spinner"));
+    ASSERT_TRUE(rig.item("chips-gap"));
+    EXPECT_EQ(rig.item("chips-gap")->height(), 16);
+    // A listener that never answers holds the next reading open until it is closed.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ExtensionRegistry::setBase("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    rig.gallery().refresh();
+    ASSERT_TRUE(eventually([&] { return rig.shows("quiet-spinner"); }));
+    EXPECT_EQ(rig.text("quiet-text"), "Finding the library\u2019s extensions\u2026");
+    EXPECT_FALSE(rig.shows("gallery-refresh"));
+    EXPECT_EQ(rig.item("quiet-line")->property("spacing").toDouble(), 8);
+    ::close(silent);
+    ASSERT_TRUE(eventually([&] { return !rig.model->extensions().catalog().loading() && !rig.shows("quiet-spinner"); }));
+    EXPECT_TRUE(rig.shows("gallery-refresh"));
+    EXPECT_EQ(rig.item("quiet-line")->property("spacing").toDouble(), 10);
 }
 
 // A file of the user's extension folder that could not be loaded has a tile of its own, on the

@@ -2,6 +2,7 @@
 // line with its limit, and the square icon button's colours by variant.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QColor>
 #include <QQuickItem>
 #include <QTest>
@@ -128,6 +129,79 @@ TEST(ShelfTile, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
         clickOn(scene.find("tileName"));
         EXPECT_EQ(scene.item()->property("opened").toInt(), 1) << "the tile's name opens its page";
         EXPECT_EQ(scene.item()->property(c.counted).toInt(), 1);
+    }
+}
+
+// A tile says who made its extension and whether Moxel knows it: Amber Moxel's own carry the
+// mascot's face (with its help) and ", by Amber Moxel" in what a screen reader says; a known
+// extension shows a copper symbol and a green check mark that names it, no badge; every tile's
+// help reads "See how … works", shown on hover but over the face, which shows its own.
+TEST(ShelfTile, ItSaysWhoMadeItAndWhetherMoxelKnowsIt) {
+    kittest::useLook(0);
+    struct Case {
+        const char* item;
+        bool face;
+        const char* spoken;
+        bool checked;
+        bool copper;
+    } cases[] = {
+        {"{name: 'Shout', line: '/shout', learnable: true}", true, "Shout, by Amber Moxel, /shout", false, false},
+        {"{name: 'Shout', line: '/shout', learnable: true, byOthers: true}", false, "Shout, /shout", false, false},
+        {"{name: 'Shout', line: '/shout', knows: true, local: true}", true, "Shout, by Amber Moxel, /shout", true, true},
+        {"{name: 'Shout', line: '/shout', knows: true, local: true, byOthers: true}", false, "Shout, /shout", true, true},
+        // A newer version in the library: the update takes the check mark's place.
+        {"{name: 'Shout', line: '/shout', knows: true, update: true, local: true, learnable: true}", true,
+         "Shout, by Amber Moxel, /shout", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+                                        "ShelfTile { width: 360; property color green: Colours.successText; property color copper: Colours.copper\n"
+                                        "    item: (") + c.item + ") }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        kittest::settle(5);
+        QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(scene.item());
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->text(QAccessible::Name), c.spoken);
+        EXPECT_EQ(tile->text(QAccessible::Description), "See how Shout works");
+        QQuickItem* face = scene.find("tileFace");
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->isVisible(), c.face);
+        EXPECT_EQ(face->property("symbol").toString(), "moxel:face");
+        EXPECT_EQ(face->property("tint").value<QColor>().alpha(), 0) << "the face is not tinted";
+        QQuickItem* check = scene.find("tileKnows");
+        ASSERT_TRUE(check);
+        EXPECT_EQ(check->isVisible(), c.checked);
+        if (c.checked) {
+            EXPECT_EQ(check->property("name").toString(), "checkmark");
+            EXPECT_EQ(check->property("color").value<QColor>(), scene.item()->property("green").value<QColor>());
+            QAccessibleInterface* mark = QAccessible::queryAccessibleInterface(check);
+            ASSERT_TRUE(mark);
+            EXPECT_EQ(mark->text(QAccessible::Name), "Moxel knows Shout");
+        }
+        for (QQuickItem* any : scene.item()->findChildren<QQuickItem*>())
+            EXPECT_NE(any->property("title").toString(), "Knows this") << "a badge where the check mark goes";
+        QQuickItem* symbol = scene.find("tileSymbol");
+        ASSERT_TRUE(symbol);
+        const QColor tint = symbol->property("tint").value<QColor>();
+        if (c.copper) EXPECT_EQ(tint, scene.item()->property("copper").value<QColor>());
+        else EXPECT_EQ(tint.alpha(), 0);
+
+        // The help follows the pointer: the tile's, then the face's over the face.
+        QQuickItem* help = scene.find("tileHelp");
+        QQuickItem* faceHelp = scene.find("tileFaceHelp");
+        ASSERT_TRUE(help && faceHelp);
+        EXPECT_EQ(faceHelp->property("text").toString(), "Made by Amber Moxel");
+        QTest::mouseMove(scene.window.get(), QPoint(40, 37));
+        kittest::settle(5);
+        EXPECT_TRUE(help->property("shown").toBool());
+        EXPECT_EQ(help->property("text").toString(), "See how Shout works");
+        if (c.face) {
+            QTest::mouseMove(scene.window.get(), face->mapToScene(QPointF(8, 8)).toPoint());
+            kittest::settle(5);
+            EXPECT_FALSE(help->property("shown").toBool());
+            EXPECT_TRUE(faceHelp->property("shown").toBool());
+        }
     }
 }
 

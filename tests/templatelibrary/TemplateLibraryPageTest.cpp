@@ -9,9 +9,13 @@
 
 #include <QPointer>
 
+#include <cmath>
 #include <map>
 
+#include "Kit/KitAppearance.h"
+#include "Kit/KitMotion.h"
 #include "LibraryDesk.h"
+#include "addons/SteppedTime.h"
 #include "LibraryBrowser/LibraryTeaching.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
@@ -160,6 +164,83 @@ TEST(TemplateLibraryPage, TeachingAPackFromItsCardLearnsItAndItLeavesTheGrid) {
     EXPECT_FALSE(desk.model->installNotice.has_value());
     desk.openLibrary();
     EXPECT_FALSE(desk.visible("install-banner"));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A pack learned from its card leaves the grid with the move spring: its card fades out where it
+// stood while the cards after it glide to their new places, and the banner for it fades in; a
+// search that narrows the grid afterwards moves nothing. Under Reduce Motion the cards stand in
+// their places and the banner shows at once.
+TEST(TemplateLibraryPage, APackLearnedFromItsCardFadesOutWhileTheOthersMoveUp) {
+    kittest::Messages messages;
+    const auto rounded = [](QPointF at) { return QPointF(std::round(at.x() * 100) / 100, std::round(at.y() * 100) / 100); };
+    const auto between = [](QPointF at, QPointF from, QPointF to) {
+        const auto inside = [](double v, double a, double b) { return a == b ? v == a : (v > std::min(a, b) && v < std::max(a, b)); };
+        return inside(at.x(), from.x(), to.x()) && inside(at.y(), from.y(), to.y());
+    };
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        kittest::useLook(0, reduced);
+        Desk desk(librarytest::numberedShelf(4));
+        desk.openLibrary();
+        ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 4; }));
+        QQuickItem* grid = desk.find("pack-grid");
+        ASSERT_TRUE(grid);
+        const auto laidOut = [&] {
+            kittest::settle(2);
+            desk.quick->grabWindow();
+        };
+        const auto placeOf = [&](QQuickItem* card) { return rounded(card->position()); };
+        const auto drawnAt = [&](QQuickItem* card) { return rounded(card->mapToItem(grid, QPointF(0, 0))); };
+        laidOut();
+        QPointer<QQuickItem> p0 = desk.find("pack-lib.p0"), p1 = desk.find("pack-lib.p1"), p2 = desk.find("pack-lib.p2"),
+                             p3 = desk.find("pack-lib.p3");
+        ASSERT_TRUE(p0 && p1 && p2 && p3);
+        const QPointF first = placeOf(p0), second = placeOf(p1), third = placeOf(p2), fourth = placeOf(p3);
+        const int half = int(KitMotion().seconds(KitMotion::Move) * 1000 * KitAppearance::shared().motionPace() / 2);
+        ASSERT_GT(half, 0);
+        test::SteppedTime time;
+
+        desk.library().teach("lib.p0");
+        ASSERT_TRUE(desk.waitFor([&] { return desk.learned("lib.p0") && desk.cardCount() == 3; }));
+        laidOut();
+        EXPECT_EQ(desk.find("pack-lib.p1"), p1.data()) << "a card that stays keeps its view";
+        EXPECT_EQ(placeOf(p1), first);
+        EXPECT_EQ(placeOf(p3), third);
+        QQuickItem* banner = desk.find("install-banner");
+        ASSERT_TRUE(banner && banner->isVisible());
+        QQuickItem* ghost = desk.find("leaving pack-lib.p0");
+        EXPECT_EQ(ghost != nullptr, !reduced);
+        if (!reduced && ghost) {
+            EXPECT_EQ(placeOf(ghost), first) << "it fades where it stood";
+            EXPECT_FALSE(ghost->isEnabled()) << "a card that leaves takes no clicks";
+            EXPECT_EQ(drawnAt(p1), second) << "it glides from where it stood";
+            time.step(half);
+            EXPECT_GT(ghost->opacity(), 0);
+            EXPECT_LT(ghost->opacity(), 1);
+            EXPECT_TRUE(between(drawnAt(p1), second, first)) << "on its way";
+            EXPECT_TRUE(between(drawnAt(p3), fourth, third)) << "on its way";
+            EXPECT_LT(banner->opacity(), 1) << "the banner fades in";
+            time.step(half * 4);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            kittest::settle(2);
+            EXPECT_EQ(desk.find("leaving pack-lib.p0"), nullptr) << "gone once faded";
+        }
+        EXPECT_EQ(banner->opacity(), 1);
+        EXPECT_EQ(drawnAt(p1), first);
+        EXPECT_EQ(drawnAt(p2), second);
+        EXPECT_EQ(drawnAt(p3), third);
+
+        // A search moves nothing: the card left stands in the first place at once.
+        desk.model->templates().setQuery("lib.p3");
+        ASSERT_TRUE(desk.waitFor([&] { return desk.cardCount() == 1; }));
+        laidOut();
+        EXPECT_EQ(desk.find("pack-lib.p3"), p3.data());
+        EXPECT_EQ(drawnAt(p3), first);
+        EXPECT_EQ(desk.find("leaving pack-lib.p1"), nullptr);
+        desk.model->templates().setQuery("");
+    }
+    kittest::useLook(0);
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

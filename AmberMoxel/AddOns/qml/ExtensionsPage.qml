@@ -1,10 +1,11 @@
 import QtQuick
 import AmberMoxel.Kit
 import AmberMoxel.AddOns
+import "../../LibraryBrowser/qml"
 
 // The Extensions gallery: the header (back to Add-ons, the title, the search, Teach from File…),
 // the spotlight of the extension last pointed at, the filter chips, then Amber Moxel's shelf and the community's, or the quiet line for a
-// library that is loading, unreachable or matched nothing.
+// library that is loading (with its turning ring), unreachable or matched nothing.
 Flickable {
     id: root
     objectName: "extensions-gallery"
@@ -139,7 +140,10 @@ Flickable {
                         symbol: "doc"
                         text: "Teach from File\u2026"
                         anchors.verticalCenter: parent.verticalCenter
+                        Accessible.description: teachHelp.text
                         onClicked: if (root.gallery) root.gallery.teachFromFile()
+                        HoverHandler { id: teachHover }
+                        ToolTipText { id: teachHelp; objectName: "teach-from-file-help"; shown: teachHover.hovered; text: "Teach Moxel an extension from a file" }
                     }
                 }
             }
@@ -162,7 +166,8 @@ Flickable {
             }
         }
 
-        Item { width: 1; height: 20 }
+        // 20 over the chips while extensions show, 16 when none does.
+        Item { objectName: "chips-gap"; width: 1; height: root.gallery && root.gallery.ownCount + root.gallery.othersCount > 0 ? 20 : 16 }
         Reveal {
             order: 2
             width: parent.width
@@ -196,22 +201,13 @@ Flickable {
             Column {
                 width: parent.width
                 spacing: 30
-                // The banner fades in as it comes (at once under Reduce Motion).
-                NumberAnimation {
-                    id: bannerIn
-                    target: banner
-                    property: "opacity"
-                    from: 0
-                    to: 1
-                    duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
-                    easing: Motion.easing(Motion.Appear)
-                }
+                // The banner fades in as it comes and out as its notice ends (at once under
+                // Reduce Motion).
                 InstallBanner {
                     id: banner
                     objectName: "install-banner"
                     width: parent.width
-                    onVisibleChanged: if (visible && !Appearance.reduceMotion) bannerIn.restart()
-                    visible: root.gallery ? (root.gallery.banner.id || "") !== "" : false
+                    shown: root.gallery ? (root.gallery.banner.id || "") !== "" : false
                     notice: root.gallery ? root.gallery.banner : ({})
                     onOpen: id => { if (root.gallery) root.gallery.open(id) }
                     onDismiss: id => { if (root.gallery) root.gallery.dismissBanner(id) }
@@ -232,9 +228,16 @@ Flickable {
                 Row {
                     objectName: "quiet-line"
                     visible: root.gallery ? root.gallery.quietLine !== "" : false
-                    spacing: 10
+                    readonly property bool finding: root.gallery ? root.gallery.quietFinding : false
+                    spacing: finding ? 8 : 10
+                    LibrarySpinner {
+                        objectName: "quiet-spinner"
+                        visible: parent.finding
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                     Text {
                         objectName: "quiet-text"
+                        anchors.verticalCenter: parent.verticalCenter
                         text: root.gallery ? root.gallery.quietLine : ""
                         font: Kit.systemFont(13)
                         color: Colours.ink2
@@ -244,6 +247,7 @@ Flickable {
                     }
                     CopperLink {
                         objectName: "gallery-refresh"
+                        anchors.verticalCenter: parent.verticalCenter
                         visible: root.gallery ? root.gallery.refreshOffered : false
                         text: "Refresh"
                         size: 13

@@ -1,11 +1,12 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// One extension of the gallery's shelves on paper: its symbol, name and second line, and what
-// teaching it takes (Knows, Update, Teach, Learning…, or the reason its file cannot run). A click
-// opens its page; the pointer over it puts it in the spotlight. On the gallery's shelves the
-// tile in the spotlight is `lit` (the copper ring), and the keyboard grid's current tile (`card`
-// equal to `focusedCard`) wears the focus ring.
+// One extension of the gallery's shelves on paper: its symbol (copper once Moxel knows it), name
+// and second line with the mascot's face for one made by Amber Moxel, and what teaching it takes
+// (a check mark once Moxel knows it, Update, Teach, Learning…, or the reason its file cannot
+// run). A click opens its page; the pointer over it puts it in the spotlight. On the gallery's
+// shelves the tile in the spotlight is `lit` (the copper ring), and the keyboard grid's current
+// tile (`card` equal to `focusedCard`) wears the focus ring.
 Item {
     id: root
     property var item: ({})
@@ -13,13 +14,16 @@ Item {
     property string card
     property string focusedCard
     readonly property bool keyed: card.length > 0 && focusedCard === card
+    readonly property bool own: item.byOthers !== true
+    readonly property bool knowsIt: item.knows === true && item.update !== true
     signal teach()
     signal allow()
     signal open()
     signal reach()
     implicitHeight: 74
     Accessible.role: Accessible.Button
-    Accessible.name: (item.name || "") + ", " + (item.line || "")
+    Accessible.name: (item.name || "") + (own ? ", by Amber Moxel" : "") + ", " + (item.line || "")
+    Accessible.description: help.text
     Accessible.selected: lit
     Accessible.focusable: card.length > 0
     Accessible.focused: keyed
@@ -35,9 +39,11 @@ Item {
     }
     SelectionRing { objectName: "tileLit"; shown: root.lit; cornerRadius: 14 }
     KeyboardRing { objectName: "ring"; visible: root.keyed; cornerRadius: 14 }
-    HoverHandler { onHoveredChanged: if (hovered) root.reach() }
+    HoverHandler { id: hover; onHoveredChanged: if (hovered) root.reach() }
+    // Over the face the face's own help shows instead.
+    ToolTipText { id: help; objectName: "tileHelp"; shown: hover.hovered && !faceHover.hovered; text: "See how " + (root.item.name || "") + " works" }
     // Its buttons' own taps reach this handler too: those do only what the button says. A tap on
-    // a label of the control (Knows this, Learning…) opens the page like the rest of the tile.
+    // the check mark or Learning… opens the page like the rest of the tile.
     // Decided as the press begins: a button's own click may hide it before the tap ends.
     property bool pressOnButton: false
     function onButton(position) {
@@ -52,7 +58,15 @@ Item {
     }
     Hand { }
 
-    SymbolTile { id: tile; x: 14; anchors.verticalCenter: parent.verticalCenter; symbol: root.item.symbol || "puzzlepiece.extension"; side: 36 }
+    SymbolTile {
+        id: tile
+        objectName: "tileSymbol"
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: root.item.symbol || "puzzlepiece.extension"
+        side: 36
+        tint: root.item.knows === true ? Colours.copper : "transparent"
+    }
     Column {
         x: tile.x + 36 + 12
         width: control.x - x - 10
@@ -68,15 +82,31 @@ Item {
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
-        Text {
-            objectName: "tileLine"
+        Row {
             width: parent.width
-            text: root.item.broken ? root.item.broken : (root.item.line || "")
-            font: Kit.systemFont(12)
-            color: root.item.broken ? Colours.danger : Colours.ink2
-            maximumLineCount: 1
-            elide: Text.ElideRight
-            textFormat: Text.PlainText
+            spacing: 6
+            Text {
+                objectName: "tileLine"
+                width: Math.min(implicitWidth, parent.width - (face.visible ? face.width + parent.spacing : 0))
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.item.broken ? root.item.broken : (root.item.line || "")
+                font: Kit.systemFont(12)
+                color: root.item.broken ? Colours.danger : Colours.ink2
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+            }
+            // Made by Amber Moxel.
+            SymbolTile {
+                id: face
+                objectName: "tileFace"
+                visible: root.own
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "moxel:face"
+                side: 16
+                HoverHandler { id: faceHover }
+                ToolTipText { objectName: "tileFaceHelp"; shown: faceHover.hovered; text: "Made by Amber Moxel" }
+            }
         }
     }
     Row {
@@ -84,7 +114,17 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
-        KnowsBadge { objectName: "tileKnows"; visible: root.item.knows === true && !root.item.update; title: "Knows this" }
+        SymbolIcon {
+            objectName: "tileKnows"
+            visible: root.knowsIt
+            anchors.verticalCenter: parent.verticalCenter
+            name: "checkmark"
+            pointSize: 13
+            weight: Font.Bold
+            color: Colours.successText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Moxel knows " + (root.item.name || "")
+        }
         Text {
             objectName: "tileLearning"
             visible: root.item.installing === true

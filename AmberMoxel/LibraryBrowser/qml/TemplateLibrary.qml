@@ -11,12 +11,31 @@ Item {
     property var library: null
     readonly property var link: library ? library.link : ({shown: false})
     // Cards of packs not shown before arrive (growing from 0.95 of their size as they fade in,
-    // with the move spring; at once under Reduce Motion) after the first cards showed; the list
-    // is made anew on every change, so a card known by its id shows at once.
+    // with the move spring; at once under Reduce Motion) after the first cards showed; a card
+    // known by its id shows at once when it comes back. When the learned packs change (a pack
+    // learned from its card leaves), the card that leaves fades out where it stood and the others
+    // glide to their new places with the move spring (at once under Reduce Motion).
     property bool settled: false
     property var known: ({})
     // How many cards have arrived with motion since the page was made.
     property int arrivals: 0
+    readonly property bool lively: settled && !Appearance.reduceMotion
+    readonly property real moveTime: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace
+    // Changes of the learned packs that moved the cards, and whether one is being made.
+    property int moves: 0
+    property bool learnedMove: false
+    Connections {
+        target: page.library
+        function onCardsMoving() {
+            if (!page.lively) return
+            ++page.moves
+            page.learnedMove = true
+        }
+    }
+    Connections {
+        target: page.library ? page.library.cards : null
+        function onIdsChanged() { page.learnedMove = false }
+    }
     WhenSeen {
         onAppeared: if (page.library) page.library.appeared()
         onDisappeared: if (page.library) page.library.disappeared()
@@ -120,13 +139,12 @@ Item {
                 }
             }
 
-            // The pack just learned, with the phrasebook that goes with it. Closing the page ends
-            // its notice.
+            // The pack just learned, with the phrasebook that goes with it; it fades in as it
+            // comes and out as its notice ends. Closing the page ends its notice.
             InstallBanner {
                 id: banner
                 objectName: "install-banner"
-                readonly property bool shown: page.library ? page.library.banner !== "" : false
-                visible: banner.shown
+                shown: page.library ? page.library.banner !== "" : false
                 width: parent.width
                 notice: banner.shown ? ({"id": page.library.bannerPack, "title": page.library.bannerTitle, "hint": page.library.bannerHint}) : ({})
                 onDismiss: function(id) { if (page.library) page.library.dismissBanner(id) }
@@ -134,7 +152,8 @@ Item {
                     KitOffer {
                         objectName: "kit-offer"
                         kit: typeof kitLinks !== "undefined" ? kitLinks : null
-                        packID: page.library ? page.library.bannerPack : ""
+                        // The pack the banner draws, also while it fades out.
+                        packID: banner.drawn.id || ""
                     }
                 }
             }
@@ -183,38 +202,30 @@ Item {
                 Text { objectName: "status-text"; text: page.library ? page.library.statusText : ""; font: Kit.systemFont(13); color: Colours.ink2; textFormat: Text.PlainText; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
 
-            // The packs.
-            CardGrid {
-                objectName: "pack-grid"
-                width: parent.width
+            // The packs; a card that leaves with a learned pack is drawn again where it stood
+            // and fades out there.
+            Item {
                 visible: cardRepeater.count > 0
-                Repeater {
-                    id: cardRepeater
-                    onCountChanged: if (count > 0 && !page.settled) Qt.callLater(function() { page.settled = true })
-                    model: page.library ? page.library.cards : []
-                    delegate: LibraryPackCard {
-                        id: packCard
-                        required property var entry
-                        objectName: "pack-" + entry.id
-                        ParallelAnimation {
-                            id: arrival
-                            NumberAnimation { target: packCard; property: "opacity"; from: 0; to: 1; duration: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Move) }
-                            NumberAnimation { target: packCard; property: "scale"; from: 0.95; to: 1; duration: Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Move) }
+                width: parent.width
+                height: grid.height
+                CardGrid {
+                    id: grid
+                    objectName: "pack-grid"
+                    width: parent.width
+                    Repeater {
+                        id: cardRepeater
+                        onCountChanged: if (count > 0 && !page.settled) Qt.callLater(function() { page.settled = true })
+                        model: page.library ? page.library.cards : []
+                        delegate: packView
+                        onItemRemoved: function(index, item) {
+                            if (page.learnedMove && item)
+                                packView.createObject(leavingPacks, { entry: item.entry, leaving: true, x: item.x + item.glide.shift.x,
+                                                                      y: item.y + item.glide.shift.y, width: item.width, height: item.height,
+                                                                      opacity: item.opacity, scale: item.scale })
                         }
-                        Component.onCompleted: {
-                            const fresh = page.settled && page.known[entry.id] !== true
-                            page.known[entry.id] = true
-                            if (fresh && !Appearance.reduceMotion) {
-                                ++page.arrivals
-                                arrival.start()
-                            }
-                        }
-                        card: entry
-                        prefix: page.library ? page.library.prefix : ""
-                        onPreview: page.library.preview(entry.id)
-                        onTeach: page.library.teach(entry.id)
                     }
                 }
+                Item { id: leavingPacks; anchors.fill: grid }
             }
 
             BrandButton {
@@ -248,6 +259,48 @@ Item {
                 Text { text: "Suggest a pack on"; font: Kit.systemFont(12.5); color: Colours.ink3; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
                 HandLink { text: "GitHub"; size: 12.5; destination: "https://github.com/ambermoxel/library/discussions"; anchors.verticalCenter: parent.verticalCenter }
             }
+        }
+    }
+
+    Component {
+        id: packView
+        LibraryPackCard {
+            id: packCard
+            required property var entry
+            // A card that has left the grid: drawn where it stood, untouchable, while it fades out.
+            property bool leaving: false
+            readonly property alias glide: glide
+            objectName: (leaving ? "leaving pack-" : "pack-") + entry.id
+            enabled: !leaving
+            Accessible.ignored: leaving
+            transform: glide.shift
+            Glide { id: glide; target: packCard; layout: packCard.leaving ? null : grid; moves: page.moves }
+            ParallelAnimation {
+                id: arrival
+                NumberAnimation { target: packCard; property: "opacity"; from: 0; to: 1; duration: page.moveTime; easing: Motion.easing(Motion.Move) }
+                NumberAnimation { target: packCard; property: "scale"; from: 0.95; to: 1; duration: page.moveTime; easing: Motion.easing(Motion.Move) }
+            }
+            SequentialAnimation {
+                id: departure
+                NumberAnimation { target: packCard; property: "opacity"; to: 0; duration: page.moveTime; easing: Motion.easing(Motion.Move) }
+                ScriptAction { script: packCard.destroy() }
+            }
+            Component.onCompleted: {
+                if (leaving) {
+                    departure.start()
+                    return
+                }
+                const fresh = page.settled && page.known[entry.id] !== true
+                page.known[entry.id] = true
+                if (fresh && !Appearance.reduceMotion) {
+                    ++page.arrivals
+                    arrival.start()
+                }
+            }
+            card: entry
+            prefix: page.library ? page.library.prefix : ""
+            onPreview: page.library.preview(entry.id)
+            onTeach: page.library.teach(entry.id)
         }
     }
 }
