@@ -481,6 +481,13 @@ TEST(YourDetailsPage, TheSignatureIsEditedWithBoldAndStoredAsMarkdown) {
     EXPECT_EQ(tab.store().me().values.at("signature"), "**Ann** Lee");
     EXPECT_NE(test::fileText(tab.folder.path() / "Me.json").find("**Ann** Lee"), std::string::npos);
     EXPECT_EQ(tab.store().me().value("signature"), "Ann Lee");  // templates fill in the plain words
+    // The Bold button reads as selected while the caret is in bold words.
+    QAccessibleInterface* bold = QAccessible::queryAccessibleInterface(kittest::Scene::find(editor, "signature-bold"));
+    ASSERT_NE(bold, nullptr);
+    EXPECT_FALSE(bold->state().selected);
+    text->setProperty("cursorPosition", 2);
+    kittest::settle();
+    EXPECT_TRUE(bold->state().selected);
 
     // Stored from elsewhere: the editor reads it back, styles and all.
     MeProfile changed = tab.store().me();
@@ -798,7 +805,13 @@ TEST(YourDetailsPage, ANameLeftIsKeptWhenItCanNameADetail) {
     };
     auto input = [&](const char* key) { return kittest::Scene::find(tab.find(QString("detail-row-") + key), "input"); };
 
-    ASSERT_TRUE(startNaming("Desk phone"));
+    // The name field's whole capsule is the field: a click on its padding keeps the name going.
+    auto inPadding = [&](QQuickItem* capsule) { return capsule->mapToScene(QPointF(3, capsule->height() / 2)); };
+    ASSERT_TRUE(startNaming("Desk"));
+    clickAt(tab.quick, inPadding(tab.find("new-detail-name")));
+    EXPECT_TRUE(field()->hasActiveFocus());
+    EXPECT_TRUE(tab.find("new-detail")->isVisible());
+    type(tab.quick, " phone");
     click(tab.quick, tab.shown(kittest::Scene::find(tab.find("detail-row-email"), "row-value")));
     EXPECT_EQ(YourDetailsModel::own(tab.store().me()), std::vector<std::string>{"desk-phone"});
     EXPECT_TRUE(until([&] { return input("email")->hasActiveFocus(); }));
@@ -807,6 +820,8 @@ TEST(YourDetailsPage, ANameLeftIsKeptWhenItCanNameADetail) {
     EXPECT_FALSE(input("desk-phone")->hasActiveFocus());
     type(tab.quick, "ann@example.com");
     EXPECT_EQ(tab.store().me().value("email"), "ann@example.com");
+    clickAt(tab.quick, inPadding(kittest::Scene::find(tab.find("detail-row-email"), "edit-capsule")));
+    EXPECT_TRUE(input("email")->hasActiveFocus());
 
     // On the page, outside any row: kept, not opened, and no row is written.
     QQuickItem* background = tab.find("details-background");

@@ -125,6 +125,9 @@ Item {
                 BrandButton {
                     objectName: "signature-bold"
                     text: "Bold"
+                    // Read as selected while the selection is bold.
+                    Accessible.selectable: true
+                    Accessible.selected: root.signature !== null && root.signature.bold
                     kind: 1
                     size: 3
                     onClicked: if (root.signature) root.signature.toggleBold(signatureArea.editor.selectionStart, signatureArea.editor.selectionEnd)
@@ -186,6 +189,7 @@ Item {
                 objectName: "edit-capsule"
                 anchors.fill: parent
                 shown: root.editing
+                field: edit
             }
             TextEdit {
                 id: edit

@@ -33,7 +33,7 @@ Column {
         objectName: "new-detail-name"
         width: root.width
         height: 28
-        EditCapsule { anchors.fill: parent; shown: true }
+        EditCapsule { anchors.fill: parent; shown: true; field: nameInput }
         TextInput {
             id: nameInput
             objectName: "input"
