@@ -608,6 +608,10 @@ TEST(YourDetailsPage, TabTakesTheGuessThenWalksTheRows) {
     EXPECT_EQ(token("email"), 0);
     type(tab.quick, "an");
     EXPECT_EQ(guessShown(), "n Lee");
+    // The key that takes it stands after it.
+    QQuickItem* key = kittest::Scene::find(tab.find("detail-row-name"), "row-guess-key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->isVisible());
     // Only the row being written stands in its capsule.
     EXPECT_TRUE(kittest::Scene::find(tab.find("detail-row-name"), "edit-capsule")->isVisible());
     EXPECT_FALSE(kittest::Scene::find(tab.find("detail-row-email"), "edit-capsule")->isVisible());

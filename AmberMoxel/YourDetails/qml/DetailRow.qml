@@ -74,6 +74,8 @@ Item {
             height: 16.675
             Text {
                 objectName: "row-name"
+                // While read, the row is one element (its value's); written, its parts are read.
+                Accessible.ignored: !root.editing
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - (tokenText.visible ? tokenText.implicitWidth + 8 : 0)
                 text: root.name
@@ -249,6 +251,16 @@ Item {
                 font: edit.font
                 color: Colours.ink4
                 textFormat: Text.PlainText
+                // In a one-line value, Tab takes the guess: its key cap after it, as the other
+                // editors show it.
+                TabHintKeyItem {
+                    objectName: "row-guess-key"
+                    visible: parent.visible && !root.multiline && valid && (typeof app === "undefined" || app.tabHint)
+                    x: parent.implicitWidth + 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: "tab"
+                    textSize: edit.font.pointSize > 0 ? edit.font.pointSize : 14
+                }
             }
             Text {
                 x: edit.x
