@@ -885,6 +885,9 @@ TEST(YourDetailsPage, ANewRowIsScrolledIntoView) {
         kittest::settle();
         QQuickItem* row = tab.find(QString::fromStdString("detail-row-" + QString::fromStdString(name).toLower().toStdString()));
         ASSERT_NE(row, nullptr);
+        // The row arrives: at once under Reduce Motion, else fading in from above its place.
+        if (still) EXPECT_EQ(row->opacity(), 1);
+        EXPECT_TRUE(until([&] { return row->opacity() == 1 && row->property("drop").toDouble() == 0; }));
         EXPECT_TRUE(until([&] { return std::abs(bottomInView(row) - scroller->height()) < 1; }))
             << bottomInView(row) << " in a view " << scroller->height() << " high";
         EXPECT_EQ(ran.count() > 0, !still);
@@ -940,7 +943,9 @@ TEST(YourDetailsPage, ThePointerTintsTheRowItIsOver) {
             return colourOf(emailTint) == inkTint(0.035) && colourOf(prompt) == palette(Palette::Name::ink2) && token->opacity() > 0.99;
         };
         if (still) EXPECT_TRUE(over()) << "the change waited under Reduce Motion";
-        EXPECT_TRUE(until(over));
+        EXPECT_TRUE(until(over)) << colourOf(emailTint).name(QColor::HexArgb).toStdString() << " "
+                                 << colourOf(prompt).name(QColor::HexArgb).toStdString() << " " << token->opacity() << " "
+                                 << email->opacity();
         EXPECT_EQ(colourOf(addTint), inkTint(0));
         pointTo(tab.quick, add->mapToScene(QPointF(add->width() / 2, add->height() / 2)));
         EXPECT_TRUE(until([&] { return colourOf(addTint) == inkTint(0.035) && colourOf(emailTint) == inkTint(0); }));

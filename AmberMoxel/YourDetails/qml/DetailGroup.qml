@@ -22,6 +22,8 @@ PaperGroup {
     // The rows as the page gives them, matched to the shown ones by key: a detail already shown
     // is updated in its row; one that comes gets a row, one that goes loses it.
     ListModel { id: rowsModel }
+    // After the first rows: a row that comes arrives (fading in from 6 points above).
+    property bool settled: false
     function sync() {
         const rows = root.group.rows || []
         for (let i = 0; i < rows.length; ++i) {
@@ -37,6 +39,7 @@ PaperGroup {
             }
         }
         if (rowsModel.count > rows.length) rowsModel.remove(rows.length, rowsModel.count - rows.length)
+        if (root.group.title !== undefined) settled = true
     }
     onGroupChanged: sync()
     Component.onCompleted: sync()
@@ -52,6 +55,7 @@ PaperGroup {
             signatureApps: root.signatureApps
             first: index === 0
             last: !root.own && index === rowsModel.count - 1
+            arrives: root.settled
             onEdited: (key, text) => root.edited(key, text)
             onKeepSignature: textDocument => root.keepSignature(textDocument)
         }

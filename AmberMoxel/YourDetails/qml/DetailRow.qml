@@ -25,6 +25,9 @@ Item {
     property QtObject signatureApps: null
     property bool first: false
     property bool last: false
+    // Made for a detail that came while the page showed: it fades in from 6 points above its
+    // place with the appear motion (at once under Reduce Motion).
+    property bool arrives: false
     signal keepSignature(var textDocument)
     signal edited(string key, string text)
     objectName: "detail-row-" + key
@@ -55,6 +58,14 @@ Item {
         target: root.details
         function onOpenRow(key) { if (key === root.key) root.open() }
     }
+    property real drop: 0
+    Component.onCompleted: if (arrives && !Appearance.reduceMotion) arrival.start()
+    ParallelAnimation {
+        id: arrival
+        objectName: "row-arrival"
+        NumberAnimation { target: root; property: "opacity"; from: 0; to: 1; duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Appear) }
+        NumberAnimation { target: root; property: "drop"; from: -6; to: 0; duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Appear) }
+    }
 
     RowTint {
         first: root.first
@@ -65,6 +76,7 @@ Item {
 
     Column {
         id: content
+        y: root.drop
         width: parent.width
         spacing: 3
 
