@@ -222,6 +222,8 @@ void YourDetailsModel::takeDetail() {
     const bool known = std::find(placed().begin(), placed().end(), key) != placed().end() ||
                        std::find(ownKeys.begin(), ownKeys.end(), key) != ownKeys.end();
     if (known) {
+        leaveName();
+        setEditing(key);
         emit openRow(q(key));
         return;
     }
@@ -423,22 +425,103 @@ bool YourDetailsModel::addDetail(const QString& name) {
         return false;
     }
     nameProblem_.clear();
-    const std::string key = detailKey(typed);
-    if (key.empty()) {
+    if (detailKey(typed).empty()) {
         emit changed();
         return false;
     }
-    MeProfile next = profile();
-    if (next.values.count(key) || std::find(placed().begin(), placed().end(), key) != placed().end()) {
-        // Already there: its row opens.
-        emit changed();
-        emit openRow(q(key));
-        return true;
-    }
-    next.values[key] = "";
-    save(next);
-    emit openRow(q(key));
+    add(typed, true);
+    emit changed();
     return true;
+}
+
+void YourDetailsModel::add(const std::string& name, bool open) {
+    const std::string key = detailKey(name);
+    const auto ownKeys = own(profile());
+    if (std::find(placed().begin(), placed().end(), key) == placed().end() &&
+        std::find(ownKeys.begin(), ownKeys.end(), key) == ownKeys.end()) {
+        MeProfile next = profile();
+        next.values[key] = "";
+        save(next);
+    }
+    setNaming(std::nullopt);
+    setEditing(open ? std::optional<std::string>(key) : std::nullopt);
+    // Already there or new, its row opens.
+    if (open) emit openRow(q(key));
+}
+
+void YourDetailsModel::setNaming(std::optional<std::string> naming) {
+    if (naming == naming_) return;
+    naming_ = std::move(naming);
+    emit namingChanged();
+    updateRevealed();
+}
+
+void YourDetailsModel::setNamingText(const QString& text) {
+    if (naming_) setNaming(text.toStdString());
+}
+
+QString YourDetailsModel::namingProblem() const {
+    if (!naming_) return {};
+    return q(nameProblem(*naming_).value_or(""));
+}
+
+void YourDetailsModel::setEditing(std::optional<std::string> key) {
+    if (key == editing_) return;
+    editing_ = std::move(key);
+    emit editingChanged();
+    updateRevealed();
+}
+
+QString YourDetailsModel::revealed() const { return revealed_; }
+
+void YourDetailsModel::updateRevealed() {
+    QString now;
+    if (naming_) {
+        now = QStringLiteral("new-detail");
+    } else if (editing_) {
+        const auto ownKeys = own(profile());
+        if (std::find(ownKeys.begin(), ownKeys.end(), *editing_) != ownKeys.end()) now = q(*editing_);
+    }
+    if (now == revealed_) return;
+    revealed_ = now;
+    emit revealedChanged();
+}
+
+void YourDetailsModel::startNaming() {
+    setEditing(std::nullopt);
+    setNaming(std::string());
+}
+
+void YourDetailsModel::submitName() {
+    if (!naming_) return;
+    if (detailKey(*naming_).empty()) {
+        setNaming(std::nullopt);
+        return;
+    }
+    // A name with a problem stays, showing it.
+    if (!nameProblem(*naming_)) add(*naming_, true);
+}
+
+void YourDetailsModel::cancelName() { setNaming(std::nullopt); }
+
+void YourDetailsModel::leaveName() {
+    if (!naming_) return;
+    if (!detailKey(*naming_).empty() && !nameProblem(*naming_)) add(*naming_, false);
+    else setNaming(std::nullopt);
+}
+
+void YourDetailsModel::begin(const QString& key) {
+    leaveName();
+    setEditing(key.toStdString());
+}
+
+void YourDetailsModel::end(const QString& key) {
+    if (editing_ == key.toStdString()) setEditing(std::nullopt);
+}
+
+void YourDetailsModel::clickedAway() {
+    leaveName();
+    setEditing(std::nullopt);
 }
 
 void YourDetailsModel::fill(const std::set<std::string>& replacing) {
@@ -453,11 +536,13 @@ void YourDetailsModel::fill(const std::set<std::string>& replacing) {
 }
 
 void YourDetailsModel::fillFromCard() {
+    leaveName();
     if (!asking_) fill({});
 }
 
 void YourDetailsModel::performFillAction() {
     if (!cardResult_ || asking_) return;
+    leaveName();
     auto action = cardfill::action(*cardResult_);
     if (!action && !needsCardFile(*cardResult_)) return;
     if (action && action->kind == cardfill::Action::Kind::useCard) {

@@ -44,6 +44,16 @@ class YourDetailsModel final : public QObject {
     Q_PROPERTY(bool asking READ asking NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(QString nameProblemText READ nameProblemText NOTIFY changed)
+    // A new detail of the user's own being named: `naming` while its row shows, the name typed
+    // so far, and what is wrong with it as a name (empty: nothing, or nothing typed yet).
+    Q_PROPERTY(bool naming READ naming NOTIFY namingChanged)
+    Q_PROPERTY(QString namingText READ namingText WRITE setNamingText NOTIFY namingChanged)
+    Q_PROPERTY(QString namingProblem READ namingProblem NOTIFY namingChanged)
+    // The detail whose row is being written (at most one); empty: none.
+    Q_PROPERTY(QString editing READ editing NOTIFY editingChanged)
+    // The row to bring into view: "new-detail" while a detail is named, else the user's own detail
+    // being written; empty: none (the built-in rows are near the top).
+    Q_PROPERTY(QString revealed READ revealed NOTIFY revealedChanged)
     // The signature row's editor (a SignatureDocument, its Markdown the stored signature) and the
     // apps that get it pasted styled (a SignatureAppsModel).
     Q_PROPERTY(QObject* signature READ signature CONSTANT)
@@ -97,6 +107,12 @@ public:
     bool asking() const { return asking_; }
     QString problem() const { return problem_; }
     QString nameProblemText() const { return nameProblem_; }
+    bool naming() const { return naming_.has_value(); }
+    QString namingText() const { return naming_ ? QString::fromStdString(*naming_) : QString(); }
+    void setNamingText(const QString& text);
+    QString namingProblem() const;
+    QString editing() const { return QString::fromStdString(editing_.value_or("")); }
+    QString revealed() const;
     SignatureDocument* signatureDocument() const { return signature_; }
     QObject* signature() const;
     QObject* signatureApps() const;
@@ -126,6 +142,21 @@ public:
     // A new detail of the user's own, its row then opened (a name of a detail already there opens
     // that one); false when its name is refused (the reason in nameProblemText).
     Q_INVOKABLE bool addDetail(const QString& name);
+    // The "Add a detail" row: the row to name a new detail takes its place.
+    Q_INVOKABLE void startNaming();
+    // Return or Tab in it: the named detail is added and its row opens; a name with a problem
+    // stays to be put right; nothing typed, and the row goes.
+    Q_INVOKABLE void submitName();
+    // Escape in it: the name is dropped.
+    Q_INVOKABLE void cancelName();
+    // The user turned to something else (another row, the page, the fill from the card): a
+    // valid name is kept as a new detail, left unopened; an invalid one is dropped.
+    Q_INVOKABLE void leaveName();
+    // A row's editor took the keys (any name being typed is left first) or let them go.
+    Q_INVOKABLE void begin(const QString& key);
+    Q_INVOKABLE void end(const QString& key);
+    // A click on the page outside any row: the name being typed is left and no row is written.
+    Q_INVOKABLE void clickedAway();
     // "Fill from My vCard".
     Q_INVOKABLE void fillFromCard();
     // The fill line's button: the card's values for the differing details, or the card file chosen
@@ -139,9 +170,17 @@ signals:
     void columnsChanged();
     // The row of `key` is to take the keyboard focus.
     void openRow(const QString& key);
+    void namingChanged();
+    void editingChanged();
+    void revealedChanged();
 
 private:
     void fill(const std::set<std::string>& replacing);
+    // Adds the detail named `name` unless it is there; then `editing` is its key (`open`) or none.
+    void add(const std::string& name, bool open);
+    void setNaming(std::optional<std::string> naming);
+    void setEditing(std::optional<std::string> key);
+    void updateRevealed();
     void save(const MeProfile& profile);
     QVariantList column(const std::vector<Grouping>& groups, bool withOwn) const;
     QVariantMap row(const std::string& key) const;
@@ -157,6 +196,9 @@ private:
     bool saving_ = false;
     QString problem_;
     QString nameProblem_;
+    std::optional<std::string> naming_;
+    std::optional<std::string> editing_;
+    QString revealed_;
     std::map<std::string, std::string> card_;  // the user's card, for guesses
     QString photo_;
     QTextDocument spareDocument_;  // the signature's while no editor shows it

@@ -6,6 +6,9 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
 #include <QImage>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -15,6 +18,8 @@
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include "Design/Palette.h"
+#include "Kit/KitAppearance.h"
 #include "Linux/VCardContactCards.h"
 #include "SettingsTab/SignatureDocument.h"
 #include "Shell/MainWindow.h"
@@ -186,6 +191,55 @@ TEST(YourDetailsPage, TheCardFileIsChosenWhenNoneIsAndTheCardFills) {
 
 namespace {
 
+void press(QQuickWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(window, &down);
+    QCoreApplication::sendEvent(window, &up);
+    kittest::settle();
+}
+
+void type(QQuickWindow* window, const QString& text) {
+    for (QChar c : text) press(window, 0, Qt::NoModifier, QString(c));
+}
+
+// A click of the left button at a point of the window's scene.
+void clickAt(QQuickWindow* window, QPointF at) {
+    const QPoint point = at.toPoint();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, point, window->mapToGlobal(point), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &click);
+    }
+    kittest::settle();
+}
+
+// A click in the middle of an item.
+void click(QQuickWindow* window, QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    clickAt(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+}
+
+// The pointer moved to a point of the window's scene, no button held.
+void pointTo(QQuickWindow* window, QPointF at) {
+    const QPoint point = at.toPoint();
+    QMouseEvent move(QEvent::MouseMove, point, window->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    kittest::settle();
+}
+
+// Runs the event loop until `check` holds, for five seconds at most.
+bool until(const std::function<bool()>& check) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!check()) {
+        if (clock.elapsed() > 5000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 struct DetailsTab : Rig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
@@ -200,6 +254,21 @@ struct DetailsTab : Rig {
     }
     ~DetailsTab() { window.reset(); }
     QQuickItem* find(const QString& name) { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
+    // Scrolls the page, as the user would, until `item` is in view whole.
+    QQuickItem* shown(QQuickItem* item) {
+        QQuickItem* scroller = find("details-scroller");
+        if (!item || !scroller) return item;
+        // A row being brought into view has come to rest first.
+        if (QObject* reveal = find("your-details-page")->findChild<QObject*>("reveal-scroll"))
+            EXPECT_TRUE(until([&] { return !reveal->property("running").toBool(); }));
+        const double top = item->mapToItem(scroller, QPointF(0, 0)).y();
+        const double bottom = top + item->height();
+        const double y = scroller->property("contentY").toDouble();
+        if (top < 0) scroller->setProperty("contentY", y + top - 12);
+        else if (bottom > scroller->height()) scroller->setProperty("contentY", y + bottom - scroller->height() + 12);
+        kittest::settle();
+        return item;
+    }
 };
 
 }  // namespace
@@ -311,7 +380,7 @@ TEST(YourDetailsPage, OpensFromTheTemplatesTabWithoutAWarning) {
     EXPECT_FALSE(tab.find("details-initials")->isVisible());
     EXPECT_EQ(tab.find("details-empty"), nullptr);
     ASSERT_NE(tab.find("detail-row-email"), nullptr);
-    ASSERT_NE(tab.find("add-detail"), nullptr);
+    ASSERT_NE(tab.find("add-detail-row"), nullptr);
     // The page's model is the route table's, over the real store.
     auto* details = tab.window->routes()->model<YourDetailsModel>("yourDetails");
     ASSERT_NE(details, nullptr);
@@ -359,48 +428,31 @@ TEST(YourDetailsPage, TheRouteOpensOneDetail) {
     EXPECT_EQ(tab.route().detail, std::nullopt);
     EXPECT_EQ(tab.store().me().values.count("2nd-phone"), 0u);
 
-    // A detail named in the new-detail field with Return opens the same way.
+    // A detail named in the new-detail row with Return opens the same way.
+    click(tab.quick, tab.shown(tab.find("add-detail-row")));
     QQuickItem* naming = kittest::Scene::find(tab.find("new-detail-name"), "input");
     ASSERT_NE(naming, nullptr);
-    naming->forceActiveFocus();
-    naming->setProperty("text", "Desk phone");
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QCoreApplication::sendEvent(tab.quick, &down);
-    kittest::settle(5);
+    ASSERT_TRUE(until([&] { return naming->hasActiveFocus(); }));
+    type(tab.quick, "Desk phone");
+    press(tab.quick, Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_EQ(tab.store().me().values.at("desk-phone"), "");
     ASSERT_NE(input("desk-phone"), nullptr);
     EXPECT_TRUE(input("desk-phone")->hasActiveFocus());
-    EXPECT_EQ(kittest::Scene::find(tab.find("new-detail-name"), "input")->property("text").toString(), "");
+    EXPECT_FALSE(tab.find("new-detail")->isVisible());
 
     // Escape drops a name being typed, and leaves the window open.
-    naming = kittest::Scene::find(tab.find("new-detail-name"), "input");
-    naming->forceActiveFocus();
-    naming->setProperty("text", "Pager");
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(tab.quick, &escape);
-    kittest::settle(5);
+    click(tab.quick, tab.shown(tab.find("add-detail-row")));
+    ASSERT_TRUE(until([&] { return naming->hasActiveFocus(); }));
+    type(tab.quick, "Pager");
+    press(tab.quick, Qt::Key_Escape);
     EXPECT_TRUE(tab.quick->isVisible());
-    EXPECT_EQ(naming->property("text").toString(), "");
+    EXPECT_FALSE(tab.find("new-detail")->isVisible());
+    EXPECT_TRUE(tab.find("add-detail-row")->isVisible());
     EXPECT_FALSE(naming->hasActiveFocus());
     EXPECT_EQ(tab.store().me().values.count("pager"), 0u);
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
-namespace {
-
-void press(QQuickWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
-    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
-    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(window, &down);
-    QCoreApplication::sendEvent(window, &up);
-    kittest::settle();
-}
-
-void type(QQuickWindow* window, const QString& text) {
-    for (QChar c : text) press(window, 0, Qt::NoModifier, QString(c));
-}
-
-}  // namespace
 
 // The signature row is the styled editor: bold typed with Ctrl+B is stored as Markdown in the
 // details file, and a signature stored elsewhere shows in the editor with its bold and link.
@@ -429,6 +481,13 @@ TEST(YourDetailsPage, TheSignatureIsEditedWithBoldAndStoredAsMarkdown) {
     EXPECT_EQ(tab.store().me().values.at("signature"), "**Ann** Lee");
     EXPECT_NE(test::fileText(tab.folder.path() / "Me.json").find("**Ann** Lee"), std::string::npos);
     EXPECT_EQ(tab.store().me().value("signature"), "Ann Lee");  // templates fill in the plain words
+    // The Bold button reads as selected while the caret is in bold words.
+    QAccessibleInterface* bold = QAccessible::queryAccessibleInterface(kittest::Scene::find(editor, "signature-bold"));
+    ASSERT_NE(bold, nullptr);
+    EXPECT_FALSE(bold->state().selected);
+    text->setProperty("cursorPosition", 2);
+    kittest::settle();
+    EXPECT_TRUE(bold->state().selected);
 
     // Stored from elsewhere: the editor reads it back, styles and all.
     MeProfile changed = tab.store().me();
@@ -542,14 +601,17 @@ TEST(YourDetailsPage, TabTakesTheGuessThenWalksTheRows) {
     EXPECT_TRUE(name->hasActiveFocus());
     EXPECT_FALSE(reading->isVisible());
     // The row being written shows its template field; the others keep it out of the way.
-    auto tokenShown = [&](const char* key) {
-        kittest::settle(10);
-        return kittest::Scene::find(tab.find(QString("detail-row-") + key), "row-token")->opacity() > 0.99;
+    auto token = [&](const char* key) {
+        return kittest::Scene::find(tab.find(QString("detail-row-") + key), "row-token")->opacity();
     };
-    EXPECT_TRUE(tokenShown("name"));
-    EXPECT_FALSE(tokenShown("email"));
+    EXPECT_TRUE(until([&] { return token("name") > 0.99; }));
+    EXPECT_EQ(token("email"), 0);
     type(tab.quick, "an");
     EXPECT_EQ(guessShown(), "n Lee");
+    // The key that takes it stands after it.
+    QQuickItem* key = kittest::Scene::find(tab.find("detail-row-name"), "row-guess-key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->isVisible());
     // Only the row being written stands in its capsule.
     EXPECT_TRUE(kittest::Scene::find(tab.find("detail-row-name"), "edit-capsule")->isVisible());
     EXPECT_FALSE(kittest::Scene::find(tab.find("detail-row-email"), "edit-capsule")->isVisible());
@@ -589,6 +651,307 @@ TEST(YourDetailsPage, TabTakesTheGuessThenWalksTheRows) {
     EXPECT_FALSE(signature->hasActiveFocus());
     EXPECT_EQ(tab.store().me().values.count("address"), 0u);
     EXPECT_EQ(tab.store().me().value("name")->find('\t'), std::string::npos);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// Naming a new detail of the user's own, on the page's model: what each way out of the naming
+// row does with the name typed so far.
+TEST(YourDetailsPage, ANameTypedIsAddedKeptOrDropped) {
+    enum class Way { submit, leave, cancel, otherRow, fill };
+    struct Case {
+        const char* name;
+        Way way;
+        const char* stored;   // the key stored after, "" for none
+        bool stillNaming;     // the naming row stays (showing the problem)
+        const char* editing;  // the row written after
+    };
+    const Case cases[] = {
+        {"Shoe size", Way::submit, "shoe-size", false, "shoe-size"},
+        {"2nd phone", Way::submit, "", true, ""},
+        {"  \t ", Way::submit, "", false, ""},
+        {"Email", Way::submit, "", false, "email"},  // a detail already there opens
+        {"Shoe size", Way::leave, "shoe-size", false, ""},
+        {"2nd phone", Way::leave, "", false, ""},
+        {"Shoe size", Way::cancel, "", false, ""},
+        {"Shoe size", Way::otherRow, "shoe-size", false, "phone"},
+        {"Shoe size", Way::fill, "shoe-size", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + std::to_string(int(c.way)));
+        Rig rig;
+        YourDetailsModel page(*rig.model);
+        page.begin("name");
+        page.startNaming();
+        EXPECT_TRUE(page.naming());
+        EXPECT_EQ(page.editing(), "");  // naming ends the writing of a row
+        EXPECT_EQ(page.revealed(), "new-detail");
+        page.setNamingText(c.name);
+        switch (c.way) {
+            case Way::submit: page.submitName(); break;
+            case Way::leave: page.leaveName(); break;
+            case Way::cancel: page.cancelName(); break;
+            case Way::otherRow: page.begin("phone"); break;
+            case Way::fill: page.fillFromCard(); break;
+        }
+        const auto own = YourDetailsModel::own(rig.store().me());
+        if (*c.stored) EXPECT_EQ(own, std::vector<std::string>{c.stored});
+        else EXPECT_TRUE(own.empty());
+        EXPECT_EQ(page.naming(), c.stillNaming);
+        EXPECT_EQ(page.editing(), c.editing);
+        // A new detail opened is brought into view; a built-in row is not.
+        EXPECT_EQ(page.revealed(), c.stillNaming ? "new-detail" : std::string(c.editing) == "shoe-size" ? "shoe-size" : "");
+    }
+}
+
+namespace {
+
+QColor colourOf(QQuickItem* item, const char* property = "color") { return item->property(property).value<QColor>(); }
+
+QColor palette(Palette::Name name) { return Palette::colour(name).resolve(KitAppearance::shared().look()); }
+
+QColor inkTint(double opacity) { return Palette::inkTint(opacity).resolve(KitAppearance::shared().look()); }
+
+// Reduce Motion on the desktop for the life of a case.
+struct StillDesktop {
+    DesktopLook before = KitAppearance::shared().desktop();
+    explicit StillDesktop(bool still) {
+        DesktopLook look = before;
+        look.reduceMotion = still;
+        KitAppearance::shared().setDesktop(look);
+    }
+    ~StillDesktop() { KitAppearance::shared().setDesktop(before); }
+};
+
+}  // namespace
+
+// "Add a detail" opens the row that names a new detail, with the keys in its field; the problem
+// of a name shows under it once something is typed; Tab or Return adds the detail and opens its
+// row, Escape drops the name and brings "Add a detail" back.
+TEST(YourDetailsPage, AddADetailInTwoSteps) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    QQuickItem* add = tab.find("add-detail-row");
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(add)->text(QAccessible::Name), "Add a detail");
+    QQuickItem* naming = tab.find("new-detail");
+    EXPECT_TRUE(naming == nullptr || !naming->isVisible());
+    auto field = [&] { return kittest::Scene::find(tab.find("new-detail-name"), "input"); };
+    auto problem = [&] {
+        QQuickItem* line = tab.find("name-problem");
+        return line && line->isVisible() && line->opacity() > 0.99 ? kittest::Scene::find(line, "name-problem-text")->property("text").toString()
+                                                                  : QString();
+    };
+    auto startNaming = [&] {
+        click(tab.quick, tab.shown(tab.find("add-detail-row")));
+        return until([&] { return field() && field()->hasActiveFocus(); });
+    };
+
+    ASSERT_TRUE(startNaming());
+    EXPECT_TRUE(tab.find("new-detail")->isVisible());
+    EXPECT_FALSE(tab.find("add-detail-row")->isVisible());
+    type(tab.quick, "2nd");
+    EXPECT_TRUE(until([&] { return problem() == "Start with a letter, then use letters, numbers and spaces."; }));
+    // A name of spaces has nothing wrong to show.
+    for (int i = 0; i < 3; ++i) press(tab.quick, Qt::Key_Backspace);
+    type(tab.quick, "  ");
+    EXPECT_TRUE(until([&] { QQuickItem* line = tab.find("name-problem"); return !line->isVisible(); }));
+    press(tab.quick, Qt::Key_Escape);
+    EXPECT_TRUE(tab.quick->isVisible());
+    EXPECT_FALSE(tab.find("new-detail")->isVisible());
+    EXPECT_TRUE(tab.find("add-detail-row")->isVisible());
+    EXPECT_TRUE(YourDetailsModel::own(tab.store().me()).empty());
+
+    // Return on a name with a problem keeps the row, showing the problem.
+    ASSERT_TRUE(startNaming());
+    EXPECT_EQ(field()->property("text").toString(), "");  // a name dropped is not typed again
+    type(tab.quick, "2nd phone");
+    press(tab.quick, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_TRUE(tab.find("new-detail")->isVisible());
+    EXPECT_TRUE(field()->hasActiveFocus());
+    EXPECT_TRUE(YourDetailsModel::own(tab.store().me()).empty());
+    press(tab.quick, Qt::Key_Escape);
+
+    struct Key {
+        const char* name;
+        int key;
+        const char* text;
+    };
+    for (const Key& k : {Key{"Tab", Qt::Key_Tab, ""}, Key{"Return", Qt::Key_Return, "\r"}}) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(startNaming());
+        const QString name = QString("Shoe size ") + k.name;
+        const std::string key = "shoe-size-" + QString(k.name).toLower().toStdString();
+        type(tab.quick, name);
+        press(tab.quick, k.key, Qt::NoModifier, k.text);
+        ASSERT_EQ(tab.store().me().values.count(key), 1u);
+        EXPECT_EQ(tab.store().me().values.at(key), "");
+        QQuickItem* row = tab.find(QString::fromStdString("detail-row-" + key));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(until([&] { return kittest::Scene::find(row, "input")->hasActiveFocus(); }));
+        EXPECT_FALSE(tab.find("new-detail")->isVisible());
+        EXPECT_TRUE(tab.find("add-detail-row")->isVisible());
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A name typed and left (a click on another row, or on the page) is kept as a new detail when it
+// can name one, and dropped when it cannot; the row clicked keeps the keys.
+TEST(YourDetailsPage, ANameLeftIsKeptWhenItCanNameADetail) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    auto field = [&] { return kittest::Scene::find(tab.find("new-detail-name"), "input"); };
+    auto startNaming = [&](const QString& name) {
+        click(tab.quick, tab.shown(tab.find("add-detail-row")));
+        if (!until([&] { return field() && field()->hasActiveFocus(); })) return false;
+        type(tab.quick, name);
+        return true;
+    };
+    auto input = [&](const char* key) { return kittest::Scene::find(tab.find(QString("detail-row-") + key), "input"); };
+
+    // The name field's whole capsule is the field: a click on its padding keeps the name going.
+    auto inPadding = [&](QQuickItem* capsule) { return capsule->mapToScene(QPointF(3, capsule->height() / 2)); };
+    ASSERT_TRUE(startNaming("Desk"));
+    clickAt(tab.quick, inPadding(tab.find("new-detail-name")));
+    EXPECT_TRUE(field()->hasActiveFocus());
+    EXPECT_TRUE(tab.find("new-detail")->isVisible());
+    type(tab.quick, " phone");
+    click(tab.quick, tab.shown(kittest::Scene::find(tab.find("detail-row-email"), "row-value")));
+    EXPECT_EQ(YourDetailsModel::own(tab.store().me()), std::vector<std::string>{"desk-phone"});
+    EXPECT_TRUE(until([&] { return input("email")->hasActiveFocus(); }));
+    EXPECT_FALSE(tab.find("new-detail")->isVisible());
+    ASSERT_NE(input("desk-phone"), nullptr);
+    EXPECT_FALSE(input("desk-phone")->hasActiveFocus());
+    type(tab.quick, "ann@example.com");
+    EXPECT_EQ(tab.store().me().value("email"), "ann@example.com");
+    clickAt(tab.quick, inPadding(kittest::Scene::find(tab.find("detail-row-email"), "edit-capsule")));
+    EXPECT_TRUE(input("email")->hasActiveFocus());
+
+    // On the page, outside any row: kept, not opened, and no row is written.
+    QQuickItem* background = tab.find("details-background");
+    ASSERT_NE(background, nullptr);
+    // The page's own margin at the right of the view, outside any row.
+    auto away = [&] {
+        QQuickItem* view = tab.find("details-scroller");
+        return view->mapToScene(QPointF(view->width() - 6, view->height() / 2));
+    };
+    ASSERT_TRUE(startNaming("Pager"));
+    clickAt(tab.quick, away());
+    EXPECT_EQ(YourDetailsModel::own(tab.store().me()), (std::vector<std::string>{"desk-phone", "pager"}));
+    EXPECT_FALSE(tab.find("new-detail")->isVisible());
+    EXPECT_FALSE(input("pager")->hasActiveFocus());
+
+    ASSERT_TRUE(startNaming("2nd phone"));
+    clickAt(tab.quick, away());
+    EXPECT_EQ(YourDetailsModel::own(tab.store().me()), (std::vector<std::string>{"desk-phone", "pager"}));
+    EXPECT_FALSE(tab.find("new-detail")->isVisible());
+    EXPECT_TRUE(tab.find("add-detail-row")->isVisible());
+
+    // A click away from a row being written ends its writing.
+    click(tab.quick, tab.shown(kittest::Scene::find(tab.find("detail-row-phone"), "row-value")));
+    ASSERT_TRUE(until([&] { return input("phone")->hasActiveFocus(); }));
+    clickAt(tab.quick, away());
+    EXPECT_FALSE(input("phone")->hasActiveFocus());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A row that comes to be written at the end of the page is scrolled up to stand at the bottom of
+// the view: a detail added from the route, and the row naming one; with the scroll motion, or at
+// once under Reduce Motion.
+TEST(YourDetailsPage, ANewRowIsScrolledIntoView) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    tab.quick->resize(tab.quick->width(), 460);
+    MeProfile many = tab.store().me();
+    for (const char* key : {"alpha", "bravo", "charlie", "delta"}) many.values[key] = "x";
+    ASSERT_TRUE(tab.store().saveMe(many));
+    kittest::settle(10);
+    QQuickItem* scroller = tab.find("details-scroller");
+    ASSERT_NE(scroller, nullptr);
+    QObject* animation = tab.find("your-details-page")->findChild<QObject*>("reveal-scroll");
+    ASSERT_NE(animation, nullptr);
+    // The bottom of a row's place in its panel, in the view.
+    auto bottomInView = [&](QQuickItem* row) { return row->mapToItem(scroller, QPointF(0, row->height())).y() + 10; };
+    for (bool still : {false, true}) {
+        SCOPED_TRACE(still ? "Reduce Motion" : "with motion");
+        StillDesktop desktop(still);
+        scroller->setProperty("contentY", 0);
+        kittest::settle();
+        QSignalSpy ran(animation, SIGNAL(runningChanged(bool)));
+        const std::string name = still ? "Locker" : "Pager";
+        TemplatesRoute route = tab.route();
+        route.detail = name;
+        tab.model->setTemplatesRoute(route);
+        kittest::settle();
+        QQuickItem* row = tab.find(QString::fromStdString("detail-row-" + QString::fromStdString(name).toLower().toStdString()));
+        ASSERT_NE(row, nullptr);
+        // The row arrives: at once under Reduce Motion, else fading in from above its place.
+        if (still) EXPECT_EQ(row->opacity(), 1);
+        EXPECT_TRUE(until([&] { return row->opacity() == 1 && row->property("drop").toDouble() == 0; }));
+        EXPECT_TRUE(until([&] { return std::abs(bottomInView(row) - scroller->height()) < 1; }))
+            << bottomInView(row) << " in a view " << scroller->height() << " high";
+        EXPECT_EQ(ran.count() > 0, !still);
+        ASSERT_TRUE(until([&] { return !animation->property("running").toBool(); }));
+
+        // The naming row, from "Add a detail" near the top of the view.
+        press(tab.quick, Qt::Key_Escape);
+        QQuickItem* add = tab.find("add-detail-row");
+        const double top = add->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+        scroller->setProperty("contentY", top - 30);
+        kittest::settle();
+        ran.clear();
+        click(tab.quick, add);
+        QQuickItem* naming = tab.find("new-detail");
+        EXPECT_TRUE(until([&] { return naming->isVisible() && std::abs(bottomInView(naming) - scroller->height()) < 1; }))
+            << bottomInView(naming) << " in a view " << scroller->height() << " high";
+        EXPECT_EQ(ran.count() > 0, !still);
+        ASSERT_TRUE(until([&] { return !animation->property("running").toBool(); }));
+        press(tab.quick, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The pointer over a row tints it, lifts its prompt from the third ink to the second and shows
+// its template field; over "Add a detail" it tints that row. Away, all goes back. Under Reduce
+// Motion the change is there at once.
+TEST(YourDetailsPage, ThePointerTintsTheRowItIsOver) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    QQuickItem* email = tab.find("detail-row-email");
+    QQuickItem* add = tab.find("add-detail-row");
+    ASSERT_NE(email, nullptr);
+    ASSERT_NE(add, nullptr);
+    QQuickItem* prompt = kittest::Scene::find(email, "row-value");
+    QQuickItem* token = kittest::Scene::find(email, "row-token");
+    QQuickItem* emailTint = kittest::Scene::find(email, "row-tint");
+    QQuickItem* addTint = kittest::Scene::find(add, "row-tint");
+    ASSERT_NE(emailTint, nullptr);
+    ASSERT_NE(addTint, nullptr);
+    // The page's own margin at the right of the view, outside any row.
+    auto away = [&] {
+        QQuickItem* view = tab.find("details-scroller");
+        return view->mapToScene(QPointF(view->width() - 6, view->height() / 2));
+    };
+    const QPointF overEmail = email->mapToScene(QPointF(email->width() - 4, -6));  // in its padding, right of the value
+    for (bool still : {false, true}) {
+        SCOPED_TRACE(still ? "Reduce Motion" : "with motion");
+        StillDesktop desktop(still);
+        pointTo(tab.quick, away());
+        ASSERT_TRUE(until([&] { return colourOf(emailTint) == inkTint(0) && colourOf(prompt) == palette(Palette::Name::ink3); }));
+        pointTo(tab.quick, overEmail);
+        auto over = [&] {
+            return colourOf(emailTint) == inkTint(0.035) && colourOf(prompt) == palette(Palette::Name::ink2) && token->opacity() > 0.99;
+        };
+        if (still) EXPECT_TRUE(over()) << "the change waited under Reduce Motion";
+        EXPECT_TRUE(until(over)) << colourOf(emailTint).name(QColor::HexArgb).toStdString() << " "
+                                 << colourOf(prompt).name(QColor::HexArgb).toStdString() << " " << token->opacity() << " "
+                                 << email->opacity();
+        EXPECT_EQ(colourOf(addTint), inkTint(0));
+        pointTo(tab.quick, add->mapToScene(QPointF(add->width() / 2, add->height() / 2)));
+        EXPECT_TRUE(until([&] { return colourOf(addTint) == inkTint(0.035) && colourOf(emailTint) == inkTint(0); }));
+        pointTo(tab.quick, away());
+        EXPECT_TRUE(until([&] { return colourOf(addTint) == inkTint(0) && token->opacity() == 0; }));
+    }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

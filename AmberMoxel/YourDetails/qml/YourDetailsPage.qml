@@ -18,13 +18,78 @@ Item {
     onDetailsChanged: Qt.callLater(tellShown)
     Component.onCompleted: Qt.callLater(tellShown)
 
+    // A row that comes to be written at the end of the page (a new detail of the user's own, the
+    // row naming one) is scrolled up until it stands at the bottom of the view: with the scroll
+    // motion, or at once under Reduce Motion. Only changes scroll: not the page's first showing.
+    Connections {
+        target: page.details
+        function onRevealedChanged() {
+            const id = page.details.revealed
+            if (id.length > 0) Qt.callLater(page.reveal, id)
+        }
+    }
+    function findNamed(item, name) {
+        if (item.objectName === name) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findNamed(item.children[i], name)
+            if (found) return found
+        }
+        return null
+    }
+    function polishAll(item) {
+        for (let i = 0; i < item.children.length; ++i) polishAll(item.children[i])
+        item.ensurePolished()
+    }
+    function reveal(id) {
+        if (!page.details || page.details.revealed !== id) return
+        const item = findNamed(body, id === "new-detail" ? "new-detail" : "detail-row-" + id)
+        if (!item || !item.visible) return
+        // The page laid out first (each item after the items in it), so that the row's place is
+        // where the next frame draws it.
+        page.polishAll(body)
+        // The bottom of the row's place in its panel (10 below the row).
+        const bottom = item.mapToItem(scroller.contentItem, 0, item.height).y + 10
+        const to = Math.max(0, Math.min(bottom - scroller.height, scroller.contentHeight - scroller.height))
+        revealScroll.stop()
+        if (Appearance.reduceMotion) {
+            scroller.contentY = to
+        } else {
+            revealScroll.to = to
+            revealScroll.start()
+        }
+    }
+
     Flickable {
         id: scroller
+        objectName: "details-scroller"
         anchors.fill: parent
         contentWidth: width
         contentHeight: body.height + 48
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // The user's own scrolling takes over from a row being brought into view.
+        onMovementStarted: revealScroll.stop()
+
+        NumberAnimation {
+            id: revealScroll
+            objectName: "reveal-scroll"
+            target: scroller
+            property: "contentY"
+            duration: Motion.seconds(Motion.Scroll) * 1000 * Appearance.motionPace
+            easing: Motion.easing(Motion.Scroll)
+        }
+
+        // A click on the page outside any row or button: the name being typed is left (kept
+        // when it is a valid name) and no row is written.
+        MouseArea {
+            objectName: "details-background"
+            width: scroller.contentWidth
+            height: Math.max(scroller.contentHeight, scroller.height)
+            onClicked: {
+                page.forceActiveFocus()
+                if (page.details) page.details.clickedAway()
+            }
+        }
 
         Column {
             id: body
@@ -217,21 +282,23 @@ Item {
                 Repeater {
                     model: page.twoColumns ? [0, 1] : [0]
                     Column {
+                        id: groupColumn
+                        required property int modelData
                         width: columns.columnWidth
                         spacing: 14
                         readonly property var groups: {
                             if (!page.details) return []
-                            if (page.twoColumns) return modelData === 0 ? page.details.firstColumn : page.details.secondColumn
+                            if (page.twoColumns) return groupColumn.modelData === 0 ? page.details.firstColumn : page.details.secondColumn
                             return page.details.firstColumn.concat(page.details.secondColumn)
                         }
                         Repeater {
-                            model: parent.groups
-                            DetailGroup {
+                            // One group per place: a group keeps its rows while its details change.
+                            model: groupColumn.groups.length
+                            delegate: DetailGroup {
+                                required property int index
                                 width: columns.columnWidth
-                                group: modelData
+                                group: groupColumn.groups[index] || ({})
                                 onEdited: (key, text) => page.details.typed(key, text)
-                                onAdding: name => page.details.addDetail(name)
-                                nameProblem: page.details ? page.details.nameProblemText : ""
                                 details: page.details
                                 signature: page.details ? page.details.signature : null
                                 signatureApps: page.details ? page.details.signatureApps : null
