@@ -362,8 +362,10 @@ public:
     // Reactions to the desktop (public so that the shell and tests can drive them).
     void focusChanged(FocusObserver::Change change);
     // The card at the caret for a phrasebook switched on or off by a typed command, made on first
-    // use and kept for the model's life; false when the caret cannot be placed against.
-    bool showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret);
+    // use and kept for the model's life; false when the caret cannot be placed against. With
+    // `settle` it comes up where that tells (PhrasebookCard::Settle).
+    bool showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret,
+                            std::function<void(std::function<void(std::optional<Rect>)>)> settle = {});
     PhrasebookCard* phrasebookCard() const { return phrasebookCard_.get(); }
     // Follows whether a password field has the focus from a read's answer; while one has,
     // the key tap looks at no keys and nothing is suggested.

@@ -23,6 +23,7 @@
 #include "MarkCanvas/NotesList.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Extensions/EditorCommands.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
 #include "FillCard/BlankFill.h"
@@ -42,6 +43,83 @@
 #include <QTimer>
 
 namespace moxel {
+
+namespace {
+
+// Where a phrasebook command's text was typed away, looked at once: the caret there when it
+// shows the command's text gone (nothing inside when it shows that but no caret), or nothing
+// while it does not show it yet.
+using Shown = std::optional<std::optional<Rect>>;
+using CaretLook = std::function<void(std::function<void(Shown)>)>;
+using Written = ExtensionOffers::Desk::Written;
+
+// What the reader says of a field with no text before its caret.
+constexpr const char* emptyBeforeCaret = "Start typing to see a suggestion";
+
+// Another application's field, read afresh each time. It shows the command's text gone when it is
+// the same field, its caret and length less the command's units, and the text before its caret
+// what stood before the command (either of the two cut shorter at its start). When the command
+// stood alone on its line the reader finds nothing before the caret and tells no caret.
+CaretLook fieldLook(std::shared_ptr<FieldPort> port, const Written& written) {
+    const FieldSnapshot& field = *written.field;
+    QString before = QString::fromStdString(field.context.prefix);
+    before.chop(int(std::min<int64_t>(written.replaced, before.size())));
+    const bool lineStart = before.isEmpty() || before.endsWith(QLatin1Char('\n'));
+    return [port, field, before, lineStart, replaced = written.replaced](std::function<void(Shown)> answer) {
+        port->read([field, before, lineStart, replaced, answer](FieldRead read) {
+            const FieldSnapshot* now = read.snapshot();
+            if (!now) {
+                const std::string* reason = read.blockedReason();
+                const bool emptyLine = reason && *reason == emptyBeforeCaret && lineStart;
+                return answer(emptyLine ? Shown(std::optional<Rect>()) : Shown());
+            }
+            const QString shown = QString::fromStdString(now->context.prefix);
+            const bool gone = now->pid == field.pid && sameElement(now->element, field.element) &&
+                              now->selection.length == 0 &&
+                              now->selection.location == field.selection.location - replaced &&
+                              now->documentLength == field.documentLength - replaced &&
+                              (shown.endsWith(before) || before.endsWith(shown));
+            answer(gone ? Shown(now->caret) : Shown());
+        });
+    };
+}
+
+// An own editor: its text as the command left it without the command's units, its caret where
+// they began; the caret's rectangle when it can tell it.
+CaretLook editorLook(const Written& written) {
+    const int64_t base = written.editor.selection.location - written.replaced;
+    QString expected = QString::fromStdString(written.editor.text);
+    expected.remove(int(base), int(written.replaced));
+    return [editor = written.editor.editor, expected, base](std::function<void(Shown)> answer) {
+        auto open = editor.lock();
+        if (!open) return answer(Shown(std::optional<Rect>()));
+        const UTF16Range at = open->selection();
+        if (at.location != base || at.length != 0 || QString::fromStdString(open->text()) != expected)
+            return answer(Shown());
+        auto* caret = dynamic_cast<EditorCaret*>(open.get());
+        answer(Shown(caret ? caret->caretRect() : std::nullopt));
+    };
+}
+
+// Looks 0.05 s apart until a look shows the command's text gone or `deadline` passed: the caret
+// shown then, else nothing.
+void untilShown(CaretLook look, PipelineTimers& timers, std::shared_ptr<Clock> clock, Clock::Instant deadline,
+                std::weak_ptr<bool> alive, std::function<void(std::optional<Rect>)> done) {
+    auto again = look;
+    again([look = std::move(look), &timers, clock, deadline, alive, done = std::move(done)](Shown shown) mutable {
+        auto a = alive.lock();
+        if (!a || !*a) return done(std::nullopt);
+        if (shown) return done(*shown);
+        if (clock->now() >= deadline) return done(std::nullopt);
+        timers.after(clock, 0.05, [look, &timers, clock, deadline, alive, done]() mutable {
+            auto a = alive.lock();
+            if (!a || !*a) return done(std::nullopt);
+            untilShown(std::move(look), timers, clock, deadline, alive, std::move(done));
+        });
+    });
+}
+
+}  // namespace
 
 void AppModel::buildPipeline(const AppModelSeams& seams) {
     display_ = std::make_shared<OverlayDisplay>(*this, *desktop_, mainQueue_, clock_, claims_, alive_);
@@ -159,8 +237,21 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
         std::optional<std::string> writer() override {
             return model_.templates_ ? model_.templates_->me().value("name") : std::nullopt;
         }
-        bool showCard(const ExtensionPackage& book, bool on, const Rect& caret) override {
-            return model_.showPhrasebookCard(book, on, caret);
+        // The card comes up once the field shows the command's text gone, at the caret it then
+        // shows: the keys that took the text away were posted when the writing ended, and another
+        // application may take them a good while later.
+        bool showCard(const ExtensionPackage& book, bool on, const Rect& caret, const Written& written) override {
+            AppModel& model = model_;
+            auto settle = [&model, written, alive = std::weak_ptr<bool>(model_.alive_)](
+                              std::function<void(std::optional<Rect>)> done) {
+                auto a = alive.lock();
+                if (!a || !*a || !written.typed || !model.pipeline_ || (written.field && !model.ports_.field))
+                    return done(std::nullopt);
+                CaretLook look = written.field ? fieldLook(model.ports_.field, written) : editorLook(written);
+                untilShown(std::move(look), model.pipeline_->timers(), model.clock_,
+                           model.clock_->now() + duration(PhrasebookCard::settleLimit), alive, std::move(done));
+            };
+            return model_.showPhrasebookCard(book, on, caret, std::move(settle));
         }
 
     private:
@@ -330,11 +421,12 @@ std::shared_ptr<MenusPort> AppModel::makeCaretMenus(const AppModelSeams& options
     return caretMenus_;
 }
 
-bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret) {
+bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret,
+                                  std::function<void(std::function<void(std::optional<Rect>)>)> settle) {
     if (!phrasebookCard_)
         phrasebookCard_ = std::make_unique<PhrasebookCard>(
             PhrasebookCard::Dependencies{nullptr, clock_, nullptr, announcer_.get()});
-    return phrasebookCard_->show(PhrasebookCard::content(book, on), caret);
+    return phrasebookCard_->show(PhrasebookCard::content(book, on), caret, std::move(settle));
 }
 
 void AppModel::hidePhrasebookCard(bool atOnce) {

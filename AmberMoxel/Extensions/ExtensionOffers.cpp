@@ -354,8 +354,8 @@ RoadCancel ExtensionOffers::compose(const std::shared_ptr<Running>& running) {
     return cancelling(running);
 }
 
-// The command's text goes and the card at the caret tells of the switch, or a notice when the
-// card cannot be shown; the book is switched after the commit.
+// The command's text goes; once it is typed away the card at the caret tells of the switch, or a
+// notice when the card cannot be shown. The book is switched as the text goes.
 RoadCancel ExtensionOffers::switchBook(const std::shared_ptr<Running>& running) {
     const BookSwitch book = dynamic_cast<const BookSwitch&>(*running->command.work);
     std::weak_ptr<ExtensionOffers> self = weak_from_this();
@@ -366,15 +366,19 @@ RoadCancel ExtensionOffers::switchBook(const std::shared_ptr<Running>& running) 
         const std::string& id = book.book.id;
         // Switched only when it is still in the state the command saw.
         const bool stillDue = (offers->store_.disabled().count(id) > 0) == book.on;
-        const std::optional<Rect> caret = running->place.caret;
-        const bool carded = stillDue && caret && offers->desk_->showCard(book.book, book.on, *caret);
-        CommandResult result;
-        if (!carded)
-            result.notices = {ExtensionNotice{
-                (book.on ? "Using " : "Stopped using ") + book.book.name,
-                book.on ? "Its suggestions use its words when they fit." : "Suggestions are back to everyday words.",
-                bookSymbol, 0, std::nullopt, std::nullopt}};
-        offers->commit(running, std::move(result));
+        offers->commit(running, {}, [self, running, book, stillDue](bool typed) {
+            auto offers = self.lock();
+            if (!offers) return;
+            const Place& place = running->place;
+            const Desk::Written written{typed, place.field, place.editor, running->command.replace};
+            const bool carded = stillDue && place.caret && offers->desk_->showCard(book.book, book.on, *place.caret, written);
+            if (carded || !typed) return;
+            offers->notices_.deliver({ExtensionNotice{(book.on ? "Using " : "Stopped using ") + book.book.name,
+                                                      book.on ? "Its suggestions use its words when they fit."
+                                                              : "Suggestions are back to everyday words.",
+                                                      bookSymbol, 0, std::nullopt, std::nullopt}},
+                                     offers->notices_.now(), true);
+        });
         if (stillDue) offers->store_.toggle(id);
     });
     return [running] { running->wanted = false; };
@@ -411,11 +415,15 @@ void ExtensionOffers::settle(const std::shared_ptr<Running>& running, std::optio
     spinner_.close(running->epoch);
 }
 
-void ExtensionOffers::commit(const std::shared_ptr<Running>& running, CommandResult result) {
-    if (running->place.field)
-        typing_->inField(running->command, *running->place.field, std::move(result), running->counts);
-    else
-        typing_->inEditor(running->command, running->place.editor, result, running->before);
+void ExtensionOffers::commit(const std::shared_ptr<Running>& running, CommandResult result,
+                             std::function<void(bool)> written) {
+    if (running->place.field) {
+        typing_->inField(running->command, *running->place.field, std::move(result), running->counts, std::nullopt,
+                         std::move(written));
+        return;
+    }
+    const bool typed = typing_->inEditor(running->command, running->place.editor, result, running->before);
+    if (written) written(typed);
 }
 
 std::map<std::string, std::shared_ptr<NoticeCenter::BarLabels>> ExtensionOffers::barLabels() {

@@ -13,8 +13,8 @@
 // be read, and none for a model off this computer) and the clipboard when the user lets it be read.
 //
 // A phrasebook's own command ("/book-" and the last part of its id) switches the book to its other
-// state once the command's text is gone, and says so in the card at the caret (`showCard`), or in
-// a notice when there is no card or it cannot be placed.
+// state, and once the command's text is typed away says so in the card at the caret (`showCard`),
+// or in a notice when there is no card or it cannot be placed.
 //
 // It also runs the commands written in the program's own editors (`expandSlashCommand`): the
 // command is recognised by every offer source in order and the result put in place of the
@@ -51,9 +51,19 @@ public:
         // What compose reads: the tone and the user's own name.
         virtual std::string tone() = 0;
         virtual std::optional<std::string> writer() = 0;
-        // Shows the card of a phrasebook switched on (true) or off at the caret (screen
-        // coordinates); false when it was not shown.
-        virtual bool showCard(const ExtensionPackage& book, bool on, const Rect& caret) = 0;
+        // Where a phrasebook's command was written, told once its writing is over: whether its
+        // text was typed away (keys posted to another application's field, or taken out of an
+        // own editor), and where, as the command saw it.
+        struct Written {
+            bool typed = false;
+            std::optional<FieldSnapshot> field;  // another application's field
+            CommandTyping::EditorState editor;   // the own editor, when there is no field
+            int64_t replaced = 0;                // the command's UTF-16 units before the caret, now gone
+        };
+        // Shows the card of a phrasebook switched on (true) or off, once the command's writing is
+        // over: at the caret where the field then shows it, or at `caret` (screen coordinates,
+        // where the command was accepted); false when it was not shown.
+        virtual bool showCard(const ExtensionPackage& book, bool on, const Rect& caret, const Written& written) = 0;
     };
     struct Dependencies {
         const SuggestionPipeline::Ports& road;  // field, feedback, host and main queue
@@ -137,7 +147,9 @@ private:
     void open(const std::shared_ptr<Running>& running);
     RoadCancel cancelling(const std::shared_ptr<Running>& running);
     void settle(const std::shared_ptr<Running>& running, std::optional<CommandResult> result, std::string failure);
-    void commit(const std::shared_ptr<Running>& running, CommandResult result);
+    // `written` follows once the text is in (or could not be typed).
+    void commit(const std::shared_ptr<Running>& running, CommandResult result,
+                std::function<void(bool typed)> written = {});
     // The switched-on scripts as the notice centre renders their menu-bar labels.
     std::map<std::string, std::shared_ptr<NoticeCenter::BarLabels>> barLabels();
 

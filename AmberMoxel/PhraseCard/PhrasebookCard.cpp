@@ -46,11 +46,27 @@ PhrasebookCard::Content PhrasebookCard::content(const ExtensionPackage& book, bo
         book, on, [&metrics](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); });
 }
 
-bool PhrasebookCard::show(const Content& content, const Rect& caret) {
+bool PhrasebookCard::show(const Content& content, const Rect& caret, Settle settle) {
     if (!PhrasebookCardContent::usable(caret)) return false;
     const int generation = ++generation_;
     if (timeout_) timeout_->cancel();
+    timeout_.reset();
     content_ = content;
+    // Until it comes up, keys and moves that hide a card seen for a moment count from here.
+    shownAt_ = seconds(d_.clock);
+    if (!settle) {
+        present(content, caret, generation);
+        return true;
+    }
+    QPointer<PhrasebookCard> self(this);
+    settle([self, content, caret, generation](std::optional<Rect> settled) {
+        if (!self || self->generation_ != generation || !self->content_) return;
+        self->present(content, settled && PhrasebookCardContent::usable(*settled) ? *settled : caret, generation);
+    });
+    return true;
+}
+
+void PhrasebookCard::present(const Content& content, const Rect& caret, int generation) {
     drawn_ = content;
     emit changed();
 
@@ -74,7 +90,6 @@ bool PhrasebookCard::show(const Content& content, const Rect& caret) {
         if (self && self->generation_ == generation) self->hide();
     });
     if (d_.announcer) d_.announcer->announce(title());
-    return true;
 }
 
 void PhrasebookCard::hide() {

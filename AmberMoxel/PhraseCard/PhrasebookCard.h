@@ -1,12 +1,15 @@
 #pragma once
 // The card under the caret for a phrasebook switched by a typed command: a caret panel that
-// never takes the focus and lets every click through, placed below the caret and inside the
-// visible area of the caret's screen, hidden 4.5 s after a phrasebook was switched on (2.5 s
-// after one was switched off), fading in and out. Every show raises the generation, so a timer or
-// a fade of an earlier show hides nothing. Its title is announced. Main thread.
+// never takes the focus and lets every click through, placed below the caret (where it stands
+// once the command's text is gone, when the caller can tell) and inside the visible area of the
+// caret's screen, hidden 4.5 s after it came up for a phrasebook switched on (2.5 s for one
+// switched off), fading in and out. Every show raises the generation, so a timer or a fade of an
+// earlier show hides nothing. Its title is announced as it comes up. Main thread.
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "Geometry/Geometry.h"
 #include "PhraseCard/PhrasebookCardContent.h"
@@ -38,15 +41,23 @@ public:
     explicit PhrasebookCard(Dependencies dependencies, QObject* parent = nullptr);
     ~PhrasebookCard() override;
 
-    // False, changing nothing, for a caret that cannot be placed against.
-    bool show(const Content& content, const Rect& caret);
+    // Tells where the caret stands once the field shows what was written in it (`done` once, on
+    // the main thread, with nothing when that is not known), within `settleLimit` seconds.
+    using Settle = std::function<void(std::function<void(std::optional<Rect>)> done)>;
+    static constexpr double settleLimit = 2.0;
+
+    // False, changing nothing, for a caret that cannot be placed against. With `settle` the card
+    // comes up once it answers, at the caret it tells of (the given one when it tells of none
+    // that can be placed against); a hide or another show meanwhile drops it.
+    bool show(const Content& content, const Rect& caret, Settle settle = {});
     // What the card shows for a phrasebook switched on or off, its words measured in the kit's
     // 12-point font.
     static Content content(const ExtensionPackage& book, bool on);
     // Fades the card out (at once under Reduce Motion); a show meanwhile keeps it on screen.
     void hide();
     bool isShowing() const;
-    // When the card was last shown (seconds on the clock); -1 before the first show.
+    // When the card last came up (seconds on the clock), or was last shown while it has not come
+    // up yet; -1 before the first show.
     double shownAt() const { return shownAt_; }
     int generation() const { return generation_; }
     SuggestionPanel* window() const { return panel_.get(); }
@@ -62,6 +73,9 @@ signals:
     void changed();
 
 private:
+    // Puts the card shown by the show of `generation` on screen below `caret`.
+    void present(const Content& content, const Rect& caret, int generation);
+
     Dependencies d_;
     std::unique_ptr<SuggestionPanel> panel_;
     std::optional<Content> content_;

@@ -164,6 +164,67 @@ TEST(PhrasebookCardWindow, ShownBelowTheCaretWithoutFocusOrClicksAndHiddenAfterI
     EXPECT_FALSE(rig.card->isShowing());
 }
 
+// Told where the caret settles (once the command's text is typed away), the card comes up there,
+// or at the caret it was given when the answer knows none that can be placed against; a hide or
+// a newer show before the answer drops it.
+TEST(PhrasebookCardWindow, ItComesUpWhereTheCaretSettles) {
+    CardRig rig;
+    SuggestionPanel* window = rig.card->window();
+    std::vector<std::function<void(std::optional<Rect>)>> asked;
+    auto settle = [&](std::function<void(std::optional<Rect>)> done) { asked.push_back(std::move(done)); };
+    struct Case {
+        const char* name;
+        std::optional<Rect> settled;
+        QPoint at;
+    };
+    const std::vector<Case> cases = {
+        {"moved left", Rect{330, 300, 2, 18}, QPoint(318, 324)},
+        {"on the next line", Rect{100, 318, 2, 18}, QPoint(88, 342)},
+        {"not known", std::nullopt, QPoint(388, 324)},
+        {"no caret", Rect{0, 0, 0, 0}, QPoint(388, 324)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.card->hide();
+        window->setGeometry(0, 0, 10, 10);
+        asked.clear();
+        const QStringList said = rig.announcer.said();
+        ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}, settle));
+        EXPECT_TRUE(rig.card->isShowing());
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(window->geometry().topLeft(), QPoint(0, 0)) << "nothing placed before the answer";
+        EXPECT_EQ(rig.announcer.said(), said) << "nothing said before the answer";
+        asked.front()(c.settled);
+        EXPECT_EQ(window->geometry().topLeft(), c.at);
+        EXPECT_EQ(rig.card->title(), "Using Law");
+        EXPECT_EQ(rig.announcer.said().size(), said.size() + 1);
+    }
+
+    // Hidden before the answer: it stays hidden. Shown again: only the newer answer places it.
+    rig.card->hide();
+    asked.clear();
+    ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}, settle));
+    rig.card->hide();
+    window->setGeometry(0, 0, 10, 10);
+    asked.front()(Rect{330, 300, 2, 18});
+    EXPECT_FALSE(rig.card->isShowing());
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(0, 0));
+    asked.clear();
+    ASSERT_TRUE(rig.card->show(law(false), {400, 300, 2, 18}, settle));
+    ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}, settle));
+    ASSERT_EQ(asked.size(), 2u);
+    asked[0](Rect{330, 300, 2, 18});
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(0, 0)) << "the older show's answer places nothing";
+    asked[1](Rect{100, 318, 2, 18});
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(88, 342));
+    EXPECT_EQ(rig.card->title(), "Using Law");
+    // Its time runs from when it came up.
+    rig.wait(4.4);
+    EXPECT_TRUE(rig.card->isShowing());
+    rig.wait(0.2);
+    EXPECT_FALSE(rig.card->isShowing());
+}
+
 // Hidden, the card fades out still drawing what it showed and then leaves the screen; a show
 // during the fade keeps it there; under Reduce Motion it goes at once.
 TEST(PhrasebookCardWindow, HidingFadesOutAndAShowMeanwhileKeepsItOnScreen) {

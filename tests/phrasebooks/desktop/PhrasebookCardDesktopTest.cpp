@@ -1,8 +1,9 @@
 // A phrasebook switched by its line command in the program itself, on a desktop of its own with
 // a window manager, over the GTK host's field: the command typed and accepted switches the
-// phrasebook on, the card shows just below the caret, the keyboard focus never goes to it, a
-// click on it lands in the host's field under it, and it goes after its time. The requests the
-// Ollama stand-in on loopback receives carry the phrasebook's words once it is on.
+// phrasebook on, the card shows just below the caret where the command's text was once the field
+// shows it gone, the keyboard focus never goes to it, a click on it lands in the host's field
+// under it, and it goes after its time. The requests the Ollama stand-in on loopback receives
+// carry the phrasebook's words once it is on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -131,7 +132,8 @@ protected:
 
 TEST_F(PhrasebookCardDesktop, ALineCommandSwitchesThePhrasebookOnWithACardBelowTheCaretThatNeverTakesFocus) {
     const std::string line = "Dear Sam, /book-legal";
-    ScreenRect caret;  // where the command was accepted
+    ScreenRect accepted;  // the caret where the command was accepted
+    ScreenRect caret;     // the caret once the command's text is gone
     // The program's key tap, focus watch and phrasebooks may come up after the first keys: type
     // the command and accept it until the command is taken from the field.
     ASSERT_TRUE(eventually(
@@ -142,17 +144,22 @@ TEST_F(PhrasebookCardDesktop, ALineCommandSwitchesThePhrasebookOnWithACardBelowT
             if (!eventually([&] { return text().empty(); }, std::chrono::seconds(3))) return false;
             xdotool("type --delay 60 " + shellWord(line));
             if (!eventually([&] { return text() == line; }, std::chrono::seconds(4))) return false;
-            caret = rectOf("caretrect");
+            accepted = rectOf("caretrect");
             xdotool("key Tab");
-            return eventually([&] { return text() == "Dear Sam, " && card().has_value(); }, std::chrono::seconds(4));
+            if (!eventually([&] { return text() == "Dear Sam, " && card().has_value(); }, std::chrono::seconds(6)))
+                return false;
+            caret = rectOf("caretrect");
+            return true;
         },
         std::chrono::seconds(90)))
         << "the command was never taken" << diagnostics();
     const std::optional<ScreenWindow> shown = card();
     ASSERT_TRUE(shown) << diagnostics();
 
-    // Just below the caret where the command was accepted, a little to its left.
+    // Just below the caret where the command's text was, a little to its left (the command's
+    // text is some 70 points wide: not below the caret where the command was accepted).
     ASSERT_GT(caret.height, 0);
+    ASSERT_GT(accepted.x - caret.x, 40);
     EXPECT_NEAR(shown->frame.y, caret.y + caret.height + 6, 4) << diagnostics();
     EXPECT_NEAR(shown->frame.x, caret.x - 12, 4) << diagnostics();
 
