@@ -504,7 +504,7 @@ void ExternalMarks::hidePill() {
 }
 
 // The count pill just right of the caret's line: its face starts 14 points after the line's last
-// character, centred on it.
+// character, centred on it. Only the capsule takes the pointer.
 void ExternalMarks::showPill() {
     auto text = countText();
     if (!lit_ || !text || !lineEnd_) return;
@@ -524,11 +524,11 @@ void ExternalMarks::showPill() {
     double w = std::ceil(root->implicitWidth()), h = std::ceil(root->implicitHeight());
     pillPanel_->setGeometry(int(std::floor(lineEnd_->maxX() + 14 - 30)), int(std::floor(lineEnd_->midY() - 12 - 12)),
                             std::max(1, int(w)), std::max(1, int(h)));
-    if (shaped) {
-        pillPanel_->setMask(capsuleMask(root, QStringLiteral("pillFace"), QSize(int(w), int(h))));
-    } else {
-        pillPanel_->setMask(QRegion());
-    }
+    const QRegion capsule = capsuleMask(root, QStringLiteral("pillFace"), QSize(int(w), int(h)));
+    pillPanel_->setMask(shaped ? capsule : QRegion());
+    // The shadow's margins stay drawn but take no pointer: clicks and motion there reach the
+    // application beneath.
+    pillPanel_->takePointerIn(capsule);
     pillPanel_->appear();
 }
 

@@ -8,9 +8,19 @@
 #include <QSurfaceFormat>
 
 #include "Design/Motion.h"
+#include "Overlay/InputShape.h"
 #include "Overlay/ScreenCompositing.h"
 
 namespace moxel {
+
+namespace {
+
+std::shared_ptr<InputShape>& inputShapeSlot() {
+    static std::shared_ptr<InputShape> slot;
+    return slot;
+}
+
+}  // namespace
 
 SuggestionPanel::SuggestionPanel(bool clickThrough) {
     Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -65,5 +75,13 @@ void SuggestionPanel::cutToCard(QSize window, QRectF card, double radius) {
     }
     setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
 }
+
+void SuggestionPanel::takePointerIn(const QRegion& area) {
+    if (const auto& shape = inputShapeSlot()) shape->set(*this, area);
+}
+
+void SuggestionPanel::setInputShape(std::shared_ptr<InputShape> shape) { inputShapeSlot() = std::move(shape); }
+
+std::shared_ptr<InputShape> SuggestionPanel::inputShape() { return inputShapeSlot(); }
 
 }  // namespace moxel

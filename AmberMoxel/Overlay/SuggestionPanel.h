@@ -2,9 +2,15 @@
 // The window of every floating surface at the caret: frameless, above everything, never
 // focused and never decorated by the window manager; the overlay and the spinner also let
 // every click through.
+#include <memory>
+
 #include <QQuickView>
 
+class QRegion;
+
 namespace moxel {
+
+class InputShape;
 
 class SuggestionPanel : public QQuickView {
     Q_OBJECT
@@ -24,6 +30,14 @@ public:
     // black: the window (`window` large) is cut to the card's rounded rectangle. With one the
     // whole window shows.
     void cutToCard(QSize window, QRectF card, double radius);
+    // Only `area` (the window's coordinates) takes the pointer: clicks and motion over the rest
+    // of the window, a shadow's margins, reach the windows beneath. Kept until set again;
+    // nothing without the desktop's input shape.
+    void takePointerIn(const QRegion& area);
+    // The desktop's input shape behind `takePointerIn`, set once at start (tests put their own
+    // here); none: every panel takes the pointer over all of itself.
+    static void setInputShape(std::shared_ptr<InputShape> shape);
+    static std::shared_ptr<InputShape> inputShape();
     // The application runs under a test harness (MOXEL_UNDER_TESTS set): owners of caret
     // panels keep them invisible and out of the pointer's way.
     static bool isTestRun();

@@ -13,6 +13,7 @@
 #include "Keys/KeyCodes.h"
 #include "MarkCanvas/MarkCanvasTypes.h"
 #include "MarkCanvas/MarkPanel.h"
+#include "Overlay/InputShape.h"
 #include "Overlay/SuggestionPanel.h"
 #include "kit/KitScene.h"
 #include "support/QmlLint.h"
@@ -540,6 +541,86 @@ TEST(ExternalMarks, NoteRowsCountAndPill) {
     Rig empty;
     EXPECT_EQ(empty.marks->countText(), std::nullopt);
     EXPECT_TRUE(empty.marks->noteRows().empty());
+}
+
+// The input shape a panel was given last, in place of the desktop's for one test.
+struct PillPointerShape final : InputShape {
+    PillPointerShape() : before(SuggestionPanel::inputShape()) {}
+    void set(QWindow& window, const QRegion& area) override {
+        shaped = &window;
+        this->area = area;
+    }
+    QWindow* shaped = nullptr;
+    QRegion area;
+    std::shared_ptr<InputShape> before;
+};
+
+// While lit, the count pill's window takes the pointer on its capsule only: its shadow's margins
+// and the corners beside the capsule's round ends let clicks through to the window beneath. The
+// window and the area are those of the capsule as the count reads when it is shown, and follow
+// it when the count grows.
+TEST(ExternalMarks, PillTakesThePointerOnItsCapsuleOnly) {
+    auto shape = std::make_shared<PillPointerShape>();
+    SuggestionPanel::setInputShape(shape);
+    struct Restore {
+        std::shared_ptr<InputShape> before;
+        ~Restore() { SuggestionPanel::setInputShape(before); }
+    } restore{shape->before};
+
+    Rig rig;
+    rig.findings = {spellingFinding(8, 11, "cat")};
+    MarkSource source = rig.source("the dog cta", 11);
+    source.fieldCaret = 11;
+    rig.marks->update(source);
+    rig.answer(Rig::oneLine);
+    rig.marks->light(true);
+    ASSERT_TRUE(rig.marks->pillShown());
+    ASSERT_EQ(shape->shaped, rig.marks->pillWindow()) << "the pill's own window is shaped";
+    auto* face = rig.marks->pillWindow()->rootObject()->findChild<QQuickItem*>(QStringLiteral("pillFace"));
+    ASSERT_TRUE(face);
+    auto faceRect = [&] { return QRectF(face->x(), face->y(), face->width(), face->height()); };
+    const QRectF f = faceRect();
+    ASSERT_GT(f.width(), f.height()) << "a capsule, wider than high";
+    auto* text = rig.marks->pillWindow()->rootObject()->findChild<QQuickItem*>(QStringLiteral("pillText"));
+    ASSERT_TRUE(text);
+    EXPECT_GE(f.width(), text->implicitWidth() + 20) << "the capsule holds the count as it reads now";
+    const QSize window = rig.marks->pillWindow()->size();
+    EXPECT_EQ(window.width(), int(std::ceil(30 + f.width() + 30))) << "the window holds the capsule and its margins";
+
+    struct Point {
+        const char* where;
+        QPointF at;
+        bool takes;
+    };
+    const double midY = f.center().y();
+    const Point points[] = {
+        {"the capsule's middle", f.center(), true},
+        {"inside the left round end", {f.left() + 3, midY}, true},
+        {"inside the right round end", {f.right() - 3, midY}, true},
+        {"the left margin", {f.left() / 2, midY}, false},
+        {"the right margin", {(f.right() + window.width()) / 2, midY}, false},
+        {"above the capsule", {f.center().x(), f.top() / 2}, false},
+        {"the shadow below", {f.center().x(), f.bottom() + 20}, false},
+        {"the corner beside the left round end", {f.left() + 1, f.top() + 1}, false},
+        {"the corner beside the right round end", {f.right() - 2, f.bottom() - 2}, false},
+    };
+    for (const Point& p : points)
+        EXPECT_EQ(shape->area.contains(p.at.toPoint()), p.takes) << p.where;
+
+    // A fix noted too: a longer count ("1 fixed · 1 to check"), a wider capsule, the area with it.
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    rig.marks->update(source);
+    rig.answer(Rig::oneLine);
+    const QRectF wider = faceRect();
+    ASSERT_GT(wider.width(), f.width()) << "the count's text grew";
+    EXPECT_EQ(rig.marks->pillWindow()->width(), int(std::ceil(30 + wider.width() + 30)));
+    const QRect bounds = shape->area.boundingRect();
+    EXPECT_NEAR(bounds.left(), wider.left(), 1);
+    EXPECT_NEAR(bounds.right() + 1, wider.right(), 1);
+    EXPECT_NEAR(bounds.top(), wider.top(), 1);
+    EXPECT_NEAR(bounds.bottom() + 1, wider.bottom(), 1);
+    EXPECT_TRUE(shape->area.contains(QPointF(wider.right() - 3, wider.center().y()).toPoint())) << "the grown right end";
 }
 
 // Lit notes of which none can be placed are told once a lit period (the model opens the list in

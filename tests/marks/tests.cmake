@@ -6,7 +6,8 @@ file(GLOB _marks_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/marks/*.c
 moxel_test_area(marks SOURCES ${_marks_sources} LIBS AmberMoxelApp Qt6::Gui Qt6::Qml Qt6::Quick)
 
 # On a desktop of its own: the program fixing a typo typed into the Qt and GTK hosts' fields,
-# its fix mark found in the screen's pixels under the word.
+# its fix mark found in the screen's pixels under the word; the count pill's shadow margins
+# letting the pointer through to a window beneath, under a compositor.
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 find_package(X11)
 if(TARGET ambermoxel AND TARGET moxel_qt_host AND TARGET moxel_gtk_host AND X11_FOUND)

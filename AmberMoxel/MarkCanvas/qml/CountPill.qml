@@ -22,7 +22,7 @@ Item {
         objectName: "pillFace"
         x: 30
         y: 12
-        width: row.implicitWidth + 20
+        width: 10 + dot.width + 7 + label.implicitWidth + 10
         height: 24
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         TapHandler { onTapped: pill.open() }
@@ -34,26 +34,29 @@ Item {
             shadowBlur: 16
             shadowAlpha: 0.16
         }
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 7
-            Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 6
-                height: 6
-                radius: 3
-                color: Colours.copper
-            }
-            Text {
-                objectName: "pillText"
-                anchors.verticalCenter: parent.verticalCenter
-                text: pill.text
-                font.pixelSize: 12
-                font.weight: Font.Medium
-                color: Colours.ink2
-                textFormat: Text.PlainText
-            }
+        // Laid out by anchors, not a Row: a positioner places its children only at the next
+        // frame, and the window is sized and shaped from this width as soon as the text is set.
+        Rectangle {
+            id: dot
+            anchors.left: parent.left
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 6
+            height: 6
+            radius: 3
+            color: Colours.copper
+        }
+        Text {
+            id: label
+            objectName: "pillText"
+            anchors.left: dot.right
+            anchors.leftMargin: 7
+            anchors.verticalCenter: parent.verticalCenter
+            text: pill.text
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: Colours.ink2
+            textFormat: Text.PlainText
         }
     }
 }

@@ -13,6 +13,8 @@
 #include "Dialogs/QuickFileChooser.h"
 #include "Linux/FileManagerReveal.h"
 #include "Linux/CurlPinnedTransport.h"
+#include "Overlay/InputShape.h"
+#include "Overlay/SuggestionPanel.h"
 #include "Platform/Platform.h"
 #include "Screen/TextRecognition.h"
 #include "Shell/Composition/DesktopPermissions.h"
@@ -40,6 +42,7 @@ public:
 void installDesktopServices() {
     if (!KeyboardTap::replayer()) KeyboardTap::setReplayer(makeKeyReplayer());
     if (!NetworkFetch::transport()) NetworkFetch::setTransport(std::make_shared<CurlPinnedTransport>());
+    if (!SuggestionPanel::inputShape()) SuggestionPanel::setInputShape(makeInputShape());
 }
 
 std::function<std::unique_ptr<DesktopLookPreference>()> desktopLook() {

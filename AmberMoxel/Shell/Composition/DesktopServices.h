@@ -12,7 +12,8 @@ struct AppModelOptions;
 class DesktopLookPreference;
 
 // The process-wide seams, each set once when still empty: the key poster the keyboard tap gives
-// held keys back through, and the transport extension fetches go out on.
+// held keys back through, the transport extension fetches go out on, and the input shape that
+// lets the pointer through a caret panel's shadow.
 void installDesktopServices();
 
 // Fills each desktop seam of `options` left empty with the desktop's own object (and the
