@@ -1,11 +1,13 @@
 #include "Linux/X11KeyTap.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xproto.h>
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bitset>
 #include <condition_variable>
@@ -34,15 +36,30 @@ namespace {
 // never fatal; errors on other connections go to the handler that was there before.
 std::mutex handlerMutex;
 std::set<Display*> quietDisplays;
+// The serials of our key grabs the server refused (another client held the same key and
+// modifiers on the root window), per connection, until the tap collects them.
+std::map<Display*, std::vector<unsigned long>> refusedGrabs;
 XErrorHandler previousHandler = nullptr;
 bool handlerInstalled = false;
 
 int quietHandler(Display* d, XErrorEvent* e) {
     {
         std::lock_guard l(handlerMutex);
-        if (quietDisplays.count(d)) return 0;
+        if (quietDisplays.count(d)) {
+            if (e->error_code == BadAccess && e->request_code == X_GrabKey) refusedGrabs[d].push_back(e->serial);
+            return 0;
+        }
     }
     return previousHandler ? previousHandler(d, e) : 0;
+}
+
+std::vector<unsigned long> takeRefusedGrabs(Display* d) {
+    std::lock_guard l(handlerMutex);
+    auto it = refusedGrabs.find(d);
+    if (it == refusedGrabs.end()) return {};
+    auto serials = std::move(it->second);
+    refusedGrabs.erase(it);
+    return serials;
 }
 
 void quiet(Display* d, bool on) {
@@ -55,6 +72,7 @@ void quiet(Display* d, bool on) {
         }
     } else {
         quietDisplays.erase(d);
+        refusedGrabs.erase(d);
     }
 }
 
@@ -123,6 +141,13 @@ struct X11KeyTap::Impl {
     KeyClaims claims;
     bool grabsDirty = false;
     std::map<int, std::set<unsigned>> grabs;
+    // Grabs the server refused because another client held them at that moment (a tool that
+    // grabs a key for an instant): asked for again a moment later, a bounded number of times
+    // for one set of claims, so that a claim is whole once the other client lets go.
+    static constexpr auto refusedRetry = std::chrono::milliseconds(50);
+    static constexpr int refusedRetries = 40;
+    std::optional<std::chrono::steady_clock::time_point> retryAt;
+    int retriesLeft = refusedRetries;
     // Recent changes of the grabs, per key: the modifier sets in place before the change, and
     // the serial of the change's last request. An event carries the serial of the last request
     // the server had processed when it made the event, so a key seen after we changed a grab
@@ -281,7 +306,43 @@ struct X11KeyTap::Impl {
     // Core passive grabs with the keyboard frozen on activation: the server can replay a
     // key of such a grab to the focus window (the XInput 2 replay does not reach it).
     void grab(int kc, const std::set<unsigned>& mods) {
-        for (unsigned m : mods) XGrabKey(dpy, kc, m, root, False, GrabModeAsync, GrabModeSync);
+        for (unsigned m : mods) {
+            grabRequests[NextRequest(dpy)] = {kc, m};
+            XGrabKey(dpy, kc, m, root, False, GrabModeAsync, GrabModeSync);
+        }
+    }
+    // The grab requests of the change under way, by serial.
+    std::map<unsigned long, std::pair<int, unsigned>> grabRequests;
+
+    // Takes the refused grabs out of those in place: keys of theirs are judged as not held,
+    // and they are asked for again shortly.
+    void dropRefusedGrabs() {
+        bool refused = false;
+        for (unsigned long serial : takeRefusedGrabs(dpy)) {
+            auto request = grabRequests.find(serial);
+            if (request == grabRequests.end()) continue;
+            auto [kc, m] = request->second;
+            auto held = grabs.find(kc);
+            if (held == grabs.end()) continue;
+            held->second.erase(m);
+            if (held->second.empty()) grabs.erase(held);
+            refused = true;
+        }
+        grabRequests.clear();
+        if (!refused) return;
+        if (retriesLeft > 0) {
+            --retriesLeft;
+            retryAt = std::chrono::steady_clock::now() + refusedRetry;
+        } else {
+            retryAt.reset();
+        }
+    }
+
+    // A refused grab's retry is due: the change that brings it is made.
+    void retryRefused() {
+        if (!retryAt || std::chrono::steady_clock::now() < *retryAt) return;
+        retryAt.reset();
+        grabsDirty = true;
     }
 
     void ungrab(int kc, const std::set<unsigned>& mods) {
@@ -302,6 +363,19 @@ struct X11KeyTap::Impl {
         };
         for (auto it = grabs.begin(); it != grabs.end();) {
             auto w = wanted.find(it->first);
+            // More modifiers for a key (or those refused before, asked for again): only the
+            // missing ones are grabbed, the held ones stay in place throughout.
+            if (w != wanted.end() && w->second != it->second &&
+                std::includes(w->second.begin(), w->second.end(), it->second.begin(), it->second.end())) {
+                std::set<unsigned> missing;
+                std::set_difference(w->second.begin(), w->second.end(), it->second.begin(), it->second.end(),
+                                    std::inserter(missing, missing.end()));
+                grab(it->first, missing);
+                changed(it->first, it->second);
+                it->second = w->second;
+                ++it;
+                continue;
+            }
             if (w == wanted.end() || w->second != it->second) {
                 ungrab(it->first, it->second);
                 changed(it->first, it->second);
@@ -319,11 +393,12 @@ struct X11KeyTap::Impl {
             else changed(kc, {});
             grabs[kc] = mods;
         }
+        // Counted once the server has them: a long change is taken in several turns, and keys of
+        // other clients may come between them. Refused ones are not counted.
+        XSync(dpy, False);
+        dropRefusedGrabs();
         int n = 0;
         for (const auto& [kc, mods] : grabs) n += int(mods.size());
-        // Counted once the server has them: a long change is taken in several turns, and keys of
-        // other clients may come between them.
-        XSync(dpy, False);
         grabCount = n;
     }
 
@@ -603,6 +678,7 @@ struct X11KeyTap::Impl {
             claims = *requested;
             requested.reset();
             grabsDirty = true;
+            retriesLeft = refusedRetries;
         }
     }
 
@@ -620,9 +696,15 @@ struct X11KeyTap::Impl {
                 handle(ev, stop);
             }
             judgeGrab();
+            retryRefused();
             if (grabsDirty) continue;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-            int n = ::poll(fds, 2, grabSeen ? int(ownGrabWindow.count()) : 1000);
+            int timeout = grabSeen ? int(ownGrabWindow.count()) : 1000;
+            if (retryAt) {
+                auto left = std::chrono::ceil<std::chrono::milliseconds>(*retryAt - std::chrono::steady_clock::now());
+                timeout = std::clamp(int(left.count()), 0, timeout);
+            }
+            int n = ::poll(fds, 2, timeout);
             if (n > 0 && (fds[1].revents & POLLIN)) {
                 uint64_t value;
                 [[maybe_unused]] auto r = ::read(wake, &value, sizeof value);

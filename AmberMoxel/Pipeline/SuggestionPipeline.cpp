@@ -398,7 +398,11 @@ void SuggestionPipeline::readLoop(std::shared_ptr<Task> task, uint64_t r, std::o
         // editable block answers so for a moment after it was emptied).
         const std::string* reason = answer.blockedReason();
         const bool emptyBehind = reason && *reason == emptyFieldReason && tracker_.lastKey();
-        if (reread < rereads && ((snapshot && behindKeys(tracker_, *snapshot)) || emptyBehind)) {
+        // A caret found short of its line's end right after a typed key: the host may have put
+        // the key's text in before it moved the caret past it (a browser's textarea on a busy
+        // machine), and no later key would ask again.
+        const bool caretBehind = reason && *reason == lineEndReason && tracker_.lastKey();
+        if (reread < rereads && ((snapshot && behindKeys(tracker_, *snapshot)) || emptyBehind || caretBehind)) {
             // Read again once the host tells the field changed, or after the timed wait.
             double at = due > 0 ? due : continuousNow() + rereadWait(reread);
             untilChanged(task, snapshot && told < toldRereads ? snapshot->element : nullptr, at,

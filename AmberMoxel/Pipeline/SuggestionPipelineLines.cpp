@@ -270,6 +270,10 @@ void SuggestionPipeline::heldLineRead(std::shared_ptr<Task> task, const MarkSour
 
 bool SuggestionPipeline::takesAcceptKey() const {
     if (externalField_ && handlesAcceptance()) return true;
+    // An open caret menu takes the accept key for its row, which it shows with the key's name,
+    // also while the read of the key that narrowed it is still under way (the command that key
+    // completed is held only once that read is in, 20-50 ms later on a busy machine).
+    if (s_.menus && s_.menus->open()) return true;
     if (!heldLine_) return false;
     auto front = s_.field->frontPID();
     if (!front || *front != heldLine_->pid) return false;

@@ -3,7 +3,8 @@
 // claimed before it was pressed comes through the claim and may be swallowed; any other has gone
 // on to the application already. In every turn of the main thread in which the card stands at a
 // trigger that the accept key runs, the key must be claimed, so that the writer's Tab never lands
-// in the field.
+// in the field. That holds from the key that narrows the card to the trigger on, before the
+// field's read after that key is in.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -111,18 +112,36 @@ TEST(AcceptClaimRoad, TheOfferedTemplatesAcceptKeyIsClaimedBeforeTheCardShowsIt)
     struct Case {
         const char* name;
         double pauseBeforeTab;  // seconds after the last key of the trigger
+        // Tab comes once the last key has narrowed the card, before the field's read after that
+        // key is in (a busy machine takes 20-50 ms for it).
+        bool beforeTheRead = false;
     };
-    for (const Case& c : {Case{"Tab a second after the trigger", 1.0}, Case{"Tab at the typing's pace", 0.0}}) {
+    for (const Case& c : {Case{"Tab a second after the trigger", 1.0}, Case{"Tab at the typing's pace", 0.0},
+                          Case{"Tab before the read of the last key", 0.0, true}}) {
         SCOPED_TRACE(c.name);
         ClaimRoad road;
         road.rig->show("Welcome. ");
         for (char k : std::string(";hi")) {
             road.type(k);
+            if (c.beforeTheRead && k == 'i') break;
             // A key every 150 ms.
             road.settle(0.15);
         }
-        road.settle(c.pauseBeforeTab);
-        EXPECT_GT(road.offeredTurns, 0) << "the card never offered the template";
+        if (c.beforeTheRead) {
+            // The main thread's work only: the card narrows at once, the read waits for the clock.
+            ASSERT_TRUE(road.settleUntil(
+                [&] {
+                    CaretMenus* menus = road.rig->model->caretMenus();
+                    return menus && menus->open() && menus->menus().command() &&
+                           menus->menus().command()->query.ends_with("hi");
+                },
+                0))
+                << "the card did not narrow to the trigger";
+            ASSERT_FALSE(road.rig->model->pipeline().pendingLine()) << "the read is in already";
+        } else {
+            road.settle(c.pauseBeforeTab);
+            EXPECT_GT(road.offeredTurns, 0) << "the card never offered the template";
+        }
         EXPECT_EQ(road.unclaimedTurns, 0) << "turns in which the card showed with Tab unclaimed";
 
         EXPECT_FALSE(road.deliver(KeyCode::tab, "\t")) << "Tab went on to the application";

@@ -234,6 +234,46 @@ TEST_F(Pipeline, AFieldStillEmptyAfterTypedKeysIsReadAgain) {
     EXPECT_EQ(outcomes().back(), "blocked");
 }
 
+// A browser's textarea on a busy machine may show the last typed key before its caret has moved
+// past it: the read right after the key finds the caret short of the line's end. It is read
+// again, as a field behind the keys is, and the suggestion is drawn once the caret is at the end.
+// After a Backspace, or once the rereads are spent, the caret stands where it is: refused.
+TEST_F(Pipeline, ACaretShortOfTheLineEndAfterTypedKeysIsReadAgain) {
+    const std::string phrase = "Thanks for the";
+    const char* lineEnd = "Move the cursor to the end of the line for a suggestion";
+    struct Case {
+        const char* name;
+        bool backspace;  // the last key a Backspace
+        int blocked;     // reads that find the caret short of the end
+        int reads;
+        bool asked;
+    };
+    for (const Case& c : {Case{"caret behind the key", false, 2, 3, true},
+                          Case{"caret stays mid-line", false, 9, 5, false},
+                          Case{"after a Backspace", true, 2, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (int i = 0; i < c.blocked; ++i) field.scripted.push_back(FieldRead::blocked(lineEnd));
+        for (char ch : phrase) pipeline().handleInput(Input::typing(std::string(1, ch)), now());
+        if (c.backspace) pipeline().handleInput(Input::typing("\b"), now());
+        field.prefix = c.backspace ? phrase.substr(0, phrase.size() - 1) : phrase;
+        tick(0);
+        EXPECT_EQ(field.reads, 1);
+        for (int i = 0; i < 300; ++i) tick(0.001);
+        EXPECT_EQ(field.reads, c.reads);
+        if (!c.asked) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(outcomes().back(), "blocked");
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].request.prefix, phrase);
+        answer(" lovely spring flowers.");
+        EXPECT_FALSE(pipeline().visibleSuggestion().empty());
+        EXPECT_EQ(outcomes().back(), "shown");
+    }
+}
+
 TEST_F(Pipeline, BusyHostIsReadTwiceMoreThenBlocked) {
     for (int busy : {1, 3}) {
         SetUp();

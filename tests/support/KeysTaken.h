@@ -5,8 +5,11 @@
 
 namespace moxel::test {
 
-// Whether another client holds the key "a" without modifiers, as an open caret card does while it
-// takes the keys typed without Control: a grab of ours is refused while it does.
+// Whether another client holds the keys typed without Control, as an open caret card does while
+// it takes them: a grab of ours of such a key is refused while it does.
+// The grab tried is one nobody types here, Shift+A with Caps Lock on, which the program claims
+// with all the others: the moment our grab holds it (the program's claims on their way) would
+// make the program's own grab of it fail, and a key the tests type must not be the one.
 inline bool keysTaken() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
@@ -18,10 +21,11 @@ inline bool keysTaken() {
     });
     const ::KeyCode a = XKeysymToKeycode(display, XK_a);
     const Window root = DefaultRootWindow(display);
-    XGrabKey(display, a, 0, root, False, GrabModeAsync, GrabModeAsync);
+    const unsigned modifiers = ShiftMask | LockMask;
+    XGrabKey(display, a, modifiers, root, False, GrabModeAsync, GrabModeAsync);
     XSync(display, False);
     const bool taken = refused;
-    if (!taken) XUngrabKey(display, a, 0, root);
+    if (!taken) XUngrabKey(display, a, modifiers, root);
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);

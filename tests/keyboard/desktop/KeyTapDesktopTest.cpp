@@ -619,6 +619,36 @@ TEST_F(KeyTapDesktop, KeysTypedWhileACardMayOpenWaitForItOrGoBackToTheHost) {
     }
 }
 
+// Another client holds Tab for a moment (as a test rig's probe or a shortcut tool does) just as a
+// suggestion's claim takes it: the server refuses that one grab. Once the other client lets go,
+// the claim is whole again and Tab is taken, not left to reach the host while the claim stays.
+TEST_F(KeyTapDesktop, AClaimRefusedWhileAnotherClientHeldTheKeyIsTakenOnceItLetsGo) {
+    focus("multi");
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const ::KeyCode tab = XKeysymToKeycode(other, XK_Tab);
+    XGrabKey(other, tab, 0, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    suggestion = true;
+    canAccept = true;
+    main.run([this] {
+        tap->refreshClaims();
+        return 0;
+    });
+    // The claim is in place but for the refused grab (Escape, and Tab with Caps or Num Lock).
+    ASSERT_TRUE(eventually([&] { return backend->grabCount() > manualGrabs; })) << backend->grabCount();
+    const int whileHeld = backend->grabCount();
+    XUngrabKey(other, tab, 0, DefaultRootWindow(other));
+    XSync(other, False);
+    XCloseDisplay(other);
+    EXPECT_TRUE(eventually([&] { return backend->grabCount() > whileHeld; }))
+        << "the refused grab was not asked for again: " << backend->grabCount();
+    takeInputs();
+    xdotool("type --delay 20 'c\td'");
+    EXPECT_EQ(textOf("multi", "cd"), "cd");
+    EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("c"), Input::accept(true), Input::typing("d")}));
+}
+
 // A layout with an AltGr level (German: AltGr+Q is "@"), set in this suite's own display before
 // the host starts.
 class KeyTapAltGrDesktop : public KeyTapDesktop {
