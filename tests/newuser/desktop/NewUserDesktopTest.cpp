@@ -337,6 +337,16 @@ TEST_F(NewUserDesktop, FromTheWizardToGreyTextInTheScratchpadAndInTryIt) {
 // card, Return types the whole text. Five times in a row, with no miss.
 class NewUserTemplates : public NewUserDesktop {
 protected:
+    void SetUp() override {
+        // Keys typed on a loaded machine may be released late: no repeats of their own (a Return
+        // held past the repeat delay by a busy display server types line breaks into the editor
+        // once the card has closed).
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XAutoRepeatOff(display);
+            XCloseDisplay(display);
+        }
+        NewUserDesktop::SetUp();
+    }
     void TearDown() override {
         editor.reset();
         NewUserDesktop::TearDown();
