@@ -433,6 +433,7 @@ bool KeyboardTap::handle(const KeyEvent& event) {
 
 void KeyboardTap::pointer(KeyTapBackend::Pointer kind) {
     if (!enabled()) return;
+    if (owner_ && owner_->pointerOnOwnWindow()) return;
     double t = uptime();
     if (kind == KeyTapBackend::Pointer::scroll) {
         if (t - lastScroll_ <= 0.15) return;

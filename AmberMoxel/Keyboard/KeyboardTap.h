@@ -89,6 +89,9 @@ public:
         virtual void keyHeldBack(double time) {}
         // The permission to watch keys was taken away (the tap has stopped).
         virtual void revoked() = 0;
+        // A click or scroll just now was on one of the program's own windows that take the
+        // pointer: it moved no caret in another application.
+        virtual bool pointerOnOwnWindow() { return false; }
     };
 
     struct Dependencies {
@@ -142,7 +145,7 @@ public:
 
     // The event callback: true passes the event on, false swallows it.
     bool handle(const KeyEvent& event);
-    // A click or a scroll in another application.
+    // A click or a scroll anywhere: a caret move, unless it was on the program's own window.
     void pointer(KeyTapBackend::Pointer kind);
     // The window system stopped delivering keys.
     void disabled();

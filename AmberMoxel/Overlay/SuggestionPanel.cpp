@@ -77,6 +77,7 @@ void SuggestionPanel::cutToCard(QSize window, QRectF card, double radius) {
 }
 
 void SuggestionPanel::takePointerIn(const QRegion& area) {
+    pointerArea_ = area;
     if (const auto& shape = inputShapeSlot()) shape->set(*this, area);
 }
 

@@ -3,6 +3,7 @@
 // focused and never decorated by the window manager; the overlay and the spinner also let
 // every click through.
 #include <memory>
+#include <optional>
 
 #include <QQuickView>
 
@@ -34,6 +35,8 @@ public:
     // of the window, a shadow's margins, reach the windows beneath. Kept until set again;
     // nothing without the desktop's input shape.
     void takePointerIn(const QRegion& area);
+    // The area set by `takePointerIn`; none: all of the window.
+    const std::optional<QRegion>& pointerArea() const { return pointerArea_; }
     // The desktop's input shape behind `takePointerIn`, set once at start (tests put their own
     // here); none: every panel takes the pointer over all of itself.
     static void setInputShape(std::shared_ptr<InputShape> shape);
@@ -41,6 +44,9 @@ public:
     // The application runs under a test harness (MOXEL_UNDER_TESTS set): owners of caret
     // panels keep them invisible and out of the pointer's way.
     static bool isTestRun();
+
+private:
+    std::optional<QRegion> pointerArea_;
 };
 
 }  // namespace moxel

@@ -5,8 +5,13 @@
 
 #include <filesystem>
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QWindow>
+
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppModel.h"
+#include "Overlay/SuggestionPanel.h"
 #include "Platform/MemoryPreferences.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "Shell/Composition/DesktopServices.h"
@@ -68,6 +73,67 @@ struct Rig {
         fakes.continuous->advance(duration(seconds));
     }
 };
+
+// A click on one of the program's own windows moves no caret in another application, so the tap
+// reports none; a window that lets the pointer through, or a panel's margin outside the area it
+// takes the pointer in, is the application's beneath.
+TEST(AppModelTapHooks, AClickOnTheProgramsOwnWindowIsNoCaretMove) {
+    Rig rig;
+    auto owner = rig.tap().owner();
+    ASSERT_TRUE(owner);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint o = screen.topLeft() + QPoint(20, 20);
+    QWindow plain;
+    plain.setGeometry(QRect(o, QSize(150, 80)));
+    plain.show();
+    QWindow through;
+    through.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    through.setGeometry(QRect(o + QPoint(200, 0), QSize(150, 80)));
+    through.show();
+    SuggestionPanel panel(false);
+    panel.setGeometry(QRect(o + QPoint(0, 120), QSize(150, 80)));
+    panel.show();
+    panel.takePointerIn(QRegion(20, 20, 110, 40));
+    struct Case {
+        const char* name;
+        QPoint at;
+        bool own;
+    } cases[] = {
+        {"a window of its own", o + QPoint(75, 40), true},
+        {"a window that lets the pointer through", o + QPoint(275, 40), false},
+        {"a panel where it takes the pointer", o + QPoint(75, 160), true},
+        {"a panel's shadow margin", o + QPoint(5, 125), false},
+        {"no window of its own", o + QPoint(275, 160), false},
+    };
+    for (const Case& c : cases) {
+        QCursor::setPos(c.at);
+        ASSERT_EQ(QCursor::pos(), c.at) << "the platform moves no pointer";
+        EXPECT_EQ(owner->pointerOnOwnWindow(), c.own) << c.name;
+    }
+    // The tap hears the click on its own window as nothing, the one beside it as a move.
+    std::vector<KeyboardTap::Input::Kind> heard;
+    struct Listening final : KeyboardTap::Owner {
+        std::shared_ptr<KeyboardTap::Owner> real;
+        std::vector<KeyboardTap::Input::Kind>& heard;
+        Listening(std::shared_ptr<KeyboardTap::Owner> r, std::vector<KeyboardTap::Input::Kind>& h) : real(std::move(r)), heard(h) {}
+        void input(const KeyboardTap::Input& input, double) override { heard.push_back(input.kind); }
+        bool suggestionsEnabled() override { return true; }
+        bool hasSuggestion() override { return false; }
+        std::optional<bool> acceptance(uint16_t, KeyFlags) override { return std::nullopt; }
+        bool canAccept() override { return false; }
+        KeyClaims claims() override { return {}; }
+        bool passwordFieldFocused() override { return false; }
+        void revoked() override {}
+        bool pointerOnOwnWindow() override { return real->pointerOnOwnWindow(); }
+    };
+    rig.tap().setOwner(std::make_shared<Listening>(owner, heard));
+    QCursor::setPos(o + QPoint(75, 40));
+    rig.tap().pointer(KeyTapBackend::Pointer::click);
+    EXPECT_TRUE(heard.empty());
+    QCursor::setPos(o + QPoint(275, 40));
+    rig.tap().pointer(KeyTapBackend::Pointer::click);
+    EXPECT_EQ(heard, std::vector<KeyboardTap::Input::Kind>{KeyboardTap::Input::Kind::move});
+}
 
 }  // namespace
 

@@ -1,11 +1,16 @@
 #include "App/Ports/AppTapOwner.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QWindow>
+
 #include "App/AppModel.h"
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
 #include "App/PasswordFocus.h"
 #include "Keys/KeyCodes.h"
 #include "MarkCanvas/NotesList.h"
+#include "Overlay/SuggestionPanel.h"
 #include "Platform/MainQueue.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "TimeBack/TimeBackRecorder.h"
@@ -41,6 +46,23 @@ void AppTapOwner::keyHeldBack(double time) {
 
 void AppTapOwner::revoked() {
     if (*alive_) permissions_.relaunch();
+}
+
+// One of the program's windows under the pointer that takes it there: shown, not made to let
+// the pointer through, and the point inside its mask and the area its panel takes the pointer in.
+bool AppTapOwner::pointerOnOwnWindow() {
+    if (!*alive_) return false;
+    const QPoint at = QCursor::pos();
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || window->flags().testFlag(Qt::WindowTransparentForInput)) continue;
+        if (!window->geometry().contains(at)) continue;
+        const QPoint inside = at - window->position();
+        if (!window->mask().isEmpty() && !window->mask().contains(inside)) continue;
+        if (auto* panel = qobject_cast<SuggestionPanel*>(window))
+            if (panel->pointerArea() && !panel->pointerArea()->contains(inside)) continue;
+        return true;
+    }
+    return false;
 }
 
 KeyVerdict HoldKeyHandler::keyDown(const KeyDown& key) {

@@ -39,6 +39,7 @@ public:
     bool passwordFieldFocused() override;
     void keyHeldBack(double time) override;
     void revoked() override;
+    bool pointerOnOwnWindow() override;
 
 private:
     AppModel& model_;
