@@ -14,7 +14,7 @@ if(TARGET moxel_qt_host AND X11_FOUND)
     ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/desktop/HostProcess.cpp)
   target_include_directories(test_overlay_desktop PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/desktop)
   target_link_libraries(test_overlay_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main
-    Qt6::Gui Qt6::Quick ${X11_LIBRARIES})
+    Qt6::Gui Qt6::Quick ${X11_LIBRARIES} ${X11_Xext_LIB})
   target_compile_definitions(test_overlay_desktop PRIVATE MOXEL_QT_HOST="$<TARGET_FILE:moxel_qt_host>")
   add_dependencies(test_overlay_desktop moxel_qt_host)
 
