@@ -4,18 +4,44 @@
 #include <QPainter>
 #include <QRegion>
 
+#include "Overlay/ShapedPictureScreen.h"
+
 namespace moxel {
 
-ShapedPicture::ShapedPicture() : store_(this) {
+ShapedPicture::ShapedPicture() : store_(this), screen_(shapedPictureScreen()) {
     setSurfaceType(QSurface::RasterSurface);
     setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
              Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint | Qt::WindowTransparentForInput);
 }
 
-void ShapedPicture::present(const QRect& geometry, const QImage& picture) {
-    picture_ = picture;
-    setGeometry(geometry);
-    setMask(QRegion(QBitmap::fromImage(picture.createAlphaMask(Qt::MonoOnly))));
+ShapedPicture::~ShapedPicture() = default;
+
+void ShapedPicture::present(const QRect& geometry, const QImage& picture, const QRect& room) {
+    // While the line fits its window the window stays: a move would show the old picture at the
+    // new place until the new one is drawn, and uncover pixels the host must draw again.
+    if (!isVisible() || !placed_.contains(geometry)) placed_ = room.united(geometry);
+    QImage canvas(placed_.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(geometry.topLeft() - placed_.topLeft(), picture);
+    }
+    picture_ = canvas;
+    const QRegion cut(QBitmap::fromImage(canvas.createAlphaMask(Qt::MonoOnly)));
+    if (screen_) {
+        // Qt keeps its own record of the place; it is told while the window is unmapped, and
+        // learns later moves from the server.
+        if (!isVisible()) setGeometry(placed_);
+        serverDrawn_ = screen_->present(*this, placed_, canvas, cut);
+        if (serverDrawn_) {
+            if (!isVisible()) show();
+            raise();
+            return;
+        }
+    }
+    if (placed_ != this->geometry()) setGeometry(placed_);
+    setMask(cut);
     if (!isVisible()) show();
     raise();
     paintNow();
@@ -29,7 +55,8 @@ bool ShapedPicture::event(QEvent* event) {
 }
 
 void ShapedPicture::paintNow() {
-    if (!isExposed() || picture_.isNull()) return;
+    // The server draws its own copy of the pixels.
+    if (serverDrawn_ || !isExposed() || picture_.isNull()) return;
     const QRect all(QPoint(), size());
     store_.resize(size());
     store_.beginPaint(all);

@@ -77,6 +77,9 @@ std::optional<ExternalTextLayout> SuggestionOverlay::layOut(const std::string& t
         }
     }
     layout.frame = F;
+    // Typed along, the line moves right inside the clip: its window may keep the room to the end.
+    layout.room = F;
+    layout.room.width = std::max(F.width, std::floor(clip.maxX()) - F.minX());
     layout.baseline = {plan.x - F.minX(), plan.baseline - F.minY()};
     layout.text = text;
     layout.font = plan.font;
@@ -146,7 +149,9 @@ void SuggestionOverlay::presentShaped() {
         picture_ = std::make_unique<ShapedPicture>();
         picture_->setTitle(panel_->title());
     }
-    picture_->present(QRect(int(F.x), int(F.y), size.width(), size.height()), image);
+    const Rect& room = layout_->room;
+    picture_->present(QRect(int(F.x), int(F.y), size.width(), size.height()), image,
+                      QRect(int(room.x), int(room.y), int(room.width), int(room.height)));
 }
 
 void SuggestionOverlay::hide() {

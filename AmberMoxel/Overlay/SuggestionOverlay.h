@@ -49,6 +49,7 @@ struct ExternalTextLayout {
         bool dark = false;
     };
     Rect frame;      // the window
+    Rect room;       // the frame widened to the clip's end: where a window cut to the line may stand
     Point baseline;  // where the line's origin lies inside the window
     std::string text;
     QFont font;

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 
 #include "Design/Motion.h"
+#include "Overlay/ShapedPicture.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Typeface/Faces.h"
@@ -157,6 +158,45 @@ TEST(OverlayWindow, ShowHideAndTheKeyCap) {
     ASSERT_TRUE(overlay.show("again", plan, std::nullopt));
     EXPECT_FALSE(overlay.show("again", planAt(2000, 5000, 2001), std::nullopt));
     EXPECT_FALSE(overlay.isShown());
+}
+
+// Without a compositor the line is a picture cut to its pixels. Typed along, it keeps its window
+// (the room to the clip's end) and only cut and pixels change: a moved window would show the old
+// picture at the new place until the new one is drawn. A line elsewhere takes a new room.
+TEST(OverlayWindow, TypedAlongTheCutLineKeepsItsWindow) {
+    testing::qtApp();
+    SuggestionOverlay overlay(screen());
+    auto plan = planAt(100, 200, 900.5);
+    ASSERT_TRUE(overlay.show("the suggestion", plan, std::nullopt));
+    ASSERT_TRUE(overlay.shaped());
+    auto* picture = dynamic_cast<ShapedPicture*>(overlay.surface());
+    ASSERT_TRUE(picture);
+    const Rect first = overlay.layout()->frame;
+    EXPECT_EQ(overlay.layout()->room, (Rect{first.x, first.y, 900 - first.x, first.height}));
+    const QRect placed = picture->placed();
+    EXPECT_EQ(placed, QRect(int(first.x), int(first.y), 900 - int(first.x), int(first.height)));
+
+    plan.x += QFontMetricsF(plan.font).horizontalAdvance("t");
+    ASSERT_TRUE(overlay.show("he suggestion", plan, std::nullopt));
+    const Rect second = overlay.layout()->frame;
+    ASSERT_GT(second.x, first.x);
+    EXPECT_EQ(picture->placed(), placed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picture->geometry(), placed);
+    // The new line stands at its own place inside the kept window: nothing opaque before it.
+    const QImage& shown = picture->picture();
+    ASSERT_EQ(shown.size(), placed.size());
+    int before = 0, after = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (qAlpha(shown.pixel(x, y)) >= 128) ++(x < int(second.x - first.x) ? before : after);
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(after, 20);
+
+    // The next line down does not fit the room: the window moves there.
+    ASSERT_TRUE(overlay.show("on the next line", planAt(100, 240, 900.5), std::nullopt));
+    EXPECT_EQ(picture->placed().y(), int(overlay.layout()->frame.y));
+    overlay.hide();
 }
 
 TEST(OverlayWindow, SpokenKeyHelp) {

@@ -25,6 +25,7 @@
 #include <QFontMetricsF>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 #include "support/SourceTree.h"
 
@@ -110,6 +111,21 @@ MapState mapState(WId window) {
     state.viewable = a.map_state == IsViewable;
     state.geometry = {double(x), double(y), double(a.width), double(a.height)};
     return state;
+}
+
+// The cut of a window as the server holds it, in screen coordinates.
+QRegion serverShape(WId window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* d = x11 ? x11->display() : nullptr;
+    QRegion shape;
+    if (!d) return shape;
+    const MapState state = mapState(window);
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(d, Window(window), ShapeBounding, &count, &ordering);
+    for (int i = 0; i < count; ++i)
+        shape += QRect(rects[i].x + int(state.geometry.x), rects[i].y + int(state.geometry.y), rects[i].width, rects[i].height);
+    if (rects) XFree(rects);
+    return shape;
 }
 
 class OverlayOverHost : public ::testing::Test {
@@ -235,7 +251,7 @@ TEST_F(OverlayOverHost, TypingAlongNeverShowsAHalfDrawnLine) {
         ASSERT_TRUE(overlay.show(rest, plan, hint));
         const QImage now = screenNow(area);
         const QImage settled = screenSettled(area);
-        const QRegion shape = overlay.surface()->mask().translated(overlay.surface()->position());
+        const QRegion shape = serverShape(overlay.surface()->winId());
         ASSERT_FALSE(shape.isEmpty());
         EXPECT_EQ(differingInside(now, settled, area, shape), 0)
             << "a half-drawn line on screen after typing along " << step + 1 << " letters";
