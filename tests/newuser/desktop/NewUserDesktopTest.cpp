@@ -6,6 +6,7 @@
 // and Tab takes its next word. The same in Home's "Try it". What the fields hold is read over the
 // accessibility bus; what shows is read from the screen's pixels.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
@@ -363,6 +364,35 @@ protected:
     bool editorHolds(const std::string& wanted, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         return eventually([&] { return editorText() == wanted; }, limit);
     }
+    // A window of the program as wide as the fill card (with the room for its shadow) is shown.
+    bool cardShown() {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) return false;
+        const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+        bool shown = false;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !shown; ++i) {
+                XWindowAttributes a;
+                if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+                if (a.width < 500 || a.width > 530 || a.height < 80) continue;
+                Atom type = None;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+                        Success &&
+                    data && items == 1 && format == 32)
+                    shown = pid_t(*reinterpret_cast<unsigned long*>(data)) == app->pid();
+                if (data) XFree(data);
+            }
+            if (children) XFree(children);
+        }
+        XCloseDisplay(d);
+        return shown;
+    }
     bool focusEditor() {
         return eventually([&] {
             return xdotool("search --onlyvisible --pid " + std::to_string(editor->pid()) + " --class mousepad windowraise windowfocus --sync");
@@ -419,9 +449,12 @@ TEST_F(NewUserTemplates, ATemplateMadeInTheTemplatesTabFillsInAGtkEditorFiveTime
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         ASSERT_TRUE(xdotool("key Tab"));
         // The card takes the keys: the editor keeps the trigger, no tab in it; what is typed next
-        // goes to the card (the card's window tells nothing over the accessibility bus).
+        // goes to the card (the card's window tells nothing over the accessibility bus: it is
+        // found among the program's windows by its size).
         ASSERT_TRUE(editorHolds(";hi", std::chrono::seconds(5)))
             << "after ;hi and Tab the editor holds \"" << editorText().value_or("<unread>") << "\"" << diagnostics();
+        // The name is typed into the card the writer sees.
+        ASSERT_TRUE(eventually([&] { return cardShown(); }, std::chrono::seconds(10))) << "the card did not show" << diagnostics();
         if (round == 1) shoot("the card in mousepad");
         type("Dana");
         key("Return");
