@@ -485,9 +485,15 @@ TEST(YourDetailsPage, TheSignatureIsEditedWithBoldAndStoredAsMarkdown) {
     QAccessibleInterface* bold = QAccessible::queryAccessibleInterface(kittest::Scene::find(editor, "signature-bold"));
     ASSERT_NE(bold, nullptr);
     EXPECT_FALSE(bold->state().selected);
+    // Its bold symbol turns copper then; the link button shows the link symbol.
+    QQuickItem* boldButton = kittest::Scene::find(editor, "signature-bold");
+    EXPECT_EQ(boldButton->property("symbol").toString(), "bold");
+    EXPECT_EQ(kittest::Scene::find(editor, "signature-link")->property("symbol").toString(), "link");
+    const QColor plainSymbol = boldButton->property("symbolColor").value<QColor>();
     text->setProperty("cursorPosition", 2);
     kittest::settle();
     EXPECT_TRUE(bold->state().selected);
+    EXPECT_NE(boldButton->property("symbolColor").value<QColor>(), plainSymbol);
 
     // Stored from elsewhere: the editor reads it back, styles and all.
     MeProfile changed = tab.store().me();

@@ -17,6 +17,8 @@ Item {
     readonly property real minimum: 32 - 2 * size
     readonly property bool pressed: tap.pressed
     readonly property color labelColor: kind === 0 ? Colours.onInkButton : Colours.ink
+    // The symbol's colour, the label's unless a state asks for another.
+    property color symbolColor: labelColor
     implicitWidth: Math.max(minimum, row.implicitWidth + 2 * insets[size])
     implicitHeight: Math.max(minimum, row.implicitHeight)
     opacity: enabled ? 1 : 0.45
@@ -53,7 +55,7 @@ Item {
             id: row
             anchors.centerIn: parent
             spacing: 7
-            SymbolIcon { visible: root.symbol.length > 0; name: root.symbol; pointSize: 12; weight: Font.DemiBold; color: root.labelColor; anchors.verticalCenter: parent.verticalCenter }
+            SymbolIcon { visible: root.symbol.length > 0; name: root.symbol; pointSize: 12; weight: Font.DemiBold; color: root.symbolColor; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "title"
                 visible: root.text.length > 0

@@ -139,6 +139,9 @@ Item {
                 BrandButton {
                     objectName: "signature-bold"
                     text: "Bold"
+                    symbol: "bold"
+                    // Copper while the selection is bold.
+                    symbolColor: root.signature !== null && root.signature.bold ? Colours.copperText : Colours.ink
                     // Read as selected while the selection is bold.
                     Accessible.selectable: true
                     Accessible.selected: root.signature !== null && root.signature.bold
@@ -151,6 +154,7 @@ Item {
                 BrandButton {
                     objectName: "signature-link"
                     text: root.signature && root.signature.inLink ? "Change Link" : "Link"
+                    symbol: "link"
                     kind: 1
                     size: 3
                     onClicked: signatureArea.openLink()
