@@ -436,8 +436,8 @@ public:
     void setHideDockIcon(bool value);
     bool tabHint() const { return settings_->tabHint(); }
     void setTabHint(bool value);
-    double tabHintDelay() const;   // read from the store on every use
-    bool holdsDisplay() const;     // read from the store on every use
+    double tabHintDelay() const;
+    bool holdsDisplay() const;
     SuggestionPhrase phrase() const { return settings_->phrase(); }
     void setPhrase(SuggestionPhrase value);
     SuggestionContext contextSize() const { return settings_->contextSize(); }

@@ -69,21 +69,9 @@ void AppModel::setTabHint(bool value) {
     if (settings_->setTabHint(value) && !tabHint()) takeTabHintAway();
 }
 
-double AppModel::tabHintDelay() const {
-    double delay = 1;
-    if (auto value = preferences_->object("tabHintDelay")) {
-        if (auto d = value->real()) delay = *d;
-        else if (auto i = value->integer()) delay = double(*i);
-    }
-    if (std::isnan(delay) || delay < 0) return 0;
-    return std::min(delay, 30.0);
-}
+double AppModel::tabHintDelay() const { return settings_->tabHintDelay(); }
 
-bool AppModel::holdsDisplay() const {
-    auto value = preferences_->object("typingDisplayHold");
-    if (value && value->boolean()) return *value->boolean();
-    return true;
-}
+bool AppModel::holdsDisplay() const { return settings_->typingDisplayHold(); }
 
 void AppModel::setPhrase(SuggestionPhrase value) { settings_->setPhrase(value); }
 

@@ -29,6 +29,8 @@
     X(hideDockIcon, HideDockIcon, bool, "hideDockIcon", true, Flag, managed,                                          \
       (SettingRow{.section = general, .group = "Amber Moxel", .place = 20, .title = "Show in the task bar",           \
                   .offHelp = "Off: closing this window leaves Amber Moxel in the tray only."}))                       \
+    X(tabHintDelay, TabHintDelay, double, "tabHintDelay", 1.0, HintDelay, managed, noRow)                           \
+    X(typingDisplayHold, TypingDisplayHold, bool, "typingDisplayHold", true, Flag, managed, noRow)                   \
     X(tabHint, TabHint, bool, "tabHint", true, Flag, managed,                                                         \
       (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 80, .title = "Tab hint"}))             \
     X(phrase, Phrase, SuggestionPhrase, "suggestionPhrase", SuggestionPhrase::four, PhraseCount, managed,             \

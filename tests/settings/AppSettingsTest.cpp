@@ -29,6 +29,7 @@ TEST(AppSettings, KeysAreTheStoredOnes) {
         {Id::globeSeen, "globeSeen"}, {Id::wordAccept, "wordAccept"}, {Id::allAccept, "allAccept"},
         {Id::selectionShortcut, "selectionShortcut"}, {Id::showKey, "showKey"}, {Id::showDelay, "showDelay"},
         {Id::tab, "mainTab"}, {Id::onboardingComplete, "onboardingComplete"}, {Id::onboardingStep, "onboardingStep"},
+        {Id::tabHintDelay, "tabHintDelay"}, {Id::typingDisplayHold, "typingDisplayHold"},
     };
     for (const auto& [id, key] : keys) EXPECT_EQ(AppSettings::key(id), key);
 }
