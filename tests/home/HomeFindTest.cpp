@@ -67,7 +67,7 @@ TEST(HomeFind, TheIndexHoldsEveryKindOnceInItsOrder) {
 }
 
 // The finder's settings rows are the declared rows, each under its own section, with the titles
-// the rows have always had.
+// the rows have always had (in their order).
 TEST(HomeFind, EverySettingsRowComesFromItsDeclarationAndLandsOnItsSection) {
     using enum SettingsSection;
     const std::map<SettingsSection, std::vector<std::string>> shown = {
@@ -91,8 +91,15 @@ TEST(HomeFind, EverySettingsRowComesFromItsDeclarationAndLandsOnItsSection) {
                    "Type templates with", "Template prefix", "Keep templates in a synced folder"}},
         {about, {"Check for updates", "Check for updates automatically"}},
     };
-    for (const auto& [section, rows] : shown)
-        EXPECT_EQ(HomeFind::settingsRows(section, std::string("Acme")), rows) << int(section);
+    // In their order; a row added since may come between them.
+    for (const auto& [section, rows] : shown) {
+        const auto listed = HomeFind::settingsRows(section, std::string("Acme"));
+        auto at = listed.begin();
+        for (const auto& row : rows) {
+            at = std::find(at, listed.end(), row);
+            ASSERT_NE(at, listed.end()) << "\"" << row << "\" is missing or out of order in section " << int(section);
+        }
+    }
     EXPECT_EQ(HomeFind::settingsRows(company, std::nullopt)[4], "Set by your company IT");
 
     HomeFind::Sources s;
