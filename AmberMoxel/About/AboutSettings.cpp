@@ -9,6 +9,7 @@
 #include "App/AppModel.h"
 #include "AppIcon/AppIconChoice.h"
 #include "Platform/Preferences.h"
+#include "Updater/UpdateCycle.h"
 
 namespace moxel {
 
@@ -61,9 +62,13 @@ std::optional<QString> AboutSettings::companyLine(const char* key) const {
                                 : QStringLiteral("Your company has turned this off.");
 }
 
-QString AboutSettings::automaticDetail() const { return companyLine(checksKey).value_or(QString()); }
+QString AboutSettings::automaticDetail() const {
+    return companyLine(UpdateCycle::automaticChecksKey).value_or(QString());
+}
 
-bool AboutSettings::automaticEnabled() const { return hasUpdater() && !model_.preferences().objectIsForced(checksKey); }
+bool AboutSettings::automaticEnabled() const {
+    return hasUpdater() && !model_.preferences().objectIsForced(UpdateCycle::automaticChecksKey);
+}
 
 bool AboutSettings::installsAutomatically() const { return model_.installsUpdatesAutomatically(); }
 
@@ -73,12 +78,13 @@ void AboutSettings::setInstallsAutomatically(bool on) {
 }
 
 QString AboutSettings::installDetail() const {
-    return companyLine(installsKey)
+    return companyLine(UpdateCycle::automaticDownloadsKey)
         .value_or(QStringLiteral("A new version downloads by itself and is ready the next time Amber Moxel opens."));
 }
 
 bool AboutSettings::installEnabled() const {
-    return hasUpdater() && !model_.preferences().objectIsForced(installsKey) && model_.automaticUpdates();
+    return hasUpdater() && !model_.preferences().objectIsForced(UpdateCycle::automaticDownloadsKey) &&
+           model_.automaticUpdates();
 }
 
 void AboutSettings::checkForUpdates() {

@@ -32,9 +32,6 @@ class AboutSettings final : public QObject {
     Q_PROPERTY(bool installEnabled READ installEnabled NOTIFY changed)
 
 public:
-    static constexpr const char* checksKey = "SUEnableAutomaticChecks";
-    static constexpr const char* installsKey = "SUAutomaticallyUpdate";
-
     AboutSettings(AppModel& model, AboutInfo info, QObject* parent = nullptr);
 
     // "Version " and the version, or "A development build".

@@ -107,10 +107,11 @@ void AppModel::restoreSystemSwitches() {
             [this](const std::string& key, std::optional<bool> value) { desktop_->writeSystemSpelling(key, value); }));
 }
 
-// Every setting is named below, so a new one without its case does not compile.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic error "-Wswitch"
+// Every change moves `settingsRevision` on; a setting the views bind as a property of the model
+// also has its own signal, named below. Any other is read by its name (`flag`) or where it is used.
 void AppModel::relaySetting(AppSettings::Id id) {
+    ++settingsRevision_;
+    emit settingsChanged();
     using enum AppSettings::Id;
     switch (id) {
     case paused: emit pausedChanged(); break;
@@ -142,11 +143,8 @@ void AppModel::relaySetting(AppSettings::Id id) {
     case onboardingComplete: emit onboardingCompleteChanged(); break;
     case onboardingStep: emit onboardingStepChanged(); break;
     // No signal of their own: read where they are used.
-    case systemTypingPrior:
-    case systemSpellingPrior:
-    case templateFieldsShelf: break;
+    default: break;
     }
 }
-#pragma GCC diagnostic pop
 
 }  // namespace moxel

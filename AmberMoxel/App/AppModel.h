@@ -16,6 +16,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVariantMap>
+#include <QStringList>
 
 #include "Accessibility/EditEvidence.h"
 #include "AppIcon/AppIconChoice.h"
@@ -240,6 +242,8 @@ class AppModel : public QObject {
     Q_PROPERTY(int onboardingStep READ onboardingStep WRITE setOnboardingStep NOTIFY onboardingStepChanged)
     Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY systemSwitchesChanged)
     Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
+    // Moves on with every change of a setting: what reads a setting by its name binds to it.
+    Q_PROPERTY(int settingsRevision READ settingsRevision NOTIFY settingsChanged)
     Q_PROPERTY(QObject* iconChoice READ iconChoiceObject CONSTANT)
     Q_PROPERTY(QObject* writingMoxel READ writingMoxelObject CONSTANT)
     Q_PROPERTY(QObject* appMoxel READ appMoxelObject CONSTANT)
@@ -255,6 +259,17 @@ class AppModel : public QObject {
 
 public:
     explicit AppModel(AppModelOptions options, QObject* parent = nullptr);
+
+    // The Settings rows as declared with the settings: a row's texts by its name ({title, help,
+    // offHelp, identifier, group, section}; empty for a name without a row), the Boolean settings
+    // a group draws as switches, and such a setting's value by its name. `setFlag` goes through
+    // the model's own property where it has one (with what its setter does), else the setting's
+    // setter; false for a name that is no Boolean setting, or a change refused.
+    int settingsRevision() const { return settingsRevision_; }
+    Q_INVOKABLE QVariantMap settingRow(const QString& name) const;
+    Q_INVOKABLE QStringList groupSwitches(int section, const QString& group) const;
+    Q_INVOKABLE bool flag(const QString& name) const;
+    Q_INVOKABLE bool setFlag(const QString& name, bool on);
     ~AppModel() override;
 
     bool runningUnderTests() const { return runningUnderTests_; }
@@ -423,8 +438,8 @@ public:
     void setHideDockIcon(bool value);
     bool tabHint() const { return settings_->tabHint(); }
     void setTabHint(bool value);
-    double tabHintDelay() const;   // read from the store on every use
-    bool holdsDisplay() const;     // read from the store on every use
+    double tabHintDelay() const;
+    bool holdsDisplay() const;
     SuggestionPhrase phrase() const { return settings_->phrase(); }
     void setPhrase(SuggestionPhrase value);
     SuggestionContext contextSize() const { return settings_->contextSize(); }
@@ -626,6 +641,7 @@ public:
 
 signals:
     // The icon was applied again (after `appIconChanged`).
+    void settingsChanged();
     void appIconApplied();
     void pausedChanged();
     void separatePunctuationChanged();
@@ -699,6 +715,7 @@ private:
     void refreshClaimsSoon();
     // Emits the app model's change signal of a setting.
     void relaySetting(AppSettings::Id id);
+    int settingsRevision_ = 0;
     bool handleRecordingEvent(ShortcutCapture which, const KeyEvent& event);
     bool live() const { return *alive_; }
 

@@ -74,9 +74,7 @@ std::optional<TabHintKey> AppModel::hintKey(const std::string& label, const QFon
 }
 
 std::optional<TabHintKey> AppModel::hintKeyToLeaveRoomFor(const FieldSnapshot& field, const SuggestionRenderPlan& plan) {
-    // The switch is read from the store: an absent value means the hint is on.
-    if (auto stored = preferences_->object("tabHint"); stored && stored->boolean() && !*stored->boolean())
-        return std::nullopt;
+    if (!tabHint()) return std::nullopt;
     if (!plan.clipMaxX || !field.frame) return std::nullopt;
     auto key = hintKey(wordAccept().label, plan.font);
     if (!key) return std::nullopt;

@@ -6,8 +6,38 @@
 #include "App/Ports/OverlayDisplay.h"
 #include "Design/KeyCombo.h"
 #include "Extensions/SlashText.h"
+#include "Settings/SettingRows.h"
+
+#include <QMetaProperty>
+#include <type_traits>
 
 namespace moxel {
+
+namespace {
+
+// Only a Boolean setting is a flag: the others' getters and setters are never called here.
+template <class Type, class Get>
+std::optional<bool> asFlag(Get get) {
+    if constexpr (std::is_same_v<Type, bool>) return get();
+    else return std::nullopt;
+}
+
+template <class Type, class Set>
+bool setAsFlag(Set set, bool on) {
+    if constexpr (std::is_same_v<Type, bool>) return set(on);
+    else return false;
+}
+
+// A Boolean setting's value by its name; nothing for a name that is none.
+std::optional<bool> flagOf(const AppSettings& settings, std::string_view wanted) {
+#define MOXEL_SETTING_FLAG(name, Name, Type, key, fallback, Codec, forcing, row) \
+    if (wanted == #name) return asFlag<Type>([&] { return settings.name(); });
+    MOXEL_SETTINGS(MOXEL_SETTING_FLAG)
+#undef MOXEL_SETTING_FLAG
+    return std::nullopt;
+}
+
+}  // namespace
 
 void AppModel::setPaused(bool value) {
     if (!settings_->setPaused(value)) return;
@@ -39,21 +69,9 @@ void AppModel::setTabHint(bool value) {
     if (settings_->setTabHint(value) && !tabHint()) takeTabHintAway();
 }
 
-double AppModel::tabHintDelay() const {
-    double delay = 1;
-    if (auto value = preferences_->object("tabHintDelay")) {
-        if (auto d = value->real()) delay = *d;
-        else if (auto i = value->integer()) delay = double(*i);
-    }
-    if (std::isnan(delay) || delay < 0) return 0;
-    return std::min(delay, 30.0);
-}
+double AppModel::tabHintDelay() const { return settings_->tabHintDelay(); }
 
-bool AppModel::holdsDisplay() const {
-    auto value = preferences_->object("typingDisplayHold");
-    if (value && value->boolean()) return *value->boolean();
-    return true;
-}
+bool AppModel::holdsDisplay() const { return settings_->typingDisplayHold(); }
 
 void AppModel::setPhrase(SuggestionPhrase value) { settings_->setPhrase(value); }
 
@@ -125,5 +143,42 @@ void AppModel::refreshActivity() {
 
 // The key cap goes at once and does not come back for the suggestion shown.
 void AppModel::takeTabHintAway() { pipeline_->takeKeyCapAway(); }
+
+
+QVariantMap AppModel::settingRow(const QString& name) const {
+    const auto* declared = SettingRows::named(name.toStdString());
+    if (!declared) return {};
+    const SettingRow& row = declared->row;
+    return {{"title", QString::fromUtf8(row.title)},
+            {"help", QString::fromUtf8(row.help)},
+            {"offHelp", QString::fromUtf8(row.offHelp)},
+            {"identifier", QString::fromUtf8(row.identifier)},
+            {"group", QString::fromUtf8(row.group)},
+            {"section", int(row.section)}};
+}
+
+QStringList AppModel::groupSwitches(int section, const QString& group) const {
+    QStringList out;
+    for (const auto* declared : SettingRows::drawnBy(SettingsSection(section), group.toStdString()))
+        if (flagOf(*settings_, declared->name)) out.push_back(QString::fromUtf8(declared->name));
+    return out;
+}
+
+bool AppModel::flag(const QString& name) const { return flagOf(*settings_, name.toStdString()).value_or(false); }
+
+bool AppModel::setFlag(const QString& name, bool on) {
+    const std::string wanted = name.toStdString();
+    if (!flagOf(*settings_, wanted)) return false;
+    const int own = metaObject()->indexOfProperty(wanted.c_str());
+    if (own >= 0 && metaObject()->property(own).isWritable()) {
+        setProperty(wanted.c_str(), on);
+        return flag(name) == on;
+    }
+#define MOXEL_SETTING_SET_FLAG(name, Name, Type, key, fallback, Codec, forcing, row) \
+    if (wanted == #name) return setAsFlag<Type>([this](auto value) { return settings_->set##Name(value); }, on);
+    MOXEL_SETTINGS(MOXEL_SETTING_SET_FLAG)
+#undef MOXEL_SETTING_SET_FLAG
+    return false;
+}
 
 }  // namespace moxel

@@ -17,6 +17,7 @@
 #include "Kit/SettingsSummary.h"
 #include "Library/LibraryCatalog.h"
 #include "Platform/Graphemes.h"
+#include "Settings/SettingRows.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Text/SearchText.h"
 #include "Write/WritePageModel.h"
@@ -93,33 +94,12 @@ HomeFind::HomeFind(std::vector<Entry> entries) : entries_(std::move(entries)), m
 // ---- building ---------------------------------------------------------------------------------
 
 std::vector<std::string> HomeFind::settingsRows(SettingsSection section, const std::optional<std::string>& company) {
-    switch (section) {
-    case SettingsSection::status: return {"Is Moxel working?", "Accessibility", "Screen reading", "Notifications"};
-    case SettingsSection::company:
-        return {"Team templates", "Team template counts", "What\u2019s sent", "Count this computer",
-                "Set by " + company.value_or("your company") + " IT", "Admin page", "How team templates work"};
-    case SettingsSection::suggestions:
-        return {"Suggestions", "Words ahead", "Context in long documents", "Tone", "Add a tone",
-                "Suggestion text color", "Suggestion text opacity", "Tab hint"};
-    case SettingsSection::spelling:
-        return {"Fix typos", "Underline", "Words in capitals", "Words with numbers", "Links and email addresses",
-                "Words to accept", "Apps that check spelling themselves",
-                "Spelling", "Grammar", "Typos", "Autocorrect"};
-    case SettingsSection::model: return {"Quenta", "Keep models up to date"};
-    case SettingsSection::keyboard:
-        return {"Accept the next word", "Accept the whole suggestion", "Accept punctuation separately", "Emoji list",
-                "Emoji trigger", "Skin tone", "Actions on selected text", "Ask for a suggestion", "Dismiss a suggestion"};
-    case SettingsSection::apps: return {};
-    case SettingsSection::privacy:
-        return {"Where your writing goes", "Use copied text as context", "Use the text around the field as context",
-                "Remembered values", "Extensions from other people"};
-    case SettingsSection::appIcon: return {};  // the icon picks come with the app icons
-    case SettingsSection::general:
-        return {"Start when you log in", "Show in the task bar", "Appearance", "Since Amber Moxel opened",
-                "Type templates with", "Template prefix", "Keep templates in a synced folder"};
-    case SettingsSection::about: return {"Check for updates", "Check for updates automatically"};
+    std::vector<std::string> out;
+    for (const auto* declared : SettingRows::of(section)) {
+        out.push_back(declared->row.titleFor(company.value_or("your company")));
+        for (auto& name : declared->row.otherNames()) out.push_back(std::move(name));
     }
-    return {};
+    return out;
 }
 
 namespace {

@@ -132,6 +132,18 @@ std::optional<double> Opacity::read(const Preferences& store, const std::string&
 }
 void Opacity::write(Preferences& store, const std::string& key, double value) { store.set(PreferenceValue(value), key); }
 
+std::optional<double> HintDelay::read(const Preferences& store, const std::string& key, const AppSettings&) {
+    auto value = store.object(key);
+    if (!value) return std::nullopt;
+    double delay;
+    if (auto real = value->real()) delay = *real;
+    else if (auto integer = value->integer()) delay = double(*integer);
+    else return std::nullopt;
+    if (std::isnan(delay) || delay < 0) return 0.0;
+    return std::min(delay, 30.0);
+}
+void HintDelay::write(Preferences& store, const std::string& key, double value) { store.set(PreferenceValue(value), key); }
+
 std::optional<SuggestionPhrase> PhraseCount::read(const Preferences& store, const std::string& key,
                                                   const AppSettings&) {
     auto value = store.object(key);

@@ -55,6 +55,11 @@ struct Opacity {
     static std::optional<double> read(const Preferences& store, const std::string& key, const AppSettings&);
     static void write(Preferences& store, const std::string& key, double value);
 };
+// Seconds, a real or an integer, in 0...30 (0 when not a number); anything else leaves the default.
+struct HintDelay {
+    static std::optional<double> read(const Preferences& store, const std::string& key, const AppSettings&);
+    static void write(Preferences& store, const std::string& key, double value);
+};
 // The number of words: 3 to 6, 0 for a paragraph.
 struct PhraseCount {
     static std::optional<SuggestionPhrase> read(const Preferences& store, const std::string& key, const AppSettings&);

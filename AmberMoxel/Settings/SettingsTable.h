@@ -1,46 +1,93 @@
 #pragma once
 // Every setting of the app model, one line each:
-//   X(name, Name, type, "key", default, codec, forcing)
+//   X(name, Name, type, "key", default, codec, forcing, row)
 // `key` is the store's key (kept in users' files: never renamed); `codec` reads the stored value
 // with its rules and writes it back (Settings/SettingCodecs.h); `forcing` says whether the
 // administrator's managed file may force the setting (`managed`: a forced one refuses every
 // change) or not (`userOnly`). AppSettings (Settings/AppSettings.h) makes from each line a member
 // with its default, a getter `name()`, a setter `setName(value)` and its `AppSettings::Id`.
+// `row` is what the setting's row on the Settings tab shows (Settings/SettingRow.h: its section,
+// group, order, title, help and other names, read by the cards and the Home finder), or `noRow`;
+// a row's section names stand alone (SettingRows.cpp reads them with `using enum`). A
+// switch declared `byGroup` is drawn by its group, so a new one needs no row in its card.
 #include "Settings/SettingCodecs.h"
 
-#define MOXEL_SETTINGS(X)                                                                                               \
-    X(paused, Paused, bool, "suggestionsEnabled", false, InvertedFlag, managed)                                        \
-    X(separatePunctuation, SeparatePunctuation, bool, "separatePunctuation", true, Flag, managed)                      \
-    X(suggestionColor, SuggestionColor, std::optional<SuggestionColor>, "suggestionColor", std::nullopt, ColorList,    \
-      managed)                                                                                                          \
-    X(suggestionOpacity, SuggestionOpacity, double, "suggestionOpacity", 1.0, Opacity, managed)                        \
-    X(appearance, Appearance, int, "appearance", 0, AppearanceNumber, managed)                                         \
-    X(hideDockIcon, HideDockIcon, bool, "hideDockIcon", true, Flag, managed)                                           \
-    X(tabHint, TabHint, bool, "tabHint", true, Flag, managed)                                                          \
-    X(phrase, Phrase, SuggestionPhrase, "suggestionPhrase", SuggestionPhrase::four, PhraseCount, managed)             \
-    X(contextSize, ContextSize, SuggestionContext, "suggestionContext", SuggestionContext::page, ContextName, managed) \
-    X(customTones, CustomTones, std::vector<std::string>, "customTones", {}, TextList, managed)                        \
-    X(tone, Tone, std::string, "writingTone", "Friendly", ToneName, managed)                                           \
-    X(emojiEnabled, EmojiEnabled, bool, "emojiEnabled", true, Flag, managed)                                           \
-    X(emojiTrigger, EmojiTrigger, std::string, "emojiTrigger", "::", NonEmptyText, managed)                            \
-    X(emojiSkin, EmojiSkin, std::string, "emojiSkin", "\xF0\x9F\x91\x8D", Text, managed)                               \
-    X(templatePrefix, TemplatePrefix, std::string, "templatePrefix", ";", PrefixChoice, managed)                       \
-    X(useClipboardContext, UseClipboardContext, bool, "useClipboardContext", false, LenientFlag, managed)              \
-    X(useNearbyText, UseNearbyText, bool, "useNearbyText", false, LenientFlag, managed)                                \
-    X(systemTypingDisabled, SystemTypingDisabled, bool, "systemTypingDisabled", false, LenientFlag, managed)           \
-    X(systemTypingPrior, SystemTypingPrior, std::optional<SystemTyping::Prior>, "systemTypingPrior", std::nullopt,     \
-      JSONPrior<SystemTyping::Prior>, userOnly)                                                                         \
-    X(systemSpellingDisabled, SystemSpellingDisabled, bool, "systemSpellingDisabled", false, LenientFlag, managed)     \
-    X(systemSpellingPrior, SystemSpellingPrior, std::optional<SystemSpelling::Prior>, "systemSpellingPrior",           \
-      std::nullopt, JSONPrior<SystemSpelling::Prior>, userOnly)                                                         \
-    X(globeSeen, GlobeSeen, bool, "globeSeen", false, LenientFlag, userOnly)                                           \
-    X(wordAccept, WordAccept, AcceptKey, "wordAccept", defaultWordAccept(), JSONKey<AcceptKey>, managed)               \
-    X(allAccept, AllAccept, AcceptKey, "allAccept", defaultAllAccept(), JSONKey<AcceptKey>, managed)                   \
-    X(selectionShortcut, SelectionShortcut, KeyShortcut, "selectionShortcut", defaultSelectionShortcut(),              \
-      JSONKey<KeyShortcut>, managed)                                                                                    \
-    X(showKey, ShowKey, ShowKey, "showKey", ShowKey::standard(), JSONKey<ShowKey>, managed)                            \
-    X(showDelay, ShowDelay, ShowDelay, "showDelay", ShowDelay::half, DelaySeconds, managed)                            \
-    X(tab, Tab, MainTab, "mainTab", defaultMainTab(), TabName, userOnly)                                              \
-    X(onboardingComplete, OnboardingComplete, bool, "onboardingComplete", false, StepFinished, userOnly)              \
-    X(templateFieldsShelf, TemplateFieldsShelf, bool, "TemplateFieldsShelf", false, LenientFlag, userOnly)           \
-    X(onboardingStep, OnboardingStep, int, "onboardingStep", 0, Integer, userOnly)
+#define MOXEL_SETTINGS(X)                                                                                             \
+    X(paused, Paused, bool, "suggestionsEnabled", false, InvertedFlag, managed,                                       \
+      (SettingRow{.section = suggestions, .group = "Suggestions", .place = 10, .title = "Suggestions"}))              \
+    X(separatePunctuation, SeparatePunctuation, bool, "separatePunctuation", true, Flag, managed,                     \
+      (SettingRow{.section = keyboard, .group = "Accepting", .place = 30, .title = "Accept punctuation separately"})) \
+    X(suggestionColor, SuggestionColor, std::optional<SuggestionColor>, "suggestionColor", std::nullopt, ColorList,   \
+      managed,                                                                                                        \
+      (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 60,                                    \
+                  .title = "Suggestion text color"}))                                                                 \
+    X(suggestionOpacity, SuggestionOpacity, double, "suggestionOpacity", 1.0, Opacity, managed,                       \
+      (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 70,                                    \
+                  .title = "Suggestion text opacity"}))                                                               \
+    X(appearance, Appearance, int, "appearance", 0, AppearanceNumber, managed,                                        \
+      (SettingRow{.section = general, .group = "Amber Moxel", .place = 30, .title = "Appearance"}))                   \
+    X(hideDockIcon, HideDockIcon, bool, "hideDockIcon", true, Flag, managed,                                          \
+      (SettingRow{.section = general, .group = "Amber Moxel", .place = 20, .title = "Show in the task bar",           \
+                  .offHelp = "Off: closing this window leaves Amber Moxel in the tray only."}))                       \
+    X(tabHintDelay, TabHintDelay, double, "tabHintDelay", 1.0, HintDelay, managed, noRow)                           \
+    X(typingDisplayHold, TypingDisplayHold, bool, "typingDisplayHold", true, Flag, managed, noRow)                   \
+    X(tabHint, TabHint, bool, "tabHint", true, Flag, managed,                                                         \
+      (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 80, .title = "Tab hint"}))             \
+    X(phrase, Phrase, SuggestionPhrase, "suggestionPhrase", SuggestionPhrase::four, PhraseCount, managed,             \
+      (SettingRow{.section = suggestions, .group = "Suggestions", .place = 20, .title = "Words ahead"}))              \
+    X(contextSize, ContextSize, SuggestionContext, "suggestionContext", SuggestionContext::page, ContextName,         \
+      managed,                                                                                                        \
+      (SettingRow{.section = suggestions, .group = "Suggestions", .place = 30,                                        \
+                  .title = "Context in long documents"}))                                                             \
+    X(customTones, CustomTones, std::vector<std::string>, "customTones", {}, TextList, managed,                       \
+      (SettingRow{.section = suggestions, .group = "Tone", .place = 50, .title = "Add a tone"}))                      \
+    X(tone, Tone, std::string, "writingTone", "Friendly", ToneName, managed,                                          \
+      (SettingRow{.section = suggestions, .group = "Tone", .place = 40, .title = "Tone"}))                            \
+    X(emojiEnabled, EmojiEnabled, bool, "emojiEnabled", true, Flag, managed,                                          \
+      (SettingRow{.section = keyboard, .group = "Emoji", .place = 40, .title = "Emoji list"}))                        \
+    X(emojiTrigger, EmojiTrigger, std::string, "emojiTrigger", "::", NonEmptyText, managed,                           \
+      (SettingRow{.section = keyboard, .group = "Emoji", .place = 50, .title = "Emoji trigger"}))                     \
+    X(emojiSkin, EmojiSkin, std::string, "emojiSkin", "\xF0\x9F\x91\x8D", Text, managed,                              \
+      (SettingRow{.section = keyboard, .group = "Emoji", .place = 60, .title = "Skin tone"}))                         \
+    X(templatePrefix, TemplatePrefix, std::string, "templatePrefix", ";", PrefixChoice, managed,                      \
+      (SettingRow{.section = general, .group = "Amber Moxel", .place = 50, .title = "Type templates with",            \
+                  .words = "Template prefix"}))                                                                       \
+    X(useClipboardContext, UseClipboardContext, bool, "useClipboardContext", false, LenientFlag, managed,             \
+      (SettingRow{.section = privacy, .group = "Context", .place = 20, .title = "Use copied text as context",         \
+      .help = "Up to a page of what you last copied goes with each request. Items marked private by apps like "       \
+              "password managers are skipped.",                                                                       \
+      .offHelp = "Off. Suggestions and notes don\u2019t use what you\u2019ve copied, but a template with a place for "\
+                 "it still pastes it in.",                                                                            \
+      .identifier = "clipboard-context-toggle", .byGroup = true}))                                                    \
+    X(useNearbyText, UseNearbyText, bool, "useNearbyText", false, LenientFlag, managed,                               \
+      (SettingRow{.section = privacy, .group = "Context", .place = 30,                                                \
+                  .title = "Use the text around the field as context",                                                \
+      .help = "When you start typing in a field, its window\u2019s title and the text nearest it, such as the email " \
+              "you\u2019re answering or the messages above, are read through Accessibility, or from the screen "      \
+              "where an app shows none. Models on this computer use it; nothing is stored.",                          \
+      .offHelp = "Off. Suggestions read only the field you type in. A // note looks around the field once, when "     \
+                 "you press Tab.",                                                                                    \
+      .identifier = "nearby-context-toggle", .byGroup = true}))                                                       \
+    X(systemTypingDisabled, SystemTypingDisabled, bool, "systemTypingDisabled", false, LenientFlag, managed, noRow)   \
+    X(systemTypingPrior, SystemTypingPrior, std::optional<SystemTyping::Prior>, "systemTypingPrior", std::nullopt,    \
+      JSONPrior<SystemTyping::Prior>, userOnly,                                                                       \
+      noRow)                                                                                                          \
+    X(systemSpellingDisabled, SystemSpellingDisabled, bool, "systemSpellingDisabled", false, LenientFlag, managed,    \
+      noRow)                                                                                                          \
+    X(systemSpellingPrior, SystemSpellingPrior, std::optional<SystemSpelling::Prior>, "systemSpellingPrior",          \
+      std::nullopt, JSONPrior<SystemSpelling::Prior>, userOnly,                                                       \
+      noRow)                                                                                                          \
+    X(globeSeen, GlobeSeen, bool, "globeSeen", false, LenientFlag, userOnly, noRow)                                   \
+    X(wordAccept, WordAccept, AcceptKey, "wordAccept", defaultWordAccept(), JSONKey<AcceptKey>, managed,              \
+      (SettingRow{.section = keyboard, .group = "Accepting", .place = 10, .title = "Accept the next word"}))          \
+    X(allAccept, AllAccept, AcceptKey, "allAccept", defaultAllAccept(), JSONKey<AcceptKey>, managed,                  \
+      (SettingRow{.section = keyboard, .group = "Accepting", .place = 20, .title = "Accept the whole suggestion"}))   \
+    X(selectionShortcut, SelectionShortcut, KeyShortcut, "selectionShortcut", defaultSelectionShortcut(),             \
+      JSONKey<KeyShortcut>, managed,                                                                                  \
+      (SettingRow{.section = keyboard, .group = "Other keys", .place = 70, .title = "Actions on selected text"}))     \
+    X(showKey, ShowKey, ShowKey, "showKey", ShowKey::standard(), JSONKey<ShowKey>, managed, noRow)                    \
+    X(showDelay, ShowDelay, ShowDelay, "showDelay", ShowDelay::half, DelaySeconds, managed, noRow)                    \
+    X(tab, Tab, MainTab, "mainTab", defaultMainTab(), TabName, userOnly, noRow)                                       \
+    X(onboardingComplete, OnboardingComplete, bool, "onboardingComplete", false, StepFinished, userOnly, noRow)       \
+    X(templateFieldsShelf, TemplateFieldsShelf, bool, "TemplateFieldsShelf", false, LenientFlag, userOnly, noRow)     \
+    X(onboardingStep, OnboardingStep, int, "onboardingStep", 0, Integer, userOnly, noRow)

@@ -2,11 +2,14 @@
 // the examples for when nothing matches, and what choosing an entry does in a real app model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "App/AppModel.h"
 #include "Home/HomeFind.h"
 #include "Platform/MemoryPreferences.h"
+#include "Settings/SettingRows.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "support/QtTestApp.h"
 
@@ -61,6 +64,78 @@ TEST(HomeFind, TheIndexHoldsEveryKindOnceInItsOrder) {
     EXPECT_EQ(std::count_if(other.entries().begin(), other.entries().end(),
                             [](const auto& x) { return x.title == "export templates for iPhone and iPad"; }),
               0);
+}
+
+// The finder's settings rows are the declared rows, each under its own section, with the titles
+// the rows have always had (in their order).
+TEST(HomeFind, EverySettingsRowComesFromItsDeclarationAndLandsOnItsSection) {
+    using enum SettingsSection;
+    const std::map<SettingsSection, std::vector<std::string>> shown = {
+        {status, {"Is Moxel working?", "Accessibility", "Screen reading", "Notifications"}},
+        {company, {"Team templates", "Team template counts", "What\u2019s sent", "Count this computer",
+                   "Set by Acme IT", "Admin page", "How team templates work"}},
+        {suggestions, {"Suggestions", "Words ahead", "Context in long documents", "Tone", "Add a tone",
+                       "Suggestion text color", "Suggestion text opacity", "Tab hint"}},
+        {spelling, {"Fix typos", "Underline", "Words in capitals", "Words with numbers", "Links and email addresses",
+                    "Words to accept", "Apps that check spelling themselves", "Spelling", "Grammar", "Typos",
+                    "Autocorrect"}},
+        {model, {"Quenta", "Keep models up to date"}},
+        {keyboard, {"Accept the next word", "Accept the whole suggestion", "Accept punctuation separately",
+                    "Emoji list", "Emoji trigger", "Skin tone", "Actions on selected text", "Ask for a suggestion",
+                    "Dismiss a suggestion"}},
+        {apps, {}},
+        {privacy, {"Where your writing goes", "Use copied text as context", "Use the text around the field as context",
+                   "Remembered values", "Extensions from other people"}},
+        {appIcon, {}},
+        {general, {"Start when you log in", "Show in the task bar", "Appearance", "Since Amber Moxel opened",
+                   "Type templates with", "Template prefix", "Keep templates in a synced folder"}},
+        {about, {"Check for updates", "Check for updates automatically"}},
+    };
+    // In their order; a row added since may come between them.
+    for (const auto& [section, rows] : shown) {
+        const auto listed = HomeFind::settingsRows(section, std::string("Acme"));
+        auto at = listed.begin();
+        for (const auto& row : rows) {
+            at = std::find(at, listed.end(), row);
+            ASSERT_NE(at, listed.end()) << "\"" << row << "\" is missing or out of order in section " << int(section);
+        }
+    }
+    EXPECT_EQ(HomeFind::settingsRows(company, std::nullopt)[4], "Set by your company IT");
+
+    HomeFind::Sources s;
+    for (const auto& [section, rows] : shown) s.sections.push_back(section);
+    s.company = "Acme";
+    // Each entry of a section that is not the section's own title is a declared row's title or
+    // other name, and opens that row's section.
+    std::multimap<std::string, SettingsSection> declared;
+    for (const auto& d : SettingRows::all()) {
+        declared.emplace(d.row.titleFor("Acme"), d.row.section);
+        for (const auto& name : d.row.otherNames()) declared.emplace(name, d.row.section);
+    }
+    std::size_t rows = 0;
+    std::set<SettingsSection> titled;
+    const HomeFind find = HomeFind::settings(s);
+    for (const auto& e : find.entries()) {
+        if (e.kind != Kind::setting) continue;
+        ASSERT_TRUE(e.target.destination.settings.has_value()) << e.title;
+        const SettingsSection lands = *e.target.destination.settings;
+        // Each section's own title comes first.
+        if (titled.insert(lands).second) {
+            EXPECT_EQ(e.title, SettingsSections::title(lands));
+            continue;
+        }
+        ++rows;
+        auto [from, to] = declared.equal_range(e.title);
+        EXPECT_TRUE(std::any_of(from, to, [&](const auto& d) { return d.second == lands; }))
+            << e.title << " opens section " << int(lands) << ", not its declared one";
+    }
+    EXPECT_EQ(rows, declared.size());
+    // A setting's row is found by the setting's name, with its key.
+    const auto* tabHint = SettingRows::named("tabHint");
+    ASSERT_NE(tabHint, nullptr);
+    EXPECT_STREQ(tabHint->key, "tabHint");
+    EXPECT_EQ(tabHint->row.section, suggestions);
+    EXPECT_EQ(SettingRows::named("globeSeen"), nullptr);  // stored, but shown nowhere
 }
 
 TEST(HomeFind, NormalisingDropsLeadingSpacesSemicolonsAndSlashes) {

@@ -5,6 +5,8 @@
 #include "App/AppModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Settings/AppSettings.h"
+#include "Shell/Composition/DesktopServices.h"
+#include "support/QtTestApp.h"
 
 using namespace moxel;
 
@@ -27,6 +29,7 @@ TEST(AppSettings, KeysAreTheStoredOnes) {
         {Id::globeSeen, "globeSeen"}, {Id::wordAccept, "wordAccept"}, {Id::allAccept, "allAccept"},
         {Id::selectionShortcut, "selectionShortcut"}, {Id::showKey, "showKey"}, {Id::showDelay, "showDelay"},
         {Id::tab, "mainTab"}, {Id::onboardingComplete, "onboardingComplete"}, {Id::onboardingStep, "onboardingStep"},
+        {Id::tabHintDelay, "tabHintDelay"}, {Id::typingDisplayHold, "typingDisplayHold"},
     };
     for (const auto& [id, key] : keys) EXPECT_EQ(AppSettings::key(id), key);
 }
@@ -144,6 +147,54 @@ TEST(AppSettings, SettersRefuseWhatTheReaderRefuses) {
         EXPECT_TRUE(settings.setTemplatePrefix(prefix));
         EXPECT_EQ(AppSettings(store).templatePrefix(), prefix);
     }
+}
+
+// The views read a setting by its name through the app model: a row's declared texts, the
+// switches a group draws, and a Boolean's value, changed through the model's own property (with
+// what its setter does) where it has one, else through the setting's setter; a forced one and a
+// name that is no Boolean setting are refused.
+TEST(AppSettings, TheAppModelRelaysSettingsByTheirNames) {
+    moxel::testing::qtApp();
+    auto store = std::make_shared<MemoryPreferences>(PreferenceTable{{"emojiEnabled", true}});
+    store->setForced({"emojiEnabled"});
+    AppModelOptions options;
+    options.preferences = store;
+    options.runningUnderTests = true;
+    addDesktopServices(options);
+    AppModel model(std::move(options));
+
+    const QVariantMap row = model.settingRow("useNearbyText");
+    EXPECT_EQ(row["title"].toString(), "Use the text around the field as context");
+    EXPECT_EQ(row["identifier"].toString(), "nearby-context-toggle");
+    EXPECT_EQ(row["section"].toInt(), int(SettingsSection::privacy));
+    EXPECT_TRUE(model.settingRow("globeSeen").isEmpty());
+    EXPECT_TRUE(model.settingRow("no such setting").isEmpty());
+    EXPECT_EQ(model.groupSwitches(int(SettingsSection::privacy), "Context"),
+              (QStringList{"useClipboardContext", "useNearbyText"}));
+    EXPECT_TRUE(model.groupSwitches(int(SettingsSection::privacy), "Templates").isEmpty());
+
+    int nearby = 0, revisions = 0;
+    QObject::connect(&model, &AppModel::useNearbyTextChanged, [&] { ++nearby; });
+    QObject::connect(&model, &AppModel::settingsChanged, [&] { ++revisions; });
+    const int before = model.settingsRevision();
+    EXPECT_TRUE(model.setFlag("useNearbyText", true));
+    EXPECT_TRUE(model.useNearbyText());
+    EXPECT_TRUE(model.flag("useNearbyText"));
+    EXPECT_EQ(store->object("useNearbyText"), PreferenceValue(true));
+    EXPECT_EQ(nearby, 1);
+    EXPECT_EQ(revisions, 1);
+    EXPECT_GT(model.settingsRevision(), before);
+    // No property of the model's own: the setting's setter.
+    EXPECT_TRUE(model.setFlag("templateFieldsShelf", true));
+    EXPECT_TRUE(model.settings().templateFieldsShelf());
+    EXPECT_EQ(revisions, 2);
+
+    EXPECT_FALSE(model.setFlag("emojiEnabled", false));
+    EXPECT_TRUE(model.flag("emojiEnabled"));
+    EXPECT_FALSE(model.setFlag("tone", true));
+    EXPECT_FALSE(model.setFlag("no such setting", true));
+    EXPECT_FALSE(model.flag("tone"));
+    EXPECT_EQ(revisions, 2);
 }
 
 }  // namespace

@@ -888,12 +888,41 @@ TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExten
     EXPECT_EQ(rig.item("connector-symbol")->property("name").toString(), "lock");
     EXPECT_EQ(rig.card<PrivacyCardModel>("privacyCard").flowLabel(), "Your writing stays on this computer");
 
+    // The Context group draws its two switches from their declarations: titles, and the help
+    // for off, then for on.
+    const auto rowOf = [&](const char* name) {
+        QQuickItem* row = rig.item(name);
+        while (row && !row->property("detail").isValid()) row = row->parentItem();
+        return row;
+    };
+    ASSERT_NE(rowOf("clipboard-context-toggle"), nullptr);
+    ASSERT_NE(rowOf("nearby-context-toggle"), nullptr);
+    EXPECT_EQ(rowOf("clipboard-context-toggle")->property("title").toString(), "Use copied text as context");
+    EXPECT_EQ(rowOf("nearby-context-toggle")->property("title").toString(), "Use the text around the field as context");
+    EXPECT_EQ(rowOf("clipboard-context-toggle")->property("detail").toString(),
+              "Off. Suggestions and notes don\u2019t use what you\u2019ve copied, but a template with a place for it "
+              "still pastes it in.");
+    EXPECT_EQ(rowOf("nearby-context-toggle")->property("detail").toString(),
+              "Off. Suggestions read only the field you type in. A // note looks around the field once, when you "
+              "press Tab.");
     for (const char* name : {"clipboard-context-toggle", "nearby-context-toggle"})
         QMetaObject::invokeMethod(rig.item(name), "flip");
     settle();
     EXPECT_TRUE(rig.model->useClipboardContext());
     EXPECT_TRUE(rig.model->useNearbyText());
     EXPECT_TRUE(rig.store->boolValue("useClipboardContext"));
+    EXPECT_TRUE(rig.item("clipboard-context-toggle")->property("checked").toBool());
+    EXPECT_EQ(rowOf("clipboard-context-toggle")->property("detail").toString(),
+              "Up to a page of what you last copied goes with each request. Items marked private by apps like "
+              "password managers are skipped.");
+    EXPECT_EQ(rowOf("nearby-context-toggle")->property("detail").toString(),
+              "When you start typing in a field, its window\u2019s title and the text nearest it, such as the email "
+              "you\u2019re answering or the messages above, are read through Accessibility, or from the screen where "
+              "an app shows none. Models on this computer use it; nothing is stored.");
+    // A change made elsewhere reaches the drawn switch.
+    rig.model->setUseNearbyText(false);
+    settle();
+    EXPECT_FALSE(rig.item("nearby-context-toggle")->property("checked").toBool());
     // Text stays on this computer: no note.
     EXPECT_EQ(rig.card<PrivacyCardModel>("privacyCard").contextNoteText(), "");
 

@@ -77,8 +77,8 @@ TopicCard {
         TopicSwitch {
             objectName: "task-bar-row"
             width: parent ? parent.width : 480
-            title: "Show in the task bar"
-            detail: generalCard && !generalCard.taskBar ? "Off: closing this window leaves Amber Moxel in the tray only." : ""
+            title: app.settingRow("hideDockIcon").title
+            detail: generalCard && !generalCard.taskBar ? app.settingRow("hideDockIcon").offHelp : ""
             isOn: generalCard ? generalCard.taskBar : false
             onToggled: on => { if (generalCard) generalCard.taskBar = on }
         }

@@ -73,7 +73,7 @@ TopicCard {
         }
         TopicSwitch {
             width: parent ? parent.width : 480
-            title: "Accept punctuation separately"
+            title: app.settingRow("separatePunctuation").title
             detail: keyboardCard ? keyboardCard.punctuationDetail : ""
             identifier: "separate-punctuation-toggle"
             isOn: app.separatePunctuation
@@ -85,7 +85,7 @@ TopicCard {
         width: card.width
         TopicSwitch {
             width: parent ? parent.width : 480
-            title: "Emoji list"
+            title: app.settingRow("emojiEnabled").title
             detail: keyboardCard ? keyboardCard.emojiDetail : ""
             identifier: "emoji-toggle"
             isOn: app.emojiEnabled

@@ -36,25 +36,9 @@ TopicCard {
         name: "Context"
         note: privacyCard ? privacyCard.contextNote : ""
         width: card.width
-        TopicSwitch {
-            width: parent ? parent.width : 480
-            title: "Use copied text as context"
-            detail: app.useClipboardContext
-                    ? "Up to a page of what you last copied goes with each request. Items marked private by apps like password managers are skipped."
-                    : "Off. Suggestions and notes don\u2019t use what you\u2019ve copied, but a template with a place for it still pastes it in."
-            identifier: "clipboard-context-toggle"
-            isOn: app.useClipboardContext
-            onToggled: on => { app.useClipboardContext = on }
-        }
-        TopicSwitch {
-            width: parent ? parent.width : 480
-            title: "Use the text around the field as context"
-            detail: app.useNearbyText
-                    ? "When you start typing in a field, its window\u2019s title and the text nearest it, such as the email you\u2019re answering or the messages above, are read through Accessibility, or from the screen where an app shows none. Models on this computer use it; nothing is stored."
-                    : "Off. Suggestions read only the field you type in. A // note looks around the field once, when you press Tab."
-            identifier: "nearby-context-toggle"
-            isOn: app.useNearbyText
-            onToggled: on => { app.useNearbyText = on }
+        DeclaredSwitches {
+            section: card.section
+            group: "Context"
         }
     }
     TopicGroup {

@@ -192,7 +192,7 @@ TopicCard {
         }
         TopicSwitch {
             width: parent ? parent.width : 480
-            title: "Tab hint"
+            title: app.settingRow("tabHint").title
             detail: app.tabHintDetail
             identifier: "tab-hint-toggle"
             isOn: app.tabHint
