@@ -54,6 +54,6 @@ moxel_folder(AmberMoxel/TemplatesWindow USES App AppState Design Dialogs Ghost K
 moxel_folder(AmberMoxel/YourDetails USES App Dialogs SettingsTab VIEWS Dialogs SettingsTab)
 moxel_folder(AmberMoxel/Phrasebooks USES App AppState Kit VIEWS Home LibraryBrowser)
 moxel_folder(AmberMoxel/TemplateEditor USES App Design Dialogs Kit Pipeline Settings Sharing TemplatesWindow VIEWS Sharing)
-moxel_folder(AmberMoxel/AddOns USES App AppState Design Dialogs ExtensionPage Home Inference Kit TemplatesWindow VIEWS ExtensionPage LibraryBrowser MainView ModelPage Phrasebooks)
+moxel_folder(AmberMoxel/AddOns USES App AppState Design Dialogs ExtensionPage Home Inference Kit Latency TemplatesWindow VIEWS ExtensionPage LibraryBrowser MainView ModelPage Phrasebooks)
 moxel_folder(AmberMoxel/ExtensionPage USES App AppState Design Inference Kit VIEWS LibraryBrowser ModelPage)
 moxel_folder(AmberMoxel/LibraryBrowser USES AddOns App AppState Dialogs Home Kit VIEWS MainView)

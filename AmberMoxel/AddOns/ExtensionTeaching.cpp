@@ -11,6 +11,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/ExtensionScript.h"
+#include "Latency/Perf.h"
 #include "Library/LibraryCatalog.h"
 
 namespace moxel {
@@ -69,7 +70,7 @@ ExtensionShelf::Shelf ExtensionTeaching::shelf(AppModel& app, std::string_view q
     inputs.uses = catalog.uses();
     inputs.broken = store.unloadable();
     inputs.fromCommunity = store.fromCommunity();
-    return ExtensionShelf::make(inputs, query);
+    return Perf::interval("ExtensionShelf.make", [&] { return ExtensionShelf::make(inputs, query); });
 }
 
 void ExtensionTeaching::teach(const ExtensionShelf::Item& item) {
