@@ -26,7 +26,7 @@
 #include "AddOns/AddOnsModel.h"
 #include "AddOns/ExtensionTeaching.h"
 #include "addons/AddOnsRig.h"
-#include "addons/SteppedTime.h"
+#include "kit/SteppedTime.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionStore/ExtensionServices.h"

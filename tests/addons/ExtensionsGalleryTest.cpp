@@ -24,7 +24,7 @@
 #include "Kit/KitAppearance.h"
 #include "Kit/KitMotion.h"
 #include "addons/AddOnsRig.h"
-#include "addons/SteppedTime.h"
+#include "kit/SteppedTime.h"
 #include "library/StoreFixtures.h"
 
 namespace moxel {

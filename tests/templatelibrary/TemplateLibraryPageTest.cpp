@@ -15,7 +15,7 @@
 #include "Kit/KitAppearance.h"
 #include "Kit/KitMotion.h"
 #include "LibraryDesk.h"
-#include "addons/SteppedTime.h"
+#include "kit/SteppedTime.h"
 #include "LibraryBrowser/LibraryTeaching.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"

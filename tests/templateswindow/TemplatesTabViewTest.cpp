@@ -25,6 +25,7 @@
 #include "Shell/MainWindow.h"
 #include "Team/TeamService.h"
 #include "TemplatesRig.h"
+#include "kit/SteppedTime.h"
 #include "library/LibraryFeeds.h"
 #include "support/LibraryStandIn.h"
 #include "support/ImageDifference.h"
@@ -1719,30 +1720,7 @@ TEST(TemplatesTabView, TheSidebarsMotionsPlayOnlyWhenAskedAndSettleAtOnceOtherwi
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
-// Animation time that moves only when the test steps it, so a motion is looked at halfway.
-class SteppedTime : public QAnimationDriver {
-public:
-    SteppedTime() { install(); }
-    ~SteppedTime() override { uninstall(); }
-    void advance() override {}
-    void step(int ms) {
-        kittest::settle(2);  // motions just begun start their clock first
-        now_ += ms;
-        advanceAnimation();
-        kittest::settle(2);
-    }
-    qint64 elapsed() const override { return now_; }
-
-protected:
-    // Counted from each start, as the default driver counts.
-    void start() override {
-        now_ = 0;
-        QAnimationDriver::start();
-    }
-
-private:
-    qint64 now_ = 0;
-};
+using moxel::test::SteppedTime;
 
 // A row that leaves the sidebar stays drawn where it stood and fades out there, while the rows
 // below move up to their new places; a category moved down does the same below the next one.
