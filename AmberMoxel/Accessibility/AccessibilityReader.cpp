@@ -104,8 +104,7 @@ AccessibilityReader::~AccessibilityReader() {
 }
 
 const std::set<std::string>& AccessibilityReader::marksStillRead() {
-    static const std::set<std::string> reasons{"Start typing to see a suggestion",
-                                               "Move the cursor to the end of the line for a suggestion"};
+    static const std::set<std::string> reasons{emptyBeforeCaretReason, lineEndReason};
     return reasons;
 }
 

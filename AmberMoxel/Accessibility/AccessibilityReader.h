@@ -116,6 +116,9 @@ class AccessibilityReader : public std::enable_shared_from_this<AccessibilityRea
 public:
     // The reason of a read refused because input is secret (a password field has the focus).
     static constexpr const char* secureInputReason = "Secure input \u2014 suggestions off";
+    // A field with nothing before its caret, and a caret short of its line's end.
+    static constexpr const char* emptyBeforeCaretReason = "Start typing to see a suggestion";
+    static constexpr const char* lineEndReason = "Move the cursor to the end of the line for a suggestion";
 
     struct Dependencies {
         std::shared_ptr<TextFieldAccess> access;  // raw reads; calls that time out mark `watch`

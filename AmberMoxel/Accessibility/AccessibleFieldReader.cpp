@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/EditableDocument.h"
 #include "Accessibility/VisibleTextResolver.h"
 #include "Platform/Graphemes.h"
@@ -511,7 +512,7 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
             return FieldRead::blocked("This editor does not expose text around the cursor", "text before the caret unread");
         prefix = std::move(*text);
     }
-    if (prefix.empty()) return FieldRead::blocked("Start typing to see a suggestion");
+    if (prefix.empty()) return FieldRead::blocked(AccessibilityReader::emptyBeforeCaretReason);
 
     // 9. Suffix.
     std::u16string suffix;
@@ -523,7 +524,7 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
 
     // 10. End of line.
     if (!isWhiteSpaceOnly(firstLine(suffix)))
-        return FieldRead::blocked("Move the cursor to the end of the line for a suggestion");
+        return FieldRead::blocked(AccessibilityReader::lineEndReason);
     // A terminal's text runs on to the last row of its screen: the empty rows under the shell's
     // line are no text after the caret.
     if (auto subrole = a.value(element, AX::subrole); stringOf(subrole) && *stringOf(subrole) == AX::terminalSubrole)
@@ -731,7 +732,7 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     // 15. Fitting the caret to the line.
     double caretBar = 0;
     if (caretRect && lineRect && !rightToLeft && lineRect->height >= 5) {
-        if (caretRect->minY() >= lineRect->maxY() - 1) return FieldRead::blocked("Start typing to see a suggestion");
+        if (caretRect->minY() >= lineRect->maxY() - 1) return FieldRead::blocked(AccessibilityReader::emptyBeforeCaretReason);
         double dy = std::abs(caretRect->minY() - lineRect->minY());
         double tolerance = std::max(0.25 * lineRect->height, 2.0);
         double lineEnd = lineRect->maxX();

@@ -631,7 +631,7 @@ void AppModel::notePasswordFocus(const FieldRead& read) {
     if (auto* reason = read.blockedReason()) {
         // An empty field was read past the password check: it is no password field. (Typing
         // into a field just focused after a password field starts from empty.)
-        if (*reason == "Start typing to see a suggestion") secure = false;
+        if (*reason == AccessibilityReader::emptyBeforeCaretReason) secure = false;
         else if (*reason != AccessibilityReader::secureInputReason) return;  // says nothing about the field
         else secure = true;
     } else {

@@ -54,7 +54,7 @@ using CaretLook = std::function<void(std::function<void(Shown)>)>;
 using Written = ExtensionOffers::Desk::Written;
 
 // What the reader says of a field with no text before its caret.
-constexpr const char* emptyBeforeCaret = "Start typing to see a suggestion";
+constexpr const char* emptyBeforeCaret = AccessibilityReader::emptyBeforeCaretReason;
 
 // Another application's field, read afresh each time. It shows the command's text gone when it is
 // the same field, its caret and length less the command's units, and the text before its caret

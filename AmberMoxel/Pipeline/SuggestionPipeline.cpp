@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Accessibility/AccessibilityReader.h"
 #include "Completion/CompletionText.h"
 #include "Platform/Graphemes.h"
 #include "Latency/LatencyRecorder.h"
@@ -16,7 +17,7 @@ namespace moxel {
 
 namespace {
 
-constexpr const char* emptyFieldReason = "Start typing to see a suggestion";
+constexpr const char* emptyFieldReason = AccessibilityReader::emptyBeforeCaretReason;
 constexpr const char* tooLong = "The model took too long. Try again, or choose another model.";
 constexpr const char* noSuggestionTitle = "No suggestion";
 constexpr const char* generalFailure = "The model could not return a suggestion.";
@@ -24,7 +25,7 @@ constexpr int busyRetries = 2;
 constexpr double busyWait = 0.12;
 constexpr int behindRereads = 4;
 constexpr int speculatingRereads = 6;
-constexpr const char* lineEndReason = "Move the cursor to the end of the line for a suggestion";
+constexpr const char* lineEndReason = AccessibilityReader::lineEndReason;
 
 bool startsWith(std::string_view text, std::string_view start) {
     return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Completion/CompletionText.h"
+#include "Accessibility/AccessibilityReader.h"
 #include "Platform/Graphemes.h"
 #include "Completion/LineBreaks.h"
 #include "Extensions/SlashText.h"
@@ -15,7 +16,7 @@ namespace moxel {
 
 namespace {
 
-constexpr const char* lineEndReason = "Move the cursor to the end of the line for a suggestion";
+constexpr const char* lineEndReason = AccessibilityReader::lineEndReason;
 constexpr int heldLineRereads = 4;
 constexpr double guessSeconds = 6;
 constexpr std::size_t guessCharacters = 140;
