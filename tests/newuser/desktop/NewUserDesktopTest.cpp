@@ -331,6 +331,19 @@ TEST_F(NewUserDesktop, FromTheWizardToGreyTextInTheScratchpadAndInTryIt) {
     ASSERT_TRUE(eventually([&] { return (box = field("Try it")) && box->rect.width > 0; })) << diagnostics();
     click(box->rect);
     suggestionTakenWithTab("Try it", "In the garden we planted ", "In the garden we planted tulips");
+    if (HasFatalFailure()) return;
+
+    // Back to Write: its page is made anew, and the scratchpad shows the draft written there.
+    press("Write", "page tab");
+    ASSERT_TRUE(holds("Scratchpad", [](const std::string& t) { return t == "In the garden we planted tulips"; }))
+        << "the scratchpad holds \"" << textOf("Scratchpad") << "\"" << diagnostics();
+    std::optional<Field> pad;
+    ASSERT_TRUE(eventually([&] { return (pad = field("Scratchpad")) && pad->rect.width > 0; })) << diagnostics();
+    EXPECT_TRUE(eventually([&] {
+        ScreenPatch patch(pad->rect);
+        return !patch.empty() && patch.typed().right >= 0;
+    })) << "the scratchpad's words are not drawn" << diagnostics();
+    shoot("Scratchpad again");
 }
 
 // A new user makes a template with a blank in the Templates tab and uses it in a GTK editor at
