@@ -1722,6 +1722,43 @@ TEST(TemplatesTabView, TheSidebarsMotionsPlayOnlyWhenAskedAndSettleAtOnceOtherwi
 
 using moxel::test::SteppedTime;
 
+// A picked place lights with the spring of a pick (response 0.28 s, damped at 0.85): a slow
+// start, then no overshoot to see; at once under Reduce Motion. An ease-out of the same length
+// would stand at 0.29 after 30 ms and 0.45 after 50 ms.
+TEST(TemplatesTabView, APickedPlaceLightsWithTheSpringOfAPick) {
+    kittest::Messages messages;
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
+        kittest::useLook(0, reduceMotion);
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        QQuickItem* sidebar = rig.find("templates-sidebar");
+        ASSERT_NE(sidebar, nullptr);
+        sidebar->setProperty("playsInTests", true);
+        QQuickItem* tint = rig.find("place category Sales")->findChild<QQuickItem*>("row-tint");
+        ASSERT_NE(tint, nullptr);
+        SteppedTime time;
+        rig.tab().pick("category", "Sales");
+        if (reduceMotion) {
+            kittest::settle(2);
+            EXPECT_EQ(tint->opacity(), 1);
+            continue;
+        }
+        // The spring's value after t seconds: 1 − e^(−ζω₀t)(cos ω_d t + ζω₀/ω_d sin ω_d t).
+        const struct {
+            int ms;
+            double value;
+        } along[] = {{30, 0.155}, {20, 0.334}, {50, 0.722}, {100, 0.991}};
+        for (const auto& at : along) {
+            time.step(at.ms);
+            EXPECT_NEAR(tint->opacity(), at.value, 0.04) << "after " << time.elapsed() << " ms";
+        }
+        time.step(400);
+        EXPECT_EQ(tint->opacity(), 1);
+    }
+    kittest::useLook(0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // A row that leaves the sidebar stays drawn where it stood and fades out there, while the rows
 // below move up to their new places; a category moved down does the same below the next one.
 // Under Reduce Motion, and under tests unless asked, the row is gone and the rows stand in their

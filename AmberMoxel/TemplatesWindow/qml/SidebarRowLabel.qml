@@ -33,8 +33,8 @@ Item {
                                        : style === "link" ? Colours.copper
                                        : chosen ? Colours.ink : Colours.inkBody
 
-    // The chosen row's tint comes and goes with the spring of a pick (0.28 s, damped at 0.85, so
-    // it settles with no overshoot to see), at once while `lively` is off.
+    // The chosen row's tint comes and goes with the spring of a pick (the move spring: 0.28 s,
+    // damped at 0.85), at once while `lively` is off and under Reduce Motion.
     Rectangle {
         objectName: "row-tint"
         anchors.fill: parent
@@ -43,7 +43,7 @@ Item {
         opacity: row.chosen && !row.targeted ? 1 : 0
         Behavior on opacity {
             enabled: row.lively
-            NumberAnimation { duration: 280 * Appearance.motionPace; easing.type: Easing.OutCubic }
+            MotionAnimation { motion: Motion.Move }
         }
     }
     Rectangle {
