@@ -17,6 +17,7 @@
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
 #include "Pipeline/ClipboardContext.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Settings/AppSettings.h"
 #include "TemplateEditing/FieldInsertPopover.h"
 #include "TemplateEditing/FieldShelf.h"
@@ -421,7 +422,8 @@ QString TemplateEditorModel::blanksKey() const {
     QString key;
     for (const auto& row : blankHints()) {
         auto map = row.toMap();
-        key += map["number"].toString() + '\n' + map["title"].toString() + '\n' + map["prompt"].toString() + '\n';
+        key += map["number"].toString() + '\n' + map["title"].toString() + '\n' + map["prompt"].toString() + '\n' +
+               (map["options"].toBool() ? "list" : "") + '\n';
     }
     return key;
 }
@@ -432,11 +434,28 @@ QVariantList TemplateEditorModel::blankHints() const {
     for (const auto& hole : TemplatePageFoot::blanks(t)) {
         auto blank = t.blank(hole.id);
         out << QVariantMap{{"number", qint64(hole.id)},
+                           {"name", qs(TemplatePageFoot::name(hole))},
+                           {"options", hole.options.has_value()},
                            {"title", qs("What " + TemplatePageFoot::name(hole) + " holds")},
                            {"prompt", qs(TemplatePageFoot::kind(hole, t).value_or("What goes here"))},
                            {"hint", qs(blank && blank->hint ? *blank->hint : "")}};
     }
     return out;
+}
+
+QVariantMap TemplateEditorModel::foot() const {
+    const auto& t = draft_.draft();
+    const bool blanks = !TemplatePageFoot::blanks(t).empty();
+    return {{"note", qs(TemplatePageFoot::note(t))},
+            {"caption", qs(TemplatePageFoot::caption(prefix_.toStdString(), t.trigger, blanks))}};
+}
+
+void TemplateEditorModel::tryTemplate() {
+    const std::string trigger = draft_.draft().trigger;
+    if (trigger.empty()) return;
+    // The scratchpad's road finds the template in the store: what the page holds is stored first.
+    saveNow();
+    app_.pipeline().tryTemplate(trigger);
 }
 
 void TemplateEditorModel::setHint(int number, const QString& hint) {

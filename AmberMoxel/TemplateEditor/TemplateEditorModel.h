@@ -55,6 +55,7 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(QVariantList badges READ badges NOTIFY badgesChanged)
     Q_PROPERTY(QVariantMap warnings READ warnings NOTIFY changed)
     Q_PROPERTY(QVariantList blankHints READ blankHints NOTIFY blanksChanged)
+    Q_PROPERTY(QVariantMap foot READ foot NOTIFY changed)
     Q_PROPERTY(QVariantMap fieldList READ fieldList NOTIFY changed)
     Q_PROPERTY(QString guess READ guess NOTIFY changed)
     Q_PROPERTY(bool shareable READ shareable NOTIFY changed)
@@ -109,8 +110,12 @@ public:
     QVariantList badges() const;
     // What the page warns of under the text: {glued, gluedButton, choices, duplicate}.
     QVariantMap warnings() const;
-    // One hint field per numbered blank: {number, title, prompt, hint}.
+    // One row per numbered blank, with its hint field: {number, name, options, title, prompt, hint}.
     QVariantList blankHints() const;
+    // The foot's note on how the blanks get filled and the try button's caption.
+    QVariantMap foot() const;
+    // Opens Write with the shortcut typed into the scratchpad, the template stored first.
+    Q_INVOKABLE void tryTemplate();
     Q_INVOKABLE void setHint(int number, const QString& hint);
     // Puts a space in at every place a blank is glued to a word.
     Q_INVOKABLE void addSpaces();

@@ -596,6 +596,44 @@ TEST(TemplateEditorPage, EachBlankHasAHintFieldThatWritesItsDescription) {
     EXPECT_EQ(rig.stored(ownID)->blanks->at("1").hint, "first name");
 }
 
+// The editor's foot is the reading page's: under "Blanks" and the note, each numbered blank's
+// chip (a choice's with the list symbol) beside its hint field, and the button that tries the
+// template, which opens Write with the shortcut that is in the page now.
+TEST(TemplateEditorPage, TheFootListsTheBlanksByTheirChipsAndTriesTheTemplate) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Dear ${1:name}, ${2|yes,no|}", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    QQuickItem* foot = rig.find("editor-hints");
+    ASSERT_NE(foot, nullptr);
+    std::vector<std::pair<QString, QString>> chips;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->objectName() == "blank-chip" && item->isVisible())
+            chips.emplace_back(item->property("text").toString(), item->property("symbol").toString());
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(foot);
+    EXPECT_EQ(chips, (std::vector<std::pair<QString, QString>>{{"name", ""}, {"yes", "list.bullet"}}));
+    EXPECT_EQ(foot->property("note").toString(), rig.tab().foot(ownID)["note"].toString()) << "the reading page's note";
+    EXPECT_FALSE(foot->property("note").toString().isEmpty());
+    EXPECT_EQ(rig.find("hint 2")->property("prompt").toString(), "One of 2 choices");
+    ASSERT_TRUE(rig.visible("try-template"));
+    EXPECT_EQ(rig.find("try-template")->property("text").toString(), "Try ;hi");
+    EXPECT_EQ(rig.find("try-caption")->property("text").toString(),
+              "Opens Write with ;hi typed, so you can fill it in as you would anywhere.");
+
+    // A new shortcut, tried at once: it is stored, and Write opens to try it.
+    rig.editor()->setTrigger("dear");
+    kittest::settle(5);
+    EXPECT_EQ(rig.find("try-template")->property("text").toString(), "Try ;dear");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+    ASSERT_TRUE(rig.click("try-template"));
+    EXPECT_EQ(rig.model->destination().tab, MainTab::write);
+    ASSERT_TRUE(rig.stored(ownID));
+    EXPECT_EQ(rig.stored(ownID)->trigger, "dear");
+}
+
 // The editor stands in the page frame the reading page has: its header, facts, title, when to
 // use it, text and the blanks' hints in the frame's slots, the foot 24 above the bottom of a page
 // taller than its content, and a click in the room under the text puts the caret at its end

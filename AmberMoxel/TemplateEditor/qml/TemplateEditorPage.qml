@@ -524,28 +524,20 @@ PaperPage {
                     }
                 }
             }
-            // What each numbered blank holds, as the card will show it.
-            foot: Column {
+            // The foot the reading page has: the numbered blanks, each with a field for what it
+            // holds as the card will show it, and the button that tries the template.
+            foot: TemplatePageFoot {
                 id: hints
                 objectName: "editor-hints"
                 width: parent ? parent.width : 0
-                topPadding: hintRows.count > 0 ? 20 : 0
-                spacing: 8
-                Repeater {
-                    id: hintRows
-                    model: paper.editor ? paper.editor.blankHints : []
-                    delegate: PaperField {
-                        id: hintField
-                        required property var modelData
-                        objectName: "hint " + modelData.number
-                        width: Math.min(hints.width, 460)
-                        title: modelData.title
-                        prompt: modelData.prompt
-                        text: modelData.hint
-                        input.maximumLength: 80
-                        input.onTextEdited: paper.editor.setHint(hintField.modelData.number, hintField.text)
-                    }
-                }
+                editable: true
+                rows: paper.editor ? paper.editor.blankHints : []
+                note: paper.editor ? paper.editor.foot.note || "" : ""
+                prefix: paper.editor ? paper.editor.prefix : ""
+                trigger: paper.editor ? paper.editor.trigger : ""
+                caption: paper.editor ? paper.editor.foot.caption || "" : ""
+                onHintEdited: (number, hint) => paper.editor.setHint(number, hint)
+                onTried: paper.editor.tryTemplate()
             }
         }
         FieldShelf {

@@ -155,92 +155,18 @@ PaperPage {
                 paragraphs: paper.view ? paper.view.pageParagraphs(paper.page.text || "") : []
                 spoken: paper.view ? paper.view.oneLine(paper.page.text || "") : ""
             }
-                // The foot: the numbered blanks with what goes in each, and the try button.
-            foot: Item {
+            // The foot: the numbered blanks with what goes in each, and the try button.
+            foot: TemplatePageFoot {
                 id: foot
                 objectName: "page-foot"
                 readonly property var info: paper.view && paper.page.id ? paper.view.foot(paper.page.id) : ({})
-                readonly property var rows: info.blanks || []
-                readonly property bool hasTry: (info.trigger || "") !== ""
-                visible: hasTry || rows.length > 0
                 width: parent ? parent.width : 0
-                height: visible ? Math.max(blanksColumn.visible ? blanksColumn.implicitHeight : 0, tryColumn.visible ? tryColumn.implicitHeight : 0) + 20 : 0
-                Column {
-                    id: blanksColumn
-                    objectName: "page-blanks"
-                    visible: foot.rows.length > 0
-                    y: 20
-                    width: foot.hasTry ? parent.width - 262 - 28 : parent.width
-                    spacing: 8
-                    Flow {
-                        width: parent.width
-                        spacing: 10
-                        Text {
-                            text: "BLANKS"
-                            font: Kit.tracked(Kit.systemFont(10.5, Font.DemiBold), 0.95)
-                            color: Colours.ink3
-                            Accessible.role: Accessible.Heading
-                            Accessible.name: "Blanks"
-                        }
-                        Text { text: foot.info.note || ""; font: Kit.systemFont(12); color: Colours.ink4; textFormat: Text.PlainText }
-                    }
-                    Repeater {
-                        model: foot.rows
-                        Item {
-                            required property var modelData
-                            width: blanksColumn.width
-                            height: Math.max(40, hintText.implicitHeight + 16)
-                            Rectangle { width: parent.width; height: 1; color: Colours.hairlineAt(0.07, Colours.look) }
-                            Row {
-                                spacing: 14
-                                anchors.verticalCenter: parent.verticalCenter
-                                BlankChip {
-                                    id: blankChip
-                                    objectName: "blank-chip"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.name
-                                    symbol: modelData.options ? "list.bullet" : ""
-                                    style: 1
-                                }
-                                Text {
-                                    id: hintText
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: Math.max(80, blanksColumn.width - blankChip.width - 14)
-                                    text: modelData.hint
-                                    font: Kit.systemFont(12.5)
-                                    color: Colours.inkNote
-                                    wrapMode: Text.Wrap
-                                    textFormat: Text.PlainText
-                                }
-                            }
-                        }
-                    }
-                }
-                Column {
-                    id: tryColumn
-                    visible: foot.hasTry
-                    y: 20
-                    x: parent.width - 262
-                    width: 262
-                    spacing: 10
-                    BrandButton {
-                        objectName: "try-template"
-                        kind: 0
-                        text: "Try " + (paper.view ? paper.view.prefix : "") + (foot.info.trigger || "")
-                        onClicked: paper.view.tryTemplate(paper.page.id)
-                        Accessible.description: foot.info.caption || ""
-                    }
-                    Text {
-                        objectName: "try-caption"
-                        width: parent.width
-                        text: foot.info.caption || ""
-                        font: Kit.systemFont(13)
-                        color: Colours.ink2
-                        wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
-                        Accessible.ignored: true
-                    }
-                }
+                rows: info.blanks || []
+                note: info.note || ""
+                prefix: paper.view ? paper.view.prefix : ""
+                trigger: info.trigger || ""
+                caption: info.caption || ""
+                onTried: paper.view.tryTemplate(paper.page.id)
             }
         }
     }
