@@ -114,13 +114,14 @@ std::optional<std::string> learnFile(AppModel& model, const std::string& path) {
     // A pack file is a community pack, whoever wrote it.
     if (!model.templates().policy().communityTemplates)
         return "Your company has turned off community templates on this computer.";
-    auto bytes = TemplateFiles::readAtMost(path, TemplateFiles::packLimit);
-    if (bytes.tooLarge) return "That file is larger than a template pack can be.";
-    if (!bytes.data) return "Moxel couldn\u2019t read that file.";
-    if (!TemplatePack::looks(*bytes.data))
-        return PackageFile::notATemplatePack(*bytes.data, std::filesystem::path(path).filename().string());
+    // Read as an extension or phrasebook file is, with its sentences for a file too large or
+    // unreadable, and without the store's folder lock: nothing is left in the user's folder.
+    const auto bytes = PackageFile::read(path, TemplateFiles::packLimit);
+    if (!bytes.bytes) return bytes.error;
+    if (!TemplatePack::looks(*bytes.bytes))
+        return PackageFile::notATemplatePack(*bytes.bytes, std::filesystem::path(path).filename().string());
     try {
-        auto learned = model.templates().install(*bytes.data, TemplateSource::community, {});
+        auto learned = model.templates().install(*bytes.bytes, TemplateSource::community, {});
         model.templates().noteInstalled(learned.pack.id, false);
         InstallNotice notice{learned.pack.id, learned.pack.name, learned.updated};
         notice.hint = PackageFile::packTip(learned.pack, model.templatePrefix(), model.wordAccept().label).hint;

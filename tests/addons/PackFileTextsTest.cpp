@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -99,15 +100,28 @@ TEST(PackFileTexts, TeachingAPackFileTellsWhatItIsOrHowToUseIt) {
     refusal = LibraryTeaching::learnFile(*model, book.string());
     EXPECT_EQ(refusal, std::optional<std::string>(
                            "\u201Claw.json\u201D is a phrasebook, not a template pack. Add it from Add-ons \u203A Phrasebooks."));
+    // Past the size a pack can have (256,000 bytes): the sentence an extension file gets.
+    const auto large = storage.path() / "large.json";
+    std::ofstream(large, std::ios::binary) << std::string(256001, ' ');
+    EXPECT_EQ(LibraryTeaching::learnFile(*model, large.string()), std::optional<std::string>("Package exceeds 256 KB."));
+    std::filesystem::resize_file(large, 256000);
+    EXPECT_NE(LibraryTeaching::learnFile(*model, large.string()), std::optional<std::string>("Package exceeds 256 KB."))
+        << "256,000 bytes are within bounds";
     EXPECT_FALSE(model->installNotice.has_value());
 
-    const auto file = storage.path() / "pack.json";
+    // A pack in a folder of the user's own: learned, and nothing is left beside it.
+    std::filesystem::create_directories(storage.path() / "Downloads");
+    const auto file = storage.path() / "Downloads" / "pack.json";
     std::ofstream(file, std::ios::binary)
         << test::makePack("test.pack", "Replies", {test::makeTemplate("dear", "Dear ${1:name},"),
                                                     test::makeTemplate("thx", "Thanks!")})
                .encoded();
     refusal = LibraryTeaching::learnFile(*model, file.string());
     ASSERT_FALSE(refusal) << *refusal;
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(storage.path() / "Downloads"))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"pack.json"});
     ASSERT_TRUE(model->installNotice);
     EXPECT_EQ(model->installNotice->id, "test.pack");
     EXPECT_EQ(model->installNotice->shelf, LibraryLink::Shelf::templatePacks);
