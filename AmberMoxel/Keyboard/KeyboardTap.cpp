@@ -285,6 +285,35 @@ void KeyboardTap::claimNow() {
     if (installed_) deps_.backend->claim(c);
 }
 
+void KeyboardTap::claimThen(std::function<void()> then) {
+    if (!then) return;
+    claimNow();
+    bool installed;
+    {
+        std::lock_guard l(lock_);
+        installed = installed_;
+    }
+    if (!installed) return then();
+    // Once: on the window system's word or at the bound, whichever comes first.
+    auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    auto run = [pending] {
+        if (!*pending) return;
+        auto work = std::move(*pending);
+        *pending = nullptr;
+        work();
+    };
+    auto bound = deps_.timers->after(claimWaitSeconds, [run] {
+        Log::debug("KEYS", "the claims were not confirmed in time: shown without them");
+        run();
+    });
+    std::weak_ptr<bool> alive = alive_;
+    deps_.backend->afterClaims([alive, run, bound] {
+        if (alive.expired()) return;
+        if (bound) bound->cancel();
+        run();
+    });
+}
+
 void KeyboardTap::startKeeping() {
     keeping_ = true;
     std::weak_ptr<bool> alive = alive_;

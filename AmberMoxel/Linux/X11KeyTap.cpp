@@ -121,8 +121,10 @@ struct X11KeyTap::Impl {
     std::atomic<long long> limitMs{1000};
     std::function<void(const KeyEvent&)> observer;
 
-    std::mutex mutex;  // guards `requested` and `observer`
+    std::mutex mutex;  // guards `requested`, `waiting` and `observer`
     std::optional<KeyClaims> requested;
+    // Told on the main thread once the grabs of the claims asked for are in place.
+    std::vector<std::function<void()>> waiting;
     int wake = -1;
     std::jthread thread;
 
@@ -671,6 +673,19 @@ struct X11KeyTap::Impl {
         }
     }
 
+    // Those waiting for the claims asked for are told once no newer claims wait to be taken
+    // (the grabs of those taken are in place: applyGrabs ends with a round trip).
+    void tellClaimed(bool always = false) {
+        std::vector<std::function<void()>> told;
+        {
+            std::lock_guard l(mutex);
+            if (requested && !always) return;
+            told.swap(waiting);
+        }
+        for (auto& then : told)
+            mainQueue->post([then = std::move(then)] { then(); });
+    }
+
     // The claims the main thread asked for last, when they are new.
     void takeClaims() {
         std::lock_guard l(mutex);
@@ -690,6 +705,7 @@ struct X11KeyTap::Impl {
                 grabsDirty = false;
                 applyGrabs();
             }
+            tellClaimed();
             while (XPending(dpy) && !stop.stop_requested()) {
                 XEvent ev;
                 XNextEvent(dpy, &ev);
@@ -719,6 +735,7 @@ struct X11KeyTap::Impl {
             }
         }
         close();
+        tellClaimed(true);
     }
 };
 
@@ -772,6 +789,19 @@ void X11KeyTap::claim(const KeyClaims& claims) {
         std::lock_guard l(impl_->mutex);
         impl_->requested = claims;
     }
+    impl_->poke();
+}
+
+void X11KeyTap::afterClaims(std::function<void()> then) {
+    if (!then) return;
+    {
+        std::lock_guard l(impl_->mutex);
+        if (impl_->thread.joinable() && impl_->enabled) {
+            impl_->waiting.push_back(std::move(then));
+            then = nullptr;
+        }
+    }
+    if (then) return impl_->mainQueue->post(std::move(then));
     impl_->poke();
 }
 
