@@ -233,6 +233,7 @@ void KeyboardTap::checkTrust(bool force) {
 }
 
 void KeyboardTap::disabled() {
+    Log::info("KEYS", "The window system stopped delivering keys (a claimed key waited too long, or the display went away): the tap stops.");
     {
         std::lock_guard l(lock_);
         if (installed_) deps_.backend->disable();
