@@ -25,6 +25,7 @@
 #include "Keys/KeyCodes.h"
 #include "Linux/PostedKeys.h"
 #include "Linux/X11Keys.h"
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/ThreadName.h"
 
@@ -438,6 +439,7 @@ struct X11KeyTap::Impl {
 
     void setHeldElsewhere(bool held) {
         if (heldElsewhere == held) return;
+        Log::debug("KEYS", held ? "another client holds the keyboard: no key is claimed" : "the keyboard is free again");
         heldElsewhere = held;
         grabsDirty = true;
     }
@@ -536,6 +538,15 @@ struct X11KeyTap::Impl {
         e.own = own;
         // No grab held it: the application has it already.
         e.passedOn = press;
+        if (press && !claims.secure && !heldElsewhere && claims.covers(e.keyCode, e.modifiers())) {
+            bool newer;
+            {
+                std::lock_guard l(mutex);
+                newer = requested.has_value();
+            }
+            Log::debug("KEYS", "a claimed key came without its grab: " + std::to_string(grabCount.load()) + " grabs" +
+                                   (newer ? ", newer claims waiting" : ""));
+        }
         deliver(e);
     }
 
