@@ -147,6 +147,12 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
 
     // The fill card: a template with blanks opens it before it is typed.
     auto fillCard = std::make_shared<FillCardWindow>();
+    // The card and a walk's first stop show once the key tap's claims for them are in place.
+    auto whenClaimed = [this](std::function<void()> then) {
+        if (keyboard_) keyboard_->claimThen(std::move(then));
+        else then();
+    };
+    fillCard->whenClaimed = whenClaimed;
     class FillSurroundings final : public BlankFill::Surroundings {
     public:
         explicit FillSurroundings(AppModel& model) : model_(model) {}
@@ -190,6 +196,7 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
         if (pipeline_) pipeline_->invalidate(false);
     };
     fillRoad.walkChanged = [this] { refreshClaimsSoon(); };
+    fillRoad.whenClaimed = whenClaimed;
     fillRoad.applyInEditor = [this](const std::function<void()>& edit) {
         if (pipeline_) pipeline_->applyInPractice(edit);
         else edit();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 
@@ -154,12 +155,25 @@ bool FillPanel::show(const FillSession& session, const std::string& name, const 
     // text's and the caret menus' are): its shadow and corners would otherwise show as a black frame.
     const Rect card = placement.frame(size);
     panel_->cutToCard(window.size(), QRectF(card.x - window.x(), card.y - window.y(), card.width, card.height), cardRadius);
-    if (!panel_->isVisible()) panel_->appear();
+    if (panel_->isVisible() || appearing_) return true;
+    if (!whenClaimed) {
+        panel_->appear();
+        return true;
+    }
+    const uint64_t shown = appearing_ = ++shown_;
+    QPointer<FillPanel> self(this);
+    whenClaimed([self, shown] {
+        if (!self || self->appearing_ != shown) return;
+        self->appearing_ = 0;
+        self->panel_->appear();
+    });
     return true;
 }
 
 void FillPanel::hide() {
     placement = {};
+    appearing_ = 0;
+    ++shown_;
     panel_->hide();
 }
 

@@ -45,6 +45,10 @@ public:
               const Rect& caret) override;
     void hide() override;
 
+    // Runs the work once the keys the open card takes are claimed (none: at once). The card's
+    // window appears only then: the keys typed on seeing it go to the card.
+    std::function<void(std::function<void()>)> whenClaimed;
+
     std::function<void(int)> onChoose;
     std::function<void(int)> onFocus;
     std::function<void()> onInsert;
@@ -78,6 +82,8 @@ private:
 
     const Screens* screens_;
     std::unique_ptr<SuggestionPanel> panel_;
+    uint64_t appearing_ = 0;  // the window waits for the claims to appear (a count: 0, none)
+    uint64_t shown_ = 0;      // counts the shows and hides
     QString prefix_, trigger_, title_, place_, label_, heading_, hint_, status_, statusKind_, tabLabel_;
     QVariantList paragraphs_, rows_;
 };

@@ -23,6 +23,7 @@ bool FillCardWindow::show(const FillSession& session, const std::string& name, c
                           const Rect& caret) {
     if (!panel_) {
         panel_ = std::make_unique<FillPanel>();
+        panel_->whenClaimed = whenClaimed;
         panel_->onChoose = [this](int row) {
             if (fill_ && row >= 0) fill_->choose(static_cast<std::size_t>(row));
         };
@@ -86,7 +87,7 @@ FillRoad::FillRoad(Dependencies d)
       walk_(SnippetWalk::Dependencies{
           d.road, std::move(d.select),
           [this](double wait, std::function<void()> work) { timers_->after(wait, std::move(work)); },
-          std::move(d.invalidate), std::move(d.walkChanged)}) {
+          std::move(d.invalidate), std::move(d.walkChanged), std::move(d.whenClaimed)}) {
     if (!applyInEditor_) applyInEditor_ = [](const std::function<void()>& edit) { edit(); };
     if (d.preferences) {
         // Entries are judged on the key times' clock, into the month of the moment's calendar.

@@ -34,6 +34,8 @@ public:
     void hide() override;
     void setController(BlankFill* fill) { fill_ = fill; }
     FillPanel* panel() const { return panel_.get(); }
+    // The card's window appears once the keys it takes are claimed (FillPanel::whenClaimed).
+    std::function<void(std::function<void()>)> whenClaimed;
 
 private:
     std::unique_ptr<FillPanel> panel_;
@@ -66,6 +68,9 @@ public:
         SnippetWalk::Select select;
         std::function<void()> invalidate;  // drops the road's pending suggestion state
         std::function<void()> walkChanged;
+        // Runs the work once the keys a walk just begun claims are in place (none: at once): the
+        // first stop is selected then, so a Tab pressed on seeing it steps the walk.
+        std::function<void(std::function<void()>)> whenClaimed = nullptr;
         // The applications that take the writer's signature as rich text (none: typed plain).
         std::shared_ptr<const AppRecords> apps = nullptr;
         // Runs an edit of an own editor that is no typing of the writer's (none: run as it is).

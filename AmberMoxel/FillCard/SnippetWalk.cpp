@@ -34,6 +34,7 @@ std::string SnippetWalk::normalisedBreaks(const std::string& text) {
 }
 
 void SnippetWalk::setActive(std::optional<Active> active) {
+    if (!active) firstStep_ = 0;
     bool was = active_.has_value();
     active_ = std::move(active);
     if (was != active_.has_value() && d_.changed) d_.changed();
@@ -43,6 +44,7 @@ void SnippetWalk::end() { setActive(std::nullopt); }
 
 void SnippetWalk::begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) {
     ++generation_;
+    firstStep_ = 0;
     if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::expanded);
     std::optional<SnippetSession> session = text.snippet ? SnippetSession::start(*text.snippet) : std::nullopt;
     if (!session) {
@@ -65,6 +67,7 @@ void SnippetWalk::begin(const RoadTemplate& text, int64_t deleting, const FieldS
 
 void SnippetWalk::begin(const RoadTemplate& text, const std::shared_ptr<PracticeEditor>& editor, int64_t base) {
     ++generation_;
+    firstStep_ = 0;
     if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::expanded);
     std::optional<SnippetSession> session = text.snippet ? SnippetSession::start(*text.snippet) : std::nullopt;
     if (!session || !editor) return;
@@ -166,10 +169,18 @@ void SnippetWalk::check(std::shared_ptr<Check> c, int attempt, std::optional<Sig
 void SnippetWalk::start(SnippetSession session, const FieldSnapshot& field, std::optional<int64_t> base) {
     if (d_.invalidate) d_.invalidate();
     setActive(Active{std::move(session), field.element, field.pid, base});
-    step(true);
+    if (!d_.claimed) return step(true);
+    // The first stop shows once Tab is claimed: a Tab pressed on seeing it steps the walk.
+    std::weak_ptr<bool> life = alive_;
+    const uint64_t generation = firstStep_ = generation_;
+    d_.claimed([this, life, generation] {
+        auto alive = life.lock();
+        if (alive && *alive && generation == firstStep_ && active_ && !active_->own) step(true);
+    });
 }
 
 void SnippetWalk::step(bool forward) {
+    firstStep_ = 0;  // a Tab taken meanwhile made the first step
     if (!active_) return;
     if (d_.invalidate) d_.invalidate();
     if (active_->own) return stepInEditor(forward);

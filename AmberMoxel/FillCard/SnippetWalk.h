@@ -35,6 +35,8 @@ public:
         After after;
         std::function<void()> invalidate;  // drops the road's pending suggestion state
         std::function<void()> changed;     // a walk started or ended
+        // Runs the work once the keys of a walk just started are claimed (none: at once).
+        std::function<void(std::function<void()>)> claimed = nullptr;
     };
     struct Active {
         SnippetSession session;
@@ -98,6 +100,7 @@ private:
     Dependencies d_;
     std::optional<Active> active_;
     uint64_t generation_ = 0;  // a new begin leaves older checks without effect
+    uint64_t firstStep_ = 0;   // the generation whose first step waits for its claims (0: none)
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

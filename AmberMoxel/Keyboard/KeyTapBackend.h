@@ -38,6 +38,10 @@ public:
     virtual void remove() = 0;
     // Replaces the claimed keys (any thread); an empty set releases every claim.
     virtual void claim(const KeyClaims& claims) = 0;
+    // Runs `then` on the main thread once the claims handed over last are in place at the window
+    // system (keys pressed from then on are judged by them). A backend that claims at once runs
+    // it at once.
+    virtual void afterClaims(std::function<void()> then) { then(); }
     // Another client holds the keyboard (a password prompt, a screen lock).
     virtual bool keyboardHeldElsewhere() const = 0;
 };

@@ -233,6 +233,7 @@ void KeyboardTap::checkTrust(bool force) {
 }
 
 void KeyboardTap::disabled() {
+    Log::info("KEYS", "The window system stopped delivering keys (a claimed key waited too long, or the display went away): the tap stops.");
     {
         std::lock_guard l(lock_);
         if (installed_) deps_.backend->disable();
@@ -283,6 +284,35 @@ void KeyboardTap::claimNow() {
     claimedOnce_ = true;
     std::lock_guard l(lock_);
     if (installed_) deps_.backend->claim(c);
+}
+
+void KeyboardTap::claimThen(std::function<void()> then) {
+    if (!then) return;
+    claimNow();
+    bool installed;
+    {
+        std::lock_guard l(lock_);
+        installed = installed_;
+    }
+    if (!installed) return then();
+    // Once: on the window system's word or at the bound, whichever comes first.
+    auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    auto run = [pending] {
+        if (!*pending) return;
+        auto work = std::move(*pending);
+        *pending = nullptr;
+        work();
+    };
+    auto bound = deps_.timers->after(claimWaitSeconds, [run] {
+        Log::debug("KEYS", "the claims were not confirmed in time: shown without them");
+        run();
+    });
+    std::weak_ptr<bool> alive = alive_;
+    deps_.backend->afterClaims([alive, run, bound] {
+        if (alive.expired()) return;
+        if (bound) bound->cancel();
+        run();
+    });
 }
 
 void KeyboardTap::startKeeping() {

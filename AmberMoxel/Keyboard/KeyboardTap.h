@@ -140,6 +140,12 @@ public:
     // showing (grey text about to be drawn); typed keys start or stop being kept only at the
     // next `refreshClaims`.
     void claimNow();
+    // As `claimNow`, then runs `then` once the window system has the claims in place: what makes
+    // them true (a card, a template's stop) is drawn when the keys the writer presses on seeing
+    // it are taken. Without word from the window system `then` runs after `claimWaitSeconds`, at
+    // once when the tap is not installed. Main thread.
+    void claimThen(std::function<void()> then);
+    static constexpr double claimWaitSeconds = 1.0;
     // Keys kept for a card on its way.
     std::size_t keptKeys() const { return kept_.size(); }
 

@@ -25,6 +25,7 @@
 #include "Keys/KeyCodes.h"
 #include "Linux/PostedKeys.h"
 #include "Linux/X11Keys.h"
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/ThreadName.h"
 
@@ -121,8 +122,10 @@ struct X11KeyTap::Impl {
     std::atomic<long long> limitMs{1000};
     std::function<void(const KeyEvent&)> observer;
 
-    std::mutex mutex;  // guards `requested` and `observer`
+    std::mutex mutex;  // guards `requested`, `waiting` and `observer`
     std::optional<KeyClaims> requested;
+    // Told on the main thread once the grabs of the claims asked for are in place.
+    std::vector<std::function<void()>> waiting;
     int wake = -1;
     std::jthread thread;
 
@@ -436,6 +439,7 @@ struct X11KeyTap::Impl {
 
     void setHeldElsewhere(bool held) {
         if (heldElsewhere == held) return;
+        Log::debug("KEYS", held ? "another client holds the keyboard: no key is claimed" : "the keyboard is free again");
         heldElsewhere = held;
         grabsDirty = true;
     }
@@ -534,6 +538,15 @@ struct X11KeyTap::Impl {
         e.own = own;
         // No grab held it: the application has it already.
         e.passedOn = press;
+        if (press && !claims.secure && !heldElsewhere && claims.covers(e.keyCode, e.modifiers())) {
+            bool newer;
+            {
+                std::lock_guard l(mutex);
+                newer = requested.has_value();
+            }
+            Log::debug("KEYS", "a claimed key came without its grab: " + std::to_string(grabCount.load()) + " grabs" +
+                                   (newer ? ", newer claims waiting" : ""));
+        }
         deliver(e);
     }
 
@@ -671,6 +684,19 @@ struct X11KeyTap::Impl {
         }
     }
 
+    // Those waiting for the claims asked for are told once no newer claims wait to be taken
+    // (the grabs of those taken are in place: applyGrabs ends with a round trip).
+    void tellClaimed(bool always = false) {
+        std::vector<std::function<void()>> told;
+        {
+            std::lock_guard l(mutex);
+            if (requested && !always) return;
+            told.swap(waiting);
+        }
+        for (auto& then : told)
+            mainQueue->post([then = std::move(then)] { then(); });
+    }
+
     // The claims the main thread asked for last, when they are new.
     void takeClaims() {
         std::lock_guard l(mutex);
@@ -690,6 +716,7 @@ struct X11KeyTap::Impl {
                 grabsDirty = false;
                 applyGrabs();
             }
+            tellClaimed();
             while (XPending(dpy) && !stop.stop_requested()) {
                 XEvent ev;
                 XNextEvent(dpy, &ev);
@@ -719,6 +746,7 @@ struct X11KeyTap::Impl {
             }
         }
         close();
+        tellClaimed(true);
     }
 };
 
@@ -772,6 +800,19 @@ void X11KeyTap::claim(const KeyClaims& claims) {
         std::lock_guard l(impl_->mutex);
         impl_->requested = claims;
     }
+    impl_->poke();
+}
+
+void X11KeyTap::afterClaims(std::function<void()> then) {
+    if (!then) return;
+    {
+        std::lock_guard l(impl_->mutex);
+        if (impl_->thread.joinable() && impl_->enabled) {
+            impl_->waiting.push_back(std::move(then));
+            then = nullptr;
+        }
+    }
+    if (then) return impl_->mainQueue->post(std::move(then));
     impl_->poke();
 }
 

@@ -26,6 +26,9 @@ public:
     void disable() override;
     void remove() override;
     void claim(const KeyClaims& claims) override;
+    // Once the tap's thread has made the grabs of the claims asked for last and the server has
+    // them (or the tap stopped).
+    void afterClaims(std::function<void()> then) override;
     bool keyboardHeldElsewhere() const override;
 
     // How long a claimed key may wait for the main thread before it is passed on and the tap

@@ -62,6 +62,9 @@ struct WalkRig {
     SuggestionPipeline::Ports road;
     std::vector<Selected> selections;
     bool selects = true;
+    // The key tap's word that the walk's keys are claimed: at once, or held until run.
+    bool claimsLate = false;
+    std::vector<std::function<void()>> claimsAwaited;
     std::deque<std::function<void()>> waiting;
     int invalidated = 0;
     std::unique_ptr<SnippetWalk> walk;
@@ -81,7 +84,11 @@ struct WalkRig {
                 done(selects);
             },
             [this](double, std::function<void()> work) { waiting.push_back(std::move(work)); },
-            [this] { ++invalidated; }, nullptr});
+            [this] { ++invalidated; }, nullptr,
+            [this](std::function<void()> then) {
+                if (claimsLate) claimsAwaited.push_back(std::move(then));
+                else then();
+            }});
     }
     FieldSnapshot snapshot(const std::string& before, int64_t caret, int64_t selected = 0) const {
         FieldSnapshot f;
@@ -175,6 +182,28 @@ TEST(SnippetWalk, TabStepsThroughTheStopsAndTheLastEndsTheWalk) {
     rig.walk->step(true);  // the caret stop, last
     EXPECT_TRUE(rig.selections.back().move.finished);
     EXPECT_FALSE(rig.walk->walking());
+}
+
+// The first stop is selected once Tab is claimed, so the Tab pressed on seeing it steps the walk;
+// a Tab taken before that word made the first step, and the word makes none.
+TEST(SnippetWalk, TheFirstStopIsSelectedOnceTabIsClaimed) {
+    for (bool tabFirst : {false, true}) {
+        SCOPED_TRACE(tabFirst ? "Tab taken before the claims' word" : "the claims' word first");
+        WalkRig rig;
+        rig.claimsLate = true;
+        rig.field->reads = {FieldRead::ready(rig.snapshot("Hi " + rig.typed, 3 + utf16Length(rig.typed)))};
+        rig.begin();
+        rig.settle();
+        ASSERT_TRUE(rig.walk->walking()) << "the walk claims Tab from its start";
+        EXPECT_TRUE(rig.selections.empty()) << "a stop was selected before Tab was claimed";
+        ASSERT_EQ(rig.claimsAwaited.size(), 1u);
+        if (tabFirst) rig.walk->step(true);
+        for (auto& then : rig.claimsAwaited) then();
+        ASSERT_EQ(rig.selections.size(), 1u);
+        EXPECT_EQ(rig.selections[0].move.location, 5);  // "name" after "Dear "
+        EXPECT_EQ(rig.selections[0].move.length, 4);
+        EXPECT_TRUE(rig.walk->walking());
+    }
 }
 
 TEST(SnippetWalk, WhatEndsAWalk) {

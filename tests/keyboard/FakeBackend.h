@@ -2,6 +2,7 @@
 // A window system for the keyboard tap: records what the tap claims and lets tests deliver
 // events through the callbacks the tap installed.
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -35,6 +36,20 @@ public:
         claims.push_back(c);
     }
     bool keyboardHeldElsewhere() const override { return heldElsewhere; }
+    // Held until `confirmClaims` when `confirmLater`, as a window system that takes a while.
+    void afterClaims(std::function<void()> then) override {
+        if (!confirmLater) return then();
+        std::lock_guard l(mutex);
+        waiting.push_back(std::move(then));
+    }
+    void confirmClaims() {
+        std::vector<std::function<void()>> told;
+        {
+            std::lock_guard l(mutex);
+            told.swap(waiting);
+        }
+        for (auto& then : told) then();
+    }
 
     KeyClaims lastClaims() {
         std::lock_guard l(mutex);
@@ -47,6 +62,8 @@ public:
     std::atomic<bool> on{false};
     std::atomic<bool> heldElsewhere{false};
     bool installWorks = true;
+    bool confirmLater = false;
+    std::vector<std::function<void()>> waiting;
     int installs = 0, removes = 0;
     std::atomic<int> disables{0};
 };

@@ -503,6 +503,41 @@ TEST_F(Tap, ClaimsFollowTheOwnerAndLapseUnderSecureInputOrWhenPaused) {
     EXPECT_EQ(backend->lastClaims().keys, std::vector<KeyClaim>{manual});
 }
 
+// What is shown once its keys are claimed (a card, a template's first stop) waits for the window
+// system's word that the claims are in place, or for the bound, and shows once.
+TEST_F(Tap, WhatNeedsItsClaimsShowsOnceTheyAreInPlace) {
+    ClaimState owner;
+    claimsOf = [&] { return standardClaims(owner); };
+    int shown = 0;
+    // Not installed: nothing to wait for.
+    tap->claimThen([&] { ++shown; });
+    EXPECT_EQ(shown, 1);
+
+    run();
+    backend->confirmLater = true;
+    owner.fillOpen = true;
+    tap->claimThen([&] { ++shown; });
+    EXPECT_TRUE(backend->lastClaims().withoutControlOrCommand) << "the claims are handed over at once";
+    EXPECT_EQ(shown, 1) << "shown before the claims were in place";
+    backend->confirmClaims();
+    EXPECT_EQ(shown, 2);
+    clock->advance(duration(KeyboardTap::claimWaitSeconds));
+    timers->runDue();
+    EXPECT_EQ(shown, 2) << "shown again at the bound";
+
+    // No word from the window system: shown at the bound, and not again on a late word.
+    owner.fillOpen = false;
+    tap->claimThen([&] { ++shown; });
+    clock->advance(duration(KeyboardTap::claimWaitSeconds / 2));
+    timers->runDue();
+    EXPECT_EQ(shown, 2);
+    clock->advance(duration(KeyboardTap::claimWaitSeconds / 2));
+    timers->runDue();
+    EXPECT_EQ(shown, 3);
+    backend->confirmClaims();
+    EXPECT_EQ(shown, 3);
+}
+
 KeyEvent grabbed(KeyEvent e) {
     e.grabbed = true;
     return e;

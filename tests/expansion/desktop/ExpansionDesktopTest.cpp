@@ -108,7 +108,9 @@ protected:
     }
     std::string diagnostics() {
         const ScreenRect at = caret();
-        std::string out = "\ncaret at " + std::to_string(at.x) + "," + std::to_string(at.y) + "; windows of the program:";
+        const auto beside = host->sendJSON("report " + other);
+        std::string out = "\nthe other field (" + other + "): " + (beside.is_object() ? beside.dump() : "<no report>");
+        out += "\ncaret at " + std::to_string(at.x) + "," + std::to_string(at.y) + "; windows of the program:";
         for (const ScreenWindow& w : screen->viewableWindows(app->pid()))
             out += " [" + std::to_string(w.frame.x) + "," + std::to_string(w.frame.y) + " " +
                    std::to_string(w.frame.width) + "x" + std::to_string(w.frame.height) + "]";

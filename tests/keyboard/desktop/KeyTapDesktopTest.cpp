@@ -582,6 +582,44 @@ TEST_F(KeyTapDesktop, KeysTypedWhileAnAcceptKeyOpensACardGoToTheCard) {
     EXPECT_EQ(cardTyped(), "Anne");
 }
 
+// A card shown only once its claims are in place (as the fill card's window and a template's first
+// stop are): when it shows, the server holds every grab of its claims, and the keys typed at once
+// on seeing it go to the card, none to the host.
+TEST_F(KeyTapDesktop, ACardShownOnceItsClaimsAreInPlaceTakesTheKeysTypedOnSeeingIt) {
+    main.run([this] {
+        tap->handlers().add(std::make_shared<Card>(*this));
+        return 0;
+    });
+    focus("multi");
+    std::atomic<bool> shown{false};
+    std::atomic<int> grabsWhenShown{-1};
+    card = true;
+    main.run([&] {
+        tap->claimThen([&] {
+            grabsWhenShown = backend->grabCount();
+            shown = true;
+        });
+        return 0;
+    });
+    ASSERT_TRUE(eventually([&] { return shown.load(); })) << "the card never showed";
+    xdotool("type --delay 0 'Ann'");
+    EXPECT_TRUE(eventually([&] { return cardTyped() == "Ann"; })) << cardTyped();
+    EXPECT_EQ(textOf("multi", ""), "");
+    // Every typed key's grab was there when the card showed: the count did not grow after.
+    EXPECT_GT(grabsWhenShown.load(), manualGrabs + 100);
+    EXPECT_EQ(grabsWhenShown.load(), backend->grabCount());
+
+    card = false;
+    main.run([this] {
+        tap->refreshClaims();
+        return 0;
+    });
+    ASSERT_TRUE(eventually([&] { return backend->grabCount() == manualGrabs; })) << backend->grabCount();
+    xdotool("type --delay 20 'x'");
+    EXPECT_EQ(textOf("multi", "x"), "x");
+    EXPECT_EQ(cardTyped(), "Ann");
+}
+
 // An accept key whose card comes a moment after the key was decided: the keys typed meanwhile
 // wait in the tap, then go to the card, or back to the host in order when no card comes.
 TEST_F(KeyTapDesktop, KeysTypedWhileACardMayOpenWaitForItOrGoBackToTheHost) {

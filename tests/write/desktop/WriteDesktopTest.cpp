@@ -10,6 +10,9 @@
 #include "support/OwnFieldDesk.h"
 #include "support/SourceTree.h"
 
+// After the others: X11's macros (None, KeyPress) clash with names in them.
+#include <X11/Xlib.h>
+
 namespace moxel::test {
 namespace {
 
@@ -116,12 +119,45 @@ TEST_F(WriteDesktop, AWordPutBackIsMarkedItsCardOpensOnAClickAndReturnTakesItsFi
 // The show key held lights what was fixed and marked: the typed word shows struck through over
 // its fix; Return then fixes every lit typo, and the release puts the lights out. The show key is
 // the standard one, the Globe key, held without a wait.
+// The test display's keyboard has no Globe key. Left to xdotool, the key would be put on a spare
+// key code for the one press and taken off right after it, and a tap that reads the changed map a
+// moment late (a busy machine) finds nothing there and never sees the key held. The key is put on
+// a spare code before the program starts, for the whole test, as a keyboard that has one.
 class WriteDesktopShowKey : public WriteDesktop {
 protected:
     void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_TRUE(display) << "no X display";
+        int min = 0, max = 0, perCode = 0;
+        XDisplayKeycodes(display, &min, &max);
+        KeySym* map = XGetKeyboardMapping(display, ::KeyCode(min), max - min + 1, &perCode);
+        ASSERT_TRUE(map);
+        for (int code = max; code >= min && !globe; --code) {
+            bool empty = true;
+            for (int level = 0; level < perCode; ++level)
+                if (map[(code - min) * perCode + level] != NoSymbol) empty = false;
+            if (empty) globe = code;
+        }
+        XFree(map);
+        ASSERT_NE(globe, 0) << "no free key code for the Globe key";
+        KeySym keysyms[1] = {KeySym(0x100811D0)};  // XF86Fn
+        XChangeKeyboardMapping(display, globe, 1, keysyms, 1);
+        XSync(display, False);
         morePreferences["showDelay"] = PreferenceValue(0.0);
         WriteDesktop::SetUp();
     }
+    void TearDown() override {
+        WriteDesktop::TearDown();
+        if (!display) return;
+        if (globe) {
+            KeySym none[1] = {NoSymbol};
+            XChangeKeyboardMapping(display, globe, 1, none, 1);
+            XSync(display, False);
+        }
+        XCloseDisplay(display);
+    }
+    Display* display = nullptr;
+    int globe = 0;
 };
 
 TEST_F(WriteDesktopShowKey, TheShowKeyLightsFixesAndMarksAndReturnFixesEveryLitTypo) {
