@@ -180,12 +180,14 @@ struct HunspellSpellChecking::Job {
     std::stop_source stop;
     std::mutex lock;
     std::condition_variable ready;
-    bool signalled = false;
+    bool loaded = false;   // the grammar dictionary is ready for it (grammar only)
+    bool expired = false;  // the wait under way ran out
     std::optional<std::vector<TextSpan>> results;  // set when the worker answered
 
-    void signal() {
+    template <class Change>
+    void note(Change change) {
         std::lock_guard g(lock);
-        signalled = true;
+        change();
         ready.notify_all();
     }
 };
@@ -326,20 +328,17 @@ std::optional<std::vector<TextSpan>> HunspellSpellChecking::ask(const std::strin
     }
     queueChanged_.notify_all();
 
-    // Whichever comes first signals the job: the worker's answer or the end of the limit.
     auto clock = clock_ ? clock_ : Clock::continuous();
     if (!clock) clock = Clock::continuous();
-    auto deadline = clock->now() + limit;
-    std::jthread timer([clock, deadline, job](std::stop_token stop) {
-        nameThisThread("spelling limit");
-        if (clock->sleepUntil(deadline, stop)) job->signal();
-    });
-    {
-        std::unique_lock g(job->lock);
-        job->ready.wait(g, [&] { return job->signalled; });
+    // Loading the grammar dictionary, once, is not part of a check's second.
+    bool counted = true;
+    if (grammar && !grammarLoaded_) {
+        await(job, clock, grammarLoadLimit, [&] { return job->loaded; });
+        std::lock_guard g(job->lock);
+        counted = job->loaded && !job->results;
     }
-    timer.request_stop();
-    timer.join();
+    // Whichever comes first ends the wait: the worker's answer or the end of the limit.
+    if (counted) await(job, clock, limit, [] { return false; });
 
     std::lock_guard g(job->lock);
     if (!job->results) {
@@ -348,6 +347,22 @@ std::optional<std::vector<TextSpan>> HunspellSpellChecking::ask(const std::strin
         return std::nullopt;
     }
     return job->results;
+}
+
+void HunspellSpellChecking::await(const std::shared_ptr<Job>& job, const std::shared_ptr<Clock>& clock,
+                                  Clock::Duration span, const std::function<bool()>& until) {
+    auto deadline = clock->now() + span;
+    job->note([&] { job->expired = false; });
+    std::jthread timer([clock, deadline, job](std::stop_token stop) {
+        nameThisThread("spelling limit");
+        if (clock->sleepUntil(deadline, stop)) job->note([&] { job->expired = true; });
+    });
+    {
+        std::unique_lock g(job->lock);
+        job->ready.wait(g, [&] { return job->expired || job->results || until(); });
+    }
+    timer.request_stop();
+    timer.join();
 }
 
 void HunspellSpellChecking::work(std::stop_token stop) {
@@ -363,17 +378,16 @@ void HunspellSpellChecking::work(std::stop_token stop) {
         std::stop_callback forward(stop, [job] { job->stop.request_stop(); });
         std::optional<std::vector<TextSpan>> results;
         if (job->grammar) {
+            grammar_->available();
+            grammarLoaded_ = true;
+            job->note([&] { job->loaded = true; });
             results = grammar_->check(job->text, job->stop.get_token());
             if (job->stop.stop_requested()) results.reset();
         } else {
             results = scan(job->text, job->stop.get_token());
         }
         if (!results) continue;
-        {
-            std::lock_guard g(job->lock);
-            job->results = std::move(results);
-        }
-        job->signal();
+        job->note([&] { job->results = std::move(results); });
     }
 }
 

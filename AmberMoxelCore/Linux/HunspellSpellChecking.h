@@ -1,7 +1,9 @@
 #pragma once
 // Spell checking on hunspell with the system's dictionaries (/usr/share/hunspell). Grammar, for
 // English, comes from link-grammar (`LinkGrammarChecking`) when the checker is given one; it runs
-// on the checker's own thread, under the same time limit as proofreading.
+// on the checker's own thread, under the same time limit as proofreading, counted once
+// link-grammar's dictionary has loaded (the first grammar check loads it).
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -78,6 +80,9 @@ public:
 
     // How long a proofreading may wait for its answer.
     static constexpr Clock::Duration limit = std::chrono::seconds(1);
+    // How long the first grammar check waits for the grammar dictionary to load, before its own
+    // `limit` begins.
+    static constexpr Clock::Duration grammarLoadLimit = std::chrono::seconds(10);
 
 private:
     struct Guarded;
@@ -85,6 +90,10 @@ private:
 
     std::shared_ptr<Guarded> dictionary(const std::string& language);
     std::optional<std::vector<TextSpan>> ask(const std::string& text, bool grammar);
+    // Waits until the worker answered `job` or `until` holds (under the job's lock), or `span`
+    // passed on `clock`.
+    static void await(const std::shared_ptr<Job>& job, const std::shared_ptr<Clock>& clock, Clock::Duration span,
+                      const std::function<bool()>& until);
     std::optional<std::vector<TextSpan>> scan(const std::string& text, std::stop_token stop);
     void work(std::stop_token stop);
 
@@ -93,6 +102,7 @@ private:
     std::string language_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<LinkGrammarChecking> grammar_;
+    std::atomic<bool> grammarLoaded_{false};  // the worker has loaded the grammar dictionary
 
     std::mutex dictionariesMutex_;
     std::map<std::string, std::shared_ptr<Guarded>> dictionaries_;
