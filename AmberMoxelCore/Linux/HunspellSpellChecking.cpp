@@ -180,8 +180,8 @@ struct HunspellSpellChecking::Job {
     std::stop_source stop;
     std::mutex lock;
     std::condition_variable ready;
-    bool loaded = false;   // the grammar dictionary is ready for it (grammar only)
-    bool expired = false;  // the wait under way ran out
+    bool loaded = false;   // the dictionary it needs is ready
+    bool expired = false;  // its limit ran out
     std::optional<std::vector<TextSpan>> results;  // set when the worker answered
 
     template <class Change>
@@ -330,15 +330,14 @@ std::optional<std::vector<TextSpan>> HunspellSpellChecking::ask(const std::strin
 
     auto clock = clock_ ? clock_ : Clock::continuous();
     if (!clock) clock = Clock::continuous();
-    // Loading the grammar dictionary, once, is not part of a check's second.
-    bool counted = true;
-    if (grammar && !grammarLoaded_) {
-        await(job, clock, grammarLoadLimit, [&] { return job->loaded; });
-        std::lock_guard g(job->lock);
-        counted = job->loaded && !job->results;
+    // Loading a dictionary, once, is not part of a check's second; it is waited for on its own.
+    bool loaded = true;
+    if (!(grammar ? grammarLoaded_ : spellingLoaded_)) {
+        std::unique_lock g(job->lock);
+        loaded = job->ready.wait_for(g, loadLimit, [&] { return job->loaded; });
     }
     // Whichever comes first ends the wait: the worker's answer or the end of the limit.
-    if (counted) await(job, clock, limit, [] { return false; });
+    if (loaded) await(job, clock, limit);
 
     std::lock_guard g(job->lock);
     if (!job->results) {
@@ -350,16 +349,15 @@ std::optional<std::vector<TextSpan>> HunspellSpellChecking::ask(const std::strin
 }
 
 void HunspellSpellChecking::await(const std::shared_ptr<Job>& job, const std::shared_ptr<Clock>& clock,
-                                  Clock::Duration span, const std::function<bool()>& until) {
+                                  Clock::Duration span) {
     auto deadline = clock->now() + span;
-    job->note([&] { job->expired = false; });
     std::jthread timer([clock, deadline, job](std::stop_token stop) {
         nameThisThread("spelling limit");
         if (clock->sleepUntil(deadline, stop)) job->note([&] { job->expired = true; });
     });
     {
         std::unique_lock g(job->lock);
-        job->ready.wait(g, [&] { return job->expired || job->results || until(); });
+        job->ready.wait(g, [&] { return job->expired || job->results; });
     }
     timer.request_stop();
     timer.join();
@@ -377,10 +375,16 @@ void HunspellSpellChecking::work(std::stop_token stop) {
         }
         std::stop_callback forward(stop, [job] { job->stop.request_stop(); });
         std::optional<std::vector<TextSpan>> results;
+        // The first check of each kind loads its dictionary here, before its limit begins.
         if (job->grammar) {
             grammar_->available();
             grammarLoaded_ = true;
-            job->note([&] { job->loaded = true; });
+        } else {
+            dictionary(language_);
+            spellingLoaded_ = true;
+        }
+        job->note([&] { job->loaded = true; });
+        if (job->grammar) {
             results = grammar_->check(job->text, job->stop.get_token());
             if (job->stop.stop_requested()) results.reset();
         } else {
