@@ -180,14 +180,12 @@ struct HunspellSpellChecking::Job {
     std::stop_source stop;
     std::mutex lock;
     std::condition_variable ready;
-    bool loaded = false;   // the dictionary it needs is ready
-    bool expired = false;  // its limit ran out
+    bool signalled = false;
     std::optional<std::vector<TextSpan>> results;  // set when the worker answered
 
-    template <class Change>
-    void note(Change change) {
+    void signal() {
         std::lock_guard g(lock);
-        change();
+        signalled = true;
         ready.notify_all();
     }
 };
@@ -328,16 +326,20 @@ std::optional<std::vector<TextSpan>> HunspellSpellChecking::ask(const std::strin
     }
     queueChanged_.notify_all();
 
+    // Whichever comes first signals the job: the worker's answer or the end of the limit.
     auto clock = clock_ ? clock_ : Clock::continuous();
     if (!clock) clock = Clock::continuous();
-    // Loading a dictionary, once, is not part of a check's second; it is waited for on its own.
-    bool loaded = true;
-    if (!(grammar ? grammarLoaded_ : spellingLoaded_)) {
+    auto deadline = clock->now() + limit;
+    std::jthread timer([clock, deadline, job](std::stop_token stop) {
+        nameThisThread("spelling limit");
+        if (clock->sleepUntil(deadline, stop)) job->signal();
+    });
+    {
         std::unique_lock g(job->lock);
-        loaded = job->ready.wait_for(g, loadLimit, [&] { return job->loaded; });
+        job->ready.wait(g, [&] { return job->signalled; });
     }
-    // Whichever comes first ends the wait: the worker's answer or the end of the limit.
-    if (loaded) await(job, clock, limit);
+    timer.request_stop();
+    timer.join();
 
     std::lock_guard g(job->lock);
     if (!job->results) {
@@ -346,21 +348,6 @@ std::optional<std::vector<TextSpan>> HunspellSpellChecking::ask(const std::strin
         return std::nullopt;
     }
     return job->results;
-}
-
-void HunspellSpellChecking::await(const std::shared_ptr<Job>& job, const std::shared_ptr<Clock>& clock,
-                                  Clock::Duration span) {
-    auto deadline = clock->now() + span;
-    std::jthread timer([clock, deadline, job](std::stop_token stop) {
-        nameThisThread("spelling limit");
-        if (clock->sleepUntil(deadline, stop)) job->note([&] { job->expired = true; });
-    });
-    {
-        std::unique_lock g(job->lock);
-        job->ready.wait(g, [&] { return job->expired || job->results; });
-    }
-    timer.request_stop();
-    timer.join();
 }
 
 void HunspellSpellChecking::work(std::stop_token stop) {
@@ -375,15 +362,6 @@ void HunspellSpellChecking::work(std::stop_token stop) {
         }
         std::stop_callback forward(stop, [job] { job->stop.request_stop(); });
         std::optional<std::vector<TextSpan>> results;
-        // The first check of each kind loads its dictionary here, before its limit begins.
-        if (job->grammar) {
-            grammar_->available();
-            grammarLoaded_ = true;
-        } else {
-            dictionary(language_);
-            spellingLoaded_ = true;
-        }
-        job->note([&] { job->loaded = true; });
         if (job->grammar) {
             results = grammar_->check(job->text, job->stop.get_token());
             if (job->stop.stop_requested()) results.reset();
@@ -391,7 +369,11 @@ void HunspellSpellChecking::work(std::stop_token stop) {
             results = scan(job->text, job->stop.get_token());
         }
         if (!results) continue;
-        job->note([&] { job->results = std::move(results); });
+        {
+            std::lock_guard g(job->lock);
+            job->results = std::move(results);
+        }
+        job->signal();
     }
 }
 

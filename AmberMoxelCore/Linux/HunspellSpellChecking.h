@@ -1,9 +1,7 @@
 #pragma once
 // Spell checking on hunspell with the system's dictionaries (/usr/share/hunspell). Grammar, for
 // English, comes from link-grammar (`LinkGrammarChecking`) when the checker is given one; it runs
-// on the checker's own thread, under the same time limit as proofreading. The limit is counted
-// once the dictionary a check needs has loaded (the first check of each kind loads it).
-#include <atomic>
+// on the checker's own thread, under the same time limit as proofreading.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,8 +41,7 @@ public:
         std::vector<std::string> folders{"/usr/share/hunspell"};
         // The checker's own language; empty takes it from the environment (LC_ALL, LC_MESSAGES, LANG).
         std::string language;
-        // The clock of the one-second limit (not of a dictionary's first load); null is the
-        // continuous clock.
+        // The clock of the one-second limit; null is the continuous clock.
         std::shared_ptr<Clock> clock;
         // The grammar checker of English text; null: no grammar findings.
         std::shared_ptr<LinkGrammarChecking> grammar;
@@ -81,9 +78,6 @@ public:
 
     // How long a proofreading may wait for its answer.
     static constexpr Clock::Duration limit = std::chrono::seconds(1);
-    // How long the first check of each kind waits for its dictionary (hunspell's, or
-    // link-grammar's) to load, before its own `limit` begins.
-    static constexpr std::chrono::seconds loadLimit{10};
 
 private:
     struct Guarded;
@@ -91,8 +85,6 @@ private:
 
     std::shared_ptr<Guarded> dictionary(const std::string& language);
     std::optional<std::vector<TextSpan>> ask(const std::string& text, bool grammar);
-    // Waits until the worker answered `job`, or `span` passed on `clock`.
-    static void await(const std::shared_ptr<Job>& job, const std::shared_ptr<Clock>& clock, Clock::Duration span);
     std::optional<std::vector<TextSpan>> scan(const std::string& text, std::stop_token stop);
     void work(std::stop_token stop);
 
@@ -101,9 +93,6 @@ private:
     std::string language_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<LinkGrammarChecking> grammar_;
-    // The worker has loaded the dictionary of proofreading, of grammar.
-    std::atomic<bool> spellingLoaded_{false};
-    std::atomic<bool> grammarLoaded_{false};
 
     std::mutex dictionariesMutex_;
     std::map<std::string, std::shared_ptr<Guarded>> dictionaries_;

@@ -187,44 +187,6 @@ TEST(SpellChecking, LateCheckerGivesNothingAndTheNextProofreadingStillWorks) {
     EXPECT_TRUE(next->empty());
 }
 
-// The first proofreading loads the dictionary; however long that takes (a busy machine), the
-// proofreading's second begins once it has loaded.
-TEST(SpellChecking, TheFirstLoadOfTheDictionaryIsNotPartOfTheLimit) {
-    auto dictionary = std::make_shared<FakeDictionary>();
-    dictionary->known = {"hello", "there"};
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool loading = false;
-    bool loaded = false;
-    auto clock = std::make_shared<ManualClock>();
-    HunspellSpellChecking checker(
-        {"en_US"},
-        [&](const std::string&) {
-            std::unique_lock g(mutex);
-            loading = true;
-            changed.notify_all();
-            changed.wait(g, [&] { return loaded; });
-            return dictionary;
-        },
-        "en_US", clock);
-
-    std::optional<std::vector<TextSpan>> first;
-    std::jthread caller([&] { first = checker.proofread("hello there"); });
-    {
-        std::unique_lock g(mutex);
-        ASSERT_TRUE(changed.wait_for(g, 10s, [&] { return loading; })) << "the dictionary was never loaded";
-    }
-    clock->advance(5s);  // the load outlasts the limit
-    {
-        std::lock_guard g(mutex);
-        loaded = true;
-        changed.notify_all();
-    }
-    caller.join();
-    ASSERT_TRUE(first.has_value()) << "the first proofreading gave up while the dictionary loaded";
-    EXPECT_TRUE(first->empty());
-}
-
 TEST(SpellChecking, WordChecksAnswerAlikeOnEveryThread) {
     Checker c;
     c.dictionary->known = {"colour", "well"};
