@@ -885,7 +885,7 @@ void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextConte
             session_.receive(offered.text, r, readClock()))
             renderRemainder();
         mark(LatencyStage::drawn, r);
-        endRecord(r, "shown");
+        endShownReply(r);
         return;
     }
     if (draft_ && draft_->revision == r) cancelTask(holdTask_);
@@ -961,9 +961,9 @@ void SuggestionPipeline::placeOn(std::shared_ptr<Task> task, uint64_t r, const s
 
 void SuggestionPipeline::modelFailed(std::shared_ptr<Task> task, uint64_t r, const ModelFailure& failure) {
     if (task->cancelled || session_.revision != r) return;
-    // First words are on screen: they stay, and the request counts as shown.
+    // First words are on screen (or on their way there): they stay, and the request counts as shown.
     if (draft_ && draft_->revision == r && draft_->drawn) {
-        endRecord(r, "shown");
+        endShownReply(r);
         return;
     }
     bool timedOut = failure.timedOut;
@@ -984,6 +984,16 @@ void SuggestionPipeline::modelFailed(std::shared_ptr<Task> task, uint64_t r, con
         tellNoSuggestion(text, asked, app, std::numeric_limits<double>::infinity());
     else
         tellNoSuggestion(text, asked, "", slowQuiet, true);
+}
+
+void SuggestionPipeline::endShownReply(uint64_t r) {
+    // The timing record ends with the reply; the request's own record, while the first words are
+    // not drawn yet, ends once they are (showFirstWords), and only then counts them as shown.
+    if (firstWordsUndrawn_ == r) {
+        if (s_.latency) s_.latency->end(r, "shown");
+        return;
+    }
+    endRecord(r, "shown");
 }
 
 void SuggestionPipeline::abandon(uint64_t r) {

@@ -349,6 +349,8 @@ private:
     void placeOn(std::shared_ptr<Task> task, uint64_t r, const std::string& offer, const FieldSnapshot& field,
                  bool modelWrote);
     void abandon(uint64_t r);
+    // Ends the records of a reply whose first words went to the editor before it.
+    void endShownReply(uint64_t r);
 
     // First words and typing pauses
     std::optional<double> holdWait() const;
@@ -503,6 +505,9 @@ private:
     std::optional<double> displayNotBefore_;
     std::shared_ptr<SuggestionDraft> draft_;
     std::shared_ptr<Task> holdTask_;  // the hold of `draft_`
+    // The request whose first words the own editor holds but has not drawn yet: its record ends
+    // when they reach the screen, not when the whole reply arrives.
+    std::optional<uint64_t> firstWordsUndrawn_;
     SuggestionStats counting_;
     SuggestionStats stats_;
     int engineMisses_ = 0;

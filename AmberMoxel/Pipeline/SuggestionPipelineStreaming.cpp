@@ -73,11 +73,22 @@ void SuggestionPipeline::showFirstWords(const std::shared_ptr<SuggestionDraft>& 
         endTrace(r, "shown");
         suggestionShown(started);
     };
-    if (external_) shown();
-    else
-        afterGuessDrawn(practiceView_.lock(), life_, [this, r, shown] {
+    if (external_) {
+        shown();
+        return;
+    }
+    firstWordsUndrawn_ = r;
+    afterGuessDrawn(
+        practiceView_.lock(), life_,
+        [this, r, shown] {
+            if (firstWordsUndrawn_ == r) firstWordsUndrawn_.reset();
             if (open_.count(r)) shown();
-        }, nullptr);
+        },
+        [this, r] {
+            if (firstWordsUndrawn_ != r) return;
+            firstWordsUndrawn_.reset();
+            endTrace(r, "abandoned");
+        });
 }
 
 void SuggestionPipeline::pauseForTyping(std::shared_ptr<Task> task, uint64_t r, bool modelWrote,

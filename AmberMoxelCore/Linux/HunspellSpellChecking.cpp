@@ -208,6 +208,11 @@ HunspellSpellChecking::HunspellSpellChecking(Options options)
           },
           options.language, options.clock) {
     grammar_ = std::move(options.grammar);
+    if (grammar_ && language_.rfind("en", 0) == 0)
+        grammarLoad_ = std::jthread([grammar = grammar_] {
+            nameThisThread("grammar load");
+            grammar->available();
+        });
 }
 
 HunspellSpellChecking::HunspellSpellChecking(std::vector<std::string> languages, Loader loader,

@@ -1,7 +1,8 @@
 #pragma once
 // Spell checking on hunspell with the system's dictionaries (/usr/share/hunspell). Grammar, for
 // English, comes from link-grammar (`LinkGrammarChecking`) when the checker is given one; it runs
-// on the checker's own thread, under the same time limit as proofreading.
+// on the checker's own thread, under the same time limit as proofreading. Its dictionary starts
+// loading when the checker is made, so that the first check does not spend its second on it.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -103,6 +104,7 @@ private:
     std::condition_variable_any queueChanged_;
     std::deque<std::shared_ptr<Job>> queue_;
     std::jthread worker_;  // started on the first proofreading; owned and joined here
+    std::jthread grammarLoad_;  // loads the grammar dictionary ahead of the first check
 };
 
 }  // namespace moxel

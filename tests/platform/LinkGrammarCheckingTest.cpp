@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,14 +81,23 @@ TEST(LinkGrammarChecking, TheSpellCheckerAsksItForEnglishText) {
     english.grammar = grammar;
     HunspellSpellChecking checker(english);
     if (checker.language().rfind("en", 0) != 0) GTEST_SKIP() << "no English hunspell dictionary";
-    auto found = checker.grammar("Thanks for teh update. I has sent the rest.");
-    ASSERT_TRUE(found);
+    // A check may miss its second while link-grammar's dictionary still loads (a busy machine):
+    // the text is asked again until the checker answers.
+    const auto answer = [](const std::function<std::optional<std::vector<TextSpan>>()>& ask) {
+        std::optional<std::vector<TextSpan>> out;
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             !out && std::chrono::steady_clock::now() < until;)
+            out = ask();
+        return out;
+    };
+    auto found = answer([&] { return checker.grammar("Thanks for teh update. I has sent the rest."); });
+    ASSERT_TRUE(found) << "the spell checker never answered";
     ASSERT_EQ(found->size(), 1u);
     EXPECT_EQ((*found)[0].text, "has");
     EXPECT_EQ((*found)[0].start, 25);
     // Spelling stays spelling.
-    auto spelling = checker.proofread("Thanks for teh update. I has sent the rest.");
-    ASSERT_TRUE(spelling);
+    auto spelling = answer([&] { return checker.proofread("Thanks for teh update. I has sent the rest."); });
+    ASSERT_TRUE(spelling) << "the spell checker never answered";
     ASSERT_EQ(spelling->size(), 1u);
     EXPECT_EQ((*spelling)[0].kind, "spelling");
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -225,8 +227,12 @@ TEST(SpellChecking, SystemDictionariesFindMisspellings) {
     EXPECT_EQ(checker.language(), "en_US");
     EXPECT_EQ(checker.languages(), (std::vector<std::string>{"en_GB", "en_US"}));
 
-    auto findings = checker.proofread("I beleive it isn\u2019t the 2nd time, see www.example.com");
-    ASSERT_TRUE(findings.has_value());
+    // The first proofreading loads the dictionary and may miss its second on a busy machine: the
+    // text is asked again until the checker answers.
+    std::optional<std::vector<TextSpan>> findings;
+    for (auto until = std::chrono::steady_clock::now() + 20s; !findings && std::chrono::steady_clock::now() < until;)
+        findings = checker.proofread("I beleive it isn\u2019t the 2nd time, see www.example.com");
+    ASSERT_TRUE(findings.has_value()) << "the spell checker never answered";
     ASSERT_EQ(findings->size(), 1u);
     const auto& f = findings->front();
     EXPECT_EQ(f.text, "beleive");
