@@ -458,6 +458,7 @@ AccessibilityReader::ElementRead AccessibilityReader::readElement(const ElementR
     }
     if (result.canvasHost()) return {std::move(result), std::nullopt};
     FieldSnapshot snapshot = *result.snapshot();
+    snapshot.sheet = sheetOfEditor(element, app.pid);
     Point probe{snapshot.caret.minX(), snapshot.caret.y + snapshot.caret.height / 2};
     if (!platform_->windowContains(app.pid, probe)) {
         Log::debug("FIELD", "to be read from the screen: the caret's place (" + std::to_string(int(probe.x)) + ", " +
@@ -484,10 +485,33 @@ void AccessibilityReader::noteSheetRead(const ElementRef& element, pid_t pid) {
     auto parent = a.value(element, AX::parent);
     auto* p = valueAs<ElementRef>(parent);
     if (!p || !*p) return;
-    std::lock_guard lock(lastFocusMutex_);
-    if (lastFocusRead_ != element->identity()) return;
-    lastSheetPid_ = pid;
-    lastSheetHome_ = (*p)->identity();
+    {
+        std::lock_guard lock(lastFocusMutex_);
+        if (lastFocusRead_ != element->identity()) return;
+        lastSheetPid_ = pid;
+        lastSheetHome_ = (*p)->identity();
+    }
+    screenSheet_ = element;
+    screenSheetPid_ = pid;
+    screenSheetHome_ = (*p)->identity();
+}
+
+ElementRef AccessibilityReader::sheetOfEditor(const ElementRef& element, pid_t pid) {
+    if (!screenSheet_) return nullptr;
+    if (pid == screenSheetPid_ && element && !sameElement(element, screenSheet_)) {
+        auto& a = access();
+        ElementRef at = element;
+        for (int step = 0; step < 2 && at; ++step) {
+            auto parent = a.value(at, AX::parent);
+            auto* p = valueAs<ElementRef>(parent);
+            at = p ? *p : nullptr;
+            if (at && at->identity() == screenSheetHome_) return screenSheet_;
+        }
+    }
+    screenSheet_.reset();
+    screenSheetPid_ = 0;
+    screenSheetHome_.clear();
+    return nullptr;
 }
 
 AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRef& application, pid_t pid) {

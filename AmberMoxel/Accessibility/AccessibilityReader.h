@@ -271,6 +271,10 @@ public:
     // Whether an element takes typing and has text (or does not tell its interfaces).
     bool takesText(const ElementRef& element);
     void noteSheetRead(const ElementRef& element, pid_t pid);
+    // The focused sheet read from the screen before, when `element` (of `pid`) is the editor of
+    // its cell: it lies beside the sheet, under the sheet's parent (its parent or grandparent).
+    // Any other element ends the sheet's reads.
+    ElementRef sheetOfEditor(const ElementRef& element, pid_t pid);
     // The focused descendant of `container`, or nothing; the objects between the two are added
     // to `through`.
     ElementRef focusedBelow(const ElementRef& container, std::vector<std::string>& through);
@@ -360,6 +364,12 @@ private:
     // the cell typed into (a panel for the cell, its paragraph inside). Guarded by lastFocusMutex_.
     pid_t lastSheetPid_ = 0;
     std::string lastSheetHome_;
+    // The focused sheet the reads last read from the screen, its process and its parent: kept
+    // through the reads of its cell editor, dropped by a read of any other field. Touched only
+    // on the access thread.
+    ElementRef screenSheet_;
+    pid_t screenSheetPid_ = 0;
+    std::string screenSheetHome_;
 
     // Touched only on the queue.
     std::unique_ptr<AccessibleFieldReader> fieldReader_;

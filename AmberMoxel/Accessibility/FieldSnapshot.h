@@ -39,6 +39,10 @@ struct FieldSnapshot {
     bool webContent = false;
     bool rangesRealigned = false;
     std::optional<int64_t> fieldCaret;
+    // The editor of a sheet's cell, read after reads of the focused sheet went to the screen (its
+    // host told of the editor only later): that sheet. Keys typed into the sheet went into this
+    // editor; the two are one field.
+    ElementRef sheet;
 
     // Only white space lies between the caret and the end of its line.
     bool isAtLineEnd() const;

@@ -1,5 +1,7 @@
 #include "Accessibility/FocusRepeats.h"
 
+#include <algorithm>
+
 namespace moxel {
 
 void FocusRepeats::sameProcess(pid_t pid) {
@@ -28,14 +30,24 @@ bool FocusRepeats::boundsChanged(const std::string& identity, int x, int y, int 
     std::array<int, 4> now{x, y, width, height};
     auto it = bounds_.find(identity);
     if (it != bounds_.end()) {
-        bool changed = it->second != now;
-        it->second = now;
+        Known& known = it->second;
+        bool changed = known.reported
+                           ? std::find(known.bounds.begin(), known.bounds.end(), now) == known.bounds.end()
+                           : std::none_of(known.bounds.begin(), known.bounds.end(),
+                                          [&](const std::array<int, 4>& b) { return b[0] == x && b[1] == y; });
+        known = {{now}, true};
         return changed;
     }
     // Windows come and go: a long list is started again.
     if (bounds_.size() >= 64) bounds_.clear();
-    bounds_.emplace(identity, now);
+    bounds_.emplace(identity, Known{{now}, true});
     return true;
+}
+
+void FocusRepeats::placed(const std::string& identity, const std::vector<std::array<int, 4>>& places) {
+    if (places.empty() || bounds_.count(identity)) return;
+    if (bounds_.size() >= 64) bounds_.clear();
+    bounds_.emplace(identity, Known{places, false});
 }
 
 void FocusChurn::deactivated(pid_t pid, std::string field, double now) {

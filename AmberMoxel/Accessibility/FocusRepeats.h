@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "Accessibility/FocusObserver.h"
 
@@ -28,6 +29,16 @@ public:
     // bounds whenever they lay it out again (GTK does so as a text view takes a key), which
     // moves nothing.
     bool boundsChanged(const std::string& identity, int x, int y, int width, int height);
+    // Records where a window lies before any report of its bounds (asked as a field of it took
+    // the focus), in each of the forms its toolkit may report them in (on the screen, in the
+    // window's own or its parent's coordinates): its first report then tells a move only when
+    // its place is none of them. (Its size is not judged then: toolkits tell a window's size
+    // with or without parts of its frame.) A toolkit may report a window first when it lays out
+    // a field typed into (an office suite does as the editor of a cell comes up), which moves
+    // nothing.
+    void placed(const std::string& identity, const std::vector<std::array<int, 4>>& places);
+    // Whether the place or bounds of this window are known.
+    bool knowsPlace(const std::string& identity) const { return bounds_.count(identity) > 0; }
 
 private:
     void sameProcess(pid_t pid);
@@ -35,7 +46,12 @@ private:
     pid_t pid_ = 0;
     std::string element_;
     std::string window_;
-    std::map<std::string, std::array<int, 4>> bounds_;
+    // Per window: its last reported bounds, or the places it was found at before any report.
+    struct Known {
+        std::vector<std::array<int, 4>> bounds;
+        bool reported = false;
+    };
+    std::map<std::string, Known> bounds_;
 };
 
 // Holds back the focus events that follow a window's deactivation. While another client grabs

@@ -200,6 +200,7 @@ void AtspiFocusEvents::arrived(Incoming incoming) {
                 parent = parentIdentity(object);
                 remade = remakes(next.pid, object, parent);
                 noteAncestry(next.pid, next.identity, object, parent);
+                placeWindows(object);
             }
         }
         if (why) {
@@ -271,6 +272,58 @@ std::optional<ReaderPlatform::FocusedAncestry> AtspiFocusEvents::focusedAncestry
     for (auto it = ancestries_.rbegin(); it != ancestries_.rend(); ++it)
         if (it->pid == pid && it->identity == identity) return it->ancestry;
     return std::nullopt;
+}
+
+// The windows are the children of the object's application (the object itself may not be
+// placed in the tree yet, as a sheet's cell editor when its host first tells of it). The place of
+// each one not known yet is asked once, in the three forms a toolkit may report a window's bounds
+// in (see FocusRepeats::placed).
+void AtspiFocusEvents::placeWindows(AtspiAccessible* object) {
+    struct Limit {
+        Limit() { atspi_set_timeout(250, 0); }
+        ~Limit() { atspi_set_timeout(800, 0); }
+    } limit;
+    GError* error = nullptr;
+    AtspiAccessible* application = atspi_accessible_get_application(object, &error);
+    if (error) g_clear_error(&error);
+    if (!application) return;
+    gint count = atspi_accessible_get_child_count(application, &error);
+    if (error) {
+        g_clear_error(&error);
+        count = 0;
+    }
+    for (gint i = 0; i < count && i < 16; ++i) {
+        AtspiAccessible* window = atspi_accessible_get_child_at_index(application, i, &error);
+        if (error) {
+            g_clear_error(&error);
+            if (window) g_object_unref(window);
+            break;
+        }
+        if (!window) continue;
+        const std::string identity = identityOf(window);
+        bool known = identity.empty();
+        if (!known) {
+            std::lock_guard lock(mutex_);
+            known = repeats_.knowsPlace(identity);
+        }
+        std::vector<std::array<int, 4>> places;
+        if (!known) {
+            if (AtspiComponent* component = atspi_accessible_get_component_iface(window)) {
+                for (AtspiCoordType type : {ATSPI_COORD_TYPE_SCREEN, ATSPI_COORD_TYPE_WINDOW, ATSPI_COORD_TYPE_PARENT}) {
+                    AtspiRect* r = atspi_component_get_extents(component, type, &error);
+                    if (error) g_clear_error(&error);
+                    else if (r) places.push_back({r->x, r->y, r->width, r->height});
+                    if (r) g_free(r);
+                }
+                g_object_unref(component);
+            }
+        }
+        g_object_unref(window);
+        if (places.empty()) continue;
+        std::lock_guard lock(mutex_);
+        repeats_.placed(identity, places);
+    }
+    g_object_unref(application);
 }
 
 std::string AtspiFocusEvents::parentIdentity(AtspiAccessible* object) {

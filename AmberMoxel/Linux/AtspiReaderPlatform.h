@@ -87,6 +87,9 @@ private:
     // same parent, the object before gone, the new one with text.
     bool remakes(pid_t pid, _AtspiAccessible* object, const std::string& parent);
     void noteAncestry(pid_t pid, const std::string& identity, _AtspiAccessible* object, const std::string& parent);
+    // Notes where the windows of a focused object's application lie, those whose place is not
+    // known yet.
+    void placeWindows(_AtspiAccessible* object);
     void listen();
     void pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element,
               bool container);

@@ -1475,9 +1475,20 @@ void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, co
     });
 }
 
+// Whether `snap` reads the field the keys were typed into: its element, or the editor of the cell
+// of a sheet read from the screen, which its host told of only after the keys.
+static bool readsTheField(const FieldSnapshot& field, const FieldSnapshot& snap) {
+    if (snap.pid != field.pid) return false;
+    return sameElement(snap.element, field.element) || (field.canvas && snap.sheet && sameElement(snap.sheet, field.element));
+}
+
 bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& text, int64_t replace,
                                 const FieldSnapshot* snap) {
     TextContext expected(dropLastUTF16(field.context.prefix, replace) + text, field.context.suffix, "", "");
+    // The cell's editor holds the cell's text only: the screen's offsets and the text around the
+    // cell are not its own.
+    if (snap && field.canvas && snap->sheet && snap->pid == field.pid && sameElement(snap->sheet, field.element))
+        return endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text);
     return snap && snap->pid == field.pid && sameElement(snap->element, field.element) &&
            snap->selection.location == field.selection.location - replace + utf16Length(text) &&
            endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text) &&
@@ -1506,7 +1517,7 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     // it lays them out: the field read before it took them all (or unreadable meanwhile) is
     // read again, a few times and for a while, before the words count as not typed.
     if (!arrived && task && !task->cancelled && (attempt < landingRereads || waited < landingPatience) &&
-        (!snap || (snap->pid == field.pid && sameElement(snap->element, field.element)))) {
+        (!snap || readsTheField(field, *snap))) {
         double pause = 0.025 + 0.010 * std::min(attempt, landingRereads);
         // Read again once the host tells the field changed, or after the pause.
         double at = due > 0 ? due : continuousNow() + pause;

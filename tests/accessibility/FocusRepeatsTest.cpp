@@ -107,6 +107,37 @@ TEST(FocusRepeats, WindowBoundsCountOnlyWhenThePlaceOrSizeChanged) {
             << c.identity << " " << c.x << "," << c.y << " " << c.width << "x" << c.height;
 }
 
+// A window whose place was asked as its field took the focus: its first report of its bounds at
+// one of the places asked, whatever size it tells (an office suite reports its frame in its own
+// coordinates, without its menu bar's height, as the editor of a cell comes up), moves nothing;
+// one at another place, or a later change, moves it.
+TEST(FocusRepeats, AWindowPlacedBeforeItsFirstReportMovesOnlyWhenItsBoundsDiffer) {
+    FocusRepeats repeats;
+    repeats.placed(":1.3|/frame", {{0, 19, 1280, 1024}, {0, 0, 1280, 1024}});
+    repeats.placed(":1.4|/frame", {{100, 100, 640, 480}});
+    EXPECT_TRUE(repeats.knowsPlace(":1.3|/frame"));
+    EXPECT_FALSE(repeats.knowsPlace(":1.5|/frame"));
+    // Placed again once known: the first place stands.
+    repeats.placed(":1.3|/frame", {{5, 5, 10, 10}});
+    struct Case {
+        const char* identity;
+        int x, y, width, height;
+        bool changed;
+    };
+    const Case cases[] = {
+        {":1.3|/frame", 0, 0, 1280, 1005, false},   // first report, in the window's own coordinates
+        {":1.3|/frame", 0, 0, 1280, 1005, false},   // laid out again
+        {":1.3|/frame", 0, 0, 1280, 980, true},     // resized: reported sizes count from the first report
+        {":1.3|/frame", 0, 19, 1280, 980, true},    // now in the other form: the last report is what counts
+        {":1.4|/frame", 120, 100, 640, 480, true},  // moved since it was placed
+        {":1.4|/frame", 120, 100, 640, 480, false},
+        {":1.5|/frame", 0, 0, 800, 600, true},      // never placed
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(repeats.boundsChanged(c.identity, c.x, c.y, c.width, c.height), c.changed)
+            << c.identity << " " << c.x << "," << c.y << " " << c.width << "x" << c.height;
+}
+
 // A window's round trip through deactivation, as browsers and office suites make it while
 // another client grabs the keyboard: focus wanders over their own panes and comes back.
 struct ChurnStep {

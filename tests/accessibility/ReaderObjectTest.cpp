@@ -384,6 +384,54 @@ TEST(ReaderObject, AReadOfAFocusedSheetFromTheScreenReachesTheCellEditorToldOfLa
     EXPECT_FALSE(x.reader->lastReadReached(x.access->element("paragraph")->identity()));
 }
 
+// A focused sheet read from the screen, then the editor of its cell read through the bus once its
+// host told of it (the keys an accept key typed went into it): the editor's read names the sheet
+// as the field it continues, also on the reads after; an editor elsewhere, or a read of another
+// field between, names none.
+TEST(ReaderObject, TheCellEditorReadAfterItsSheetWasReadFromTheScreenContinuesTheSheet) {
+    ReaderFixture x;
+    ElementRef document = x.access->element("document"), sheet = x.access->element("sheet");
+    ElementRef panel = x.access->element("cell panel"), box = x.access->element("box");
+    x.access->tree.link(x.window, document);
+    x.access->tree.link(document, sheet);
+    x.access->tree.link(document, panel);
+    x.access->tree.link(x.window, box);
+    LaidOutField f;
+    f.text = u"Thanks for the lovely";
+    f.caret = 21;
+    ElementRef editor = x.access->field("editor", f), stray = x.access->field("stray", f);
+    x.access->tree.link(panel, editor);
+    x.access->tree.link(box, stray);
+    auto readSheet = [&] {
+        x.access->set(sheet, AX::focused, true);
+        x.access->set(sheet, AX::interfaces, std::vector<std::string>{"Accessible", "Selection", "Table"});
+        x.access->set(sheet, AX::editable, true);
+        x.access->set(sheet, AX::states, std::vector<std::string>{"editable", "focused", "manages-descendants"});
+        x.access->set(x.application, AX::focusedUIElement, sheet);
+        x.platform->hint = nullptr;
+        return reasonOf(x.snapshot());
+    };
+    auto sheetOf = [&](const ElementRef& element) -> std::string {
+        x.access->set(sheet, AX::focused, false);
+        x.access->set(element, AX::focused, true);
+        x.access->set(x.application, AX::focusedUIElement, element);
+        FieldRead read = x.snapshot();
+        x.access->set(element, AX::focused, false);
+        if (!read.snapshot()) return "no snapshot: " + reasonOf(read);
+        return read.snapshot()->sheet ? read.snapshot()->sheet->identity() : "";
+    };
+    const std::string named = sheet->identity();
+    ASSERT_EQ(readSheet(), "canvas");
+    EXPECT_EQ(sheetOf(editor), named) << "the editor beside the sheet";
+    EXPECT_EQ(sheetOf(editor), named) << "read again";
+    EXPECT_EQ(sheetOf(x.field), "") << "another field";
+    EXPECT_EQ(sheetOf(editor), "") << "after another field";
+
+    ASSERT_EQ(readSheet(), "canvas");
+    EXPECT_EQ(sheetOf(stray), "") << "a field elsewhere in the window";
+    EXPECT_EQ(sheetOf(editor), "") << "after a field elsewhere";
+}
+
 // A focused sheet between edits holds nothing that takes typing: its host makes the cell editor
 // as it takes the first key typed into a cell, beside the sheet, and tells of it by a focus
 // notice (sometimes only later). The application is not searched meanwhile; the read looks

@@ -39,11 +39,33 @@ protected:
         if (problem) desk().saveShot(line);
         EXPECT_FALSE(problem) << *problem << desk().diagnostics();
 
+        const std::size_t took = tookCount();
         ASSERT_TRUE(desk().key("Tab"));
         ASSERT_EQ(desk().textOnce(before + typed + firstWord), before + typed + firstWord) << desk().diagnostics();
+        // The rest is judged once the program has settled the word: the grey text on screen
+        // before that may still be the whole suggestion.
+        EXPECT_EQ(awaitTook(took), "took") << "the word taken was not confirmed" << desk().diagnostics();
         EXPECT_TRUE(desk().awaitSuggestion()) << "the rest was not left shown after one word" << desk().diagnostics();
         ASSERT_TRUE(desk().key("ctrl+f"));
         ASSERT_EQ(desk().textOnce(before + typed + reply), before + typed + reply) << desk().diagnostics();
+    }
+
+    // The program's records of words taken, and the outcome of the first one after `count`
+    // (nothing when none ended within a while).
+    std::size_t tookCount() {
+        std::size_t n = 0;
+        for (const auto& record : desk().records()) n += record.value("kind", "") == "took";
+        return n;
+    }
+    std::optional<std::string> awaitTook(std::size_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            std::size_t n = 0;
+            for (const auto& record : desk().records())
+                if (record.value("kind", "") == "took" && n++ == count) return record.value("outcome", "");
+            if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
     // Why the grey text is not on the typed text's line, if it is not. The drawing may still
