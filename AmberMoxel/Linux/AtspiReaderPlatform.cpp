@@ -25,6 +25,14 @@ namespace moxel {
 
 namespace {
 
+// Short calls while it lives (the focus notices' own look-ups); the owner thread's usual limit after.
+struct ShortCalls {
+    ShortCalls() { atspi_set_timeout(250, 0); }
+    ~ShortCalls() { atspi_set_timeout(800, 0); }
+    ShortCalls(const ShortCalls&) = delete;
+    ShortCalls& operator=(const ShortCalls&) = delete;
+};
+
 // The identity an element handle of the object would carry: its bus name and object path.
 std::string identityOf(AtspiAccessible* object) {
     auto* base = ATSPI_OBJECT(object);
@@ -279,10 +287,7 @@ std::optional<ReaderPlatform::FocusedAncestry> AtspiFocusEvents::focusedAncestry
 // each one not known yet is asked once, in the three forms a toolkit may report a window's bounds
 // in (see FocusRepeats::placed).
 void AtspiFocusEvents::placeWindows(AtspiAccessible* object) {
-    struct Limit {
-        Limit() { atspi_set_timeout(250, 0); }
-        ~Limit() { atspi_set_timeout(800, 0); }
-    } limit;
+    ShortCalls limit;
     GError* error = nullptr;
     AtspiAccessible* application = atspi_accessible_get_application(object, &error);
     if (error) g_clear_error(&error);
@@ -353,11 +358,7 @@ bool AtspiFocusEvents::remakes(pid_t pid, AtspiAccessible* object, const std::st
 
 std::optional<std::string> AtspiFocusEvents::unreal(void* source) {
     auto* object = static_cast<AtspiAccessible*>(source);
-    // Short calls here; the owner thread's usual limit after.
-    struct Limit {
-        Limit() { atspi_set_timeout(250, 0); }
-        ~Limit() { atspi_set_timeout(800, 0); }
-    } limit;
+    ShortCalls limit;
     GError* error = nullptr;
     if (AtspiComponent* component = atspi_accessible_get_component_iface(object)) {
         AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);

@@ -1475,11 +1475,15 @@ void SuggestionPipeline::afterPosting(uint64_t r, const FieldSnapshot& field, co
     });
 }
 
-// Whether `snap` reads the field the keys were typed into: its element, or the editor of the cell
-// of a sheet read from the screen, which its host told of only after the keys.
+// Whether `snap` reads the editor of the cell of the sheet `field` read from the screen, which its
+// host told of only after the keys typed into it.
+static bool continuesSheet(const FieldSnapshot& field, const FieldSnapshot& snap) {
+    return field.canvas && snap.sheet && snap.pid == field.pid && sameElement(snap.sheet, field.element);
+}
+
+// Whether `snap` reads the field the keys were typed into: its element, or its sheet's cell editor.
 static bool readsTheField(const FieldSnapshot& field, const FieldSnapshot& snap) {
-    if (snap.pid != field.pid) return false;
-    return sameElement(snap.element, field.element) || (field.canvas && snap.sheet && sameElement(snap.sheet, field.element));
+    return (snap.pid == field.pid && sameElement(snap.element, field.element)) || continuesSheet(field, snap);
 }
 
 bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& text, int64_t replace,
@@ -1487,7 +1491,7 @@ bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& t
     TextContext expected(dropLastUTF16(field.context.prefix, replace) + text, field.context.suffix, "", "");
     // The cell's editor holds the cell's text only: the screen's offsets and the text around the
     // cell are not its own.
-    if (snap && field.canvas && snap->sheet && snap->pid == field.pid && sameElement(snap->sheet, field.element))
+    if (snap && continuesSheet(field, *snap))
         return endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text);
     return snap && snap->pid == field.pid && sameElement(snap->element, field.element) &&
            snap->selection.location == field.selection.location - replace + utf16Length(text) &&

@@ -530,12 +530,14 @@ PaperPage {
                 id: hints
                 objectName: "editor-hints"
                 width: parent ? parent.width : 0
+                // Read once per change of the page.
+                readonly property var info: paper.editor ? paper.editor.foot : ({})
                 editable: true
                 rows: paper.editor ? paper.editor.blankHints : []
-                note: paper.editor ? paper.editor.foot.note || "" : ""
+                note: info.note || ""
                 prefix: paper.editor ? paper.editor.prefix : ""
                 trigger: paper.editor ? paper.editor.trigger : ""
-                caption: paper.editor ? paper.editor.foot.caption || "" : ""
+                caption: info.caption || ""
                 onHintEdited: (number, hint) => paper.editor.setHint(number, hint)
                 onTried: paper.editor.tryTemplate()
             }
