@@ -18,7 +18,7 @@ if(_addons_desktop AND TARGET ambermoxel AND X11_FOUND)
   target_compile_definitions(test_addons_desktop PRIVATE
     MOXEL_APP_PROGRAM="$<TARGET_FILE:ambermoxel>"
     MOXEL_SOURCE_RESOURCES="${CMAKE_SOURCE_DIR}/resources"
-    MOXEL_ATSPI_ELEMENTS="${CMAKE_CURRENT_SOURCE_DIR}/templateswindow/desktop/atspi_elements.py")
+    MOXEL_ATSPI_ELEMENTS="${CMAKE_CURRENT_SOURCE_DIR}/firstrun/desktop/atspi_find.py --text")
   add_dependencies(test_addons_desktop ambermoxel)
   moxel_desktop_suites(test_addons_desktop "addons;desktop" ${_addons_desktop})
 endif()

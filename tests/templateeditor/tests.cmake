@@ -17,7 +17,7 @@ if(_templateeditor_desktop AND TARGET ambermoxel AND X11_FOUND)
   target_link_libraries(test_templateeditor_desktop PRIVATE MoxelTestSupport GTest::gtest_main ${X11_LIBRARIES})
   target_compile_definitions(test_templateeditor_desktop PRIVATE
     MOXEL_APP_PROGRAM="$<TARGET_FILE:ambermoxel>"
-    MOXEL_ATSPI_ELEMENTS="${CMAKE_CURRENT_SOURCE_DIR}/templateswindow/desktop/atspi_elements.py")
+    MOXEL_ATSPI_ELEMENTS="${CMAKE_CURRENT_SOURCE_DIR}/firstrun/desktop/atspi_find.py --text")
   add_dependencies(test_templateeditor_desktop ambermoxel)
   moxel_desktop_suites(test_templateeditor_desktop "templateeditor;desktop" ${_templateeditor_desktop})
 endif()

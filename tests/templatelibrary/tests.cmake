@@ -17,7 +17,7 @@ if(_templatelibrary_desktop AND TARGET ambermoxel AND X11_FOUND)
   target_compile_definitions(test_templatelibrary_desktop PRIVATE
     MOXEL_APP_PROGRAM="$<TARGET_FILE:ambermoxel>"
     MOXEL_SOURCE_RESOURCES="${CMAKE_SOURCE_DIR}/resources"
-    MOXEL_ATSPI_ELEMENTS="${CMAKE_CURRENT_SOURCE_DIR}/templateswindow/desktop/atspi_elements.py")
+    MOXEL_ATSPI_ELEMENTS="${CMAKE_CURRENT_SOURCE_DIR}/firstrun/desktop/atspi_find.py --text")
   add_dependencies(test_templatelibrary_desktop ambermoxel)
   moxel_desktop_suites(test_templatelibrary_desktop "templatelibrary;desktop" ${_templatelibrary_desktop})
 endif()

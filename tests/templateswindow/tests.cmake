@@ -17,7 +17,7 @@ if(_templateswindow_desktop AND TARGET ambermoxel AND X11_FOUND)
   target_link_libraries(test_templateswindow_desktop PRIVATE MoxelTestSupport GTest::gtest_main ${X11_LIBRARIES})
   target_compile_definitions(test_templateswindow_desktop PRIVATE
     MOXEL_APP_PROGRAM="$<TARGET_FILE:ambermoxel>"
-    MOXEL_ATSPI_ELEMENTS="${_templateswindow_dir}/desktop/atspi_elements.py")
+    MOXEL_ATSPI_ELEMENTS="${CMAKE_CURRENT_SOURCE_DIR}/firstrun/desktop/atspi_find.py --text")
   add_dependencies(test_templateswindow_desktop ambermoxel)
   moxel_desktop_suites(test_templateswindow_desktop "templateswindow;desktop" ${_templateswindow_desktop})
 endif()

@@ -25,6 +25,7 @@
 #include "support/DesktopWaits.h"
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
+#include "support/ShownElements.h"
 #include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
@@ -35,40 +36,9 @@ namespace {
 using Shelf = ExtensionRegistry::Shelf;
 using Source = ExtensionRegistry::Source;
 
-std::string output(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {};
-    std::string text;
-    char chunk[4096];
-    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) text.append(chunk, n);
-    ::pclose(pipe);
-    return text;
-}
+using Element = ShownElement;
 
-struct Element {
-    std::string role, name, text;
-    ScreenRect rect;
-    int x() const { return rect.x + rect.width / 2; }
-    int y() const { return rect.y + rect.height / 2; }
-};
-
-std::vector<Element> elements(pid_t pid) {
-    std::vector<Element> out;
-    std::istringstream lines(output(std::string(MOXEL_ATSPI_ELEMENTS) + " " + std::to_string(pid) + " 2>/dev/null"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_object()) continue;
-        Element e;
-        e.role = j.value("role", std::string());
-        e.name = j.value("name", std::string());
-        e.text = j.value("text", std::string());
-        if (auto r = j.find("rect"); r != j.end() && r->is_array() && r->size() == 4)
-            e.rect = {(*r)[0].get<int>(), (*r)[1].get<int>(), (*r)[2].get<int>(), (*r)[3].get<int>()};
-        if (e.rect.width > 0) out.push_back(std::move(e));
-    }
-    return out;
-}
+std::vector<Element> elements(pid_t pid) { return placedElements(MOXEL_ATSPI_ELEMENTS, pid); }
 
 class ExtensionsGalleryDesktop : public ::testing::Test {
 protected:

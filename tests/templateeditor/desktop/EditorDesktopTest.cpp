@@ -24,6 +24,7 @@
 #include "support/DesktopWaits.h"
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
+#include "support/ShownElements.h"
 #include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
@@ -42,32 +43,9 @@ std::string output(const std::string& command) {
     return text;
 }
 
-struct Element {
-    std::string role, name, text;
-    bool focused = false;
-    ScreenRect rect;
-    int x() const { return rect.x + rect.width / 2; }
-    int y() const { return rect.y + rect.height / 2; }
-};
+using Element = ShownElement;
 
-std::vector<Element> elements(pid_t pid) {
-    std::vector<Element> out;
-    std::istringstream lines(output(std::string(MOXEL_ATSPI_ELEMENTS) + " " + std::to_string(pid) + " 2>/dev/null"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_object()) continue;
-        Element e;
-        e.role = j.value("role", std::string());
-        e.name = j.value("name", std::string());
-        e.text = j.value("text", std::string());
-        e.focused = j.value("focused", false);
-        if (auto r = j.find("rect"); r != j.end() && r->is_array() && r->size() == 4)
-            e.rect = {(*r)[0].get<int>(), (*r)[1].get<int>(), (*r)[2].get<int>(), (*r)[3].get<int>()};
-        if (e.rect.width > 0) out.push_back(std::move(e));
-    }
-    return out;
-}
+std::vector<Element> elements(pid_t pid) { return placedElements(MOXEL_ATSPI_ELEMENTS, pid); }
 
 const char* const helloID = "00000000-0000-4000-8000-000000000003";
 

@@ -28,6 +28,7 @@
 #include "support/LibraryStandIn.h"
 #include "support/OllamaStandIn.h"
 #include "support/ScreenProbe.h"
+#include "support/ShownElements.h"
 #include "support/SpawnedProgram.h"
 #include "templates/TemplateTestSupport.h"
 #include "support/SourceTree.h"
@@ -44,44 +45,14 @@ constexpr int packCount = 200;
 constexpr int templatesPerPack = 10;
 const char* const topics[] = {"sales", "support", "hr", "legal"};
 
-std::string output(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {};
-    std::string text;
-    char chunk[4096];
-    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) text.append(chunk, n);
-    ::pclose(pipe);
-    return text;
-}
-
 std::string readText(const fs::path& file) {
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct Element {
-    std::string role, name;
-    ScreenRect rect;
-    int x() const { return rect.x + rect.width / 2; }
-    int y() const { return rect.y + rect.height / 2; }
-};
+using Element = ShownElement;
 
-std::vector<Element> elements(pid_t pid) {
-    std::vector<Element> out;
-    std::istringstream lines(output(std::string(MOXEL_ATSPI_ELEMENTS) + " " + std::to_string(pid) + " 2>/dev/null"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        if (!j.is_object()) continue;
-        Element e;
-        e.role = j.value("role", std::string());
-        e.name = j.value("name", std::string());
-        if (auto r = j.find("rect"); r != j.end() && r->is_array() && r->size() == 4)
-            e.rect = {(*r)[0].get<int>(), (*r)[1].get<int>(), (*r)[2].get<int>(), (*r)[3].get<int>()};
-        if (e.rect.width > 0) out.push_back(std::move(e));
-    }
-    return out;
-}
+std::vector<Element> elements(pid_t pid) { return placedElements(MOXEL_ATSPI_ELEMENTS, pid); }
 
 std::string packID(int i) { return "lib.p" + std::to_string(i); }
 std::string packName(int i) { return packID(i) + " name"; }
