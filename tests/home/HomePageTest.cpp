@@ -53,14 +53,8 @@ struct Rig {
         store->set(PreferenceValue(true), "onboardingComplete");
         store->set(PreferenceValue(std::string("home")), "mainTab");
         if (!pieces.empty()) {
-            ollama = std::make_unique<test::OllamaStandIn>();
-            ollama->on(test::OllamaStandIn::tags,
-                       test::OllamaStandIn::models({test::OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
-            ollama->on(test::OllamaStandIn::chat, test::continuingChat(pieces));
-            ollama->on(test::OllamaStandIn::compatible, test::OllamaStandIn::compatibleReply(pieces));
-            store->set(PreferenceValue(std::string("ollama")), "inferenceSource");
-            store->set(PreferenceValue(ollama->base()), "ollamaAddress");
-            store->set(PreferenceValue(std::string("moxel-writer:1b")), "model");
+            ollama = test::writingOllama(pieces);
+            test::chooseOllama(*store, *ollama);
         }
         AppModelOptions options;
         options.preferences = store;

@@ -283,4 +283,18 @@ OllamaStandIn::Responder continuingChat(std::vector<std::string> pieces) {
     };
 }
 
+std::unique_ptr<OllamaStandIn> writingOllama(std::vector<std::string> pieces) {
+    auto ollama = std::make_unique<OllamaStandIn>();
+    ollama->on(OllamaStandIn::tags, OllamaStandIn::models({OllamaStandIn::local("moxel-writer:1b", 1'000'000'000)}));
+    ollama->on(OllamaStandIn::chat, continuingChat(pieces));
+    ollama->on(OllamaStandIn::compatible, OllamaStandIn::compatibleReply(pieces));
+    return ollama;
+}
+
+void chooseOllama(Preferences& store, const OllamaStandIn& ollama) {
+    store.set(PreferenceValue(std::string("ollama")), "inferenceSource");
+    store.set(PreferenceValue(ollama.base()), "ollamaAddress");
+    store.set(PreferenceValue(std::string("moxel-writer:1b")), "model");
+}
+
 }  // namespace moxel::test

@@ -111,4 +111,9 @@ private:
 // with (the unfinished clause), then `pieces`. Streamed or whole as the request asks.
 OllamaStandIn::Responder continuingChat(std::vector<std::string> pieces);
 
+// A local Ollama that lists one writing model, "moxel-writer:1b", and continues every chat with
+// `pieces`; `choose` puts it in a new user's settings as the model source in use.
+std::unique_ptr<OllamaStandIn> writingOllama(std::vector<std::string> pieces);
+void chooseOllama(Preferences& store, const OllamaStandIn& ollama);
+
 }  // namespace moxel::test
