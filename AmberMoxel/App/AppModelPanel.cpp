@@ -14,6 +14,9 @@ void AppModel::buildPanel() {
     d.values = [this] { return templates_->me().snippetValues(templates_->company()); };
     d.recordUse = [this](const Template& t) {
         templates_->recordUse(t, std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+    };
+    // Only a template put into the field counts for the team's weekly counts, not one copied.
+    d.countTeamUse = [this](const Template& t) {
         for (const auto& pack : templates_->team())
             for (const auto& x : pack.templates)
                 if (x.id == t.id) return templates_->countTeamUse(t.id, pack.id);

@@ -85,6 +85,7 @@ void PanelInserter::carryOn(const TemplateStore::Expansion& expansion, std::shar
                                 if (!alive.lock()) return;
                                 if (typed && d_.recordTyped) d_.recordTyped(text, expansion.template_.trigger);
                                 if (typed && d_.recordUse) d_.recordUse(expansion.template_);
+                                if (typed && d_.countTeamUse) d_.countTeamUse(expansion.template_);
                                 if (d_.notices) d_.notices->react(typed ? MoxelReaction::expanded : MoxelReaction::refused);
                                 done(typed ? PanelInsertion::typed : PanelInsertion::refused);
                             });

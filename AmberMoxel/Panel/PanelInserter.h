@@ -24,7 +24,8 @@ public:
         std::function<std::shared_ptr<PanelWorkspace>()> workspace;
         std::function<std::string()> prefix;         // the user's template prefix
         std::function<SnippetValues()> values;        // the user's details for named fields
-        std::function<void(const Template&)> recordUse;
+        std::function<void(const Template&)> recordUse;  // typed or copied: the template's use
+        std::function<void(const Template&)> countTeamUse;  // typed only: a team template's weekly count
         // The text typed into the field for the template of `trigger`: the time it saved.
         std::function<void(const std::string& text, const std::string& trigger)> recordTyped;
         NoticeCenter* notices = nullptr;

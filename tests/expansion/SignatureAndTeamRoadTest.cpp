@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "FillCard/BlankFill.h"
+#include "Panel/PanelWorkspace.h"
 #include "Team/TeamCounts.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelRoad.h"
@@ -228,6 +229,55 @@ TEST(TeamRoad, ATeamTemplateCountsOnceItIsInTheField) {
     ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Re: bye,\nAnn Lee"; })) << road.rig->shown();
     road.rig->run([] { return false; }, 0.5);
     EXPECT_EQ(road.teamUses(), 2);
+}
+
+namespace {
+
+// The desktop as the status panel sees it: an application in front whose field takes what is
+// typed, or none (the template then goes to the clipboard).
+class PanelDesk final : public PanelWorkspace {
+public:
+    bool withField = true;
+    std::vector<std::string> typed, copied;
+    std::optional<std::pair<pid_t, std::string>> frontmost() override { return std::make_pair(pid_t(4242), std::string("Writer")); }
+    void field(pid_t pid, std::function<void(std::optional<FieldSnapshot>)> done) override {
+        if (!withField) return done(std::nullopt);
+        FieldSnapshot f;
+        f.pid = pid;
+        f.editable = true;
+        done(f);
+    }
+    void activate(pid_t, std::function<void(bool)> done) override { done(true); }
+    void type(std::string text, std::optional<StyledText::Placement>, FieldSnapshot, std::function<void(bool)> done) override {
+        typed.push_back(std::move(text));
+        done(true);
+    }
+    void copy(const std::string& text) override { copied.push_back(text); }
+};
+
+}  // namespace
+
+// From the status panel too, a team template counts when it is typed into the field, not when
+// it only goes to the clipboard.
+TEST(TeamRoad, ATeamTemplateFromThePanelCountsWhenTypedNotWhenCopied) {
+    SignedRoad road;
+    ASSERT_EQ(road.rig->model->templates().team().size(), 1u);
+    auto desk = std::make_shared<PanelDesk>();
+    road.rig->model->setPanelWorkspace(desk);
+
+    for (const bool withField : {false, true}) {
+        SCOPED_TRACE(withField ? "typed" : "copied");
+        desk->withField = withField;
+        road.rig->model->panelOpening();
+        std::optional<PanelInsertion> outcome;
+        road.rig->model->insertFromPanel("welcome", [&](PanelInsertion o) { outcome = o; });
+        ASSERT_TRUE(road.waitFor([&] { return outcome.has_value(); }));
+        EXPECT_EQ(*outcome, withField ? PanelInsertion::typed : PanelInsertion::copied);
+        road.rig->run([] { return false; }, 0.2);
+        EXPECT_EQ(road.teamUses(), withField ? 1 : 0);
+    }
+    EXPECT_EQ(desk->copied, std::vector<std::string>{"Welcome aboard."});
+    EXPECT_EQ(desk->typed, std::vector<std::string>{"Welcome aboard."});
 }
 
 // A field on a web page: the page's host picks the template's markup, not only the browser.
