@@ -8,10 +8,6 @@
 
 namespace moxel {
 
-namespace {
-QString editorText(GhostTextView* view) { return view && view->editor() ? view->text() : QString(); }
-}  // namespace
-
 // ---- single line --------------------------------------------------------------------------
 
 void GhostFieldModel::setText(const QString& t) {
