@@ -115,6 +115,23 @@ protected:
     }
 
     void fixMarkAndPutBack();
+    // Types `typed` into the single-line field (again, until it is marked) and finds the mark's
+    // copper stroke: none when it never came (the failure is told).
+    void typeMisspelt(const std::string& typed, std::optional<ScreenRect>& stroke) {
+        ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
+        ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
+        const ScreenRect field = rectOf("geometry");
+        const ScreenRect around{field.x - 20, field.y - 10, field.width + 40, field.height + 40};
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (!text().empty()) xdotool("key --delay 60 ctrl+a BackSpace");
+                xdotool("type --delay 40 " + shellWord(typed));
+                if (!eventually([&] { return text() == typed; }, std::chrono::seconds(4))) return false;
+                return eventually([&] { return (stroke = copperIn(display, around)).has_value(); }, std::chrono::seconds(5));
+            },
+            std::chrono::seconds(90)))
+            << "no mark under the misspelt word" << diagnostics();
+    }
     void misspeltWordIsMarked();
     void restingOnAMarkOpensItsCard();
     void returnWhileLitFixesTheTypo();
@@ -173,21 +190,10 @@ void FixMarkDesktop::fixMarkAndPutBack() {
 // A word the spell checker has no sure correction for stays as typed and gets a spelling mark:
 // a copper stroke just under it, a moment after the last key.
 void FixMarkDesktop::misspeltWordIsMarked() {
-    ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
-    ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
-    const ScreenRect field = rectOf("geometry");
-    const ScreenRect around{field.x - 20, field.y - 10, field.width + 40, field.height + 40};
     const std::string typed = "Hi zzxqjv there";
     std::optional<ScreenRect> stroke;
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (!text().empty()) xdotool("key --delay 60 ctrl+a BackSpace");
-            xdotool("type --delay 40 " + shellWord(typed));
-            if (!eventually([&] { return text() == typed; }, std::chrono::seconds(4))) return false;
-            return eventually([&] { return (stroke = copperIn(display, around)).has_value(); }, std::chrono::seconds(5));
-        },
-        std::chrono::seconds(90)))
-        << "no mark under the misspelt word" << diagnostics();
+    typeMisspelt(typed, stroke);
+    if (!stroke) return;
     EXPECT_EQ(text(), typed) << "the word stays as typed";
 
     const ScreenRect start = caretAt(3), end = caretAt(9);
@@ -203,21 +209,11 @@ void FixMarkDesktop::misspeltWordIsMarked() {
 
 // The pointer resting on a mark opens its card just under the word; leaving it closes the card.
 void FixMarkDesktop::restingOnAMarkOpensItsCard() {
-    ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
-    ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
-    const ScreenRect field = rectOf("geometry");
-    const ScreenRect around{field.x - 20, field.y - 10, field.width + 40, field.height + 40};
     const std::string typed = "Hi zzxqjv there";
     std::optional<ScreenRect> stroke;
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (!text().empty()) xdotool("key --delay 60 ctrl+a BackSpace");
-            xdotool("type --delay 40 " + shellWord(typed));
-            if (!eventually([&] { return text() == typed; }, std::chrono::seconds(4))) return false;
-            return eventually([&] { return (stroke = copperIn(display, around)).has_value(); }, std::chrono::seconds(5));
-        },
-        std::chrono::seconds(90)))
-        << "no mark under the misspelt word" << diagnostics();
+    typeMisspelt(typed, stroke);
+    if (!stroke) return;
+    const ScreenRect field = rectOf("geometry");
 
     auto card = [&]() -> std::optional<ScreenWindow> {
         // The card's window is titled "Mark"; the canvas's "Marks".
