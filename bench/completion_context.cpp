@@ -13,24 +13,13 @@
 #include "Platform/Platform.h"
 #include "Platform/UnicodeTextAnalysis.h"
 
+#include "ProseDocument.h"
+
 namespace {
 
 using namespace moxel;
 
-// Prose with sentences, line breaks, paragraphs and a few non-ASCII characters.
-std::string document(std::size_t bytes) {
-    static const std::string paragraph =
-        "The quarterly report is due on Friday, so we should finish the summary by Thursday. "
-        "I had a quick look this morning and everything reads well so far \xE2\x80\x94 caf\xC3\xA9 notes included.\n"
-        "Thanks for sending the draft over! Let me know if the numbers change.\n\n";
-    std::string text;
-    text.reserve(bytes + paragraph.size());
-    while (text.size() < bytes) text += paragraph;
-    text.resize(bytes);
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-    if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
-    return text + " I will send the";
-}
+std::string document(std::size_t bytes) { return bench::proseDocument(bytes, " I will send the"); }
 
 std::u16string utf16(const std::string& text) {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
