@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "OffscreenQuick.h"
-#include "Home/HomeFind.h"
+#include "Overview/HomeFind.h"
 
 namespace {
 

@@ -7,7 +7,9 @@ cmake_minimum_required(VERSION 3.25)
 # one its rule names, and the rules themselves may not loop. A project header may not be included
 # in angle brackets, and a layer's system includes (<...>) must match none of the patterns it
 # forbids. A view (.qml) of a ruled folder may import another folder's views only when its rule
-# names that folder among its VIEWS, and those rules may not loop.
+# names that folder among its VIEWS, and those rules may not loop. A page (a folder marked PAGE)
+# neither names another page in its rule nor includes one of its files: one page shows another
+# through the route table, and what two pages share lives in a folder that is no page.
 include(${RULES})
 
 function(layer_of path out)
@@ -93,6 +95,13 @@ foreach(root IN LISTS MOXEL_FOLDER_ROOTS)
   if(loop)
     string(APPEND faults "  the folder rules of the views loop: ${loop}\n")
   endif()
+  foreach(page IN LISTS MOXEL_PAGES_${root})
+    foreach(use IN LISTS MOXEL_FOLDER_${root}_${page}_USES)
+      if(NOT use STREQUAL page AND use IN_LIST MOXEL_PAGES_${root})
+        string(APPEND faults "  the rule of the page ${root}/${page} names the page ${root}/${use}: a page never uses another page (show it through the route table, or move what both need into a folder that is no page)\n")
+      endif()
+    endforeach()
+  endforeach()
 endforeach()
 
 foreach(layer IN LISTS MOXEL_LAYERS)
@@ -152,7 +161,9 @@ foreach(layer IN LISTS MOXEL_LAYERS)
         elseif(ruled AND target STREQUAL layer)
           folder_of(${file} ${root} from)
           folder_of(${found} ${root} to)
-          if(NOT from STREQUAL to AND from IN_LIST rule_names
+          if(NOT from STREQUAL to AND from IN_LIST MOXEL_PAGES_${root_name} AND to IN_LIST MOXEL_PAGES_${root_name})
+            string(APPEND faults "  ${file}: \"${name}\" is in the page ${root_name}/${to}, and the page ${root_name}/${from} may not include another page (show it through the route table, or move what both need into a folder that is no page)\n")
+          elseif(NOT from STREQUAL to AND from IN_LIST rule_names
              AND NOT to IN_LIST MOXEL_FOLDER_${root_name}_${from}_USES)
             string(APPEND faults "  ${file}: \"${name}\" is in ${root_name}/${to}, which ${root_name}/${from} may not use\n")
           endif()

@@ -4,6 +4,10 @@
 # A new folder gets its line here, below the folders it uses. VIEWS names the folders whose views
 # (qml/) a folder's views import; a page may host a view of a folder listed below it, but those
 # names may not loop either. The kit's views import no folder's.
+# PAGE marks the folders of the pages the route table shows (Shell/MainWindowRoutes.cpp: the
+# tabs' pages, the wizard, the windows of About and the notices). A page never uses another:
+# it shows one through the app model's routes, and what two pages share lives below them in a
+# folder that is no page (Overview, AddOnWords, CompanyPage, Inference, Kit).
 
 moxel_folder(AmberMoxel/Design)
 moxel_folder(AmberMoxel/Ghost USES Design)
@@ -40,20 +44,22 @@ moxel_folder(AmberMoxel/Dialogs)
 moxel_folder(AmberMoxel/MarkCanvas USES Accessibility Design Dialogs Geometry Keyboard Keys Marks Mascot Overlay Pipeline Scheduling Typing VIEWS Dialogs)
 moxel_folder(AmberMoxel/PhraseCard USES Dialogs Geometry Kit Overlay Scheduling Screen)
 moxel_folder(AmberMoxel/App USES Accessibility AppIcon AppState Canvas CaretMenu Design Dialogs Extensions FillCard Inference Keyboard Keys Kit MarkCanvas Mascot Notices Overlay Panel Permissions PhraseCard Pipeline Routes Scheduling Screen SelectionMenu Settings Suggestion Typing Updater)
-moxel_folder(AmberMoxel/About USES App AppIcon Kit Mascot Updater)
-moxel_folder(AmberMoxel/CompanyPage)
+moxel_folder(AmberMoxel/About PAGE USES App AppIcon Kit Mascot Updater)
+moxel_folder(AmberMoxel/CompanyPage USES AppState)
+moxel_folder(AmberMoxel/Overview USES App AppState CompanyPage Inference Kit Permissions Settings)
+moxel_folder(AmberMoxel/AddOnWords USES App Design)
 moxel_folder(AmberMoxel/MainView VIEWS ModelPage Onboarding Permissions)
-moxel_folder(AmberMoxel/Onboarding USES App Design Inference Kit Permissions VIEWS ModelPage Permissions)
-moxel_folder(AmberMoxel/ModelPage USES App Inference Kit Onboarding)
+moxel_folder(AmberMoxel/Onboarding PAGE USES App Design Inference Kit Permissions VIEWS ModelPage Permissions)
+moxel_folder(AmberMoxel/ModelPage PAGE USES App Inference Kit)
 moxel_folder(AmberMoxel/StatusItem USES App AppIcon Kit Mascot Notices Panel)
 moxel_folder(AmberMoxel/Sharing USES App Dialogs Settings)
-moxel_folder(AmberMoxel/Write USES App AppState CompanyPage Design Extensions FillCard Geometry Ghost Keys Kit Marks Overlay Permissions Pipeline Screen Typing)
-moxel_folder(AmberMoxel/Home USES App AppState CompanyPage Ghost Inference Kit Permissions Settings Write VIEWS CompanyPage Ghost MainView Write)
-moxel_folder(AmberMoxel/SettingsTab USES About AppIcon Accessibility App AppState CompanyPage Design Dialogs FillCard Home Inference Kit ModelPage Permissions Settings Sharing Suggestion VIEWS About AppIcon CompanyPage MainView ModelPage Permissions)
-moxel_folder(AmberMoxel/TemplatesWindow USES App AppState Design Dialogs Ghost Kit Pipeline Sharing VIEWS Dialogs Ghost LibraryBrowser MainView Sharing TemplateEditor)
-moxel_folder(AmberMoxel/YourDetails USES App Dialogs SettingsTab VIEWS Dialogs SettingsTab)
-moxel_folder(AmberMoxel/Phrasebooks USES App AppState Kit VIEWS Home LibraryBrowser)
-moxel_folder(AmberMoxel/TemplateEditor USES App Design Dialogs Kit Pipeline Settings Sharing TemplatesWindow VIEWS Sharing)
-moxel_folder(AmberMoxel/AddOns USES App AppState Design Dialogs ExtensionPage Home Inference Kit Latency TemplatesWindow VIEWS ExtensionPage LibraryBrowser MainView ModelPage Phrasebooks)
-moxel_folder(AmberMoxel/ExtensionPage USES App AppState Design Inference Kit VIEWS LibraryBrowser ModelPage)
-moxel_folder(AmberMoxel/LibraryBrowser USES AddOns App AppState Dialogs Home Kit VIEWS MainView)
+moxel_folder(AmberMoxel/Write PAGE USES App AppState CompanyPage Design Extensions FillCard Geometry Ghost Keys Kit Marks Overlay Permissions Pipeline Screen Typing)
+moxel_folder(AmberMoxel/Home PAGE USES App CompanyPage Ghost Inference Kit Overview VIEWS CompanyPage Ghost MainView Write)
+moxel_folder(AmberMoxel/SettingsTab PAGE USES AppIcon Accessibility App AppState CompanyPage Design Dialogs FillCard Inference Kit Overview Permissions Settings Sharing Suggestion VIEWS About AppIcon CompanyPage MainView ModelPage Permissions)
+moxel_folder(AmberMoxel/TemplatesWindow PAGE USES App AppState Design Dialogs Ghost Kit Pipeline Sharing VIEWS Dialogs Ghost LibraryBrowser MainView Sharing TemplateEditor)
+moxel_folder(AmberMoxel/YourDetails PAGE USES App Dialogs VIEWS Dialogs SettingsTab)
+moxel_folder(AmberMoxel/Phrasebooks PAGE USES App AppState Kit VIEWS Home LibraryBrowser)
+moxel_folder(AmberMoxel/TemplateEditor PAGE USES App Design Dialogs Kit Pipeline Settings Sharing VIEWS Sharing)
+moxel_folder(AmberMoxel/AddOns PAGE USES AddOnWords App AppState Design Dialogs Inference Kit Latency VIEWS ExtensionPage LibraryBrowser MainView ModelPage Phrasebooks)
+moxel_folder(AmberMoxel/ExtensionPage PAGE USES App AppState Design Inference Kit VIEWS LibraryBrowser ModelPage)
+moxel_folder(AmberMoxel/LibraryBrowser PAGE USES AddOnWords App AppState Dialogs Kit VIEWS MainView)

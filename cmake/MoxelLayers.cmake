@@ -4,7 +4,8 @@
 # dependency that runs the wrong way fails the build with the file and the include it names.
 # Within a layer, each folder may name the folders of its own root that it includes
 # (moxel_folder, in cmake/FoldersCore.cmake and cmake/FoldersApp.cmake); once one folder of a
-# layer has such a rule, every folder of it needs one, and the rules may not loop.
+# layer has such a rule, every folder of it needs one, and the rules may not loop. Folders marked
+# as pages may not use one another.
 
 # moxel_layer(<name> ROOT <dir> FOLDERS <folder>... [FILES <file>...] [USES <layer>...]
 #             [NO_SYSTEM <regex>...])
@@ -65,14 +66,17 @@ function(moxel_layer_entries dir folders_var files_var)
   set(${files_var} ${files} PARENT_SCOPE)
 endfunction()
 
-# moxel_folder(<Root>/<Folder> [USES <Folder>...] [VIEWS <Folder>...]): the folders of the same
-# root that the files of <Folder> may include (its own always), and those whose views its views
+# moxel_folder(<Root>/<Folder> [PAGE] [USES <Folder>...] [VIEWS <Folder>...]): the folders of the
+# same root that the files of <Folder> may include (its own always), and those whose views its views
 # may import (by a relative path, `import "../../<Folder>/qml"`). <Root> is the last component of the layer's ROOT; a file
-# at the root's top counts as a folder named after the file without its extension.
+# at the root's top counts as a folder named after the file without its extension. PAGE marks a
+# folder that holds a page (a tab's, a window's): a page never uses another page, so its USES may
+# name no other PAGE folder and its files include none of theirs (its views may still host
+# another page's views).
 function(moxel_folder place)
-  cmake_parse_arguments(ARG "" "" "USES;VIEWS" ${ARGN})
+  cmake_parse_arguments(ARG "PAGE" "" "USES;VIEWS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS OR NOT place MATCHES "^([^/]+)/([^/]+)$")
-    message(FATAL_ERROR "moxel_folder(${place} ${ARGN}): expected moxel_folder(<Root>/<Folder> USES <Folder>... VIEWS <Folder>...)")
+    message(FATAL_ERROR "moxel_folder(${place} ${ARGN}): expected moxel_folder(<Root>/<Folder> [PAGE] USES <Folder>... VIEWS <Folder>...)")
   endif()
   set(root ${CMAKE_MATCH_1})
   set(folder ${CMAKE_MATCH_2})
@@ -84,6 +88,9 @@ function(moxel_folder place)
   set_property(GLOBAL APPEND PROPERTY MOXEL_FOLDERS_${root} ${folder})
   set_property(GLOBAL PROPERTY MOXEL_FOLDER_${root}_${folder}_USES ${ARG_USES})
   set_property(GLOBAL PROPERTY MOXEL_FOLDER_${root}_${folder}_VIEWS ${ARG_VIEWS})
+  if(ARG_PAGE)
+    set_property(GLOBAL APPEND PROPERTY MOXEL_PAGES_${root} ${folder})
+  endif()
 endfunction()
 
 # moxel_layer_check(<target>... [FOLDER_RULES <file>...]): reads the folder rules (by default
@@ -115,6 +122,8 @@ function(moxel_layer_check)
   foreach(root IN LISTS folder_roots)
     get_property(folders GLOBAL PROPERTY MOXEL_FOLDERS_${root})
     string(APPEND rules "set(MOXEL_FOLDERS_${root} ${folders})\n")
+    get_property(pages GLOBAL PROPERTY MOXEL_PAGES_${root})
+    string(APPEND rules "set(MOXEL_PAGES_${root} ${pages})\n")
     foreach(folder IN LISTS folders)
       get_property(uses GLOBAL PROPERTY MOXEL_FOLDER_${root}_${folder}_USES)
       string(APPEND rules "set(MOXEL_FOLDER_${root}_${folder}_USES ${uses})\n")

@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QTextBlock>
 
-#include "SettingsTab/PastedHtml.h"
+#include "YourDetails/PastedHtml.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ declare -A sources=(
     [csvimport]="Imports/CsvImport.cpp Imports/ImportStop.cpp Imports/ImportWriter.cpp Imports/ImportText.cpp Platform/Graphemes.cpp Extensions/IcuPattern.cpp Text/TemplateText.cpp Text/SearchText.cpp Text/IcuLocale.cpp"
     [alfredarchive]="Imports/AlfredCollection.cpp Imports/ImportStop.cpp"
     [teamanswers]="Team/TeamServiceClient.cpp Platform/JSONNesting.cpp Platform/HTTPStreaming.cpp Platform/LocalServerRoutes.cpp"
-    [stylepaste]="../AmberMoxel/SettingsTab/PastedHtml.cpp"
+    [stylepaste]="../AmberMoxel/YourDetails/PastedHtml.cpp"
 )
 # Further compile and link flags of a target. JavaScriptCore is built without type information,
 # so the vptr check would take its shared counters (bound to our copies) for foreign objects.

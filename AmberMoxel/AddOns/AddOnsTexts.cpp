@@ -7,7 +7,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "ExtensionStore/PhraseShelf.h"
-#include "Home/NameOrder.h"
+#include "Kit/NameOrder.h"
 #include "Library/LibraryCatalog.h"
 #include "Models/ModelUpdateWords.h"
 

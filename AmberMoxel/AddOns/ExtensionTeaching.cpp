@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <filesystem>
 
-#include "AddOns/CapabilityLabel.h"
+#include "AddOnWords/CapabilityLabel.h"
 #include "App/AppModel.h"
 #include "App/PackageFile.h"
 #include "Dialogs/FileChooser.h"
@@ -181,15 +181,6 @@ void ExtensionTeaching::installFile(const std::string& path) {
 std::optional<std::string> ExtensionTeaching::hintFor(const ExtensionPackage& package) const {
     return PackageFile::installHint(package, app_.extensions().store(),
                                     {app_.templatePrefix(), app_.wordAccept().label, app_.selectionShortcut().display()});
-}
-
-std::string ExtensionTeaching::bannerTitle(const std::string& name, bool updated, std::optional<int> picked,
-                                           bool phrasebook) {
-    if (phrasebook) return updated ? name + " updated" : "Using " + name;
-    if (picked)
-        return "Moxel knows " + std::to_string(*picked) + " template" + (*picked == 1 ? "" : "s") + " from " + name + " now";
-    if (updated) return "Moxel learned what’s new in " + name;
-    return "Moxel knows " + name + " now";
 }
 
 }  // namespace moxel

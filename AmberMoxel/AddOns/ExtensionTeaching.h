@@ -36,9 +36,6 @@ public:
     void installFile(const std::string& path);
     const std::set<std::string>& installing() const { return installing_; }
 
-    // The install banner's headline for a notice (a phrasebook's when `phrasebook`).
-    static std::string bannerTitle(const std::string& name, bool updated, std::optional<int> picked, bool phrasebook);
-
 signals:
     void installingChanged();
     // The app model's install notice was set by a teaching here.

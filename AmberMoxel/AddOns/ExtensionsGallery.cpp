@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "AddOnWords/InstallBannerWords.h"
 #include "AddOns/ExtensionTeaching.h"
 #include "AddOns/SpotlightStage.h"
 #include "App/AppModel.h"
@@ -231,7 +232,7 @@ QVariantMap ExtensionsGallery::banner() const {
     const bool present = std::any_of(installed.begin(), installed.end(), [&](const auto& p) { return p.id == notice->id; });
     if (!present) return {};
     return {{"id", text(notice->id)},
-            {"title", text(ExtensionTeaching::bannerTitle(notice->name, notice->updated, notice->picked, false))},
+            {"title", text(InstallBannerWords::title(notice->name, notice->updated, notice->picked, false))},
             {"hint", text(notice->hint.value_or(""))},
             {"openable", true}};
 }

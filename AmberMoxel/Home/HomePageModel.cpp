@@ -12,13 +12,12 @@
 #include "App/AppModel.h"
 #include "AppRecords/AppRecords.h"
 #include "CompanyPage/CompanyMembershipSource.h"
-#include "Home/HomeTexts.h"
+#include "CompanyPage/TemplateSharing.h"
+#include "Overview/HomeTexts.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/SettingsSummary.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplateReading.h"
-#include "Write/PracticeTextView.h"
-#include "Write/WritePageModel.h"
 
 namespace moxel {
 
@@ -32,7 +31,6 @@ QString escaped(const QString& text) { return text.toHtmlEscaped(); }
 
 HomePageModel::HomePageModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
     registerGhostTypes();
-    registerWriteTypes();
     field_.title = QStringLiteral("Find");
     field_.placeholder = QStringLiteral("Find a template, a setting or an app");
     field_.showsTabHint = false;
@@ -193,10 +191,10 @@ bool HomePageModel::hasTeam() const { return !app_.templates().team().empty(); }
 
 namespace {
 
-std::optional<WritePageModel::Sharing> sharingOf(AppModel& app) {
+std::optional<TemplateSharing> sharingOf(AppModel& app) {
     auto mostUsed = app.templates().mostUsedOfYours();
-    return WritePageModel::sharing(CompanyMembershipSource::company(app.preferences()),
-                                   mostUsed ? std::optional<std::string>(mostUsed->id) : std::nullopt);
+    return TemplateSharing::proposed(CompanyMembershipSource::company(app.preferences()),
+                                     mostUsed ? std::optional<std::string>(mostUsed->id) : std::nullopt);
 }
 
 }  // namespace

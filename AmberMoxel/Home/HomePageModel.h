@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "Ghost/GhostFieldModels.h"
-#include "Home/HomeFind.h"
+#include "Overview/HomeFind.h"
 
 namespace moxel {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "App/AppModel.h"
-#include "Home/NameOrder.h"
+#include "Kit/NameOrder.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "TemplateStore/TemplateStore.h"
 

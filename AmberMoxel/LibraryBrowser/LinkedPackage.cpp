@@ -2,7 +2,7 @@
 
 #include <QVariantList>
 
-#include "AddOns/CapabilityLabel.h"
+#include "AddOnWords/CapabilityLabel.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionStore/ExtensionServices.h"

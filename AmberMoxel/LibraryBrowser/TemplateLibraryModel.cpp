@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "AddOns/ExtensionTeaching.h"
+#include "AddOnWords/InstallBannerWords.h"
 #include "App/AppModel.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "LibraryBrowser/Kits.h"
@@ -390,7 +390,7 @@ QString TemplateLibraryModel::bannerHint() const {
 QString TemplateLibraryModel::bannerTitle() const {
     if (banner().isEmpty()) return {};
     const auto& notice = *model_.installNotice;
-    return q(ExtensionTeaching::bannerTitle(notice.name, notice.updated, notice.picked, false));
+    return q(InstallBannerWords::title(notice.name, notice.updated, notice.picked, false));
 }
 
 QString TemplateLibraryModel::prefix() const { return q(model_.templatePrefix()); }

@@ -10,6 +10,7 @@
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
 #include "Inference/ModelUpdates.h"
+#include "Inference/ModelWords.h"
 #include "Models/ModelFiles.h"
 #include "Models/ModelCleanup.h"
 #include "Models/ModelDownloads.h"
@@ -19,7 +20,6 @@
 #include "Providers/CloudModelList.h"
 #include "Models/ModelUpdateWords.h"
 #include "Models/SystemMemory.h"
-#include "Onboarding/OnboardingModel.h"
 
 namespace moxel {
 
@@ -255,20 +255,20 @@ QVariantMap ModelPageModel::row(const BuiltInModel& m, bool writing) const {
     // The files on disk failed their check when the model loaded: only a new download helps.
     const bool failedCheck = failedItsCheck(m, writing);
     if (failedCheck) problem = text(ModelDownloadError::brief(ModelDownloadError::Kind::integrity));
-    const QString size = OnboardingModel::sizeText(m.downloadBytes());
+    const QString size = ModelWords::sizeText(m.downloadBytes());
     QVariantMap row;
     row["id"] = text(m.id);
     row["name"] = text(m.name);
     row["summary"] = text(m.summary);
     row["writing"] = writing;
     row["sizeText"] = size;
-    row["memoryLine"] = OnboardingModel::memoryLine(m.memoryGB);
+    row["memoryLine"] = ModelWords::memoryLine(m.memoryGB);
     // The idle detail line: size and memory for a writing model, its own file's size for a
     // translation model.
     row["detail"] = writing ? size + QStringLiteral(" \u00B7 ") +
                                   (m.memoryGB < 9 ? QStringLiteral("runs on any computer with 8 GB")
                                                   : QStringLiteral("best with %1 GB of memory or more").arg(m.memoryGB))
-                            : OnboardingModel::sizeText(m.bytes);
+                            : ModelWords::sizeText(m.bytes);
     row["recommended"] = writing ? m.id == BuiltInModel::recommendedWritingID(SystemMemory::physical())
                                  : m.id == BuiltInModel::defaultToolID;
     row["inUse"] = writing ? selected && installed && center.ready() : toolInUse;
@@ -283,8 +283,8 @@ QVariantMap ModelPageModel::row(const BuiltInModel& m, bool writing) const {
     row["bytes"] = double(m.downloadBytes());
     row["partial"] = partial;
     row["problem"] = problem;
-    row["hubNote"] = !active && !problem.isEmpty() && OnboardingModel::unreachable(problem.toStdString())
-                         ? QString::fromUtf8(OnboardingModel::hubUnreachable)
+    row["hubNote"] = !active && !problem.isEmpty() && ModelWords::unreachable(problem.toStdString())
+                         ? QString::fromUtf8(ModelWords::hubUnreachable)
                          : QString();
     QString action;
     QString tip;

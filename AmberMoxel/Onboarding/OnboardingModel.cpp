@@ -8,8 +8,8 @@
 #include "Design/KeyCombo.h"
 #include "Inference/BuiltInDownloads.h"
 #include "Inference/InferenceCenter.h"
+#include "Inference/ModelWords.h"
 #include "Kit/AppImages.h"
-#include "Models/ByteCount.h"
 #include "Models/LegalWords.h"
 #include "Models/ModelDownloads.h"
 #include "Models/ModelFiles.h"
@@ -156,13 +156,6 @@ QString OnboardingModel::choiceID() const {
     return models.empty() ? QString() : text(models.front().id);
 }
 
-QString OnboardingModel::sizeText(int64_t bytes) { return QString::fromStdString(ByteCount::file(bytes)); }
-
-QString OnboardingModel::memoryLine(int memoryGB) {
-    return memoryGB <= 8 ? QStringLiteral("Runs on any computer with 8 GB")
-                         : QStringLiteral("Best with %1 GB of memory or more").arg(memoryGB);
-}
-
 QVariantList OnboardingModel::writingModels() const {
     const auto models = writingModelList();
     const auto downloads = model_.inference().downloads();
@@ -174,8 +167,8 @@ QVariantList OnboardingModel::writingModels() const {
         row["id"] = text(m.id);
         row["name"] = text(m.name);
         row["summary"] = text(m.summary);
-        row["sizeText"] = sizeText(m.downloadBytes());
-        row["memoryLine"] = memoryLine(m.memoryGB);
+        row["sizeText"] = ModelWords::sizeText(m.downloadBytes());
+        row["memoryLine"] = ModelWords::memoryLine(m.memoryGB);
         row["installed"] = downloads && downloads->installed().count(m.id) > 0;
         row["recommended"] = models.size() >= 2 && m.id == recommended;
         row["chosen"] = text(m.id) == chosen;
@@ -187,19 +180,6 @@ QVariantList OnboardingModel::writingModels() const {
 QString OnboardingModel::modelLead() const {
     return writingModelList().size() < 2 ? QStringLiteral("A small model writes the suggestions.")
                                          : QStringLiteral("A small model writes the suggestions. Pick one to download.");
-}
-
-bool OnboardingModel::unreachable(const std::string& problem) {
-    // The download's own short forms for a hub that gave nothing, or went away part-way.
-    using Kind = ModelDownloadError::Kind;
-    for (Kind kind : {Kind::unavailable, Kind::interrupted, Kind::hostNotFound, Kind::cannotConnect})
-        if (problem == ModelDownloadError::brief(kind)) return true;
-    std::string lower = problem;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    for (const char* sign : {"couldn't connect", "could not connect", "couldn’t connect", "resolve", "connection",
-                             "network", "timed out", "timeout", "unreachable", "proxy"})
-        if (lower.find(sign) != std::string::npos) return true;
-    return false;
 }
 
 QVariantMap OnboardingModel::download() const {
@@ -222,7 +202,7 @@ QVariantMap OnboardingModel::download() const {
         if (auto p = downloads->problems().find(m.id); p != downloads->problems().end()) problem = p->second;
     }
     const bool checking = downloads && downloads->checking();
-    const QString size = sizeText(m.downloadBytes());
+    const QString size = ModelWords::sizeText(m.downloadBytes());
 
     QString title;
     if (installed) title = name + QStringLiteral(" is ready");
@@ -277,7 +257,7 @@ QVariantMap OnboardingModel::download() const {
     card["note"] = note;
     card["warning"] = warning;
     card["problem"] = problem ? text(*problem) : QString();
-    card["hubNote"] = problem && !active && unreachable(*problem) ? QString::fromUtf8(hubUnreachable) : QString();
+    card["hubNote"] = problem && !active && ModelWords::unreachable(*problem) ? QString::fromUtf8(ModelWords::hubUnreachable) : QString();
     return card;
 }
 

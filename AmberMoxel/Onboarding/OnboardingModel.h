@@ -53,9 +53,6 @@ class OnboardingModel final : public QObject {
 
 public:
     static constexpr int stepCount = 4;
-    static constexpr const char* hubUnreachable =
-        "The model hub can\u2019t be reached from this computer. Use Ollama on this computer or a cloud provider "
-        "instead, or try again later.";
 
     explicit OnboardingModel(AppModel& model, QObject* parent = nullptr);
     ~OnboardingModel() override;
@@ -117,14 +114,6 @@ public:
     Q_INVOKABLE void choose(const QString& id);
     Q_INVOKABLE void startDownload();
     Q_INVOKABLE void cancelDownload();
-
-    // "Runs on any computer with 8 GB", or "Best with 16 GB of memory or more".
-    static QString memoryLine(int memoryGB);
-    // "1.23 GB": a byte count in the file style (ByteCount::file).
-    static QString sizeText(int64_t bytes);
-    // A download problem that says the hub could not be reached or gave nothing (no connection, no
-    // name, refused, cut off).
-    static bool unreachable(const std::string& problem);
 
 signals:
     void stepChanged();

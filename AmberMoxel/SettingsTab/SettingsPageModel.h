@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "AppState/Destination.h"
-#include "Home/HomeFind.h"
+#include "Overview/HomeFind.h"
 #include "SettingsTab/SettingsPageBuild.h"
 
 namespace moxel {

@@ -309,11 +309,14 @@ QQuickItem* findNamed(QQuickItem* from, const QString& name) {
 }  // namespace
 
 bool MainWindow::prewarm(MainTab tab) {
+    // The main view picks pages by the tab's place in the route table's order.
+    const int place = routes_.tabIndex(tab);
+    if (place < 0) return false;
     auto* shown = qobject_cast<QQuickWindow*>(window_);
     QQuickItem* view = shown ? findNamed(shown->contentItem(), QStringLiteral("main-view")) : nullptr;
     if (!view) return false;
     QVariant chosen;
-    if (!QMetaObject::invokeMethod(view, "pageFor", Q_RETURN_ARG(QVariant, chosen), Q_ARG(QVariant, int(tab)),
+    if (!QMetaObject::invokeMethod(view, "pageFor", Q_RETURN_ARG(QVariant, chosen), Q_ARG(QVariant, place),
                                    Q_ARG(QVariant, addOnsSection())))
         return false;
     auto* component = qobject_cast<QQmlComponent*>(chosen.value<QObject*>());
@@ -335,9 +338,9 @@ bool MainWindow::prewarm(MainTab tab) {
     if (!item) return false;
     const bool drawn = !offscreen.grabWindow().isNull();
     page.reset();
-    Log::debug("SHELL", std::string("page built ahead of time: ") + tabTitles()[int(tab)].toStdString() +
+    Log::debug("SHELL", std::string("page built ahead of time: ") + tabTitles()[place].toStdString() +
                             (drawn ? "" : " (not drawn)"));
-    emit pageWarmed(int(tab));
+    emit pageWarmed(QString::fromUtf8(rawValue(tab)));
     return true;
 }
 

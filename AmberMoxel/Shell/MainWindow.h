@@ -118,7 +118,7 @@ public:
 
     // Builds the page the main view shows for `tab` once, off screen at 1200 × 720, marked as
     // prewarming so that its work for a page on screen does not run; then lets it go. False when
-    // the main view is not loaded.
+    // the main view is not loaded or the route table has no such tab.
     bool prewarm(MainTab tab);
     TabPrewarmer& prewarmer() { return prewarmer_; }
 
@@ -136,7 +136,8 @@ signals:
     void switchChanged();
     void errorChanged();
     void closed();
-    void pageWarmed(int tab);
+    // A page was built ahead of time, for the tab of this route name.
+    void pageWarmed(const QString& tab);
 
 protected:
     // Escape with no modifier closes the window, unless a popup (a menu, a sheet) is open.

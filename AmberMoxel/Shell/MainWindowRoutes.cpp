@@ -25,6 +25,7 @@
 #include "SettingsTab/CompanyCardModel.h"
 #include "SettingsTab/SettingsPageModel.h"
 #include "SettingsTab/SpellingCardModel.h"
+#include "Write/PracticeTextView.h"
 #include "Write/WritePageModel.h"
 #include "Home/HomePageModel.h"
 #include "TemplateEditor/TemplateEditorModel.h"
@@ -68,6 +69,8 @@ void registerMainWindowRoutes(RouteTable& routes) {
                     {permissionRows(), {"onboarding", [](PageServices& services) -> std::unique_ptr<QObject> {
                                             return std::make_unique<OnboardingModel>(services.app);
                                         }}}});
+    // The Home page's "Try it" field is the Write tab's practice editor.
+    registerWriteTypes();
     routes.addPage({"home", MainTab::home, {}, "Home/qml/HomePage.qml",
                     {{"homePage", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<HomePageModel>(services.app);

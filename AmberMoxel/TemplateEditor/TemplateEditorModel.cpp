@@ -31,7 +31,7 @@
 #include "Templates/FieldPicker.h"
 #include "Templates/MeProfile.h"
 #include "Templates/MomentSource.h"
-#include "TemplatesWindow/TemplatePageFoot.h"
+#include "Kit/TemplatePageFoot.h"
 
 namespace moxel {
 

@@ -23,7 +23,7 @@
 #include "TemplateStore/TemplateExport.h"
 #include "TemplateStore/TemplateStore.h"
 #include "TemplatesWindow/TemplateFoot.h"
-#include "TemplatesWindow/TemplatePageFoot.h"
+#include "Kit/TemplatePageFoot.h"
 #include "TemplatesWindow/TemplateParagraphs.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
 #include "TemplatesWindow/TemplatesTypes.h"

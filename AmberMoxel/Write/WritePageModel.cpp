@@ -182,22 +182,9 @@ QVariantList WritePageModel::favourites() const {
     return out;
 }
 
-std::optional<WritePageModel::Sharing> WritePageModel::sharing(const std::optional<CompanyMembership>& company,
-                                                               const std::optional<std::string>& mostUsed) {
-    if (!company || !company->org || company->org->empty()) return std::nullopt;
-    // A company that keeps the user's own templates off has nothing of theirs to share.
-    if (company->policy && !company->policy->personalTemplates) return std::nullopt;
-    if (!mostUsed) return std::nullopt;
-    TemplatesRoute route;
-    route.templateID = *mostUsed;
-    route.sharing = true;
-    route.detail = std::string();
-    return Sharing{*company->org, Destination{MainTab::templates, std::nullopt, std::nullopt, route}};
-}
-
-std::optional<WritePageModel::Sharing> WritePageModel::sharing() const {
+std::optional<TemplateSharing> WritePageModel::sharing() const {
     auto mostUsed = app_.templates().mostUsedOfYours();
-    return sharing(CompanyMembershipSource::company(app_.preferences()),
+    return TemplateSharing::proposed(CompanyMembershipSource::company(app_.preferences()),
                    mostUsed ? std::optional<std::string>(mostUsed->id) : std::nullopt);
 }
 

@@ -11,6 +11,7 @@
 
 #include "AppState/Destination.h"
 #include "AppState/MoxelStatus.h"
+#include "CompanyPage/TemplateSharing.h"
 #include "Permissions/AccessState.h"
 #include "TemplateStore/TeamLink.h"
 
@@ -95,17 +96,8 @@ public:
         std::optional<Destination> destination;
     };
     static std::optional<StatusLink> linkFor(MoxelStatus status, std::optional<AccessNeed> need);
-    // Proposes sharing the most used own template with the company: its name and the place that
-    // opens the template's share popover. Nothing without a named company, without an own
-    // template used, or while the company's policy keeps the user's own templates off.
-    struct Sharing {
-        std::string company;
-        Destination destination;
-        bool operator==(const Sharing&) const = default;
-    };
-    static std::optional<Sharing> sharing(const std::optional<CompanyMembership>& company,
-                                          const std::optional<std::string>& mostUsedOwnTemplate);
-    std::optional<Sharing> sharing() const;
+    // The proposal to share the most used own template with the company (TemplateSharing).
+    std::optional<TemplateSharing> sharing() const;
 
     // The words of a text: the pieces between white space, empty ones dropped.
     static int wordsIn(const QString& text);

@@ -170,7 +170,7 @@ TEST(AboutSettings, TheSettingsTabsAboutSectionIsItsPage) {
     kittest::settle();
     // The tab's "about" section is a card of the Settings page, with its model made from the real
     // app model; the route builds the page up to it.
-    const QString source = window.routes()->pageFor(int(MainTab::settings), "about");
+    const QString source = window.routes()->pageFor(window.routes()->tabIndex(MainTab::settings), "about");
     ASSERT_TRUE(source.endsWith("SettingsTab/qml/SettingsPage.qml")) << source.toStdString();
     rig.model->show(Destination{MainTab::settings, SettingsSection::about, {}, {}});
     auto* quick = qobject_cast<QQuickWindow*>(window.window());

@@ -184,7 +184,7 @@ TEST(AppIconPane, TheSectionPageThroughTheMainWindowAndItsPicture) {
     kittest::settle();
     // The tab's "appIcon" section is a card of the Settings page; the route builds the page up to
     // it, and the margin's line names the worn pick.
-    const QString source = window.routes()->pageFor(int(MainTab::settings), "appIcon");
+    const QString source = window.routes()->pageFor(window.routes()->tabIndex(MainTab::settings), "appIcon");
     ASSERT_TRUE(source.endsWith("SettingsTab/qml/SettingsPage.qml")) << source.toStdString();
     ASSERT_TRUE(window.routes()->model<AppIconPane>("appIconPane"));
     auto* quick = qobject_cast<QQuickWindow*>(window.window());

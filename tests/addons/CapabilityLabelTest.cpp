@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "AddOns/CapabilityLabel.h"
+#include "AddOnWords/CapabilityLabel.h"
 
 namespace moxel {
 namespace {

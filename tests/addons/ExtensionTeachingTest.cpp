@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AddOnWords/InstallBannerWords.h"
 #include "AddOns/ExtensionTeaching.h"
 #include "App/AppModel.h"
 #include "ExtensionStore/Consent.h"
@@ -114,7 +115,7 @@ TEST(ExtensionTeaching, TheInstallBannersHeadline) {
                           Case{false, 3, false, "Moxel knows 3 templates from Dates now"},
                           Case{true, std::nullopt, true, "Dates updated"},
                           Case{false, 2, true, "Using Dates"}})
-        EXPECT_EQ(ExtensionTeaching::bannerTitle("Dates", c.updated, c.picked, c.phrasebook), c.title);
+        EXPECT_EQ(InstallBannerWords::title("Dates", c.updated, c.picked, c.phrasebook), c.title);
 }
 
 // "Teach from File…" keeps to the size limit in the read itself: a file that holds more than

@@ -21,7 +21,7 @@
 #include "Design/Palette.h"
 #include "Kit/KitAppearance.h"
 #include "Linux/VCardContactCards.h"
-#include "SettingsTab/SignatureDocument.h"
+#include "YourDetails/SignatureDocument.h"
 #include "Shell/MainWindow.h"
 #include "YourDetails/YourDetailsModel.h"
 #include "support/QmlLint.h"

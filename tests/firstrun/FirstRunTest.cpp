@@ -23,6 +23,7 @@
 #include "CompanyPage/CompanyMembershipSource.h"
 #include "Design/Palette.h"
 #include "Keys/KeyCodes.h"
+#include "Inference/ModelWords.h"
 #include "Kit/AppImages.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
@@ -580,7 +581,7 @@ TEST(ModelTexts, SizesAndUnreachableHub) {
         int64_t bytes;
         const char* text;
     } sizes[] = {{512, "512 bytes"}, {1'500, "2 KB"}, {812'000'000, "812 MB"}, {1'234'000'000, "1.23 GB"}, {16'000'000'000, "16 GB"}};
-    for (const Size& s : sizes) EXPECT_EQ(OnboardingModel::sizeText(s.bytes), s.text) << s.bytes;
+    for (const Size& s : sizes) EXPECT_EQ(ModelWords::sizeText(s.bytes), s.text) << s.bytes;
     struct Problem {
         const char* text;
         bool unreachable;
@@ -594,7 +595,7 @@ TEST(ModelTexts, SizesAndUnreachableHub) {
                     {"Not enough disk space", false},
                     {"Failed its check, download again", false},
                     {"Download failed, try again", false}};
-    for (const Problem& p : problems) EXPECT_EQ(OnboardingModel::unreachable(p.text), p.unreachable) << p.text;
+    for (const Problem& p : problems) EXPECT_EQ(ModelWords::unreachable(p.text), p.unreachable) << p.text;
 }
 
 // Every step, every source of the model step and every tab, drawn in light and dark: no warning

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "App/AppModel.h"
-#include "Home/HomeFind.h"
+#include "Overview/HomeFind.h"
 #include "Platform/MemoryPreferences.h"
 #include "Settings/SettingRows.h"
 #include "Shell/Composition/DesktopServices.h"

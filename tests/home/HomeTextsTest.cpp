@@ -8,7 +8,7 @@
 
 #include "AppRecords/AppRecords.h"
 #include "Home/HomePageModel.h"
-#include "Home/HomeTexts.h"
+#include "Overview/HomeTexts.h"
 #include "Platform/MemoryPreferences.h"
 #include "Templates/TemplatePack.h"
 

@@ -12,6 +12,8 @@ set(cases
   "missingrule|Core/Top has no folder rule"
   "viewimport|Core/Text/qml/Line.qml: \"../../Fill/qml\" holds views of Core/Fill, which the views of Core/Text may not import"
   "viewsloop|the folder rules of the views loop: Core/Text -> Core/Fill -> Core/Text"
+  "pageinclude|Core/Top.h: \"Fill/Fill.h\" is in the page Core/Fill, and the page Core/Top may not include another page"
+  "pageuses|the rule of the page Core/Top names the page Core/Fill: a page never uses another page"
   "norules|")
 
 set(failed "")

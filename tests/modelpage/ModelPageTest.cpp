@@ -24,6 +24,7 @@
 #include "App/AppModel.h"
 #include "Inference/InferenceCenter.h"
 #include "Inference/ModelUpdates.h"
+#include "Inference/ModelWords.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitRegistration.h"
 #include "ModelPage/ModelPageModel.h"
@@ -132,12 +133,12 @@ TEST(ModelPageDownload, HubThatGivesNothingPointsToTheOtherSources) {
                            std::chrono::seconds(60)));
     const QVariantMap card = rig.wizard().download();
     EXPECT_FALSE(card.value("problem").toString().isEmpty());
-    EXPECT_EQ(rig.text("hub-note"), OnboardingModel::hubUnreachable);
+    EXPECT_EQ(rig.text("hub-note"), ModelWords::hubUnreachable);
     EXPECT_TRUE(rig.item("hub-note")->isVisible());
     EXPECT_EQ(rig.text("download-action"), card.value("action").toString());
 
     ModelPageModel page(*rig.model);
-    EXPECT_EQ(page.rows().value(0).toMap().value("hubNote").toString(), OnboardingModel::hubUnreachable);
+    EXPECT_EQ(page.rows().value(0).toMap().value("hubNote").toString(), ModelWords::hubUnreachable);
 }
 
 

@@ -1,7 +1,7 @@
 // The active model's card state from the inference center's facts, and its title and summary.
 #include <gtest/gtest.h>
 
-#include "ModelPage/ModelCardState.h"
+#include "Inference/ModelCardState.h"
 
 namespace moxel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "AppRecords/AppRecords.h"
 #include "Platform/MemoryPreferences.h"
-#include "SettingsTab/SignatureAppsModel.h"
+#include "YourDetails/SignatureAppsModel.h"
 #include "kit/KitScene.h"
 
 namespace moxel {

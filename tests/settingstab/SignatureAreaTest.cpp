@@ -11,7 +11,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "SettingsTab/SignatureDocument.h"
+#include "YourDetails/SignatureDocument.h"
 #include "kit/KitScene.h"
 
 namespace moxel {

@@ -5,7 +5,7 @@
 
 #include <QTextDocument>
 
-#include "SettingsTab/SignatureDocument.h"
+#include "YourDetails/SignatureDocument.h"
 #include "support/QtTestApp.h"
 
 namespace moxel {

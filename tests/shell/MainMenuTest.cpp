@@ -97,12 +97,13 @@ TEST(ShellMainMenu, ViewMenuChoosesTabsAndTheAppearance) {
     // Five tab items, the separator, the Appearance submenu.
     EXPECT_EQ(rig.viewMenu()->property("count").toInt(), 7);
     const char* titles[] = {"Home", "Write", "Templates", "Add-ons", "Settings"};
+    const char* routes[] = {"home", "write", "templates", "addOns", "settings"};
     for (int i = 0; i < 5; ++i) {
         auto* item = rig.viewItem(i);
         ASSERT_TRUE(item) << i;
         EXPECT_EQ(item->property("text").toString(), titles[i]);
         EXPECT_TRUE(item->property("enabled").toBool()) << titles[i];
-        EXPECT_EQ(item->property("checked").toBool(), MainTab(i) == rig.model->tab()) << titles[i];
+        EXPECT_EQ(item->property("checked").toBool(), rawValue(rig.model->tab()) == std::string(routes[i])) << titles[i];
     }
 
     EXPECT_TRUE(rig.choose(2));

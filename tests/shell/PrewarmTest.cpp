@@ -171,14 +171,14 @@ TEST(TabPrewarmer, TheMainWindowWarmsItsPagesOffScreen) {
     {
         auto time = std::make_shared<ManualTime>();
         MainWindow window(model, time, time);
-        std::vector<int> warmed;
-        QObject::connect(&window, &MainWindow::pageWarmed, [&warmed](int tab) { warmed.push_back(tab); });
+        std::vector<QString> warmed;
+        QObject::connect(&window, &MainWindow::pageWarmed, [&warmed](const QString& tab) { warmed.push_back(tab); });
         const int windowsBefore = int(QGuiApplication::topLevelWindows().size());
         model.setTab(MainTab::settings);
         window.open();
         settlePrewarm();
         time->run(1);
-        EXPECT_EQ(warmed, std::vector<int>{int(MainTab::templates)}) << "Settings is on screen; Templates is warmed";
+        EXPECT_EQ(warmed, std::vector<QString>{"templates"}) << "Settings is on screen; Templates is warmed";
         EXPECT_EQ(int(QGuiApplication::topLevelWindows().size()), windowsBefore + 1)
             << "the off-screen window is gone once the page is built";
         // A second open does not start again.
@@ -188,7 +188,7 @@ TEST(TabPrewarmer, TheMainWindowWarmsItsPagesOffScreen) {
         EXPECT_EQ(warmed.size(), 1u);
         // Built directly: the page the main view shows for the tab.
         EXPECT_TRUE(window.prewarm(MainTab::settings));
-        EXPECT_EQ(warmed.back(), int(MainTab::settings));
+        EXPECT_EQ(warmed.back(), "settings");
     }
     qInstallMessageHandler(previous);
     sink = nullptr;

@@ -1,6 +1,7 @@
-// The map of the tree is docs/ARCHITECTURE.md: every folder of the two libraries is named in its
-// section on layers and folders, and every top-level folder somewhere on the page, so that a
-// folder added without a word there fails here.
+// The map of the tree is docs/ARCHITECTURE.md: every folder of the two libraries has a row of its
+// own in the tables of its section on layers and folders (a mention in the prose is no row), and
+// every top-level folder is named somewhere on the page, so that a folder added without a word
+// there fails here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,8 +36,8 @@ TEST(TreeMap, EveryFolderIsNamedOnTheArchitecturePage) {
         for (const auto& entry : fs::directory_iterator(root / library)) {
             if (!entry.is_directory()) continue;
             const std::string name = entry.path().filename().string();
-            EXPECT_NE(folders.find("`" + name + "/`"), std::string::npos)
-                << library << "/" << name << "/ is not named in the section on layers and folders";
+            EXPECT_NE(folders.find("\n| `" + name + "/` |"), std::string::npos)
+                << library << "/" << name << "/ has no row in the section on layers and folders";
             ++checked;
         }
     }

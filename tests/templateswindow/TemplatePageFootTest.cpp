@@ -2,7 +2,7 @@
 // filled, the try button's caption, and a try from the page opening Write with the shortcut.
 #include <gtest/gtest.h>
 
-#include "TemplatesWindow/TemplatePageFoot.h"
+#include "Kit/TemplatePageFoot.h"
 #include "templateswindow/TemplatesRig.h"
 
 namespace moxel {

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
 
+#include "CompanyPage/TemplateSharing.h"
 #include "Kit/KitAppearance.h"
 #include "Write/WritePageModel.h"
 #include "Write/WritingMarks.h"
@@ -257,7 +258,7 @@ TEST(WritePage, SharingIsProposedOnlyWhereTheCompanyAllowsOwnTemplates) {
         {"own templates kept off", CompanyMembership{"lid", "Acme", closed}, "t1", std::nullopt},
     };
     for (const auto& c : cases) {
-        auto s = WritePageModel::sharing(c.company, c.mostUsed);
+        auto s = TemplateSharing::proposed(c.company, c.mostUsed);
         EXPECT_EQ(s ? std::optional(s->company) : std::nullopt, c.proposed) << c.name;
         if (!s) continue;
         ASSERT_TRUE(s->destination.templates) << c.name;

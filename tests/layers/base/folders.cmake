@@ -1,3 +1,3 @@
 moxel_folder(Core/Text)
 moxel_folder(Core/Fill USES Text VIEWS Text)
-moxel_folder(Core/Top USES Fill Text)
+moxel_folder(Core/Top PAGE USES Fill Text)

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
-#include "SettingsTab/PastedHtml.h"
-#include "SettingsTab/SignatureDocument.h"
+#include "YourDetails/PastedHtml.h"
+#include "YourDetails/SignatureDocument.h"
 #include "support/QtTestApp.h"
 
 namespace moxel {

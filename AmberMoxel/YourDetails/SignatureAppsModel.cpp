@@ -1,4 +1,4 @@
-#include "SettingsTab/SignatureAppsModel.h"
+#include "YourDetails/SignatureAppsModel.h"
 
 #include <QVariantMap>
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The Home tab's sentences.
-#include "Home/HomeTexts.h"
+#include "Overview/HomeTexts.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,7 +10,7 @@
 
 #include "App/AppModel.h"
 #include "AppRecords/AppRecords.h"
-#include "Home/NameOrder.h"
+#include "Kit/NameOrder.h"
 #include "Inference/InferenceCenter.h"
 #include "Templates/TemplatePack.h"
 

@@ -1,4 +1,4 @@
-#include "SettingsTab/PastedHtml.h"
+#include "YourDetails/PastedHtml.h"
 
 #include <QStringView>
 #include <algorithm>

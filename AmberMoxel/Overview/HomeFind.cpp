@@ -1,5 +1,5 @@
 // The Home finder's index, ranking, completion, results and targets.
-#include "Home/HomeFind.h"
+#include "Overview/HomeFind.h"
 
 #include <algorithm>
 #include <mutex>
@@ -12,15 +12,15 @@
 #include "App/AppModel.h"
 #include "AppRecords/AppRecords.h"
 #include "CompanyPage/CompanyMembershipSource.h"
+#include "CompanyPage/TemplateSharing.h"
 #include "ExtensionStore/ExtensionServices.h"
-#include "Home/NameOrder.h"
+#include "Kit/NameOrder.h"
 #include "Kit/SettingsSummary.h"
 #include "Library/LibraryCatalog.h"
 #include "Platform/Graphemes.h"
 #include "Settings/SettingRows.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Text/SearchText.h"
-#include "Write/WritePageModel.h"
 
 namespace moxel {
 
@@ -166,7 +166,7 @@ HomeFind::Sources HomeFind::sourcesOf(AppModel& model) {
     Sources s;
     const auto membership = CompanyMembershipSource::company(model.preferences());
     const auto mostUsed = model.templates().mostUsedOfYours();
-    if (auto sharing = WritePageModel::sharing(membership, mostUsed ? std::optional(mostUsed->id) : std::nullopt))
+    if (auto sharing = TemplateSharing::proposed(membership, mostUsed ? std::optional(mostUsed->id) : std::nullopt))
         s.sharing = std::make_pair(sharing->company, sharing->destination);
     s.hasOwnTemplates = !model.templates().mine().templates.empty();
     const auto& usage = model.templates().usage();

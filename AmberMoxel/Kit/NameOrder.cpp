@@ -1,5 +1,5 @@
 // The order of names shown to people.
-#include "Home/NameOrder.h"
+#include "Kit/NameOrder.h"
 
 #include <memory>
 #include <mutex>

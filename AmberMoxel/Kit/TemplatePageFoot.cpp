@@ -1,4 +1,4 @@
-#include "TemplatesWindow/TemplatePageFoot.h"
+#include "Kit/TemplatePageFoot.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>

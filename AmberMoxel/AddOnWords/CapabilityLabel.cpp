@@ -1,4 +1,4 @@
-#include "AddOns/CapabilityLabel.h"
+#include "AddOnWords/CapabilityLabel.h"
 
 #include "App/AppModel.h"
 #include "Design/KeyCombo.h"

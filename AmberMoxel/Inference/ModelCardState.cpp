@@ -1,4 +1,4 @@
-#include "ModelPage/ModelCardState.h"
+#include "Inference/ModelCardState.h"
 
 #include "Inference/InferenceCenter.h"
 #include "Models/ModelDownloads.h"

@@ -1,4 +1,4 @@
-#include "SettingsTab/SignatureDocument.h"
+#include "YourDetails/SignatureDocument.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "SettingsTab/PastedHtml.h"
+#include "YourDetails/PastedHtml.h"
 
 namespace moxel {
 
