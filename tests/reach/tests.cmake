@@ -52,6 +52,15 @@ else()
   message(STATUS "Reach desktop tests left out: the program, X11 or AT-SPI is missing")
 endif()
 
+# A VTE terminal's shell line read through the accessibility bus, phrase after phrase.
+if(TARGET MoxelReachDesk)
+  add_executable(test_reach_terminal_desktop ${_reach_dir}/ReachTerminalReadTest.cpp)
+  target_link_libraries(test_reach_terminal_desktop PRIVATE MoxelReachDesk GTest::gtest_main)
+  moxel_desktop_suites(test_reach_terminal_desktop "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
+    ${_reach_dir}/ReachTerminalReadTest.cpp)
+  set_tests_properties(reach_terminal_desktop.ReachTerminalRead PROPERTIES TIMEOUT 600)
+endif()
+
 # The caret menus, selection actions and typo fixes in three of the applications.
 if(TARGET MoxelReachDesk)
   add_executable(test_reach_caret_desktop ${_reach_dir}/ReachCaretTest.cpp)
