@@ -4,6 +4,7 @@
 
 #include "AppRecords/AppRecords.h"
 #include "Platform/Graphemes.h"
+#include "Platform/Log.h"
 
 namespace moxel {
 
@@ -327,6 +328,13 @@ bool CanvasReader::suitable(const std::string& T) const {
     return latest_ && latest_->typed == T && latest_->reading.atLineEnd && latest_->settled;
 }
 
+std::string CanvasReader::unsuitable(const std::string& T) const {
+    if (!latest_) return "no caret was found on screen since the last reset";
+    if (latest_->typed != T) return "the caret was last found before the last keys were drawn";
+    if (!latest_->reading.atLineEnd) return "the caret found stands short of its line's end";
+    return "no later capture confirmed the caret found";
+}
+
 RoadCancel CanvasReader::snapshot(const CanvasHost& host, std::function<void(std::optional<FieldSnapshot>)> done) {
     auto job = std::make_shared<Snapshot>();
     job->host = host;
@@ -383,7 +391,12 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         if (job->done) job->done(std::move(s));
     };
     const std::string& T = job->typed;
-    if (!suitable(T) || job->cancelled) {
+    if (job->cancelled) {
+        answer(std::nullopt);
+        return;
+    }
+    if (!suitable(T)) {
+        Log::debug("SCREEN", "no field read from the screen: " + unsuitable(T));
         answer(std::nullopt);
         return;
     }
@@ -397,6 +410,7 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         return;
     }
     if (typed_ != T) {
+        Log::debug("SCREEN", "no field read from the screen: keys were typed while it was read");
         answer(std::nullopt);
         return;
     }

@@ -117,6 +117,8 @@ private:
     void snapshotLoop(std::shared_ptr<Snapshot> job);
     void finish(std::shared_ptr<Snapshot> job);
     bool suitable(const std::string& T) const;
+    // Why the latest reading does not answer a snapshot for `T` (when `suitable` is false).
+    std::string unsuitable(const std::string& T) const;
     void post(std::function<void()> work);
 
     Dependencies d_;
