@@ -4,6 +4,7 @@
 
 #include "AppRecords/AppRecords.h"
 #include "Platform/Graphemes.h"
+#include "Platform/Log.h"
 
 namespace moxel {
 
@@ -84,6 +85,7 @@ void CanvasReader::accepted(const std::string& text) { typed_ += text; }
 void CanvasReader::reset(bool keepingCaret) {
     typed_.clear();
     latest_.reset();
+    seen_.reset();
     lead_.reset();
     if (!keepingCaret) {
         caret_.forget();
@@ -103,6 +105,7 @@ void CanvasReader::windowMoved() {
     caret_.forget();
     band_.reset();
     latest_.reset();
+    seen_.reset();
     misses_ = 0;
 }
 
@@ -206,15 +209,28 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
         const bool firstCheck = typed_ == T0;
         const uint64_t generation = generation_;
         auto pair = caret_.next(*frame);
+        const uint64_t frameNumber = ++frames_;
+        // The caret the frame before found for older text, where nothing stands for this text.
+        std::optional<CanvasCaret::Reading> seen;
+        if (!standing && seen_ && seen_->generation == generation && seen_->frame + 1 == frameNumber)
+            seen = seen_->reading;
         // Whether this capture confirms the standing reading for the same typed text.
         auto confirms = [this, T0, startedAt, firstCheck, generation] {
             return firstCheck && typed_ == T0 && generation == generation_ && latest_ && latest_->typed == T0 &&
                    startedAt + clockSlack >= latest_->at + captureDelay;
         };
         auto judged = [this, H, T0, done, frame, firstCheck, generation, window = *shot.window, whole = shot.whole,
-                       startedAt, confirms](std::optional<CanvasCaret::Result> result, bool quiet) {
+                       startedAt, confirms, seen, frameNumber](std::optional<CanvasCaret::Result> result, bool quiet) {
             if (!result) {
                 if (quiet && confirms()) latest_->settled = true;
+                if (quiet && seen && firstCheck && typed_ == T0 && generation == generation_) {
+                    // Its line stood still since: the caret stands there for this text.
+                    latest_ = Latest{T0, *seen, frame, startedAt, true};
+                    seen_.reset();
+                    readLead(frame, *seen, T0);
+                    done(*seen);
+                    return;
+                }
                 if (!whole) {
                     if (++misses_ >= bandMissLimit) {
                         band_.reset();
@@ -241,6 +257,8 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
             }
             if (!band_ || C.minY() - band_->minY() < 2 * h || C.minY() > band_->maxY() - 3 * h)
                 band_ = Rect{window.x, C.minY() - 6 * h, window.width, 13 * h}.intersected(window).integral();
+            seen_.reset();
+            if (generation == generation_ && typed_ != T0) seen_ = Seen{result->reading, generation, frameNumber};
             if (firstCheck && typed_ == T0 && generation == generation_) {
                 if (confirms() && latest_->reading.caret == C) {
                     latest_->reading = result->reading;
@@ -261,9 +279,11 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
         }
         std::weak_ptr<bool> alive = alive_;
         auto queue = d_.main;
-        work_.run([pair = std::move(*pair), queue, alive, judged, standing](std::stop_token) mutable {
+        std::optional<Rect> kept = standing;
+        if (seen) kept = seen->caret;
+        work_.run([pair = std::move(*pair), queue, alive, judged, kept](std::stop_token) mutable {
             auto result = CanvasCaret::compare(pair);
-            const bool quiet = !result && standing && CanvasCaret::still(pair, *standing);
+            const bool quiet = !result && kept && CanvasCaret::still(pair, *kept);
             queue->post([alive, judged, result, quiet] {
                 if (auto a = alive.lock(); a && *a) judged(result, quiet);
             });
@@ -327,6 +347,13 @@ bool CanvasReader::suitable(const std::string& T) const {
     return latest_ && latest_->typed == T && latest_->reading.atLineEnd && latest_->settled;
 }
 
+std::string CanvasReader::unsuitable(const std::string& T) const {
+    if (!latest_) return "no caret was found on screen since the last reset";
+    if (latest_->typed != T) return "the caret was last found before the last keys were drawn";
+    if (!latest_->reading.atLineEnd) return "the caret found stands short of its line's end";
+    return "no later capture confirmed the caret found";
+}
+
 RoadCancel CanvasReader::snapshot(const CanvasHost& host, std::function<void(std::optional<FieldSnapshot>)> done) {
     auto job = std::make_shared<Snapshot>();
     job->host = host;
@@ -383,7 +410,12 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         if (job->done) job->done(std::move(s));
     };
     const std::string& T = job->typed;
-    if (!suitable(T) || job->cancelled) {
+    if (job->cancelled) {
+        answer(std::nullopt);
+        return;
+    }
+    if (!suitable(T)) {
+        Log::debug("SCREEN", "no field read from the screen: " + unsuitable(T));
         answer(std::nullopt);
         return;
     }
@@ -397,6 +429,7 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         return;
     }
     if (typed_ != T) {
+        Log::debug("SCREEN", "no field read from the screen: keys were typed while it was read");
         answer(std::nullopt);
         return;
     }

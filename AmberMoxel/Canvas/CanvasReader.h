@@ -117,6 +117,8 @@ private:
     void snapshotLoop(std::shared_ptr<Snapshot> job);
     void finish(std::shared_ptr<Snapshot> job);
     bool suitable(const std::string& T) const;
+    // Why the latest reading does not answer a snapshot for `T` (when `suitable` is false).
+    std::string unsuitable(const std::string& T) const;
     void post(std::function<void()> work);
 
     Dependencies d_;
@@ -128,6 +130,17 @@ private:
     CanvasCaret caret_;
     std::optional<CanvasHost> host_;
     std::optional<Latest> latest_;
+    // A caret found by a capture begun for text that keys typed meanwhile have made older: the
+    // frame may already show them (a terminal draws its echo before the key reaches us), and a
+    // caret that does not blink shows no change again. Taken for the text typed when the capture
+    // right after it finds its line unchanged.
+    struct Seen {
+        CanvasCaret::Reading reading;
+        uint64_t generation = 0;
+        uint64_t frame = 0;  // the finder's count of frames when it was found
+    };
+    std::optional<Seen> seen_;
+    uint64_t frames_ = 0;  // frames handed to the caret finder
     std::optional<std::string> lead_;
     uint64_t leadReading_ = 0;  // the generation of the running lead reading (0: none)
     std::stop_source leadStop_;  // stops the running lead reading once a reset drops it

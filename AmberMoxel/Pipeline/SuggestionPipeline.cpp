@@ -61,9 +61,17 @@ bool remakes(const FieldSnapshot& now, const FieldSnapshot& before) {
 // is judged by the last key typed, as without a base: a host may make its field anew without a
 // focus notice of it (a sheet makes a cell editor as the first key is typed into a cell), and
 // that field, still behind the keys, is read again rather than taken.
+// A terminal tells of its cursor's move before its text holds the key: read then, the caret
+// already stands where the keys put it while the text is still shorter and the last key is not
+// before the caret. Such a read is behind too, though it matches no earlier state of the field.
 bool behindKeys(const FieldTracker& tracker, const FieldSnapshot& snapshot) {
     if (tracker.base && !tracker.ofBase(snapshot)) return tracker.byLastKey(snapshot) == FieldTracker::Verdict::behind;
-    return tracker.verdict(snapshot) == FieldTracker::Verdict::behind;
+    const FieldTracker::Verdict verdict = tracker.verdict(snapshot);
+    if (verdict == FieldTracker::Verdict::behind) return true;
+    if (verdict != FieldTracker::Verdict::unrelated || !tracker.ofBase(snapshot) || tracker.elsewhere) return false;
+    const auto keys = tracker.expected(tracker.edits.size());
+    return keys && snapshot.selection.location == keys->location && snapshot.documentLength < keys->length &&
+           tracker.byLastKey(snapshot) == FieldTracker::Verdict::behind;
 }
 
 // The wait before re-read number k + 1 of a field that has not applied the typed keys.

@@ -89,6 +89,48 @@ TEST_F(FieldNotices, NoticesWhileTheHostStaysBehindStartOnlyABoundedNumberOfRead
     EXPECT_EQ(field.reads, settled);
 }
 
+// A terminal's screen (its rows under the shell's line empty) tells that its cursor moved before
+// its text holds the key: the read then finds the caret past the line's text, at the start of
+// the empty row under it. That read is not taken: the model is asked once the text holds the key.
+// A host that stays so is read a bounded number of times, then taken as it is.
+TEST_F(FieldNotices, ACaretMovedAheadOfTheTextIsReadAgainUntilTheTextHoldsTheKey) {
+    for (bool textComes : {true, false}) {
+        SCOPED_TRACE(textComes ? "the text follows" : "the text never follows");
+        SetUp();
+        field.element = editor;
+        field.prefix = "$ Thanks for th";
+        field.suffix = "\n\n\n";
+        type("e");
+        tick(0);
+        ASSERT_EQ(calls.size(), 1u);
+        type(" ");
+        field.prefix = "$ Thanks for the";
+        tick(0);
+        ASSERT_EQ(calls.size(), 1u) << "the read right after the key is behind";
+        // The cursor's notice, the text not changed yet.
+        FieldSnapshot ahead = field.snapshot();
+        ahead.selection.location += 1;
+        ahead.context = TextContext(field.prefix + "\n", "\n\n", "", "");
+        const int readsBefore = field.reads;
+        for (int i = 0; i < (textComes ? 1 : 40); ++i) field.scripted.push_back(FieldRead::ready(ahead));
+        field.tell(editor);
+        EXPECT_EQ(field.reads - readsBefore, 1);
+        if (textComes) {
+            EXPECT_EQ(calls.size(), 1u) << "the caret's move alone asks nothing";
+            field.prefix = "$ Thanks for the ";
+            field.tell(editor);
+            ASSERT_EQ(calls.size(), 2u);
+            EXPECT_EQ(calls.back().request.prefix, "$ Thanks for the ");
+            continue;
+        }
+        for (int i = 0; i < SuggestionPipeline::toldRereads + 2; ++i) field.tell(editor);
+        for (int i = 0; i < 500; ++i) tick(0.001);
+        ASSERT_EQ(calls.size(), 2u) << "asked once the re-reads are spent";
+        EXPECT_EQ(calls.back().request.prefix, "$ Thanks for the\n");
+        EXPECT_LE(field.reads - readsBefore, SuggestionPipeline::toldRereads + 6);
+    }
+}
+
 TEST_F(FieldNotices, ANewKeyDropsTheWaitOfTheRequestItReplaces) {
     typeIntoAHostBehind();
     auto wait = field.changeWaits.front();

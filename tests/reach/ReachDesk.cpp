@@ -454,6 +454,12 @@ std::optional<Application> application(const std::string& name) {
         a.environment["PS1"] = "$ ";
         a.kind = HostKind::terminal;
         if (name == "xfce4-terminal") a.cursorShape = "TERMINAL_CURSOR_SHAPE_IBEAM";
+    } else if (name == "xterm") {
+        // On white in a font Debian installs, its cursor a blinking bar.
+        a.program = "/usr/bin/xterm";
+        a.arguments = {"-fa", "DejaVu Sans Mono", "-fs", "14", "-bg", "white", "-fg", "black", "-bc",
+                       "-geometry", "60x8+40+40", "-e", "/bin/sh", "-c", "printf '\\033[5 q'; . {cat}"};
+        a.kind = HostKind::screenTerminal;
     } else if (name == "writer") {
         a.program = "/usr/bin/libreoffice";
         a.arguments = {"--writer", "--norestore", "--nologo", "--nofirststartwizard"};

@@ -53,8 +53,9 @@ struct Application {
 // "xfce4-terminal" (a shell whose prompt is "$ ", its line the field, with a bar cursor),
 // "xfce4-terminal-block" (the same at the terminal's default block cursor), "calc" (a
 // spreadsheet: the cell under its cursor, typed into), "qt" (our Qt host's plain text editor)
-// and "qt-phantom" (the same host reporting a transient object focused after every edit), and
-// "qterminal" (a Qt terminal read from the screen, at its default steady block cursor).
+// and "qt-phantom" (the same host reporting a transient object focused after every edit),
+// "qterminal" (a Qt terminal read from the screen, at its default steady block cursor), and
+// "xterm" (a terminal read from the screen, its cursor a blinking bar).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.

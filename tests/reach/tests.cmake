@@ -52,6 +52,19 @@ else()
   message(STATUS "Reach desktop tests left out: the program, X11 or AT-SPI is missing")
 endif()
 
+# Terminals: a VTE terminal's shell line read through the accessibility bus phrase after
+# phrase, and xterm's lines read from the screen.
+if(TARGET MoxelReachDesk)
+  set(_reach_terminal_sources ${_reach_dir}/ReachTerminalReadTest.cpp ${_reach_dir}/ReachScreenTerminalLinesTest.cpp)
+  add_executable(test_reach_terminal_desktop ${_reach_terminal_sources})
+  target_link_libraries(test_reach_terminal_desktop PRIVATE MoxelReachDesk GTest::gtest_main)
+  moxel_desktop_suites(test_reach_terminal_desktop "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
+    ${_reach_terminal_sources})
+  foreach(_suite ReachTerminalRead ReachScreenTerminalLines)
+    set_tests_properties(reach_terminal_desktop.${_suite} PROPERTIES TIMEOUT 600)
+  endforeach()
+endif()
+
 # The caret menus, selection actions and typo fixes in three of the applications.
 if(TARGET MoxelReachDesk)
   add_executable(test_reach_caret_desktop ${_reach_dir}/ReachCaretTest.cpp)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -56,6 +57,7 @@ public:
     ScreenSampler::Capture capture(const Rect& area, pid_t) override {
         std::lock_guard lock(mutex);
         ++captures;
+        if (onCapture) onCapture(captures);
         ScreenFrame f = frames.size() > 1 ? frames.front() : frames.back();
         if (frames.size() > 1) frames.pop_front();
         auto part = f.cropped(area);
@@ -64,6 +66,7 @@ public:
     std::mutex mutex;
     std::deque<ScreenFrame> frames;
     int captures = 0;
+    std::function<void(int)> onCapture;  // on the capturing thread, with the capture's number
 };
 
 // The recogniser sees the caret line "Hi there Hello" left of the caret.
@@ -283,6 +286,24 @@ TEST_F(CanvasReaderTest, ACaptureBehindTheLastKeyIsNotTakenForIt) {
     ASSERT_TRUE(s);
     EXPECT_EQ(windows->captures, captures) << "a confirmed capture serves the same typed text";
     EXPECT_EQ(s->caret, (Rect{183, 220, 0, 16}));
+}
+
+// A terminal that draws its echo before the key reaches the reader, its caret not blinking: the
+// capture begun for "Hell" already shows "Hello" with the caret after it, while the "o" comes in.
+// The captures for "Hello" then see nothing change; the caret found the capture before stands for
+// it. (Before, no caret was ever found for "Hello" and the snapshot answered nothing.)
+TEST_F(CanvasReaderTest, ACaretFoundByTheCaptureForTheTextBeforeTheLastKeyStandsForIt) {
+    windows->frames = {typedCanvas(3), typedCanvas(5)};
+    windows->onCapture = [this](int n) {
+        if (n == 2) queue->post([this] { reader->type("o"); });
+    };
+    fields->known = true;
+    typeAll("Hell");
+    ASSERT_TRUE(until([&] { return reader->typed() == "Hello" && windows->captures >= 3 && !reader->capturing(); }));
+    auto s = snapshot();
+    ASSERT_TRUE(s) << "no caret for the last key";
+    EXPECT_EQ(s->caret, (Rect{183, 220, 0, 16})) << "the caret after the fifth letter";
+    EXPECT_EQ(s->context.prefix, "Hello");
 }
 
 // Typing on: a caret seen once for the text but never confirmed is not answered.

@@ -1,0 +1,85 @@
+// A terminal that tells the accessibility bus nothing, read from the screen, its cursor a
+// blinking bar (xterm): two lines typed one after the other, the second with a comma in it,
+// each get their grey text, the suggestion after the comma as well as after the words that
+// follow it, and the whole suggestion typed in reaches the terminal's `cat`.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "reach/ReachDesk.h"
+
+namespace moxel::test::reach {
+namespace {
+
+class ReachScreenTerminalLines : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { desk_.reset(); }
+
+    void open(const std::string& name) {
+        if (desk_) return;
+        auto app = application(name);
+        ASSERT_TRUE(app) << "no application " << name;
+        desk_ = std::make_unique<ReachDesk>(*app);
+        if (auto problem = desk_->start()) FAIL() << *problem << desk_->diagnostics();
+    }
+    ReachDesk& desk() { return *desk_; }
+
+    // Grey text after the words typed so far; a request that ran out of time on a loaded
+    // machine is asked again as a user would, by typing the last letter again.
+    bool awaitShown(const std::string& last) {
+        for (int again = 0;; ++again) {
+            if (desk().awaitSuggestion()) return true;
+            auto outcome = desk().lastAskedOutcome();
+            if (again == 3 || (outcome != "timeout" && outcome != "late")) return false;
+            if (!desk().key("BackSpace") || !desk().type(last)) return false;
+        }
+    }
+
+    // Types the line in `parts`, each part awaited for its grey text, takes the whole last
+    // suggestion and sends the line.
+    void line(const std::vector<std::string>& parts) {
+        std::string words;
+        for (const std::string& part : parts) {
+            SCOPED_TRACE(words + part);
+            ASSERT_TRUE(desk().type(part));
+            words += part;
+            ASSERT_TRUE(awaitShown(part.substr(part.size() - 1)))
+                << "no grey text after \"" << words << "\"" << desk().diagnostics();
+            // Grey text for these words, not what is left of the last suggestion.
+            auto asked = desk().prompts();
+            EXPECT_TRUE(!asked.empty() && asked.back().find(words) != std::string::npos)
+                << "the model was last asked about other words" << desk().diagnostics();
+        }
+        ASSERT_TRUE(desk().key("ctrl+f"));
+        ASSERT_TRUE(desk().awaitNoSuggestion()) << desk().diagnostics();
+        // The posted words are drawn before the line is sent.
+        ASSERT_TRUE(desk().awaitStillWindow()) << desk().diagnostics();
+        ASSERT_TRUE(desk().key("Return"));
+        std::string last;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            auto lines = desk().received();
+            last = lines.empty() ? "" : lines.back();
+            if (last == words + reply) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(last, words + reply) << desk().diagnostics();
+    }
+
+    static std::unique_ptr<ReachDesk> desk_;
+};
+
+std::unique_ptr<ReachDesk> ReachScreenTerminalLines::desk_;
+
+TEST_F(ReachScreenTerminalLines, TwoLinesAndACommaAtABlinkingBarCursor) {
+    open("xterm");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    line({typed});
+    if (HasFatalFailure()) return;
+    line({"Dear Sam", ",", " thanks for the"});
+}
+
+}  // namespace
+}  // namespace moxel::test::reach
