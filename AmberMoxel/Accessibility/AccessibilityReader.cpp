@@ -205,8 +205,8 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
 
 bool AccessibilityReader::lastReadReached(const std::string& identity) const {
     if (identity.empty()) return false;
-    pid_t sheetPid = 0;
-    std::string sheetHome;
+    pid_t sheetPid = 0, screenPid = 0;
+    std::string sheetHome, screenWindow;
     {
         std::lock_guard lock(lastFocusMutex_);
         if (identity == lastFocusRead_ ||
@@ -214,6 +214,16 @@ bool AccessibilityReader::lastReadReached(const std::string& identity) const {
             return true;
         sheetPid = lastSheetPid_;
         sheetHome = lastSheetHome_;
+        screenPid = lastScreenPid_;
+        screenWindow = lastScreenWindow_;
+    }
+    // The window read from the screen tells of its root pane's focus once it has the keyboard,
+    // which a loaded word processor does after the keys typed into it: focus is where the read
+    // found it, in that window and on no field of its own. (A pane of another window is elsewhere.)
+    if (!screenWindow.empty() && platform_) {
+        auto ancestry = platform_->focusedAncestry(screenPid, identity);
+        if (ancestry && ancestry->pane && !ancestry->ancestors.empty() && ancestry->ancestors.front() == screenWindow)
+            return true;
     }
     // The sheet's host tells of the cell editor a while after it took the keys typed into the
     // cell (after the words an accept key typed, on a quiet machine): the editor, or the cell's
@@ -290,12 +300,16 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     // A read no longer wanted ends here and at each step below: what it found part way is no
     // answer, and nothing of it is kept.
     if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
-    if (focused.element) {
+    {
         std::lock_guard lock(lastFocusMutex_);
-        lastFocusRead_ = focused.element->identity();
-        lastFocusThrough_ = focused.through;
-        lastSheetPid_ = 0;
-        lastSheetHome_.clear();
+        if (focused.element) {
+            lastFocusRead_ = focused.element->identity();
+            lastFocusThrough_ = focused.through;
+            lastSheetPid_ = 0;
+            lastSheetHome_.clear();
+        }
+        lastScreenPid_ = 0;
+        lastScreenWindow_.clear();
     }
     if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
     if (focused.cannotComplete) return FieldRead::busy();
@@ -336,8 +350,14 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         requestEnhancedInterface(app->pid);
         if (!element) {
             if (timedOut()) return FieldRead::busy("no answer in time");
-            if (auto windowFrame = windowFrameOf(window))
+            if (auto windowFrame = windowFrameOf(window)) {
+                {
+                    std::lock_guard lock(lastFocusMutex_);
+                    lastScreenPid_ = app->pid;
+                    lastScreenWindow_ = window->identity();
+                }
                 return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
+            }
             return FieldRead::blocked(kNoField, "no focused text element in the active window");
         }
     }

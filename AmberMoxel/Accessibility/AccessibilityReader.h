@@ -64,10 +64,12 @@ public:
     virtual ElementRef lastFocused(pid_t) { return nullptr; }
     // The objects above a recently focused element of the process (identities, its parent first,
     // a few levels), as they were when it told of its focus; nothing when not known. `sheet`
-    // tells whether the element itself manages its descendants (a sheet of cells).
+    // tells whether the element itself manages its descendants (a sheet of cells), `pane`
+    // whether it is a window's root pane (which holds the window's content and takes no text).
     struct FocusedAncestry {
         std::vector<std::string> ancestors;
         bool sheet = false;
+        bool pane = false;
     };
     virtual std::optional<FocusedAncestry> focusedAncestry(pid_t, const std::string& /*identity*/) { return std::nullopt; }
     // The mouse pointer on screen (top-left coordinates), if known.
@@ -164,8 +166,10 @@ public:
     // Whether the latest field read found the element of this identity focused, or went through
     // it to the element it found (a focused container the field lies in, or an object between
     // the two), or read a focused sheet from the screen and this is the editor of the cell
-    // typed into (beside the sheet, under its parent): a focus notice naming it is then older
-    // than the read. False before any read.
+    // typed into (beside the sheet, under its parent), or went to the screen in a window where
+    // nothing was focused and this is that window's root pane (a word processor tells of it
+    // late, after the keys typed into the window): a focus notice naming it is then older than
+    // the read. False before any read.
     bool lastReadReached(const std::string& identity) const;
 
     // Raw access: the host's when it supplies one (on a thread doing a read, stopped once the
@@ -364,6 +368,10 @@ private:
     // the cell typed into (a panel for the cell, its paragraph inside). Guarded by lastFocusMutex_.
     pid_t lastSheetPid_ = 0;
     std::string lastSheetHome_;
+    // When the latest read went to the screen because nothing in the active window was focused:
+    // the process and that window. Guarded by lastFocusMutex_.
+    pid_t lastScreenPid_ = 0;
+    std::string lastScreenWindow_;
     // The focused sheet the reads last read from the screen, its process and its parent: kept
     // through the reads of its cell editor, dropped by a read of any other field. Touched only
     // on the access thread.

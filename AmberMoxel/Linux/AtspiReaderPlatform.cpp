@@ -258,6 +258,7 @@ void AtspiFocusEvents::noteAncestry(pid_t pid, const std::string& identity, Atsp
     entry.identity = identity;
     bool known = false;
     entry.ancestry.sheet = stateOf(object, ATSPI_STATE_MANAGES_DESCENDANTS, known);
+    entry.ancestry.pane = atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_ROOT_PANE;
     if (!parent.empty()) {
         entry.ancestry.ancestors.push_back(parent);
         GError* error = nullptr;
@@ -611,6 +612,8 @@ void AtspiFocusEvents::tell(FocusObserver::Event::Kind kind, pid_t pid, const st
                             ElementRef element) {
     // The same element or window again: focus only came back from a keyboard grab.
     if (repeats(kind, pid, identity)) return;
+    if (kind == FocusObserver::Event::Kind::focused)
+        Log::debug("FOCUS", "focus event of process " + std::to_string(pid) + " told: " + identity);
     received({kind, pid}, std::move(element));
 }
 

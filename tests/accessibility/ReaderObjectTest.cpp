@@ -384,6 +384,34 @@ TEST(ReaderObject, AReadOfAFocusedSheetFromTheScreenReachesTheCellEditorToldOfLa
     EXPECT_FALSE(x.reader->lastReadReached(x.access->element("paragraph")->identity()));
 }
 
+// A word processor's window read from the screen while nothing in it tells of its focus: the
+// window's root pane tells of its focus once the window has the keyboard, which a loaded host
+// does after the keys an accept key typed into it. That notice is older than the read; a root
+// pane of another window, or any other object of the window, is not, and neither is the pane
+// once a later read found a focused field.
+TEST(ReaderObject, AWindowReadFromTheScreenReachesItsRootPaneToldOfLater) {
+    ReaderFixture x;
+    x.platform->hint = nullptr;
+    ASSERT_EQ(reasonOf(x.snapshot()), "canvas");
+    x.platform->ancestries = {
+        {"root pane", {{"window", "app"}, false, true}},
+        {"root pane of another window", {{"other window", "app"}, false, true}},
+        {"pane deeper in the window", {{"panel", "window"}, false, true}},
+        {"paragraph", {{"document", "root pane"}, false, false}},
+        {"panel", {{"window", "app"}, false, false}},
+    };
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"root pane", true},   {"root pane of another window", false}, {"pane deeper in the window", false},
+        {"paragraph", false},  {"panel", false},                       {"never told of", false}};
+    for (const auto& [id, reached] : cases)
+        EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
+
+    x.focusField();
+    x.access->set(x.field, AX::focused, true);
+    ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+    EXPECT_FALSE(x.reader->lastReadReached(x.access->element("root pane")->identity()));
+}
+
 // A focused sheet read from the screen, then the editor of its cell read through the bus once its
 // host told of it (the keys an accept key typed went into it): the editor's read names the sheet
 // as the field it continues, also on the reads after; an editor elsewhere, or a read of another

@@ -122,7 +122,8 @@ protected:
 protected:
     void SetUp() override {
         installDesktopServices();
-        host = std::make_unique<HostProcess>(MOXEL_QT_HOST);
+        noAutoRepeat();
+            host = std::make_unique<HostProcess>(MOXEL_QT_HOST);
         ASSERT_TRUE(host->waitReady()) << "the host did not start";
         backend = std::make_shared<X11KeyTap>(main.queue);
         backend->setObserver([this](const KeyEvent& e) {
@@ -146,7 +147,9 @@ protected:
         manualGrabs = backend->grabCount();
     }
 
-    // Keys held down across several steps of a test must not repeat, however slow the machine.
+    // Keys must not repeat, however slow the machine: a key held across several steps of a test,
+    // or one that xdotool was slow to let go on a loaded machine (the display server repeats a
+    // key held past 0.66 s, and the tap keeps or passes each repeat as a key of its own).
     void noAutoRepeat() {
         Display* d = XOpenDisplay(nullptr);
         ASSERT_NE(d, nullptr);
@@ -385,7 +388,6 @@ TEST_F(KeyTapDesktop, OurOwnPostedKeysPassWhileTheUsersAreSwallowed) {
 TEST_F(KeyTapDesktop, AnAcceptKeyGivenBackWhileStillHeldArrivesWhenLetGo) {
     // The suggestion is taken on Tab down; the owner then gives the Tab back while the user
     // still holds it. The server would ignore that press, so it waits for the key to go up.
-    noAutoRepeat();
     showSuggestion(true);
     focus("multi");
     xdotool("type --delay 20 'q'");
@@ -411,7 +413,6 @@ TEST_F(KeyTapDesktop, AnAcceptKeyGivenBackWhileStillHeldArrivesWhenLetGo) {
 }
 
 TEST_F(KeyTapDesktop, AKeyWaitingWhileHeldIsALoggedDropWhenAnotherApplicationComesToTheFront) {
-    noAutoRepeat();
     std::vector<std::string> lines;
     std::mutex linesMutex;
     Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
@@ -517,7 +518,6 @@ TEST_F(KeyTapDesktop, AChordReleasedBeforeItsDelayIsGivenBackToTheHost) {
 TEST_F(KeyTapDesktop, AChordWhoseModifierIsLetGoFirstArrivesOnceItsKeyIsUp) {
     // Shift goes up while J is still down: the server would ignore a J pressed now, so the
     // given-back J waits until the user lets go of J.
-    noAutoRepeat();
     watchChord();
     focus("multi");
     xdotool("keydown shift keydown j");
@@ -538,7 +538,6 @@ TEST_F(KeyTapDesktop, AChordWhoseModifierIsLetGoFirstArrivesOnceItsKeyIsUp) {
 TEST_F(KeyTapDesktop, AChordLetGoWhileItsModifierIsHeldLeavesTheModifierHeld) {
     // J goes up while Shift is still down: J is given back at once, and Shift stays down for
     // the keys typed after it.
-    noAutoRepeat();
     watchChord();
     focus("multi");
     xdotool("keydown shift keydown j");

@@ -59,17 +59,18 @@ struct Node {
     bool checked, selected;
 };
 
-// The application's tree as the screen reader reads it; the event loop runs meanwhile. On an
-// empty answer `error` holds what the reader said.
+// The application's tree as the screen reader reads it. The event loop runs all the while: the
+// view answers the reader's every question from it (a loop that also blocked waiting for the
+// reader left each question waiting, and a loaded machine's read of the whole tree outlasted the
+// case). On an empty answer `error` holds what the reader said.
 std::vector<Node> accessibleTree(std::string& error) {
     QProcess reader;
+    QEventLoop loop;
+    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&reader, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     reader.start("/usr/bin/python3", {MOXEL_KIT_ATSPI_SCRIPT, "kit-gallery"});
-    QElapsedTimer clock;
-    clock.start();
-    while (reader.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        reader.waitForFinished(10);
-    }
+    if (reader.state() != QProcess::NotRunning) loop.exec();
     std::vector<Node> nodes;
     for (const QByteArray& line : reader.readAllStandardOutput().split('\n')) {
         if (line.trimmed().isEmpty()) continue;

@@ -220,6 +220,11 @@ struct TrayRig {
     }
 };
 
+// The panel is up and has the focus the window manager gives it.
+bool panelActive(const TrayRig& rig) {
+    return rig.item->panelShown() && rig.item->panelWindow()->isActive();
+}
+
 // The whole round on one desktop: the icon shows, each button does its part, a notice's card.
 void clicksAsThePartSays(Area kind, bool trayFirst) {
     desktopApp();
@@ -244,9 +249,16 @@ void clicksAsThePartSays(Area kind, bool trayFirst) {
     ASSERT_TRUE(shown) << "a right-click on the icon did not open the panel";
     icon = tray.icon(*rig.item);
     ASSERT_TRUE(icon);
-    // Laid out, it takes its height (and its place) a frame after it shows.
+    // The window manager gives it the focus in its own time, and a press on the icon while it does
+    // so reaches no window: the next click is the user's once the panel has come up.
+    ASSERT_TRUE(pumpUntil([&] { return panelActive(rig); }, 10000)) << "the panel never took the focus";
+    // Laid out, it takes its height (and its place) a frame after it shows, and grows as its
+    // content comes in: judged once it stands still clear of the pointer and the icon.
     auto panelAt = [&] { return rig.item->panelWindow()->geometry(); };
-    pumpUntil([&] { return screen.contains(panelAt()) && !panelAt().contains(QCursor::pos()); }, 3000);
+    pumpUntil([&] {
+        const QRect at = panelAt();
+        return screen.contains(at) && !at.contains(QCursor::pos()) && !at.intersects(*icon);
+    }, 5000);
     const QRect panel = panelAt();
     EXPECT_FALSE(panel.contains(QCursor::pos())) << "the panel is under the pointer";
     EXPECT_FALSE(panel.intersects(*icon)) << "the panel covers the icon";
@@ -267,7 +279,7 @@ void clicksAsThePartSays(Area kind, bool trayFirst) {
 
     // A right double click opens the panel once, and it stays.
     ASSERT_TRUE(tray.click(*rig.item, 3, 2));
-    EXPECT_TRUE(pumpUntil([&] { return rig.item->panelShown(); }, 5000)) << "a right double click left the panel shut";
+    EXPECT_TRUE(pumpUntil([&] { return panelActive(rig); }, 10000)) << "a right double click left the panel shut";
     pumpFor(500);
     EXPECT_TRUE(rig.item->panelShown()) << "the second press of a right double click closed the panel";
     rig.item->closePanel();
