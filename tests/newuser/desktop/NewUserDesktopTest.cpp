@@ -385,9 +385,10 @@ protected:
             if (fits(w.frame)) return true;
         return false;
     }
-    // The fill card: as wide as the card with the room for its shadow.
+    // The fill card: as wide as the card with the room for its shadow, and taller than any caret
+    // list card (five rows and the key bar, 264 at most), which can be as wide.
     bool cardShown() {
-        return windowShown([](const ScreenRect& r) { return r.width >= 500 && r.width <= 530 && r.height >= 80; });
+        return windowShown([](const ScreenRect& r) { return r.width >= 500 && r.width <= 530 && r.height > 280; });
     }
     // The card that offers the typed template: a window of the program short of the main
     // window's size (nothing else of it shows while the editor is in front).
