@@ -409,7 +409,15 @@ std::shared_ptr<MenusPort> AppModel::makeCaretMenus(const AppModelSeams& options
     ListMenus::Dependencies seams{
         ports_.field, clock,
         [](double seconds, std::function<void()> work) { QTimer::singleShot(int(seconds * 1000), std::move(work)); },
-        [clock]() -> std::unique_ptr<ListPanel> { return std::make_unique<ListMenuPanel>(clock); },
+        [this, clock]() -> std::unique_ptr<ListPanel> {
+            auto panel = std::make_unique<ListMenuPanel>(clock);
+            // The card shows once the keys it takes are claimed, as the fill card does.
+            panel->whenClaimed = [this](std::function<void()> then) {
+                if (keyboard_) keyboard_->claimThen(std::move(then));
+                else then();
+            };
+            return panel;
+        },
         std::make_shared<MenuSource>(*this)};
     seams.watchWindow = options.windowMoves;
     auto menus = std::make_shared<ListMenus>(std::move(seams));

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlContext>
 #include <QUrl>
 #include <QVariantMap>
@@ -211,9 +212,24 @@ bool ListMenuPanel::open(const std::vector<SlashEntry>& rows, int index, const L
     if (!placement_.place(caret, card, listRoom(card), false)) return false;
     frame(card);
     lastSize_ = card;
-    panel_->appear();
+    appear();
     changedAt_ = now();
     return true;
+}
+
+void ListMenuPanel::appear() {
+    if (panel_->isVisible() || appearing_) return;
+    if (!whenClaimed) {
+        panel_->appear();
+        return;
+    }
+    const uint64_t opening = appearing_ = ++opened_;
+    QPointer<ListMenuPanel> self(this);
+    whenClaimed([self, opening] {
+        if (!self || self->appearing_ != opening) return;
+        self->appearing_ = 0;
+        self->panel_->appear();
+    });
 }
 
 void ListMenuPanel::update(const std::vector<SlashEntry>& rows, int index, const ListLook& look) {
@@ -234,15 +250,16 @@ bool ListMenuPanel::move(const Rect& caret) {
 }
 
 void ListMenuPanel::close() {
+    appearing_ = 0;
     if (!panel_->isVisible()) return;
     panel_->hide();
     changedAt_ = now();
 }
 
-bool ListMenuPanel::visible() const { return panel_->isVisible(); }
+bool ListMenuPanel::visible() const { return panel_->isVisible() || appearing_ != 0; }
 
 void ListMenuPanel::orderFront() {
-    if (!placement_.placed) return;
+    if (!placement_.placed || appearing_) return;
     panel_->orderFront();
     changedAt_ = now();
 }

@@ -7,6 +7,8 @@
 // caret it keeps its top edge 4 below it and grows downwards, above it its bottom edge 4 above.
 //
 // Main thread only. Top-left screen coordinates.
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -61,6 +63,11 @@ public:
     // A click on row `index` of the card.
     Q_INVOKABLE void select(int index);
 
+    // Runs the card's appearance once the keys it takes (its accept key, the arrows, Return) are
+    // claimed at the window system, so that a key pressed on seeing the card is the card's.
+    // Without it the card appears at once. Until then the card counts as shown.
+    std::function<void(std::function<void()>)> whenClaimed;
+
     QVariantList rows() const { return rows_; }
     int index() const { return index_; }
     QString kind() const;
@@ -81,6 +88,7 @@ private:
     void ensureView();
     Size draw(const std::vector<SlashEntry>& rows, int index, const ListLook& look);
     void frame(Size card);
+    void appear();
     double now() const;
 
     std::shared_ptr<Clock> uptime_;
@@ -92,6 +100,8 @@ private:
     int index_ = 0;
     double changedAt_ = -1;
     Size lastSize_{};
+    uint64_t appearing_ = 0;  // the opening waiting for its claims, 0 when none
+    uint64_t opened_ = 0;
 };
 
 }  // namespace moxel

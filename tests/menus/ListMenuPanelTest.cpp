@@ -3,6 +3,8 @@
 // card's view loading without a warning and passing qmllint.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -159,6 +161,43 @@ TEST(ListMenuPanelTest, OpensAtTheCaretWithoutFocusAndGrowsAwayFromIt) {
     ListMenuPanel nowhere(clock);
     EXPECT_FALSE(nowhere.open({row("a")}, 0, look, Rect{0, 0, 0, 0}, {row("a")}));
     EXPECT_FALSE(nowhere.visible());
+}
+
+// The card's window shows once the keys it takes are claimed: until then it counts as shown (it
+// is updated, not opened again) and is brought forward by nothing; a card closed meanwhile never
+// shows, and the next opening waits for its own claims.
+TEST(ListMenuPanelTest, TheCardShowsOnceItsKeysAreClaimed) {
+    quickApp();
+    auto clock = std::make_shared<ManualClock>();
+    ListMenuPanel panel(clock);
+    std::vector<std::function<void()>> waiting;
+    panel.whenClaimed = [&](std::function<void()> then) { waiting.push_back(std::move(then)); };
+    const ListLook look;
+    const Rect caret{200, 300, 2, 16};
+
+    ASSERT_TRUE(panel.open({row("a"), row("b")}, 0, look, caret, {row("a"), row("b")}));
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_FALSE(panel.window()->isVisible()) << "shown before its keys were claimed";
+    EXPECT_TRUE(panel.visible());
+    panel.orderFront();
+    panel.update({row("a")}, 0, look);
+    EXPECT_FALSE(panel.window()->isVisible());
+    waiting[0]();
+    EXPECT_TRUE(panel.window()->isVisible());
+    EXPECT_EQ(panel.window()->geometry().height(), 32 + 52 + 52) << "as the last update drew it";
+
+    panel.close();
+    ASSERT_TRUE(panel.open({row("a")}, 0, look, caret, {row("a")}));
+    ASSERT_EQ(waiting.size(), 2u);
+    panel.close();
+    EXPECT_FALSE(panel.visible());
+    ASSERT_TRUE(panel.open({row("a")}, 0, look, caret, {row("a")}));
+    ASSERT_EQ(waiting.size(), 3u);
+    waiting[1]();
+    EXPECT_FALSE(panel.window()->isVisible()) << "the claims of a closed opening showed the next one";
+    waiting[2]();
+    EXPECT_TRUE(panel.window()->isVisible());
+    panel.close();
 }
 
 TEST(ListMenuPanelTest, SixRowsShowFiveAndTheChosenRowIsScrolledIntoView) {

@@ -96,11 +96,13 @@ protected:
         return false;
     }
     // The fill card: a window of the program as wide as the card (with the room for its shadow)
-    // beside the caret.
+    // beside the caret, and taller than any caret list card (five rows and the key bar, 264 at
+    // most): the slash card the accept key was pressed on can be as wide (521 wide for these
+    // templates) and stays on screen until the program gets to closing it.
     bool cardShown() {
         const ScreenRect at = caret();
         for (const ScreenWindow& w : screen->viewableWindows(app->pid()))
-            if (w.frame.width >= 500 && w.frame.width <= 530 && w.frame.height >= 80 && w.frame.x <= at.x + 60 &&
+            if (w.frame.width >= 500 && w.frame.width <= 530 && w.frame.height > 280 && w.frame.x <= at.x + 60 &&
                 w.frame.x + w.frame.width >= at.x && w.frame.y <= at.y + at.height + 60 &&
                 w.frame.y + w.frame.height >= at.y - 60)
                 return true;

@@ -64,11 +64,12 @@ protected:
         return {j.value("x", 0), j.value("y", 0), j.value("width", 0), j.value("height", 0)};
     }
     // A window of the program near the caret: the grey text, or the fill card (as wide as the
-    // card with the room for its shadow).
+    // card with the room for its shadow, and taller than any caret list card, which can be as
+    // wide: five rows and the key bar are 264 at most).
     bool windowAtCaret(bool card) {
         const ScreenRect at = caret();
         for (const ScreenWindow& w : screen->viewableWindows(app->pid())) {
-            if (card && (w.frame.width < 500 || w.frame.width > 530 || w.frame.height < 80)) continue;
+            if (card && (w.frame.width < 500 || w.frame.width > 530 || w.frame.height <= 280)) continue;
             if (w.frame.x <= at.x + 60 && w.frame.x + w.frame.width >= at.x && w.frame.y <= at.y + at.height + 60 &&
                 w.frame.y + w.frame.height >= at.y - 60)
                 return true;

@@ -347,8 +347,9 @@ TEST_F(NewUserDesktop, FromTheWizardToGreyTextInTheScratchpadAndInTryIt) {
 }
 
 // A new user makes a template with a blank in the Templates tab and uses it in a GTK editor at
-// a quick typist's pace: the trigger and Tab open the card at once, the name typed goes into the
-// card, Return types the whole text. Five times in a row, with no miss.
+// a quick typist's pace: the trigger, then Tab the moment the card offering the template shows
+// opens the fill card, the name typed goes into the card, Return types the whole text. Five times
+// in a row, with no miss.
 class NewUserTemplates : public NewUserDesktop {
 protected:
     void SetUp() override {
@@ -377,34 +378,22 @@ protected:
     bool editorHolds(const std::string& wanted, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         return eventually([&] { return editorText() == wanted; }, limit);
     }
-    // A window of the program as wide as the fill card (with the room for its shadow) is shown.
+    // A window of the program is shown that `fits` (by its size: the cards' windows tell nothing
+    // over the accessibility bus).
+    bool windowShown(const std::function<bool(const ScreenRect&)>& fits) {
+        for (const ScreenWindow& w : screen.viewableWindows(app->pid()))
+            if (fits(w.frame)) return true;
+        return false;
+    }
+    // The fill card: as wide as the card with the room for its shadow, and taller than any caret
+    // list card (five rows and the key bar, 264 at most), which can be as wide.
     bool cardShown() {
-        Display* d = XOpenDisplay(nullptr);
-        if (!d) return false;
-        const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
-        bool shown = false;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !shown; ++i) {
-                XWindowAttributes a;
-                if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-                if (a.width < 500 || a.width > 530 || a.height < 80) continue;
-                Atom type = None;
-                int format = 0;
-                unsigned long items = 0, after = 0;
-                unsigned char* data = nullptr;
-                if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-                        Success &&
-                    data && items == 1 && format == 32)
-                    shown = pid_t(*reinterpret_cast<unsigned long*>(data)) == app->pid();
-                if (data) XFree(data);
-            }
-            if (children) XFree(children);
-        }
-        XCloseDisplay(d);
-        return shown;
+        return windowShown([](const ScreenRect& r) { return r.width >= 500 && r.width <= 530 && r.height > 280; });
+    }
+    // The card that offers the typed template: a window of the program short of the main
+    // window's size (nothing else of it shows while the editor is in front).
+    bool offerShown() {
+        return windowShown([](const ScreenRect& r) { return r.width < 1000 && r.height >= 80 && r.height < 600; });
     }
     bool focusEditor() {
         return eventually([&] {
@@ -457,13 +446,15 @@ TEST_F(NewUserTemplates, ATemplateMadeInTheTemplatesTabFillsInAGtkEditorFiveTime
         ASSERT_TRUE(focusEditor()) << "mousepad could not take the keyboard";
         key("ctrl+a BackSpace");
         ASSERT_TRUE(editorHolds("")) << editorText().value_or("<unread>");
-        // The trigger and Tab as a quick typist taps them.
+        // The trigger, and Tab as soon as the card offering the template shows, as a quick typist
+        // taps them.
         ASSERT_TRUE(xdotool("key --delay 150 semicolon h i"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(eventually([&] { return offerShown(); }, std::chrono::seconds(10)))
+            << "no card offered the template; the editor holds \"" << editorText().value_or("<unread>") << "\""
+            << diagnostics();
         ASSERT_TRUE(xdotool("key Tab"));
         // The card takes the keys: the editor keeps the trigger, no tab in it; what is typed next
-        // goes to the card (the card's window tells nothing over the accessibility bus: it is
-        // found among the program's windows by its size).
+        // goes to the card.
         ASSERT_TRUE(editorHolds(";hi", std::chrono::seconds(5)))
             << "after ;hi and Tab the editor holds \"" << editorText().value_or("<unread>") << "\"" << diagnostics();
         // The name is typed into the card the writer sees.
