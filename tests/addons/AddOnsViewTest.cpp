@@ -214,14 +214,20 @@ TEST(AddOnsView, AnAlertTakesItsClicksAndKeysAndReturnClosesIt) {
 
 // The overview's cards move together when the list changes: a card that goes fades out where it
 // stood while those after it glide to their new places, and a card that comes grows and fades in
-// while the others make room; the cards that stay keep their views. Under Reduce Motion every
-// card stands in its place at once and nothing is left behind.
+// while the others make room, all in step on the move spring; the cards that stay keep their
+// views. Under Reduce Motion every card stands in its place at once and nothing is left behind.
 TEST(AddOnsView, CardsThatComeGoOrMovePlaceAnimateTogether) {
     kittest::Messages messages;
     // Strictly between two places on each axis along which they differ.
     const auto between = [](QPointF at, QPointF from, QPointF to) {
         const auto inside = [](double v, double a, double b) { return a == b ? v == a : (v > std::min(a, b) && v < std::max(a, b)); };
         return inside(at.x(), from.x(), to.x()) && inside(at.y(), from.y(), to.y());
+    };
+    // The share of the way from one place to another that a point has come, along the axis on
+    // which they differ most.
+    const auto come = [](QPointF at, QPointF from, QPointF to) {
+        const QPointF way = to - from;
+        return std::abs(way.x()) >= std::abs(way.y()) ? (at.x() - from.x()) / way.x() : (at.y() - from.y()) / way.y();
     };
     for (bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduce motion" : "motion");
@@ -245,8 +251,15 @@ TEST(AddOnsView, CardsThatComeGoOrMovePlaceAnimateTogether) {
         const QPointF first = placeOf(date), second = placeOf(money), third = placeOf(timer);
         ASSERT_NE(first, second);
         ASSERT_NE(second, third);
-        const int half = int(KitMotion().seconds(KitMotion::Move) * 1000 * KitAppearance::shared().motionPace() / 2);
-        ASSERT_GT(half, 0);
+        // A quarter of the move's time: well on the way. (The spring first reaches its end at
+        // about 55 % of its time and only quivers within 0.6 % of it after, so half-way is
+        // nearly there.) Every motion of the change has come the spring's share by then.
+        const double moveTime = KitMotion().seconds(KitMotion::Move) * 1000 * KitAppearance::shared().motionPace();
+        const int quarter = int(moveTime / 4);
+        ASSERT_GT(quarter, 0);
+        const double share = KitMotion().easing(KitMotion::Move).valueForProgress(quarter / moveTime);
+        ASSERT_GT(share, 0.5);
+        ASSERT_LT(share, 0.9);
         test::SteppedTime time;
 
         // The library no longer lists the first: it goes, the two after it move up.
@@ -263,12 +276,15 @@ TEST(AddOnsView, CardsThatComeGoOrMovePlaceAnimateTogether) {
             EXPECT_EQ(placeOf(ghost), first) << "it fades where it stood";
             EXPECT_FALSE(ghost->isEnabled()) << "a card that goes takes no clicks";
             EXPECT_EQ(drawnAt(money), second) << "it glides from where it stood";
-            time.step(half);
+            time.step(quarter);
             EXPECT_GT(ghost->opacity(), 0);
             EXPECT_LT(ghost->opacity(), 1);
             EXPECT_TRUE(between(drawnAt(money), second, first)) << "on its way";
             EXPECT_TRUE(between(drawnAt(timer), third, second)) << "on its way";
-            time.step(half * 4);
+            EXPECT_NEAR(1 - ghost->opacity(), share, 0.02) << "it fades on the move spring";
+            EXPECT_NEAR(come(drawnAt(money), second, first), share, 0.02) << "in step with the card that goes";
+            EXPECT_NEAR(come(drawnAt(timer), third, second), share, 0.02) << "in step with the card that goes";
+            time.step(quarter * 4);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             kittest::settle(2);
             EXPECT_EQ(rig.item("leaving community.date"), nullptr) << "gone once faded";
@@ -286,11 +302,14 @@ TEST(AddOnsView, CardsThatComeGoOrMovePlaceAnimateTogether) {
         EXPECT_EQ(rig.item("card community.money"), money.data());
         EXPECT_EQ(placeOf(money), second);
         if (!reduced) {
-            time.step(half);
+            time.step(quarter);
             EXPECT_LT(back->opacity(), 1);
             EXPECT_LT(back->scale(), 1);
             EXPECT_TRUE(between(drawnAt(money), first, second)) << "on its way";
-            time.step(half * 4);
+            EXPECT_NEAR(back->opacity(), share, 0.02) << "it fades in on the move spring";
+            EXPECT_NEAR((back->scale() - 0.95) / 0.05, share, 0.02) << "and grows with it";
+            EXPECT_NEAR(come(drawnAt(money), first, second), share, 0.02) << "in step with the card that comes";
+            time.step(quarter * 4);
         }
         EXPECT_EQ(back->opacity(), 1);
         EXPECT_EQ(back->scale(), 1);

@@ -10,7 +10,13 @@ namespace moxel::test {
 
 class SteppedTime : public QAnimationDriver {
 public:
-    SteppedTime() { install(); }
+    // A motion already running on the real clock keeps running on this one: Qt then starts this
+    // clock at the real time of the switch, not at its last real tick, and would charge the
+    // time between to the first step. One advance by nothing charges it to those motions now.
+    SteppedTime() {
+        install();
+        if (isRunning()) advanceAnimation();
+    }
     ~SteppedTime() override { uninstall(); }
     void advance() override {}
     void step(int ms) {
