@@ -91,8 +91,10 @@ const std::map<std::string, std::string>& keptOutside() {
         {"SUEnableAutomaticChecks", updater},
         {"SUAutomaticallyUpdate", updater},
         {"SULastCheckTime", updater},
-        {"cloudApps.", "the engines name the whole key (allowListKey) and every provider's list is read by prefix"},
-        {"ollamaCloudApps.", "the engines name the whole key (allowListKey) and every address's list is read by prefix"},
+        // A source added to the center names its own allow-list key (SourceEngine::allowListKey):
+        // the lists are kept under whole keys no table line can declare.
+        {"cloudApps.", "a source's own allow-list key, named by the source (SourceEngine::allowListKey)"},
+        {"ollamaCloudApps.", "a source's own allow-list key, named by the source (SourceEngine::allowListKey)"},
         {"permissionRequested", own},
         {"accessibilityFirstAsk", own},
         {"screenRecordingRequested", own},
