@@ -66,8 +66,9 @@ void AppModel::setTemplatesRoute(TemplatesRoute route) {
 
 void AppModel::finishOnboarding() {
     stopRecordingShortcut();
-    preferences_->set(PreferenceValue(true), "onboardingComplete");
-    preferences_->set(PreferenceValue(desktop_->now()), "setupFinishedAt");
+    // The step's own setter leaves the store alone (StepFinished): the entry is written here.
+    preferences_->set(PreferenceValue(true), AppSettings::key(AppSettings::Id::onboardingComplete));
+    AppSettings::setSetupFinishedAt(*preferences_, desktop_->now());
     guessTip_->setInFirstWeek(true);
     setOnboardingComplete(true);
     Destination destination{MainTab::write, {}, {}, {}};

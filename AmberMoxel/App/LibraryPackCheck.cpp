@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "Settings/AppSettings.h"
+
 namespace moxel {
 
 LibraryPackCheck::LibraryPackCheck(std::shared_ptr<Preferences> preferences, std::function<bool()> automaticUpdates,
@@ -28,9 +30,7 @@ void LibraryPackCheck::schedule() {
 bool LibraryPackCheck::updateIfDue(PreferenceDate now) {
     if (running_ || !preferences_ || !update_ || !automaticUpdates_ || !automaticUpdates_()) return false;
     PreferenceDate last{};  // the distant past
-    if (auto stored = preferences_->object(key)) {
-        if (const PreferenceDate* date = stored->date()) last = *date;
-    }
+    if (auto stored = AppSettings::libraryPackCheck(*preferences_)) last = *stored;
     // A date in the future gives a negative age: the check waits a week past it.
     if (std::chrono::duration<double>(now - last).count() < dueAge) return false;
     running_ = true;
@@ -42,7 +42,7 @@ bool LibraryPackCheck::updateIfDue(PreferenceDate now) {
         // A failure counts as a check made a day short of a week ago: due again in a day.
         const auto age = std::chrono::duration_cast<PreferenceDate::duration>(
             std::chrono::duration<double>(finished ? 0.0 : dueAge - retryAfter));
-        preferences_->set(PreferenceValue(now - age), key);
+        AppSettings::setLibraryPackCheck(*preferences_, now - age);
     });
     return true;
 }

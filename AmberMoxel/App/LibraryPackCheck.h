@@ -25,7 +25,6 @@ public:
     static constexpr double firstAfter = 60;     // seconds from scheduling to the first look
     static constexpr double dueAge = 604'800;    // seconds after the last finished check
     static constexpr double retryAfter = 86'400; // seconds after a failed check
-    static constexpr const char* key = "libraryPackCheck";
 
     // Runs the update; `done(true)` once it finished, `done(false)` when it failed.
     using Update = std::function<void(std::function<void(bool finished)> done)>;

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "Platform/Preferences.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
 AppIconChoice::AppIconChoice(std::shared_ptr<Preferences> preferences, QObject* parent)
     : QObject(parent), preferences_(std::move(preferences)) {
-    picked_ = preferences_->string(iconKey);
-    if (const auto text = preferences_->string(tileKey))
+    picked_ = AppSettings::appIcon(*preferences_);
+    if (const auto text = AppSettings::appIconTile(*preferences_))
         if (const auto colour = TileColour::fromHex(*text); colour && !colour->isCharcoal()) tile_ = colour;
 }
 
@@ -20,10 +21,7 @@ void AppIconChoice::pick(const AppIconPick& pick) {
     if (!(pick == AppIconPick::standard())) value = pick.id;
     if (value == picked_) return;
     picked_ = value;
-    if (value)
-        preferences_->set(PreferenceValue(*value), iconKey);
-    else
-        preferences_->removeObject(iconKey);
+    AppSettings::setAppIcon(*preferences_, value);
     emit pickedChanged();
     if (changed) changed();
 }
@@ -32,11 +30,11 @@ void AppIconChoice::pick(const TileColour& tile) {
     if (tile.isCharcoal()) {
         if (!tile_) return;
         tile_.reset();
-        preferences_->removeObject(tileKey);
+        AppSettings::setAppIconTile(*preferences_, std::nullopt);
     } else {
         if (tile_ == tile) return;
         tile_ = tile;
-        preferences_->set(PreferenceValue(tile.hex()), tileKey);
+        AppSettings::setAppIconTile(*preferences_, tile.hex());
     }
     emit tileChanged();
     if (changed) changed();

@@ -1,7 +1,7 @@
 #pragma once
 // The user's icon and tile choice, read from the settings once and written through on every
-// change ("appIcon": the pick's identifier, absent for the standard pick; "appIconTile": the
-// tile's hex form, absent for charcoal). Main thread.
+// change (AppSettings' `appIcon`: the pick's identifier, absent for the standard pick;
+// `appIconTile`: the tile's hex form, absent for charcoal). Main thread.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -24,9 +24,6 @@ class AppIconChoice final : public QObject {
     Q_PROPERTY(QString tileName READ tileName NOTIFY tileChanged)
 
 public:
-    static constexpr const char* iconKey = "appIcon";
-    static constexpr const char* tileKey = "appIconTile";
-
     explicit AppIconChoice(std::shared_ptr<Preferences> preferences, QObject* parent = nullptr);
 
     const std::optional<std::string>& picked() const { return picked_; }

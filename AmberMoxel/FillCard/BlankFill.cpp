@@ -8,6 +8,7 @@
 #include "Extensions/EditorCommands.h"
 #include "Platform/Preferences.h"
 #include "Platform/TextAnalysis.h"
+#include "Settings/AppSettings.h"
 #include "TemplateStore/CardFill.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/MeProfile.h"
@@ -56,14 +57,14 @@ std::string lastUTF16(const std::string& text, int64_t units) {
 
 BlankFill::BlankFill(Dependencies dependencies, QObject* parent) : QObject(parent), d_(std::move(dependencies)) {
     if (!d_.preferences || !d_.templates || !d_.card) throw std::invalid_argument("BlankFill needs its services");
-    if (auto stored = d_.preferences->dictionary(recentsKey)) {
+    if (auto stored = AppSettings::fillRecents(*d_.preferences)) {
         for (const auto& [key, value] : *stored) {
             if (const std::string* text = value.text()) recents_[key] = *text;
         }
     }
     // Keys without a recorded order count as the oldest, in key order.
     std::vector<std::string> known;
-    if (auto stored = d_.preferences->stringArray(recentOrderKey)) {
+    if (auto stored = AppSettings::fillRecentOrder(*d_.preferences)) {
         for (const auto& key : *stored) {
             if (recents_.count(key) && std::find(known.begin(), known.end(), key) == known.end()) known.push_back(key);
         }
@@ -91,14 +92,14 @@ void BlankFill::setRecents(std::map<std::string, std::string> recents) {
 
 void BlankFill::storeRecents() {
     if (recents_.empty()) {
-        d_.preferences->removeObject(recentsKey);
-        d_.preferences->removeObject(recentOrderKey);
+        AppSettings::setFillRecents(*d_.preferences, std::nullopt);
+        AppSettings::setFillRecentOrder(*d_.preferences, std::nullopt);
         return;
     }
     PreferenceTable table;
     for (const auto& [key, value] : recents_) table[key] = PreferenceValue(value);
-    d_.preferences->set(PreferenceValue(std::move(table)), recentsKey);
-    d_.preferences->set(PreferenceValue(order_), recentOrderKey);
+    AppSettings::setFillRecents(*d_.preferences, table);
+    AppSettings::setFillRecentOrder(*d_.preferences, order_);
 }
 
 void BlankFill::remember(const std::map<std::string, std::string>& values) {

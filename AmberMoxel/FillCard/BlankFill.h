@@ -105,8 +105,6 @@ public:
         int64_t pressed = 0;
     };
 
-    static constexpr const char* recentsKey = "fillRecents";
-    static constexpr const char* recentOrderKey = "fillRecentOrder";
     static constexpr std::size_t recentsLimit = 200;
     static constexpr std::size_t valueLimit = 120;  // characters a typed value may reach
 

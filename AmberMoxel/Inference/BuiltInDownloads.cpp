@@ -10,6 +10,7 @@
 #include "Models/SystemMemory.h"
 #include "Platform/Log.h"
 #include "Platform/ThreadName.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -79,7 +80,7 @@ void BuiltInDownloads::useBuiltIn(const BuiltInModel& model) {
         }
     }
     center_.setBuiltInModelID(model.id);
-    setup_.preferences->set(PreferenceValue(model.id), builtInModelKey);
+    AppSettings::setBuiltInModel(*setup_.preferences, model.id);
     center_.switchToBuiltIn();
     center_.loadBuiltIn();
     center_.checkUpdates();
@@ -91,7 +92,7 @@ void BuiltInDownloads::download(const BuiltInModel& model) {
     if (center_.standingIn() && model.purpose == BuiltInModel::Purpose::writing &&
         model.id != center_.builtInModelID()) {
         center_.setBuiltInModelID(model.id);
-        setup_.preferences->set(PreferenceValue(model.id), builtInModelKey);
+        AppSettings::setBuiltInModel(*setup_.preferences, model.id);
         center_.standIn(model, std::nullopt);
     }
     const bool update = setup_.downloads->behind(model);
@@ -109,7 +110,7 @@ void BuiltInDownloads::download(const BuiltInModel& model) {
             center_.updateEnded(model, outcome, update);
         });
     if (setup_.downloads->downloading() == model.id)
-        setup_.preferences->set(PreferenceValue(model.id), downloadingKey);
+        AppSettings::setModelDownloading(*setup_.preferences, model.id);
 }
 
 void BuiltInDownloads::downloaded(const BuiltInModel& model, bool update) {
@@ -141,7 +142,8 @@ void BuiltInDownloads::downloaded(const BuiltInModel& model, bool update) {
 }
 
 void BuiltInDownloads::forgetDownload(const BuiltInModel& model) {
-    if (setup_.preferences->string(downloadingKey) == model.id) setup_.preferences->removeObject(downloadingKey);
+    if (AppSettings::modelDownloading(*setup_.preferences) == model.id)
+        AppSettings::setModelDownloading(*setup_.preferences, std::nullopt);
 }
 
 void BuiltInDownloads::downloadFirst(const std::string& id, double waiting) {
@@ -188,7 +190,7 @@ void BuiltInDownloads::endPreparation() {
 }
 
 void BuiltInDownloads::resumeDownload() {
-    const auto id = setup_.preferences->string(downloadingKey);
+    const auto id = AppSettings::modelDownloading(*setup_.preferences);
     if (!id) return;
     const auto model = find(*id, knownModels());
     if (!model) return;

@@ -38,8 +38,6 @@ class BuiltInDownloads : public QObject {
     Q_PROPERTY(bool wizardSystemModel READ wizardSystemModel WRITE setWizardSystemModel NOTIFY wizardSystemModelChanged)
 
 public:
-    static constexpr const char* builtInModelKey = "builtInModel";
-    static constexpr const char* downloadingKey = "modelDownloading";
 
     struct Setup {
         std::shared_ptr<ModelDownloads> downloads;

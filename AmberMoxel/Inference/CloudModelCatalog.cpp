@@ -11,6 +11,7 @@
 #include "Platform/Log.h"
 #include "Providers/CloudReasoning.h"
 #include "Platform/ThreadName.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -81,7 +82,7 @@ QVariantMap CloudModelCatalog::listMap() const {
 }
 
 void CloudModelCatalog::refreshIfDue(WallTime now, std::function<void()> done) {
-    const double last = preferences_ ? preferences_->doubleValue(readKey) : 0;
+    const double last = preferences_ ? AppSettings::cloudModelsRead(*preferences_) : 0;
     const double seconds = secondsSince1970(now);
     const bool due = seconds - last >= interval || last > seconds;
     if (refreshing_ || !due || !fetch_) {
@@ -115,7 +116,7 @@ void CloudModelCatalog::finish(WallTime now, std::optional<CloudModelList> fresh
         refreshing_ = false;
         return;
     }
-    if (preferences_) preferences_->set(PreferenceValue(secondsSince1970(now)), readKey);
+    if (preferences_) AppSettings::setCloudModelsRead(*preferences_, secondsSince1970(now));
     // An older list is dropped; its read still counts.
     if (!(fresh->updated < list_.updated) && *fresh != list_) {
         list_ = std::move(*fresh);

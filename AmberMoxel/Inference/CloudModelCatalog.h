@@ -34,7 +34,6 @@ public:
     // Seconds between successful fetches.
     static constexpr double interval = 604'800;
     // Seconds since 1970 of the last successful fetch.
-    static constexpr const char* readKey = "cloudModelsRead";
 
     // The published list (CloudModelList::fetch with the default session).
     static Fetch published();

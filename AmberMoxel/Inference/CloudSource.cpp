@@ -2,6 +2,7 @@
 // The cloud panel, its tests and the keys live in RemoteSources (RemoteSourcesCloud.cpp).
 #include "Inference/InferenceCenter.h"
 #include "Inference/SourceEngine.h"
+#include "Settings/AppSettings.h"
 #include "Completion/ModelErrors.h"
 #include "Team/CompanyPolicy.h"
 
@@ -81,8 +82,7 @@ public:
     std::optional<bool> remoteConsent() const override {
         const auto configuration = center_.remote().configuredCloud;
         if (!configuration) return false;
-        return center_.preferences()->boolValue(InferenceCenter::cloudConsentPrefix +
-                                                std::string(configuration->provider().rawValue()));
+        return AppSettings::cloudConsent(*center_.preferences(), configuration->provider().rawValue());
     }
 
 private:

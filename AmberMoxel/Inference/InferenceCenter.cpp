@@ -16,6 +16,7 @@
 #include "Platform/Log.h"
 #include "Platform/TaskLocal.h"
 #include "Platform/ThreadName.h"
+#include "Settings/AppSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -23,16 +24,11 @@ namespace moxel {
 
 namespace {
 
-constexpr const char* sourceKey = "inferenceSource";
-constexpr const char* builtInModelKey = "builtInModel";
-constexpr const char* ollamaModelKey = "model";
-constexpr const char* refusedKey = "modelBuildsRefused";
-
 bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::map<std::string, std::string> readRefused(const Preferences& preferences) {
     std::map<std::string, std::string> refused;
-    const auto table = preferences.dictionary(refusedKey);
+    const auto table = AppSettings::modelBuildsRefused(preferences);
     if (!table) return refused;
     for (const auto& [key, value] : *table) {
         const std::string* text = value.text();
@@ -270,13 +266,13 @@ InferenceCenter::InferenceCenter(Dependencies d, QObject* parent) : QObject(pare
     flow.memory = memory_;
     builtInDownloads_ = std::make_unique<BuiltInDownloads>(*link_, *engines_, std::move(flow));
 
-    const auto stored = sourceNamed(preferences_->string(sourceKey).value_or(""));
+    const auto stored = sourceNamed(AppSettings::inferenceSource(*preferences_).value_or(""));
     if (stored) source_ = *stored;
-    else source_ = preferences_->string(ollamaModelKey) ? InferenceSource::ollama : InferenceSource::builtIn;
+    else source_ = AppSettings::ollamaModel(*preferences_) ? InferenceSource::ollama : InferenceSource::builtIn;
     browserSource_ = source_ == InferenceSource::system ? InferenceSource(InferenceSource::builtIn) : source_;
     builtInDownloads_->setWizardSystemModel(source_ == InferenceSource::system);
 
-    if (const auto id = preferences_->string(builtInModelKey)) {
+    if (const auto id = AppSettings::builtInModel(*preferences_)) {
         for (const auto& model : catalogue_) {
             if (model.id == *id && model.purpose == BuiltInModel::Purpose::writing) {
                 builtInModelID_ = *id;
@@ -418,7 +414,7 @@ void InferenceCenter::setSource(InferenceSource source) {
     source = sourceEngine(source).kind();
     const bool changed = source != source_;
     source_ = source;
-    preferences_->set(PreferenceValue(source.rawValue()), sourceKey);
+    AppSettings::setInferenceSource(*preferences_, std::string(source.rawValue()));
     if (source != InferenceSource::builtIn) {
         setStandingIn(false);
         setLoadProblem(std::nullopt);

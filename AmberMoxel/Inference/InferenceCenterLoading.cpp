@@ -9,12 +9,12 @@
 #include "Models/ModelFiles.h"
 #include "Platform/HTTPStreaming.h"
 #include "Platform/Log.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
 namespace {
 
-constexpr const char* refusedKey = "modelBuildsRefused";
 constexpr const char* couldNotLoad = "The built-in model could not load";
 
 bool isCancellation(const std::exception_ptr& error) {
@@ -219,7 +219,7 @@ void InferenceCenter::refuse(const BuiltInModel& model) {
     emit refusedBuildsChanged();
     PreferenceTable table;
     for (const auto& [key, value] : refusedBuilds_) table[key] = PreferenceValue(value);
-    preferences_->set(PreferenceValue(std::move(table)), refusedKey);
+    AppSettings::setModelBuildsRefused(*preferences_, table);
     downloads_->refresh(knownModels());
     updates_->check();
 }

@@ -8,6 +8,7 @@
 #include "Platform/HTTPStreaming.h"
 #include "Platform/Log.h"
 #include "Platform/ThreadName.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -74,7 +75,7 @@ InferenceEngines::InferenceEngines(InferenceCenterLink& center, Setup setup, QOb
     if (!setup_.instruction) setup_.instruction = setup_.writing;
     toolModelID_ = BuiltInModel::defaultToolID;
     if (setup_.preferences) {
-        if (auto stored = setup_.preferences->string(toolModelKey)) toolModelID_ = *stored;
+        if (auto stored = AppSettings::toolModel(*setup_.preferences)) toolModelID_ = *stored;
     }
 }
 
@@ -168,7 +169,7 @@ std::optional<BuiltInModel> InferenceEngines::toolModel(const std::optional<std:
 void InferenceEngines::useToolModel(const BuiltInModel& model) {
     if (model.purpose != BuiltInModel::Purpose::tool) return;
     setToolModelID(model.id);
-    if (setup_.preferences) setup_.preferences->set(PreferenceValue(model.id), toolModelKey);
+    if (setup_.preferences) AppSettings::setToolModel(*setup_.preferences, model.id);
     center_.checkUpdates();
 }
 

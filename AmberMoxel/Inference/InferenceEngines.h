@@ -124,7 +124,6 @@ class InferenceEngines : public QObject {
 
 public:
     static constexpr double idleSeconds = 120;
-    static constexpr const char* toolModelKey = "toolModel";
 
     struct Setup {
         std::shared_ptr<LocalInferenceRuntime> writing;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Models/ModelFiles.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -16,8 +17,8 @@ ModelUpdates::ModelUpdates(std::shared_ptr<Preferences> preferences, std::shared
       preferences_(std::move(preferences)),
       downloads_(std::move(downloads)),
       conditions_(conditions ? std::move(conditions) : std::make_shared<OpenConditions>()) {
-    if (auto stored = preferences_->object(automaticKey); stored && stored->boolean()) automatic_ = *stored->boolean();
-    if (auto table = preferences_->dictionary(updatedKey)) {
+    automatic_ = AppSettings::modelUpdatesAutomatic(*preferences_);
+    if (auto table = AppSettings::modelUpdated(*preferences_)) {
         for (const auto& [id, value] : *table) {
             std::optional<double> seconds;
             if (const double* real = value.real()) seconds = *real;
@@ -56,7 +57,7 @@ void ModelUpdates::setStatus(const std::string& id, std::optional<Status> status
 void ModelUpdates::setAutomatic(bool value) {
     if (automatic_ == value) return;
     automatic_ = value;
-    preferences_->set(PreferenceValue(value), automaticKey);
+    AppSettings::setModelUpdatesAutomatic(*preferences_, value);
     emit changed();
     if (!value && background_ && running(*background_)) {
         downloads_->cancel();
@@ -179,7 +180,7 @@ void ModelUpdates::moved(const BuiltInModel& build) {
     PreferenceTable table;
     for (const auto& [key, at] : updatedAt_)
         table[key] = PreferenceValue(std::chrono::duration<double>(at.time_since_epoch()).count());
-    preferences_->set(PreferenceValue(std::move(table)), updatedKey);
+    AppSettings::setModelUpdated(*preferences_, table);
     emit changed();
 }
 

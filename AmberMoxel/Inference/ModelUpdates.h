@@ -51,8 +51,6 @@ class ModelUpdates final : public QObject, public ModelUpdateKeeper {
 public:
     using Status = ModelUpdateStatus;
     using Clock = std::chrono::system_clock;
-    static constexpr const char* automaticKey = "modelUpdatesAutomatic";
-    static constexpr const char* updatedKey = "modelUpdated";
 
     // What the card and the page say about a model: a status, or that it was updated lately.
     struct Saying {

@@ -10,6 +10,7 @@
 #include "Completion/TextContext.h"
 #include "Platform/TaskLocal.h"
 #include "Platform/ThreadName.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -69,17 +70,17 @@ RemoteSources::RemoteSources(Host& host, Dependencies dependencies, QObject* par
     // The saved Ollama address, normalised; an unusable one gives way to the default.
     OllamaEndpoint endpoint = OllamaEndpoint::defaultEndpoint();
     try {
-        endpoint = OllamaEndpoint(preferences.string("ollamaAddress").value_or(""));
+        endpoint = OllamaEndpoint(AppSettings::ollamaAddress(preferences).value_or(""));
     } catch (const std::exception&) {
         endpoint = OllamaEndpoint::defaultEndpoint();
     }
     client_ = std::make_shared<OllamaClient>(endpoint);
-    ollamaModel_ = preferences.string("model").value_or("qwen2.5:0.5b");
+    ollamaModel_ = AppSettings::ollamaModel(preferences).value_or("qwen2.5:0.5b");
     ollamaAddress_ = endpoint.url();
-    ollamaCloudConsent_ = preferences.boolValue("ollamaCloudConsent." + endpoint.url());
+    ollamaCloudConsent_ = AppSettings::ollamaCloudConsent(preferences, endpoint.url());
 
     std::optional<CloudProvider> provider;
-    if (auto raw = preferences.string("cloudProvider")) provider = CloudProvider::fromRawValue(*raw);
+    if (auto raw = AppSettings::cloudProvider(preferences)) provider = CloudProvider::fromRawValue(*raw);
     cloudProvider_ = provider.value_or(CloudProvider::openai);
     environmentKeys_ = EnvironmentAPIKeys(deps_.environment);
     loadCloudPreferences();
@@ -155,8 +156,8 @@ void RemoteSources::connectOllama() {
     client_ = std::make_shared<OllamaClient>(*endpoint);
     emit activeRemoteChanged();
     setOllamaAddress(endpoint->url());
-    deps_.preferences->set(PreferenceValue(endpoint->url()), "ollamaAddress");
-    setOllamaCloudConsent(deps_.preferences->boolValue("ollamaCloudConsent." + endpoint->url()));
+    AppSettings::setOllamaAddress(*deps_.preferences, endpoint->url());
+    setOllamaCloudConsent(AppSettings::ollamaCloudConsent(*deps_.preferences, endpoint->url()));
     setOllamaModels({});
     setOllamaConnected(false);
     poster()([this] { refreshOllama(host_.source() == InferenceSource::ollama); });
@@ -308,7 +309,7 @@ void RemoteSources::setOllamaModel(const std::string& model) {
     if (model == ollamaModel_) return;
     ollamaModel_ = model;
     emit ollamaModelChanged();
-    deps_.preferences->set(PreferenceValue(model), "model");
+    AppSettings::setOllamaModel(*deps_.preferences, model);
 }
 
 void RemoteSources::setOllamaAddress(const std::string& address) {
@@ -322,7 +323,7 @@ void RemoteSources::setOllamaCloudConsent(bool consent) {
         ollamaCloudConsent_ = consent;
         emit ollamaCloudConsentChanged();
     }
-    deps_.preferences->set(PreferenceValue(consent), "ollamaCloudConsent." + client_->endpoint().url());
+    AppSettings::setOllamaCloudConsent(*deps_.preferences, client_->endpoint().url(), consent);
     if (!consent && host_.source() == InferenceSource::ollama && activeOllamaCloud_) {
         reset("Allow the scratchpad to use Ollama Cloud, then choose Use");
     }

@@ -10,6 +10,7 @@
 #include "Platform/HTTPStreaming.h"
 #include "Platform/Log.h"
 #include "Completion/ModelErrors.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -23,10 +24,6 @@ CompletionRequest sampleRequest(double seconds) {
     return CompletionRequest{.context = TextContext("Thank you for", "", "", ""), .remaining = seconds};
 }
 
-std::string key(std::string_view prefix, CloudProvider provider) {
-    return std::string(prefix) + std::string(provider.rawValue());
-}
-
 }  // namespace
 
 // MARK: - Settings of the shown provider
@@ -34,11 +31,12 @@ std::string key(std::string_view prefix, CloudProvider provider) {
 void RemoteSources::loadCloudPreferences() {
     const Preferences& preferences = *deps_.preferences;
     setCloudKeyDraft("");
-    setCloudModel(preferences.string(key("cloudModel.", cloudProvider_)).value_or(std::string(cloudProvider_.defaultModel())));
+    const std::string_view member = cloudProvider_.rawValue();
+    setCloudModel(AppSettings::cloudModel(preferences, member).value_or(std::string(cloudProvider_.defaultModel())));
     setCloudAddress(
-        preferences.string(key("cloudAddress.", cloudProvider_)).value_or(std::string(cloudProvider_.defaultBaseURL())));
-    setCloudConsent(preferences.boolValue(key("cloudConsent.", cloudProvider_)));
-    setCloudKeySaved(preferences.boolValue(key("cloudKeySaved.", cloudProvider_)));
+        AppSettings::cloudAddress(preferences, member).value_or(std::string(cloudProvider_.defaultBaseURL())));
+    setCloudConsent(AppSettings::cloudConsent(preferences, member));
+    setCloudKeySaved(AppSettings::cloudKeySaved(preferences, member));
     showCloudSettingsEdited();
 }
 
@@ -55,7 +53,7 @@ void RemoteSources::setCloudProvider(CloudProvider provider) {
     // A provider being set up: its key may be in a shell start-up file.
     if (!environmentKeysScanned_) rescanEnvironmentKeys();
     loadCloudPreferences();
-    deps_.preferences->set(PreferenceValue(provider.rawValue()), "cloudProvider");
+    AppSettings::setCloudProvider(*deps_.preferences, std::string(provider.rawValue()));
     emit cloudPanelChanged();
 }
 
@@ -100,7 +98,7 @@ void RemoteSources::setCloudConsent(bool consent) {
         cloudConsent_ = consent;
         emit cloudConsentChanged();
     }
-    deps_.preferences->set(PreferenceValue(consent), key("cloudConsent.", cloudProvider_));
+    AppSettings::setCloudConsent(*deps_.preferences, cloudProvider_.rawValue(), consent);
     showCloudSettingsEdited();
     if (!consent && configuredCloud_ && configuredCloud_->provider() == cloudProvider_) deactivateCloud();
 }
@@ -175,10 +173,10 @@ std::shared_ptr<RemoteTask> RemoteSources::connectCloud() {
         setCloudKeyDraft("");  // white space only: the field is emptied as after any attempt
         const bool saved = credential->source.kind == CloudCredentialSource::Kind::keychain;
         setCloudKeySaved(saved);
-        deps_.preferences->set(PreferenceValue(saved), key("cloudKeySaved.", provider));
+        AppSettings::setCloudKeySaved(*deps_.preferences, provider.rawValue(), saved);
     }
-    deps_.preferences->set(PreferenceValue(configuration->model()), key("cloudModel.", provider));
-    deps_.preferences->set(PreferenceValue(configuration->baseURL()), key("cloudAddress.", provider));
+    AppSettings::setCloudModel(*deps_.preferences, provider.rawValue(), configuration->model());
+    AppSettings::setCloudAddress(*deps_.preferences, provider.rawValue(), configuration->baseURL());
 
     const std::uint64_t revision = cloudRevision_;
     setCloudConnecting(true);
@@ -237,7 +235,7 @@ void RemoteSources::finishCloudTest(const std::shared_ptr<RemoteTask>& task, con
                                     int64_t milliseconds) {
     if (task->isCancelled() || revision != cloudRevision_) return;
     const CloudProvider provider = configuration.provider();
-    if (!deps_.preferences->boolValue(key("cloudConsent.", provider))) {
+    if (!AppSettings::cloudConsent(*deps_.preferences, provider.rawValue())) {
         // Consent was withdrawn outside the panel meanwhile: the result is dropped.
         if (cloudTest_ == task) cloudTest_.reset();
         setCloudConnecting(false);
@@ -253,7 +251,7 @@ void RemoteSources::finishCloudTest(const std::shared_ptr<RemoteTask>& task, con
         }
         clearDraftQuietly();
         setCloudKeySaved(true);
-        deps_.preferences->set(PreferenceValue(true), key("cloudKeySaved.", provider));
+        AppSettings::setCloudKeySaved(*deps_.preferences, provider.rawValue(), true);
     }
 
     host_.cancelModelLoad();
@@ -298,7 +296,7 @@ void RemoteSources::removeCloudKey() {
     setCloudKeySaved(false);
     const bool outside = environmentKeys_.variable(provider).has_value();
     if (!outside) setCloudConsent(false);
-    deps_.preferences->set(PreferenceValue(false), key("cloudKeySaved.", provider));
+    AppSettings::setCloudKeySaved(*deps_.preferences, provider.rawValue(), false);
     showCloudSettingsEdited();
     setCloudStatus(outside ? "Override removed. Test the environment key to reconnect." : "Key removed from the keyring");
 }

@@ -381,7 +381,7 @@ void OnboardingModel::startDownload() {
         const auto downloads = center.downloads();
         if (!downloads || !downloads->installed().count(center.builtInModelID())) {
             center.setBuiltInModelID(id);
-            model_.preferences().set(PreferenceValue(id), BuiltInDownloads::builtInModelKey);
+            AppSettings::setBuiltInModel(model_.preferences(), id);
         }
     }
     center.builtInDownloads().downloadFirst(id, 4);

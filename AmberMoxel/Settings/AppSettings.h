@@ -6,8 +6,13 @@
 // so does the setter of a value its codec does not accept (a template prefix not offered).
 // `holdName(value)` changes a value for this session only (a value worked out again at every
 // start): nothing written, nothing notified. Main thread.
+// The settings the services keep (MOXEL_STORED_SETTINGS) are static: `name(store)` reads the
+// store now, `setName(store, value)` writes it (false, writing nothing, when forced or refused);
+// any thread the store allows. A family's member (MOXEL_SETTING_FAMILIES) is read and written
+// the same way with the member's name: `name(store, member)`, `setName(store, member, value)`.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QObject>
 
@@ -44,6 +49,33 @@ public:
     MOXEL_SETTINGS(MOXEL_SETTING_ACCESS)
 #undef MOXEL_SETTING_ACCESS
 
+#define MOXEL_STORED_ACCESS(name, Name, Type, key, fallback, Codec, forcing, row)                        \
+    static constexpr const char* name##Key = key;                                                      \
+    static Type name(const Preferences& from) {                                                        \
+        Type value = fallback;                                                                         \
+        if (auto stored = SettingCodecs::Codec::read(from, key)) value = std::move(*stored);           \
+        return value;                                                                                  \
+    }                                                                                                  \
+    static bool set##Name(Preferences& to, const Type& value) {                                        \
+        return writeStored<SettingCodecs::Codec>(to, key, Forcing::forcing, value);                    \
+    }
+    MOXEL_STORED_SETTINGS(MOXEL_STORED_ACCESS)
+#undef MOXEL_STORED_ACCESS
+
+#define MOXEL_FAMILY_ACCESS(name, Name, Type, key, fallback, Codec, forcing, row)                        \
+    static constexpr const char* name##Prefix = key;                                                   \
+    static Type name(const Preferences& from, std::string_view member) {                               \
+        Type value = fallback;                                                                         \
+        if (auto stored = SettingCodecs::Codec::read(from, key + std::string(member)))                 \
+            value = std::move(*stored);                                                                \
+        return value;                                                                                  \
+    }                                                                                                  \
+    static bool set##Name(Preferences& to, std::string_view member, const Type& value) {               \
+        return writeStored<SettingCodecs::Codec>(to, key + std::string(member), Forcing::forcing, value); \
+    }
+    MOXEL_SETTING_FAMILIES(MOXEL_FAMILY_ACCESS)
+#undef MOXEL_FAMILY_ACCESS
+
 signals:
     // After the value changed, before it is written.
     void changed(moxel::AppSettings::Id id);
@@ -61,6 +93,15 @@ private:
         slot = std::move(value);
         if (differs) emit changed(id);
         Codec::write(*store_, key(id), slot);
+        return true;
+    }
+
+    template <class Codec, class Value>
+    static bool writeStored(Preferences& to, const std::string& key, Forcing forcing, const Value& value) {
+        if (forcing == Forcing::managed && to.objectIsForced(key)) return false;
+        if constexpr (requires { Codec::accepts(value); })
+            if (!Codec::accepts(value)) return false;
+        Codec::write(to, key, value);
         return true;
     }
 

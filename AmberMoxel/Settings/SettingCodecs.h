@@ -21,6 +21,7 @@ namespace SettingCodecs {
 
 // A stored Boolean only (not a number or a text).
 struct Flag {
+    static std::optional<bool> read(const Preferences& store, const std::string& key);
     static std::optional<bool> read(const Preferences& store, const std::string& key, const AppSettings&);
     static void write(Preferences& store, const std::string& key, bool value);
 };
@@ -31,6 +32,7 @@ struct InvertedFlag {
 };
 // Anything the store reads as a Boolean; missing is false.
 struct LenientFlag {
+    static std::optional<bool> read(const Preferences& store, const std::string& key);
     static std::optional<bool> read(const Preferences& store, const std::string& key, const AppSettings&);
     static void write(Preferences& store, const std::string& key, bool value);
 };
@@ -105,6 +107,38 @@ struct DelaySeconds {
 struct TabName {
     static std::optional<MainTab> read(const Preferences& store, const std::string& key, const AppSettings&);
     static void write(Preferences& store, const std::string& key, MainTab value);
+};
+
+// The codecs of the settings the services read themselves (MOXEL_STORED_SETTINGS): the store's
+// own lenient readings, so nothing they read changes. A value of none is written by removing the
+// key.
+// Anything the store reads as a text (a number or a Boolean as its text); absent otherwise.
+struct StoredText {
+    static std::optional<std::optional<std::string>> read(const Preferences& store, const std::string& key);
+    static void write(Preferences& store, const std::string& key, const std::optional<std::string>& value);
+};
+// A list of texts only; absent when any item is not a text.
+struct StoredTexts {
+    static std::optional<std::optional<std::vector<std::string>>> read(const Preferences& store,
+                                                                     const std::string& key);
+    static void write(Preferences& store, const std::string& key,
+                      const std::optional<std::vector<std::string>>& value);
+};
+// A table of values, as stored (its owner reads the entries with its own rules); absent when
+// not a table.
+struct StoredTable {
+    static std::optional<std::optional<PreferenceTable>> read(const Preferences& store, const std::string& key);
+    static void write(Preferences& store, const std::string& key, const std::optional<PreferenceTable>& value);
+};
+// A date only; absent otherwise.
+struct StoredDate {
+    static std::optional<std::optional<PreferenceDate>> read(const Preferences& store, const std::string& key);
+    static void write(Preferences& store, const std::string& key, const std::optional<PreferenceDate>& value);
+};
+// Anything the store reads as a real number (a leading number of a text); missing is 0.
+struct LenientReal {
+    static std::optional<double> read(const Preferences& store, const std::string& key);
+    static void write(Preferences& store, const std::string& key, double value);
 };
 
 // JSON as bytes: the stored bytes parsed, nothing when they do not parse.

@@ -10,6 +10,17 @@
 // group, order, title, help and other names, read by the cards and the Home finder), or `noRow`;
 // a row's section names stand alone (SettingRows.cpp reads them with `using enum`). A
 // switch declared `byGroup` is drawn by its group, so a new one needs no row in its card.
+//
+// `MOXEL_STORED_SETTINGS` declares, in the same form, the settings a service reads and writes
+// itself at its own moments (the model source, the icon, the fill card's recents, …). AppSettings
+// holds no copy of them: `AppSettings::name(store)` reads one through its codec (the default when
+// the codec gives nothing) and `AppSettings::setName(store, value)` writes it, refusing as the
+// members' setters do; `AppSettings::nameKey` is its key. Their codecs keep the store's own
+// lenient readings, so what users' files hold reads as it always has.
+// `MOXEL_SETTING_FAMILIES` declares, again in that form, settings kept once per cloud provider or
+// Ollama address: the key is the family's prefix followed by the member's name (the provider's
+// raw value, the address). `AppSettings::name(store, member)` and `setName(store, member, value)`
+// read and write one member; `AppSettings::namePrefix` is the prefix.
 #include "Settings/SettingCodecs.h"
 
 #define MOXEL_SETTINGS(X)                                                                                             \
@@ -91,3 +102,40 @@
     X(onboardingComplete, OnboardingComplete, bool, "onboardingComplete", false, StepFinished, userOnly, noRow)       \
     X(templateFieldsShelf, TemplateFieldsShelf, bool, "TemplateFieldsShelf", false, LenientFlag, userOnly, noRow)     \
     X(onboardingStep, OnboardingStep, int, "onboardingStep", 0, Integer, userOnly, noRow)
+
+#define MOXEL_STORED_SETTINGS(X)                                                                                      \
+    X(inferenceSource, InferenceSource, std::optional<std::string>, "inferenceSource", std::nullopt, StoredText,      \
+      userOnly, noRow)                                                                                                \
+    X(builtInModel, BuiltInModel, std::optional<std::string>, "builtInModel", std::nullopt, StoredText, userOnly,     \
+      noRow)                                                                                                          \
+    X(toolModel, ToolModel, std::optional<std::string>, "toolModel", std::nullopt, StoredText, userOnly, noRow)       \
+    X(modelDownloading, ModelDownloading, std::optional<std::string>, "modelDownloading", std::nullopt, StoredText,   \
+      userOnly, noRow)                                                                                                \
+    X(modelBuildsRefused, ModelBuildsRefused, std::optional<PreferenceTable>, "modelBuildsRefused", std::nullopt,     \
+      StoredTable, userOnly, noRow)                                                                                   \
+    X(modelUpdatesAutomatic, ModelUpdatesAutomatic, bool, "modelUpdatesAutomatic", true, Flag, userOnly, noRow)     \
+    X(modelUpdated, ModelUpdated, std::optional<PreferenceTable>, "modelUpdated", std::nullopt, StoredTable,         \
+      userOnly, noRow)                                                                                                \
+    X(cloudModelsRead, CloudModelsRead, double, "cloudModelsRead", 0.0, LenientReal, userOnly, noRow)                \
+    X(ollamaModel, OllamaModel, std::optional<std::string>, "model", std::nullopt, StoredText, userOnly, noRow)       \
+    X(ollamaAddress, OllamaAddress, std::optional<std::string>, "ollamaAddress", std::nullopt, StoredText, userOnly,  \
+      noRow)                                                                                                          \
+    X(cloudProvider, CloudProvider, std::optional<std::string>, "cloudProvider", std::nullopt, StoredText, userOnly,  \
+      noRow)                                                                                                          \
+    X(appIcon, AppIcon, std::optional<std::string>, "appIcon", std::nullopt, StoredText, userOnly, noRow)             \
+    X(appIconTile, AppIconTile, std::optional<std::string>, "appIconTile", std::nullopt, StoredText, userOnly, noRow) \
+    X(fillRecents, FillRecents, std::optional<PreferenceTable>, "fillRecents", std::nullopt, StoredTable, userOnly,   \
+      noRow)                                                                                                          \
+    X(fillRecentOrder, FillRecentOrder, std::optional<std::vector<std::string>>, "fillRecentOrder", std::nullopt,     \
+      StoredTexts, userOnly, noRow)                                                                                   \
+    X(setupFinishedAt, SetupFinishedAt, double, "setupFinishedAt", 0.0, LenientReal, userOnly, noRow)                \
+    X(libraryPackCheck, LibraryPackCheck, std::optional<PreferenceDate>, "libraryPackCheck", std::nullopt,            \
+      StoredDate, userOnly, noRow)
+
+#define MOXEL_SETTING_FAMILIES(X)                                                                                     \
+    X(cloudModel, CloudModel, std::optional<std::string>, "cloudModel.", std::nullopt, StoredText, userOnly, noRow)   \
+    X(cloudAddress, CloudAddress, std::optional<std::string>, "cloudAddress.", std::nullopt, StoredText, userOnly,    \
+      noRow)                                                                                                          \
+    X(cloudConsent, CloudConsent, bool, "cloudConsent.", false, LenientFlag, userOnly, noRow)                         \
+    X(cloudKeySaved, CloudKeySaved, bool, "cloudKeySaved.", false, LenientFlag, userOnly, noRow)                      \
+    X(ollamaCloudConsent, OllamaCloudConsent, bool, "ollamaCloudConsent.", false, LenientFlag, userOnly, noRow)

@@ -12,6 +12,7 @@
 #include "App/AppModel.h"
 #include "AppIcon/AppIconImage.h"
 #include "App/Ports/StandardDesktop.h"
+#include "Settings/AppSettings.h"
 #include "CompanyPage/TeamConnection.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ConsentAlert.h"
@@ -227,7 +228,7 @@ int main(int argc, char** argv) {
         ApplicationDelegate*& running;
         std::unique_ptr<SingleCopyLock>& lock;
 
-        double setupFinishedAt() override { return model.preferences().doubleValue("setupFinishedAt"); }
+        double setupFinishedAt() override { return AppSettings::setupFinishedAt(model.preferences()); }
         void setGuessTipInFirstWeek(bool on) override { setTip(on); }
         void registerFonts() override { BrandFonts::registerFonts(); }
         void applyAppearance() override { model.applyAppearance(); }

@@ -15,6 +15,7 @@
 #include "Models/ModelDownloads.h"
 #include "Models/ModelFiles.h"
 #include "ModelPage/ModelPageModel.h"
+#include "Settings/AppSettings.h"
 #include "addons/AddOnsRig.h"
 #include "support/HubStandIn.h"
 #include "support/ImageDifference.h"
@@ -333,7 +334,7 @@ TEST(ModelSectionWindow, TheUpdateStripSpeaksOnlyOfTheChosenBuiltInModel) {
         Rig rig({}, [&](AppModelSeams& seams) { seams.catalogue = {model}; }, [&](MemoryPreferences& store) {
             store.set(PreferenceValue(std::string(c.source)), "inferenceSource");
             store.set(PreferenceValue(std::string(c.chosen)), "builtInModel");
-            store.set(PreferenceValue(PreferenceTable{{"kept-writer", PreferenceValue(movedAt)}}), ModelUpdates::updatedKey);
+            store.set(PreferenceValue(PreferenceTable{{"kept-writer", PreferenceValue(movedAt)}}), AppSettings::modelUpdatedKey);
         });
         ModelPageModel& actions = *rig.window->routes()->model<ModelPageModel>("modelPage");
         QQuickItem* strip = rig.item("model-update-strip");

@@ -39,7 +39,7 @@ struct Check {
             });
     }
     std::optional<PreferenceDate> stored() const {
-        auto value = preferences->object(LibraryPackCheck::key);
+        auto value = preferences->object(AppSettings::libraryPackCheckKey);
         if (!value || !value->date()) return std::nullopt;
         return *value->date();
     }
@@ -68,7 +68,7 @@ TEST(LibraryPackCheck, RunsWhenAWeekHasPassedSinceTheLastFinishedCheck) {
     for (const auto& c : cases) {
         Check rig;
         rig.automatic = c.automatic;
-        if (c.last) rig.preferences->set(PreferenceValue(*c.last), LibraryPackCheck::key);
+        if (c.last) rig.preferences->set(PreferenceValue(*c.last), AppSettings::libraryPackCheckKey);
         EXPECT_EQ(rig.check->updateIfDue(now), c.runs) << c.name;
         EXPECT_EQ(rig.updates, c.runs ? 1 : 0) << c.name;
         if (c.runs) rig.finish(true);
@@ -76,7 +76,7 @@ TEST(LibraryPackCheck, RunsWhenAWeekHasPassedSinceTheLastFinishedCheck) {
     }
     // The future date: due eight days from now.
     Check later;
-    later.preferences->set(PreferenceValue(now + 24h), LibraryPackCheck::key);
+    later.preferences->set(PreferenceValue(now + 24h), AppSettings::libraryPackCheckKey);
     EXPECT_FALSE(later.check->updateIfDue(now + week));
     EXPECT_TRUE(later.check->updateIfDue(now + week + 24h));
 }
@@ -144,7 +144,7 @@ TEST(LibraryPackCheck, TheAppModelSchedulesItAtItsStart) {
     // It follows the model's automatic update setting.
     model.setAutomaticUpdates(false);
     EXPECT_FALSE(check->updateIfDue(now));
-    EXPECT_FALSE(preferences->object(LibraryPackCheck::key).has_value());
+    EXPECT_FALSE(preferences->object(AppSettings::libraryPackCheckKey).has_value());
     model.stop();
 }
 

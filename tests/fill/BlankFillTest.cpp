@@ -7,6 +7,7 @@
 #include "FillCard/BlankFill.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryPreferences.h"
+#include "Settings/AppSettings.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/MeProfile.h"
 #include "models/FeedKeys.h"
@@ -162,7 +163,7 @@ TEST(BlankFill, RememberedValuesKeepTheMostRecent) {
     rig.makeFill(false);
     EXPECT_EQ(rig.fill->recents(), recents);
     rig.fill->setRecents({});
-    EXPECT_FALSE(rig.preferences->object(BlankFill::recentsKey));
+    EXPECT_FALSE(rig.preferences->object(AppSettings::fillRecentsKey));
 }
 
 TEST(BlankFill, ConcealedClipboardIsNeitherOfferedNorRemembered) {

@@ -188,7 +188,7 @@ TEST(ModelPageUpkeep, SectionsOneAtATimeUpdatesSwitchAndLeftoverRemoval) {
     EXPECT_TRUE(page->automatic());
     page->setAutomatic(false);
     EXPECT_FALSE(keeper->automatic());
-    EXPECT_EQ(rig.store->object(ModelUpdates::automaticKey), PreferenceValue(false));
+    EXPECT_EQ(rig.store->object(AppSettings::modelUpdatesAutomaticKey), PreferenceValue(false));
 
     // The leftover was found when the section showed; removing asks first.
     ASSERT_TRUE(eventually([&] { return page->leftovers().size() == 1; }));

@@ -15,6 +15,7 @@
 #include "Platform/HTTPStreaming.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryPreferences.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 namespace {
@@ -197,7 +198,7 @@ TEST_F(Keeper, DecidesEachLookInOrder) {
     ASSERT_TRUE(downloads->behind(quill));
     // Automatic off: offered.
     updates->setAutomatic(false);
-    EXPECT_EQ(preferences->object(ModelUpdates::automaticKey), PreferenceValue(false));
+    EXPECT_EQ(preferences->object(AppSettings::modelUpdatesAutomaticKey), PreferenceValue(false));
     EXPECT_EQ(statusOf(quill), ModelUpdateStatus::of(Kind::available));
     // On, but the network holds: waiting with that hold.
     conditions->held = UpdateHold::expensive;
@@ -253,9 +254,9 @@ TEST_F(Keeper, TurningAutomaticOffPausesOnlyAnAutomaticUpdate) {
     settle();
     EXPECT_EQ(statusOf(quill), ModelUpdateStatus::of(Kind::paused));
     // Setting the same value writes nothing.
-    preferences->removeObject(ModelUpdates::automaticKey);
+    preferences->removeObject(AppSettings::modelUpdatesAutomaticKey);
     updates->setAutomatic(false);
-    EXPECT_FALSE(preferences->object(ModelUpdates::automaticKey));
+    EXPECT_FALSE(preferences->object(AppSettings::modelUpdatesAutomaticKey));
 
     updates->update(quill);
     ASSERT_EQ(downloads->downloading(), quill.id);

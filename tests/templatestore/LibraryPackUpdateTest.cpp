@@ -212,7 +212,7 @@ TEST_F(LibraryPackUpdate, TheWeeklyCheckUpdatesLearnedPacksAndRetriesAFailedFetc
     EXPECT_FALSE(check(*again)->updateIfDue(now + std::chrono::minutes(1))) << "a failed check waits a day";
     ASSERT_TRUE(run(*again, now + day));
     EXPECT_EQ(textsOf(learned(*again, "lib.law")), std::vector<std::string>{"law=new law"});
-    auto stored = preferences->object(LibraryPackCheck::key);
+    auto stored = preferences->object(AppSettings::libraryPackCheckKey);
     ASSERT_TRUE(stored && stored->date());
     EXPECT_EQ(*stored->date(), now + day);
     EXPECT_FALSE(check(*again)->updateIfDue(now + day + std::chrono::hours(1)));

@@ -1,0 +1,192 @@
+// The settings the services keep themselves, read and written through the table: a settings file
+// as the program has always written it reads back the same, good values and bad ones alike, and
+// what is written keeps the file's form.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/FilePreferences.h"
+#include "Platform/MemoryPreferences.h"
+#include "Settings/AppSettings.h"
+
+using namespace moxel;
+
+namespace {
+
+std::string shown(const std::optional<std::string>& value) { return value ? "\"" + *value + "\"" : "none"; }
+std::string shown(const std::optional<std::vector<std::string>>& value) {
+    return value ? describe(PreferenceValue(*value)) : "none";
+}
+std::string shown(const std::optional<PreferenceTable>& value) { return value ? describe(PreferenceValue(*value)) : "none"; }
+std::string shown(const std::optional<PreferenceDate>& value) {
+    if (!value) return "none";
+    return "date " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(value->time_since_epoch()).count());
+}
+std::string shown(bool value) { return value ? "true" : "false"; }
+std::string shown(double value) { return describe(PreferenceValue(value)); }
+
+// The store a settings file gives: one entry, in the file's tagged form.
+std::shared_ptr<MemoryPreferences> fileWith(const std::string& key, const std::string& entry) {
+    if (entry.empty()) return std::make_shared<MemoryPreferences>();
+    auto contents = FilePreferences::decode("{\"" + key + "\": " + entry + "}");
+    EXPECT_EQ(contents.state, FilePreferences::Contents::State::complete) << key << ": " << entry;
+    return std::make_shared<MemoryPreferences>(contents.values);
+}
+
+struct OldFile {
+    const char* key;       // as users' files hold it
+    const char* entry;     // the entry as the file holds it; "" for none
+    std::function<std::string(const Preferences&)> read;
+    const char* expected;  // what the service read from it before the table held the key
+};
+
+#define READ(name) [](const Preferences& s) { return shown(AppSettings::name(s)); }
+#define READ_MEMBER(name, member) [](const Preferences& s) { return shown(AppSettings::name(s, member)); }
+
+// What each service read from an entry with the store's own typed reads: texts lenient (a number
+// or a Boolean as its text), lists of texts only, tables and dates only, strict and lenient
+// Booleans, lenient reals. A stored value the reading refused gives the service's fall-back.
+TEST(StoredSettings, TodaysFilesReadBackTheSame) {
+    const std::vector<OldFile> cases = {
+        {"inferenceSource", R"({"text": "ollama"})", READ(inferenceSource), "\"ollama\""},
+        {"inferenceSource", R"({"integer": 3})", READ(inferenceSource), "\"3\""},
+        {"inferenceSource", R"({"bool": true})", READ(inferenceSource), "\"1\""},
+        {"inferenceSource", R"({"list": [{"text": "ollama"}]})", READ(inferenceSource), "none"},
+        {"inferenceSource", "", READ(inferenceSource), "none"},
+        {"builtInModel", R"({"text": "writer-small"})", READ(builtInModel), "\"writer-small\""},
+        {"builtInModel", R"({"real": 2.5})", READ(builtInModel), "\"2.5\""},
+        {"builtInModel", R"({"table": {}})", READ(builtInModel), "none"},
+        {"toolModel", R"({"text": "tool-1"})", READ(toolModel), "\"tool-1\""},
+        {"toolModel", R"({"data": "AAE="})", READ(toolModel), "none"},
+        {"modelDownloading", R"({"text": "writer-small"})", READ(modelDownloading), "\"writer-small\""},
+        {"modelDownloading", R"({"date": 0})", READ(modelDownloading), "none"},
+        {"model", R"({"text": "llama3"})", READ(ollamaModel), "\"llama3\""},
+        {"model", R"({"text": ""})", READ(ollamaModel), "\"\""},
+        {"ollamaAddress", R"({"text": "http://127.0.0.1:11434"})", READ(ollamaAddress), "\"http://127.0.0.1:11434\""},
+        {"ollamaAddress", R"({"integer": 11434})", READ(ollamaAddress), "\"11434\""},
+        {"cloudProvider", R"({"text": "anthropic"})", READ(cloudProvider), "\"anthropic\""},
+        {"cloudProvider", R"({"list": []})", READ(cloudProvider), "none"},
+        {"appIcon", R"({"text": "membership-gold"})", READ(appIcon), "\"membership-gold\""},
+        {"appIcon", R"({"bool": false})", READ(appIcon), "\"0\""},
+        {"appIconTile", R"({"text": "#3366FF"})", READ(appIconTile), "\"#3366FF\""},
+        {"appIconTile", R"({"table": {"hex": {"text": "#3366FF"}}})", READ(appIconTile), "none"},
+        {"modelBuildsRefused", R"({"table": {"writer@2": {"text": "1.4"}}})", READ(modelBuildsRefused),
+         R"({"writer@2": "1.4"})"},
+        {"modelBuildsRefused", R"({"text": "writer@2"})", READ(modelBuildsRefused), "none"},
+        {"modelUpdatesAutomatic", R"({"bool": false})", READ(modelUpdatesAutomatic), "false"},
+        {"modelUpdatesAutomatic", R"({"integer": 0})", READ(modelUpdatesAutomatic), "true"},
+        {"modelUpdatesAutomatic", R"({"text": "NO"})", READ(modelUpdatesAutomatic), "true"},
+        {"modelUpdatesAutomatic", "", READ(modelUpdatesAutomatic), "true"},
+        {"modelUpdated", R"({"table": {"writer": {"real": 1700000000.5}}})", READ(modelUpdated),
+         R"({"writer": 1700000000.5})"},
+        {"modelUpdated", R"({"list": [{"real": 1}]})", READ(modelUpdated), "none"},
+        {"cloudModelsRead", R"({"real": 1700000000.25})", READ(cloudModelsRead), "1700000000.25"},
+        {"cloudModelsRead", R"({"integer": 7})", READ(cloudModelsRead), "7.0"},
+        {"cloudModelsRead", R"({"text": "12abc"})", READ(cloudModelsRead), "12.0"},
+        {"cloudModelsRead", R"({"bool": true})", READ(cloudModelsRead), "1.0"},
+        {"cloudModelsRead", R"({"list": []})", READ(cloudModelsRead), "0.0"},
+        {"fillRecents", R"({"table": {"Name": {"text": "Ada"}, "Age": {"integer": 3}}})", READ(fillRecents),
+         R"({"Age": 3, "Name": "Ada"})"},
+        {"fillRecents", R"({"text": "Ada"})", READ(fillRecents), "none"},
+        {"fillRecentOrder", R"({"list": [{"text": "Name"}, {"text": "Age"}]})", READ(fillRecentOrder),
+         R"(["Name", "Age"])"},
+        {"fillRecentOrder", R"({"list": [{"text": "Name"}, {"integer": 1}]})", READ(fillRecentOrder), "none"},
+        {"setupFinishedAt", R"({"real": 1700000000.5})", READ(setupFinishedAt), "1700000000.5"},
+        {"setupFinishedAt", R"({"text": "soon"})", READ(setupFinishedAt), "0.0"},
+        {"libraryPackCheck", R"({"date": 0})", READ(libraryPackCheck), "date 978307200"},
+        {"libraryPackCheck", R"({"real": 0})", READ(libraryPackCheck), "none"},
+        {"cloudModel.openai", R"({"text": "gpt-4o-mini"})", READ_MEMBER(cloudModel, "openai"), "\"gpt-4o-mini\""},
+        {"cloudModel.openai", R"({"text": "gpt-4o-mini"})", READ_MEMBER(cloudModel, "anthropic"), "none"},
+        {"cloudAddress.openai", R"({"text": "https://api.example.test/v1"})", READ_MEMBER(cloudAddress, "openai"),
+         "\"https://api.example.test/v1\""},
+        {"cloudConsent.openai", R"({"text": "YES"})", READ_MEMBER(cloudConsent, "openai"), "true"},
+        {"cloudConsent.openai", R"({"integer": 0})", READ_MEMBER(cloudConsent, "openai"), "false"},
+        {"cloudKeySaved.anthropic", R"({"real": 1})", READ_MEMBER(cloudKeySaved, "anthropic"), "true"},
+        {"cloudKeySaved.anthropic", R"({"list": [{"bool": true}]})", READ_MEMBER(cloudKeySaved, "anthropic"), "false"},
+        {"ollamaCloudConsent.http://127.0.0.1:11434", R"({"bool": true})",
+         READ_MEMBER(ollamaCloudConsent, "http://127.0.0.1:11434"), "true"},
+        {"ollamaCloudConsent.http://127.0.0.1:11434", R"({"bool": true})",
+         READ_MEMBER(ollamaCloudConsent, "http://localhost:11434"), "false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + (*c.entry ? c.entry : "(none)"));
+        EXPECT_EQ(c.read(*fileWith(c.key, c.entry)), c.expected);
+    }
+}
+
+#undef READ
+#undef READ_MEMBER
+
+struct Written {
+    const char* name;
+    std::function<void(Preferences&)> write;
+    const char* file;  // the whole file afterwards, as JSON
+};
+
+// Each setter leaves the entry today's files hold: the key, the kind and the value (none removes
+// the entry).
+TEST(StoredSettings, WritesTheFormTodaysFilesHold) {
+    const PreferenceDate lastCheck = PreferenceDate(std::chrono::seconds(978307200 + 60));
+    const std::vector<Written> cases = {
+        {"a source by its raw value", [](Preferences& s) { AppSettings::setInferenceSource(s, "ollama"); },
+         R"({"inferenceSource": {"text": "ollama"}})"},
+        {"a finished download forgotten",
+         [](Preferences& s) {
+             AppSettings::setModelDownloading(s, "writer");
+             AppSettings::setModelDownloading(s, std::nullopt);
+         },
+         "{}"},
+        {"the standard icon clears the pick",
+         [](Preferences& s) {
+             AppSettings::setAppIcon(s, "gold");
+             AppSettings::setAppIcon(s, std::nullopt);
+             AppSettings::setAppIconTile(s, "#3366FF");
+         },
+         R"({"appIconTile": {"text": "#3366FF"}})"},
+        {"model updates switched off", [](Preferences& s) { AppSettings::setModelUpdatesAutomatic(s, false); },
+         R"({"modelUpdatesAutomatic": {"bool": false}})"},
+        {"the read time as seconds", [](Preferences& s) { AppSettings::setCloudModelsRead(s, 1700000000.5); },
+         R"({"cloudModelsRead": {"real": 1700000000.5}})"},
+        {"recents and their order",
+         [](Preferences& s) {
+             AppSettings::setFillRecents(s, PreferenceTable{{"Name", PreferenceValue("Ada")}});
+             AppSettings::setFillRecentOrder(s, std::vector<std::string>{"Name"});
+         },
+         R"({"fillRecents": {"table": {"Name": {"text": "Ada"}}},
+             "fillRecentOrder": {"list": [{"text": "Name"}]}})"},
+        {"the check's date", [lastCheck](Preferences& s) { AppSettings::setLibraryPackCheck(s, lastCheck); },
+         R"({"libraryPackCheck": {"date": 60}})"},
+        {"a provider's settings under its raw value",
+         [](Preferences& s) {
+             AppSettings::setCloudModel(s, "openai", "gpt-4o-mini");
+             AppSettings::setCloudConsent(s, "openai", true);
+             AppSettings::setOllamaCloudConsent(s, "http://127.0.0.1:11434", false);
+         },
+         R"({"cloudModel.openai": {"text": "gpt-4o-mini"}, "cloudConsent.openai": {"bool": true},
+             "ollamaCloudConsent.http://127.0.0.1:11434": {"bool": false}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPreferences store;
+        c.write(store);
+        EXPECT_EQ(nlohmann::json::parse(FilePreferences::encode(store.dictionaryRepresentation())),
+                  nlohmann::json::parse(c.file));
+    }
+}
+
+// The services never asked whether their keys were forced: a forced entry still reads as the
+// administrator's value (the store's rule), and a service's write goes to the store as before.
+TEST(StoredSettings, ServicesWriteThroughAForcedEntryAsBefore) {
+    MemoryPreferences store(PreferenceTable{{"inferenceSource", PreferenceValue("builtIn")},
+                                            {"cloudConsent.openai", PreferenceValue(false)}});
+    store.setForced({"inferenceSource", "cloudConsent.openai"});
+    EXPECT_TRUE(AppSettings::setInferenceSource(store, "ollama"));
+    EXPECT_TRUE(AppSettings::setCloudConsent(store, "openai", true));
+    EXPECT_EQ(store.object("inferenceSource"), PreferenceValue("ollama"));
+    EXPECT_EQ(store.object("cloudConsent.openai"), PreferenceValue(true));
+}
+
+}  // namespace
