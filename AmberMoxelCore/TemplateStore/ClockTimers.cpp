@@ -6,9 +6,7 @@
 namespace moxel {
 
 ClockTimers::ClockTimers(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue)
-    : clock_(std::move(clock)), queue_(std::move(queue)) {
-    worker_ = std::jthread([this](std::stop_token stop) { nameThisThread("clock timers"); run(stop); });
-}
+    : clock_(std::move(clock)), queue_(std::move(queue)) {}
 
 ClockTimers::~ClockTimers() { stop(); }
 
@@ -20,6 +18,8 @@ ClockTimers::Id ClockTimers::after(double seconds, std::function<void()> work, s
                 std::make_shared<std::function<void()>>(std::move(work))};
     if (repeat) timer.repeat = duration(std::max(0.001, *repeat));
     timers_.emplace(id, std::move(timer));
+    if (!worker_.joinable())
+        worker_ = std::jthread([this](std::stop_token stop) { nameThisThread("clock timers"); run(stop); });
     sleeping_.request_stop();
     changed_.notify_all();
     return id;
@@ -36,16 +36,18 @@ std::size_t ClockTimers::waiting() const {
 }
 
 void ClockTimers::stop() {
+    std::jthread worker;
     {
         std::lock_guard lock(mutex_);
         stopped_ = true;
         timers_.clear();
         sleeping_.request_stop();
         changed_.notify_all();
+        worker = std::move(worker_);
     }
-    if (worker_.joinable()) {
-        worker_.request_stop();
-        worker_.join();
+    if (worker.joinable()) {
+        worker.request_stop();
+        worker.join();
     }
 }
 

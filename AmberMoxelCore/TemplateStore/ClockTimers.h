@@ -1,6 +1,7 @@
 #pragma once
 // Waits measured on an injectable clock, their work handed to the main queue. One worker
-// thread sleeps until the soonest wait comes due; `stop` ends it and drops what waits.
+// thread, started with the first wait, sleeps until the soonest wait comes due; `stop` ends it
+// and drops what waits.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,7 @@ private:
     Id next_ = 1;
     std::stop_source sleeping_;  // wakes the worker when the soonest wait changes
     bool stopped_ = false;
-    std::jthread worker_;
+    std::jthread worker_;  // none until the first wait
 };
 
 }  // namespace moxel

@@ -4,6 +4,7 @@
 // the folder watch that refreshes soon after the sync tool writes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "TemplateStore/FolderWatch.h"
 #include "TemplateStore/SyncedFolder.h"
 #include "TemplateStore/TemplateFiles.h"
+#include "support/ThreadNames.h"
 #include "templatestore/StoreRig.h"
 
 using namespace moxel;
@@ -333,4 +335,27 @@ TEST(ClockTimers, RunOnTheClockThroughTheQueue) {
     queue->drain();
     EXPECT_EQ(fired.size(), 3u);
     timers.stop();
+}
+
+// Timers that nothing has asked for keep no thread: the worker starts with the first wait and
+// ends with the stop.
+TEST(ClockTimers, TheWorkerStartsWithTheFirstWait) {
+    auto clock = std::make_shared<ManualClock>();
+    auto queue = std::make_shared<ManualMainQueue>();
+    const int before = threadsNamed("clock timers");
+    const int threads = threadCount();
+    ClockTimers timers(clock, queue);
+    ClockTimers idle(clock, queue);
+    EXPECT_EQ(threadCount(), threads);
+    timers.cancel(timers.after(5, [] {}));  // the first wait starts it
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threadsNamed("clock timers") < before + 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(threadsNamed("clock timers"), before + 1);  // none for `idle`
+    timers.stop();
+    idle.stop();
+    EXPECT_EQ(threadsNamed("clock timers"), before);
+    // A stopped one starts nothing again.
+    EXPECT_EQ(idle.after(1, [] {}), 0u);
+    EXPECT_EQ(threadsNamed("clock timers"), before);
 }
