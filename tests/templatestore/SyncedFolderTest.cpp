@@ -337,25 +337,40 @@ TEST(ClockTimers, RunOnTheClockThroughTheQueue) {
     timers.stop();
 }
 
-// Timers that nothing has asked for keep no thread: the worker starts with the first wait and
-// ends with the stop.
-TEST(ClockTimers, TheWorkerStartsWithTheFirstWait) {
+// Every set of timers on one clock and queue shares one worker, which starts with the first wait
+// of any of them and ends with the last set; a set's stop drops its own waits only.
+TEST(ClockTimers, SetsOnOneClockShareAWorkerStartedWithTheFirstWait) {
     auto clock = std::make_shared<ManualClock>();
     auto queue = std::make_shared<ManualMainQueue>();
     const int before = threadsNamed("clock timers");
     const int threads = threadCount();
-    ClockTimers timers(clock, queue);
-    ClockTimers idle(clock, queue);
-    EXPECT_EQ(threadCount(), threads);
-    timers.cancel(timers.after(5, [] {}));  // the first wait starts it
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (threadsNamed("clock timers") < before + 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(threadsNamed("clock timers"), before + 1);  // none for `idle`
-    timers.stop();
-    idle.stop();
-    EXPECT_EQ(threadsNamed("clock timers"), before);
-    // A stopped one starts nothing again.
-    EXPECT_EQ(idle.after(1, [] {}), 0u);
+    {
+        auto a = std::make_unique<ClockTimers>(clock, queue);
+        auto b = std::make_unique<ClockTimers>(clock, queue);
+        EXPECT_EQ(threadCount(), threads);
+        std::vector<std::string> fired;
+        a->after(5, [&] { fired.push_back("a"); }, 5.0);
+        b->after(5, [&] { fired.push_back("b"); });
+        clock->waitForSleepers(1);
+        EXPECT_EQ(threadsNamed("clock timers"), before + 1);
+        EXPECT_EQ(a->waiting(), 1u);
+        EXPECT_EQ(b->waiting(), 1u);
+
+        b->stop();
+        EXPECT_EQ(b->waiting(), 0u);
+        EXPECT_EQ(b->after(1, [&] { fired.push_back("late"); }), 0u);  // a stopped set waits no more
+        clock->advance(duration(5));
+        queue->runNext();
+        queue->drain();
+        EXPECT_EQ(fired, std::vector<std::string>{"a"});
+        EXPECT_EQ(a->waiting(), 1u);  // it repeats
+
+        // Timers on another clock have a worker of their own.
+        auto otherClock = std::make_shared<ManualClock>();
+        ClockTimers other(otherClock, queue);
+        other.after(1, [] {});
+        otherClock->waitForSleepers(1);
+        EXPECT_EQ(threadsNamed("clock timers"), before + 2);
+    }
     EXPECT_EQ(threadsNamed("clock timers"), before);
 }
