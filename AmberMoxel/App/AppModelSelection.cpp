@@ -212,8 +212,13 @@ void AppModel::buildSelectionMenu(const AppModelSeams& options) {
             : desktop_(std::move(desktop)), leaves_(std::move(leaves)) {}
         std::unique_ptr<ActionPanel> makePanel() override { return std::make_unique<ActionMenuPanel>(); }
         void beep() override { desktop_->beep(); }
-        void showSpinner(const Rect& caret) override { spinner_->show(caret); }
-        void hideSpinner() override { spinner_->hide(); }
+        void showSpinner(const Rect& caret) override {
+            if (!spinner_) spinner_ = std::make_unique<CaretSpinner>();
+            spinner_->show(caret);
+        }
+        void hideSpinner() override {
+            if (spinner_) spinner_->hide();
+        }
         std::unique_ptr<DesktopLeaves> watchLeaves(std::function<void()> changed) override {
             return leaves_ ? leaves_(std::move(changed)) : nullptr;
         }
@@ -221,7 +226,7 @@ void AppModel::buildSelectionMenu(const AppModelSeams& options) {
     private:
         std::shared_ptr<AppDesktop> desktop_;
         std::function<std::unique_ptr<DesktopLeaves>(std::function<void()>)> leaves_;
-        std::shared_ptr<CaretSpinner> spinner_ = std::make_shared<CaretSpinner>();
+        std::unique_ptr<CaretSpinner> spinner_;  // made at its first show: its panel brings a QML engine
     };
 
     SelectionMenu::Dependencies seams;

@@ -12,7 +12,8 @@
 
 namespace moxel {
 
-MenuNoticeWindow::MenuNoticeWindow(QQmlEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
+MenuNoticeWindow::MenuNoticeWindow(std::function<QQmlEngine&()> engine, QObject* parent)
+    : QObject(parent), engine_(std::move(engine)) {}
 
 MenuNoticeWindow::~MenuNoticeWindow() {
     presses_.reset();
@@ -21,7 +22,7 @@ MenuNoticeWindow::~MenuNoticeWindow() {
 
 void MenuNoticeWindow::make() {
     if (window_) return;
-    QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/ambermoxel/Notices/qml/MenuNoticeCard.qml")));
+    QQmlComponent component(&engine_(), QUrl(QStringLiteral("qrc:/ambermoxel/Notices/qml/MenuNoticeCard.qml")));
     window_ = qobject_cast<QQuickWindow*>(component.create());
     if (!window_) {
         qWarning("%s", qPrintable(component.errorString()));

@@ -23,7 +23,8 @@ class DesktopPresses;
 class MenuNoticeWindow final : public QObject {
     Q_OBJECT
 public:
-    explicit MenuNoticeWindow(QQmlEngine& engine, QObject* parent = nullptr);
+    // `engine` is asked for when the card is first made.
+    explicit MenuNoticeWindow(std::function<QQmlEngine&()> engine, QObject* parent = nullptr);
     ~MenuNoticeWindow() override;
 
     void show(const std::string& symbol, const std::string& title, const std::string& message,
@@ -47,7 +48,7 @@ private:
     void place();
     void pressed();
 
-    QQmlEngine& engine_;
+    std::function<QQmlEngine&()> engine_;
     QQuickWindow* window_ = nullptr;
     std::optional<NoticeCenter::Action> action_;
     QRectF clear_;

@@ -11,7 +11,6 @@
 #include "Accessibility/FocusObserver.h"
 #include "Permissions/AccessCopy.h"
 #include "Platform/MainQueue.h"
-#include "Platform/ThreadName.h"
 
 namespace moxel {
 namespace {
@@ -128,16 +127,13 @@ void Permissions::start() {
     });
     refresh();
     refreshNotifications();
-    auto clock = s_.clock;
-    auto queue = s_.mainQueue;
-    timer_ = std::jthread([this, w, clock, queue](std::stop_token stop) {
-        nameThisThread("permission poll");
-        while (clock->sleepFor(duration(pollSeconds), stop)) {
-            queue->post([this, w] {
-                if (!w.expired() && started_) refresh();
-            });
-        }
-    });
+    poll_ = std::make_unique<ClockTimers>(s_.clock, s_.mainQueue);
+    poll_->after(
+        pollSeconds,
+        [this, w] {
+            if (!w.expired() && started_) refresh();
+        },
+        pollSeconds);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         activation_ = connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
             if (s != Qt::ApplicationActive) return;
@@ -150,10 +146,7 @@ void Permissions::start() {
 void Permissions::stop() {
     ++revision_;
     checking_ = false;
-    if (timer_.joinable()) {
-        timer_.request_stop();
-        timer_.join();
-    }
+    poll_.reset();
     if (activation_) {
         disconnect(activation_);
         activation_ = {};

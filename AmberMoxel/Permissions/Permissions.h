@@ -22,6 +22,7 @@
 #include "Permissions/PrivacySystem.h"
 #include "Platform/Clock.h"
 #include "Platform/Preferences.h"
+#include "TemplateStore/ClockTimers.h"
 
 namespace moxel {
 
@@ -231,7 +232,7 @@ private:
     std::optional<Clock::Instant> waitUntil_, screenRecordingWaitUntil_;
     bool checking_ = false;
     int revision_ = 0;
-    std::jthread timer_;
+    std::unique_ptr<ClockTimers> poll_;  // on the shared worker of its clock and queue
     QMetaObject::Connection activation_;
     bool started_ = false;
 };

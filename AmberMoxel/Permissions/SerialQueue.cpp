@@ -4,10 +4,15 @@
 namespace moxel {
 
 PermissionQueue::PermissionQueue(std::string label)
-    : label_(std::move(label)), worker_([this](std::stop_token stop) { run(stop); }) {}
+    : label_(std::move(label)) {}
 
 PermissionQueue::~PermissionQueue() {
-    worker_.request_stop();
+    std::jthread worker;
+    {
+        std::lock_guard lock(mutex_);
+        worker = std::move(worker_);
+    }
+    worker.request_stop();
     cv_.notify_all();
 }
 
@@ -15,6 +20,7 @@ void PermissionQueue::post(std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
         work_.push_back(std::move(work));
+        if (!worker_.joinable()) worker_ = std::jthread([this](std::stop_token stop) { run(stop); });
     }
     cv_.notify_one();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// One worker thread that runs posted work in order; stopped and joined by its destructor.
+// One worker thread, started with the first work, that runs posted work in order; stopped and
+// joined by its destructor.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,7 +27,7 @@ private:
     std::mutex mutex_;
     std::condition_variable_any cv_;
     std::deque<std::function<void()>> work_;
-    std::jthread worker_;
+    std::jthread worker_;  // none until the first work
 };
 
 }  // namespace moxel

@@ -6,8 +6,10 @@
 
 namespace moxel {
 
-BoundedWork::BoundedWork(std::size_t workers) {
-    for (std::size_t i = 0; i < std::max<std::size_t>(workers, 1); ++i)
+BoundedWork::BoundedWork(std::size_t workers) : workerCount_(std::max<std::size_t>(workers, 1)) {}
+
+void BoundedWork::startWorkers() {
+    for (std::size_t i = 0; i < workerCount_; ++i)
         workers_.emplace_back([this] {
             nameThisThread("bounded work");
             for (;;) {
@@ -38,6 +40,7 @@ bool BoundedWork::post(std::function<void()> job) {
         std::lock_guard hold(lock_);
         if (stopping_) return false;
         jobs_.push_back(std::move(job));
+        if (workers_.empty()) startWorkers();
     }
     wake_.notify_one();
     return true;

@@ -3,8 +3,8 @@
 // work runs on a worker of this object and the caller gets its value, or nothing once the limit
 // has passed first. Work is never cancelled: it runs to its end and a late value is dropped, so a
 // stuck capture or a slow answer never holds up typing. At most `workers` pieces of work run at
-// once; later ones wait their turn inside their own limit. Any thread. Destroying the object
-// waits for the work under way.
+// once; later ones wait their turn inside their own limit. The workers start with the first
+// work. Any thread. Destroying the object waits for the work under way.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -43,7 +43,9 @@ public:
     bool post(std::function<void()> job);
 
 private:
+    void startWorkers();  // under lock_
 
+    const std::size_t workerCount_;
     std::mutex lock_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;

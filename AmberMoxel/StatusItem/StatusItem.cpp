@@ -209,14 +209,18 @@ QImage StatusItem::markImage(int side, bool off, std::optional<bool> dark) {
     return image;
 }
 
+QQmlEngine& StatusItem::engine() {
+    if (!engine_) engine_ = std::make_unique<QQmlEngine>();
+    return *engine_;
+}
+
 std::optional<bool> StatusItem::panelDark() { return KitAppearance::shared().desktop().dark; }
 
 void StatusItem::start() {
     if (started_) return;
     started_ = true;
-    engine_ = std::make_unique<QQmlEngine>();
     Mascot::registerTypes();  // the panel's head shows the mascot
-    notice_ = std::make_unique<MenuNoticeWindow>(*engine_);
+    notice_ = std::make_unique<MenuNoticeWindow>([this]() -> QQmlEngine& { return engine(); });
     notice_->onDismiss = [this] { model_.notices().dismiss(); };
     notice_->onAction = [this](NoticeCenter::Action action) { model_.notices().perform(action); };
     menuBarClick_ = savedClick();
@@ -482,7 +486,7 @@ void StatusItem::openAt(const Destination& destination) {
 
 void StatusItem::showPanel() {
     model_.panelOpening();
-    if (!engine_) start();
+    if (!started_) start();
     MenuBarPanel::Actions actions;
     actions.open = [this](const Destination& destination) { openAt(destination); };
     actions.dismiss = [this] { closePanel(); };
@@ -491,7 +495,7 @@ void StatusItem::showPanel() {
         host_->quit();
     };
     if (!panelWindow_) {
-        QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/ambermoxel/Panel/qml/MenuBarPanel.qml")));
+        QQmlComponent component(&engine(), QUrl(QStringLiteral("qrc:/ambermoxel/Panel/qml/MenuBarPanel.qml")));
         panelWindow_ = qobject_cast<QQuickWindow*>(component.create());
         if (!panelWindow_) {
             qWarning("%s", qPrintable(component.errorString()));

@@ -72,7 +72,8 @@ public:
     void start();
     bool available() const { return tray_ != nullptr; }
     QSystemTrayIcon* tray() const { return tray_; }
-    QQmlEngine* engine() const { return engine_.get(); }
+    // The engine of the panel and the notice cards, made when the first of them is.
+    QQmlEngine& engine();
 
     // What the icon shows now.
     void updateStatusItem();

@@ -1,6 +1,9 @@
 #pragma once
-// Waits measured on an injectable clock, their work handed to the main queue. One worker
-// thread sleeps until the soonest wait comes due; `stop` ends it and drops what waits.
+// Waits measured on an injectable clock, their work handed to the main queue. Every set of
+// timers on the same clock and queue shares one worker thread (`clock timers`), started with the
+// first wait of any of them, that sleeps until the soonest wait comes due; `stop` drops this
+// set's waits (none of its work is posted after it returns) and the worker ends with the last
+// set on its clock and queue.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -21,31 +24,52 @@ public:
     using Id = uint64_t;
     ClockTimers(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue);
     ~ClockTimers();
+    ClockTimers(const ClockTimers&) = delete;
+    ClockTimers& operator=(const ClockTimers&) = delete;
 
     // Runs `work` on the main queue once `seconds` have passed; with `repeat`, again every
-    // `repeat` seconds after that.
+    // `repeat` seconds after that. 0 once stopped.
     Id after(double seconds, std::function<void()> work, std::optional<double> repeat = std::nullopt);
     void cancel(Id id);
     void stop();
+    // This set's waits not yet done.
     std::size_t waiting() const;
 
 private:
-    struct Timer {
-        Clock::Instant due;
-        std::optional<Clock::Duration> repeat;
-        std::shared_ptr<std::function<void()>> work;
-    };
-    void run(std::stop_token stop);
+    // The thread and the waits of every set on one clock and queue.
+    class Worker {
+    public:
+        Worker(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue);
+        ~Worker();
+        // The worker of this clock and queue, made when no set uses one.
+        static std::shared_ptr<Worker> of(const std::shared_ptr<Clock>& clock, const std::shared_ptr<MainQueue>& queue);
+        Id add(const ClockTimers* owner, double seconds, std::function<void()> work, std::optional<double> repeat);
+        // The owner's wait `id`, or all its waits.
+        void cancel(const ClockTimers* owner, std::optional<Id> id);
+        std::size_t waiting(const ClockTimers* owner) const;
 
-    std::shared_ptr<Clock> clock_;
-    std::shared_ptr<MainQueue> queue_;
+    private:
+        struct Timer {
+            const ClockTimers* owner;
+            Clock::Instant due;
+            std::optional<Clock::Duration> repeat;
+            std::shared_ptr<std::function<void()>> work;
+        };
+        void run(std::stop_token stop);
+
+        const std::shared_ptr<Clock> clock_;
+        const std::shared_ptr<MainQueue> queue_;
+        mutable std::mutex mutex_;
+        std::condition_variable_any changed_;
+        std::map<Id, Timer> timers_;
+        Id next_ = 1;
+        std::stop_source sleeping_;  // wakes the worker when the soonest wait changes
+        std::jthread thread_;        // none until the first wait
+    };
+
+    std::shared_ptr<Worker> worker_;
     mutable std::mutex mutex_;
-    std::condition_variable_any changed_;
-    std::map<Id, Timer> timers_;
-    Id next_ = 1;
-    std::stop_source sleeping_;  // wakes the worker when the soonest wait changes
     bool stopped_ = false;
-    std::jthread worker_;
 };
 
 }  // namespace moxel

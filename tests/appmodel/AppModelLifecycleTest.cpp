@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include "Accessibility/AccessibilityReader.h"
@@ -184,6 +185,23 @@ TEST(AppModelLifecycle, ConstructionStartsNothing) {
     EXPECT_EQ(rig.fakes.queue->pending(), 0u);
     // Reading the model's settings wrote nothing back.
     EXPECT_TRUE(rig.store->dictionaryRepresentation().empty());
+}
+
+// Each Quick window brings a QML engine and its loader thread. At rest only the slash menu's
+// panel is made ahead (its first show would wait for it); the spinner at another application's
+// caret and every other panel come when first shown.
+TEST(AppModelLifecycle, AtRestOnlyTheSlashMenusPanelIsMade) {
+    auto quickWindows = [] {
+        int count = 0;
+        for (QWindow* window : QGuiApplication::allWindows())
+            if (qobject_cast<QQuickWindow*>(window)) ++count;
+        return count;
+    };
+    const int before = quickWindows();
+    Rig rig;
+    rig.model->start();
+    rig.fakes.queue->drain();
+    EXPECT_EQ(quickWindows(), before + 1);
 }
 
 TEST(AppModelLifecycle, TestRunKeepsItsStorageInAFreshTemporaryFolder) {

@@ -2,7 +2,13 @@
 // and stop, the poll, relaunches, stored flags and Screen Recording.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "PermissionFakes.h"
+#include "Permissions/SerialQueue.h"
+#include "support/ThreadNames.h"
 
 namespace moxel::testing {
 namespace {
@@ -275,6 +281,31 @@ TEST(PermissionsSetup, BundleIdentifiersAndStoredFlags) {
     EXPECT_TRUE(rig.permissions->accessibilityFirstAsk());
     EXPECT_TRUE(rig.permissions->screenRecordingRequested());
     EXPECT_FALSE(rig.permissions->screenRecordingFirstAsk());
+}
+
+// A queue nothing was posted to holds no thread (the privacy reset's waits all the program's
+// life for a reset that may never come); the first work starts it, in order, under its label.
+TEST(PermissionQueue, TheWorkerStartsWithTheFirstWork) {
+    const int before = test::threadsNamed("queue-at-rest");
+    std::vector<int> ran;
+    std::promise<std::string> named;
+    {
+        const int threads = test::threadCount();
+        PermissionQueue queue("app.ambermoxel.queue-at-rest");
+        EXPECT_EQ(test::threadCount(), threads);
+        queue.post([&] { ran.push_back(1); });
+        queue.post([&] {
+            ran.push_back(2);
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            named.set_value(name);
+        });
+        auto answer = named.get_future();
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(answer.get(), "queue-at-rest");
+    }
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(test::threadsNamed("queue-at-rest"), before);
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "Screen/WindowCapture.h"
+#include "support/ThreadNames.h"
 
 namespace moxel {
 namespace {
@@ -78,6 +81,32 @@ TEST(BoundedWork, AnswersTheValueOrNothingOnceTheLimitPasses) {
         gate.release();
     }  // waits for the work under way
     EXPECT_EQ(gate.ended.load(), 1);
+}
+
+// A capture that is never asked for keeps no thread: the workers start with the first work.
+TEST(BoundedWork, TheWorkersStartWithTheFirstWork) {
+    using moxel::test::threadCount;
+    using moxel::test::threadsNamed;
+    const int before = threadsNamed("bounded work");
+    Gate gate;
+    std::atomic<int> running = 0;
+    {
+        const int threads = threadCount();
+        BoundedWork work(2);
+        EXPECT_EQ(threadCount(), threads);
+        // Each worker names itself before its first job; both are named once two jobs ran together.
+        for (int i = 0; i < 2; ++i)
+            work.post([&] {
+                ++running;
+                gate.wait();
+            });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (running < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(threadsNamed("bounded work"), before + 2);
+        gate.release();
+    }
+    EXPECT_EQ(threadsNamed("bounded work"), before);
 }
 
 TEST(PatientWindowCapture, TimeLimitAndFailureRecord) {

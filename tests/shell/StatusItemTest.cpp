@@ -29,6 +29,7 @@
 #include "support/QtTestApp.h"
 #include "support/QmlLint.h"
 #include "support/SourceTree.h"
+#include "support/ThreadNames.h"
 
 namespace moxel {
 namespace {
@@ -53,6 +54,7 @@ struct StatusRig {
     double now = 100;
     QPointF pointer{640, 4};  // at the top of the screen (an offscreen screen reserves no bar)
     QStringList warnings;
+    int loadersStarted = 0;  // QML loader threads the item's start began (one per engine)
 
     std::optional<test::TemporaryFolder> folder;
 
@@ -89,8 +91,10 @@ struct StatusRig {
             std::optional<double> now() override { return rig.now; }
         };
         item = std::make_unique<StatusItem>(*model, std::make_shared<Host>(*this));
+        const int loaders = test::threadsNamed("QQmlThread");
         item->start();
-        QObject::connect(item->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+        loadersStarted = test::threadsNamed("QQmlThread") - loaders;
+        QObject::connect(&item->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
             for (auto& w : list) warnings << w.toString();
         });
     }
@@ -109,6 +113,8 @@ QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(
 
 TEST(StatusItem, ShowsTheMarkOrTheNoticeAndGreysWhileOff) {
     StatusRig rig;
+    // The panel's and the cards' QML engine comes with the first of them, not with the icon.
+    EXPECT_EQ(rig.loadersStarted, 0);
     EXPECT_FALSE(rig.item->available());
     const QString resting = rig.item->symbolShown();
     EXPECT_FALSE(rig.item->greyed());

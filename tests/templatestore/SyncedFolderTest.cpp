@@ -4,6 +4,7 @@
 // the folder watch that refreshes soon after the sync tool writes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "TemplateStore/FolderWatch.h"
 #include "TemplateStore/SyncedFolder.h"
 #include "TemplateStore/TemplateFiles.h"
+#include "support/ThreadNames.h"
 #include "templatestore/StoreRig.h"
 
 using namespace moxel;
@@ -333,4 +335,42 @@ TEST(ClockTimers, RunOnTheClockThroughTheQueue) {
     queue->drain();
     EXPECT_EQ(fired.size(), 3u);
     timers.stop();
+}
+
+// Every set of timers on one clock and queue shares one worker, which starts with the first wait
+// of any of them and ends with the last set; a set's stop drops its own waits only.
+TEST(ClockTimers, SetsOnOneClockShareAWorkerStartedWithTheFirstWait) {
+    auto clock = std::make_shared<ManualClock>();
+    auto queue = std::make_shared<ManualMainQueue>();
+    const int before = threadsNamed("clock timers");
+    const int threads = threadCount();
+    {
+        auto a = std::make_unique<ClockTimers>(clock, queue);
+        auto b = std::make_unique<ClockTimers>(clock, queue);
+        EXPECT_EQ(threadCount(), threads);
+        std::vector<std::string> fired;
+        a->after(5, [&] { fired.push_back("a"); }, 5.0);
+        b->after(5, [&] { fired.push_back("b"); });
+        clock->waitForSleepers(1);
+        EXPECT_EQ(threadsNamed("clock timers"), before + 1);
+        EXPECT_EQ(a->waiting(), 1u);
+        EXPECT_EQ(b->waiting(), 1u);
+
+        b->stop();
+        EXPECT_EQ(b->waiting(), 0u);
+        EXPECT_EQ(b->after(1, [&] { fired.push_back("late"); }), 0u);  // a stopped set waits no more
+        clock->advance(duration(5));
+        queue->runNext();
+        queue->drain();
+        EXPECT_EQ(fired, std::vector<std::string>{"a"});
+        EXPECT_EQ(a->waiting(), 1u);  // it repeats
+
+        // Timers on another clock have a worker of their own.
+        auto otherClock = std::make_shared<ManualClock>();
+        ClockTimers other(otherClock, queue);
+        other.after(1, [] {});
+        otherClock->waitForSleepers(1);
+        EXPECT_EQ(threadsNamed("clock timers"), before + 2);
+    }
+    EXPECT_EQ(threadsNamed("clock timers"), before);
 }
