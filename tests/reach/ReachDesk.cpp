@@ -718,7 +718,9 @@ bool ReachDesk::focusField(const std::string& which) {
         return key("ctrl+u");
     }
     if (!probe_ || !probe_->app) return false;
-    key("Escape");
+    // Escape closes what an editor or page may have open; a shell would take it with the next
+    // key typed as one key of its own (the first letter of the words went missing).
+    if (application_.kind != HostKind::terminal) key("Escape");
     AtspiAccessible* target = nullptr;
     if (application_.kind == HostKind::browser) {
         target = probe_->byId(which);
