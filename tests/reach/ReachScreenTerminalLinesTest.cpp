@@ -7,24 +7,13 @@
 #include <memory>
 #include <thread>
 
-#include "reach/ReachDesk.h"
+#include "reach/ReachSuite.h"
 
 namespace moxel::test::reach {
 namespace {
 
-class ReachScreenTerminalLines : public ::testing::Test {
+class ReachScreenTerminalLines : public ReachSuite {
 protected:
-    static void TearDownTestSuite() { desk_.reset(); }
-
-    void open(const std::string& name) {
-        if (desk_) return;
-        auto app = application(name);
-        ASSERT_TRUE(app) << "no application " << name;
-        desk_ = std::make_unique<ReachDesk>(*app);
-        if (auto problem = desk_->start()) FAIL() << *problem << desk_->diagnostics();
-    }
-    ReachDesk& desk() { return *desk_; }
-
     // Grey text after the words typed so far; a request that ran out of time on a loaded
     // machine is asked again as a user would, by typing the last letter again.
     bool awaitShown(const std::string& last) {
@@ -55,22 +44,10 @@ protected:
         ASSERT_TRUE(desk().awaitNoSuggestion()) << desk().diagnostics();
         // The posted words are drawn before the line is sent.
         ASSERT_TRUE(desk().awaitStillWindow()) << desk().diagnostics();
-        ASSERT_TRUE(desk().key("Return"));
-        std::string last;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until) {
-            auto lines = desk().received();
-            last = lines.empty() ? "" : lines.back();
-            if (last == words + reply) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_EQ(last, words + reply) << desk().diagnostics();
+        ASSERT_EQ(sendLine(words + reply), words + reply) << desk().diagnostics();
     }
 
-    static std::unique_ptr<ReachDesk> desk_;
 };
-
-std::unique_ptr<ReachDesk> ReachScreenTerminalLines::desk_;
 
 TEST_F(ReachScreenTerminalLines, TwoLinesAndACommaAtABlinkingBarCursor) {
     open("xterm");

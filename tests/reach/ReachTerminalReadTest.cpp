@@ -7,24 +7,13 @@
 #include <memory>
 #include <thread>
 
-#include "reach/ReachDesk.h"
+#include "reach/ReachSuite.h"
 
 namespace moxel::test::reach {
 namespace {
 
-class ReachTerminalRead : public ::testing::Test {
+class ReachTerminalRead : public ReachSuite {
 protected:
-    static void TearDownTestSuite() { desk_.reset(); }
-
-    void open(const std::string& name) {
-        if (desk_) return;
-        auto app = application(name);
-        ASSERT_TRUE(app) << "no application " << name;
-        desk_ = std::make_unique<ReachDesk>(*app);
-        if (auto problem = desk_->start()) FAIL() << *problem << desk_->diagnostics();
-    }
-    ReachDesk& desk() { return *desk_; }
-
     // What the last request to the model said its reply must begin with.
     std::string lastReplyStart() {
         static const std::string marker = "Your reply must begin with these exact characters, then continue the writing:\n";
@@ -51,10 +40,7 @@ protected:
         }
     }
 
-    static std::unique_ptr<ReachDesk> desk_;
 };
-
-std::unique_ptr<ReachDesk> ReachTerminalRead::desk_;
 
 // Phrases typed one after another, each on the line emptied after the one before.
 TEST_F(ReachTerminalRead, EveryPhraseIsAskedForWithItsLastKey) {

@@ -8,25 +8,13 @@
 #include <memory>
 #include <thread>
 
-#include "reach/ReachDesk.h"
+#include "reach/ReachSuite.h"
 
 namespace moxel::test::reach {
 namespace {
 
-class Reach : public ::testing::Test {
+class Reach : public ReachSuite {
 protected:
-    static void TearDownTestSuite() { desk_.reset(); }
-
-    void open(const std::string& name) {
-        if (!desk_) {
-            auto app = application(name);
-            ASSERT_TRUE(app) << "no application " << name;
-            desk_ = std::make_unique<ReachDesk>(*app);
-            if (auto problem = desk_->start()) FAIL() << *problem << desk_->diagnostics();
-        }
-    }
-    ReachDesk& desk() { return *desk_; }
-
     // The phrase typed at the caret, its suggestion checked on screen, one word taken with Tab
     // and the rest with Control+F; `before` is what the field holds ahead of the phrase.
     void typeAndAccept(const std::string& before, const char* line) {
@@ -102,11 +90,7 @@ protected:
         std::string above = desk().app().kind == HostKind::writer ? "" : typed + reply + "\n";
         typeAndAccept(above, "second line");
     }
-
-    static std::unique_ptr<ReachDesk> desk_;
 };
-
-std::unique_ptr<ReachDesk> Reach::desk_;
 
 // Each application's suite starts it once; a browser or the word processor takes longer to
 // come up than an editor.
@@ -271,16 +255,7 @@ protected:
         ASSERT_TRUE(desk().awaitNoSuggestion()) << desk().diagnostics();
         // The posted words are drawn before the line is sent.
         ASSERT_TRUE(desk().awaitStillWindow()) << desk().diagnostics();
-        ASSERT_TRUE(desk().key("Return"));
-        std::string last;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until) {
-            auto lines = desk().received();
-            last = lines.empty() ? "" : lines.back();
-            if (last == words + reply) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_EQ(last, words + reply) << desk().diagnostics();
+        ASSERT_EQ(sendLine(words + reply), words + reply) << desk().diagnostics();
     }
 };
 
