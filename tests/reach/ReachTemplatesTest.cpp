@@ -76,7 +76,8 @@ protected:
         auto at = desk().caretBox();
         if (!at) return false;
         for (const ScreenRect& w : desk().programWindows()) {
-            if (card && (w.width < 500 || w.width > 530 || w.height < 80)) continue;
+            // The fill card, not the slash card offering the template (about 521 by 136).
+            if (card && (w.width < 500 || w.width > 530 || w.height <= 280)) continue;
             if (w.x <= at->x + 60 && w.maxX() >= at->x && w.y <= at->maxY() + 60 && w.maxY() >= at->y - 60) return true;
         }
         return false;
