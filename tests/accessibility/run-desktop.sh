@@ -6,10 +6,48 @@ set -eu
 
 if [ "${MOXEL_DESKTOP_INNER:-}" != 1 ]; then
     export MOXEL_DESKTOP_INNER=1
+    # A desktop slot first: at most as many desktops at once as the processors this may run on
+    # (desktops pinned to other processors have slots of their own). The slot is a lock on fd 9,
+    # held until the session below ends; what the session starts gets no copy of it.
+    slots=$(nproc)
+    cpus=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status | tr ',' '_')
+    slot_dir=${TMPDIR:-/tmp}/moxel-desktop-slots-$(id -u)-${cpus:-all}
+    mkdir -p "$slot_dir"
+    waited=0
+    while :; do
+        slot=0
+        while [ "$slot" -lt "$slots" ]; do
+            exec 9>"$slot_dir/$slot"
+            flock -n 9 && break 2
+            slot=$((slot + 1))
+        done
+        exec 9>&-
+        [ "$waited" = 0 ] && echo "run-desktop.sh: waiting for one of $slots desktop slots" >&2
+        waited=1
+        sleep "0.$(od -An -N1 -tu1 /dev/urandom | tr -d ' ')"
+    done
+    # The suite's time limit runs from here.
+    bound=
+    [ -n "${MOXEL_DESKTOP_BOUND:-}" ] && bound="timeout -k 10 $MOXEL_DESKTOP_BOUND"
     # -noreset: without it the server resets whenever its last client leaves, and a connection
     # opened during the reset is refused (short-lived connections of a test then fail at random).
-    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$@"
+    $bound dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$@" &
+    session=$!
+    # A stop asked of this script goes on to the session, which is then waited for.
+    trap 'kill -TERM "$session" 2>/dev/null' TERM INT
+    set +e
+    wait "$session"
+    status=$?
+    while kill -0 "$session" 2>/dev/null; do
+        wait "$session"
+        status=$?
+    done
+    if [ -n "$bound" ] && [ "$status" = 124 ]; then
+        echo "run-desktop.sh: the suite ran past its limit of $MOXEL_DESKTOP_BOUND s and was stopped" >&2
+    fi
+    exit "$status"
 fi
+exec 9>&-
 
 launcher=/usr/libexec/at-spi-bus-launcher
 [ -x "$launcher" ] || launcher=/usr/lib/at-spi2-core/at-spi-bus-launcher

@@ -6,6 +6,10 @@ set(_a11y_dir ${CMAKE_CURRENT_SOURCE_DIR}/accessibility)
 
 file(GLOB _a11y_unit CONFIGURE_DEPENDS ${_a11y_dir}/*Test.cpp)
 moxel_test_area(accessibility SOURCES ${_a11y_unit} LIBS AmberMoxelApp)
+# The desktop wrapper's slots and time limit (it starts desktops of its own on one processor).
+add_test(NAME accessibility.DesktopSlots
+  COMMAND sh ${_a11y_dir}/desktop-slots-test.sh ${_a11y_dir}/run-desktop.sh)
+set_tests_properties(accessibility.DesktopSlots PROPERTIES LABELS accessibility TIMEOUT 300)
 
 find_package(Qt6 COMPONENTS Widgets)
 pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)
