@@ -14,6 +14,7 @@
 #include "OffscreenQuick.h"
 #include "addons/AddOnsRig.h"
 #include "library/StoreFixtures.h"
+#include "App/AppModelOptions.h"
 
 namespace {
 

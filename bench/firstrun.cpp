@@ -21,6 +21,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
+#include "App/AppModelOptions.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "Write/PracticeTextView.h"
 #include "support/AppUnderTest.h"
 #include "support/OllamaStandIn.h"
+#include "App/AppModelOptions.h"
 
 namespace {
 

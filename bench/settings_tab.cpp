@@ -20,6 +20,8 @@
 #include "SettingsTab/SettingsPageModel.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
+#include "Inference/InferenceCenter.h"
+#include "App/AppModelOptions.h"
 
 namespace {
 

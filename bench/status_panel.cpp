@@ -25,6 +25,7 @@
 #include "StatusItem/StatusItem.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelFakes.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace {
 

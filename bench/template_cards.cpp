@@ -21,6 +21,7 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "TemplateStore/TemplateStore.h"
+#include "App/AppModelOptions.h"
 
 using namespace moxel;
 

@@ -21,6 +21,7 @@
 #include "TemplateStore/TemplateStore.h"
 #include "library/LibraryFeeds.h"
 #include "support/LibraryStandIn.h"
+#include "App/AppModelOptions.h"
 
 using namespace moxel;
 

@@ -22,6 +22,8 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "TemplateEditing/BadgedText.h"
 #include "TemplateEditor/TemplateEditorModel.h"
+#include "TemplateStore/TemplateStore.h"
+#include "App/AppModelOptions.h"
 
 using namespace moxel;
 

@@ -53,7 +53,7 @@ moxel_folder(AmberMoxel/Onboarding PAGE USES App Design Inference Kit Permission
 moxel_folder(AmberMoxel/ModelPage PAGE USES App Inference Kit)
 moxel_folder(AmberMoxel/StatusItem USES App AppIcon Kit Mascot Notices Panel)
 moxel_folder(AmberMoxel/Sharing USES App Dialogs Settings)
-moxel_folder(AmberMoxel/Write PAGE USES App AppState CompanyPage Design Extensions FillCard Geometry Ghost Keys Kit Marks Overlay Permissions Pipeline Screen Typing)
+moxel_folder(AmberMoxel/Write PAGE USES App AppState CompanyPage Design Extensions FillCard Geometry Ghost Inference Keys Kit Marks Overlay Permissions Pipeline Screen Typing)
 moxel_folder(AmberMoxel/Home PAGE USES App CompanyPage Ghost Inference Kit Overview VIEWS CompanyPage Ghost MainView Write)
 moxel_folder(AmberMoxel/SettingsTab PAGE USES AppIcon Accessibility App AppState CompanyPage Design Dialogs FillCard Inference Kit Overview Permissions Settings Sharing Suggestion VIEWS About AppIcon CompanyPage MainView ModelPage Permissions)
 moxel_folder(AmberMoxel/TemplatesWindow PAGE USES App AppState Design Dialogs Ghost Kit Pipeline Sharing VIEWS Dialogs Ghost LibraryBrowser MainView Sharing TemplateEditor)

@@ -8,20 +8,31 @@
 #include <QPointer>
 
 #include "Accessibility/AccessibilityReader.h"
+#include "App/AppDesktop.h"
+#include "App/AppModelOptions.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/StandardDesktop.h"
 #include "AppState/ExtensionPages.h"
 #include "Design/KeyCombo.h"
+#include "Dialogs/Announcer.h"
 #include "Dialogs/AnsweringFileChooser.h"
+#include "Dialogs/FileReveal.h"
+#include "Inference/InferenceCenter.h"
+#include "Keyboard/HoldWatcher.h"
 #include "Keyboard/KeyboardTap.h"
+#include "Keyboard/TypingRhythm.h"
 #include "Library/ModelBuildFeed.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
+#include "Panel/PanelInserter.h"
 #include "PhraseCard/PhrasebookCard.h"
 #include "Platform/Platform.h"
+#include "Suggestion/GuessTip.h"
+#include "Typing/TypoChecks.h"
 #include "Updater/UpdateCycle.h"
 #include "Scheduling/DelayedWork.h"
+#include "Notices/NoticeShell.h"
 
 namespace moxel {
 
@@ -40,7 +51,8 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       holdWatcher_(std::make_unique<HoldWatcher>(nullptr, nullptr, [this]() -> std::optional<int> {
           auto pid = frontPID();
           return pid ? std::optional<int>(int(*pid)) : std::nullopt;
-      })) {
+      })),
+      rhythm_(std::make_shared<TypingRhythm>()) {
     fileChooser_ = options.seams.fileChooser ? options.seams.fileChooser : std::make_shared<AnsweringFileChooser>();
     announcer_ = options.seams.announcer ? options.seams.announcer : std::make_shared<Announcer>();
     fileReveal_ = options.seams.fileReveal ? options.seams.fileReveal : std::make_shared<RecordingFileReveal>();
@@ -84,6 +96,8 @@ AppModel::~AppModel() {
     if (notices_) notices_->stop();
     if (model_) model_->stop();
 }
+
+QObject* AppModel::announcerObject() const { return announcer_.get(); }
 
 void AppModel::updateAppIcon() {
     const AppIconPick& pick = iconChoice_->wearing();

@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/types.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QFont>
@@ -30,74 +33,75 @@
 #include "App/LibraryLink.h"
 #include "App/SessionEvents.h"
 #include "App/PasswordFocus.h"
-#include "AppRecords/AppRecords.h"
 #include "Completion/SuggestionSession.h"
-#include "Dialogs/Announcer.h"
-#include "Dialogs/FileChooser.h"
-#include "Dialogs/FileReveal.h"
 #include "ExtensionStore/PhraseShelf.h"
-#include "Inference/InferenceCenter.h"
-#include "Kit/SettingsSummary.h"
-#include "Keyboard/KeyTapBackend.h"
-#include "Keyboard/HoldWatcher.h"
 #include "Keyboard/ShowKeyWords.h"
-#include "Keyboard/TypingRhythm.h"
 #include "Keys/AcceptKey.h"
 #include "Notices/NoticeCenter.h"
-#include "Notices/NoticeShell.h"
-#include "Panel/PanelInserter.h"
 #include "Permissions/Permissions.h"
 #include "Pipeline/DirectiveSources.h"
 #include "Pipeline/SuggestionPipeline.h"
-#include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
 #include "Routes/MainTab.h"
-#include "Selection/SelectionAction.h"
 #include "Selection/WritingLanguage.h"
 #include "Settings/AppSettings.h"
-#include "Suggestion/GuessTip.h"
 #include "Suggestion/SuggestionDraft.h"
-#include "MarkCanvas/FixMarkRoad.h"
+#include "Templates/Template.h"
 #include "Typing/FieldNotes.h"
-#include "Typing/TypoChecks.h"
-#include "Updater/UpdateHost.h"
 
 namespace moxel {
 
+// The services the model owns are reached through these; their own headers declare them.
 class AccessibilityReader;
-class InferenceModelPort;
+class Announcer;
+class AppRecords;
+class AppUpdater;
+class BlankFill;
 class CanvasReader;
 class CaretMenus;
-class CommandSelection;
-class SelectionMenu;
-class DesktopLeaves;
-class WindowMoves;
-class OverlayDisplay;
 class Clock;
+class CommandSelection;
+class ExtensionOffers;
+class ExtensionServices;
+class FileChooser;
+class FileReveal;
+class FillRoad;
+class FixMarkRoad;
 class FrontApplication;
+class GuessTip;
+class HoldWatcher;
+class InferenceCenter;
+class InferenceModelPort;
 class KeyClaimsRefresh;
 class KeyboardTap;
 class LatencyRecorder;
 class MainQueue;
 class ModelBuildFeed;
-class ExtensionOffers;
+class NoticeShell;
+class OverlayDisplay;
+class PanelHost;
+class PanelInserter;
+class PanelWorkspace;
 class PhrasebookCard;
-struct ExtensionPackage;
-struct Rect;
-class BlankFill;
-class FillRoad;
-class ExtensionServices;
-struct Consent;
+class Preferences;
+class SelectionMenu;
 class SuggestionOverlay;
 class TakeBackTyping;
+class TeamCounts;
 class TemplateStore;
 class TimeBackRecorder;
-class TeamCounts;
-class TeamService;
-class TypingSession;
+class TypingRhythm;
+class TypoChecks;
+class TypoFixes;
 class UpdateCycle;
-struct UpdateWorld;
-class WindowCapture;
+class UpdateHost;
+struct AppModelOptions;
+struct AppModelSeams;
+struct BuiltInModel;
+struct ExtensionPackage;
+struct Rect;
+struct SelectionAction;
+enum class PanelInsertion;
 
 // What the readiness state is worked out from.
 struct ReadinessInputs {
@@ -129,101 +133,6 @@ struct ActionNotice {
     bool operator==(const ActionNotice&) const = default;
 };
 
-class ContactCards;
-class FolderWatch;
-class KeyTrust;
-class PanelHost;
-class SelectionSource;
-class SystemEnding;
-class TextRecognition;
-
-// The platform seams and outside dependencies of the services the model builds. The desktop's
-// own objects (required, marked so below) come from the composition root
-// (Shell/Composition/DesktopServices.h); tests give fakes or take the same builder's.
-class UpdateConditions;
-
-struct AppModelSeams {
-    std::shared_ptr<KeyTapBackend> keyTapBackend;          // required: the key tap
-    std::shared_ptr<KeyTrust> keyTrust;                    // keys can be watched and posted (granted when empty)
-    std::shared_ptr<FocusObserver::Source> focusSource;    // required: focus events
-    std::function<ElementRef()> lastFocus;                 // the element focus events last named
-    std::shared_ptr<SessionEvents> sessionEvents;          // required: sleep, wake, lock
-    std::shared_ptr<AccessibilityReader> reader;           // required: the field reader
-    std::shared_ptr<ContactCards> contactCards;            // required: the templates' contact cards
-    std::shared_ptr<FolderWatch> folderWatch;              // required: the template folder's watch
-    // Required: the permission checks around the tap and the focus observer.
-    std::function<Permissions::Services(KeyboardTap&, FocusObserver&)> permissions;
-    // How this copy was started, for a relaunch (a foreground start when empty).
-    std::shared_ptr<Permissions::Launch> launch;
-    // Types typo fixes back (the model's own, through the reader's take-back typing, when empty).
-    std::shared_ptr<TypoFixes::Writer> typoWriter;
-    // The selected text the action menu reads and replaces (the reader's when empty).
-    std::shared_ptr<SelectionSource> selection;
-
-    // The inference center: the given one, else one built over these.
-    std::shared_ptr<InferenceCenter> inference;
-    std::shared_ptr<SecretStore> keyStore;
-    std::map<std::string, std::string> environment;
-    std::shared_ptr<LocalInferenceRuntime> builtInRuntime;
-    std::shared_ptr<LocalInferenceRuntime> instructionRuntime;
-    std::shared_ptr<SystemModel> systemModel;
-    InferenceCenter::CloudCompletion cloudCompletion;
-    std::optional<std::vector<BuiltInModel>> catalogue;    // BuiltInModel::catalog() when absent
-    std::shared_ptr<ModelBuildFeed> modelBuilds;
-    ExtensionRegistry::Keys shelfKeys;                     // the library's public keys by source
-    // Puts an extension's question to the user and answers whether they allowed it (empty: the
-    // store refuses without asking).
-    std::function<void(const Consent&, std::function<void(bool)>)> askConsent;
-    CloudModelCatalog::Fetch cloudModelsFetch;             // the published list when empty
-    std::filesystem::path storageRoot;                     // formed by the model when empty
-
-    // The desktop's notifications for notices on the system channel; without them every notice
-    // shows as a card.
-    std::shared_ptr<SystemNotifications> notifications;
-
-    // The process of the application in front (the reader's when empty).
-    std::function<std::optional<pid_t>()> frontPID;
-    // Word of another window activated or the desktop switched, which closes the selection's
-    // action menu when its application was left (the platform's when empty).
-    std::function<std::unique_ptr<DesktopLeaves>(std::function<void()> changed)> desktopLeaves;
-    // Word of a move of the window an open caret menu's field is in (none when empty).
-    std::function<std::unique_ptr<WindowMoves>(pid_t pid, std::function<void()> moved)> windowMoves;
-    // Lets a test stand a fake in for a port after the model made its own (the model's own are
-    // in the ports given; a replacement may forward to them).
-    std::function<void(SuggestionPipeline::Ports&)> adjustPorts;
-
-    // The updater's machine (feed transport, install folder, timers, quit); the desktop's when empty.
-    std::shared_ptr<UpdateWorld> updateWorld;
-    // Required: what ends this copy without an update (the updater's, unless its world gives one),
-    // and whether a newer copy waits for process `pid` to end.
-    std::shared_ptr<SystemEnding> systemEnding;
-    std::function<bool(int pid)> replacementWaiting;
-    // The canvas reader's captures of other applications' windows (none where the display
-    // cannot be opened) and, required, the recognition of their text.
-    std::shared_ptr<WindowCapture> windows;
-    std::shared_ptr<TextRecognition> textRecognition;
-    // The network's state that holds model updates back (metered, constrained); none holds them.
-    std::shared_ptr<UpdateConditions> networkConditions;
-    // Where pages ask the user for a file (every request cancelled when empty), and the live
-    // label's announcements for screen readers (kept for the views alone when empty).
-    std::shared_ptr<FileChooser> fileChooser;
-    std::shared_ptr<Announcer> announcer;
-    // Shows a saved file in the user's file manager (only recorded when empty).
-    std::shared_ptr<FileReveal> fileReveal;
-    // The company's team service; none: this computer belongs to no company.
-    std::shared_ptr<TeamService> teamService;
-};
-
-struct AppModelOptions {
-    std::shared_ptr<Preferences> preferences;   // Platform::preferences() when empty
-    std::shared_ptr<AppDesktop> desktop;        // a StandardDesktop without the desktop's look when empty
-    AppModelSeams seams;
-    std::shared_ptr<Clock> clock;               // uptime: stops while the machine sleeps
-    std::shared_ptr<Clock> continuousClock;     // runs on in sleep
-    std::shared_ptr<Clock> wallClock;           // dates (since 1970); the system's real-time clock when empty
-    std::shared_ptr<MainQueue> mainQueue;       // the event loop's queue when empty
-    bool runningUnderTests = false;
-};
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -423,7 +332,7 @@ public:
     Announcer& announcer() const { return *announcer_; }
     // The clock that runs on while the machine sleeps (debounces wait on it).
     std::shared_ptr<Clock> continuousClock() const { return continuous_; }
-    QObject* announcerObject() const { return announcer_.get(); }
+    QObject* announcerObject() const;
     bool paused() const { return settings_->paused(); }
     void setPaused(bool value);
     bool separatePunctuation() const { return settings_->separatePunctuation(); }
@@ -622,7 +531,7 @@ public:
     PanelInserter& panel() const { return *panel_; }
     void setPanelWorkspace(std::shared_ptr<PanelWorkspace> workspace) { panelWorkspace_ = std::move(workspace); }
     std::shared_ptr<PanelWorkspace> panelWorkspace();
-    void panelOpening() { panel_->opening(); }
+    void panelOpening();
     void insertFromPanel(const std::string& trigger, std::function<void(PanelInsertion)> done = nullptr);
     void openNewTemplate(const std::string& trigger);
     std::optional<Template> templateProposal;
@@ -813,7 +722,7 @@ private:
     ShowKeyCapture showCapture_;
     FnUsage fnUsage_ = FnUsage::unknown;
     std::unique_ptr<HoldWatcher> holdWatcher_;
-    std::shared_ptr<TypingRhythm> rhythm_ = std::make_shared<TypingRhythm>();
+    std::shared_ptr<TypingRhythm> rhythm_;
     struct HintKeys {
         std::string label;
         QFont font;

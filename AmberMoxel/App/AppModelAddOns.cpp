@@ -10,6 +10,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplatePack.h"
+#include "Dialogs/FileChooser.h"
 
 namespace moxel {
 

@@ -7,6 +7,9 @@
 
 #include "Design/TabHintKeySizing.h"
 #include "Screen/Screens.h"
+#include "AppRecords/AppRecords.h"
+#include "Inference/InferenceCenter.h"
+#include "Keyboard/TypingRhythm.h"
 
 namespace moxel {
 

@@ -51,6 +51,12 @@
 #include "TemplateStore/TemplateStore.h"
 #include "Team/TeamCounts.h"
 #include "Platform/ThreadName.h"
+#include "App/AppModelOptions.h"
+#include "AppRecords/AppRecords.h"
+#include "MarkCanvas/FixMarkRoad.h"
+#include "Notices/NoticeShell.h"
+#include "Suggestion/GuessTip.h"
+#include "Typing/TypoChecks.h"
 
 namespace moxel {
 

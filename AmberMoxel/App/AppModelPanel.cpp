@@ -1,8 +1,10 @@
 // The status panel's insertion and new-template proposal.
 #include "App/AppModel.h"
+#include "Panel/PanelInserter.h"
 #include "Platform/Graphemes.h"
 #include "Templates/MomentSource.h"
 #include "TimeBack/TimeBackRecorder.h"
+#include "AppRecords/AppRecords.h"
 
 namespace moxel {
 
@@ -31,6 +33,8 @@ void AppModel::buildPanel() {
     d.notices = notices_.get();
     panel_ = std::make_unique<PanelInserter>(std::move(d));
 }
+
+void AppModel::panelOpening() { panel_->opening(); }
 
 std::shared_ptr<PanelWorkspace> AppModel::panelWorkspace() {
     if (!panelWorkspace_) {

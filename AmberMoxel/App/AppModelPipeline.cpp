@@ -35,6 +35,9 @@
 #include "SelectionMenu/SelectionMenu.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/SlashEntry.h"
+#include "App/AppModelOptions.h"
+#include "Keyboard/TypingRhythm.h"
+#include "Typing/TypoFixes.h"
 
 #include <set>
 

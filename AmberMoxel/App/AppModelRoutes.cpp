@@ -2,6 +2,7 @@
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "Extensions/ExtensionOffers.h"
+#include "Suggestion/GuessTip.h"
 
 namespace moxel {
 

@@ -26,6 +26,8 @@
 #include "SelectionMenu/SelectionMenu.h"
 #include "Suggestion/CaretSpinner.h"
 #include "TimeBack/TimeBackRecorder.h"
+#include "App/AppModelOptions.h"
+#include "AppRecords/AppRecords.h"
 
 namespace moxel {
 

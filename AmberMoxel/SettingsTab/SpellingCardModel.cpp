@@ -6,6 +6,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "SettingsTab/SpellingPage.h"
+#include "AppRecords/AppRecords.h"
 
 namespace moxel {
 

@@ -8,6 +8,7 @@
 #include "App/AppModel.h"
 #include "Settings/AppSettings.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Dialogs/FileReveal.h"
 
 namespace moxel {
 

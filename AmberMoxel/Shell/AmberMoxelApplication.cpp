@@ -10,6 +10,7 @@
 
 #include "App/AppMainQueue.h"
 #include "App/AppModel.h"
+#include "App/AppModelOptions.h"
 #include "AppIcon/AppIconImage.h"
 #include "App/Ports/StandardDesktop.h"
 #include "Settings/AppSettings.h"

@@ -12,6 +12,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Write/PracticeTextView.h"
+#include "Inference/InferenceCenter.h"
 
 namespace moxel {
 

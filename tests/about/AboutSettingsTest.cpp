@@ -28,6 +28,8 @@
 #include "support/QmlLint.h"
 #include "support/QtTestApp.h"
 #include "support/SourceTree.h"
+#include "Updater/UpdateHost.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -26,6 +26,7 @@
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
 #include "support/SourceTree.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -9,6 +9,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "kit/KitScene.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -21,6 +21,8 @@
 #include "kit/KitScene.h"
 #include "library/LibraryFeeds.h"
 #include "support/LibraryStandIn.h"
+#include "Inference/InferenceCenter.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel::addonstest {
 

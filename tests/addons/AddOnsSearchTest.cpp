@@ -17,6 +17,7 @@
 #include "addons/AddOnsRig.h"
 #include "support/ImageDifference.h"
 #include "support/SourceTree.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -9,6 +9,8 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "kit/KitScene.h"
+#include "Inference/InferenceCenter.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -21,6 +21,8 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "kit/KitScene.h"
 #include "library/StoreFixtures.h"
+#include "Inference/InferenceCenter.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -26,6 +26,7 @@
 #include "addons/AddOnsRig.h"
 #include "kit/SteppedTime.h"
 #include "library/StoreFixtures.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

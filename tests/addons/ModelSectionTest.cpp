@@ -21,6 +21,7 @@
 #include "support/ImageDifference.h"
 #include "support/OllamaStandIn.h"
 #include "support/SourceTree.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

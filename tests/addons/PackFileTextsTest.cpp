@@ -21,6 +21,8 @@
 #include "kit/KitScene.h"
 #include "library/StoreFixtures.h"
 #include "templates/TemplateTestSupport.h"
+#include "Inference/InferenceCenter.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

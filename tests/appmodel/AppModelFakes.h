@@ -18,6 +18,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "keyboard/FakeBackend.h"
 #include "permissions/PermissionFakes.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel::testing {
 

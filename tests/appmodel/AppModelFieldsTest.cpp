@@ -14,6 +14,8 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "accessibility/FakeAccess.h"
 #include "appmodel/AppModelFakes.h"
+#include "AppRecords/AppRecords.h"
+#include "Keyboard/TypingRhythm.h"
 
 using namespace moxel;
 

@@ -17,6 +17,7 @@
 #include "SelectionMenu/SelectionMenu.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
+#include "Typing/TypoChecks.h"
 
 using namespace moxel;
 using Event = SessionEvents::Event;

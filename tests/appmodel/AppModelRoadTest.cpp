@@ -27,6 +27,8 @@
 #include "MarkCanvas/NotesList.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "appmodel/AppModelRoad.h"
+#include "Notices/NoticeShell.h"
+#include "Overlay/SuggestionPanel.h"
 
 using namespace moxel;
 using moxel::testing::RoadRig;

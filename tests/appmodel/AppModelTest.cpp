@@ -7,6 +7,8 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
+#include "Suggestion/GuessTip.h"
+#include "Updater/UpdateHost.h"
 
 using namespace moxel;
 using ::testing::ElementsAre;

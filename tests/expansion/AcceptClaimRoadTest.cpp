@@ -17,6 +17,7 @@
 #include "appmodel/AppModelRoad.h"
 #include "support/TemporaryFolder.h"
 #include "templates/TemplateTestSupport.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

@@ -11,6 +11,7 @@
 #include "appmodel/AppModelRoad.h"
 #include "models/FeedKeys.h"
 #include "templates/TemplateTestSupport.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

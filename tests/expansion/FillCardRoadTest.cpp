@@ -13,6 +13,7 @@
 #include "models/FeedKeys.h"
 #include "support/ModelServerStandIn.h"
 #include "templates/TemplateTestSupport.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "FillCard/BlankFill.h"
 #include "expansion/TemplateRoad.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

@@ -14,6 +14,9 @@
 #include "appmodel/AppModelRoad.h"
 #include "models/FeedKeys.h"
 #include "templates/TemplateTestSupport.h"
+#include "AppRecords/AppRecords.h"
+#include "TemplateStore/TemplateStore.h"
+#include "Templates/MeProfile.h"
 
 namespace moxel {
 namespace {

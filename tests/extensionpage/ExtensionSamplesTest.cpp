@@ -28,6 +28,8 @@
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
 #include "library/StoreFixtures.h"
+#include "App/AppModelOptions.h"
+#include "Inference/InferenceCenter.h"
 
 namespace moxel {
 namespace {

@@ -39,6 +39,8 @@
 #include "support/ImageDifference.h"
 #include "support/QtTestApp.h"
 #include "support/SourceTree.h"
+#include "App/AppModelOptions.h"
+#include "Inference/InferenceCenter.h"
 
 namespace moxel {
 namespace {

@@ -34,6 +34,8 @@
 #include "support/HubStandIn.h"
 #include "kit/KitScene.h"
 #include "support/QtTestApp.h"
+#include "App/AppModelOptions.h"
+#include "Inference/InferenceCenter.h"
 
 namespace fs = std::filesystem;
 

@@ -12,6 +12,8 @@
 #include "Settings/SettingRows.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "support/QtTestApp.h"
+#include "App/AppModelOptions.h"
+#include "Kit/SettingsSummary.h"
 
 namespace moxel {
 namespace {

@@ -33,6 +33,9 @@
 #include "Fill/Calendar.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Write/PracticeTextView.h"
+#include "App/AppModelOptions.h"
+#include "AppRecords/AppRecords.h"
+#include "Inference/InferenceCenter.h"
 
 namespace moxel {
 namespace {

@@ -31,6 +31,7 @@
 #include "support/FakeTypoWriter.h"
 #include "support/TemporaryFolder.h"
 #include "templates/TemplateTestSupport.h"
+#include "TemplateStore/TemplateStore.h"
 
 using namespace moxel;
 

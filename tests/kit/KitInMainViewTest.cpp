@@ -14,6 +14,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -18,6 +18,7 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "support/ImageDifference.h"
 #include "support/SourceTree.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -22,6 +22,8 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "accessibility/FakeAccess.h"
 #include "appmodel/AppModelFakes.h"
+#include "AppRecords/AppRecords.h"
+#include "Typing/TypoChecks.h"
 
 using namespace moxel;
 

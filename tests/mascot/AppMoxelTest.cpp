@@ -24,6 +24,7 @@
 #include "support/QmlLint.h"
 #include "support/SourceTree.h"
 #include "write/WriteRig.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

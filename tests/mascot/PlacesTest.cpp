@@ -21,6 +21,7 @@
 #include "Suggestion/GuessTip.h"
 #include "kit/KitScene.h"
 #include "write/WriteRig.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

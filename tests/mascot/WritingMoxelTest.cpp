@@ -10,6 +10,7 @@
 #include "support/QtTestApp.h"
 #include "Platform/Clock.h"
 #include "Scheduling/DelayedWork.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

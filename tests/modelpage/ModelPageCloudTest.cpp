@@ -14,6 +14,7 @@
 #include "Platform/SecretStore.h"
 #include "Providers/CloudModelList.h"
 #include "modelpage/PageRig.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -41,6 +41,7 @@
 #include "support/OllamaStandIn.h"
 #include "support/QtTestApp.h"
 #include "modelpage/PageRig.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -17,6 +17,7 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel::pagetest {
 

@@ -36,6 +36,7 @@
 #include "Write/PracticeTextView.h"
 #include "support/SourceTree.h"
 #include "templates/TemplateTestSupport.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

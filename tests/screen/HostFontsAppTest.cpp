@@ -16,6 +16,7 @@
 #include "appmodel/AppModelFakes.h"
 #include "screen/ScreenTestFonts.h"
 #include "support/SpawnedProgram.h"
+#include "AppRecords/AppRecords.h"
 
 namespace moxel {
 namespace {

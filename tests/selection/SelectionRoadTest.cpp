@@ -25,6 +25,7 @@
 #include "appmodel/AppModelRoad.h"
 #include "keyboard/FakeBackend.h"
 #include "library/StoreFixtures.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

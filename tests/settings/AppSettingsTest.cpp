@@ -7,6 +7,7 @@
 #include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "support/QtTestApp.h"
+#include "App/AppModelOptions.h"
 
 using namespace moxel;
 

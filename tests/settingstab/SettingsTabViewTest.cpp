@@ -66,6 +66,7 @@
 #include "support/ImageDifference.h"
 #include "support/SettledPicture.h"
 #include "support/SourceTree.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

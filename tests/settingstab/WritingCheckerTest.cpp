@@ -28,6 +28,7 @@
 #include "Shell/MainWindow.h"
 #include "Write/PracticeTextView.h"
 #include "kit/KitScene.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -34,6 +34,7 @@
 #include "templates/TemplateTestSupport.h"
 #include "templatestore/StoreRig.h"
 #include "support/SourceTree.h"
+#include "Dialogs/FileReveal.h"
 
 namespace moxel {
 namespace {

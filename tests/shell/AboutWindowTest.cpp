@@ -29,6 +29,7 @@
 #include "support/QtTestApp.h"
 #include "support/QmlLint.h"
 #include "support/SourceTree.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

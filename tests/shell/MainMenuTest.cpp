@@ -19,6 +19,7 @@
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
 #include "support/QtTestApp.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -11,6 +11,8 @@
 #include "appmodel/AppModelFakes.h"
 #include "templates/TemplateTestSupport.h"
 #include "templatestore/StoreRig.h"
+#include "Panel/PanelInserter.h"
+#include "Panel/PanelWorkspace.h"
 
 namespace moxel {
 namespace {

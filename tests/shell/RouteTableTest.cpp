@@ -16,6 +16,7 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindowRoutes.h"
 #include "support/QtTestApp.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {

@@ -19,6 +19,7 @@
 #include "support/QmlLint.h"
 #include "templates/TemplateTestSupport.h"
 #include "support/SourceTree.h"
+#include "App/AppModelOptions.h"
 
 using namespace moxel;
 using namespace moxel::test;

@@ -12,6 +12,7 @@
 #include "Phrasebooks/PhrasebooksPageModel.h"
 #include "support/ImageDifference.h"
 #include "support/SourceTree.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

@@ -6,6 +6,7 @@
 #include "LibraryBrowser/KitLinks.h"
 #include "LibraryBrowser/Kits.h"
 #include "LibraryDesk.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

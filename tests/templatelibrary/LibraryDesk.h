@@ -26,6 +26,7 @@
 #include "support/LibraryStandIn.h"
 #include "templates/TemplateTestSupport.h"
 #include "templateswindow/Warnings.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel::librarytest {
 

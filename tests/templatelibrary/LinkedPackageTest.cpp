@@ -18,6 +18,7 @@
 #include "support/ImageDifference.h"
 #include "templateswindow/Warnings.h"
 #include "support/SourceTree.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

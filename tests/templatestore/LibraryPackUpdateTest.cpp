@@ -12,6 +12,7 @@
 #include "appmodel/AppModelFakes.h"
 #include "library/LibraryFeeds.h"
 #include "templates/TemplateTestSupport.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "templatelibrary/LibraryDesk.h"
+#include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
 namespace {

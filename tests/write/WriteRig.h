@@ -21,6 +21,7 @@
 #include "kit/KitScene.h"
 #include "support/AppUnderTest.h"
 #include "support/OllamaStandIn.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel::writetest {
 

@@ -3,6 +3,10 @@
 #include "App/AppModel.h"
 #include "App/KeyClaimsRefresh.h"
 #include "TimeBack/TimeBackRecorder.h"
+#include "AppRecords/AppRecords.h"
+#include "Keyboard/TypingRhythm.h"
+#include "Typing/TypoChecks.h"
+#include "Typing/TypoFixes.h"
 
 namespace moxel {
 

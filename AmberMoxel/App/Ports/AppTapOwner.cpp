@@ -15,6 +15,7 @@
 #include "SelectionMenu/SelectionMenu.h"
 #include "TimeBack/TimeBackRecorder.h"
 #include "Typing/TakeBackTyping.h"
+#include "Typing/TypoFixes.h"
 
 namespace moxel {
 

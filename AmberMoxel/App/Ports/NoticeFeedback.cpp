@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "Platform/Graphemes.h"
 #include "TimeBack/TimeBackRecorder.h"
+#include "Suggestion/GuessTip.h"
 
 namespace moxel {
 

@@ -8,6 +8,7 @@
 #include "App/AppModel.h"
 #include "App/FrontApplication.h"
 #include "Keyboard/KeyboardTap.h"
+#include "AppRecords/AppRecords.h"
 
 namespace moxel {
 

@@ -4,6 +4,7 @@
 #include "App/AppModel.h"
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
+#include "AppRecords/AppRecords.h"
 
 namespace moxel {
 

@@ -2,7 +2,7 @@
 
 #include "Accessibility/DesktopFocus.h"
 #include "App/AppMainQueue.h"
-#include "App/AppModel.h"
+#include "App/AppModelOptions.h"
 #include "App/Ports/DesktopLook.h"
 #include "App/Ports/StandardDesktop.h"
 #include "App/SessionEvents.h"
@@ -10,6 +10,7 @@
 #include "Inference/ModelUpdates.h"
 #include "Keyboard/KeyTapBackend.h"
 #include "Keyboard/KeyboardTap.h"
+#include "Dialogs/Announcer.h"
 #include "Dialogs/QuickFileChooser.h"
 #include "Linux/FileManagerReveal.h"
 #include "Linux/CurlPinnedTransport.h"

@@ -24,6 +24,9 @@
 #include "templates/TemplateTestSupport.h"
 #include "templatestore/StoreRig.h"
 #include "support/SourceTree.h"
+#include "App/AppModelOptions.h"
+#include "Panel/PanelInserter.h"
+#include "Panel/PanelWorkspace.h"
 
 namespace moxel {
 namespace {

@@ -30,6 +30,7 @@
 #include "StatusItem/StatusArea.h"
 #include "StatusItem/StatusItem.h"
 #include "support/SpawnedProgram.h"
+#include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {
