@@ -641,19 +641,36 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         answer.element = hint;
         return answer;
     }
+    // The search of the application goes down through the window and the containers above the
+    // field (a word processor's panels): those are what it went through, and a host may tell of
+    // their focus only after the read (a loaded word processor does, after the keys typed into
+    // the window). An access that tells no way down answers the focused element alone.
+    auto wayDown = [&]() -> std::vector<ElementRef> {
+        auto path = a.value(application, AX::focusedPath);
+        if (auto* list = valueAs<std::vector<ElementRef>>(path)) {
+            if (!list->empty() && list->back()) return *list;
+            return {};
+        }
+        if (watch_->timedOut) return {};
+        auto focused = a.value(application, AX::focusedUIElement);
+        if (auto* e = valueAs<ElementRef>(focused); e && *e) return {*e};
+        return {};
+    };
     a.setTimeout(application, 0.15);
     bool before = watch_->timedOut.exchange(false);
-    auto v = a.value(application, AX::focusedUIElement);
-    if (!v && watch_->timedOut) {
+    auto way = wayDown();
+    if (way.empty() && watch_->timedOut) {
         watch_->timedOut = false;
         a.setTimeout(application, 0.3);
-        v = a.value(application, AX::focusedUIElement);
+        way = wayDown();
     }
-    answer.cannotComplete = !v && watch_->timedOut;
+    answer.cannotComplete = way.empty() && watch_->timedOut;
     watch_->timedOut = before || watch_->timedOut;
-    if (auto* e = valueAs<ElementRef>(v); e && *e) {
-        answer.element = *e;
+    if (!way.empty()) {
+        answer.element = way.back();
         answer.searchedUnder = under;
+        for (std::size_t i = 0; i + 1 < way.size(); ++i)
+            if (way[i]) answer.through.push_back(way[i]->identity());
     }
     return answer;
 }

@@ -264,7 +264,8 @@ public:
         // last notification named ("" for none).
         std::optional<std::string> searchedUnder;
         // The objects the search went through to the element (identities): the focused container
-        // it was found in, and those between them.
+        // it was found in, and those between them; for a search of the whole application, every
+        // object on its way down (the window, its panes and panels).
         std::vector<std::string> through;
         // A focused sheet (an object that manages its descendants) with nothing inside or beside
         // it that takes typing: its cell editor is not made yet. The application is not searched.

@@ -348,6 +348,52 @@ TEST(ReaderObject, AReadReachesTheFieldAndTheContainersItWentThrough) {
     }
 }
 
+// A word processor tells of its focus late (after the keys typed into the window): a read without
+// any notice finds the paragraph by searching the application, down through the window's panels,
+// and the notice that comes next names one of those panels. The panels the search went through
+// are reached, like the field; an object beside the way, or anything once a later read found
+// another field, is not.
+TEST(ReaderObject, AReadThatSearchedTheApplicationReachesThePanelsAboveTheField) {
+    struct Case {
+        const char* name;
+        const char* notice;
+        bool reached;
+    };
+    const std::vector<Case> cases = {
+        {"the paragraph", "paragraph", true},
+        {"the document holding it", "document", true},
+        {"the panel above the document", "panel", true},
+        {"the window's root pane", "root pane", true},
+        {"a toolbar beside the way", "toolbar", false},
+        {"never met", "elsewhere", false},
+    };
+    ReaderFixture x;
+    ElementRef pane = x.access->element("root pane"), panel = x.access->element("panel"),
+               document = x.access->element("document"), toolbar = x.access->element("toolbar");
+    LaidOutField f;
+    f.text = u"Hi /reply";
+    f.caret = 9;
+    ElementRef paragraph = x.access->field("paragraph", f);
+    x.access->tree.link(x.window, pane);
+    x.access->tree.link(pane, toolbar);
+    x.access->tree.link(pane, panel);
+    x.access->tree.link(panel, document);
+    x.access->tree.link(document, paragraph);
+    x.access->set(paragraph, AX::focused, true);
+    x.access->set(x.application, AX::focusedUIElement, paragraph);
+    x.platform->hint = nullptr;
+    ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+    for (const auto& c : cases)
+        EXPECT_EQ(x.reader->lastReadReached(x.access->element(c.notice)->identity()), c.reached) << c.name;
+
+    x.access->set(paragraph, AX::focused, false);
+    x.focusField();
+    x.access->set(x.field, AX::focused, true);
+    ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+    for (const char* id : {"paragraph", "document", "panel", "root pane"})
+        EXPECT_FALSE(x.reader->lastReadReached(x.access->element(id)->identity())) << id << " after another field";
+}
+
 // A focused sheet read from the screen, before its host told of the cell editor it made for the
 // keys typed into the cell: the editor's notice, heard later (after the words an accept key
 // typed), names the editor or the cell's panel beside the sheet, under its parent (or not placed
