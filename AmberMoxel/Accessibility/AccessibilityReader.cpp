@@ -315,6 +315,14 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     if (focused.cannotComplete) return FieldRead::busy();
     if (focused.editorAwaited) {
         editorAwaited_ = focused.editorAwaited;
+        // The keys went to the sheet: the editor its host makes for them, told of later, lies
+        // beside it, under its parent, as after a read of the sheet from the screen.
+        auto parent = a.value(focused.editorAwaited, AX::parent);
+        if (auto* p = valueAs<ElementRef>(parent); p && *p) {
+            std::lock_guard lock(lastFocusMutex_);
+            lastSheetPid_ = app->pid;
+            lastSheetHome_ = (*p)->identity();
+        }
         return FieldRead::blocked(kNoField, "a focused sheet whose cell editor is not made yet");
     }
     // A password field in focus is secure input: nothing in it is read.

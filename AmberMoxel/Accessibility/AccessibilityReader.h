@@ -165,8 +165,8 @@ public:
     bool inputMethodActive();
     // Whether the latest field read found the element of this identity focused, or went through
     // it to the element it found (a focused container the field lies in, or an object between
-    // the two), or read a focused sheet from the screen and this is the editor of the cell
-    // typed into (beside the sheet, under its parent), or went to the screen in a window where
+    // the two), or read a focused sheet from the screen (or found it awaiting its cell editor)
+    // and this is the editor of the cell typed into (beside the sheet, under its parent), or went to the screen in a window where
     // nothing was focused and this is that window's root pane (a word processor tells of it
     // late, after the keys typed into the window): a focus notice naming it is then older than
     // the read. False before any read.
@@ -364,8 +364,8 @@ private:
     // (identities); guarded by lastFocusMutex_.
     std::string lastFocusRead_;
     std::vector<std::string> lastFocusThrough_;
-    // When the latest read went to the screen for a focused sheet of cells (its cell editor not
-    // told of yet): the process and the sheet's parent, under which the host makes the editor of
+    // When the latest read went to the screen for a focused sheet of cells, or found one whose
+    // cell editor is not made yet (its cell editor not told of yet): the process and the sheet's parent, under which the host makes the editor of
     // the cell typed into (a panel for the cell, its paragraph inside). Guarded by lastFocusMutex_.
     pid_t lastSheetPid_ = 0;
     std::string lastSheetHome_;

@@ -430,6 +430,34 @@ TEST(ReaderObject, AReadOfAFocusedSheetFromTheScreenReachesTheCellEditorToldOfLa
     EXPECT_FALSE(x.reader->lastReadReached(x.access->element("paragraph")->identity()));
 }
 
+// A focused sheet found between edits, its cell editor not made yet (a cell a row lower, after
+// Return): the host makes the editor for the keys typed into the cell and, on a loaded machine,
+// tells of it only after the next read. That notice names the editor beside the sheet (or not
+// placed yet), older than the read; another sheet or an object elsewhere is not.
+TEST(ReaderObject, AFocusedSheetAwaitingItsCellEditorReachesTheEditorToldOfLater) {
+    ReaderFixture x;
+    ElementRef document = x.access->element("document"), sheet = x.access->element("sheet");
+    x.access->tree.link(x.window, document);
+    x.access->tree.link(document, sheet);
+    x.access->set(sheet, AX::focused, true);
+    x.access->set(sheet, AX::interfaces, std::vector<std::string>{"Accessible", "Selection", "Table"});
+    x.access->set(sheet, AX::states, std::vector<std::string>{"enabled", "focused", "manages-descendants"});
+    x.access->set(document, AX::focusedUIElement, sheet);
+    x.platform->hint = sheet;
+    ASSERT_EQ(reasonOf(x.snapshot()), "No editable field focused");
+    x.platform->ancestries = {
+        {"editor", {{"document", "window"}, false}},
+        {"editor not placed yet", {{}, false}},
+        {"other sheet", {{"document", "window"}, true}},
+        {"elsewhere", {{"box", "window"}, false}},
+    };
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"sheet", true},        {"editor", true},     {"editor not placed yet", true},
+        {"other sheet", false}, {"elsewhere", false}, {"never told of", false}};
+    for (const auto& [id, reached] : cases)
+        EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
+}
+
 // A word processor's window read from the screen while nothing in it tells of its focus: the
 // window's root pane tells of its focus once the window has the keyboard, which a loaded host
 // does after the keys an accept key typed into it. That notice is older than the read; a root
