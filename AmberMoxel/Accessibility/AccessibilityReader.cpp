@@ -205,8 +205,8 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
 
 bool AccessibilityReader::lastReadReached(const std::string& identity) const {
     if (identity.empty()) return false;
-    pid_t sheetPid = 0, screenPid = 0;
-    std::string sheetHome, screenWindow;
+    pid_t sheetPid = 0, windowPid = 0;
+    std::string sheetHome, window;
     {
         std::lock_guard lock(lastFocusMutex_);
         if (identity == lastFocusRead_ ||
@@ -214,15 +214,17 @@ bool AccessibilityReader::lastReadReached(const std::string& identity) const {
             return true;
         sheetPid = lastSheetPid_;
         sheetHome = lastSheetHome_;
-        screenPid = lastScreenPid_;
-        screenWindow = lastScreenWindow_;
+        windowPid = lastWindowPid_;
+        window = lastWindow_;
     }
-    // The window read from the screen tells of its root pane's focus once it has the keyboard,
-    // which a loaded word processor does after the keys typed into it: focus is where the read
-    // found it, in that window and on no field of its own. (A pane of another window is elsewhere.)
-    if (!screenWindow.empty() && platform_) {
-        auto ancestry = platform_->focusedAncestry(screenPid, identity);
-        if (ancestry && ancestry->pane && !ancestry->ancestors.empty() && ancestry->ancestors.front() == screenWindow)
+    // The window the read found the focus in tells of its root pane's focus once it has the
+    // keyboard, which a loaded host does after the keys typed into it (a word processor's window
+    // read from the screen, a spreadsheet's as it takes the keyboard back after the grab of an
+    // accept key): focus is where the read found it, in that window, and the root pane takes no
+    // text. (A pane of another window is elsewhere.)
+    if (!window.empty() && platform_) {
+        auto ancestry = platform_->focusedAncestry(windowPid, identity);
+        if (ancestry && ancestry->pane && !ancestry->ancestors.empty() && ancestry->ancestors.front() == window)
             return true;
     }
     // The sheet's host tells of the cell editor a while after it took the keys typed into the
@@ -308,8 +310,8 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
             lastSheetPid_ = 0;
             lastSheetHome_.clear();
         }
-        lastScreenPid_ = 0;
-        lastScreenWindow_.clear();
+        lastWindowPid_ = 0;
+        lastWindow_.clear();
     }
     if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
     if (focused.cannotComplete) return FieldRead::busy();
@@ -347,6 +349,11 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
             at = *p;
         }
     }
+    if (window && focused.element) {
+        std::lock_guard lock(lastFocusMutex_);
+        lastWindowPid_ = app->pid;
+        lastWindow_ = window->identity();
+    }
     // The window's frame only serves a read that goes to the screen: asked then.
     auto windowFrameOf = [&a](const ElementRef& w) { return w ? FieldTypeface::frame(w, a) : std::nullopt; };
 
@@ -361,8 +368,8 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
             if (auto windowFrame = windowFrameOf(window)) {
                 {
                     std::lock_guard lock(lastFocusMutex_);
-                    lastScreenPid_ = app->pid;
-                    lastScreenWindow_ = window->identity();
+                    lastWindowPid_ = app->pid;
+                    lastWindow_ = window->identity();
                 }
                 return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
             }

@@ -458,32 +458,57 @@ TEST(ReaderObject, AFocusedSheetAwaitingItsCellEditorReachesTheEditorToldOfLater
         EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
 }
 
-// A word processor's window read from the screen while nothing in it tells of its focus: the
-// window's root pane tells of its focus once the window has the keyboard, which a loaded host
-// does after the keys an accept key typed into it. That notice is older than the read; a root
-// pane of another window, or any other object of the window, is not, and neither is the pane
-// once a later read found a focused field.
-TEST(ReaderObject, AWindowReadFromTheScreenReachesItsRootPaneToldOfLater) {
-    ReaderFixture x;
-    x.platform->hint = nullptr;
-    ASSERT_EQ(reasonOf(x.snapshot()), "canvas");
-    x.platform->ancestries = {
-        {"root pane", {{"window", "app"}, false, true}},
-        {"root pane of another window", {{"other window", "app"}, false, true}},
-        {"pane deeper in the window", {{"panel", "window"}, false, true}},
-        {"paragraph", {{"document", "root pane"}, false, false}},
-        {"panel", {{"window", "app"}, false, false}},
+// The root pane of the window a read found the focus in tells of its focus once the window has
+// the keyboard, which a loaded host does after the keys typed into it: a word processor's window
+// read from the screen while nothing in it tells of focus, and a spreadsheet's window taking the
+// keyboard back from the grab of an accept key while its cell editor is read. That notice is
+// older than the read; a root pane of another window, or any other object of the window, is
+// not, and neither is the pane once a later read found the focus in another window.
+TEST(ReaderObject, TheRootPaneOfTheWindowAReadFoundTheFocusInIsToldOfLater) {
+    struct Read {
+        const char* name;
+        bool field;  // the read found a focused field (else nothing focused: the screen)
+        std::string reason;
     };
+    const std::vector<Read> reads = {{"the window read from the screen", false, "canvas"},
+                                     {"a field of the window read", true, "ready"}};
     const std::vector<std::pair<std::string, bool>> cases = {
         {"root pane", true},   {"root pane of another window", false}, {"pane deeper in the window", false},
         {"paragraph", false},  {"panel", false},                       {"never told of", false}};
-    for (const auto& [id, reached] : cases)
-        EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.name);
+        ReaderFixture x;
+        x.platform->hint = nullptr;
+        if (read.field) {
+            x.platform->hint = x.field;
+            x.access->set(x.field, AX::focused, true);
+        }
+        ASSERT_EQ(reasonOf(x.snapshot()), read.reason);
+        x.platform->ancestries = {
+            {"root pane", {{"window", "app"}, false, true}},
+            {"root pane of another window", {{"other window", "app"}, false, true}},
+            {"pane deeper in the window", {{"panel", "window"}, false, true}},
+            {"paragraph", {{"document", "root pane"}, false, false}},
+            {"panel", {{"window", "app"}, false, false}},
+        };
+        for (const auto& [id, reached] : cases)
+            EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
 
-    x.focusField();
-    x.access->set(x.field, AX::focused, true);
-    ASSERT_EQ(reasonOf(x.snapshot()), "ready");
-    EXPECT_FALSE(x.reader->lastReadReached(x.access->element("root pane")->identity()));
+        ElementRef other = x.access->element("other window");
+        LaidOutField f;
+        f.text = u"Elsewhere";
+        f.caret = 9;
+        ElementRef elsewhere = x.access->field("elsewhere", f);
+        x.access->tree.link(x.application, other);
+        x.access->tree.link(other, elsewhere);
+        x.access->set(x.application, "AXFocusedWindow", other);
+        x.access->set(x.field, AX::focused, false);
+        x.access->set(elsewhere, AX::focused, true);
+        x.platform->hint = elsewhere;
+        ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+        EXPECT_FALSE(x.reader->lastReadReached(x.access->element("root pane")->identity())) << "after another window";
+        EXPECT_TRUE(x.reader->lastReadReached(x.access->element("root pane of another window")->identity()));
+    }
 }
 
 // A focused sheet read from the screen, then the editor of its cell read through the bus once its
