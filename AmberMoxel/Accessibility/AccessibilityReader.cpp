@@ -205,8 +205,8 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
 
 bool AccessibilityReader::lastReadReached(const std::string& identity) const {
     if (identity.empty()) return false;
-    pid_t sheetPid = 0, screenPid = 0;
-    std::string sheetHome, screenWindow;
+    pid_t sheetPid = 0, windowPid = 0;
+    std::string sheetHome, window;
     {
         std::lock_guard lock(lastFocusMutex_);
         if (identity == lastFocusRead_ ||
@@ -214,15 +214,17 @@ bool AccessibilityReader::lastReadReached(const std::string& identity) const {
             return true;
         sheetPid = lastSheetPid_;
         sheetHome = lastSheetHome_;
-        screenPid = lastScreenPid_;
-        screenWindow = lastScreenWindow_;
+        windowPid = lastWindowPid_;
+        window = lastWindow_;
     }
-    // The window read from the screen tells of its root pane's focus once it has the keyboard,
-    // which a loaded word processor does after the keys typed into it: focus is where the read
-    // found it, in that window and on no field of its own. (A pane of another window is elsewhere.)
-    if (!screenWindow.empty() && platform_) {
-        auto ancestry = platform_->focusedAncestry(screenPid, identity);
-        if (ancestry && ancestry->pane && !ancestry->ancestors.empty() && ancestry->ancestors.front() == screenWindow)
+    // The window the read found the focus in tells of its root pane's focus once it has the
+    // keyboard, which a loaded host does after the keys typed into it (a word processor's window
+    // read from the screen, a spreadsheet's as it takes the keyboard back after the grab of an
+    // accept key): focus is where the read found it, in that window, and the root pane takes no
+    // text. (A pane of another window is elsewhere.)
+    if (!window.empty() && platform_) {
+        auto ancestry = platform_->focusedAncestry(windowPid, identity);
+        if (ancestry && ancestry->pane && !ancestry->ancestors.empty() && ancestry->ancestors.front() == window)
             return true;
     }
     // The sheet's host tells of the cell editor a while after it took the keys typed into the
@@ -308,13 +310,21 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
             lastSheetPid_ = 0;
             lastSheetHome_.clear();
         }
-        lastScreenPid_ = 0;
-        lastScreenWindow_.clear();
+        lastWindowPid_ = 0;
+        lastWindow_.clear();
     }
     if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
     if (focused.cannotComplete) return FieldRead::busy();
     if (focused.editorAwaited) {
         editorAwaited_ = focused.editorAwaited;
+        // The keys went to the sheet: the editor its host makes for them, told of later, lies
+        // beside it, under its parent, as after a read of the sheet from the screen.
+        auto parent = a.value(focused.editorAwaited, AX::parent);
+        if (auto* p = valueAs<ElementRef>(parent); p && *p) {
+            std::lock_guard lock(lastFocusMutex_);
+            lastSheetPid_ = app->pid;
+            lastSheetHome_ = (*p)->identity();
+        }
         return FieldRead::blocked(kNoField, "a focused sheet whose cell editor is not made yet");
     }
     // A password field in focus is secure input: nothing in it is read.
@@ -339,6 +349,11 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
             at = *p;
         }
     }
+    if (window && focused.element) {
+        std::lock_guard lock(lastFocusMutex_);
+        lastWindowPid_ = app->pid;
+        lastWindow_ = window->identity();
+    }
     // The window's frame only serves a read that goes to the screen: asked then.
     auto windowFrameOf = [&a](const ElementRef& w) { return w ? FieldTypeface::frame(w, a) : std::nullopt; };
 
@@ -353,8 +368,8 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
             if (auto windowFrame = windowFrameOf(window)) {
                 {
                     std::lock_guard lock(lastFocusMutex_);
-                    lastScreenPid_ = app->pid;
-                    lastScreenWindow_ = window->identity();
+                    lastWindowPid_ = app->pid;
+                    lastWindow_ = window->identity();
                 }
                 return FieldRead::canvas(canvasHost(application, *app, application, windowFrame));
             }
@@ -641,19 +656,36 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         answer.element = hint;
         return answer;
     }
+    // The search of the application goes down through the window and the containers above the
+    // field (a word processor's panels): those are what it went through, and a host may tell of
+    // their focus only after the read (a loaded word processor does, after the keys typed into
+    // the window). An access that tells no way down answers the focused element alone.
+    auto wayDown = [&]() -> std::vector<ElementRef> {
+        auto path = a.value(application, AX::focusedPath);
+        if (auto* list = valueAs<std::vector<ElementRef>>(path)) {
+            if (!list->empty() && list->back()) return *list;
+            return {};
+        }
+        if (watch_->timedOut) return {};
+        auto focused = a.value(application, AX::focusedUIElement);
+        if (auto* e = valueAs<ElementRef>(focused); e && *e) return {*e};
+        return {};
+    };
     a.setTimeout(application, 0.15);
     bool before = watch_->timedOut.exchange(false);
-    auto v = a.value(application, AX::focusedUIElement);
-    if (!v && watch_->timedOut) {
+    auto way = wayDown();
+    if (way.empty() && watch_->timedOut) {
         watch_->timedOut = false;
         a.setTimeout(application, 0.3);
-        v = a.value(application, AX::focusedUIElement);
+        way = wayDown();
     }
-    answer.cannotComplete = !v && watch_->timedOut;
+    answer.cannotComplete = way.empty() && watch_->timedOut;
     watch_->timedOut = before || watch_->timedOut;
-    if (auto* e = valueAs<ElementRef>(v); e && *e) {
-        answer.element = *e;
+    if (!way.empty()) {
+        answer.element = way.back();
         answer.searchedUnder = under;
+        for (std::size_t i = 0; i + 1 < way.size(); ++i)
+            if (way[i]) answer.through.push_back(way[i]->identity());
     }
     return answer;
 }

@@ -164,12 +164,13 @@ public:
     std::optional<RunningApplication> frontApplication();
     bool inputMethodActive();
     // Whether the latest field read found the element of this identity focused, or went through
-    // it to the element it found (a focused container the field lies in, or an object between
-    // the two), or read a focused sheet from the screen and this is the editor of the cell
-    // typed into (beside the sheet, under its parent), or went to the screen in a window where
-    // nothing was focused and this is that window's root pane (a word processor tells of it
-    // late, after the keys typed into the window): a focus notice naming it is then older than
-    // the read. False before any read.
+    // it to the element it found (a focused container the field lies in, an object between the
+    // two, or one on the way down of a search of the application), or read a focused sheet from
+    // the screen (or found it awaiting its cell editor) and this is the editor of the cell typed
+    // into (beside the sheet, under its parent), or this is the root pane of the window the read
+    // found the focus in (a host tells of it late, as the window takes the keyboard back after
+    // the keys typed into it): a focus notice naming it is then older than the read. False
+    // before any read.
     bool lastReadReached(const std::string& identity) const;
 
     // Raw access: the host's when it supplies one (on a thread doing a read, stopped once the
@@ -264,7 +265,8 @@ public:
         // last notification named ("" for none).
         std::optional<std::string> searchedUnder;
         // The objects the search went through to the element (identities): the focused container
-        // it was found in, and those between them.
+        // it was found in, and those between them; for a search of the whole application, every
+        // object on its way down (the window, its panes and panels).
         std::vector<std::string> through;
         // A focused sheet (an object that manages its descendants) with nothing inside or beside
         // it that takes typing: its cell editor is not made yet. The application is not searched.
@@ -363,15 +365,16 @@ private:
     // (identities); guarded by lastFocusMutex_.
     std::string lastFocusRead_;
     std::vector<std::string> lastFocusThrough_;
-    // When the latest read went to the screen for a focused sheet of cells (its cell editor not
-    // told of yet): the process and the sheet's parent, under which the host makes the editor of
+    // When the latest read went to the screen for a focused sheet of cells, or found one whose
+    // cell editor is not made yet (its cell editor not told of yet): the process and the sheet's parent, under which the host makes the editor of
     // the cell typed into (a panel for the cell, its paragraph inside). Guarded by lastFocusMutex_.
     pid_t lastSheetPid_ = 0;
     std::string lastSheetHome_;
-    // When the latest read went to the screen because nothing in the active window was focused:
-    // the process and that window. Guarded by lastFocusMutex_.
-    pid_t lastScreenPid_ = 0;
-    std::string lastScreenWindow_;
+    // The window the latest read found the focus in (its focused element's, or the active one
+    // it went to the screen for because nothing in it was focused) and its process. Guarded by
+    // lastFocusMutex_.
+    pid_t lastWindowPid_ = 0;
+    std::string lastWindow_;
     // The focused sheet the reads last read from the screen, its process and its parent: kept
     // through the reads of its cell editor, dropped by a read of any other field. Touched only
     // on the access thread.

@@ -348,6 +348,52 @@ TEST(ReaderObject, AReadReachesTheFieldAndTheContainersItWentThrough) {
     }
 }
 
+// A word processor tells of its focus late (after the keys typed into the window): a read without
+// any notice finds the paragraph by searching the application, down through the window's panels,
+// and the notice that comes next names one of those panels. The panels the search went through
+// are reached, like the field; an object beside the way, or anything once a later read found
+// another field, is not.
+TEST(ReaderObject, AReadThatSearchedTheApplicationReachesThePanelsAboveTheField) {
+    struct Case {
+        const char* name;
+        const char* notice;
+        bool reached;
+    };
+    const std::vector<Case> cases = {
+        {"the paragraph", "paragraph", true},
+        {"the document holding it", "document", true},
+        {"the panel above the document", "panel", true},
+        {"the window's root pane", "root pane", true},
+        {"a toolbar beside the way", "toolbar", false},
+        {"never met", "elsewhere", false},
+    };
+    ReaderFixture x;
+    ElementRef pane = x.access->element("root pane"), panel = x.access->element("panel"),
+               document = x.access->element("document"), toolbar = x.access->element("toolbar");
+    LaidOutField f;
+    f.text = u"Hi /reply";
+    f.caret = 9;
+    ElementRef paragraph = x.access->field("paragraph", f);
+    x.access->tree.link(x.window, pane);
+    x.access->tree.link(pane, toolbar);
+    x.access->tree.link(pane, panel);
+    x.access->tree.link(panel, document);
+    x.access->tree.link(document, paragraph);
+    x.access->set(paragraph, AX::focused, true);
+    x.access->set(x.application, AX::focusedUIElement, paragraph);
+    x.platform->hint = nullptr;
+    ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+    for (const auto& c : cases)
+        EXPECT_EQ(x.reader->lastReadReached(x.access->element(c.notice)->identity()), c.reached) << c.name;
+
+    x.access->set(paragraph, AX::focused, false);
+    x.focusField();
+    x.access->set(x.field, AX::focused, true);
+    ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+    for (const char* id : {"paragraph", "document", "panel", "root pane"})
+        EXPECT_FALSE(x.reader->lastReadReached(x.access->element(id)->identity())) << id << " after another field";
+}
+
 // A focused sheet read from the screen, before its host told of the cell editor it made for the
 // keys typed into the cell: the editor's notice, heard later (after the words an accept key
 // typed), names the editor or the cell's panel beside the sheet, under its parent (or not placed
@@ -384,32 +430,85 @@ TEST(ReaderObject, AReadOfAFocusedSheetFromTheScreenReachesTheCellEditorToldOfLa
     EXPECT_FALSE(x.reader->lastReadReached(x.access->element("paragraph")->identity()));
 }
 
-// A word processor's window read from the screen while nothing in it tells of its focus: the
-// window's root pane tells of its focus once the window has the keyboard, which a loaded host
-// does after the keys an accept key typed into it. That notice is older than the read; a root
-// pane of another window, or any other object of the window, is not, and neither is the pane
-// once a later read found a focused field.
-TEST(ReaderObject, AWindowReadFromTheScreenReachesItsRootPaneToldOfLater) {
+// A focused sheet found between edits, its cell editor not made yet (a cell a row lower, after
+// Return): the host makes the editor for the keys typed into the cell and, on a loaded machine,
+// tells of it only after the next read. That notice names the editor beside the sheet (or not
+// placed yet), older than the read; another sheet or an object elsewhere is not.
+TEST(ReaderObject, AFocusedSheetAwaitingItsCellEditorReachesTheEditorToldOfLater) {
     ReaderFixture x;
-    x.platform->hint = nullptr;
-    ASSERT_EQ(reasonOf(x.snapshot()), "canvas");
+    ElementRef document = x.access->element("document"), sheet = x.access->element("sheet");
+    x.access->tree.link(x.window, document);
+    x.access->tree.link(document, sheet);
+    x.access->set(sheet, AX::focused, true);
+    x.access->set(sheet, AX::interfaces, std::vector<std::string>{"Accessible", "Selection", "Table"});
+    x.access->set(sheet, AX::states, std::vector<std::string>{"enabled", "focused", "manages-descendants"});
+    x.access->set(document, AX::focusedUIElement, sheet);
+    x.platform->hint = sheet;
+    ASSERT_EQ(reasonOf(x.snapshot()), "No editable field focused");
     x.platform->ancestries = {
-        {"root pane", {{"window", "app"}, false, true}},
-        {"root pane of another window", {{"other window", "app"}, false, true}},
-        {"pane deeper in the window", {{"panel", "window"}, false, true}},
-        {"paragraph", {{"document", "root pane"}, false, false}},
-        {"panel", {{"window", "app"}, false, false}},
+        {"editor", {{"document", "window"}, false}},
+        {"editor not placed yet", {{}, false}},
+        {"other sheet", {{"document", "window"}, true}},
+        {"elsewhere", {{"box", "window"}, false}},
     };
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"sheet", true},        {"editor", true},     {"editor not placed yet", true},
+        {"other sheet", false}, {"elsewhere", false}, {"never told of", false}};
+    for (const auto& [id, reached] : cases)
+        EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
+}
+
+// The root pane of the window a read found the focus in tells of its focus once the window has
+// the keyboard, which a loaded host does after the keys typed into it: a word processor's window
+// read from the screen while nothing in it tells of focus, and a spreadsheet's window taking the
+// keyboard back from the grab of an accept key while its cell editor is read. That notice is
+// older than the read; a root pane of another window, or any other object of the window, is
+// not, and neither is the pane once a later read found the focus in another window.
+TEST(ReaderObject, TheRootPaneOfTheWindowAReadFoundTheFocusInIsToldOfLater) {
+    struct Read {
+        const char* name;
+        bool field;  // the read found a focused field (else nothing focused: the screen)
+        std::string reason;
+    };
+    const std::vector<Read> reads = {{"the window read from the screen", false, "canvas"},
+                                     {"a field of the window read", true, "ready"}};
     const std::vector<std::pair<std::string, bool>> cases = {
         {"root pane", true},   {"root pane of another window", false}, {"pane deeper in the window", false},
         {"paragraph", false},  {"panel", false},                       {"never told of", false}};
-    for (const auto& [id, reached] : cases)
-        EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.name);
+        ReaderFixture x;
+        x.platform->hint = nullptr;
+        if (read.field) {
+            x.platform->hint = x.field;
+            x.access->set(x.field, AX::focused, true);
+        }
+        ASSERT_EQ(reasonOf(x.snapshot()), read.reason);
+        x.platform->ancestries = {
+            {"root pane", {{"window", "app"}, false, true}},
+            {"root pane of another window", {{"other window", "app"}, false, true}},
+            {"pane deeper in the window", {{"panel", "window"}, false, true}},
+            {"paragraph", {{"document", "root pane"}, false, false}},
+            {"panel", {{"window", "app"}, false, false}},
+        };
+        for (const auto& [id, reached] : cases)
+            EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
 
-    x.focusField();
-    x.access->set(x.field, AX::focused, true);
-    ASSERT_EQ(reasonOf(x.snapshot()), "ready");
-    EXPECT_FALSE(x.reader->lastReadReached(x.access->element("root pane")->identity()));
+        ElementRef other = x.access->element("other window");
+        LaidOutField f;
+        f.text = u"Elsewhere";
+        f.caret = 9;
+        ElementRef elsewhere = x.access->field("elsewhere", f);
+        x.access->tree.link(x.application, other);
+        x.access->tree.link(other, elsewhere);
+        x.access->set(x.application, "AXFocusedWindow", other);
+        x.access->set(x.field, AX::focused, false);
+        x.access->set(elsewhere, AX::focused, true);
+        x.platform->hint = elsewhere;
+        ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+        EXPECT_FALSE(x.reader->lastReadReached(x.access->element("root pane")->identity())) << "after another window";
+        EXPECT_TRUE(x.reader->lastReadReached(x.access->element("root pane of another window")->identity()));
+    }
 }
 
 // A focused sheet read from the screen, then the editor of its cell read through the bus once its
