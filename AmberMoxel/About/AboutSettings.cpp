@@ -9,7 +9,7 @@
 #include "App/AppModel.h"
 #include "AppIcon/AppIconChoice.h"
 #include "Platform/Preferences.h"
-#include "Updater/UpdateCycle.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -63,11 +63,11 @@ std::optional<QString> AboutSettings::companyLine(const char* key) const {
 }
 
 QString AboutSettings::automaticDetail() const {
-    return companyLine(UpdateCycle::automaticChecksKey).value_or(QString());
+    return companyLine(AppSettings::automaticUpdateChecksKey).value_or(QString());
 }
 
 bool AboutSettings::automaticEnabled() const {
-    return hasUpdater() && !model_.preferences().objectIsForced(UpdateCycle::automaticChecksKey);
+    return hasUpdater() && !model_.preferences().objectIsForced(AppSettings::automaticUpdateChecksKey);
 }
 
 bool AboutSettings::installsAutomatically() const { return model_.installsUpdatesAutomatically(); }
@@ -78,12 +78,12 @@ void AboutSettings::setInstallsAutomatically(bool on) {
 }
 
 QString AboutSettings::installDetail() const {
-    return companyLine(UpdateCycle::automaticDownloadsKey)
+    return companyLine(AppSettings::automaticUpdateDownloadsKey)
         .value_or(QStringLiteral("A new version downloads by itself and is ready the next time Amber Moxel opens."));
 }
 
 bool AboutSettings::installEnabled() const {
-    return hasUpdater() && !model_.preferences().objectIsForced(UpdateCycle::automaticDownloadsKey) &&
+    return hasUpdater() && !model_.preferences().objectIsForced(AppSettings::automaticUpdateDownloadsKey) &&
            model_.automaticUpdates();
 }
 

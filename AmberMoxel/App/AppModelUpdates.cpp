@@ -1,6 +1,6 @@
 // The updater's state as the About pane and the settings show it.
 #include "App/AppModel.h"
-#include "Updater/UpdateCycle.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -23,7 +23,7 @@ bool updaterSwitchForced(const AppModel& model, const char* key, bool differs) {
 }  // namespace
 
 void AppModel::setAutomaticUpdates(bool value) {
-    if (updaterSwitchForced(*this, UpdateCycle::automaticChecksKey,
+    if (updaterSwitchForced(*this, AppSettings::automaticUpdateChecksKey,
                             updater_ && updater_->automaticallyChecksForUpdates() != value))
         return emit updateStateChanged();  // a switch moved by hand shows the fixed value again
     bool changed = automaticUpdates_ != value;
@@ -33,7 +33,7 @@ void AppModel::setAutomaticUpdates(bool value) {
 }
 
 void AppModel::setInstallsUpdatesAutomatically(bool value) {
-    if (updaterSwitchForced(*this, UpdateCycle::automaticDownloadsKey,
+    if (updaterSwitchForced(*this, AppSettings::automaticUpdateDownloadsKey,
                             updater_ && updater_->automaticallyDownloadsUpdates() != value))
         return emit updateStateChanged();
     bool changed = installsUpdatesAutomatically_ != value;

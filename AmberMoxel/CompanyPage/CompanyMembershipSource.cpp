@@ -1,5 +1,7 @@
 #include "CompanyPage/CompanyMembershipSource.h"
 
+#include "Settings/AppSettings.h"
+
 namespace moxel {
 
 namespace {
@@ -43,8 +45,7 @@ CompanyPolicy policyOf(const PreferenceTable& table) {
 }  // namespace
 
 std::optional<CompanyMembership> CompanyMembershipSource::read(const Preferences& preferences) {
-    if (!preferences.objectIsForced(key)) return std::nullopt;
-    const auto table = preferences.dictionary(key);
+    const auto table = AppSettings::companyMembership(preferences);
     if (!table) return std::nullopt;
     CompanyMembership membership;
     membership.lid = textOf(*table, "lid").value_or("");

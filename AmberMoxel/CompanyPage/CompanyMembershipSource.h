@@ -14,8 +14,6 @@ namespace moxel {
 class CompanyMembershipSource {
 public:
     CompanyMembershipSource() = delete;
-    static constexpr const char* key = "companyMembership";
-
     // The membership in force: a forced table with a non-empty "lid"; nothing otherwise.
     // "org" and "policy" are optional; a policy's missing or unreadable fields keep the open
     // policy's values.

@@ -75,7 +75,7 @@ public:
     std::optional<std::string> allowListKey() const override {
         const auto configuration = center_.remote().configuredCloud;
         if (!configuration) return std::nullopt;
-        return InferenceCenter::cloudAppsPrefix + std::string(configuration->provider().rawValue());
+        return AppSettings::cloudAppsPrefix + std::string(configuration->provider().rawValue());
     }
 
     // The consent given to the configured provider; none without one.

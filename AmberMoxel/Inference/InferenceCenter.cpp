@@ -39,20 +39,19 @@ std::map<std::string, std::string> readRefused(const Preferences& preferences) {
 }
 
 std::map<std::string, std::set<std::string>> readRemoteApps(const Preferences& preferences) {
+    using Read = std::optional<std::vector<std::string>> (*)(const Preferences&, std::string_view);
+    const std::pair<std::string_view, Read> families[] = {
+        {AppSettings::cloudAppsPrefix, AppSettings::cloudApps},
+        {AppSettings::ollamaCloudAppsPrefix, AppSettings::ollamaCloudApps},
+    };
     std::map<std::string, std::set<std::string>> apps;
-    for (const auto& [key, value] : preferences.dictionaryRepresentation()) {
-        if (!startsWith(key, InferenceCenter::cloudAppsPrefix) && !startsWith(key, InferenceCenter::ollamaCloudAppsPrefix))
-            continue;
-        const PreferenceList* list = value.list();
-        if (!list) continue;
-        std::set<std::string> bundles;
-        bool texts = true;
-        for (const auto& item : *list) {
-            if (const std::string* text = item.text()) bundles.insert(*text);
-            else texts = false;
+    for (const auto& [key, value] : preferences.dictionaryRepresentation())
+        for (const auto& [prefix, read] : families) {
+            if (!startsWith(key, prefix)) continue;
+            if (auto bundles = read(preferences, std::string_view(key).substr(prefix.size())))
+                apps[key] = std::set<std::string>(bundles->begin(), bundles->end());
+            break;
         }
-        if (texts) apps[key] = std::move(bundles);
-    }
     return apps;
 }
 

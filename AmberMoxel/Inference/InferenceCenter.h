@@ -164,11 +164,6 @@ public:
     // The shortest time a request is given, also when none is left.
     static constexpr double shortestSeconds = 0.01;
     static constexpr std::size_t instructionLimit = 4000;  // characters of an instruction reply
-    // Settings keys: the applications allowed to send text to a cloud provider or to Ollama Cloud
-    // (followed by the provider or the server's address). The engines name the whole key
-    // (`allowListKey`), and the lists of every provider are read at once by these prefixes.
-    static constexpr const char* cloudAppsPrefix = "cloudApps.";
-    static constexpr const char* ollamaCloudAppsPrefix = "ollamaCloudApps.";
 
     // Runs one inline completion against a cloud provider: configuration, request, key.
     using CloudCompletion = std::function<std::string(const CloudConfiguration&, const CompletionRequest&,

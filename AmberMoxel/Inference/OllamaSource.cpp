@@ -3,6 +3,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Inference/SourceEngine.h"
 #include "Providers/OllamaEndpoint.h"
+#include "Settings/AppSettings.h"
 #include "Team/CompanyPolicy.h"
 
 namespace moxel {
@@ -82,7 +83,7 @@ public:
         if (!readings.activeOllamaCloud) return std::nullopt;
         const std::string address =
             readings.client ? readings.client->endpoint().url() : OllamaEndpoint::defaultEndpoint().url();
-        return InferenceCenter::ollamaCloudAppsPrefix + address;
+        return AppSettings::ollamaCloudAppsPrefix + address;
     }
 
     std::optional<bool> remoteConsent() const override {

@@ -70,7 +70,9 @@ public:
     virtual bool usesRemote() const { return false; }
     // Who receives it.
     virtual std::optional<std::string> remoteRecipient() const { return std::nullopt; }
-    // The settings key of the applications allowed to send it.
+    // The settings key of the applications allowed to send it. The cloud and Ollama sources name a
+    // member of the settings table's `cloudApps` or `ollamaCloudApps` family, the lists the
+    // center reads back at start.
     virtual std::optional<std::string> allowListKey() const { return std::nullopt; }
     // The user's consent to send it; nothing: the configured cloud provider's consent stands.
     virtual std::optional<bool> remoteConsent() const { return std::nullopt; }

@@ -13,6 +13,7 @@
 
 #include "Design/Motion.h"
 #include "Platform/Preferences.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -168,7 +169,7 @@ void KitAppearance::stop() {
 void KitAppearance::usePreferences(std::shared_ptr<Preferences> preferences) {
     preferences_ = std::move(preferences);
     if (preferences_) {
-        bool on = preferences_->boolValue(reduceTransparencyKey);
+        bool on = AppSettings::reduceTransparency(*preferences_);
         if (on != reduceTransparency_) {
             reduceTransparency_ = on;
             emit changed();
@@ -192,7 +193,7 @@ bool KitAppearance::dark() const {
 void KitAppearance::setReduceTransparency(bool on) {
     if (on == reduceTransparency_) return;
     reduceTransparency_ = on;
-    if (preferences_) preferences_->set(PreferenceValue(on), reduceTransparencyKey);
+    if (preferences_) AppSettings::setReduceTransparency(*preferences_, on);
     emit changed();
 }
 

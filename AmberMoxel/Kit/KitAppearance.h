@@ -31,7 +31,6 @@ class KitAppearance final : public QObject {
     Q_PROPERTY(double motionPace READ motionPace WRITE setMotionPace NOTIFY changed)
     Q_PROPERTY(bool underTests READ underTests CONSTANT)
 public:
-    static constexpr const char* reduceTransparencyKey = "reduceTransparency";
 
     // The process-wide one, made on first use on the main thread.
     static KitAppearance& shared();

@@ -11,15 +11,10 @@
 #include "Accessibility/FocusObserver.h"
 #include "Permissions/AccessCopy.h"
 #include "Platform/MainQueue.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 namespace {
-
-constexpr const char* requestedKey = "permissionRequested";
-constexpr const char* firstAskKey = "accessibilityFirstAsk";
-constexpr const char* screenRequestedKey = "screenRecordingRequested";
-constexpr const char* screenFirstAskKey = "screenRecordingFirstAsk";
-constexpr const char* relaunchKey = "keyboardRelaunchAt";
 
 bool validBundleID(const std::string& id) {
     static const icu::RegexPattern* pattern = [] {
@@ -86,10 +81,10 @@ Permissions::Permissions(Services services, QObject* parent) : QObject(parent), 
     if (!s_.launch) s_.launch = std::make_shared<Launch>();
     if (s_.bundleID && validBundleID(*s_.bundleID)) bundleID_ = s_.bundleID;
     if (s_.preferences) {
-        accessibilityRequested_ = s_.preferences->boolValue(requestedKey);
-        accessibilityFirstAsk_ = s_.preferences->boolValue(firstAskKey);
-        screenRecordingRequested_ = s_.preferences->boolValue(screenRequestedKey);
-        screenRecordingFirstAsk_ = s_.preferences->boolValue(screenFirstAskKey);
+        accessibilityRequested_ = AppSettings::accessibilityRequested(*s_.preferences);
+        accessibilityFirstAsk_ = AppSettings::accessibilityFirstAsk(*s_.preferences);
+        screenRecordingRequested_ = AppSettings::screenRecordingRequested(*s_.preferences);
+        screenRecordingFirstAsk_ = AppSettings::screenRecordingFirstAsk(*s_.preferences);
     }
     processID_ = s_.processID ? s_.processID : int(getpid());
 }
@@ -101,8 +96,8 @@ PreferenceDate Permissions::wallNow() const {
 
 Permissions::~Permissions() { stop(); }
 
-void Permissions::setStored(bool& field, bool value, const char* key) {
-    if (s_.preferences) s_.preferences->set(PreferenceValue(value), key);
+void Permissions::setStored(bool& field, bool value, bool (*write)(Preferences&, const bool&)) {
+    if (s_.preferences) write(*s_.preferences, value);
     assign(field, value);
 }
 
@@ -164,7 +159,8 @@ void Permissions::refresh() {
     bool granted = s_.sampler ? s_.sampler->captureAllowed() : (s_.system && s_.system->screenCaptureAllowed());
     bool needsReopen = granted && s_.sampler && s_.sampler->awaitingReopen();
     assign(screenRecording_, granted && !needsReopen);
-    if (granted && !screenRecordingRequested_) setStored(screenRecordingRequested_, true, screenRequestedKey);
+    if (granted && !screenRecordingRequested_)
+        setStored(screenRecordingRequested_, true, AppSettings::setScreenRecordingRequested);
     assign(screenRecordingNeedsReopen_, needsReopen);
     if (!granted) {
         if (screenRecordingRepairJudgedAt_ && now() >= *screenRecordingRepairJudgedAt_) {
@@ -175,7 +171,7 @@ void Permissions::refresh() {
     } else {
         screenRecordingRepairJudgedAt_.reset();
         screenRecordingWaitUntil_.reset();
-        if (screenRecordingFirstAsk_) setStored(screenRecordingFirstAsk_, false, screenFirstAskKey);
+        if (screenRecordingFirstAsk_) setStored(screenRecordingFirstAsk_, false, AppSettings::setScreenRecordingFirstAsk);
         if (screenRecordingByHand_) assign(screenRecordingByHand_, false);
     }
     assign(screenRecordingWaiting_, windowOpen(screenRecordingWaitUntil_));
@@ -223,11 +219,11 @@ void Permissions::apply(const AccessibilityEvidence& evidence) {
     }
     if (accessibilityGranted_ && keyboardReady_) {
         waitUntil_.reset();
-        if (!accessibilityRequested_) setStored(accessibilityRequested_, true, requestedKey);
+        if (!accessibilityRequested_) setStored(accessibilityRequested_, true, AppSettings::setAccessibilityRequested);
     }
     if (trusted) {
         accessibilityRepairJudgedAt_.reset();
-        if (accessibilityFirstAsk_) setStored(accessibilityFirstAsk_, false, firstAskKey);
+        if (accessibilityFirstAsk_) setStored(accessibilityFirstAsk_, false, AppSettings::setAccessibilityFirstAsk);
         if (accessibilityByHand_) assign(accessibilityByHand_, false);
     } else if (accessibilityRepairJudgedAt_ && now() >= *accessibilityRepairJudgedAt_) {
         accessibilityRepairJudgedAt_.reset();
@@ -285,17 +281,17 @@ void Permissions::requestNotifications() {
 
 // MARK: relaunch
 
-double Permissions::elapsedSince(const std::string& key) const {
+double Permissions::secondsSinceRelaunch() const {
     if (!s_.preferences) return 1e300;
-    auto stored = s_.preferences->object(key);
-    if (!stored || !stored->date()) return 1e300;
-    return std::chrono::duration<double>(wallNow() - *stored->date()).count();
+    auto at = AppSettings::keyboardRelaunchAt(*s_.preferences);
+    if (!at) return 1e300;
+    return std::chrono::duration<double>(wallNow() - *at).count();
 }
 
 void Permissions::relaunchForKeyboard() {
     if (!onboardingComplete() || !accessibilityGranted_ || keyboardReady_ || keyboardStarting_) return;
-    if (!(elapsedSince(relaunchKey) > 120.0)) return;
-    if (s_.preferences) s_.preferences->set(PreferenceValue(wallNow()), relaunchKey);
+    if (!(secondsSinceRelaunch() > 120.0)) return;
+    if (s_.preferences) AppSettings::setKeyboardRelaunchAt(*s_.preferences, wallNow());
     relaunch();
 }
 
@@ -327,9 +323,10 @@ void Permissions::requestAccessibility(std::function<void()> done) {
         if (done) done();
         return;
     }
-    if (!windowOpen(waitUntil_)) setStored(accessibilityFirstAsk_, !accessibilityRequested_, firstAskKey);
+    if (!windowOpen(waitUntil_))
+        setStored(accessibilityFirstAsk_, !accessibilityRequested_, AppSettings::setAccessibilityFirstAsk);
     bool askedBefore = !accessibilityFirstAsk_;
-    setStored(accessibilityRequested_, true, requestedKey);
+    setStored(accessibilityRequested_, true, AppSettings::setAccessibilityRequested);
     waitUntil_ = now() + duration(windowSeconds);
     assign(state_, AppAccessState::waiting);
     askAccessibility(askedBefore, std::move(done));
@@ -375,9 +372,9 @@ void Permissions::requestScreenRecording(std::function<void()> done) {
         return;
     }
     if (!windowOpen(screenRecordingWaitUntil_))
-        setStored(screenRecordingFirstAsk_, !screenRecordingRequested_, screenFirstAskKey);
+        setStored(screenRecordingFirstAsk_, !screenRecordingRequested_, AppSettings::setScreenRecordingFirstAsk);
     bool askedBefore = !screenRecordingFirstAsk_;
-    setStored(screenRecordingRequested_, true, screenRequestedKey);
+    setStored(screenRecordingRequested_, true, AppSettings::setScreenRecordingRequested);
     screenRecordingWaitUntil_ = now() + duration(windowSeconds);
     assign(screenRecordingWaiting_, true);
     askScreenRecording(askedBefore, std::move(done));

@@ -194,7 +194,8 @@ private:
     void askScreenRecording(bool askedBefore, std::function<void()> done);
     void clear(std::vector<PrivacyService> services, std::function<void(bool)> done);
     void openPane(PrivacyList list);
-    double elapsedSince(const std::string& key) const;
+    // Seconds since the last relaunch for the keyboard (a great many when none is stored).
+    double secondsSinceRelaunch() const;
     bool windowOpen(const std::optional<Clock::Instant>& until) const;
     Clock::Instant now() const { return s_.clock->now(); }
     PreferenceDate wallNow() const;
@@ -204,7 +205,8 @@ private:
         field = value;
         emit changed();
     }
-    void setStored(bool& field, bool value, const char* key);
+    // The field and its stored entry, written by the setting's setter.
+    void setStored(bool& field, bool value, bool (*write)(Preferences&, const bool&));
     std::weak_ptr<bool> weak() const { return alive_; }
 
     Services s_;

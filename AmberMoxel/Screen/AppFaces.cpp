@@ -9,12 +9,12 @@
 #include "Platform/Platform.h"
 #include "Platform/Preferences.h"
 #include "Screen/FaceMatcher.h"
+#include "Settings/AppSettings.h"
 #include "Typeface/Faces.h"
 
 namespace moxel::AppFaces {
 
 namespace {
-constexpr const char* storedKey = "AppFaces.tally";
 std::optional<Tally> held;
 }  // namespace
 
@@ -27,7 +27,7 @@ Tally all() {
     if (held) return *held;
     Tally tally;
     if (auto prefs = Platform::preferences()) {
-        if (auto data = prefs->data(storedKey)) {
+        if (auto data = AppSettings::appFacesTally(*prefs)) {
             auto doc = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
             if (doc.is_object())
                 for (auto& [app, faces] : doc.items())
@@ -48,9 +48,9 @@ void save(const Tally& tally) {
     if (!prefs) return;
     try {
         std::string text = nlohmann::json(tally).dump();
-        prefs->set(PreferenceValue(PreferenceBytes(text.begin(), text.end())), storedKey);
+        AppSettings::setAppFacesTally(*prefs, PreferenceBytes(text.begin(), text.end()));
     } catch (const nlohmann::json::exception&) {
-        prefs->removeObject(storedKey);
+        AppSettings::setAppFacesTally(*prefs, std::nullopt);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "Screen/Asar.h"
 #include "Screen/FaceMatcher.h"
 #include "Screen/NameDigest.h"
+#include "Settings/AppSettings.h"
 #include "Text/FontNames.h"
 
 namespace moxel::WebFonts {
@@ -89,7 +90,7 @@ std::map<std::string, double> missing() {
     std::map<std::string, double> out;
     auto prefs = Platform::preferences();
     if (!prefs) return out;
-    auto table = prefs->dictionary(missingKey);
+    auto table = AppSettings::webFontsMissing(*prefs);
     if (!table) return out;
     for (const auto& [family, at] : *table) {
         if (const double* r = at.real()) out[family] = *r;
@@ -105,7 +106,7 @@ void rememberMissing(const std::string& family) {
     PreferenceTable table;
     for (const auto& [name, at] : missing()) table[name] = PreferenceValue(at);
     table[family] = PreferenceValue(secondsSince1970());
-    prefs->set(PreferenceValue(std::move(table)), missingKey);
+    AppSettings::setWebFontsMissing(*prefs, table);
 }
 
 void registerFolder(const fs::path& folder) {

@@ -26,7 +26,6 @@ constexpr double missingFor = 604'800;                // seconds a missing famil
 constexpr std::size_t sheetLimit = 256'000;           // bytes of one style sheet
 constexpr std::size_t fileLimit = 8'000'000;          // bytes of one font file
 constexpr std::size_t linksLimit = 16;                // font files of one family
-constexpr const char* missingKey = "WebFonts.missing";
 
 // Where the service is and how it is reached; tests point it at a stand-in of their own.
 struct Service {

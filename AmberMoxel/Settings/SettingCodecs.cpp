@@ -277,5 +277,21 @@ void LenientReal::write(Preferences& store, const std::string& key, double value
     store.set(PreferenceValue(value), key);
 }
 
+std::optional<std::optional<PreferenceList>> StoredList::read(const Preferences& store, const std::string& key) {
+    return std::make_optional(store.array(key));
+}
+void StoredList::write(Preferences& store, const std::string& key, const std::optional<PreferenceList>& value) {
+    if (value) store.set(PreferenceValue(*value), key);
+    else store.removeObject(key);
+}
+
+std::optional<std::optional<PreferenceBytes>> StoredBytes::read(const Preferences& store, const std::string& key) {
+    return std::make_optional(store.data(key));
+}
+void StoredBytes::write(Preferences& store, const std::string& key, const std::optional<PreferenceBytes>& value) {
+    if (value) store.set(PreferenceValue(*value), key);
+    else store.removeObject(key);
+}
+
 }  // namespace SettingCodecs
 }  // namespace moxel

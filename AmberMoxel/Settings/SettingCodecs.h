@@ -140,6 +140,28 @@ struct LenientReal {
     static std::optional<double> read(const Preferences& store, const std::string& key);
     static void write(Preferences& store, const std::string& key, double value);
 };
+// A list of values, as stored (its owner reads the items with its own rules); absent when not
+// a list.
+struct StoredList {
+    static std::optional<std::optional<PreferenceList>> read(const Preferences& store, const std::string& key);
+    static void write(Preferences& store, const std::string& key, const std::optional<PreferenceList>& value);
+};
+// Bytes (its owner's JSON), as stored; absent when not bytes.
+struct StoredBytes {
+    static std::optional<std::optional<PreferenceBytes>> read(const Preferences& store, const std::string& key);
+    static void write(Preferences& store, const std::string& key, const std::optional<PreferenceBytes>& value);
+};
+// What only the administrator sets: the entry counts while the managed file forces it, and a
+// user's own entry reads as none.
+template <class Codec>
+struct ForcedOnly : Codec {
+    static auto read(const Preferences& store, const std::string& key) -> decltype(Codec::read(store, key)) {
+        if (!store.objectIsForced(key)) return std::nullopt;
+        return Codec::read(store, key);
+    }
+};
+using ForcedText = ForcedOnly<StoredText>;
+using ForcedTable = ForcedOnly<StoredTable>;
 
 // JSON as bytes: the stored bytes parsed, nothing when they do not parse.
 std::optional<nlohmann::json> storedJSON(const Preferences& store, const std::string& key);

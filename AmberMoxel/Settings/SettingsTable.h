@@ -12,15 +12,19 @@
 // switch declared `byGroup` is drawn by its group, so a new one needs no row in its card.
 //
 // `MOXEL_STORED_SETTINGS` declares, in the same form, the settings a service reads and writes
-// itself at its own moments (the model source, the icon, the fill card's recents, …). AppSettings
-// holds no copy of them: `AppSettings::name(store)` reads one through its codec (the default when
-// the codec gives nothing) and `AppSettings::setName(store, value)` writes it, refusing as the
-// members' setters do; `AppSettings::nameKey` is its key. Their codecs keep the store's own
-// lenient readings, so what users' files hold reads as it always has.
+// itself at its own moments (the model source, the icon, the fill card's recents, the permission
+// asks, the window's frame, the updater's switches, …). AppSettings holds no copy of them:
+// `AppSettings::name(store)` reads one through its codec (the default when the codec gives
+// nothing) and `AppSettings::setName(store, value)` writes it, refusing as the members' setters
+// do; `AppSettings::nameKey` is its key. Their codecs keep the store's own lenient readings, so
+// what users' files hold reads as it always has; a record its owner reads with its own rules (a
+// frame, a tally) is declared as the kind it is stored as, and what only the administrator sets
+// reads through `ForcedOnly` (a user's own entry reads as none).
 // `MOXEL_SETTING_FAMILIES` declares, again in that form, settings kept once per cloud provider or
 // Ollama address: the key is the family's prefix followed by the member's name (the provider's
 // raw value, the address). `AppSettings::name(store, member)` and `setName(store, member, value)`
-// read and write one member; `AppSettings::namePrefix` is the prefix.
+// read and write one member; `AppSettings::namePrefix` is the prefix, by which every member of a
+// family is found in the store.
 #include "Settings/SettingCodecs.h"
 
 #define MOXEL_SETTINGS(X)                                                                                             \
@@ -130,7 +134,44 @@
       StoredTexts, userOnly, noRow)                                                                                   \
     X(setupFinishedAt, SetupFinishedAt, double, "setupFinishedAt", 0.0, LenientReal, userOnly, noRow)                \
     X(libraryPackCheck, LibraryPackCheck, std::optional<PreferenceDate>, "libraryPackCheck", std::nullopt,            \
-      StoredDate, userOnly, noRow)
+      StoredDate, userOnly, noRow)                                                                                    \
+    X(accessibilityRequested, AccessibilityRequested, bool, "permissionRequested", false, LenientFlag, userOnly,      \
+      noRow)                                                                                                          \
+    X(accessibilityFirstAsk, AccessibilityFirstAsk, bool, "accessibilityFirstAsk", false, LenientFlag, userOnly,      \
+      noRow)                                                                                                          \
+    X(screenRecordingRequested, ScreenRecordingRequested, bool, "screenRecordingRequested", false, LenientFlag,       \
+      userOnly, noRow)                                                                                                \
+    X(screenRecordingFirstAsk, ScreenRecordingFirstAsk, bool, "screenRecordingFirstAsk", false, LenientFlag,          \
+      userOnly, noRow)                                                                                                \
+    X(keyboardRelaunchAt, KeyboardRelaunchAt, std::optional<PreferenceDate>, "keyboardRelaunchAt", std::nullopt,      \
+      StoredDate, userOnly, noRow)                                                                                    \
+    X(mainWindowFrame, MainWindowFrame, std::optional<PreferenceList>, "mainWindowFrame", std::nullopt, StoredList,   \
+      userOnly, noRow)                                                                                                \
+    X(lastLaunchBoot, LastLaunchBoot, std::optional<PreferenceDate>, "lastLaunchBoot", std::nullopt, StoredDate,      \
+      userOnly, noRow)                                                                                                \
+    X(statusIconClick, StatusIconClick, std::optional<PreferenceList>, "menuBarIcon", std::nullopt, StoredList,       \
+      userOnly, noRow)                                                                                                \
+    X(companyMembership, CompanyMembership, std::optional<PreferenceTable>, "companyMembership", std::nullopt,        \
+      ForcedTable, managed, noRow)                                                                                    \
+    X(guessTipInFirstWeek, GuessTipInFirstWeek, bool, "+inFirstWeek", false, LenientFlag, userOnly, noRow)            \
+    X(guessTipStatus, GuessTipStatus, std::optional<std::string>, "GuessTip.status", std::nullopt, StoredText,        \
+      userOnly, noRow)                                                                                                \
+    X(reduceTransparency, ReduceTransparency, bool, "reduceTransparency", false, LenientFlag, userOnly, noRow)        \
+    X(showKeyTold, ShowKeyTold, std::optional<std::vector<std::string>>, "showKeyTold", std::nullopt, StoredTexts,    \
+      userOnly, noRow)                                                                                                \
+    X(webFontsMissing, WebFontsMissing, std::optional<PreferenceTable>, "WebFonts.missing", std::nullopt,             \
+      StoredTable, userOnly, noRow)                                                                                   \
+    X(appFacesTally, AppFacesTally, std::optional<PreferenceBytes>, "AppFaces.tally", std::nullopt, StoredBytes,      \
+      userOnly, noRow)                                                                                                \
+    X(faceMemoryVotes, FaceMemoryVotes, std::optional<PreferenceBytes>, "FaceMemory.votes.3", std::nullopt,           \
+      StoredBytes, userOnly, noRow)                                                                                   \
+    X(updateFeed, UpdateFeed, std::optional<std::string>, "SUFeedURL", std::nullopt, ForcedText, managed, noRow)      \
+    X(updatePublicKey, UpdatePublicKey, std::optional<std::string>, "SUPublicEDKey", std::nullopt, ForcedText,        \
+      managed, noRow)                                                                                                 \
+    X(automaticUpdateChecks, AutomaticUpdateChecks, bool, "SUEnableAutomaticChecks", true, Flag, userOnly, noRow)     \
+    X(automaticUpdateDownloads, AutomaticUpdateDownloads, bool, "SUAutomaticallyUpdate", false, Flag, userOnly,       \
+      noRow)                                                                                                          \
+    X(lastUpdateCheck, LastUpdateCheck, double, "SULastCheckTime", 0.0, LenientReal, userOnly, noRow)
 
 #define MOXEL_SETTING_FAMILIES(X)                                                                                     \
     X(cloudModel, CloudModel, std::optional<std::string>, "cloudModel.", std::nullopt, StoredText, userOnly, noRow)   \
@@ -138,4 +179,8 @@
       noRow)                                                                                                          \
     X(cloudConsent, CloudConsent, bool, "cloudConsent.", false, LenientFlag, userOnly, noRow)                         \
     X(cloudKeySaved, CloudKeySaved, bool, "cloudKeySaved.", false, LenientFlag, userOnly, noRow)                      \
-    X(ollamaCloudConsent, OllamaCloudConsent, bool, "ollamaCloudConsent.", false, LenientFlag, userOnly, noRow)
+    X(ollamaCloudConsent, OllamaCloudConsent, bool, "ollamaCloudConsent.", false, LenientFlag, userOnly, noRow)       \
+    X(cloudApps, CloudApps, std::optional<std::vector<std::string>>, "cloudApps.", std::nullopt, StoredTexts,         \
+      userOnly, noRow)                                                                                                \
+    X(ollamaCloudApps, OllamaCloudApps, std::optional<std::vector<std::string>>, "ollamaCloudApps.", std::nullopt,    \
+      StoredTexts, userOnly, noRow)

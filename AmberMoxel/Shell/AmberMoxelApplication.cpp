@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     // The guess tip's first-week switch lives in the settings store the tip reads.
     auto settings = Platform::preferences();
     auto setTipInFirstWeek = [settings](bool on) {
-        if (settings->boolValue(GuessTip::inFirstWeekKey) != on) settings->set(PreferenceValue(on), GuessTip::inFirstWeekKey);
+        if (AppSettings::guessTipInFirstWeek(*settings) != on) AppSettings::setGuessTipInFirstWeek(*settings, on);
     };
 
     // The kits: their QML types, and the appearance they draw in (the desktop's, the reduced

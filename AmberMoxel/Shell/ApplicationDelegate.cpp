@@ -6,6 +6,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/Preferences.h"
+#include "Settings/AppSettings.h"
 #include "Shell/CommandLine.h"
 #include "Shell/LibraryLinkReading.h"
 #include "Shell/LinkHandOver.h"
@@ -110,8 +111,8 @@ bool ApplicationDelegate::decideBackgroundStart() {
     auto boot = LaunchStart::Time(std::chrono::seconds(*bootSeconds));
     std::optional<LaunchStart::Time> lastBoot;
     if (defaults_) {
-        if (auto stored = defaults_->object(lastLaunchBootKey); stored && stored->date()) lastBoot = *stored->date();
-        defaults_->set(PreferenceValue(boot), lastLaunchBootKey);
+        lastBoot = AppSettings::lastLaunchBoot(*defaults_);
+        AppSettings::setLastLaunchBoot(*defaults_, boot);
     }
     bool loginEnabled = machine_.loginItemEnabled();
     return LaunchStart::inBackground(background, loginItemEvent_, loginEnabled, boot, lastBoot);

@@ -72,7 +72,6 @@ public:
     static constexpr double copyPatience = 2.0;
     static constexpr double smokeTestQuit = 2.0;
     static constexpr double firstWeek = 604800;
-    static constexpr const char* lastLaunchBootKey = "lastLaunchBoot";
 
     // The machine is required; `defaults` is where "lastLaunchBoot" lives (none: not kept).
     ApplicationDelegate(std::vector<std::string> arguments, std::optional<std::string> bundleIdentifier,

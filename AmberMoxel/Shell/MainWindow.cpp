@@ -20,6 +20,7 @@
 #include "ModelPage/ModelPageModel.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/Log.h"
+#include "Settings/AppSettings.h"
 #include "Shell/MainWindowRoutes.h"
 #include "Shell/ShellConfiguration.h"
 
@@ -163,7 +164,7 @@ QRect MainWindow::switched(const QRect& from, int width, int height) {
 }
 
 std::optional<QRect> MainWindow::savedFrame() const {
-    auto list = model_.preferences().array(frameKey);
+    auto list = AppSettings::mainWindowFrame(model_.preferences());
     if (!list || list->size() != 4) return std::nullopt;
     int v[4];
     for (int i = 0; i < 4; ++i) {
@@ -178,10 +179,10 @@ std::optional<QRect> MainWindow::savedFrame() const {
 void MainWindow::saveFrame() {
     if (!window_ || !applied_ || *applied_) return;
     const QRect r = window_->geometry();
-    model_.preferences().set(PreferenceValue(PreferenceList{PreferenceValue(int64_t(r.x())), PreferenceValue(int64_t(r.y())),
-                                                            PreferenceValue(int64_t(r.width())),
-                                                            PreferenceValue(int64_t(r.height()))}),
-                             frameKey);
+    AppSettings::setMainWindowFrame(model_.preferences(),
+                                    PreferenceList{PreferenceValue(int64_t(r.x())), PreferenceValue(int64_t(r.y())),
+                                                   PreferenceValue(int64_t(r.width())),
+                                                   PreferenceValue(int64_t(r.height()))});
 }
 
 void MainWindow::applyState(bool first) {

@@ -47,7 +47,6 @@ class MainWindow final : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorChanged)
 
 public:
-    static constexpr const char* frameKey = "mainWindowFrame";
     static constexpr int wizardWidth = 860, wizardHeight = 600;
     static constexpr int mainWidth = 1200, mainHeight = 780;
 

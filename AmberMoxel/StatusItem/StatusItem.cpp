@@ -27,6 +27,7 @@
 #include "Notices/TrayPopupPlacement.h"
 #include "Panel/MenuBarPanel.h"
 #include "Platform/StandardFolders.h"
+#include "Settings/AppSettings.h"
 #include "StatusItem/StatusArea.h"
 
 namespace moxel {
@@ -396,7 +397,7 @@ void StatusItem::rememberClick() {
     for (auto& bar : bars)
         if (bar.frame.left() <= point->x && point->x < bar.frame.right()) {
             PreferenceList stored{PreferenceValue(point->x), PreferenceValue(bar.frame.right())};
-            model_.preferences().set(PreferenceValue(stored), clickKey);
+            AppSettings::setStatusIconClick(model_.preferences(), stored);
             break;
         }
 }
@@ -412,9 +413,7 @@ QRectF StatusItem::clearSpot() const {
 }
 
 std::optional<QPointF> StatusItem::savedClick() const {
-    auto value = model_.preferences().object(clickKey);
-    if (!value) return std::nullopt;
-    auto* array = value->list();
+    auto array = AppSettings::statusIconClick(model_.preferences());
     if (!array || array->size() != 2) return std::nullopt;
     auto number = [](const PreferenceValue& v) -> std::optional<double> {
         if (auto* r = v.real()) return *r;

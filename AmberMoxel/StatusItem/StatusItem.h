@@ -52,7 +52,6 @@ public:
         virtual std::optional<double> now() { return std::nullopt; }
     };
 
-    static constexpr const char* clickKey = "menuBarIcon";
     static constexpr double reopenPause = 0.5;
     static constexpr double noticeDelay = 0.2;
     static constexpr double noticeSnap = 80;

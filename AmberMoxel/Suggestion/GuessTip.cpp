@@ -9,6 +9,7 @@
 
 #include "Mascot/MoxelPictures.h"
 #include "Platform/Graphemes.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -78,11 +79,11 @@ void GuessTip::setKeys(std::string word, std::string all) {
     emit keysChanged();
 }
 
-bool GuessTip::inFirstWeek() const { return preferences_ && preferences_->boolValue(inFirstWeekKey); }
+bool GuessTip::inFirstWeek() const { return preferences_ && AppSettings::guessTipInFirstWeek(*preferences_); }
 
 void GuessTip::setInFirstWeek(bool on) {
     if (!preferences_ || inFirstWeek() == on) return;
-    preferences_->set(PreferenceValue(on), inFirstWeekKey);
+    AppSettings::setGuessTipInFirstWeek(*preferences_, on);
     emit statusChanged();
     if (!shouldDisplay()) hide();
 }
@@ -93,13 +94,13 @@ void GuessTip::startUp(std::optional<double> setupFinished, double now) {
 
 bool GuessTip::shouldDisplay() const {
     if (!inFirstWeek() || !preferences_) return false;
-    auto status = preferences_->string(statusKey);
+    auto status = AppSettings::guessTipStatus(*preferences_);
     return !status || status->empty();
 }
 
 void GuessTip::setStatus(const std::string& status) {
     if (!preferences_) return;
-    preferences_->set(PreferenceValue(status), statusKey);
+    AppSettings::setGuessTipStatus(*preferences_, status);
     emit statusChanged();
     hide();
 }

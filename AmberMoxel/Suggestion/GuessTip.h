@@ -60,8 +60,6 @@ class GuessTip : public QObject {
     Q_PROPERTY(bool shouldDisplay READ shouldDisplay NOTIFY statusChanged)
     Q_PROPERTY(bool showing READ isShowing NOTIFY showingChanged)
 public:
-    static constexpr const char* inFirstWeekKey = "+inFirstWeek";
-    static constexpr const char* statusKey = "GuessTip.status";  // "closed" or "done"
     static constexpr double firstWeek = 604800;
     static constexpr double width = 364;
     static constexpr double margin = 24;  // room around the card for its shadow and arrow

@@ -9,6 +9,7 @@
 
 #include "Platform/Platform.h"
 #include "Platform/Preferences.h"
+#include "Settings/AppSettings.h"
 #include "Text/FontNames.h"
 #include "Typeface/Faces.h"
 
@@ -97,7 +98,6 @@ namespace FaceMemory {
 namespace {
 
 using Table = std::map<std::string, std::map<std::string, int64_t>>;
-constexpr const char* storedKey = "FaceMemory.votes.3";
 
 std::mutex lock;
 std::optional<Table> votes;
@@ -119,7 +119,7 @@ Table& loaded(Preferences* prefs) {
     if (votes) return *votes;
     if (prefs) {
         for (const char* retired : {"FaceMemory.votes", "FaceMemory.votes.2"}) prefs->removeObject(retired);
-        votes = decode(prefs->data(storedKey));
+        votes = decode(AppSettings::faceMemoryVotes(*prefs));
     } else {
         votes = Table{};
     }
@@ -146,9 +146,9 @@ std::string vote(const std::string& app, const std::string& face) {
         }
         try {
             std::string text = doc.dump();
-            prefs->set(PreferenceValue(PreferenceBytes(text.begin(), text.end())), storedKey);
+            AppSettings::setFaceMemoryVotes(*prefs, PreferenceBytes(text.begin(), text.end()));
         } catch (const nlohmann::json::exception&) {
-            prefs->removeObject(storedKey);
+            AppSettings::setFaceMemoryVotes(*prefs, std::nullopt);
         }
     }
     if (leader) {

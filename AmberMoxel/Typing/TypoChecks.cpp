@@ -8,6 +8,7 @@
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/SpellChecking.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 
@@ -404,10 +405,10 @@ void TypoChecks::finishInPlace(std::shared_ptr<InPlace> job) {
 
 bool TypoChecks::firstFix(const std::string& bundle) {
     std::vector<std::string> told;
-    if (preferences_) told = preferences_->stringArray(showKeyToldKey).value_or(std::vector<std::string>{});
+    if (preferences_) told = AppSettings::showKeyTold(*preferences_).value_or(std::vector<std::string>{});
     if (std::find(told.begin(), told.end(), bundle) != told.end()) return false;
     told.push_back(bundle);
-    if (preferences_) preferences_->set(PreferenceValue(told), showKeyToldKey);
+    if (preferences_) AppSettings::setShowKeyTold(*preferences_, told);
     return true;
 }
 

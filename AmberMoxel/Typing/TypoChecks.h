@@ -51,7 +51,6 @@ public:
     static constexpr double placePause = 0.12;
     static constexpr int64_t longestCorrection = 200;  // UTF-16 units
     static constexpr std::size_t notesContext = 24;    // characters before a noted fix
-    static constexpr const char* showKeyToldKey = "showKeyTold";
 
     // `typos` is the app model's typo-fix state machine and must outlive this object. `field`
     // is the field fixes are read from and typed into (null: nothing is read or typed).

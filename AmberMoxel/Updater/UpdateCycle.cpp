@@ -16,6 +16,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Preferences.h"
 #include "Scheduling/DelayedWork.h"
+#include "Settings/AppSettings.h"
 #include "Updater/SystemEnding.h"
 #include "Platform/ThreadName.h"
 #include "Scheduling/DelayedWork.h"
@@ -97,7 +98,7 @@ UpdateCycle::UpdateCycle(std::shared_ptr<UpdateHost> host, std::shared_ptr<Updat
 
     // The feed and the release key are the administrator's: a user's own values are not read.
     std::string ignored;
-    for (const char* key : {feedKey, publicKeyKey})
+    for (const char* key : {AppSettings::updateFeedKey, AppSettings::updatePublicKeyKey})
         if (!host_->preferences().objectIsForced(key) && host_->preferences().object(key))
             ignored += std::string(ignored.empty() ? "" : " and ") + "\"" + key + "\"";
     if (!ignored.empty())
@@ -144,12 +145,11 @@ void UpdateCycle::stop() {
 // ---- Settings
 
 bool UpdateCycle::automaticallyChecksForUpdates() const {
-    auto value = host_->preferences().object(automaticChecksKey);
-    return !value || !value->boolean() || *value->boolean();
+    return AppSettings::automaticUpdateChecks(host_->preferences());
 }
 
 void UpdateCycle::setAutomaticallyChecksForUpdates(bool on) {
-    host_->preferences().set(PreferenceValue(on), automaticChecksKey);
+    AppSettings::setAutomaticUpdateChecks(host_->preferences(), on);
     if (nextCheck_) nextCheck_->cancel();
     nextCheck_.reset();
     if (on && started_ && !passive_) {
@@ -160,26 +160,25 @@ void UpdateCycle::setAutomaticallyChecksForUpdates(bool on) {
 }
 
 bool UpdateCycle::automaticallyDownloadsUpdates() const {
-    auto value = host_->preferences().object(automaticDownloadsKey);
-    return value && value->boolean() && *value->boolean();
+    return AppSettings::automaticUpdateDownloads(host_->preferences());
 }
 
 void UpdateCycle::setAutomaticallyDownloadsUpdates(bool on) {
-    host_->preferences().set(PreferenceValue(on), automaticDownloadsKey);
+    AppSettings::setAutomaticUpdateDownloads(host_->preferences(), on);
 }
 
 std::optional<double> UpdateCycle::lastUpdateCheckDate() const {
-    double last = host_->preferences().doubleValue(lastCheckKey);
+    double last = AppSettings::lastUpdateCheck(host_->preferences());
     return last > 0 ? std::optional<double>(last) : std::nullopt;
 }
 
 std::string UpdateCycle::feedURL() const {
-    auto feed = host_->preferences().objectIsForced(feedKey) ? host_->preferences().string(feedKey) : std::nullopt;
+    auto feed = AppSettings::updateFeed(host_->preferences());
     return feed && !feed->empty() ? *feed : defaultFeed;
 }
 
 std::string UpdateCycle::publicKey() const {
-    auto key = host_->preferences().objectIsForced(publicKeyKey) ? host_->preferences().string(publicKeyKey) : std::nullopt;
+    auto key = AppSettings::updatePublicKey(host_->preferences());
     return key && !key->empty() ? *key : defaultPublicKey;
 }
 
@@ -261,7 +260,7 @@ void UpdateCycle::checked(bool byUser, std::optional<AppcastItem> item, std::opt
             setState(State::idle);
         return;
     }
-    host_->preferences().set(PreferenceValue(world_->machine->now()), lastCheckKey);
+    AppSettings::setLastUpdateCheck(host_->preferences(), world_->machine->now());
     host_->updateCheckFinished();
     if (!item) {
         if (byUser) setState(State::upToDate);

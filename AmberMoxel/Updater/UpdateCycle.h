@@ -75,13 +75,10 @@ class UpdateCycle final : public QObject, public AppUpdater {
 public:
     enum class State { idle, checking, upToDate, found, downloading, ready, installing, failed };
 
-    // Settings keys. The feed and the release key are read only as forced values (the
-    // administrator's settings file); the others are the user's.
-    static constexpr const char* feedKey = "SUFeedURL";
-    static constexpr const char* publicKeyKey = "SUPublicEDKey";
-    static constexpr const char* automaticChecksKey = "SUEnableAutomaticChecks";
-    static constexpr const char* automaticDownloadsKey = "SUAutomaticallyUpdate";
-    static constexpr const char* lastCheckKey = "SULastCheckTime";
+    // Its settings are lines of the settings table (Settings/SettingsTable.h): the feed and the
+    // release key (`updateFeed`, `updatePublicKey`) are read only as the administrator's settings
+    // file forces them; the switches and the last check (`automaticUpdateChecks`,
+    // `automaticUpdateDownloads`, `lastUpdateCheck`) are the user's.
     // Built-in values of the feed and the release key (base64 raw Ed25519; none built in: a
     // build that ships updates sets it, for everyone in the administrator's settings file).
     static constexpr const char* defaultFeed = "https://ambermoxel.app/appcast.xml";

@@ -33,6 +33,7 @@
 #include "Models/LegalWords.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
@@ -211,7 +212,7 @@ TEST(FirstRunWizard, LastStepOffersSkipUntilAccessIsReadyAndSkipFinishes) {
     EXPECT_EQ(w->maximumSize(), QSize(4000, 3000));
     // The wizard ends on the Write tab; its frame is remembered from now on.
     EXPECT_EQ(rig.model->tab(), MainTab::write);
-    EXPECT_TRUE(rig.store->array(MainWindow::frameKey).has_value());
+    EXPECT_TRUE(rig.store->array(AppSettings::mainWindowFrameKey).has_value());
     // The stored step is not reset.
     EXPECT_EQ(rig.store->integer("onboardingStep"), 3);
 }
@@ -395,7 +396,7 @@ TEST(MainWindowFrame, SwitchKeepsTopEdgeAndCentre) {
 
 TEST(MainWindowFrame, MainWindowReopensAtItsRememberedFrame) {
     Rig rig({{"onboardingComplete", PreferenceValue(true)},
-             {MainWindow::frameKey, PreferenceValue(PreferenceList{PreferenceValue(int64_t(40)), PreferenceValue(int64_t(50)),
+             {AppSettings::mainWindowFrameKey, PreferenceValue(PreferenceList{PreferenceValue(int64_t(40)), PreferenceValue(int64_t(50)),
                                                                    PreferenceValue(int64_t(1000)),
                                                                    PreferenceValue(int64_t(700))})}});
     QQuickWindow* w = rig.open();
@@ -496,8 +497,8 @@ TEST(MainView, CompanyChipShowsTheManagedMembershipAndOpensYourCompany) {
         {"no organisation", true, {{"lid", PreferenceValue("m-2")}}, ""},
     };
     for (const Case& c : cases) {
-        Rig rig({{"onboardingComplete", PreferenceValue(true)}, {CompanyMembershipSource::key, PreferenceValue(c.value)}});
-        if (c.forced) rig.store->setForced({CompanyMembershipSource::key});
+        Rig rig({{"onboardingComplete", PreferenceValue(true)}, {AppSettings::companyMembershipKey, PreferenceValue(c.value)}});
+        if (c.forced) rig.store->setForced({AppSettings::companyMembershipKey});
         rig.open();
         EXPECT_EQ(rig.window->companyName().toStdString(), c.name) << c.what;
         EXPECT_EQ(rig.visible("company-chip"), std::string(c.name) != "") << c.what;
@@ -538,8 +539,8 @@ TEST(MainView, CompanyPolicyReadsItsSwitchesOverTheOpenPolicy) {
                                  {"teamWinsClashes", PreferenceValue(true)},
                                  {"iCloudSync", PreferenceValue("no")},  // not a switch: the open value stays
                                  {"allowedExtensions", PreferenceValue(std::vector<std::string>{"app.one"})}})}}),
-              CompanyMembershipSource::key);
-    store.setForced({CompanyMembershipSource::key});
+              AppSettings::companyMembershipKey);
+    store.setForced({AppSettings::companyMembershipKey});
     const auto membership = CompanyMembershipSource::read(store);
     ASSERT_TRUE(membership.has_value());
     EXPECT_EQ(membership->lid, "m-3");

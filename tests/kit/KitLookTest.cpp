@@ -113,11 +113,11 @@ TEST(KitAppearance, FollowsTheDesktopAndTheApplicationsChoice) {
     EXPECT_TRUE(appearance.systemLook(true) == Palette::Look::contrastDark);
     // Reduced transparency is the application's own setting, kept in its preferences.
     auto store = std::make_shared<MemoryPreferences>();
-    store->set(PreferenceValue(true), KitAppearance::reduceTransparencyKey);
+    store->set(PreferenceValue(true), AppSettings::reduceTransparencyKey);
     appearance.usePreferences(store);
     EXPECT_TRUE(appearance.opaque());
     appearance.setReduceTransparency(false);
-    EXPECT_FALSE(store->boolValue(KitAppearance::reduceTransparencyKey));
+    EXPECT_FALSE(store->boolValue(AppSettings::reduceTransparencyKey));
     DesktopLook noCompositor;
     noCompositor.compositing = false;
     fake->changed(noCompositor);

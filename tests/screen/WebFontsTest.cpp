@@ -22,6 +22,7 @@
 #include "Screen/FaceMatcher.h"
 #include "Screen/HostFonts.h"
 #include "Screen/WebFonts.h"
+#include "Settings/AppSettings.h"
 #include "Text/FontNames.h"
 #include "Typeface/Faces.h"
 #include "screen/ScreenTestFonts.h"
@@ -177,18 +178,18 @@ TEST(WebFonts, StyleSheetsMissingFamiliesAndLimits) {
         auto http = std::make_shared<ScriptedSheets>();
         http->replies = c.replies;
         service.use(base, http);
-        service.prefs->removeObject(WebFonts::missingKey);
+        service.prefs->removeObject(AppSettings::webFontsMissingKey);
         fs::remove_all(service.scratch.dir / "Fonts");
         if (c.missingDaysAgo)
             service.prefs->set(PreferenceValue(PreferenceTable{{c.family, PreferenceValue(service.daysAgo(*c.missingDaysAgo))}}),
-                               WebFonts::missingKey);
+                               AppSettings::webFontsMissingKey);
         if (c.cachedFile) {
             fs::create_directories(WebFonts::folder(c.family));
             std::ofstream(WebFonts::folder(c.family) / "Old.ttf") << "kept";
         }
         EXPECT_EQ(WebFonts::ensure(c.family), c.answer) << c.name;
         EXPECT_EQ(http->asked.size(), c.requests) << c.name;
-        auto missing = service.prefs->dictionary(WebFonts::missingKey);
+        auto missing = service.prefs->dictionary(AppSettings::webFontsMissingKey);
         const bool remembered = missing && missing->count(c.family) && missing->at(c.family).real() &&
                                 *missing->at(c.family).real() > service.daysAgo(1);
         EXPECT_EQ(remembered, c.rememberedMissing) << c.name;

@@ -44,8 +44,6 @@ std::set<std::string> tableKeys() {
 const std::map<std::string, std::string>& keptOutside() {
     static const std::string core =
         "read by the core (AmberMoxelCore), which cannot see the app's table: declared once beside its reader";
-    static const std::string updater = "the updater's keys, mirrored by AppModel (Updater/UpdateCycle.h)";
-    static const std::string own = "a feature's own record, read and written in its folder (not part of this change)";
     static const std::map<std::string, std::string> kept = {
         {"noticeChannel", core},
         {"contactCardFile", core},
@@ -86,31 +84,6 @@ const std::map<std::string, std::string>& keptOutside() {
         {"modelListRead", core},
         {"shelfPublished", core},
         {"modelGatewayAddress", core + "; the app reads it once at start (App/AppModelLifecycle.cpp)"},
-        {"SUFeedURL", updater},
-        {"SUPublicEDKey", updater},
-        {"SUEnableAutomaticChecks", updater},
-        {"SUAutomaticallyUpdate", updater},
-        {"SULastCheckTime", updater},
-        // A source added to the center names its own allow-list key (SourceEngine::allowListKey):
-        // the lists are kept under whole keys no table line can declare.
-        {"cloudApps.", "a source's own allow-list key, named by the source (SourceEngine::allowListKey)"},
-        {"ollamaCloudApps.", "a source's own allow-list key, named by the source (SourceEngine::allowListKey)"},
-        {"permissionRequested", own},
-        {"accessibilityFirstAsk", own},
-        {"screenRecordingRequested", own},
-        {"screenRecordingFirstAsk", own},
-        {"keyboardRelaunchAt", own},
-        {"mainWindowFrame", own},
-        {"lastLaunchBoot", own},
-        {"menuBarIcon", own},
-        {"companyMembership", own + "; read only when forced"},
-        {"+inFirstWeek", own},
-        {"GuessTip.status", own},
-        {"reduceTransparency", own},
-        {"showKeyTold", own},
-        {"WebFonts.missing", own},
-        {"AppFaces.tally", own},
-        {"FaceMemory.votes.3", own},
     };
     return kept;
 }

@@ -1,6 +1,6 @@
 // The settings the services keep themselves, read and written through the table: a settings file
 // as the program has always written it reads back the same, good values and bad ones alike, and
-// what is written keeps the file's form.
+// what is written keeps the file's form. What only the administrator sets reads only as forced.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,6 +25,10 @@ std::string shown(const std::optional<PreferenceDate>& value) {
     if (!value) return "none";
     return "date " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(value->time_since_epoch()).count());
 }
+std::string shown(const std::optional<PreferenceList>& value) { return value ? describe(PreferenceValue(*value)) : "none"; }
+std::string shown(const std::optional<PreferenceBytes>& value) {
+    return value ? "bytes " + std::string(value->begin(), value->end()) : "none";
+}
 std::string shown(bool value) { return value ? "true" : "false"; }
 std::string shown(double value) { return describe(PreferenceValue(value)); }
 
@@ -47,8 +51,9 @@ struct OldFile {
 #define READ_MEMBER(name, member) [](const Preferences& s) { return shown(AppSettings::name(s, member)); }
 
 // What each service read from an entry with the store's own typed reads: texts lenient (a number
-// or a Boolean as its text), lists of texts only, tables and dates only, strict and lenient
-// Booleans, lenient reals. A stored value the reading refused gives the service's fall-back.
+// or a Boolean as its text), lists of texts only, tables, lists, bytes and dates only, strict and
+// lenient Booleans, lenient reals. A stored value the reading refused gives the service's
+// fall-back. A list, table or bytes is read as stored: its owner reads the items with its rules.
 TEST(StoredSettings, TodaysFilesReadBackTheSame) {
     const std::vector<OldFile> cases = {
         {"inferenceSource", R"({"text": "ollama"})", READ(inferenceSource), "\"ollama\""},
@@ -110,10 +115,112 @@ TEST(StoredSettings, TodaysFilesReadBackTheSame) {
          READ_MEMBER(ollamaCloudConsent, "http://127.0.0.1:11434"), "true"},
         {"ollamaCloudConsent.http://127.0.0.1:11434", R"({"bool": true})",
          READ_MEMBER(ollamaCloudConsent, "http://localhost:11434"), "false"},
+        // The permission asks: lenient Booleans.
+        {"permissionRequested", R"({"bool": true})", READ(accessibilityRequested), "true"},
+        {"permissionRequested", R"({"text": "Yes"})", READ(accessibilityRequested), "true"},
+        {"permissionRequested", R"({"text": "no"})", READ(accessibilityRequested), "false"},
+        {"permissionRequested", "", READ(accessibilityRequested), "false"},
+        {"accessibilityFirstAsk", R"({"integer": 2})", READ(accessibilityFirstAsk), "true"},
+        {"accessibilityFirstAsk", R"({"list": [{"bool": true}]})", READ(accessibilityFirstAsk), "false"},
+        {"screenRecordingRequested", R"({"real": 0.5})", READ(screenRecordingRequested), "true"},
+        {"screenRecordingRequested", R"({"integer": 0})", READ(screenRecordingRequested), "false"},
+        {"screenRecordingFirstAsk", R"({"text": "1"})", READ(screenRecordingFirstAsk), "true"},
+        {"screenRecordingFirstAsk", R"({"date": 0})", READ(screenRecordingFirstAsk), "false"},
+        {"keyboardRelaunchAt", R"({"date": 60})", READ(keyboardRelaunchAt), "date 978307260"},
+        {"keyboardRelaunchAt", R"({"real": 1700000000})", READ(keyboardRelaunchAt), "none"},
+        // The window's frame and the status icon's click, as stored lists (their owners check
+        // the count and the numbers).
+        {"mainWindowFrame", R"({"list": [{"integer": 40}, {"integer": 50}, {"integer": 1200}, {"integer": 780}]})",
+         READ(mainWindowFrame), "[40, 50, 1200, 780]"},
+        {"mainWindowFrame", R"({"list": [{"real": 40.5}, {"text": "50"}]})", READ(mainWindowFrame), R"([40.5, "50"])"},
+        {"mainWindowFrame", R"({"text": "40 50 1200 780"})", READ(mainWindowFrame), "none"},
+        {"lastLaunchBoot", R"({"date": -60})", READ(lastLaunchBoot), "date 978307140"},
+        {"lastLaunchBoot", R"({"integer": 5})", READ(lastLaunchBoot), "none"},
+        {"menuBarIcon", R"({"list": [{"real": 1880.5}, {"integer": 1920}]})", READ(statusIconClick), "[1880.5, 1920]"},
+        {"menuBarIcon", R"({"table": {"x": {"real": 1880.5}}})", READ(statusIconClick), "none"},
+        // The guess tip's first week (lenient) and its state (lenient text).
+        {"+inFirstWeek", R"({"bool": true})", READ(guessTipInFirstWeek), "true"},
+        {"+inFirstWeek", R"({"text": "TRUE"})", READ(guessTipInFirstWeek), "true"},
+        {"+inFirstWeek", R"({"text": "on"})", READ(guessTipInFirstWeek), "false"},
+        {"GuessTip.status", R"({"text": "closed"})", READ(guessTipStatus), "\"closed\""},
+        {"GuessTip.status", R"({"text": ""})", READ(guessTipStatus), "\"\""},
+        {"GuessTip.status", R"({"integer": 0})", READ(guessTipStatus), "\"0\""},
+        {"GuessTip.status", R"({"list": [{"text": "done"}]})", READ(guessTipStatus), "none"},
+        {"reduceTransparency", R"({"bool": true})", READ(reduceTransparency), "true"},
+        {"reduceTransparency", R"({"integer": -1})", READ(reduceTransparency), "true"},
+        {"reduceTransparency", R"({"text": "off"})", READ(reduceTransparency), "false"},
+        {"showKeyTold", R"({"list": [{"text": "org.example.mail"}]})", READ(showKeyTold), R"(["org.example.mail"])"},
+        {"showKeyTold", R"({"list": [{"text": "org.example.mail"}, {"bool": true}]})", READ(showKeyTold), "none"},
+        {"showKeyTold", R"({"text": "org.example.mail"})", READ(showKeyTold), "none"},
+        // The font and face tallies: a table of dates, JSON bytes.
+        {"WebFonts.missing", R"({"table": {"Inter": {"real": 1700000000.5}}})", READ(webFontsMissing),
+         R"({"Inter": 1700000000.5})"},
+        {"WebFonts.missing", R"({"list": [{"text": "Inter"}]})", READ(webFontsMissing), "none"},
+        {"AppFaces.tally", R"({"data": "eyJhIjp7IkludGVyIjoyfX0="})", READ(appFacesTally), R"(bytes {"a":{"Inter":2}})"},
+        {"AppFaces.tally", R"({"text": "{\"a\":{\"Inter\":2}}"})", READ(appFacesTally), "none"},
+        {"FaceMemory.votes.3", R"({"data": "e30="})", READ(faceMemoryVotes), "bytes {}"},
+        {"FaceMemory.votes.3", R"({"table": {}})", READ(faceMemoryVotes), "none"},
+        // The updater's switches: strict Booleans, checks on and downloads off unless stored as
+        // a Boolean; the last check a lenient real (none while not above 0).
+        {"SUEnableAutomaticChecks", R"({"bool": false})", READ(automaticUpdateChecks), "false"},
+        {"SUEnableAutomaticChecks", R"({"integer": 0})", READ(automaticUpdateChecks), "true"},
+        {"SUEnableAutomaticChecks", R"({"text": "NO"})", READ(automaticUpdateChecks), "true"},
+        {"SUEnableAutomaticChecks", "", READ(automaticUpdateChecks), "true"},
+        {"SUAutomaticallyUpdate", R"({"bool": true})", READ(automaticUpdateDownloads), "true"},
+        {"SUAutomaticallyUpdate", R"({"integer": 1})", READ(automaticUpdateDownloads), "false"},
+        {"SUAutomaticallyUpdate", R"({"text": "YES"})", READ(automaticUpdateDownloads), "false"},
+        {"SUAutomaticallyUpdate", "", READ(automaticUpdateDownloads), "false"},
+        {"SULastCheckTime", R"({"real": 1700000000.5})", READ(lastUpdateCheck), "1700000000.5"},
+        {"SULastCheckTime", R"({"integer": 86400})", READ(lastUpdateCheck), "86400.0"},
+        {"SULastCheckTime", R"({"text": "12 days"})", READ(lastUpdateCheck), "12.0"},
+        {"SULastCheckTime", R"({"date": 0})", READ(lastUpdateCheck), "0.0"},
+        // The apps allowed to send text through a source: lists of texts only, per provider or
+        // address.
+        {"cloudApps.openai", R"({"list": [{"text": "org.example.mail"}, {"text": "org.example.notes"}]})",
+         READ_MEMBER(cloudApps, "openai"), R"(["org.example.mail", "org.example.notes"])"},
+        {"cloudApps.openai", R"({"list": []})", READ_MEMBER(cloudApps, "openai"), "[]"},
+        {"cloudApps.openai", R"({"text": "org.example.mail"})", READ_MEMBER(cloudApps, "openai"), "none"},
+        {"cloudApps.openai", R"({"list": [{"text": "org.example.mail"}]})", READ_MEMBER(cloudApps, "anthropic"), "none"},
+        {"ollamaCloudApps.http://127.0.0.1:11434", R"({"list": [{"text": "org.example.chat"}, {"integer": 1}]})",
+         READ_MEMBER(ollamaCloudApps, "http://127.0.0.1:11434"), "none"},
+        {"ollamaCloudApps.http://127.0.0.1:11434", R"({"list": [{"text": "org.example.chat"}]})",
+         READ_MEMBER(ollamaCloudApps, "http://127.0.0.1:11434"), R"(["org.example.chat"])"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + (*c.entry ? c.entry : "(none)"));
         EXPECT_EQ(c.read(*fileWith(c.key, c.entry)), c.expected);
+    }
+}
+
+struct ForcedFile {
+    const char* key;
+    const char* entry;  // the entry, in the user's file or the managed one
+    bool forced;        // the managed file holds it
+    std::function<std::string(const Preferences&)> read;
+    const char* expected;
+};
+
+// The update feed, its release key and the company membership count only as the administrator's
+// managed file forces them: the same entry in the user's own file reads as none.
+TEST(StoredSettings, AdministratorsEntriesReadOnlyWhenForced) {
+    const std::vector<ForcedFile> cases = {
+        {"SUFeedURL", R"({"text": "https://updates.example.test/feed.xml"})", true, READ(updateFeed),
+         "\"https://updates.example.test/feed.xml\""},
+        {"SUFeedURL", R"({"text": "https://updates.example.test/feed.xml"})", false, READ(updateFeed), "none"},
+        {"SUFeedURL", R"({"integer": 3})", true, READ(updateFeed), "\"3\""},
+        {"SUFeedURL", R"({"list": []})", true, READ(updateFeed), "none"},
+        {"SUPublicEDKey", R"({"text": "c2lnbmVk"})", true, READ(updatePublicKey), "\"c2lnbmVk\""},
+        {"SUPublicEDKey", R"({"text": "c2lnbmVk"})", false, READ(updatePublicKey), "none"},
+        {"companyMembership", R"({"table": {"lid": {"text": "L1"}}})", true, READ(companyMembership),
+         R"({"lid": "L1"})"},
+        {"companyMembership", R"({"table": {"lid": {"text": "L1"}}})", false, READ(companyMembership), "none"},
+        {"companyMembership", R"({"text": "L1"})", true, READ(companyMembership), "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.entry + (c.forced ? " (forced)" : " (the user's)"));
+        auto store = fileWith(c.key, c.entry);
+        if (c.forced) store->setForced({c.key});
+        EXPECT_EQ(c.read(*store), c.expected);
     }
 }
 
@@ -159,6 +266,61 @@ TEST(StoredSettings, WritesTheFormTodaysFilesHold) {
              "fillRecentOrder": {"list": [{"text": "Name"}]}})"},
         {"the check's date", [lastCheck](Preferences& s) { AppSettings::setLibraryPackCheck(s, lastCheck); },
          R"({"libraryPackCheck": {"date": 60}})"},
+        {"the permission asks as Booleans",
+         [](Preferences& s) {
+             AppSettings::setAccessibilityRequested(s, true);
+             AppSettings::setAccessibilityFirstAsk(s, false);
+             AppSettings::setScreenRecordingRequested(s, true);
+             AppSettings::setScreenRecordingFirstAsk(s, true);
+         },
+         R"({"permissionRequested": {"bool": true}, "accessibilityFirstAsk": {"bool": false},
+             "screenRecordingRequested": {"bool": true}, "screenRecordingFirstAsk": {"bool": true}})"},
+        {"the relaunch and the boot as dates",
+         [lastCheck](Preferences& s) {
+             AppSettings::setKeyboardRelaunchAt(s, lastCheck);
+             AppSettings::setLastLaunchBoot(s, lastCheck);
+         },
+         R"({"keyboardRelaunchAt": {"date": 60}, "lastLaunchBoot": {"date": 60}})"},
+        {"the frame as whole numbers, the click as reals",
+         [](Preferences& s) {
+             AppSettings::setMainWindowFrame(s, PreferenceList{PreferenceValue(int64_t(40)), PreferenceValue(int64_t(-50)),
+                                                               PreferenceValue(int64_t(1200)),
+                                                               PreferenceValue(int64_t(780))});
+             AppSettings::setStatusIconClick(s, PreferenceList{PreferenceValue(1880.5), PreferenceValue(1920.25)});
+         },
+         R"({"mainWindowFrame": {"list": [{"integer": 40}, {"integer": -50}, {"integer": 1200}, {"integer": 780}]},
+             "menuBarIcon": {"list": [{"real": 1880.5}, {"real": 1920.25}]}})"},
+        {"the guess tip's week and state",
+         [](Preferences& s) {
+             AppSettings::setGuessTipInFirstWeek(s, true);
+             AppSettings::setGuessTipStatus(s, std::string("done"));
+         },
+         R"({"+inFirstWeek": {"bool": true}, "GuessTip.status": {"text": "done"}})"},
+        {"transparency reduced and an app told of the key",
+         [](Preferences& s) {
+             AppSettings::setReduceTransparency(s, true);
+             AppSettings::setShowKeyTold(s, std::vector<std::string>{"org.example.mail", "org.example.notes"});
+         },
+         R"({"reduceTransparency": {"bool": true},
+             "showKeyTold": {"list": [{"text": "org.example.mail"}, {"text": "org.example.notes"}]}})"},
+        {"the tallies: a table of seconds, JSON as bytes, and one that could not be written removed",
+         [](Preferences& s) {
+             AppSettings::setWebFontsMissing(s, PreferenceTable{{"Inter", PreferenceValue(1700000000.5)}});
+             const std::string json = R"({"a":{"Inter":2}})";
+             AppSettings::setAppFacesTally(s, PreferenceBytes(json.begin(), json.end()));
+             AppSettings::setFaceMemoryVotes(s, PreferenceBytes(json.begin(), json.end()));
+             AppSettings::setFaceMemoryVotes(s, std::nullopt);
+         },
+         R"({"WebFonts.missing": {"table": {"Inter": {"real": 1700000000.5}}},
+             "AppFaces.tally": {"data": "eyJhIjp7IkludGVyIjoyfX0="}})"},
+        {"the updater's switches and its last check",
+         [](Preferences& s) {
+             AppSettings::setAutomaticUpdateChecks(s, false);
+             AppSettings::setAutomaticUpdateDownloads(s, true);
+             AppSettings::setLastUpdateCheck(s, 1700000000.5);
+         },
+         R"({"SUEnableAutomaticChecks": {"bool": false}, "SUAutomaticallyUpdate": {"bool": true},
+             "SULastCheckTime": {"real": 1700000000.5}})"},
         {"a provider's settings under its raw value",
          [](Preferences& s) {
              AppSettings::setCloudModel(s, "openai", "gpt-4o-mini");

@@ -20,6 +20,7 @@
 #include "Notices/MenuNoticeWindow.h"
 #include "Panel/MenuBarPanel.h"
 #include "Panel/PanelTemplateList.h"
+#include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "StatusItem/StatusItem.h"
 #include "appmodel/AppModelFakes.h"
@@ -226,12 +227,12 @@ TEST(StatusItem, ACardOnABarBelowLeavesTheClickedSpotFree) {
 }
 TEST(StatusItem, TheRememberedClickFollowsTheScreensRightEdge) {
     // The offscreen screen is 800 wide: the click 40 points left of a stored right edge of 1920.
-    StatusRig rig({{StatusItem::clickKey, PreferenceValue(PreferenceList{PreferenceValue(1880.0), PreferenceValue(1920.0)})}});
+    StatusRig rig({{AppSettings::statusIconClickKey, PreferenceValue(PreferenceList{PreferenceValue(1880.0), PreferenceValue(1920.0)})}});
     ASSERT_TRUE(rig.item->savedClick());
     EXPECT_DOUBLE_EQ(rig.item->savedClick()->x(), 800 - 40);
     for (auto bad : {PreferenceValue(PreferenceList{PreferenceValue(1.0), PreferenceValue(2.0), PreferenceValue(3.0)}),
                      PreferenceValue(std::string("right"))}) {
-        StatusRig other({{StatusItem::clickKey, bad}});
+        StatusRig other({{AppSettings::statusIconClickKey, bad}});
         EXPECT_FALSE(other.item->savedClick());
     }
 }

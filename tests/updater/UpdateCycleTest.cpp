@@ -29,6 +29,7 @@
 #include "Platform/FilePreferences.h"
 #include "Platform/Log.h"
 #include "Scheduling/DelayedWork.h"
+#include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Updater/SystemEnding.h"
 #include "Updater/UpdateCycle.h"
@@ -116,9 +117,9 @@ struct UpdateRig {
         static const bool kit = (Kit::registerTypes(), true);  // as the program does at start
         (void)kit;
         said = desk.root / "relaunched.txt";
-        store->set(PreferenceValue(desk.url("/appcast.xml")), UpdateCycle::feedKey);
-        store->set(PreferenceValue(desk.publicKey), UpdateCycle::publicKeyKey);
-        store->setForced({UpdateCycle::feedKey, UpdateCycle::publicKeyKey});
+        store->set(PreferenceValue(desk.url("/appcast.xml")), AppSettings::updateFeedKey);
+        store->set(PreferenceValue(desk.publicKey), AppSettings::updatePublicKeyKey);
+        store->setForced({AppSettings::updateFeedKey, AppSettings::updatePublicKeyKey});
         world->currentVersion = "1.0";
         world->installFolder = desk.install;
         world->program = "bin/ambermoxel";
@@ -280,7 +281,7 @@ TEST(UpdateCycle, AShutdownOrAWaitingNewerCopyQuitsAtOnceWithoutInstalling) {
     for (const char* ending : {"shutdown", "newer copy"}) {
         UpdateRig rig;
         rig.serve();
-        rig.store->set(PreferenceValue(true), UpdateCycle::automaticDownloadsKey);
+        rig.store->set(PreferenceValue(true), AppSettings::automaticUpdateDownloadsKey);
         auto& updates = rig.updates();
         rig.model->start();
         updates.checkInBackground();
@@ -401,9 +402,9 @@ TEST(UpdateCycle, SettingsHaveBuiltInValuesAndTheApplicationRunByItsTestsReaches
     EXPECT_TRUE(model.automaticUpdates());
     EXPECT_FALSE(model.installsUpdatesAutomatically());
     model.setInstallsUpdatesAutomatically(true);
-    EXPECT_TRUE(model.preferences().boolValue(UpdateCycle::automaticDownloadsKey));
+    EXPECT_TRUE(model.preferences().boolValue(AppSettings::automaticUpdateDownloadsKey));
     model.setAutomaticUpdates(false);
-    EXPECT_FALSE(model.preferences().boolValue(UpdateCycle::automaticChecksKey));
+    EXPECT_FALSE(model.preferences().boolValue(AppSettings::automaticUpdateChecksKey));
 }
 
 // A user's own settings file naming a feed on loopback, its key and automatic updates, with no
@@ -416,9 +417,9 @@ TEST(UpdateCycle, TheUsersOwnSettingsNameNoFeedAndNoKey) {
         if (area == "UPDATE" && message.find("ignored") != std::string_view::npos) lines.emplace_back(message);
     });
     UpdateRig rig(false, [](UpdateDesk& desk) {
-        const nlohmann::json user{{UpdateCycle::feedKey, desk.url("/appcast.xml")},
-                                  {UpdateCycle::publicKeyKey, desk.publicKey},
-                                  {UpdateCycle::automaticDownloadsKey, true}};
+        const nlohmann::json user{{AppSettings::updateFeedKey, desk.url("/appcast.xml")},
+                                  {AppSettings::updatePublicKeyKey, desk.publicKey},
+                                  {AppSettings::automaticUpdateDownloadsKey, true}};
         writeFile(desk.root / "config" / "preferences.json", user.dump());
         return std::make_shared<ManagedPreferences>(desk.root / "config" / "preferences.json",
                                                     desk.root / "etc" / "xdg" / "ambermoxel" / "managed.json");
@@ -478,7 +479,7 @@ TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
         SCOPED_TRACE(line);
         const nlohmann::json value = nlohmann::json::parse("{" + line + "}");
         const std::string key = value.begin().key();
-        const bool administrators = key == UpdateCycle::feedKey || key == UpdateCycle::publicKeyKey;
+        const bool administrators = key == AppSettings::updateFeedKey || key == AppSettings::updatePublicKeyKey;
         for (bool inManagedFile : {false, true}) {
             const fs::path folder = fs::temp_directory_path() / ("moxel-update-readme-" + std::to_string(::getpid()));
             fs::remove_all(folder);
@@ -493,16 +494,16 @@ TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
             AppModel model(std::move(options));
             auto& updates = model.updates();
             const bool read = inManagedFile || !administrators;
-            if (key == UpdateCycle::feedKey)
+            if (key == AppSettings::updateFeedKey)
                 EXPECT_EQ(updates.feedURL(), read ? value[key].get<std::string>() : UpdateCycle::defaultFeed);
-            else if (key == UpdateCycle::publicKeyKey)
+            else if (key == AppSettings::updatePublicKeyKey)
                 EXPECT_EQ(updates.publicKey(), read ? value[key].get<std::string>() : UpdateCycle::defaultPublicKey);
-            else if (key == UpdateCycle::automaticChecksKey) EXPECT_EQ(model.automaticUpdates(), value[key].get<bool>());
-            else if (key == UpdateCycle::automaticDownloadsKey) EXPECT_EQ(model.installsUpdatesAutomatically(), value[key].get<bool>());
+            else if (key == AppSettings::automaticUpdateChecksKey) EXPECT_EQ(model.automaticUpdates(), value[key].get<bool>());
+            else if (key == AppSettings::automaticUpdateDownloadsKey) EXPECT_EQ(model.installsUpdatesAutomatically(), value[key].get<bool>());
             else ADD_FAILURE() << "a setting the updater does not read";
             fs::remove_all(folder);
         }
-        if (key == UpdateCycle::feedKey) {
+        if (key == AppSettings::updateFeedKey) {
             EXPECT_EQ(value[key], UpdateCycle::defaultFeed) << "the README names another built-in feed";
         }
         ++seen;
