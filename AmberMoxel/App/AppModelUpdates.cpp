@@ -1,6 +1,7 @@
 // The updater's state as the About pane and the settings show it.
 #include "App/AppModel.h"
 #include "Settings/AppSettings.h"
+#include "Updater/UpdateHost.h"
 
 namespace moxel {
 
