@@ -267,13 +267,16 @@ void KeyboardTap::refreshClaims() {
     // open from it.
     c.keepTyped = c.keepTyped && (keeping_ || acceptTaken_);
     acceptTaken_ = false;
-    if (c.keepTyped && !keeping_) startKeeping();
+    const bool starting = c.keepTyped && !keeping_;
     if (!c.keepTyped && keeping_) endKeeping(c);
-    if (claimedOnce_ && c == claimed_) return;
-    claimed_ = c;
-    claimedOnce_ = true;
-    std::lock_guard l(lock_);
-    if (installed_) deps_.backend->claim(c);
+    if (!claimedOnce_ || c != claimed_) {
+        claimed_ = c;
+        claimedOnce_ = true;
+        std::lock_guard l(lock_);
+        if (installed_) deps_.backend->claim(c);
+    }
+    // After the claims that keep them are handed over: the wait is for those.
+    if (starting) startKeeping();
 }
 
 void KeyboardTap::claimNow() {
@@ -315,13 +318,33 @@ void KeyboardTap::claimThen(std::function<void()> then) {
     });
 }
 
+// A typed key is kept only once the window system holds the claims that keep typed keys: one
+// that comes before without its grab reaches the application at once, and would overtake those
+// kept. Until then the keys go on as they come (in the order they were typed), and the wait for
+// the card starts from the window system's word.
 void KeyboardTap::startKeeping() {
     keeping_ = true;
+    keepReady_ = false;
+    const uint64_t keeping = ++keepings_;
     std::weak_ptr<bool> alive = alive_;
-    keepBound_ = deps_.timers->after(keepSeconds, [this, alive] {
-        if (alive.expired() || !keeping_) return;
+    auto bound = [this, alive, keeping] {
+        if (alive.expired() || !keeping_ || keepings_ != keeping) return;
         endKeeping(currentClaims());
         refreshClaims();
+    };
+    // Without word from the window system nothing is ever kept, and the wait ends at this bound.
+    keepBound_ = deps_.timers->after(claimWaitSeconds, bound);
+    bool installed;
+    {
+        std::lock_guard l(lock_);
+        installed = installed_;
+    }
+    if (!installed) return;
+    deps_.backend->afterClaims([this, alive, keeping, bound] {
+        if (alive.expired() || !keeping_ || keepings_ != keeping || keepReady_) return;
+        keepReady_ = true;
+        if (keepBound_) keepBound_->cancel();
+        keepBound_ = deps_.timers->after(keepSeconds, bound);
     });
 }
 
@@ -329,6 +352,7 @@ void KeyboardTap::startKeeping() {
 // card came, goes back to where it was typed.
 void KeyboardTap::endKeeping(const KeyClaims& claims) {
     keeping_ = false;
+    keepReady_ = false;
     if (keepBound_) keepBound_->cancel();
     keepBound_.reset();
     auto keys = std::move(kept_);
@@ -410,8 +434,8 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     const bool repeat = event.autorepeat;
     const bool coc = set & KeyFlag::controlOrCommand;
 
-    // A card may be opening: the key waits for it.
-    if (keeping_ && event.grabbed && !coc) {
+    // A card may be opening: the key waits for it, once every typed key is claimed.
+    if (keeping_ && keepReady_ && event.grabbed && !coc) {
         auto r = replayer();
         kept_.push_back({code, set, repeat, event.text, t, r ? r->frontPID() : std::nullopt});
         return swallow;

@@ -106,7 +106,8 @@ public:
         std::shared_ptr<DelayedWork> timers;
     };
 
-    // How long keys typed while a card may be opening wait for it before they are given back.
+    // How long keys typed while a card may be opening wait for it before they are given back,
+    // counted from the moment the window system holds the claims that keep them.
     static constexpr double keepSeconds = 0.5;
 
     explicit KeyboardTap(Dependencies dependencies);
@@ -134,7 +135,10 @@ public:
     // may open a card), the keys typed without Control and Command are swallowed and kept in
     // order until the owner's claims stop keeping them: once a card takes keys they go to the
     // key handlers, else (no card, or `keepSeconds` passed) they are given back to the
-    // application they were typed into, so none is lost.
+    // application they were typed into, so none is lost. Keeping starts once the window system
+    // holds those claims (`KeyTapBackend::afterClaims`): a key typed before that goes on as it
+    // came, so that none typed after it, still without its grab, reaches the application ahead
+    // of the kept ones.
     void refreshClaims();
     // Hands the owner's claims to the window system at once, ahead of what makes them true
     // showing (grey text about to be drawn); typed keys start or stop being kept only at the
@@ -213,6 +217,8 @@ private:
     std::deque<std::pair<Input, double>> later_;  // reported after the key's callback, in order
     bool acceptTaken_ = false;  // the key just handled was a swallowed accept key
     bool keeping_ = false;      // typed keys are kept for a card that may be opening
+    bool keepReady_ = false;    // the window system holds the claims that keep them
+    uint64_t keepings_ = 0;     // tells a word on the claims of an earlier wait from this one's
     std::shared_ptr<DelayedWork::Item> keepBound_;
     std::deque<Kept> kept_;
 };

@@ -122,10 +122,14 @@ struct X11KeyTap::Impl {
     std::atomic<long long> limitMs{1000};
     std::function<void(const KeyEvent&)> observer;
 
-    std::mutex mutex;  // guards `requested`, `waiting` and `observer`
+    std::mutex mutex;  // guards `requested`, `handed`, `waiting` and `observer`
     std::optional<KeyClaims> requested;
-    // Told on the main thread once the grabs of the claims asked for are in place.
-    std::vector<std::function<void()>> waiting;
+    // Each set of claims handed over is numbered; `requested` is the one numbered `requestedTurn`.
+    uint64_t handed = 0;
+    uint64_t requestedTurn = 0;
+    // Told on the main thread once the grabs of the claims handed over before they asked (their
+    // number) are in place, or of newer ones.
+    std::vector<std::pair<uint64_t, std::function<void()>>> waiting;
     int wake = -1;
     std::jthread thread;
 
@@ -142,6 +146,8 @@ struct X11KeyTap::Impl {
     std::map<int, KeyFlags> heldModifiers;
     std::bitset<256> down;
     KeyClaims claims;
+    uint64_t takenTurn = 0;    // the number of `claims`
+    uint64_t appliedTurn = 0;  // the number of the claims whose grabs the server has
     bool grabsDirty = false;
     std::map<int, std::set<unsigned>> grabs;
     // Grabs the server refused because another client held them at that moment (a tool that
@@ -609,6 +615,10 @@ struct X11KeyTap::Impl {
             grabsDirty = false;
             applyGrabs();
         }
+        // Told before the keyboard goes: the word on the claims is on the main thread's queue
+        // ahead of every key typed behind this one.
+        appliedTurn = takenTurn;
+        tellClaimed();
         if (pass) {
             XAllowEvents(dpy, ReplayKeyboard, k.time);
         } else {
@@ -684,14 +694,17 @@ struct X11KeyTap::Impl {
         }
     }
 
-    // Those waiting for the claims asked for are told once no newer claims wait to be taken
-    // (the grabs of those taken are in place: applyGrabs ends with a round trip).
+    // Those waiting for claims whose grabs are in place now (those taken last, or newer ones:
+    // applyGrabs ends with a round trip) are told, in the order they asked; newer claims still to
+    // be taken keep no one waiting for older ones.
     void tellClaimed(bool always = false) {
         std::vector<std::function<void()>> told;
         {
             std::lock_guard l(mutex);
-            if (requested && !always) return;
-            told.swap(waiting);
+            auto waits = std::stable_partition(waiting.begin(), waiting.end(),
+                                               [&](const auto& w) { return always || w.first <= appliedTurn; });
+            for (auto it = waiting.begin(); it != waits; ++it) told.push_back(std::move(it->second));
+            waiting.erase(waiting.begin(), waits);
         }
         for (auto& then : told)
             mainQueue->post([then = std::move(then)] { then(); });
@@ -702,6 +715,7 @@ struct X11KeyTap::Impl {
         std::lock_guard l(mutex);
         if (requested) {
             claims = *requested;
+            takenTurn = requestedTurn;
             requested.reset();
             grabsDirty = true;
             retriesLeft = refusedRetries;
@@ -716,6 +730,7 @@ struct X11KeyTap::Impl {
                 grabsDirty = false;
                 applyGrabs();
             }
+            appliedTurn = takenTurn;
             tellClaimed();
             while (XPending(dpy) && !stop.stop_requested()) {
                 XEvent ev;
@@ -776,6 +791,7 @@ void X11KeyTap::disable() {
     {
         std::lock_guard l(impl_->mutex);
         impl_->requested = KeyClaims{};
+        impl_->requestedTurn = ++impl_->handed;
     }
     impl_->poke();
 }
@@ -799,6 +815,7 @@ void X11KeyTap::claim(const KeyClaims& claims) {
     {
         std::lock_guard l(impl_->mutex);
         impl_->requested = claims;
+        impl_->requestedTurn = ++impl_->handed;
     }
     impl_->poke();
 }
@@ -808,7 +825,7 @@ void X11KeyTap::afterClaims(std::function<void()> then) {
     {
         std::lock_guard l(impl_->mutex);
         if (impl_->thread.joinable() && impl_->enabled) {
-            impl_->waiting.push_back(std::move(then));
+            impl_->waiting.emplace_back(impl_->handed, std::move(then));
             then = nullptr;
         }
     }

@@ -26,8 +26,9 @@ public:
     void disable() override;
     void remove() override;
     void claim(const KeyClaims& claims) override;
-    // Once the tap's thread has made the grabs of the claims asked for last and the server has
-    // them (or the tap stopped).
+    // Once the tap's thread has made the grabs of the claims asked for last (or of newer ones)
+    // and the server has them, or the tap stopped. Claims a key's decision brought are told of
+    // before the keys typed behind that key are let go.
     void afterClaims(std::function<void()> then) override;
     bool keyboardHeldElsewhere() const override;
 

@@ -73,9 +73,11 @@ public:
     std::optional<int> frontPID() override { return front; }
     bool post(uint16_t keyCode, KeyFlags flags) override {
         posted.push_back({keyCode, flags});
+        if (onPost) onPost(keyCode, flags);
         return true;
     }
     std::optional<int> front;
+    std::function<void(uint16_t, KeyFlags)> onPost;  // each key as it is posted
     std::vector<std::pair<uint16_t, KeyFlags>> posted;
 };
 

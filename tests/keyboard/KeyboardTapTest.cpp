@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <cctype>
 #include <future>
+#include <map>
 
 #include "FakeBackend.h"
 #include "support/FakeKeyTrust.h"
@@ -652,6 +654,95 @@ TEST_F(TapKeep, OnlyAnAcceptKeyStartsTheWaitAndItEndsOnce) {
     queue->drain();
     EXPECT_EQ(tap->keptKeys(), 0u);
     EXPECT_EQ(inputs.back(), Input::typing("s"));
+}
+
+// The window system takes a while to hold the claims that keep typed keys (thousands of grabs
+// on a loaded desktop): keys typed meanwhile meet their grab or miss it, and one that misses it
+// reaches the application at once. No key is kept before the claims are in place, so none
+// typed later overtakes it; the card's wait counts from then.
+TEST_F(TapKeep, KeysAreKeptOnlyOnceTheClaimsThatKeepThemAreInPlace) {
+    enum class Then { fillCard, noCard, tooLate, noWord };
+    struct Case {
+        const char* name;
+        Then then;
+        std::string field;               // what the application got, in order
+        std::vector<std::string> card;   // what the card took
+    } cases[] = {
+        {"the fill card opens", Then::fillCard, "Dan", {"fillKey 0 a"}},
+        {"the command ends without a card", Then::noCard, "Dana", {}},
+        {"no card within the wait after the word", Then::tooLate, "Dana", {}},
+        {"no word from the window system", Then::noWord, "Dana", {}},
+    };
+    const std::map<uint16_t, std::string> letters{{0, "a"}, {2, "d"}, {45, "n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->confirmLater = true;
+        std::string field;
+        auto typed = [&](uint16_t code, KeyFlags flags) {
+            std::string letter = letters.at(code);
+            if (flags & Shift) letter[0] = char(std::toupper(letter[0]));
+            field += letter;
+        };
+        replayer->onPost = typed;
+        // A key that came through its grab reaches the application when the tap passes it on; one
+        // without its grab has reached it already.
+        auto press = [&](uint16_t code, KeyFlags flags, bool grab) {
+            std::string letter = letters.at(code);
+            if (flags & Shift) letter[0] = char(std::toupper(letter[0]));
+            KeyEvent e = down(code, flags, letter);
+            e.grabbed = grab;
+            e.passedOn = !grab;
+            if (!grab) typed(code, flags);
+            bool pass = backend->callbacks.onKey(e);
+            if (grab && pass) typed(code, flags);
+        };
+
+        owner.cardMayOpen = true;
+        EXPECT_EQ(key(down(KeyCode::tab, 0, "\t")), SWALLOW);
+        EXPECT_TRUE(backend->lastClaims().keepTyped);
+        // "Dan" while the grabs go in: D and a have theirs, n not yet.
+        press(2, Shift, true);
+        press(0, 0, true);
+        press(45, 0, false);
+        EXPECT_EQ(tap->keptKeys(), 0u) << "kept before the claims that keep them were in place";
+        EXPECT_EQ(field, "Dan");
+        // The word comes late, but within its bound.
+        clock->advance(duration(KeyboardTap::claimWaitSeconds * 0.9));
+        timers->runDue();
+        if (c.then != Then::noWord) backend->confirmClaims();
+        press(0, 0, true);
+        EXPECT_EQ(tap->keptKeys(), c.then == Then::noWord ? 0u : 1u);
+        switch (c.then) {
+        case Then::fillCard: owner.fillOpen = s.fillOpen = true; break;
+        case Then::noCard: owner.cardMayOpen = false; break;
+        case Then::tooLate:
+            clock->advance(duration(KeyboardTap::keepSeconds * 0.9));
+            timers->runDue();
+            EXPECT_EQ(tap->keptKeys(), 1u) << "the wait counted from the accept key, not from the word";
+            clock->advance(duration(KeyboardTap::keepSeconds * 0.1));
+            break;
+        case Then::noWord: clock->advance(duration(KeyboardTap::claimWaitSeconds * 0.1)); break;
+        }
+        timers->runDue();
+        tap->refreshClaims();
+        queue->drain();
+        EXPECT_EQ(field, c.field);
+        EXPECT_EQ(calls, c.card);
+        EXPECT_EQ(tap->keptKeys(), 0u);
+        EXPECT_FALSE(backend->lastClaims().keepTyped);
+
+        owner = {};
+        owner.canAccept = true;
+        owner.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
+        s.fillOpen = false;
+        tap->refreshClaims();
+        backend->confirmClaims();
+        replayer->onPost = nullptr;
+        replayer->posted.clear();
+        calls.clear();
+        inputs.clear();
+        asked.clear();
+    }
 }
 
 TEST_F(TapKeep, AKeptKeyIsGivenBackOnlyWhereItWasTyped) {
