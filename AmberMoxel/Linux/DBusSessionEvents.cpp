@@ -15,7 +15,8 @@ namespace moxel {
 
 namespace {
 
-// Listens on its own GLib main context and thread; every signal handler runs there.
+// Listens where GLibSignalThread puts its handlers: the main thread's GLib context, which the
+// application's event loop runs, else a thread of its own.
 class DBusSessionEvents final : public SessionEvents {
 public:
     ~DBusSessionEvents() override { unsubscribe(); }

@@ -1,13 +1,40 @@
+// GLib before anything of Qt: its `signals` fields meet no macro here.
 #include "Linux/GLibSignalThread.h"
 #include "Platform/ThreadName.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <condition_variable>
 #include <mutex>
 
 namespace moxel {
 
+namespace {
+
+// Whether this is the main thread of an application whose event loop runs GLib's default main
+// context (Qt's GLib event dispatcher, unless QT_NO_GLIB turned it off).
+bool mainLoopRunsGLib() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) return false;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(application->thread());
+    return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+}
+
+}  // namespace
+
 void GLibSignalThread::start(std::function<void()> listen, std::function<void()> unlisten, std::string name) {
     stop();
+    if (mainLoopRunsGLib()) {
+        // Subscriptions take the thread's default context: the one the main loop runs.
+        g_main_context_push_thread_default(g_main_context_default());
+        if (listen) listen();
+        g_main_context_pop_thread_default(g_main_context_default());
+        unlisten_ = std::move(unlisten);
+        onMain_ = true;
+        return;
+    }
     context_ = g_main_context_new();
     loop_ = g_main_loop_new(context_, FALSE);
     std::mutex readyLock;
@@ -32,6 +59,13 @@ void GLibSignalThread::start(std::function<void()> listen, std::function<void()>
 }
 
 void GLibSignalThread::stop() {
+    if (onMain_) {
+        onMain_ = false;
+        auto unlisten = std::move(unlisten_);
+        unlisten_ = nullptr;
+        if (unlisten) unlisten();
+        return;
+    }
     if (!thread_.joinable()) return;
     g_main_loop_quit(loop_);
     thread_.join();

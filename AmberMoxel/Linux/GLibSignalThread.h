@@ -1,7 +1,11 @@
 #pragma once
-// A GLib main context on a thread of its own, for D-Bus signal handlers: `listen` runs on that
-// thread before `start` returns, the handlers it subscribes run there, and `unlisten` runs there
-// when `stop` ends the thread. Also opens private bus connections.
+// Where D-Bus signal handlers run: a GLib main context for `listen`, the handlers it subscribes
+// and `unlisten`. Where the application's event loop runs GLib's default main context (Qt's on
+// Linux) and `start` is called on the main thread, that context is used: `listen` runs at once,
+// the handlers run on the main thread as its loop turns, `unlisten` runs at `stop`, and no thread
+// is made. Otherwise a GLib main context runs on a thread of its own: `listen` runs there before
+// `start` returns, the handlers run there, and `unlisten` runs there when `stop` ends the thread.
+// Also opens private bus connections.
 #include <gio/gio.h>
 
 #include <functional>
@@ -13,11 +17,11 @@ namespace moxel {
 class GLibSignalThread {
 public:
     ~GLibSignalThread() { stop(); }
-    // `name` names the thread (at most 15 bytes are kept).
+    // `name` names the thread when one is made (at most 15 bytes are kept).
     void start(std::function<void()> listen, std::function<void()> unlisten, std::string name = "dbus signals");
-    // Waits for the thread to end; nothing runs there once this returns.
+    // Runs `unlisten`; nothing runs for this listener once this returns.
     void stop();
-    bool running() const { return thread_.joinable(); }
+    bool running() const { return thread_.joinable() || onMain_; }
 
     // A private connection to the bus (closing it never disturbs another user of the shared
     // one), or nullptr when that bus is not there.
@@ -27,6 +31,8 @@ private:
     GMainContext* context_ = nullptr;
     GMainLoop* loop_ = nullptr;
     std::thread thread_;
+    bool onMain_ = false;  // listening on the main thread's default context
+    std::function<void()> unlisten_;
 };
 
 }  // namespace moxel

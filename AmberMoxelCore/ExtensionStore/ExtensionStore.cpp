@@ -249,7 +249,15 @@ void ExtensionStore::startLoad() {
                     if (!bytes) continue;
                     try {
                         if (!loaded->builtIn.count(ExtensionScript::header(*bytes).id)) continue;
-                        std::shared_ptr<ExtensionScript> script = ExtensionScript::load(*bytes, std::nullopt, spelling, stop);
+                        // One with its manifest beside it starts no engine until it is used.
+                        std::shared_ptr<ExtensionScript> script;
+                        if (auto manifest = FileBytes::read(std::filesystem::path(file).replace_extension("json"))) {
+                            try {
+                                script = ExtensionScript::declared(*bytes, *manifest, std::nullopt, spelling);
+                            } catch (const std::exception&) {
+                            }
+                        }
+                        if (!script) script = ExtensionScript::load(*bytes, std::nullopt, spelling, stop);
                         ExtensionPackage package = script->package();
                         if (package.analyzes.value_or(false))
                             script->setAnalysisLimit(std::chrono::milliseconds(1500));

@@ -5,7 +5,8 @@
 // limit measured on the caller's `ExtensionScript::callerClock` and a memory limit: script code that
 // overruns either is stopped there, so no script can pin a thread or hold up its caller.
 // Callers block until the answer, the limit or their stop token; call from any thread but the
-// main one. The static readers of the file's header start no engine and may run anywhere.
+// main one. The static readers of the file's header start no engine and may run anywhere. The
+// worker and the context are made by the first call of a script registered from its manifest.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -81,6 +82,15 @@ public:
     static std::shared_ptr<ExtensionScript> load(std::string_view bytes,
                                                  std::optional<std::chrono::system_clock::time_point> now = {},
                                                  std::shared_ptr<SpellChecking> checker = {}, std::stop_token stop = {});
+    // A script carried with the application, registered from its manifest (the package `load`
+    // answers for the file, kept beside it): no engine, context or worker is made until the
+    // first call, which loads the file as `load` does within that call's limit and fails with
+    // the load's sentence, or when the file declares another package than the manifest. Throws
+    // ExtensionError when the manifest is no extension package or names another extension than
+    // the file's header.
+    static std::shared_ptr<ExtensionScript> declared(std::string_view bytes, std::string_view manifest,
+                                                     std::optional<std::chrono::system_clock::time_point> now = {},
+                                                     std::shared_ptr<SpellChecking> checker = {});
 
     // Stops the worker: script code still running is ended.
     ~ExtensionScript();

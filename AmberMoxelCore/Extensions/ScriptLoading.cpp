@@ -1,5 +1,6 @@
 // Loading a script file: its header, one run of its code in a fresh context on its own worker,
-// the declaration it gives `moxel.define`, and the checks that tie the two together.
+// the declaration it gives `moxel.define`, and the checks that tie the two together; or, for a
+// script carried with the application, its manifest now and that run at its first call.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -174,9 +175,11 @@ std::string datePin(std::chrono::system_clock::time_point now) {
            number + ");";
 }
 
-// Steps of loading that run on the script's worker.
+// Steps of loading that run on the script's worker. The package the script declares becomes the
+// runtime's, or, when the runtime holds its manifest's (`manifested`), must be that one.
 void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, const std::shared_ptr<ScriptEngine>& engine,
-                  std::optional<std::chrono::system_clock::time_point> now, std::shared_ptr<SpellChecking> checker) {
+                  std::optional<std::chrono::system_clock::time_point> now, std::shared_ptr<SpellChecking> checker,
+                  bool manifested) {
     auto capture = std::make_shared<Capture>();
     rt.context = engine->makeContext();
     ScriptContext& context = *rt.context;
@@ -312,7 +315,12 @@ void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, cons
     tooLarge();
     if (plain.failed) refuse("The extension declares something that is not plain data.");
 
-    rt.package = ExtensionPackage::decode(declaration.dump(-1, ' ', false, json::error_handler_t::replace));
+    ExtensionPackage declared = ExtensionPackage::decode(declaration.dump(-1, ' ', false, json::error_handler_t::replace));
+    if (!manifested) {
+        rt.package = std::move(declared);
+    } else if (declared != rt.package) {
+        refuse(rt.package.name + " does not declare what its manifest says.");
+    }
     rt.commands = std::move(runs);
     if (isFunction(analyze)) rt.analyzer = analyze;
     rt.now = now;
@@ -335,10 +343,60 @@ std::shared_ptr<ExtensionScript> ExtensionScript::load(std::string_view bytes,
     rt->package.name = header->text("name");
     rt->perform<bool>(loadLimit, rt->package.name + " did not answer in time.", stop,
                       [rt, header, engine, now, checker](const std::function<bool()>&) {
-                          loadOnWorker(*rt, *header, engine, now, checker);
+                          loadOnWorker(*rt, *header, engine, now, checker, false);
                           return true;
                       });
     return std::shared_ptr<ExtensionScript>(new ExtensionScript(std::move(runtime)));
+}
+
+std::shared_ptr<ExtensionScript> ExtensionScript::declared(std::string_view bytes, std::string_view manifest,
+                                                           std::optional<std::chrono::system_clock::time_point> now,
+                                                           std::shared_ptr<SpellChecking> checker) {
+    auto header = std::make_shared<ScriptHeader>(ScriptHeader::read(bytes));
+    const ExtensionPackage named = ExtensionScript::header(bytes);
+    ExtensionPackage package;
+    try {
+        package = ExtensionPackage::decode(manifest);
+    } catch (const PackageDecodingError& failure) {
+        refuse(failure.what());
+    }
+    if (package.isPhrasebook()) refuse("The manifest of " + named.name + " is no extension.");
+    if (package.id != named.id || package.name != named.name || package.version != named.version ||
+        package.author != named.author || package.description != named.description || package.icon != named.icon ||
+        package.tags != named.tags) {
+        refuse("The manifest and the // moxel header do not describe the same extension.");
+    }
+    auto runtime = std::make_shared<Runtime>();
+    Runtime* rt = runtime.get();
+    rt->package = std::move(package);
+    rt->firstLoad = [rt, header, now, checker] {
+        std::shared_ptr<ScriptEngine> engine = Platform::scripts();
+        if (!engine) refuse("Extensions need a JavaScript engine, and Amber Moxel has none on this platform yet.");
+        loadOnWorker(*rt, *header, engine, now, checker, true);
+    };
+    return std::shared_ptr<ExtensionScript>(new ExtensionScript(std::move(runtime)));
+}
+
+void ExtensionScript::Runtime::loadFirst() {
+    if (!firstLoad) return;
+    if (loadRefusal) refuse(*loadRefusal);
+    try {
+        firstLoad();
+        firstLoad = nullptr;
+    } catch (const std::exception& failure) {
+        // What the run made goes with it; the next call starts again from a fresh context.
+        analyzer.reset();
+        commands.clear();
+        if (context) {
+            context->setInterrupt({});
+            context->setExceptionHandler({});
+        }
+        context.reset();
+        const std::string sentence = *failure.what() ? failure.what() : "The script does not load.";
+        // A load the guard ended may pass another time; any other failure would fail again.
+        if (stopped == Stopped::no) loadRefusal = sentence;
+        refuse(sentence);
+    }
 }
 
 }  // namespace moxel

@@ -8,11 +8,6 @@ namespace moxel {
 
 const TaskLocal<std::shared_ptr<Clock>> ExtensionScript::callerClock(Clock::continuous());
 
-ExtensionScript::Runtime::Runtime() {
-    worker_ = std::thread([this] { nameThisThread("script"); loop(); });
-    workerID_ = worker_.get_id();
-}
-
 ExtensionScript::Runtime::~Runtime() {
     if (worker_.joinable()) close(std::chrono::milliseconds::max());
 }
@@ -21,6 +16,7 @@ bool ExtensionScript::Runtime::close(std::chrono::milliseconds wait) {
     std::unique_lock guard(queueLock_);
     closing_ = true;
     terminate_ = true;
+    if (!worker_.joinable()) return true;  // never started, or already joined
     queueChanged_.notify_all();
     bool ended = wait == std::chrono::milliseconds::max()
                      ? (queueChanged_.wait(guard, [this] { return finished_; }), true)
@@ -40,8 +36,14 @@ void ExtensionScript::Runtime::post(std::function<void()> job) {
         std::lock_guard guard(queueLock_);
         if (closing_) return;
         jobs_.push_back(std::move(job));
+        if (!worker_.joinable()) worker_ = std::thread([this] { nameThisThread("script"); loop(); });
     }
     queueChanged_.notify_one();
+}
+
+bool ExtensionScript::Runtime::working() {
+    std::lock_guard guard(queueLock_);
+    return worker_.joinable();
 }
 
 void ExtensionScript::Runtime::loop() {
@@ -244,14 +246,15 @@ void ExtensionScript::releaseBars(const std::vector<ExtensionBar>& bars) {
         if (bar.label >= 0) labels.push_back(bar.label);
     }
     Runtime* rt = runtime_.get();
+    if (labels.empty() || !rt->working()) return;  // a script that never ran made no labels
     rt->post([rt, labels] {
         for (int64_t label : labels) rt->barLabels.erase(label);
     });
 }
 
 void ExtensionScript::releaseLabel(int64_t label) {
-    if (label < 0) return;
     Runtime* rt = runtime_.get();
+    if (label < 0 || !rt->working()) return;
     rt->post([rt, label] { rt->barLabels.erase(label); });
 }
 

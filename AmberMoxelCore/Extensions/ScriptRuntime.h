@@ -1,7 +1,8 @@
 #pragma once
 // The state behind one ExtensionScript and its serial worker. Everything but the settings and
 // the counter is touched on the worker thread only; the worker owns the script context from its
-// creation (while loading) to its release (when the worker ends). Internal to the runtime.
+// creation (while loading) to its release (when the worker ends). The worker starts with the
+// first job posted. Internal to the runtime.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -104,7 +105,7 @@ struct ExtensionScript::Runtime {
         }
     };
 
-    Runtime();
+    Runtime() = default;
     // Ends script code still running and joins the worker. Never runs on the worker: jobs and
     // natives hold the runtime by plain pointer, only ExtensionScript handles own it.
     ~Runtime();
@@ -114,9 +115,10 @@ struct ExtensionScript::Runtime {
     // runtime must outlive it.
     bool close(std::chrono::milliseconds wait);
 
-    // The worker.
+    // The worker, started by the first job.
     void post(std::function<void()> job);
-    bool onWorker() const { return std::this_thread::get_id() == workerID_; }
+    // Whether the worker was ever started.
+    bool working();
 
     // Runs `body` on the worker within `timeout` seconds of the caller's clock and answers its
     // value; throws what it threw, ExtensionError(`timeoutSentence`) or CancellationError. Script
@@ -124,6 +126,13 @@ struct ExtensionScript::Runtime {
     template <class T>
     T perform(double timeout, const std::string& timeoutSentence, std::stop_token stop,
               std::function<T(const std::function<bool()>& isOver)> body);
+
+    // For a script registered from its manifest, loads the file before the first call's body
+    // runs (ScriptLoading.cpp); nothing once it is loaded. A load the guard ended is tried
+    // again by the next call, any other failure is kept and answers every later call. Worker only.
+    void loadFirst();
+    std::function<void()> firstLoad;
+    std::optional<std::string> loadRefusal;
 
     // Marks the worker's current call (its clock and deadline, and whether its caller has gone)
     // for the guard and the natives; worker only.
@@ -200,7 +209,6 @@ private:
     // When native work last had the memory measured (measuring walks the script's heap).
     std::chrono::steady_clock::time_point memoryMeasured_{};
     std::thread worker_;
-    std::thread::id workerID_;
 
 };
 
@@ -219,7 +227,10 @@ T ExtensionScript::Runtime::perform(double timeout, const std::string& timeoutSe
         }
         beginCall(clock, deadline, [once] { return once->isDone(); });
         try {
-            T value = ExtensionScript::callerClock.withValue(clock, [&] { return body(isOver); });
+            T value = ExtensionScript::callerClock.withValue(clock, [&] {
+                loadFirst();
+                return body(isOver);
+            });
             once->finish(std::move(value), nullptr);
         } catch (...) {
             once->finish(std::nullopt, std::current_exception());

@@ -2,6 +2,7 @@
 // The program's own writing checker. Its marks come from the desktop's spell checker (hunspell)
 // and an English grammar parser (link-grammar), both run by the program; this package carries
 // the options that decide what is fixed and marked, and the words never to mark.
+// Its manifest, moxel.checker.json, registers it without running it: the two describe one package.
 moxel.define({
   id: 'moxel.checker',
   name: 'Spelling & Grammar',

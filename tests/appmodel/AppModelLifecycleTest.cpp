@@ -3,7 +3,11 @@
 // to sleep, wake, locking and session switches.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,8 +16,11 @@
 
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppModel.h"
+#include "ExtensionStore/ExtensionServices.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Platform/MemoryPreferences.h"
+#include "Platform/Platform.h"
+#include "Platform/ScriptEngine.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
@@ -203,6 +210,54 @@ TEST(AppModelLifecycle, AtRestOnlyTheSlashMenusPanelIsMade) {
     rig.model->start();
     rig.fakes.queue->drain();
     EXPECT_EQ(quickWindows(), before + 1);
+}
+
+namespace {
+
+// The platform's script engine, counting the contexts made while it is installed.
+struct LifecycleScripts final : ScriptEngine {
+    std::shared_ptr<ScriptEngine> real = Platform::scripts();
+    std::atomic<int> made{0};
+    std::shared_ptr<ScriptContext> makeContext() override {
+        ++made;
+        return real->makeContext();
+    }
+};
+
+// The threads of this process named `name`.
+int lifecycleThreads(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// The built-in checker is registered from its manifest: at rest no extension script has run,
+// so no script context and no script worker is made until something calls the script.
+TEST(AppModelLifecycle, AtRestNoExtensionScriptRuns) {
+    auto scripts = std::make_shared<LifecycleScripts>();
+    Platform::setScripts(scripts);
+    const int workers = lifecycleThreads("script");
+    {
+        Rig rig;
+        rig.model->start();
+        const ExtensionStore& store = rig.model->extensions().store();
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!store.scripts().count("moxel.checker") && std::chrono::steady_clock::now() < bound) {
+            rig.fakes.queue->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(store.scripts().count("moxel.checker")) << "the built-in checker was never published";
+        EXPECT_EQ(scripts->made, 0) << "a script context at rest";
+        EXPECT_EQ(lifecycleThreads("script"), workers) << "a script worker at rest";
+        rig.model->stop();
+    }
+    Platform::setScripts(scripts->real);
 }
 
 TEST(AppModelLifecycle, TestRunKeepsItsStorageInAFreshTemporaryFolder) {
