@@ -335,6 +335,25 @@ void forgetChangeable(AtspiAccessible* object, int depth = 0) {
         }
 }
 
+// The process of an object's host. Asked of the bus (a round trip) once per connection: a
+// connection's unique name is never given to another while the bus runs.
+std::optional<pid_t> processOf(AtspiAccessible* object, Call& call) {
+    static std::map<std::string, pid_t> known;  // by unique bus name; owner thread only
+    auto* base = ATSPI_OBJECT(object);
+    const std::string bus = base && base->app && base->app->bus_name ? base->app->bus_name : "";
+    const bool unique = !bus.empty() && bus.front() == ':';
+    if (unique)
+        if (auto it = known.find(bus); it != known.end()) return it->second;
+    GError* error = nullptr;
+    guint pid = atspi_accessible_get_process_id(object, &error);
+    if (call.failed(error)) return std::nullopt;
+    if (unique && pid > 0) {
+        if (known.size() > 256) known.clear();
+        known[bus] = pid_t(pid);
+    }
+    return pid_t(pid);
+}
+
 // Extents on screen through `ask` (screen or window coordinates); window coordinates are moved
 // by the place of the process's window.
 template <typename Ask>
@@ -356,9 +375,9 @@ std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask) 
     }
     std::optional<Point> origin;
     if (windowOnly) {
-        guint pid = atspi_accessible_get_process_id(object, &error);
-        if (call.failed(error)) return std::nullopt;
-        origin = windowOrigin(pid_t(pid));
+        auto pid = processOf(object, call);
+        if (!pid) return std::nullopt;
+        origin = windowOrigin(*pid);
         if (!origin) return std::nullopt;
         r = ask(ATSPI_COORD_TYPE_WINDOW, &error);
     }
