@@ -223,7 +223,7 @@ protected:
             prepare(field, text, graphemes::utf16Units(text));
             FieldSnapshot first = readyRead(text);
             std::optional<std::vector<std::pair<std::string, std::string>>> fewest;
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 8; ++i) {
                 {
                     std::lock_guard lock(tripsMutex);
                     trips.clear();
