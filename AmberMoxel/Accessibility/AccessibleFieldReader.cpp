@@ -274,16 +274,38 @@ bool AccessibleFieldReader::editsItsText(const ElementRef& element) {
 }
 
 bool AccessibleFieldReader::inWebContent(const ElementRef& element) {
+    if (!element) return false;
+    // Whether an element lies in a web page does not change in its life: the walk up, a question
+    // to the host per ancestor, is made once for an element once it came to an answer (a web
+    // area, or the application, above which no page lies).
+    {
+        std::lock_guard lock(webContentMutex_);
+        if (auto known = webContent_.find(element->identity()); known != webContent_.end()) return known->second;
+    }
+    std::optional<bool> answer;
     ElementRef at = element;
     for (int visited = 0; at && visited < 40; ++visited) {
         auto role = access_->value(at, AX::role);
-        if (auto* r = stringOf(role); r && *r == AX::webAreaRole) return true;
+        auto* r = stringOf(role);
+        if (r && *r == AX::webAreaRole) {
+            answer = true;
+            break;
+        }
+        if (r && *r == AX::applicationRole) {
+            answer = false;
+            break;
+        }
         auto parent = access_->value(at, AX::parent);
         auto* p = valueAs<ElementRef>(parent);
-        if (!p || !*p) return false;
+        if (!p || !*p) break;
         at = *p;
     }
-    return false;
+    if (answer) {
+        std::lock_guard lock(webContentMutex_);
+        if (webContent_.size() >= 256) webContent_.clear();
+        webContent_[element->identity()] = *answer;
+    }
+    return answer.value_or(false);
 }
 
 std::optional<int64_t> AccessibleFieldReader::valueOffset(std::u16string_view text, std::u16string_view value) {
@@ -309,19 +331,34 @@ std::optional<bool> AccessibleFieldReader::fixedPitch(std::u16string_view line, 
                                                       const RangeMeasure& measure) {
     static const std::u16string narrow = u"iljtfr.,:;'!|";
     static const std::u16string wide = u"mwMW";
-    std::vector<double> narrowAdvances, wideAdvances;
+    auto isNarrow = [&](char16_t u) { return narrow.find(u) != std::u16string::npos; };
+    auto isWide = [&](char16_t u) { return wide.find(u) != std::u16string::npos; };
     std::size_t from = line.size() > 40 ? line.size() - 40 : 0;
+    // Only the advance after a narrow or a wide character counts, and each character measured is
+    // a question to the host: only such characters and the ones after them are measured, and
+    // none when the line lacks either kind.
+    bool anyNarrow = false, anyWide = false;
+    for (std::size_t k = from; k + 1 < line.size(); ++k) {
+        anyNarrow = anyNarrow || isNarrow(line[k]);
+        anyWide = anyWide || isWide(line[k]);
+    }
+    if (!anyNarrow || !anyWide) return std::nullopt;
+    auto counts = [&](char16_t u) { return isNarrow(u) || isWide(u); };
+    std::vector<double> narrowAdvances, wideAdvances;
     std::optional<std::pair<char16_t, Rect>> previous;
     for (std::size_t k = from; k < line.size(); ++k) {
-        auto r = measure(UTF16Range{lineStart + int64_t(k), 1});
+        const bool starts = k + 1 < line.size() && counts(line[k]);
+        const bool ends = k > from && counts(line[k - 1]);
+        std::optional<Rect> r;
+        if (starts || ends) r = measure(UTF16Range{lineStart + int64_t(k), 1});
         if (!r || !(r->width > 0)) {
             previous.reset();
             continue;
         }
         if (previous && std::abs(r->minY() - previous->second.minY()) < 1 && r->minX() > previous->second.minX()) {
             double advance = r->minX() - previous->second.minX();
-            if (narrow.find(previous->first) != std::u16string::npos) narrowAdvances.push_back(advance);
-            if (wide.find(previous->first) != std::u16string::npos) wideAdvances.push_back(advance);
+            if (isNarrow(previous->first)) narrowAdvances.push_back(advance);
+            if (isWide(previous->first)) wideAdvances.push_back(advance);
         }
         previous = std::pair{line[k], *r};
     }

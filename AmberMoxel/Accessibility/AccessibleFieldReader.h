@@ -3,7 +3,9 @@
 // text around it, the caret rectangle fitted to the typed line, the typeface and the field's
 // frame, or the finished sentence saying why nothing can be offered there.
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +103,9 @@ private:
     std::shared_ptr<TypefaceMetrics> metrics_;
     std::shared_ptr<Clock> clock_;
     std::string lastRule_;  // the detail of the last rejection, for the debug log
+    // Whether an element lies in a web page, by its identity (bounded).
+    std::mutex webContentMutex_;
+    std::map<std::string, bool> webContent_;  // guarded by webContentMutex_
 };
 
 }  // namespace moxel

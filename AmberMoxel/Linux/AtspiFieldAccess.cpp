@@ -166,12 +166,31 @@ std::map<std::string, ElementRef>& lastActiveWindows() {
     return windows;
 }
 
+// An object's states as a bit per AtspiStateType (GetState, a round trip), or nothing.
+std::optional<uint64_t> askStates(AtspiAccessible* object) {
+    AtspiStateSet* set = atspi_accessible_get_state_set(object);
+    if (!set) return std::nullopt;
+    uint64_t mask = 0;
+    GArray* list = atspi_state_set_get_states(set);
+    for (guint i = 0; list && i < list->len; ++i) {
+        auto state = g_array_index(list, AtspiStateType, i);
+        if (state >= 0 && state < 64) mask |= uint64_t(1) << state;
+    }
+    if (list) g_array_free(list, TRUE);
+    g_object_unref(set);
+    return mask;
+}
+
+// The identity an element handle of the object carries: its bus name and object path.
+std::string identityOf(AtspiAccessible* object) {
+    auto* base = ATSPI_OBJECT(object);
+    return std::string(base->app && base->app->bus_name ? base->app->bus_name : "") + "|" +
+           (base->path ? base->path : "");
+}
+
 ElementRef wrap(AtspiAccessible* object, const std::shared_ptr<AtspiThread>& thread) {
     if (!object) return nullptr;
-    auto* base = ATSPI_OBJECT(object);
-    std::string identity = std::string(base->app && base->app->bus_name ? base->app->bus_name : "") + "|" +
-                           (base->path ? base->path : "");
-    return std::make_shared<AtspiElement>(object, std::move(identity), thread);
+    return std::make_shared<AtspiElement>(object, identityOf(object), thread);
 }
 
 bool hasState(AtspiAccessible* object, AtspiStateType state) {
@@ -316,6 +335,25 @@ void forgetChangeable(AtspiAccessible* object, int depth = 0) {
         }
 }
 
+// The process of an object's host. Asked of the bus (a round trip) once per connection: a
+// connection's unique name is never given to another while the bus runs.
+std::optional<pid_t> processOf(AtspiAccessible* object, Call& call) {
+    static std::map<std::string, pid_t> known;  // by unique bus name; owner thread only
+    auto* base = ATSPI_OBJECT(object);
+    const std::string bus = base && base->app && base->app->bus_name ? base->app->bus_name : "";
+    const bool unique = !bus.empty() && bus.front() == ':';
+    if (unique)
+        if (auto it = known.find(bus); it != known.end()) return it->second;
+    GError* error = nullptr;
+    guint pid = atspi_accessible_get_process_id(object, &error);
+    if (call.failed(error)) return std::nullopt;
+    if (unique && pid > 0) {
+        if (known.size() > 256) known.clear();
+        known[bus] = pid_t(pid);
+    }
+    return pid_t(pid);
+}
+
 // Extents on screen through `ask` (screen or window coordinates); window coordinates are moved
 // by the place of the process's window.
 template <typename Ask>
@@ -337,9 +375,9 @@ std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask) 
     }
     std::optional<Point> origin;
     if (windowOnly) {
-        guint pid = atspi_accessible_get_process_id(object, &error);
-        if (call.failed(error)) return std::nullopt;
-        origin = windowOrigin(pid_t(pid));
+        auto pid = processOf(object, call);
+        if (!pid) return std::nullopt;
+        origin = windowOrigin(*pid);
         if (!origin) return std::nullopt;
         r = ask(ATSPI_COORD_TYPE_WINDOW, &error);
     }
@@ -364,14 +402,14 @@ std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask) 
 class Reader {
 public:
     // `fresh`, in a batch: the elements already asked afresh in it.
-    // `answers`, in a batch: what the element answered earlier in it.
+    // `answers`, in a batch: what each element answered earlier in it, by identity.
     // `since`: the thread's interruption count when the read began; walks stop once it moved.
     Reader(const ElementRef& element, AXWatch* watch, std::shared_ptr<AtspiThread> thread, uint64_t since,
            AtspiFieldAccess::TextCache* cache = nullptr, std::set<std::string>* fresh = nullptr,
-           ElementAnswers* answers = nullptr)
+           std::map<std::string, ElementAnswers>* answers = nullptr)
         : element_(element), object_(atspiElement(element)->object()), call_(timeoutOf(element), watch),
-          thread_(std::move(thread)), since_(since), cache_(cache), fresh_(fresh),
-          answers_(answers ? *answers : ownAnswers_) {
+          thread_(std::move(thread)), since_(since), cache_(cache), fresh_(fresh), batchAnswers_(answers),
+          answers_(answers ? (*answers)[element->identity()] : ownAnswers_) {
         watchFromHere(object_);
         // Ask the host afresh rather than trust what events have left in the cache, once in a
         // batch: every later call of the batch would otherwise ask again for the role, states
@@ -732,20 +770,17 @@ private:
     }
 
     std::optional<uint64_t> states() {
-        if (!answers_.states) {
-            AtspiStateSet* set = atspi_accessible_get_state_set(object_);
-            if (!set) return std::nullopt;
-            uint64_t mask = 0;
-            GArray* list = atspi_state_set_get_states(set);
-            for (guint i = 0; list && i < list->len; ++i) {
-                auto state = g_array_index(list, AtspiStateType, i);
-                if (state >= 0 && state < 64) mask |= uint64_t(1) << state;
-            }
-            if (list) g_array_free(list, TRUE);
-            g_object_unref(set);
-            answers_.states = mask;
-        }
+        if (!answers_.states) answers_.states = askStates(object_);
         return answers_.states;
+    }
+
+    // Whether another object of the host (a window) is in a state. Its states are asked once in
+    // a batch, as the element's own are, and kept with what it answers as an element.
+    bool objectHas(AtspiAccessible* object, AtspiStateType state) {
+        if (!batchAnswers_) return hasState(object, state);
+        auto& known = (*batchAnswers_)[identityOf(object)].states;
+        if (!known) known = askStates(object);
+        return known && state >= 0 && state < 64 && (*known >> state & 1);
     }
 
     bool has(AtspiStateType state) {
@@ -905,7 +940,7 @@ private:
             AtspiAccessible* window = atspiElement(known->second)->object();
             // Asked afresh here, once in a batch like every element.
             if (!fresh_ || fresh_->insert(known->second->identity()).second) forgetChangeable(window);
-            if (hasState(window, ATSPI_STATE_ACTIVE)) return known->second;
+            if (objectHas(window, ATSPI_STATE_ACTIVE)) return known->second;
             last.erase(known);
         }
         GError* error = nullptr;
@@ -916,7 +951,7 @@ private:
             AtspiAccessible* child = atspi_accessible_get_child_at_index(object_, i, &error);
             if (call_.failed(error)) return std::nullopt;
             if (!child) continue;
-            if (hasState(child, ATSPI_STATE_ACTIVE)) {
+            if (objectHas(child, ATSPI_STATE_ACTIVE)) {
                 auto window = wrap(child, thread_);
                 last[element_->identity()] = window;
                 return window;
@@ -1048,6 +1083,7 @@ private:
     uint64_t since_;
     AtspiFieldAccess::TextCache* cache_;
     std::set<std::string>* fresh_;
+    std::map<std::string, ElementAnswers>* batchAnswers_;
     ElementAnswers ownAnswers_;
     ElementAnswers& answers_;
     std::optional<std::string> text_;
@@ -1106,9 +1142,8 @@ AtspiFieldAccess::AtspiFieldAccess(std::shared_ptr<AXWatch> watch, std::shared_p
 
 AtspiFieldAccess::~AtspiFieldAccess() = default;
 
-ElementAnswers* AtspiFieldAccess::answersOf(const ElementRef& element) {
-    if (batchDepth_ == 0 || !element) return nullptr;
-    return &batchAnswers_->elements[element->identity()];
+std::map<std::string, ElementAnswers>* AtspiFieldAccess::batchAnswersOf() {
+    return batchDepth_ > 0 ? &batchAnswers_->elements : nullptr;
 }
 
 template <typename T>
@@ -1125,7 +1160,7 @@ std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, co
     if (!atspiElement(element)) return std::nullopt;
     auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute]() -> std::optional<AccessValue> {
         Reader reader(element, watch_.get(), thread_, since(), batchDepth_ > 0 ? &batchTexts_ : nullptr,
-                      batchDepth_ > 0 ? &batchFresh_ : nullptr, answersOf(element));
+                      batchDepth_ > 0 ? &batchFresh_ : nullptr, batchAnswersOf());
         return reader.attribute(attribute);
     });
     return answer ? *answer : std::nullopt;
@@ -1141,7 +1176,7 @@ std::optional<AccessValue> AtspiFieldAccess::value(const ElementRef& element, co
     if (!atspiElement(element)) return std::nullopt;
     auto answer = onOwner<std::optional<AccessValue>>(element, [&, element, attribute, parameter]() -> std::optional<AccessValue> {
         Reader reader(element, watch_.get(), thread_, since(), batchDepth_ > 0 ? &batchTexts_ : nullptr,
-                      batchDepth_ > 0 ? &batchFresh_ : nullptr, answersOf(element));
+                      batchDepth_ > 0 ? &batchFresh_ : nullptr, batchAnswersOf());
         return reader.parameterised(attribute, parameter);
     });
     return answer ? *answer : std::nullopt;
@@ -1153,7 +1188,7 @@ std::vector<std::optional<AccessValue>> AtspiFieldAccess::values(const ElementRe
     if (!atspiElement(element)) return none;
     auto answer = onOwner<std::vector<std::optional<AccessValue>>>(element, [&, element, attributes] {
         Reader reader(element, watch_.get(), thread_, since(), batchDepth_ > 0 ? &batchTexts_ : nullptr,
-                      batchDepth_ > 0 ? &batchFresh_ : nullptr, answersOf(element));
+                      batchDepth_ > 0 ? &batchFresh_ : nullptr, batchAnswersOf());
         std::vector<std::optional<AccessValue>> list;
         for (const auto& name : attributes) {
             list.push_back(reader.attribute(name));

@@ -84,8 +84,8 @@ public:
 private:
     template <typename T>
     std::optional<T> onOwner(const ElementRef& element, std::function<T()> work);
-    // What the element answered earlier in the open batch; nothing outside a batch.
-    ElementAnswers* answersOf(const ElementRef& element);
+    // What each element answered earlier in the open batch, by identity; nothing outside a batch.
+    std::map<std::string, ElementAnswers>* batchAnswersOf();
     // The interruption count walks compare against: the open batch's, else now's (owner thread).
     uint64_t since() const;
     struct Answers;

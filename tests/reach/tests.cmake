@@ -65,6 +65,15 @@ if(TARGET MoxelReachDesk)
   endforeach()
 endif()
 
+# The reader's questions to a GTK 4 editor, counted as they go out on the bus.
+if(TARGET MoxelReachDesk)
+  add_executable(test_reach_read_desktop ${_reach_dir}/ReachReadTripsTest.cpp)
+  target_link_libraries(test_reach_read_desktop PRIVATE MoxelReachDesk AmberMoxelApp GTest::gtest_main ${CMAKE_DL_LIBS})
+  moxel_desktop_suites(test_reach_read_desktop "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
+    ${_reach_dir}/ReachReadTripsTest.cpp)
+  set_tests_properties(reach_read_desktop.ReachReadTrips PROPERTIES TIMEOUT 600)
+endif()
+
 # The caret menus, selection actions and typo fixes in three of the applications.
 if(TARGET MoxelReachDesk)
   add_executable(test_reach_caret_desktop ${_reach_dir}/ReachCaretTest.cpp)

@@ -9,8 +9,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "Accessibility/AccessibilityReader.h"
 #include "Accessibility/FocusObserver.h"
@@ -23,15 +27,28 @@
 
 // Messages that wait for a reply, counted: libatspi's calls go through one of these two, which
 // this program's own definitions stand in front of. (One may call the other: counted once.)
+// While `keepTrips` is set, each message's member and object path are kept in `trips` too.
 static std::atomic<long> roundTrips{0};
 static thread_local bool sending = false;
+static std::atomic<bool> keepTrips{false};
+static std::mutex tripsMutex;
+static std::vector<std::pair<std::string, std::string>> trips;  // guarded by tripsMutex
+
+static void countTrip(DBusMessage* m) {
+    ++roundTrips;
+    if (!keepTrips) return;
+    const char* member = dbus_message_get_member(m);
+    const char* path = dbus_message_get_path(m);
+    std::lock_guard lock(tripsMutex);
+    trips.emplace_back(member ? member : "", path ? path : "");
+}
 
 extern "C" dbus_bool_t dbus_connection_send_with_reply(DBusConnection* c, DBusMessage* m, DBusPendingCall** p,
                                                        int timeout) {
     using Real = dbus_bool_t (*)(DBusConnection*, DBusMessage*, DBusPendingCall**, int);
     static auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dbus_connection_send_with_reply"));
     bool outer = !sending;
-    if (outer) ++roundTrips;
+    if (outer) countTrip(m);
     sending = true;
     auto sent = real(c, m, p, timeout);
     if (outer) sending = false;
@@ -43,7 +60,7 @@ extern "C" DBusMessage* dbus_connection_send_with_reply_and_block(DBusConnection
     using Real = DBusMessage* (*)(DBusConnection*, DBusMessage*, int, DBusError*);
     static auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dbus_connection_send_with_reply_and_block"));
     bool outer = !sending;
-    if (outer) ++roundTrips;
+    if (outer) countTrip(m);
     sending = true;
     auto reply = real(c, m, timeout, e);
     if (outer) sending = false;
@@ -193,6 +210,48 @@ protected:
         }
     }
 
+    // Within one read of a field read before, no question that cannot change during the read
+    // (an object's states, role or interfaces, a connection's process) is asked of its host
+    // twice, and no more than `most` questions are asked in all. (A focus event that comes in
+    // during a read is looked into on the same bus: the read with the fewest messages of a few
+    // counts.)
+    void checkAskedOnce(const std::vector<std::string>& fields, std::size_t most) {
+        const std::set<std::string> lasting{"GetState", "GetRole", "GetInterfaces", "GetConnectionUnixProcessID"};
+        for (const auto& field : fields) {
+            SCOPED_TRACE(field);
+            const std::string text = "Dear Dana, the spring picnic is on";
+            prepare(field, text, graphemes::utf16Units(text));
+            FieldSnapshot first = readyRead(text);
+            std::optional<std::vector<std::pair<std::string, std::string>>> fewest;
+            for (int i = 0; i < 8; ++i) {
+                {
+                    std::lock_guard lock(tripsMutex);
+                    trips.clear();
+                }
+                keepTrips = true;
+                auto again = read();
+                keepTrips = false;
+                ASSERT_TRUE(again.snapshot()) << describe(again);
+                EXPECT_EQ(again.snapshot()->context.prefix, first.context.prefix);
+                EXPECT_EQ(again.snapshot()->caret, first.caret);
+                EXPECT_EQ(again.snapshot()->typeface, first.typeface);
+                EXPECT_EQ(again.snapshot()->frame, first.frame);
+                std::lock_guard lock(tripsMutex);
+                if (!fewest || trips.size() < fewest->size()) fewest = trips;
+            }
+            std::map<std::pair<std::string, std::string>, int> asked;
+            std::string all;
+            for (const auto& trip : *fewest) {
+                all += "\n  " + trip.first + " " + trip.second;
+                if (lasting.count(trip.first)) ++asked[trip];
+            }
+            for (const auto& [question, times] : asked)
+                EXPECT_EQ(times, 1) << question.first << " of " << question.second << " asked " << times
+                                    << " times in one read:" << all;
+            EXPECT_LE(fewest->size(), most) << all;
+        }
+    }
+
     void checkPassword() {
         prepare("password", "s3cret pass", 11);
         EXPECT_TRUE(eventually([&] { return describe(read()) == "blocked: Secure input — suggestions off"; }, 80));
@@ -287,6 +346,23 @@ protected:
     void SetUp() override { start(MOXEL_GTK_HOST); }
 };
 
+// The reader starts after the host's window was made active, as the program meets an
+// application already in front: no activation of that window is told to it.
+class ReaderDesktopGtkJoined : public ReaderDesktop {
+protected:
+    void SetUp() override {
+        launch(MOXEL_GTK_HOST);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(host->send("focus multi"), "ok");
+        ASSERT_TRUE(eventually([&] { return host->sendJSON("report multi")["focused"] == true; }));
+        events = std::make_shared<AtspiFocusEvents>();
+        main = std::make_shared<ManualMainQueue>();
+        reader = makeDesktopAccessibilityReader(main, {}, events);
+        platform = std::dynamic_pointer_cast<AtspiReaderPlatform>(reader->platform());
+        ASSERT_TRUE(platform);
+    }
+};
+
 // Qt's line edit exposes no text attributes; its multi-line editors do.
 TEST_F(ReaderDesktopQt, SnapshotsMatchTheField) {
     checkSnapshots({"multi", "rich"}, true);
@@ -376,6 +452,22 @@ TEST_F(ReaderDesktopQt, TheFieldASearchFoundIsNotSearchedForAgain) {
     const std::string text = "Thanks for the lovely flowers";
     prepare("single", text, graphemes::utf16Units(text));
     readyRead(text);
+}
+
+// A host that tells of no focus change, met by a reader that starts after the host's window was
+// made active (as the program meets an application already in front, so that no activation of
+// the window is told to it): a read asked the window's states at each of its three looks for the
+// active window (for the field found before, the field read and the field kept for the next
+// read), 12 questions of a GTK editor where 10 do.
+TEST_F(ReaderDesktopGtkJoined, AReadAsksNoLastingAnswerTwice) {
+    AccessibilityReader::Dependencies d;
+    d.access = reader->sharedAccess();
+    d.watch = reader->watch();
+    d.platform = std::make_shared<NoFocusNotices>(reader->platform());
+    d.mainQueue = main;
+    d.metrics = makeQtTypefaceMetrics();
+    reader = std::make_shared<AccessibilityReader>(std::move(d));
+    checkAskedOnce({"single", "multi"}, 10);
 }
 
 TEST_F(ReaderDesktopQt, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }
