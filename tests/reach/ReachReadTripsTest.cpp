@@ -3,7 +3,6 @@
 // place it reads is moved by the process's window.
 #include <gtest/gtest.h>
 #include <dbus/dbus.h>
-#include <dlfcn.h>
 
 #include <atomic>
 #include <cstring>
@@ -16,11 +15,10 @@
 #include "Linux/AtspiReaderPlatform.h"
 #include "Platform/MainQueue.h"
 #include "reach/ReachDesk.h"
+#include "support/SentMessages.h"
 
-// Messages that wait for a reply, their members kept while `keepTrips` is set: libatspi's calls
-// go through one of these two, which this program's own definitions stand in front of. (One may
-// call the other: kept once.)
-static thread_local bool sending = false;
+// Messages that wait for a reply (support/SentMessages.h), their members kept while `keepTrips`
+// is set.
 static std::atomic<bool> keepTrips{false};
 static std::mutex tripsMutex;
 static std::vector<std::string> trips;  // guarded by tripsMutex
@@ -31,30 +29,7 @@ static void keepTrip(DBusMessage* m) {
     std::lock_guard lock(tripsMutex);
     trips.emplace_back(member ? member : "");
 }
-
-extern "C" dbus_bool_t dbus_connection_send_with_reply(DBusConnection* c, DBusMessage* m, DBusPendingCall** p,
-                                                       int timeout) {
-    using Real = dbus_bool_t (*)(DBusConnection*, DBusMessage*, DBusPendingCall**, int);
-    static auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dbus_connection_send_with_reply"));
-    bool outer = !sending;
-    if (outer) keepTrip(m);
-    sending = true;
-    auto sent = real(c, m, p, timeout);
-    if (outer) sending = false;
-    return sent;
-}
-
-extern "C" DBusMessage* dbus_connection_send_with_reply_and_block(DBusConnection* c, DBusMessage* m, int timeout,
-                                                                   DBusError* e) {
-    using Real = DBusMessage* (*)(DBusConnection*, DBusMessage*, int, DBusError*);
-    static auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dbus_connection_send_with_reply_and_block"));
-    bool outer = !sending;
-    if (outer) keepTrip(m);
-    sending = true;
-    auto reply = real(c, m, timeout, e);
-    if (outer) sending = false;
-    return reply;
-}
+static const bool keepingTrips = (sentMessage = keepTrip, true);
 
 namespace moxel::test::reach {
 namespace {

@@ -3,7 +3,6 @@
 // read, focus changes are reported, and a read asks the host only a few questions.
 #include <gtest/gtest.h>
 #include <dbus/dbus.h>
-#include <dlfcn.h>
 
 #include <atomic>
 
@@ -23,13 +22,12 @@
 #include "DesktopTools.h"
 #include "Linux/AtspiThread.h"
 #include "Linux/AtspiReaderPlatform.h"
+#include "support/SentMessages.h"
 #include "support/SourceTree.h"
 
-// Messages that wait for a reply, counted: libatspi's calls go through one of these two, which
-// this program's own definitions stand in front of. (One may call the other: counted once.)
-// While `keepTrips` is set, each message's member and object path are kept in `trips` too.
+// Messages that wait for a reply, counted (support/SentMessages.h). While `keepTrips` is set,
+// each message's member and object path are kept in `trips` too.
 static std::atomic<long> roundTrips{0};
-static thread_local bool sending = false;
 static std::atomic<bool> keepTrips{false};
 static std::mutex tripsMutex;
 static std::vector<std::pair<std::string, std::string>> trips;  // guarded by tripsMutex
@@ -42,30 +40,7 @@ static void countTrip(DBusMessage* m) {
     std::lock_guard lock(tripsMutex);
     trips.emplace_back(member ? member : "", path ? path : "");
 }
-
-extern "C" dbus_bool_t dbus_connection_send_with_reply(DBusConnection* c, DBusMessage* m, DBusPendingCall** p,
-                                                       int timeout) {
-    using Real = dbus_bool_t (*)(DBusConnection*, DBusMessage*, DBusPendingCall**, int);
-    static auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dbus_connection_send_with_reply"));
-    bool outer = !sending;
-    if (outer) countTrip(m);
-    sending = true;
-    auto sent = real(c, m, p, timeout);
-    if (outer) sending = false;
-    return sent;
-}
-
-extern "C" DBusMessage* dbus_connection_send_with_reply_and_block(DBusConnection* c, DBusMessage* m, int timeout,
-                                                                   DBusError* e) {
-    using Real = DBusMessage* (*)(DBusConnection*, DBusMessage*, int, DBusError*);
-    static auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "dbus_connection_send_with_reply_and_block"));
-    bool outer = !sending;
-    if (outer) countTrip(m);
-    sending = true;
-    auto reply = real(c, m, timeout, e);
-    if (outer) sending = false;
-    return reply;
-}
+static const bool countingTrips = (sentMessage = countTrip, true);
 
 namespace moxel {
 namespace {
