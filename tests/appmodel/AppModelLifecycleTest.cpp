@@ -25,6 +25,7 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 #include "Typing/TypoChecks.h"
+#include "support/ThreadNames.h"
 
 using namespace moxel;
 using Event = SessionEvents::Event;
@@ -224,17 +225,6 @@ struct LifecycleScripts final : ScriptEngine {
     }
 };
 
-// The threads of this process named `name`.
-int lifecycleThreads(const std::string& name) {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        if (std::getline(comm, line) && line == name) ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 // The built-in checker is registered from its manifest: at rest no extension script has run,
@@ -242,7 +232,7 @@ int lifecycleThreads(const std::string& name) {
 TEST(AppModelLifecycle, AtRestNoExtensionScriptRuns) {
     auto scripts = std::make_shared<LifecycleScripts>();
     Platform::setScripts(scripts);
-    const int workers = lifecycleThreads("script");
+    const int workers = test::threadsNamed("script");
     {
         Rig rig;
         rig.model->start();
@@ -254,7 +244,7 @@ TEST(AppModelLifecycle, AtRestNoExtensionScriptRuns) {
         }
         ASSERT_TRUE(store.scripts().count("moxel.checker")) << "the built-in checker was never published";
         EXPECT_EQ(scripts->made, 0) << "a script context at rest";
-        EXPECT_EQ(lifecycleThreads("script"), workers) << "a script worker at rest";
+        EXPECT_EQ(test::threadsNamed("script"), workers) << "a script worker at rest";
         rig.model->stop();
     }
     Platform::setScripts(scripts->real);

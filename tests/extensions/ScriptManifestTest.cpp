@@ -13,6 +13,7 @@
 #include "Platform/Platform.h"
 #include "ScriptSupport.h"
 #include "support/SourceTree.h"
+#include "support/ThreadNames.h"
 
 using namespace moxel;
 using namespace moxel::testing;
@@ -48,17 +49,6 @@ struct ManifestRig {
     ~ManifestRig() { engine->uninstall(); }
 };
 
-// The threads of this process named `name`.
-int manifestThreads(const std::string& name) {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        if (std::getline(comm, line) && line == name) ++count;
-    }
-    return count;
-}
-
 std::string manifestFileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
@@ -87,14 +77,14 @@ TEST(ScriptManifest, NothingRunsUntilTheFirstCall) {
     const std::string manifest = ExtensionScript::load(manifestScript)->package().encoded();
     ManifestRig rig;
     // (Threads the engine starts from a script's worker take its name until they name themselves.)
-    const int workers = manifestThreads("script");
+    const int workers = test::threadsNamed("script");
 
     auto script = ExtensionScript::declared(manifestScript, manifest);
     EXPECT_EQ(script->package(), ExtensionPackage::decode(manifest));
     EXPECT_EQ(script->commandNames(script->package().values({})), std::vector<std::string>{"hi"});
     script->releaseLabel(3);  // nothing to let go of: starts nothing either
     EXPECT_EQ(rig.engine->made, 0) << "a context before the first call";
-    EXPECT_EQ(manifestThreads("script"), workers) << "a worker before the first call";
+    EXPECT_EQ(test::threadsNamed("script"), workers) << "a worker before the first call";
 
     // The first call loads the file and runs; the others use what it loaded. (The time stands
     // still for them: a loaded machine fails no limit.)
@@ -102,7 +92,7 @@ TEST(ScriptManifest, NothingRunsUntilTheFirstCall) {
     auto hello = manifestCall(clock, [&] { return script->run("hi", {}, script->package().values({}), "en").text; });
     EXPECT_EQ(hello.get(), "hello");
     EXPECT_EQ(rig.engine->made, 1);
-    EXPECT_GT(manifestThreads("script"), workers);
+    EXPECT_GT(test::threadsNamed("script"), workers);
     ExtensionScript::Check check = manifestCall(clock, [&] { return script->check("a bad line", {}); }).get();
     ASSERT_EQ(check.marks.size(), 1u);
     EXPECT_EQ(check.marks[0].lower, 2);
