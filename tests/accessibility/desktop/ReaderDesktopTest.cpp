@@ -277,8 +277,11 @@ protected:
             for (int i = 0; i < 3; ++i) AtspiThread::shared()->run<bool>([] { return true; }, std::chrono::seconds(5));
         };
         flush();
-        ElementRef element = platform->lastFocused(host->pid());
-        ASSERT_TRUE(element) << "no focus notice named the field";
+        // The read may have found the field by itself; its focus notice can come later under load.
+        ElementRef element;
+        ASSERT_TRUE(eventually([&] { return (element = platform->lastFocused(host->pid())) != nullptr; }))
+            << "no focus notice named the field";
+        flush();
         const uint64_t since = platform->fieldChanges();
         auto told = std::make_shared<std::atomic<bool>>(false);
         auto stop = platform->awaitFieldChange(element->identity(), since, [told] { *told = true; });
