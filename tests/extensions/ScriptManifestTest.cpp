@@ -76,15 +76,16 @@ auto manifestCall(std::shared_ptr<Clock> clock, F work) {
 TEST(ScriptManifest, NothingRunsUntilTheFirstCall) {
     const std::string manifest = ExtensionScript::load(manifestScript)->package().encoded();
     ManifestRig rig;
-    // (Threads the engine starts from a script's worker take its name until they name themselves.)
-    const int workers = test::threadsNamed("script");
+    // (Threads the engine starts from a script's worker take its name until they name themselves,
+    // so the ones the load above started may still carry it, or drop it while this runs.)
+    const auto workers = test::threadIdsNamed("script");
 
     auto script = ExtensionScript::declared(manifestScript, manifest);
     EXPECT_EQ(script->package(), ExtensionPackage::decode(manifest));
     EXPECT_EQ(script->commandNames(script->package().values({})), std::vector<std::string>{"hi"});
     script->releaseLabel(3);  // nothing to let go of: starts nothing either
     EXPECT_EQ(rig.engine->made, 0) << "a context before the first call";
-    EXPECT_EQ(test::threadsNamed("script"), workers) << "a worker before the first call";
+    EXPECT_FALSE(test::newThreadNamed("script", workers)) << "a worker before the first call";
 
     // The first call loads the file and runs; the others use what it loaded. (The time stands
     // still for them: a loaded machine fails no limit.)
@@ -92,7 +93,7 @@ TEST(ScriptManifest, NothingRunsUntilTheFirstCall) {
     auto hello = manifestCall(clock, [&] { return script->run("hi", {}, script->package().values({}), "en").text; });
     EXPECT_EQ(hello.get(), "hello");
     EXPECT_EQ(rig.engine->made, 1);
-    EXPECT_GT(test::threadsNamed("script"), workers);
+    EXPECT_TRUE(test::newThreadNamed("script", workers)) << "no worker for the first call";
     ExtensionScript::Check check = manifestCall(clock, [&] { return script->check("a bad line", {}); }).get();
     ASSERT_EQ(check.marks.size(), 1u);
     EXPECT_EQ(check.marks[0].lower, 2);
