@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QPoint>
 #include <QWindow>
 #include <vector>
 
@@ -73,6 +74,35 @@ public:
         XFreePixmap(display_, background);  // the window keeps its own hold on it
         XFlush(display_);
         return true;
+    }
+
+    std::optional<QRgb> plainColour(const QRect& area, const QRegion& own) override {
+        if (area.isEmpty()) return std::nullopt;
+        const int screen = DefaultScreen(display_);
+        const QRect whole(0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen));
+        const QRect read = area & whole;
+        if (read.isEmpty() || read != area) return std::nullopt;
+        Visual* visual = DefaultVisual(display_, screen);
+        if (!visual || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
+            return std::nullopt;
+        XImage* image = XGetImage(display_, RootWindow(display_, screen), read.x(), read.y(), unsigned(read.width()),
+                                  unsigned(read.height()), AllPlanes, ZPixmap);
+        if (!image) return std::nullopt;
+        std::optional<QRgb> colour;
+        bool plain = true;
+        for (int y = 0; plain && y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x) {
+                if (own.contains(QPoint(read.x() + x, read.y() + y))) continue;
+                const QRgb pixel = qRgb(0, 0, 0) | QRgb(XGetPixel(image, x, y) & 0xFFFFFF);
+                if (colour && *colour != pixel) {
+                    plain = false;
+                    break;
+                }
+                colour = pixel;
+            }
+        XDestroyImage(image);
+        if (!plain) return std::nullopt;
+        return colour;
     }
 
 private:

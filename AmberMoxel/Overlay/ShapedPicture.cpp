@@ -16,7 +16,14 @@ ShapedPicture::ShapedPicture() : store_(this), screen_(shapedPictureScreen()) {
 
 ShapedPicture::~ShapedPicture() = default;
 
-void ShapedPicture::present(const QRect& geometry, const QImage& picture, const QRect& room) {
+void ShapedPicture::present(const QRect& geometry, const QImage& picture, const QRect& room,
+                            const std::optional<QRect>& cover) {
+    // What the screen shows under the cover, read before anything changes: this window's own
+    // pixels are its last picture, not the window below.
+    std::optional<QRgb> coverColour;
+    const QRect held = cover ? (*cover & geometry) : QRect();
+    if (screen_ && !held.isEmpty())
+        coverColour = screen_->plainColour(held, isVisible() ? cut_.translated(placed_.topLeft()) : QRegion());
     // While the line fits its window the window stays: a move would show the old picture at the
     // new place until the new one is drawn, and uncover pixels the host must draw again.
     if (!isVisible() || !placed_.contains(geometry)) placed_ = room.united(geometry);
@@ -26,9 +33,15 @@ void ShapedPicture::present(const QRect& geometry, const QImage& picture, const 
         QPainter p(&canvas);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(geometry.topLeft() - placed_.topLeft(), picture);
+        if (coverColour) {
+            // Behind the picture's own pixels: its letters stay as drawn.
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            p.fillRect(held.translated(-placed_.topLeft()), QColor::fromRgb(*coverColour));
+        }
     }
     picture_ = canvas;
     const QRegion cut(QBitmap::fromImage(canvas.createAlphaMask(Qt::MonoOnly)));
+    cut_ = cut;
     if (screen_) {
         // Qt keeps its own record of the place; it is told while the window is unmapped, and
         // learns later moves from the server.

@@ -7,8 +7,10 @@
 // (Linux/X11ShapedPictureScreen.cpp); nothing where it cannot be done (off X11), and the
 // window then draws itself through Qt.
 #include <memory>
+#include <optional>
 
 #include <QImage>
+#include <QRgb>
 #include <QRect>
 #include <QRegion>
 
@@ -23,6 +25,10 @@ public:
     // the pixels of `picture`; the caller maps the window. False, with nothing changed, when it
     // cannot (another pixel format, a scaled screen): the caller then draws the picture itself.
     virtual bool present(QWindow& window, const QRect& geometry, const QImage& picture, const QRegion& shape) = 0;
+    // The one colour the screen shows in `area` (screen points) outside `own` (screen points:
+    // the caller's pixels, left out); none when the pixels there differ, when none is left, or
+    // when the screen cannot be read.
+    virtual std::optional<QRgb> plainColour(const QRect& area, const QRegion& own) = 0;
 };
 
 std::unique_ptr<ShapedPictureScreen> shapedPictureScreen();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QQmlContext>
 #include <QRegion>
+#include <QTextBoundaryFinder>
 
 #include "Design/KeyCombo.h"
 #include "Design/Motion.h"
@@ -18,6 +19,31 @@ namespace moxel {
 namespace {
 
 QRectF toQ(const Rect& r) { return QRectF(r.x, r.y, r.width, r.height); }
+
+// Typed along, the host draws the letter and moves its caret under this picture before the
+// line here has moved on: over the letter's own grey it would show as a dark letter under grey
+// ones. The picture covers that letter's cell, from right of the caret to right of where the
+// caret stands once the letter is typed, so what the host draws there shows only once the next
+// picture, the line moved on, uncovers it.
+std::optional<QRect> nextLetterCell(const ExternalTextLayout& layout) {
+    if (layout.text.empty()) return std::nullopt;
+    const QString line = QString::fromStdString(layout.text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    const qsizetype first = graphemes.toNextBoundary();
+    if (first <= 0) return std::nullopt;
+    const QFontMetricsF metrics(layout.font);
+    const double caret = layout.frame.x + layout.baseline.x;
+    const double next = caret + metrics.horizontalAdvance(line.left(first));
+    const double baseline = layout.frame.y + layout.baseline.y;
+    // A caret is drawn a pixel or so either side of its place: its pixels stay the host's.
+    constexpr int caretReach = 2;
+    const int left = int(std::ceil(caret)) + caretReach;
+    const int right = int(std::ceil(next)) + caretReach;
+    const int top = int(std::floor(baseline - metrics.ascent() - std::max(metrics.leading(), 0.0)));
+    const int bottom = int(std::ceil(baseline + metrics.descent()));
+    if (right <= left || bottom <= top) return std::nullopt;
+    return QRect(left, top, right - left, bottom - top);
+}
 
 }  // namespace
 
@@ -151,7 +177,7 @@ void SuggestionOverlay::presentShaped() {
     }
     const Rect& room = layout_->room;
     picture_->present(QRect(int(F.x), int(F.y), size.width(), size.height()), image,
-                      QRect(int(room.x), int(room.y), int(room.width), int(room.height)));
+                      QRect(int(room.x), int(room.y), int(room.width), int(room.height)), nextLetterCell(*layout_));
 }
 
 void SuggestionOverlay::hide() {

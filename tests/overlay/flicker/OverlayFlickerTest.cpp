@@ -1,9 +1,8 @@
 // Typing along the grey text in GTK 3 editors on a desktop without a compositor: the screen
 // round the caret is grabbed without pause while each next letter of the suggestion is typed,
 // and no grabbed picture shows the grey line twice, at two offsets (the old picture at the new
-// place, or the new line over what the old one left). Pictures of the letter just typed under
-// the old grey (the application drew the key before the program took the letter's grey away,
-// and what that uncovers waits for the application's next frame) are counted and told.
+// place, or the new line over what the old one left), nor the letter just typed under the old
+// grey (the application drew the key before the program took the letter's grey away).
 //
 // Each key is judged between two settled pictures: before the key (old) and after it (new).
 // What changes between them is split into the old grey's own pixels, the new grey's own pixels
@@ -345,9 +344,7 @@ protected:
         std::printf("%s: %llu grabs\n%s", application.c_str(), (unsigned long long)grabber.grabs(), log.c_str());
         EXPECT_GE(judged, int(along.size()) / 2) << "the grey text changed with too few keys\n" << log;
         EXPECT_EQ(twice, 0) << "pictures showed the grey line twice, at two offsets\n" << log;
-        // Told, not judged: whether the application draws the key before the program has taken
-        // the letter's grey away is a race between the two (see the header).
-        std::printf("%s: %d pictures with the letter under the old grey\n", application.c_str(), underGrey);
+        EXPECT_EQ(underGrey, 0) << "pictures showed the letter just typed under the old grey\n" << log;
     }
 };
 
