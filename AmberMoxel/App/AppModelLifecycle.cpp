@@ -106,7 +106,8 @@ std::filesystem::path formStorageRoot(bool underTests) {
     return standard_folders::applicationSupport();
 }
 
-// The desktop's objects come from the composition root; the model makes none of them.
+// The desktop's objects, and the wiring of the road's features, come from the composition root;
+// the model makes none of them.
 void requireDesktop(const AppModelSeams& seams) {
     const std::pair<bool, const char*> needed[] = {
         {bool(seams.keyTapBackend), "keyTapBackend"}, {bool(seams.focusSource), "focusSource"},
@@ -114,7 +115,7 @@ void requireDesktop(const AppModelSeams& seams) {
         {bool(seams.contactCards), "contactCards"},   {bool(seams.folderWatch), "folderWatch"},
         {bool(seams.textRecognition), "textRecognition"},
         {bool(seams.systemEnding), "systemEnding"},   {bool(seams.replacementWaiting), "replacementWaiting"},
-        {bool(seams.permissions), "permissions"},
+        {bool(seams.permissions), "permissions"},     {bool(seams.composeRoad), "composeRoad"},
     };
     for (const auto& [given, name] : needed)
         if (!given) throw std::invalid_argument(std::string("AppModel: the seam \"") + name + "\" is required.");

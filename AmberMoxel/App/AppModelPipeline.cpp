@@ -40,7 +40,6 @@
 #include "Typing/TypoFixes.h"
 
 #include <set>
-#include <stdexcept>
 
 #include <QCursor>
 #include <QPointer>
@@ -127,7 +126,6 @@ void untilShown(CaretLook look, PipelineTimers& timers, std::shared_ptr<Clock> c
 
 void AppModel::buildPipeline(const AppModelSeams& seams) {
     // The road's features are registered by the composition root once the model made them.
-    if (!seams.composeRoad) throw std::invalid_argument("AppModel: the seam \"composeRoad\" is required.");
     composeRoad_ = seams.composeRoad;
     display_ = std::make_shared<OverlayDisplay>(*this, *desktop_, mainQueue_, clock_, claims_, alive_);
     model_ = std::make_shared<InferenceModelPort>(inference_);
