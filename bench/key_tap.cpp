@@ -85,7 +85,9 @@ std::shared_ptr<BenchOwner> wireOwner(KeyboardTap& tap, std::atomic<bool>& sugge
     auto owner = std::make_shared<BenchOwner>();
     owner->suggestion = &suggestion;
     tap.setOwner(owner);
-    for (int i = 0; i < 10; ++i) tap.handlers().add(std::make_shared<PassingHandler>());
+    // One at each of the program's ten places, as many as it registers.
+    for (int i = 0; i <= int(KeyPlace::undo); ++i)
+        tap.handlers().add(KeyPlace(i), std::make_shared<PassingHandler>());
     return owner;
 }
 

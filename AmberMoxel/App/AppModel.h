@@ -62,6 +62,8 @@ class CaretMenus;
 class Clock;
 class CommandSelection;
 class ExtensionOffers;
+class TemplateOfferSource;
+struct RoadParts;
 class ExtensionServices;
 class FileChooser;
 class FileReveal;
@@ -617,7 +619,8 @@ private:
     void wireServiceCallbacks();
     void wireAppRecords();
     void buildPanel();
-    void registerKeyHandlers();
+    // Hands what the model made to the composition root, which registers the road's features.
+    void wireRoad();
     // The desktop's typing and spelling aids switched off again when the user had them off.
     void restoreSystemSwitches();
     // Hands the claims to the tap once the current main-queue work is over.
@@ -647,6 +650,8 @@ private:
     std::shared_ptr<ModelBuildFeed> modelBuilds_;
     std::shared_ptr<ExtensionServices> extensions_;
     std::shared_ptr<ExtensionOffers> lineCommands_;  // the runner of line commands in own editors
+    std::shared_ptr<TemplateOfferSource> templateOffers_;  // the templates offered while typing
+    std::function<void(const RoadParts&)> composeRoad_;   // the composition root's wiring
     std::shared_ptr<InferenceCenter> inference_;
     std::shared_ptr<AppRecords> apps_;
     std::string appsSearch_;

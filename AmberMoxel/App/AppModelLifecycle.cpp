@@ -22,11 +22,14 @@
 
 #include "Accessibility/AccessibilityReader.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "Extensions/ExtensionOffers.h"
+#include "Extensions/TemplateOfferSource.h"
 #include "Extensions/WritingTone.h"
 #include "App/AppMainQueue.h"
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
 #include "App/Ports/AppTapOwner.h"
+#include "App/RoadParts.h"
 #include "App/Ports/AppTypoNeeds.h"
 #include "App/Ports/ReaderTypoField.h"
 #include "App/Ports/InferenceModelPort.h"
@@ -103,7 +106,8 @@ std::filesystem::path formStorageRoot(bool underTests) {
     return standard_folders::applicationSupport();
 }
 
-// The desktop's objects come from the composition root; the model makes none of them.
+// The desktop's objects, and the wiring of the road's features, come from the composition root;
+// the model makes none of them.
 void requireDesktop(const AppModelSeams& seams) {
     const std::pair<bool, const char*> needed[] = {
         {bool(seams.keyTapBackend), "keyTapBackend"}, {bool(seams.focusSource), "focusSource"},
@@ -111,7 +115,7 @@ void requireDesktop(const AppModelSeams& seams) {
         {bool(seams.contactCards), "contactCards"},   {bool(seams.folderWatch), "folderWatch"},
         {bool(seams.textRecognition), "textRecognition"},
         {bool(seams.systemEnding), "systemEnding"},   {bool(seams.replacementWaiting), "replacementWaiting"},
-        {bool(seams.permissions), "permissions"},
+        {bool(seams.permissions), "permissions"},     {bool(seams.composeRoad), "composeRoad"},
     };
     for (const auto& [given, name] : needed)
         if (!given) throw std::invalid_argument(std::string("AppModel: the seam \"") + name + "\" is required.");
@@ -480,27 +484,36 @@ void AppModel::wireServiceCallbacks() {
                           notices_->now(), true);
     };
 
-    // The key tap: the model owns its questions; the model's own key handlers take their keys
-    // first, in this order.
+    // The key tap: the model owns its questions; the key handlers take their keys first.
     keyboard_->setOwner(std::make_shared<AppTapOwner>(*this, *permissions_, passwordFocus_, alive_));
-    registerKeyHandlers();
+    wireRoad();
 }
 
-void AppModel::registerKeyHandlers() {
-    KeyHandlers& handlers = keyboard_->handlers();
+// The composition root registers the offer sources, focus steps and key handlers, each at its
+// place, from what the model made.
+void AppModel::wireRoad() {
     auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
-    if (fillRoad_) handlers.add(fillRoad_);  // the open fill card takes its keys first
-    if (marks) handlers.add(std::make_shared<LitReturnKeys>(marks, *holdWatcher_));  // Return fixes the lit marks
-    handlers.add(std::make_shared<HoldKeyHandler>(*this, *holdWatcher_, takeBack_, alive_));
-    // The selection shortcut closes an open notes list before the list would see it.
-    handlers.add(std::make_shared<SelectionShortcutHandler>(*this, front_, alive_));
-    handlers.add(selectionMenu_);  // the open action menu takes its keys
-    if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
-        handlers.add(std::make_shared<NotesListKeys>(notes));  // the open notes list takes its keys
-    if (marks) handlers.add(std::make_shared<MarkTipKeys>(marks));  // a mark's tip takes Tab and Escape
-    handlers.add(std::make_shared<TypoBackspaceHandler>(typos_, front_, claims_, alive_));
-    handlers.add(caretMenus_);
-    handlers.add(std::make_shared<TimeBackKeys>(*this, front_, mainQueue_, alive_));  // takes no key
+    auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly);
+    composeRoad_(RoadParts{.model = *this,
+                           .ports = ports_,
+                           .keys = keyboard_->handlers(),
+                           .alive = alive_,
+                           .main = mainQueue_,
+                           .front = front_,
+                           .claims = claims_,
+                           .typos = typos_,
+                           .takeBack = takeBack_,
+                           .holdWatcher = *holdWatcher_,
+                           .marks = marks,
+                           .notes = notes,
+                           .templateOffers = templateOffers_,
+                           .extensionOffers = lineCommands_,
+                           .display = display_,
+                           .fillRoadSteps = fillRoad_,
+                           .canvas = canvas_,
+                           .fillRoadKeys = fillRoad_,
+                           .actionMenu = selectionMenu_,
+                           .caretMenus = caretMenus_});
 }
 
 // ---- Start and stop

@@ -37,6 +37,7 @@ class TeamService;
 class WindowCapture;
 class WindowMoves;
 struct Consent;
+struct RoadParts;
 struct UpdateWorld;
 class ContactCards;
 class FolderWatch;
@@ -95,6 +96,9 @@ struct AppModelSeams {
     std::function<std::unique_ptr<DesktopLeaves>(std::function<void()> changed)> desktopLeaves;
     // Word of a move of the window an open caret menu's field is in (none when empty).
     std::function<std::unique_ptr<WindowMoves>(pid_t pid, std::function<void()> moved)> windowMoves;
+    // Required: registers the road's features the model made, and the ones made from its
+    // services, each at its place (Shell/Composition/RoadComposition.h).
+    std::function<void(const RoadParts&)> composeRoad;
     // Lets a test stand a fake in for a port after the model made its own (the model's own are
     // in the ports given; a replacement may forward to them).
     std::function<void(SuggestionPipeline::Ports&)> adjustPorts;

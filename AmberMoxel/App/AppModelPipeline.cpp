@@ -125,6 +125,8 @@ void untilShown(CaretLook look, PipelineTimers& timers, std::shared_ptr<Clock> c
 }  // namespace
 
 void AppModel::buildPipeline(const AppModelSeams& seams) {
+    // The road's features are registered by the composition root once the model made them.
+    composeRoad_ = seams.composeRoad;
     display_ = std::make_shared<OverlayDisplay>(*this, *desktop_, mainQueue_, clock_, claims_, alive_);
     model_ = std::make_shared<InferenceModelPort>(inference_);
 
@@ -142,9 +144,6 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.model = model_;
     p.display = display_;
     p.feedback = std::make_shared<NoticeFeedback>(*this, *notices_, *guessTip_);
-    // The steps of a focus change, in the order the features take part.
-    p.focus->add(display_);
-    p.focus->add(std::make_shared<AppFocusSteps>(*this, *typos_, ports_));
     p.typos = typos_;
     p.latency = latency_;
 
@@ -207,9 +206,9 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     fillRoad.apps = apps_;
     fillRoad_ = std::make_shared<FillRoad>(std::move(fillRoad));
     p.templates = fillRoad_;
-    p.focus->add(fillRoad_);
 
-    // The templates offered while typing and typed for their triggers, before the extensions'.
+    // The templates offered while typing and typed for their triggers (asked before the
+    // extensions', OfferPlace::templates).
     class FieldSurroundings final : public TemplateOfferSource::Surroundings {
     public:
         FieldSurroundings(AppModel& model, std::shared_ptr<AccessibilityReader> reader)
@@ -237,8 +236,8 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
         AppModel& model_;
         std::shared_ptr<AccessibilityReader> reader_;
     };
-    p.offers->add(std::make_shared<TemplateOfferSource>(TemplateOfferSource::Dependencies{
-        ports_, templates_, extensions_->store(), *notices_, std::make_shared<FieldSurroundings>(*this, reader_)}));
+    templateOffers_ = std::make_shared<TemplateOfferSource>(TemplateOfferSource::Dependencies{
+        ports_, templates_, extensions_->store(), *notices_, std::make_shared<FieldSurroundings>(*this, reader_)});
     // The extensions' typed expansions, script commands, compose and phrasebook switches.
     class CommandDesk final : public ExtensionOffers::Desk {
     public:
@@ -269,7 +268,6 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     };
     lineCommands_ = std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{
         ports_, extensions_->store(), *notices_, inference_, std::make_shared<CommandDesk>(*this)});
-    p.offers->add(lineCommands_);
 
     auto windows = std::make_shared<PatientWindowCapture>(seams.windows, clock_);
     CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), windows,
@@ -280,7 +278,6 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
                                       apps_.get()};
     canvas_ = std::make_shared<CanvasReader>(std::move(canvas));
     p.canvas = canvas_;
-    p.focus->add(canvas_);
 
     if (seams.adjustPorts) seams.adjustPorts(p);
     if (!p.menus) p.menus = makeCaretMenus(seams);

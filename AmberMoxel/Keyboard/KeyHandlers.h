@@ -1,19 +1,20 @@
 #pragma once
-// Features that take keys in the keyboard tap before the suggestion road does: the fill card,
-// lit marks, the hold-to-show chord, the selection shortcut, the action menu, a template's stops,
-// a mark at the caret, taking a typo fix back, the caret menus, undo. Each is a KeyHandler
-// registered once, in order, with the tap's KeyHandlers; every key down goes to them in that
-// order until one passes it on or swallows it, then (when all say `next`) to the tap's own
-// handling: Escape, the accept keys, the manual key, typing.
+// Features that take keys in the keyboard tap before the suggestion road does. Each is a
+// KeyHandler registered once with the tap's KeyHandlers at its KeyPlace (the list below); every
+// key down goes to them in the order of their places until one passes it on or swallows it, then
+// (when all say `next`) to the tap's own handling: Escape, the accept keys, the manual key, typing.
 //
 // Keys no claim held reach the handlers too, marked `passedOn`: the application has them. A
 // handler never acts on such a key as if it had taken it; where what it keeps open no longer
 // matches the field (the key changed it), it ends that, and says `next`.
 //
-// A new feature registers by deriving from KeyHandler and `KeyHandlers::add` in the app model.
+// A new feature derives from KeyHandler, gets its own line in KeyPlace where its keys come, and is
+// added at that place by the composition root (Shell/Composition/RoadComposition.cpp).
 // Main thread only.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,33 @@ public:
     virtual bool holdsEscape() { return false; }
 };
 
+// Where a handler sees the keys, first to last. One handler takes a place.
+enum class KeyPlace {
+    fillCard,           // the open fill card takes its keys; Tab walks a template's stops in a field
+    litMarks,           // Return fixes the marks the show key lights
+    holdChord,          // the hold-to-show chord, its release and the modifiers
+    selectionShortcut,  // the selection menu's shortcut (it closes an open notes list first)
+    actionMenu,         // the open action menu takes its keys
+    notesList,          // the open notes list takes its keys
+    markTip,            // a mark's tip at the caret takes Tab and Escape
+    typoBackspace,      // Backspace right after a typo fix puts the typed word back
+    caretMenus,         // the slash and emoji menus at the caret
+    undo,               // the undo shortcut and held deletes, heard for the time saved (takes no key)
+};
+
 class KeyHandlers {
 public:
-    void add(std::shared_ptr<KeyHandler> handler) {
-        if (handler) handlers_.push_back(std::move(handler));
+    // Puts `handler` among the others by its place, whatever the order of the calls. A place
+    // already taken is refused (std::invalid_argument, nothing added); an empty handler is ignored.
+    void add(KeyPlace place, std::shared_ptr<KeyHandler> handler) {
+        if (!handler) return;
+        auto at = std::lower_bound(places_.begin(), places_.end(), place);
+        if (at != places_.end() && *at == place)
+            throw std::invalid_argument("Two key handlers at one place (" + std::to_string(int(place)) + ").");
+        handlers_.insert(handlers_.begin() + (at - places_.begin()), std::move(handler));
+        places_.insert(at, place);
     }
+    // In the order of their places.
     const std::vector<std::shared_ptr<KeyHandler>>& handlers() const { return handlers_; }
 
     // The first verdict other than `next`, or `next`.
@@ -80,8 +103,11 @@ public:
         return false;
     }
 
+    const std::vector<KeyPlace>& places() const { return places_; }
+
 private:
     std::vector<std::shared_ptr<KeyHandler>> handlers_;
+    std::vector<KeyPlace> places_;  // each handler's, alongside
 };
 
 }  // namespace moxel

@@ -1,9 +1,17 @@
 #include "Pipeline/OfferSources.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace moxel {
 
-void OfferSources::add(std::shared_ptr<OfferSource> source) {
-    if (source) sources_.push_back(std::move(source));
+void OfferSources::add(OfferPlace place, std::shared_ptr<OfferSource> source) {
+    if (!source) return;
+    auto at = std::lower_bound(places_.begin(), places_.end(), place);
+    if (at != places_.end() && *at == place)
+        throw std::invalid_argument("Two offer sources at one place (" + std::to_string(int(place)) + ").");
+    sources_.insert(sources_.begin() + (at - places_.begin()), std::move(source));
+    places_.insert(at, place);
 }
 
 bool OfferSources::claims(const std::string& prefix) const {

@@ -1,11 +1,13 @@
 #pragma once
 // Features that take turns before the model is asked: a typed expansion, a template offered
-// while typing, a line command on the caret's line. Each is an OfferSource registered once, in
-// order, with the road's OfferSources; the first source that answers wins, and the offer it made
-// is rendered or run by that same source.
+// while typing, a line command on the caret's line. Each is an OfferSource registered once, at
+// its OfferPlace (the list below), with the road's OfferSources; the sources are asked in the
+// order of their places, the first that answers wins, and the offer it made is rendered or run by
+// that same source.
 //
-// A new feature registers by deriving from OfferSource, answering the questions it has answers
-// to, and `OfferSources::add` in the app model. Main thread only.
+// A new feature derives from OfferSource, answers the questions it has answers to, gets its own
+// line in OfferPlace, and is added at that place by the composition root
+// (Shell/Composition/RoadComposition.cpp). Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,10 +53,20 @@ public:
     }
 };
 
+// Where a source is asked, first to last. One source takes a place.
+enum class OfferPlace {
+    templates,   // the writer's templates: typed for their triggers and offered while typing
+    extensions,  // the extensions' typed expansions, script commands, compose and phrasebook switches
+};
+
 class OfferSources {
 public:
-    void add(std::shared_ptr<OfferSource> source);
+    // Puts `source` among the others by its place, whatever the order of the calls. A place
+    // already taken is refused (std::invalid_argument, nothing added); an empty source is ignored.
+    void add(OfferPlace place, std::shared_ptr<OfferSource> source);
+    // In the order of their places.
     const std::vector<std::shared_ptr<OfferSource>>& sources() const { return sources_; }
+    const std::vector<OfferPlace>& places() const { return places_; }
     bool empty() const { return sources_.empty(); }
 
     // Each question goes to the sources in order; the first answer is taken.
@@ -71,6 +83,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<OfferSource>> sources_;
+    std::vector<OfferPlace> places_;  // each source's, alongside
 };
 
 }  // namespace moxel

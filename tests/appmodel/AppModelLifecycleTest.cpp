@@ -149,7 +149,8 @@ TEST(AppModelTapHooks, AClickOnTheProgramsOwnWindowIsNoCaretMove) {
 
 // ---- Construction and the start/stop pair
 
-// The model makes none of the desktop's objects itself: each one left out is named.
+// The model makes none of the desktop's objects itself, nor wires the road's features: each seam
+// left out is named.
 TEST(AppModelLifecycle, EachDesktopSeamLeftOutIsNamed) {
     const std::vector<std::pair<std::string, std::function<void(AppModelSeams&)>>> cases = {
         {"keyTapBackend", [](AppModelSeams& s) { s.keyTapBackend = nullptr; }},
@@ -162,6 +163,7 @@ TEST(AppModelLifecycle, EachDesktopSeamLeftOutIsNamed) {
         {"systemEnding", [](AppModelSeams& s) { s.systemEnding = nullptr; }},
         {"replacementWaiting", [](AppModelSeams& s) { s.replacementWaiting = nullptr; }},
         {"permissions", [](AppModelSeams& s) { s.permissions = nullptr; }},
+        {"composeRoad", [](AppModelSeams& s) { s.composeRoad = nullptr; }},
     };
     for (const auto& [name, leaveOut] : cases) {
         moxel::testing::DesktopFakes fakes;

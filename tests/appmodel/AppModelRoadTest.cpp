@@ -22,6 +22,7 @@
 #include "Canvas/CanvasReader.h"
 #include "App/Ports/AppCards.h"
 #include "Extensions/ExtensionOffers.h"
+#include "Extensions/TemplateOfferSource.h"
 #include "FillCard/FillRoad.h"
 #include "MarkCanvas/FieldMarksReader.h"
 #include "MarkCanvas/NotesList.h"
@@ -155,6 +156,69 @@ TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     // Notices reach the shell's receivers and come back to the model.
     EXPECT_TRUE(dynamic_cast<AppNoticeOwner*>(rig.model->notices().owner().get()));
     EXPECT_TRUE(dynamic_cast<NoticeShell*>(rig.model->notices().shell().get()));
+}
+
+// The entry a registry holds at a place: the feature wanted there.
+template <typename Entry>
+struct AtPlace {
+    int place;
+    const char* feature;
+    bool (*is)(const Entry*);
+};
+
+template <typename Wanted, typename Entry>
+bool isA(const Entry* entry) {
+    return dynamic_cast<const Wanted*>(entry) != nullptr;
+}
+
+template <typename Entry, typename Place, size_t count>
+void expectAtPlaces(const std::vector<std::shared_ptr<Entry>>& entries, const std::vector<Place>& places,
+                    const AtPlace<Entry> (&wanted)[count]) {
+    ASSERT_EQ(entries.size(), count);
+    ASSERT_EQ(places.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(wanted[i].feature);
+        EXPECT_EQ(int(places[i]), wanted[i].place);
+        EXPECT_TRUE(wanted[i].is(entries[i].get()));
+    }
+}
+
+// The composition root registers each of the road's features at its place, and the registries
+// hold them in this order: the order the offers are asked in, the focus steps told in and the keys
+// taken in.
+TEST(AppModelRoad, EachFeatureIsRegisteredAtItsPlaceInTheRoadsOrder) {
+    RoadRig rig({});
+    const auto& ports = rig.model->pipeline().ports();
+
+    // The writer's templates before the extensions' expansions and commands.
+    const AtPlace<OfferSource> offers[] = {
+        {int(OfferPlace::templates), "templates", isA<TemplateOfferSource>},
+        {int(OfferPlace::extensions), "extensions", isA<ExtensionOffers>},
+    };
+    expectAtPlaces(ports.offers->sources(), ports.offers->places(), offers);
+
+    const AtPlace<FocusListener> focus[] = {
+        {int(FocusPlace::display), "display", isA<OverlayDisplay>},
+        {int(FocusPlace::appModel), "the model's part", isA<AppFocusSteps>},
+        {int(FocusPlace::templates), "fill road", isA<FillRoad>},
+        {int(FocusPlace::canvas), "canvas reader", isA<CanvasReader>},
+    };
+    expectAtPlaces(ports.focus->listeners(), ports.focus->places(), focus);
+
+    const KeyHandlers& keys = rig.model->keyboard().handlers();
+    const AtPlace<KeyHandler> handlers[] = {
+        {int(KeyPlace::fillCard), "fill card", isA<FillRoad>},
+        {int(KeyPlace::litMarks), "lit marks", isA<LitReturnKeys>},
+        {int(KeyPlace::holdChord), "hold chord", isA<HoldKeyHandler>},
+        {int(KeyPlace::selectionShortcut), "selection shortcut", isA<SelectionShortcutHandler>},
+        {int(KeyPlace::actionMenu), "action menu", isA<SelectionMenu>},
+        {int(KeyPlace::notesList), "notes list", isA<NotesListKeys>},
+        {int(KeyPlace::markTip), "mark tip", isA<MarkTipKeys>},
+        {int(KeyPlace::typoBackspace), "typo backspace", isA<TypoBackspaceHandler>},
+        {int(KeyPlace::caretMenus), "caret menus", isA<CaretMenus>},
+        {int(KeyPlace::undo), "undo", isA<TimeBackKeys>},
+    };
+    expectAtPlaces(keys.handlers(), keys.places(), handlers);
 }
 
 TEST(AppModelRoad, FieldWithoutAnEditableClaimIsAskedForOnceItShowsTheTyping) {

@@ -139,7 +139,7 @@ protected:
 
     void wire() {
         tap->setOwner(std::make_shared<Owner>(*this));
-        tap->handlers().add(std::make_shared<Features>(*this));
+        tap->handlers().add(KeyPlace::fillCard, std::make_shared<Features>(*this));
     }
 
     bool ask(const char* hook, bool answer) {

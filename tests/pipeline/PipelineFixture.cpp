@@ -415,8 +415,8 @@ void PipelineFixture::build() {
     p.model = fakes;
     p.display = fakes;
     p.feedback = fakes;
-    p.offers->add(fakes);
-    p.focus->add(fakes);
+    p.offers->add(OfferPlace::templates, fakes);
+    p.focus->add(FocusPlace::appModel, fakes);
     p.marks = fakes;
     p.menus = fakes;
     p.templates = fakes;

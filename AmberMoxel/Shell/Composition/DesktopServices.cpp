@@ -4,6 +4,7 @@
 #include "App/AppMainQueue.h"
 #include "App/AppModelOptions.h"
 #include "App/Ports/DesktopLook.h"
+#include "Shell/Composition/RoadComposition.h"
 #include "App/Ports/StandardDesktop.h"
 #include "App/SessionEvents.h"
 #include "Extensions/NetworkFetch.h"
@@ -57,6 +58,7 @@ void addDesktopServices(AppModelOptions& options) {
     if (!options.desktop) options.desktop = std::make_shared<StandardDesktop>(desktopLook());
 
     AppModelSeams& seams = options.seams;
+    addRoadComposition(seams);
     if (!seams.keyTapBackend) {
         seams.keyTapBackend = makeKeyTapBackend(options.mainQueue);
         if (!seams.keyTrust) seams.keyTrust = std::make_shared<DesktopKeyTrust>();

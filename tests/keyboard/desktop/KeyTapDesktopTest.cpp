@@ -214,7 +214,7 @@ protected:
                 if (KeyboardTap::giveBack(held)) ++givenBack;
             };
             watcher->configure(ShowKey::ofChord(holdChord), ShowDelay::one);
-            tap->handlers().add(std::make_shared<Chord>(watcher));
+            tap->handlers().add(KeyPlace::holdChord, std::make_shared<Chord>(watcher));
             holding = true;
             tap->refreshClaims();
             return 0;
@@ -557,7 +557,7 @@ TEST_F(KeyTapDesktop, AChordLetGoWhileItsModifierIsHeldLeavesTheModifierHeld) {
 TEST_F(KeyTapDesktop, KeysTypedWhileAnAcceptKeyOpensACardGoToTheCard) {
     backend->setDecisionLimit(std::chrono::seconds(30));
     main.run([this] {
-        tap->handlers().add(std::make_shared<Card>(*this));
+        tap->handlers().add(KeyPlace::fillCard, std::make_shared<Card>(*this));
         return 0;
     });
     showSuggestion(true);
@@ -586,7 +586,7 @@ TEST_F(KeyTapDesktop, KeysTypedWhileAnAcceptKeyOpensACardGoToTheCard) {
 // on seeing it go to the card, none to the host.
 TEST_F(KeyTapDesktop, ACardShownOnceItsClaimsAreInPlaceTakesTheKeysTypedOnSeeingIt) {
     main.run([this] {
-        tap->handlers().add(std::make_shared<Card>(*this));
+        tap->handlers().add(KeyPlace::fillCard, std::make_shared<Card>(*this));
         return 0;
     });
     focus("multi");
@@ -623,7 +623,7 @@ TEST_F(KeyTapDesktop, ACardShownOnceItsClaimsAreInPlaceTakesTheKeysTypedOnSeeing
 // wait in the tap, then go to the card, or back to the host in order when no card comes.
 TEST_F(KeyTapDesktop, KeysTypedWhileACardMayOpenWaitForItOrGoBackToTheHost) {
     main.run([this] {
-        tap->handlers().add(std::make_shared<Card>(*this));
+        tap->handlers().add(KeyPlace::fillCard, std::make_shared<Card>(*this));
         return 0;
     });
     for (bool cardComes : {true, false}) {

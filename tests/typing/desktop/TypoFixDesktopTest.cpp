@@ -200,7 +200,7 @@ protected:
         seams.ending = std::make_shared<FakeProcessEnd>();
         tap = std::make_unique<KeyboardTap>(seams);
         tap->setOwner(std::make_shared<Owner>(*this));
-        tap->handlers().add(std::make_shared<TakeBack>(*this));
+        tap->handlers().add(KeyPlace::typoBackspace, std::make_shared<TakeBack>(*this));
         tap->start();
     }
 
