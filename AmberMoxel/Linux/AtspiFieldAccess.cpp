@@ -930,10 +930,14 @@ private:
 
     // The object standing at the caret as an object character of the text (a paragraph of an
     // editable web block), which then holds the caret; nothing when the caret is in the text.
+    // The whole text is read for it (kept for the batch, where the field's read takes it up): a
+    // text without object characters has no object at its caret, and its caret is not asked.
     std::optional<AccessValue> caretElement() {
         AtspiHypertext* hypertext = atspi_accessible_get_hypertext_iface(object_);
         if (!hypertext) return std::nullopt;
-        AtspiText* text = textInterface();
+        static const std::string objectCharacter = "\xEF\xBF\xBC";
+        auto whole = wholeText();
+        AtspiText* text = whole && whole->find(objectCharacter) != std::string::npos ? textInterface() : nullptr;
         if (!text) {
             g_object_unref(hypertext);
             return std::nullopt;
@@ -942,11 +946,11 @@ private:
         gint caret = atspi_text_get_caret_offset(text, &error);
         std::string at;
         if (!call_.failed(error) && caret >= 0) {
-            at = takeString(atspi_text_get_text(text, caret, caret + 1, &error));
-            if (call_.failed(error)) at.clear();
+            if (auto bytes = textRange(*whole, UTF16Range{toUTF16(*whole, caret), 1}))
+                at = whole->substr(bytes->start, bytes->size());
         }
         g_object_unref(text);
-        if (at != "\xEF\xBF\xBC") {
+        if (at != objectCharacter) {
             g_object_unref(hypertext);
             return std::nullopt;
         }
