@@ -354,10 +354,21 @@ std::optional<pid_t> processOf(AtspiAccessible* object, Call& call) {
     return pid_t(pid);
 }
 
+// Hosts (by bus name) that refuse the extents of a range of their text yet answer each
+// character's (GTK 4 answers every range with a "not supported" error): their ranges are
+// measured by the characters at their two ends, which the line's own measure has mostly asked
+// already. Owner thread only; bounded.
+std::set<std::string>& rangesByCharacters() {
+    static std::set<std::string> hosts;
+    if (hosts.size() > 256) hosts.clear();
+    return hosts;
+}
+
 // Extents on screen through `ask` (screen or window coordinates); window coordinates are moved
-// by the place of the process's window.
+// by the place of the process's window. `refused`, when given, tells whether the host answered
+// the question with an error (rather than not in time).
 template <typename Ask>
-std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask) {
+std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask, bool* refused = nullptr) {
     auto* base = ATSPI_OBJECT(object);
     std::string host = base && base->app && base->app->bus_name ? base->app->bus_name : "";
     bool windowOnly = windowOnlyHosts().count(host) > 0;
@@ -381,7 +392,9 @@ std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask) 
         if (!origin) return std::nullopt;
         r = ask(ATSPI_COORD_TYPE_WINDOW, &error);
     }
+    const bool answeredError = error != nullptr;
     if (call.failed(error) || !r) {
+        if (refused) *refused = answeredError && !call.timedOut;
         if (r) g_free(r);
         return std::nullopt;
     }
@@ -619,7 +632,7 @@ public:
         GError* error = nullptr;
         if (name == AX::boundsForRange) {
             // One character (or none: the caret's place) by its own extents, which every
-            // toolkit reports; longer ranges by the range's extents.
+            // toolkit reports; longer ranges by the range's extents (or their end characters').
             std::pair<int, int> key{int(*start), int(*end > *start + 1 ? *end : *start + 1)};
             // Just past the text's end Qt and Gecko answer nothing: not asked of them.
             const bool pastEnd =
@@ -629,12 +642,32 @@ public:
             if (!answer) {
                 if (auto known = answers_.rangeExtents.find(key); known != answers_.rangeExtents.end()) {
                     answer = known->second;
+                } else if (*end <= *start + 1) {
+                    answer = characterPlace(iface, *start);
                 } else {
-                    auto extents = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
-                        return *end > *start + 1
-                                   ? atspi_text_get_range_extents(iface, gint(*start), gint(*end), type, e)
-                                   : atspi_text_get_character_extents(iface, gint(*start), type, e);
-                    });
+                    const std::string host = hostName();
+                    bool refused = false;
+                    std::optional<Rect> extents;
+                    if (!rangesByCharacters().count(host)) {
+                        extents = screenExtents(
+                            object_, call_,
+                            [&](AtspiCoordType type, GError** e) {
+                                return atspi_text_get_range_extents(iface, gint(*start), gint(*end), type, e);
+                            },
+                            &refused);
+                    }
+                    if (!extents && (refused || rangesByCharacters().count(host))) {
+                        // The range from its first and last characters: their union, on one line
+                        // the range's own extents.
+                        auto first = characterPlace(iface, *start);
+                        auto last = first ? characterPlace(iface, *end - 1) : std::nullopt;
+                        if (first && last) {
+                            extents = first->united(*last);
+                            // A host that answers both characters but not the range does not
+                            // measure ranges: its next ones go by their characters at once.
+                            if (refused) rangesByCharacters().insert(host);
+                        }
+                    }
                     if (extents) {
                         answer = *extents;
                         answers_.rangeExtents[key] = *extents;
@@ -700,18 +733,25 @@ private:
         auto from = fromUTF16(text, units - U16_LENGTH(last));
         if (!from) return std::nullopt;
         // The line's own measure has usually asked for that character already.
-        std::pair<int, int> key{int(*from), int(*from) + 1};
-        std::optional<Rect> before;
-        if (auto known = answers_.rangeExtents.find(key); known != answers_.rangeExtents.end()) {
-            before = known->second;
-        } else {
-            before = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
-                return atspi_text_get_character_extents(iface, gint(*from), type, e);
-            });
-            if (before) answers_.rangeExtents[key] = *before;
-        }
+        auto before = characterPlace(iface, *from);
         if (!before || !(before->height > 0)) return std::nullopt;
         return Rect{before->maxX(), before->y, 0, before->height};
+    }
+
+    // The extents of the character at a host's offset, asked once in a batch.
+    std::optional<Rect> characterPlace(AtspiText* iface, int64_t offset) {
+        std::pair<int, int> key{int(offset), int(offset) + 1};
+        if (auto known = answers_.rangeExtents.find(key); known != answers_.rangeExtents.end()) return known->second;
+        auto place = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
+            return atspi_text_get_character_extents(iface, gint(offset), type, e);
+        });
+        if (place) answers_.rangeExtents[key] = *place;
+        return place;
+    }
+
+    std::string hostName() const {
+        auto* base = ATSPI_OBJECT(object_);
+        return base && base->app && base->app->bus_name ? base->app->bus_name : "";
     }
 
     // The object's text interface. libatspi asks for an object's interfaces when it has not
@@ -890,10 +930,14 @@ private:
 
     // The object standing at the caret as an object character of the text (a paragraph of an
     // editable web block), which then holds the caret; nothing when the caret is in the text.
+    // The whole text is read for it (kept for the batch, where the field's read takes it up): a
+    // text without object characters has no object at its caret, and its caret is not asked.
     std::optional<AccessValue> caretElement() {
         AtspiHypertext* hypertext = atspi_accessible_get_hypertext_iface(object_);
         if (!hypertext) return std::nullopt;
-        AtspiText* text = textInterface();
+        static const std::string objectCharacter = "\xEF\xBF\xBC";
+        auto whole = wholeText();
+        AtspiText* text = whole && whole->find(objectCharacter) != std::string::npos ? textInterface() : nullptr;
         if (!text) {
             g_object_unref(hypertext);
             return std::nullopt;
@@ -902,11 +946,11 @@ private:
         gint caret = atspi_text_get_caret_offset(text, &error);
         std::string at;
         if (!call_.failed(error) && caret >= 0) {
-            at = takeString(atspi_text_get_text(text, caret, caret + 1, &error));
-            if (call_.failed(error)) at.clear();
+            if (auto bytes = textRange(*whole, UTF16Range{toUTF16(*whole, caret), 1}))
+                at = whole->substr(bytes->start, bytes->size());
         }
         g_object_unref(text);
-        if (at != "\xEF\xBF\xBC") {
+        if (at != objectCharacter) {
             g_object_unref(hypertext);
             return std::nullopt;
         }

@@ -65,13 +65,16 @@ if(TARGET MoxelReachDesk)
   endforeach()
 endif()
 
-# The reader's questions to a GTK 4 editor, counted as they go out on the bus.
+# The reader's questions to the applications, counted as they go out on the bus.
 if(TARGET MoxelReachDesk)
   add_executable(test_reach_read_desktop ${_reach_dir}/ReachReadTripsTest.cpp)
   target_link_libraries(test_reach_read_desktop PRIVATE MoxelReachDesk AmberMoxelApp GTest::gtest_main ${CMAKE_DL_LIBS})
   moxel_desktop_suites(test_reach_read_desktop "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
     ${_reach_dir}/ReachReadTripsTest.cpp)
-  set_tests_properties(reach_read_desktop.ReachReadTrips PROPERTIES TIMEOUT 600)
+  foreach(_suite ReachReadTrips ReachReadTripsGnomeTextEditor ReachReadTripsWriter ReachReadTripsCalc
+                 ReachReadTripsFirefox)
+    set_tests_properties(reach_read_desktop.${_suite} PROPERTIES TIMEOUT 600)
+  endforeach()
 endif()
 
 # The caret menus, selection actions and typo fixes in three of the applications.
