@@ -108,7 +108,7 @@ struct Menus {
     std::shared_ptr<ListMenus> menus;
     ListMenuPanel* panel = nullptr;
     int frames = 0;
-    Menus() {
+    explicit Menus(bool prepared = true) {
         app();
         menus = std::make_shared<ListMenus>(ListMenus::Dependencies{
             std::make_shared<NoField>(), Clock::uptime(), nullptr,
@@ -119,7 +119,7 @@ struct Menus {
                 return made;
             },
             std::make_shared<Catalogue>()});
-        menus->warm();
+        if (prepared) menus->warm();
     }
 };
 
@@ -151,6 +151,26 @@ void SlashToListShown(benchmark::State& state) {
     report(state, samples);
 }
 BENCHMARK(SlashToListShown)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// The first "/" of the process, its panel made by that slash (0) or before it (1): the first
+// QML engine and window of the process come with it. Run each alone (--benchmark_filter), since
+// a panel made earlier in the process leaves its caches behind.
+void FirstSlashToListShown(benchmark::State& state) {
+    for (auto _ : state) {
+        Menus m(state.range(0) != 0);
+        auto start = std::chrono::steady_clock::now();
+        m.menus->presentSlash("Hi /", nullptr, field("Hi /"));
+        const bool shown = pump([&] { return m.panel && m.panel->window()->isExposed() && m.frames > 0; });
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!shown) {
+            state.SkipWithError("the list never showed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["first_ms"] = seconds * 1000;
+    }
+}
+BENCHMARK(FirstSlashToListShown)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A key in the open menu: the template search (the dearer one) narrows and widens by one letter,
 // changing the rows shown each time.

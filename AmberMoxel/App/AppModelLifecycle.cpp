@@ -521,8 +521,6 @@ void AppModel::wireRoad() {
 void AppModel::start() {
     if (started_) return;
     started_ = true;
-    // The slash menu's panel is made ahead of the first slash.
-    if (caretMenus_) caretMenus_->menus().warm();
     std::weak_ptr<bool> alive = alive_;
     auto live = [alive] {
         auto a = alive.lock();

@@ -36,6 +36,7 @@ bool CaretMenus::holdEmoji(const FieldSnapshot& field) {
 void CaretMenus::presentSlash(const FieldSnapshot& field) { menus_->presentSlash(field.context.prefix, nullptr, field); }
 
 void CaretMenus::typed(const std::string& key, double started) {
+    menus_->keyTyped();
     menus_->narrow(key, started);
     menus_->followSlash(key);
     menus_->followEmoji(key);

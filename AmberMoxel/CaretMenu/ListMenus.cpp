@@ -138,6 +138,30 @@ void ListMenus::ensureEmojiPanel() {
 
 void ListMenus::warm() { ensureCommandPanel(); }
 
+void ListMenus::keyTyped() {
+    if (commandPanel_ || !d_.makePanel || !d_.after) return;
+    lastKeyAt_ = now();
+    if (preparing_) return;
+    preparing_ = true;
+    prepareAfter(preparePause);
+}
+
+// One wait at a time: when it ends before the pause has lasted long enough, it waits out the rest.
+void ListMenus::prepareAfter(double seconds) {
+    std::weak_ptr<ListMenus> self = weak_from_this();
+    d_.after(seconds, [self] {
+        auto menus = self.lock();
+        if (!menus) return;
+        const double quiet = menus->now() - menus->lastKeyAt_;
+        if (quiet < preparePause) {
+            menus->prepareAfter(preparePause - quiet);
+            return;
+        }
+        menus->preparing_ = false;
+        menus->ensureCommandPanel();
+    });
+}
+
 bool ListMenus::changedRecently() const {
     const double t = now();
     auto recent = [&](const std::unique_ptr<ListPanel>& panel) {

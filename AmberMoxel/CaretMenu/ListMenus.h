@@ -114,6 +114,11 @@ public:
     void forgetKeys(bool slash, bool emoji);
     // Makes the slash menu's panel ahead of first use.
     void warm();
+    // A key was typed into a field: the slash menu's panel, when none is made yet, is made at
+    // the first pause of `preparePause` seconds in typing, so the first slash finds it ready
+    // while the program at rest has none (a slash before that pause makes it on the spot).
+    void keyTyped();
+    static constexpr double preparePause = 1.0;
     // A panel appeared, disappeared or changed size less than 0.3 s ago.
     bool changedRecently() const;
     // The window of the field the open menu belongs to moved or changed size: the field is read
@@ -167,6 +172,7 @@ private:
     bool moveEmoji(bool down);
     void ensureCommandPanel();
     void ensureEmojiPanel();
+    void prepareAfter(double seconds);
     void setCommand(std::optional<State> state);
     void setEmoji(std::optional<State> state);
     std::optional<Rect> caretFor(const std::shared_ptr<PracticeEditor>& editor,
@@ -210,6 +216,8 @@ private:
     bool placing_ = false;     // a read for `fieldMoved` is under way
     bool placeAgain_ = false;  // and another move was told meanwhile
     std::optional<Rect> placedAt_;  // the caret the open panel was last placed at
+    double lastKeyAt_ = 0;          // uptime of the last key typed
+    bool preparing_ = false;        // a wait to make the slash menu's panel is armed
 };
 
 }  // namespace moxel

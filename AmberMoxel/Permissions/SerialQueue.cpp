@@ -7,31 +7,38 @@ PermissionQueue::PermissionQueue(std::string label)
     : label_(std::move(label)) {}
 
 PermissionQueue::~PermissionQueue() {
-    std::jthread worker;
+    std::thread worker;
     {
         std::lock_guard lock(mutex_);
         worker = std::move(worker_);
     }
-    worker.request_stop();
-    cv_.notify_all();
+    if (worker.joinable()) worker.join();
 }
 
 void PermissionQueue::post(std::function<void()> work) {
+    std::thread ended;
     {
         std::lock_guard lock(mutex_);
         work_.push_back(std::move(work));
-        if (!worker_.joinable()) worker_ = std::jthread([this](std::stop_token stop) { run(stop); });
+        if (running_) return;
+        // The worker before, if any, found nothing left and is ending: it is joined below.
+        ended = std::move(worker_);
+        running_ = true;
+        worker_ = std::thread([this] { run(); });
     }
-    cv_.notify_one();
+    if (ended.joinable()) ended.join();
 }
 
-void PermissionQueue::run(std::stop_token stop) {
+void PermissionQueue::run() {
     nameThisThread(label_);
     while (true) {
         std::function<void()> work;
         {
-            std::unique_lock lock(mutex_);
-            if (!cv_.wait(lock, stop, [this] { return !work_.empty(); })) return;
+            std::lock_guard lock(mutex_);
+            if (work_.empty()) {
+                running_ = false;
+                return;
+            }
             work = std::move(work_.front());
             work_.pop_front();
         }

@@ -1,7 +1,7 @@
 #pragma once
-// One worker thread, started with the first work, that runs posted work in order; stopped and
-// joined by its destructor.
-#include <condition_variable>
+// One worker thread that runs posted work in order. It starts with the first work and ends once
+// nothing is left to run, so a queue polled now and then holds no thread between its checks;
+// the next work starts another. The destructor waits for the work already posted.
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -21,13 +21,13 @@ public:
     void post(std::function<void()> work);
 
 private:
-    void run(std::stop_token stop);
+    void run();
 
     std::string label_;
     std::mutex mutex_;
-    std::condition_variable_any cv_;
     std::deque<std::function<void()>> work_;
-    std::jthread worker_;  // none until the first work
+    bool running_ = false;  // the worker has work or is about to end with none
+    std::thread worker_;    // the latest worker; none until the first work
 };
 
 }  // namespace moxel

@@ -30,6 +30,7 @@
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
+#include "Scheduling/LoopAlarm.h"
 #include "Sharing/ShareTeam.h"
 #include "Shell/ApplicationDelegate.h"
 #include "Shell/AxProbe.h"
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
     options.clock = Clock::uptime();
     options.continuousClock = Clock::continuous();
     options.mainQueue = std::make_shared<AppMainQueue>();
+    // Timers wait on the event loop rather than on a thread of their own.
+    LoopAlarm::keepOnLoop(options.mainQueue);
     options.seams.environment = configuration.environment;
     options.seams.shelfKeys = configuration.configuration.shelfKeys();
     options.seams.teamService = TeamConnection::make({configuration.configuration, settings, Platform::secrets(), Platform::http()});

@@ -7,8 +7,33 @@
 
 namespace moxel {
 
-ClockTimers::Worker::Worker(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue)
-    : clock_(std::move(clock)), queue_(std::move(queue)) {}
+namespace {
+
+struct LoopAlarms {
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<MainQueue> queue;
+    ClockTimers::MakeAlarm make;
+};
+
+std::mutex registryMutex;
+std::vector<LoopAlarms>& loopAlarms() {
+    static std::vector<LoopAlarms> alarms;
+    return alarms;
+}
+
+}  // namespace
+
+void ClockTimers::onLoop(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue, MakeAlarm make) {
+    std::lock_guard lock(registryMutex);
+    auto& alarms = loopAlarms();
+    std::erase_if(alarms, [&](const LoopAlarms& a) { return a.clock == clock && a.queue == queue; });
+    if (make) alarms.push_back({std::move(clock), std::move(queue), std::move(make)});
+}
+
+ClockTimers::Worker::Worker(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue, const MakeAlarm& alarm)
+    : clock_(std::move(clock)), queue_(std::move(queue)) {
+    if (alarm) alarm_ = alarm([this] { ring(); });
+}
 
 ClockTimers::Worker::~Worker() {
     std::jthread worker;
@@ -27,13 +52,15 @@ ClockTimers::Worker::~Worker() {
 
 std::shared_ptr<ClockTimers::Worker> ClockTimers::Worker::of(const std::shared_ptr<Clock>& clock,
                                                              const std::shared_ptr<MainQueue>& queue) {
-    static std::mutex registryMutex;
     static std::vector<std::weak_ptr<Worker>> registry;
     std::lock_guard lock(registryMutex);
     std::erase_if(registry, [](const std::weak_ptr<Worker>& w) { return w.expired(); });
     for (const auto& weak : registry)
         if (auto worker = weak.lock(); worker && worker->clock_ == clock && worker->queue_ == queue) return worker;
-    auto worker = std::make_shared<Worker>(clock, queue);
+    MakeAlarm alarm;
+    for (const auto& a : loopAlarms())
+        if (a.clock == clock && a.queue == queue) alarm = a.make;
+    auto worker = std::make_shared<Worker>(clock, queue, alarm);
     registry.push_back(worker);
     return worker;
 }
@@ -46,6 +73,10 @@ ClockTimers::Id ClockTimers::Worker::add(const ClockTimers* owner, double second
                 std::make_shared<std::function<void()>>(std::move(work))};
     if (repeat) timer.repeat = duration(std::max(0.001, *repeat));
     timers_.emplace(id, std::move(timer));
+    if (alarm_) {
+        alarm_->set(soonest());
+        return id;
+    }
     if (!thread_.joinable())
         thread_ = std::jthread([this](std::stop_token stop) { nameThisThread("clock timers"); run(stop); });
     sleeping_.request_stop();
@@ -56,6 +87,7 @@ ClockTimers::Id ClockTimers::Worker::add(const ClockTimers* owner, double second
 void ClockTimers::Worker::cancel(const ClockTimers* owner, std::optional<Id> id) {
     std::lock_guard lock(mutex_);
     std::erase_if(timers_, [&](const auto& entry) { return entry.second.owner == owner && (!id || entry.first == *id); });
+    if (alarm_) alarm_->set(soonest());
 }
 
 std::size_t ClockTimers::Worker::waiting(const ClockTimers* owner) const {
@@ -64,29 +96,43 @@ std::size_t ClockTimers::Worker::waiting(const ClockTimers* owner) const {
         std::count_if(timers_.begin(), timers_.end(), [&](const auto& entry) { return entry.second.owner == owner; }));
 }
 
+std::optional<Clock::Instant> ClockTimers::Worker::soonest() const {
+    std::optional<Clock::Instant> due;
+    for (const auto& [id, timer] : timers_) due = due ? std::min(*due, timer.due) : timer.due;
+    return due;
+}
+
+std::optional<Clock::Instant> ClockTimers::Worker::fireDue(Clock::Instant now) {
+    // Posted under the lock, so a cancelled wait posts nothing after.
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if (it->second.due > now) {
+            ++it;
+            continue;
+        }
+        auto work = it->second.work;
+        queue_->post([work] { (*work)(); });
+        if (it->second.repeat) {
+            it->second.due = now + *it->second.repeat;
+            ++it;
+        } else {
+            it = timers_.erase(it);
+        }
+    }
+    return soonest();
+}
+
+void ClockTimers::Worker::ring() {
+    std::lock_guard lock(mutex_);
+    alarm_->set(fireDue(clock_->now()));
+}
+
 void ClockTimers::Worker::run(std::stop_token stop) {
     while (!stop.stop_requested()) {
         std::optional<Clock::Instant> due;
         std::stop_source wake;
         {
             std::unique_lock lock(mutex_);
-            // Fire what is due; posted under the lock, so a cancelled wait posts nothing after.
-            auto now = clock_->now();
-            for (auto it = timers_.begin(); it != timers_.end();) {
-                if (it->second.due > now) {
-                    ++it;
-                    continue;
-                }
-                auto work = it->second.work;
-                queue_->post([work] { (*work)(); });
-                if (it->second.repeat) {
-                    it->second.due = now + *it->second.repeat;
-                    ++it;
-                } else {
-                    it = timers_.erase(it);
-                }
-            }
-            for (const auto& [id, timer] : timers_) due = due ? std::min(*due, timer.due) : timer.due;
+            due = fireDue(clock_->now());
             sleeping_ = std::stop_source();
             wake = sleeping_;
             if (!due) {

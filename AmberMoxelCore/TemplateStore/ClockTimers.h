@@ -3,7 +3,8 @@
 // timers on the same clock and queue shares one worker thread (`clock timers`), started with the
 // first wait of any of them, that sleeps until the soonest wait comes due; `stop` drops this
 // set's waits (none of its work is posted after it returns) and the worker ends with the last
-// set on its clock and queue.
+// set on its clock and queue. A clock and queue given an alarm on the main loop (`onLoop`, the
+// application's own) keep their waits with it instead, and no thread is started.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,19 @@ namespace moxel {
 class ClockTimers {
 public:
     using Id = uint64_t;
+    // A time kept by the main loop: rings on the queue's thread once the time set has come on
+    // the clock it was made for. Made and ended on that thread.
+    class Alarm {
+    public:
+        virtual ~Alarm() = default;
+        // The next ring, replacing the one set before; none: no ring. Any thread.
+        virtual void set(std::optional<Clock::Instant> due) = 0;
+    };
+    using MakeAlarm = std::function<std::unique_ptr<Alarm>(std::function<void()> ring)>;
+    // The sets on `clock` and `queue` whose worker is made from now on keep their waits with an
+    // alarm `make` makes (none made: a worker thread after all).
+    static void onLoop(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue, MakeAlarm make);
+
     ClockTimers(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue);
     ~ClockTimers();
     ClockTimers(const ClockTimers&) = delete;
@@ -39,7 +53,7 @@ private:
     // The thread and the waits of every set on one clock and queue.
     class Worker {
     public:
-        Worker(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue);
+        Worker(std::shared_ptr<Clock> clock, std::shared_ptr<MainQueue> queue, const MakeAlarm& alarm);
         ~Worker();
         // The worker of this clock and queue, made when no set uses one.
         static std::shared_ptr<Worker> of(const std::shared_ptr<Clock>& clock, const std::shared_ptr<MainQueue>& queue);
@@ -56,6 +70,10 @@ private:
             std::shared_ptr<std::function<void()>> work;
         };
         void run(std::stop_token stop);
+        // Posts the work due at `now`; answers the soonest wait left. Under the lock.
+        std::optional<Clock::Instant> fireDue(Clock::Instant now);
+        std::optional<Clock::Instant> soonest() const;
+        void ring();
 
         const std::shared_ptr<Clock> clock_;
         const std::shared_ptr<MainQueue> queue_;
@@ -64,7 +82,8 @@ private:
         std::map<Id, Timer> timers_;
         Id next_ = 1;
         std::stop_source sleeping_;  // wakes the worker when the soonest wait changes
-        std::jthread thread_;        // none until the first wait
+        std::jthread thread_;        // none until the first wait; never with an alarm
+        std::unique_ptr<Alarm> alarm_;  // last: ends first, while the waits it rings for live
     };
 
     std::shared_ptr<Worker> worker_;

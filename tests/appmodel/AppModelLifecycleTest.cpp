@@ -198,21 +198,22 @@ TEST(AppModelLifecycle, ConstructionStartsNothing) {
     EXPECT_TRUE(rig.store->dictionaryRepresentation().empty());
 }
 
-// Each Quick window brings a QML engine and its loader thread. At rest only the slash menu's
-// panel is made ahead (its first show would wait for it); the spinner at another application's
-// caret and every other panel come when first shown.
-TEST(AppModelLifecycle, AtRestOnlyTheSlashMenusPanelIsMade) {
+// Each Quick window brings a QML engine and its loader thread (and, with the desktop's renderer,
+// its graphics driver). At rest none is made: the slash menu's panel waits for the first pause in
+// typing, the spinner at another application's caret and every other panel for their first show.
+TEST(AppModelLifecycle, AtRestNoQuickWindowIsMade) {
     auto quickWindows = [] {
         int count = 0;
         for (QWindow* window : QGuiApplication::allWindows())
             if (qobject_cast<QQuickWindow*>(window)) ++count;
         return count;
     };
-    const int before = quickWindows();
+    const int before = quickWindows(), loaders = test::threadsNamed("QQmlThread");
     Rig rig;
     rig.model->start();
     rig.fakes.queue->drain();
-    EXPECT_EQ(quickWindows(), before + 1);
+    EXPECT_EQ(quickWindows(), before);
+    EXPECT_EQ(test::threadsNamed("QQmlThread"), loaders);
 }
 
 namespace {

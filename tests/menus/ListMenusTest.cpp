@@ -170,12 +170,19 @@ struct Rig {
     std::optional<pid_t> watching;
     std::function<void()> moved;
 
-    Rig() {
-        int made = 0;
+    std::vector<double> waitSeconds;  // beside `waits`
+    int panels = 0;                   // made; the first is the slash menu's
+
+    // `prepared`: the slash menu's panel is made at once, ahead of first use.
+    explicit Rig(bool prepared = true) {
         ListMenus::Dependencies d{
-            field, clock, [this](double, std::function<void()> work) { waits.push_back(std::move(work)); },
-            [this, made]() mutable -> std::unique_ptr<ListPanel> {
-                return std::make_unique<FakePanel>(made++ == 0 ? slashLog : emojiLog);
+            field, clock,
+            [this](double seconds, std::function<void()> work) {
+                waits.push_back(std::move(work));
+                waitSeconds.push_back(seconds);
+            },
+            [this]() -> std::unique_ptr<ListPanel> {
+                return std::make_unique<FakePanel>(panels++ == 0 ? slashLog : emojiLog);
             },
             std::make_shared<Source>(*this)};
         d.watchWindow = [this](pid_t pid, std::function<void()> told) -> std::unique_ptr<WindowMoves> {
@@ -191,7 +198,7 @@ struct Rig {
         };
         menus->onCompleted = [this] { ++completed; };
         menus->onPick = [this](const std::string& pick, const std::string& trigger) { picks.emplace_back(pick, trigger); };
-        menus->warm();
+        if (prepared) menus->warm();
     }
     // The menus go first: a watch they hold tells the rig when it ends.
     ~Rig() { menus.reset(); }
@@ -242,6 +249,47 @@ TEST(ListMenusTest, TheSlashMenuOpensAtTheCaretAndNarrowsKeyByKey) {
     EXPECT_EQ(rig.menus->closes(), closes + 1);
     rig.menus->close();
     EXPECT_EQ(rig.menus->closes(), closes + 1) << "closing nothing counts nothing";
+}
+
+// Nothing makes the slash menu's panel before a key is typed; after one, the first pause of
+// `preparePause` in typing makes it (a key during the wait moves it on), and the first slash
+// opens in it. A slash before the pause makes it on the spot, and the wait makes no second one.
+TEST(ListMenusTest, TheSlashMenusPanelIsMadeAtTheFirstPauseInTyping) {
+    const double pause = ListMenus::preparePause;
+    {
+        Rig rig(false);
+        EXPECT_EQ(rig.panels, 0);
+        EXPECT_TRUE(rig.waits.empty()) << "no wait before a key";
+        rig.menus->keyTyped();
+        ASSERT_EQ(rig.waits.size(), 1u);
+        EXPECT_DOUBLE_EQ(rig.waitSeconds[0], pause);
+        rig.clock->advance(duration(pause * 0.6));
+        rig.menus->keyTyped();
+        EXPECT_EQ(rig.waits.size(), 1u) << "one wait at a time";
+        rig.clock->advance(duration(pause * 0.4));
+        rig.waits[0]();
+        EXPECT_EQ(rig.panels, 0) << "typing went on during the wait";
+        ASSERT_EQ(rig.waits.size(), 2u);
+        EXPECT_NEAR(rig.waitSeconds[1], pause * 0.6, 1e-9);
+        rig.clock->advance(duration(pause * 0.6));
+        rig.waits[1]();
+        EXPECT_EQ(rig.panels, 1);
+        rig.menus->keyTyped();
+        EXPECT_EQ(rig.waits.size(), 2u) << "a made panel needs no wait";
+        rig.shows("Hi /");
+        EXPECT_EQ(rig.slashLog->opens, 1);
+        EXPECT_EQ(rig.panels, 1);
+    }
+    {
+        Rig rig(false);
+        rig.menus->keyTyped();
+        rig.shows("Hi /");
+        EXPECT_EQ(rig.slashLog->opens, 1);
+        EXPECT_EQ(rig.panels, 1);
+        rig.clock->advance(duration(pause));
+        for (std::size_t i = 0; i < rig.waits.size(); ++i) rig.waits[i]();
+        EXPECT_EQ(rig.panels, 1);
+    }
 }
 
 // Each key that narrows an open menu leaves a line with the new query and the whole milliseconds

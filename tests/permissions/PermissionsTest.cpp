@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "PermissionFakes.h"
@@ -306,6 +307,38 @@ TEST(PermissionQueue, TheWorkerStartsWithTheFirstWork) {
     }
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     EXPECT_EQ(test::threadsNamed("queue-at-rest"), before);
+}
+
+// The permission checks post to their queue every poll: between two checks the queue holds no
+// thread. Work done, the worker ends while the queue lives; the next work starts another, in
+// order with what it posts itself.
+TEST(PermissionQueue, TheWorkerEndsWhenNothingIsLeftToRun) {
+    const int before = test::threadsNamed("queue-between");
+    PermissionQueue queue("app.ambermoxel.queue-between");
+    auto idle = [&] {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (test::threadsNamed("queue-between") != before && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return test::threadsNamed("queue-between") == before;
+    };
+    std::mutex mutex;
+    std::vector<int> ran;
+    for (int round = 0; round < 3; ++round) {
+        std::promise<void> done;
+        queue.post([&, round] {
+            std::lock_guard lock(mutex);
+            ran.push_back(round * 10);
+            queue.post([&, round] {
+                std::lock_guard lock(mutex);
+                ran.push_back(round * 10 + 1);
+                done.set_value();
+            });
+        });
+        ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready) << round;
+        EXPECT_TRUE(idle()) << "a worker left after round " << round;
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 10, 11, 20, 21}));
 }
 
 }  // namespace

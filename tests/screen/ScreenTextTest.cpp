@@ -140,5 +140,26 @@ TEST(TesseractRecognition, ReadsWhatTheCommandLineReads) {
     std::filesystem::remove_all(folder);
 }
 
+// Tesseract, and Leptonica and the OpenMP runtime with it, is loaded by the first recognition:
+// a program that reads no screen maps none of them.
+TEST(TesseractRecognition, TheLibraryLoadsWithTheFirstRecognition) {
+    auto mapped = [] {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.find("/libtesseract.so") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_FALSE(mapped()) << "loaded with the program";
+    auto recognition = makeTesseractTextRecognition();
+    EXPECT_FALSE(mapped()) << "loaded when made";
+    ScreenFrame frame;
+    frame.width = 64;
+    frame.height = 32;
+    frame.pixels.assign(std::size_t(frame.width) * frame.height * 4, 255);
+    recognition->recognise(frame);
+    EXPECT_TRUE(mapped()) << "not loaded by the first recognition";
+}
+
 }  // namespace
 }  // namespace moxel

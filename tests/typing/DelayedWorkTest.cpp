@@ -3,8 +3,17 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "App/AppMainQueue.h"
 #include "QtTypingApp.h"
 #include "Scheduling/DelayedWork.h"
+#include "Scheduling/LoopAlarm.h"
+#include "TemplateStore/ClockTimers.h"
+#include "support/ThreadNames.h"
 
 namespace moxel {
 namespace {
@@ -42,6 +51,41 @@ TEST(DelayedWork, EventLoopRunsWorkUnlessCancelled) {
     for (int i = 0; i < 20 && ran == 0; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(ran, 1);
     kept->cancel();  // after it ran: nothing happens
+}
+
+// The clock timers of a clock and queue kept on the event loop wait without a thread of their
+// own: their work runs on the loop in the order of its times, a repeated wait again and again, a
+// cancelled one never, and after stop nothing more; on the boot-time clock as on uptime.
+TEST(LoopAlarm, ClockTimersOnTheLoopWaitWithoutAThread) {
+    testing::typingQtApp();
+    const int workers = test::threadsNamed("clock timers");
+    for (const int posix : {CLOCK_BOOTTIME, CLOCK_MONOTONIC}) {
+        SCOPED_TRACE(posix == CLOCK_BOOTTIME ? "boot time" : "uptime");
+        auto clock = std::make_shared<SystemClock>(posix);
+        auto queue = std::make_shared<AppMainQueue>();
+        LoopAlarm::keepOnLoop(clock, posix, queue);
+        std::vector<std::string> ran;
+        {
+            ClockTimers timers(clock, queue);
+            timers.after(0.01, [&] { ran.push_back("first"); });
+            const auto dropped = timers.after(0.02, [&] { ran.push_back("cancelled"); });
+            timers.after(0.04, [&] { ran.push_back("second"); });
+            timers.after(0.15, [&] { ran.push_back("again"); }, 0.03);
+            timers.cancel(dropped);
+            EXPECT_EQ(test::threadsNamed("clock timers"), workers) << "a worker thread for waits on the loop";
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (ran.size() < 4 && std::chrono::steady_clock::now() < bound)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "again", "again"}));
+            EXPECT_EQ(test::threadsNamed("clock timers"), workers) << "a worker thread for waits on the loop";
+            timers.stop();
+            ran.clear();
+            const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            while (std::chrono::steady_clock::now() < quiet) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_TRUE(ran.empty()) << "work after stop";
+        }
+        ClockTimers::onLoop(clock, queue, nullptr);
+    }
 }
 
 }  // namespace
