@@ -1,8 +1,8 @@
 #include "AppRecords/AppRecords.h"
 
-#include "Settings/CoreSettings.h"
-
 #include <stdexcept>
+
+#include "Settings/CoreSettings.h"
 
 namespace moxel {
 namespace {

@@ -1,8 +1,8 @@
 #include "Team/TeamCounts.h"
 
-#include "Settings/CoreSettings.h"
-
 #include <algorithm>
+
+#include "Settings/CoreSettings.h"
 
 namespace moxel {
 
