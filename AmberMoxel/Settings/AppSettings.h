@@ -98,11 +98,7 @@ private:
 
     template <class Codec, class Value>
     static bool writeStored(Preferences& to, const std::string& key, Forcing forcing, const Value& value) {
-        if (forcing == Forcing::managed && to.objectIsForced(key)) return false;
-        if constexpr (requires { Codec::accepts(value); })
-            if (!Codec::accepts(value)) return false;
-        Codec::write(to, key, value);
-        return true;
+        return SettingCodecs::writeKept<Codec>(to, key, forcing == Forcing::managed, value);
     }
 
     std::shared_ptr<Preferences> store_;

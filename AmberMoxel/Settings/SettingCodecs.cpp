@@ -69,28 +69,12 @@ void writeJSON(Preferences& store, const std::string& key, const std::optional<s
     store.set(PreferenceValue(PreferenceBytes(encoded->begin(), encoded->end())), key);
 }
 
-std::optional<bool> Flag::read(const Preferences& store, const std::string& key) { return storedBool(store, key); }
-std::optional<bool> Flag::read(const Preferences& store, const std::string& key, const AppSettings&) {
-    return storedBool(store, key);
-}
-void Flag::write(Preferences& store, const std::string& key, bool value) { store.set(PreferenceValue(value), key); }
-
 std::optional<bool> InvertedFlag::read(const Preferences& store, const std::string& key, const AppSettings&) {
     if (auto stored = storedBool(store, key)) return !*stored;
     return std::nullopt;
 }
 void InvertedFlag::write(Preferences& store, const std::string& key, bool value) {
     store.set(PreferenceValue(!value), key);
-}
-
-std::optional<bool> LenientFlag::read(const Preferences& store, const std::string& key) {
-    return store.boolValue(key);
-}
-std::optional<bool> LenientFlag::read(const Preferences& store, const std::string& key, const AppSettings&) {
-    return store.boolValue(key);
-}
-void LenientFlag::write(Preferences& store, const std::string& key, bool value) {
-    store.set(PreferenceValue(value), key);
 }
 
 std::optional<int> Integer::read(const Preferences& store, const std::string& key, const AppSettings&) {
@@ -232,65 +216,6 @@ std::optional<MainTab> TabName::read(const Preferences& store, const std::string
 }
 void TabName::write(Preferences& store, const std::string& key, MainTab value) {
     store.set(PreferenceValue(rawValue(value)), key);
-}
-
-std::optional<std::optional<std::string>> StoredText::read(const Preferences& store, const std::string& key) {
-    return std::make_optional(store.string(key));
-}
-void StoredText::write(Preferences& store, const std::string& key, const std::optional<std::string>& value) {
-    if (value) store.set(PreferenceValue(*value), key);
-    else store.removeObject(key);
-}
-
-std::optional<std::optional<std::vector<std::string>>> StoredTexts::read(const Preferences& store,
-                                                                        const std::string& key) {
-    return std::make_optional(store.stringArray(key));
-}
-void StoredTexts::write(Preferences& store, const std::string& key,
-                        const std::optional<std::vector<std::string>>& value) {
-    if (value) store.set(PreferenceValue(*value), key);
-    else store.removeObject(key);
-}
-
-std::optional<std::optional<PreferenceTable>> StoredTable::read(const Preferences& store, const std::string& key) {
-    return std::make_optional(store.dictionary(key));
-}
-void StoredTable::write(Preferences& store, const std::string& key, const std::optional<PreferenceTable>& value) {
-    if (value) store.set(PreferenceValue(*value), key);
-    else store.removeObject(key);
-}
-
-std::optional<std::optional<PreferenceDate>> StoredDate::read(const Preferences& store, const std::string& key) {
-    auto value = store.object(key);
-    if (!value || !value->date()) return std::make_optional(std::optional<PreferenceDate>());
-    return std::make_optional(std::optional<PreferenceDate>(*value->date()));
-}
-void StoredDate::write(Preferences& store, const std::string& key, const std::optional<PreferenceDate>& value) {
-    if (value) store.set(PreferenceValue(*value), key);
-    else store.removeObject(key);
-}
-
-std::optional<double> LenientReal::read(const Preferences& store, const std::string& key) {
-    return store.doubleValue(key);
-}
-void LenientReal::write(Preferences& store, const std::string& key, double value) {
-    store.set(PreferenceValue(value), key);
-}
-
-std::optional<std::optional<PreferenceList>> StoredList::read(const Preferences& store, const std::string& key) {
-    return std::make_optional(store.array(key));
-}
-void StoredList::write(Preferences& store, const std::string& key, const std::optional<PreferenceList>& value) {
-    if (value) store.set(PreferenceValue(*value), key);
-    else store.removeObject(key);
-}
-
-std::optional<std::optional<PreferenceBytes>> StoredBytes::read(const Preferences& store, const std::string& key) {
-    return std::make_optional(store.data(key));
-}
-void StoredBytes::write(Preferences& store, const std::string& key, const std::optional<PreferenceBytes>& value) {
-    if (value) store.set(PreferenceValue(*value), key);
-    else store.removeObject(key);
 }
 
 }  // namespace SettingCodecs

@@ -11,6 +11,7 @@
 #include "Keys/ShowKey.h"
 #include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
+#include "Settings/StoredCodecs.h"
 #include "Settings/SettingValues.h"
 
 namespace moxel {
@@ -19,20 +20,8 @@ class AppSettings;
 
 namespace SettingCodecs {
 
-// A stored Boolean only (not a number or a text).
-struct Flag {
-    static std::optional<bool> read(const Preferences& store, const std::string& key);
-    static std::optional<bool> read(const Preferences& store, const std::string& key, const AppSettings&);
-    static void write(Preferences& store, const std::string& key, bool value);
-};
 // A stored Boolean meaning the opposite of the setting.
 struct InvertedFlag {
-    static std::optional<bool> read(const Preferences& store, const std::string& key, const AppSettings&);
-    static void write(Preferences& store, const std::string& key, bool value);
-};
-// Anything the store reads as a Boolean; missing is false.
-struct LenientFlag {
-    static std::optional<bool> read(const Preferences& store, const std::string& key);
     static std::optional<bool> read(const Preferences& store, const std::string& key, const AppSettings&);
     static void write(Preferences& store, const std::string& key, bool value);
 };
@@ -109,59 +98,8 @@ struct TabName {
     static void write(Preferences& store, const std::string& key, MainTab value);
 };
 
-// The codecs of the settings the services read themselves (MOXEL_STORED_SETTINGS): the store's
-// own lenient readings, so nothing they read changes. A value of none is written by removing the
-// key.
-// Anything the store reads as a text (a number or a Boolean as its text); absent otherwise.
-struct StoredText {
-    static std::optional<std::optional<std::string>> read(const Preferences& store, const std::string& key);
-    static void write(Preferences& store, const std::string& key, const std::optional<std::string>& value);
-};
-// A list of texts only; absent when any item is not a text.
-struct StoredTexts {
-    static std::optional<std::optional<std::vector<std::string>>> read(const Preferences& store,
-                                                                     const std::string& key);
-    static void write(Preferences& store, const std::string& key,
-                      const std::optional<std::vector<std::string>>& value);
-};
-// A table of values, as stored (its owner reads the entries with its own rules); absent when
-// not a table.
-struct StoredTable {
-    static std::optional<std::optional<PreferenceTable>> read(const Preferences& store, const std::string& key);
-    static void write(Preferences& store, const std::string& key, const std::optional<PreferenceTable>& value);
-};
-// A date only; absent otherwise.
-struct StoredDate {
-    static std::optional<std::optional<PreferenceDate>> read(const Preferences& store, const std::string& key);
-    static void write(Preferences& store, const std::string& key, const std::optional<PreferenceDate>& value);
-};
-// Anything the store reads as a real number (a leading number of a text); missing is 0.
-struct LenientReal {
-    static std::optional<double> read(const Preferences& store, const std::string& key);
-    static void write(Preferences& store, const std::string& key, double value);
-};
-// A list of values, as stored (its owner reads the items with its own rules); absent when not
-// a list.
-struct StoredList {
-    static std::optional<std::optional<PreferenceList>> read(const Preferences& store, const std::string& key);
-    static void write(Preferences& store, const std::string& key, const std::optional<PreferenceList>& value);
-};
-// Bytes (its owner's JSON), as stored; absent when not bytes.
-struct StoredBytes {
-    static std::optional<std::optional<PreferenceBytes>> read(const Preferences& store, const std::string& key);
-    static void write(Preferences& store, const std::string& key, const std::optional<PreferenceBytes>& value);
-};
-// What only the administrator sets: the entry counts while the managed file forces it, and a
-// user's own entry reads as none.
-template <class Codec>
-struct ForcedOnly : Codec {
-    static auto read(const Preferences& store, const std::string& key) -> decltype(Codec::read(store, key)) {
-        if (!store.objectIsForced(key)) return std::nullopt;
-        return Codec::read(store, key);
-    }
-};
-using ForcedText = ForcedOnly<StoredText>;
-using ForcedTable = ForcedOnly<StoredTable>;
+// The codecs of the settings the services read themselves (MOXEL_STORED_SETTINGS) are the
+// core's (Settings/StoredCodecs.h), shared with its own settings.
 
 // JSON as bytes: the stored bytes parsed, nothing when they do not parse.
 std::optional<nlohmann::json> storedJSON(const Preferences& store, const std::string& key);

@@ -15,6 +15,7 @@
 #include "Dialogs/Announcer.h"
 #include "Dialogs/FileChooser.h"
 #include "Platform/Preferences.h"
+#include "Settings/CoreSettings.h"
 #include "YourDetails/SignatureAppsModel.h"
 #include "YourDetails/SignatureDocument.h"
 #include "TemplateStore/TemplateStore.h"
@@ -561,7 +562,7 @@ void YourDetailsModel::performFillAction() {
         self->asking_ = false;
         emit self->changed();
         if (!path || path->isEmpty()) return;
-        self->app_.preferences().set(PreferenceValue(path->toStdString()), cardfill::cardFileKey);
+        CoreSettings::setContactCardFile(self->app_.preferences(), path->toStdString());
         self->fill({});
     });
 }

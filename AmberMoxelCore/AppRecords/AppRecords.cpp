@@ -2,29 +2,39 @@
 
 #include <stdexcept>
 
+#include "Settings/CoreSettings.h"
+
 namespace moxel {
 namespace {
 
-AppRecords::Ids readSet(const Preferences& preferences, const char* key) {
-    auto members = preferences.stringArray(key);
-    if (!members) return {};
-    return AppRecords::Ids(members->begin(), members->end());
-}
+using StoredIds = std::optional<std::vector<std::string>>;
 
-const char* keyOf(AppRecords::Property property) {
+// How a persisted set is read from the settings and written back.
+struct Kept {
+    StoredIds (*read)(const Preferences&);
+    bool (*write)(Preferences&, const StoredIds&);
+};
+
+std::optional<Kept> keptAs(AppRecords::Property property) {
     using P = AppRecords::Property;
     switch (property) {
-    case P::excluded: return AppRecords::excludedKey;
-    case P::working: return AppRecords::workingKey;
-    case P::screenRead: return AppRecords::screenReadKey;
-    case P::unreadable: return AppRecords::unreadableKey;
-    case P::ownSpelling: return AppRecords::ownSpellingKey;
-    case P::moxelSpelling: return AppRecords::moxelSpellingKey;
-    case P::richSignature: return AppRecords::richSignatureKey;
+    case P::excluded: return Kept{CoreSettings::excludedApps, CoreSettings::setExcludedApps};
+    case P::working: return Kept{CoreSettings::workingApps, CoreSettings::setWorkingApps};
+    case P::screenRead: return Kept{CoreSettings::screenReadApps, CoreSettings::setScreenReadApps};
+    case P::unreadable: return Kept{CoreSettings::unreadableApps, CoreSettings::setUnreadableApps};
+    case P::ownSpelling: return Kept{CoreSettings::ownSpellingApps, CoreSettings::setOwnSpellingApps};
+    case P::moxelSpelling: return Kept{CoreSettings::moxelSpellingApps, CoreSettings::setMoxelSpellingApps};
+    case P::richSignature: return Kept{CoreSettings::richSignatureApps, CoreSettings::setRichSignatureApps};
     case P::discovered:
-    case P::editorConfigured: return nullptr;
+    case P::editorConfigured: return std::nullopt;
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+AppRecords::Ids readSet(const Preferences& preferences, AppRecords::Property property) {
+    auto members = keptAs(property)->read(preferences);
+    if (!members) return {};
+    return AppRecords::Ids(members->begin(), members->end());
 }
 
 }  // namespace
@@ -33,13 +43,13 @@ AppRecords::AppRecords(std::shared_ptr<Preferences> preferences, std::shared_ptr
                        std::optional<std::string> own, std::shared_ptr<Editors> editors)
     : preferences_(std::move(preferences)), directory_(std::move(directory)), own_(std::move(own)),
       editors_(std::move(editors)) {
-    excluded_ = readSet(*preferences_, excludedKey);
-    working_ = readSet(*preferences_, workingKey);
-    screenRead_ = readSet(*preferences_, screenReadKey);
-    unreadable_ = readSet(*preferences_, unreadableKey);
-    ownSpelling_ = readSet(*preferences_, ownSpellingKey);
-    moxelSpelling_ = readSet(*preferences_, moxelSpellingKey);
-    richSignature_ = readSet(*preferences_, richSignatureKey);
+    excluded_ = readSet(*preferences_, Property::excluded);
+    working_ = readSet(*preferences_, Property::working);
+    screenRead_ = readSet(*preferences_, Property::screenRead);
+    unreadable_ = readSet(*preferences_, Property::unreadable);
+    ownSpelling_ = readSet(*preferences_, Property::ownSpelling);
+    moxelSpelling_ = readSet(*preferences_, Property::moxelSpelling);
+    richSignature_ = readSet(*preferences_, Property::richSignature);
 }
 
 AppRecords::Ids& AppRecords::set(Property property) {
@@ -58,10 +68,10 @@ AppRecords::Ids& AppRecords::set(Property property) {
 }
 
 void AppRecords::persist(Property property) {
-    const char* key = keyOf(property);
-    if (!key) return;
+    auto kept = keptAs(property);
+    if (!kept) return;
     const Ids& members = set(property);
-    preferences_->set(PreferenceValue(std::vector<std::string>(members.begin(), members.end())), key);
+    kept->write(*preferences_, std::vector<std::string>(members.begin(), members.end()));
 }
 
 void AppRecords::changed(Property property) {

@@ -5,6 +5,7 @@
 // launch. Used from the main thread only.
 #include "Platform/Preferences.h"
 #include "Platform/SmallSeams.h"
+#include "Settings/CoreSettingsTable.h"
 
 #include <functional>
 #include <map>
@@ -38,13 +39,8 @@ public:
     static constexpr int64_t unmarkedReadsToForget = 3;
 
     // Settings keys of the persisted sets.
-    static constexpr const char* excludedKey = "excludedApps";
-    static constexpr const char* workingKey = "workingApps";
-    static constexpr const char* screenReadKey = "screenReadApps";
-    static constexpr const char* unreadableKey = "unreadableApps";
-    static constexpr const char* ownSpellingKey = "ownSpellingApps";
-    static constexpr const char* moxelSpellingKey = "moxelSpellingApps";
-    static constexpr const char* richSignatureKey = "richSignatureApps";
+    static constexpr const char* excludedKey = CoreSettingKeys::excludedAppsKey;
+    static constexpr const char* workingKey = CoreSettingKeys::workingAppsKey;
 
     // Switches an editor's accessibility on in its own settings.
     class Editors {

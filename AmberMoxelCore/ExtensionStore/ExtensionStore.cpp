@@ -12,20 +12,19 @@
 #include "Library/FileBytes.h"
 #include "Extensions/NetworkFetch.h"
 #include "Platform/Log.h"
+#include "Settings/CoreSettings.h"
 
 namespace moxel {
 
 namespace {
 
-std::set<std::string> readSet(Preferences& preferences, const char* key) {
+std::set<std::string> asSet(const std::optional<std::vector<std::string>>& list) {
     std::set<std::string> result;
-    if (auto list = preferences.stringArray(key)) result.insert(list->begin(), list->end());
+    if (list) result.insert(list->begin(), list->end());
     return result;
 }
 
-void writeSet(Preferences& preferences, const std::set<std::string>& ids, const char* key) {
-    preferences.set(PreferenceValue(std::vector<std::string>(ids.begin(), ids.end())), key);
-}
+std::vector<std::string> asList(const std::set<std::string>& ids) { return {ids.begin(), ids.end()}; }
 
 // The entries of `folder` ending in `.extension`, sorted by name; nothing when it cannot be listed.
 std::optional<std::vector<std::filesystem::path>> listed(const std::filesystem::path& folder, const std::string& extension) {
@@ -96,17 +95,17 @@ ExtensionStore::ExtensionStore(Dependencies dependencies)
       mainQueue_(std::move(dependencies.mainQueue)) {
     source_ = std::make_shared<Snapshot>();
     if (dependencies.folders) builtInFolder_ = dependencies.folders->resource("Extensions");
-    disabled_ = readSet(*preferences_, disabledKey);
-    networkGrants_ = readSet(*preferences_, grantsKey);
-    if (auto bindings = preferences_->dictionary(grantBindingsKey)) {
+    disabled_ = asSet(CoreSettings::disabledExtensions(*preferences_));
+    networkGrants_ = asSet(CoreSettings::networkGrants(*preferences_));
+    if (auto bindings = CoreSettings::networkGrantBindings(*preferences_)) {
         for (const auto& [id, value] : *bindings) {
             if (const std::string* text = value.text()) grantBindings_[id] = *text;
         }
     }
-    allowThirdParty_ = preferences_->boolValue(othersKey);
-    fromLibrary_ = readSet(*preferences_, libraryKey);
-    fromCommunity_ = readSet(*preferences_, communityKey);
-    if (auto bytes = preferences_->data(valuesKey)) {
+    allowThirdParty_ = CoreSettings::allowThirdPartyExtensions(*preferences_);
+    fromLibrary_ = asSet(CoreSettings::libraryPackages(*preferences_));
+    fromCommunity_ = asSet(CoreSettings::communityPackages(*preferences_));
+    if (auto bytes = CoreSettings::extensionValues(*preferences_)) {
         nlohmann::json json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
         if (json.is_object()) {
             for (const auto& [id, settings] : json.items()) {
@@ -154,31 +153,31 @@ void ExtensionStore::edited() {
 void ExtensionStore::setAllowThirdParty(bool allowed) {
     bool was = allowThirdParty_;
     allowThirdParty_ = allowed;
-    preferences_->set(PreferenceValue(allowed), othersKey);
+    CoreSettings::setAllowThirdPartyExtensions(*preferences_, allowed);
     if (was != allowed) changed(Change::allowThirdParty);
 }
 
 void ExtensionStore::setFromLibrary(std::set<std::string> ids) {
     bool differs = ids != fromLibrary_;
     fromLibrary_ = std::move(ids);
-    writeSet(*preferences_, fromLibrary_, libraryKey);
+    CoreSettings::setLibraryPackages(*preferences_, asList(fromLibrary_));
     if (differs) changed(Change::fromLibrary);
 }
 
 void ExtensionStore::setFromCommunity(std::set<std::string> ids) {
     bool differs = ids != fromCommunity_;
     fromCommunity_ = std::move(ids);
-    writeSet(*preferences_, fromCommunity_, communityKey);
+    CoreSettings::setCommunityPackages(*preferences_, asList(fromCommunity_));
     if (differs) changed(Change::fromCommunity);
 }
 
-void ExtensionStore::writeDisabled() { writeSet(*preferences_, disabled_, disabledKey); }
+void ExtensionStore::writeDisabled() { CoreSettings::setDisabledExtensions(*preferences_, asList(disabled_)); }
 
 void ExtensionStore::writeGrants() {
-    writeSet(*preferences_, networkGrants_, grantsKey);
+    CoreSettings::setNetworkGrants(*preferences_, asList(networkGrants_));
     PreferenceTable table;
     for (const auto& [id, binding] : grantBindings_) table[id] = PreferenceValue(binding);
-    preferences_->set(PreferenceValue(std::move(table)), grantBindingsKey);
+    CoreSettings::setNetworkGrantBindings(*preferences_, std::move(table));
 }
 
 // ---- Loading

@@ -37,6 +37,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Preferences.h"
 #include "Platform/SmallSeams.h"
+#include "Settings/CoreSettingsTable.h"
 #include "Platform/SpellChecking.h"
 #include "Platform/UnloadableFile.h"
 
@@ -53,14 +54,9 @@ public:
         fromCommunity, fromLibrary, loadedFromDisk, builtIn,
     };
 
-    static constexpr const char* disabledKey = "disabledExtensions";
-    static constexpr const char* grantsKey = "networkGrants";
-    static constexpr const char* grantBindingsKey = "networkGrantBindings";
-    static constexpr const char* othersKey = "allowThirdPartyExtensions";
-    static constexpr const char* libraryKey = "libraryPackages";
-    static constexpr const char* communityKey = "communityPackages";
-    static constexpr const char* valuesKey = "extensionValues";
-    static constexpr const char* etagsKey = "shelfETags";
+    static constexpr const char* disabledKey = CoreSettingKeys::disabledExtensionsKey;
+    static constexpr const char* libraryKey = CoreSettingKeys::libraryPackagesKey;
+    static constexpr const char* communityKey = CoreSettingKeys::communityPackagesKey;
     static constexpr size_t fileLimit = 256'000;
     static constexpr size_t folderLimit = 50;
 

@@ -5,6 +5,7 @@
 
 #include "ExtensionStore/ExtensionStore.h"
 #include "Platform/Graphemes.h"
+#include "Settings/CoreSettings.h"
 
 namespace moxel {
 
@@ -107,7 +108,7 @@ void ExtensionStore::storeOptions() {
         json[id] = std::move(values);
     }
     const std::string encoded = json.dump();
-    preferences_->set(PreferenceValue(PreferenceBytes(encoded.begin(), encoded.end())), valuesKey);
+    CoreSettings::setExtensionValues(*preferences_, PreferenceBytes(encoded.begin(), encoded.end()));
     edited();
 }
 

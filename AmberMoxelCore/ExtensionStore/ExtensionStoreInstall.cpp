@@ -6,6 +6,7 @@
 #include "Library/FileBytes.h"
 #include "Library/LibraryCatalog.h"
 #include "Library/SignedFile.h"
+#include "Settings/CoreSettings.h"
 
 namespace moxel {
 
@@ -18,7 +19,7 @@ std::string lowercaseASCII(std::string text) {
 
 std::map<std::string, std::string> readTags(Preferences& preferences) {
     std::map<std::string, std::string> tags;
-    if (auto table = preferences.dictionary(ExtensionStore::etagsKey)) {
+    if (auto table = CoreSettings::shelfETags(preferences)) {
         for (const auto& [path, value] : *table) {
             const std::string* text = value.text();
             if (!text) return {};
@@ -31,7 +32,7 @@ std::map<std::string, std::string> readTags(Preferences& preferences) {
 void writeTags(Preferences& preferences, const std::map<std::string, std::string>& tags) {
     PreferenceTable table;
     for (const auto& [path, tag] : tags) table[path] = PreferenceValue(tag);
-    preferences.set(PreferenceValue(std::move(table)), ExtensionStore::etagsKey);
+    CoreSettings::setShelfETags(preferences, std::move(table));
 }
 
 }  // namespace

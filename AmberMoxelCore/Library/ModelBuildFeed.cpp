@@ -13,6 +13,7 @@
 #include "Library/SignedFile.h"
 #include "Platform/Log.h"
 #include "Platform/ThreadName.h"
+#include "Settings/CoreSettings.h"
 
 namespace moxel {
 
@@ -51,7 +52,7 @@ ModelBuildFeed::ModelBuildFeed(std::shared_ptr<Preferences> preferences, std::fi
       fetch_(std::move(fetch)),
       clock_(std::move(clock)),
       wallClock_(std::move(wallClock)) {
-    if (std::optional<PreferenceBytes> bytes = preferences_->data(heldKey)) {
+    if (std::optional<PreferenceBytes> bytes = CoreSettings::modelBuildsHeld(*preferences_)) {
         nlohmann::json held = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
         if (held.is_object()) {
             for (const auto& [id, value] : held.items()) {
@@ -151,7 +152,7 @@ void ModelBuildFeed::hold(const std::vector<BuiltInModel>& running, const std::v
         nlohmann::json encoded = nlohmann::json::object();
         for (const auto& [id, build] : map) encoded[id] = ModelList::json(build);
         std::string text = encoded.dump();
-        preferences_->set(PreferenceValue(PreferenceBytes(text.begin(), text.end())), heldKey);
+        CoreSettings::setModelBuildsHeld(*preferences_, PreferenceBytes(text.begin(), text.end()));
     } catch (const nlohmann::json::exception&) {
         // Unencodable texts leave the stored value as it was.
     }
@@ -194,7 +195,7 @@ void ModelBuildFeed::read(double timeout) {
         haveList = list_.has_value();
     }
     if (haveList) {
-        if (std::optional<PreferenceTable> tags = preferences_->dictionary(etagsKey)) {
+        if (std::optional<PreferenceTable> tags = CoreSettings::shelfETags(*preferences_)) {
             bool allTexts = std::all_of(tags->begin(), tags->end(), [](const auto& e) { return e.second.text(); });
             auto entry = tags->find(ModelList::feed);
             if (allTexts && entry != tags->end()) tag = *entry->second.text();
@@ -208,7 +209,7 @@ void ModelBuildFeed::read(double timeout) {
         Log::info("MODELS", std::string("The list of models could not be fetched: ") + error.what());
         return;
     }
-    preferences_->set(PreferenceValue(secondsSince1970(wallClock_())), readKey);
+    CoreSettings::setModelListRead(*preferences_, secondsSince1970(wallClock_()));
     if (!fetched.data) {
         std::lock_guard guard(lock_);
         readThisLaunch_ = true;
@@ -254,17 +255,17 @@ void ModelBuildFeed::read(double timeout) {
 
 void ModelBuildFeed::rememberTag(const std::optional<std::string>& tag) {
     PreferenceTable tags;
-    if (std::optional<PreferenceTable> stored = preferences_->dictionary(etagsKey)) {
+    if (std::optional<PreferenceTable> stored = CoreSettings::shelfETags(*preferences_)) {
         bool allTexts = std::all_of(stored->begin(), stored->end(), [](const auto& e) { return e.second.text(); });
         if (allTexts) tags = std::move(*stored);
     }
     if (tag) tags[ModelList::feed] = PreferenceValue(*tag);
     else tags.erase(ModelList::feed);
-    preferences_->set(PreferenceValue(std::move(tags)), etagsKey);
+    CoreSettings::setShelfETags(*preferences_, std::move(tags));
 }
 
 void ModelBuildFeed::refreshIfDue(std::chrono::system_clock::time_point now) {
-    double last = preferences_->doubleValue(readKey);
+    double last = CoreSettings::modelListRead(*preferences_);
     double current = secondsSince1970(now);
     if (current - last >= interval || last > current) refresh(dueTimeout);
 }

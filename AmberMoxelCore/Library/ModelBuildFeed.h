@@ -39,9 +39,6 @@ public:
     static constexpr double dueTimeout = 20;
     // How often the app model asks refreshIfDue, in seconds.
     static constexpr double checkInterval = 10'800;
-    static constexpr const char* heldKey = "modelBuildsHeld";
-    static constexpr const char* readKey = "modelListRead";
-    static constexpr const char* etagsKey = "shelfETags";
     static constexpr const char* fileName = "model-builds.json";
 
     // The library's list fetched over the network with the library fetch's own settings.

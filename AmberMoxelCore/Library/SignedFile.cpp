@@ -1,6 +1,7 @@
 #include "Library/SignedFile.h"
 
 #include "Platform/Base64.h"
+#include "Settings/CoreSettings.h"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -329,7 +330,7 @@ bool SignedFile::accepts(const std::string& published, const std::string& feed, 
     if (!moment) return false;
     std::lock_guard lock(rollbackLock());
     std::map<std::string, std::string> record;
-    if (std::optional<PreferenceTable> table = preferences.dictionary(publishedKey)) {
+    if (std::optional<PreferenceTable> table = CoreSettings::shelfPublished(preferences)) {
         for (const auto& [path, value] : *table) {
             const std::string* text = value.text();
             if (!text) {
@@ -347,7 +348,7 @@ bool SignedFile::accepts(const std::string& published, const std::string& feed, 
     record[feed] = published;
     PreferenceTable stored;
     for (const auto& [path, text] : record) stored[path] = PreferenceValue(text);
-    preferences.set(PreferenceValue(std::move(stored)), publishedKey);
+    CoreSettings::setShelfPublished(preferences, std::move(stored));
     return true;
 }
 

@@ -37,8 +37,6 @@ public:
 
     // The one envelope version read and written.
     static constexpr int schema = 2;
-    // The settings key of the rollback record.
-    static constexpr const char* publishedKey = "shelfPublished";
 
     struct Envelope {
         int64_t schemaVersion = schema;

@@ -14,6 +14,7 @@
 
 #include "Platform/Base64.h"
 #include "Platform/Log.h"
+#include "Settings/CoreSettings.h"
 
 namespace moxel {
 
@@ -376,7 +377,7 @@ VCardContactCards::VCardContactCards(std::shared_ptr<Preferences> preferences,
     : preferences_(std::move(preferences)), pick_(std::move(pick)), account_(std::move(account)) {}
 
 ContactCards::Access VCardContactCards::access() const {
-    auto file = preferences_->string("contactCardFile");
+    auto file = CoreSettings::contactCardFile(*preferences_);
     return file && !file->empty() ? Access::authorized : Access::notDetermined;
 }
 
@@ -384,12 +385,12 @@ bool VCardContactCards::requestAccess() {
     if (!pick_) return false;
     auto chosen = pick_();
     if (!chosen) return false;
-    preferences_->set(PreferenceValue(chosen->string()), "contactCardFile");
+    CoreSettings::setContactCardFile(*preferences_, chosen->string());
     return true;
 }
 
 std::optional<std::map<std::string, std::string>> VCardContactCards::myCard() {
-    auto file = preferences_->string("contactCardFile");
+    auto file = CoreSettings::contactCardFile(*preferences_);
     if (!file || file->empty()) throw ContactCardError();
     auto text = readFile(*file);
     if (!text) return std::nullopt;
@@ -401,7 +402,7 @@ std::optional<std::map<std::string, std::string>> VCardContactCards::myCard() {
 }
 
 std::optional<std::string> VCardContactCards::myPhoto() {
-    auto file = preferences_->string("contactCardFile");
+    auto file = CoreSettings::contactCardFile(*preferences_);
     if (file && !file->empty()) {
         try {
             if (auto text = readFile(*file))

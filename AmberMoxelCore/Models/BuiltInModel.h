@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Models/BuiltInRequestTypes.h"
+#include "Settings/CoreSettingsTable.h"
 
 namespace moxel {
 
@@ -31,7 +32,7 @@ public:
     static void setBase(std::string address);
 
     // The setting that points the program at a mirror of the gateway (files are checked by digest).
-    static constexpr const char* addressKey = "modelGatewayAddress";
+    static constexpr const char* addressKey = CoreSettingKeys::modelGatewayAddressKey;
     // Takes `address` as the base when it is HTTPS, or HTTP on a loopback host; false otherwise.
     static bool useAddress(const std::string& address);
     // Whether `address` is plain HTTP to this computer: "http://", then 127.0.0.1, localhost or

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "Settings/CoreSettings.h"
 #include "Text/KeyGlyph.h"
 #include "Platform/ThreadName.h"
 
@@ -90,7 +91,7 @@ NoticeCenter::NoticeCenter(Dependencies dependencies) : d_(std::move(dependencie
     if (!d_.continuous) d_.continuous = Clock::continuous();
     if (!d_.wall) d_.wall = std::make_shared<SystemClock>(CLOCK_REALTIME);
     // Exactly "apple" selects notifications; anything else, or nothing, the card.
-    auto stored = d_.preferences ? d_.preferences->string(channelKey) : std::nullopt;
+    auto stored = d_.preferences ? CoreSettings::noticeChannel(*d_.preferences) : std::nullopt;
     channel_ = stored && *stored == "apple" ? NoticeChannel::system : NoticeChannel::menuBar;
 }
 
@@ -114,7 +115,7 @@ std::string NoticeCenter::freshID() {
 
 void NoticeCenter::setChannel(NoticeChannel channel) {
     channel_ = channel;
-    if (d_.preferences) d_.preferences->set(PreferenceValue(moxel::rawValue(channel)), channelKey);
+    if (d_.preferences) CoreSettings::setNoticeChannel(*d_.preferences, std::string(moxel::rawValue(channel)));
 }
 
 void NoticeCenter::menuBarChanged() {

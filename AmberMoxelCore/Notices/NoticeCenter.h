@@ -25,6 +25,7 @@
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Preferences.h"
+#include "Settings/CoreSettingsTable.h"
 
 namespace moxel {
 
@@ -106,7 +107,7 @@ public:
         virtual void releaseLabel(int64_t label) = 0;
     };
 
-    static constexpr const char* channelKey = "noticeChannel";
+    static constexpr const char* channelKey = CoreSettingKeys::noticeChannelKey;
     static constexpr std::size_t pendingLimit = 8;
     static constexpr std::size_t lineLimit = 8;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Settings/CoreSettings.h"
+
 namespace moxel {
 
 namespace {
@@ -24,12 +26,10 @@ TeamCounts::TeamCounts(std::shared_ptr<Preferences> preferences, std::function<D
     : preferences_(std::move(preferences)),
       now_(now ? std::move(now) : std::function<Date()>(dateNow)),
       calendar_(calendar ? *calendar : TemplateCounts::calendar()) {
-    if (auto data = preferences_->data(countsKey)) {
+    if (auto data = CoreSettings::teamTemplateCounts(*preferences_)) {
         if (auto read = TemplateCounts::decode(std::string(data->begin(), data->end()))) state_ = std::move(*read);
     }
-    if (auto value = preferences_->object(thisMacKey)) {
-        if (const bool* on = value->boolean()) thisMac_ = *on;
-    }
+    thisMac_ = CoreSettings::countThisComputer(*preferences_);
 }
 
 TemplateCounts TeamCounts::state() const {
@@ -43,7 +43,7 @@ bool TeamCounts::thisMac() const {
 }
 
 bool TeamCounts::blockedLocked() const {
-    auto value = preferences_->object(blockKey);
+    auto value = CoreSettings::templateCountsAllowed(*preferences_);
     if (!value) return false;
     if (const bool* on = value->boolean()) return !*on;
     if (const std::string* text = value->text()) {
@@ -73,14 +73,14 @@ bool TeamCounts::noteDue() const {
 }
 
 bool TeamCounts::known() const {
-    return preferences_->data(countsKey).has_value();
+    return CoreSettings::teamTemplateCounts(*preferences_).has_value();
 }
 
 bool TeamCounts::assignLocked(TemplateCounts value) {
     if (value == state_) return false;
     state_ = std::move(value);
     std::string text = state_.encoded();
-    preferences_->set(PreferenceValue(PreferenceBytes(text.begin(), text.end())), countsKey);
+    CoreSettings::setTeamTemplateCounts(*preferences_, PreferenceBytes(text.begin(), text.end()));
     return true;
 }
 
@@ -141,7 +141,7 @@ void TeamCounts::setThisMac(bool on) {
     {
         std::lock_guard guard(lock_);
         thisMac_ = on;
-        preferences_->set(PreferenceValue(on), thisMacKey);
+        CoreSettings::setCountThisComputer(*preferences_, on);
         TemplateCounts copy = state_;
         if (on) {
             toldLocked(copy);

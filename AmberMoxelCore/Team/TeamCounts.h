@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "Platform/Preferences.h"
+#include "Settings/CoreSettingsTable.h"
 #include "Team/TeamService.h"
 #include "Team/TemplateCounts.h"
 
@@ -18,9 +19,9 @@ namespace moxel {
 
 class TeamCounts final : public TeamUseCounts {
 public:
-    static constexpr const char* countsKey = "teamTemplateCounts";
-    static constexpr const char* thisMacKey = "countThisMac";
-    static constexpr const char* blockKey = "TemplateCounts";
+    static constexpr const char* countsKey = CoreSettingKeys::teamTemplateCountsKey;
+    static constexpr const char* thisMacKey = CoreSettingKeys::countThisComputerKey;
+    static constexpr const char* blockKey = CoreSettingKeys::templateCountsAllowedKey;
 
     // `now` gives the current date (the system clock when empty); `calendar` is fixed here
     // (the zone the computer has now, unless given).

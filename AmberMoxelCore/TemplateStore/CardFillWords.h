@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "TemplateStore/CardFill.h"
+#include "Settings/CoreSettingsTable.h"
 
 namespace moxel::cardfill {
 
 // The settings key of the chosen card file on the desktop.
-inline constexpr const char* cardFileKey = "contactCardFile";
+inline constexpr const char* cardFileKey = CoreSettingKeys::contactCardFileKey;
 
 // The follow-up a fill offers: take the card's values for these keys, or choose the card file
 // (on the desktop the contact card is a vCard file the user picks).

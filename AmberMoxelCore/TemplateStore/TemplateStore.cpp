@@ -2,6 +2,7 @@
 // main thread, reading and writing the folder, the user's details, the migration of old pack
 // switches and the packs shipped with the application.
 #include "TemplateStore/TemplateStore.h"
+#include "Settings/CoreSettings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,9 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::map<std::string, std::string> textTable(const Preferences& p, const std::string& key) {
+// The table's text entries (an entry of another kind is left out).
+std::map<std::string, std::string> textTable(const std::optional<PreferenceTable>& table) {
     std::map<std::string, std::string> out;
-    if (auto table = p.dictionary(key)) {
+    if (table) {
         for (const auto& [k, v] : *table) {
             if (const auto* text = v.text()) out[k] = *text;
         }
@@ -91,21 +93,21 @@ TemplateStore::TemplateStore(Dependencies d)
       shippedFolder_(std::move(d.shippedFolder)),
       mine_(TemplatePack::mine({}, std::nullopt)) {
     const Preferences& p = *preferences_;
-    inICloud_ = p.boolValue("templatesInICloud");
-    cloudFolder_ = p.string("templatesCloudFolder").value_or("");
+    inICloud_ = CoreSettings::templatesInCloud(p);
+    cloudFolder_ = CoreSettings::templatesCloudFolder(p).value_or("");
     if (!cloudFolder_.empty()) {
         std::error_code error;
         if (fs::is_directory(cloudFolder_, error)) cloudAtCreation_ = fs::path(cloudFolder_);
     }
-    picks_ = textTable(p, "templatePicks");
-    if (auto data = p.data("templateUsage")) {
+    picks_ = textTable(CoreSettings::templatePicks(p));
+    if (auto data = CoreSettings::templateUsage(p)) {
         if (auto usage = decodeUsage(std::string(data->begin(), data->end()))) usage_ = std::move(*usage);
     }
-    for (const auto& [id, word] : textTable(p, "templatePackSources")) {
+    for (const auto& [id, word] : textTable(CoreSettings::templatePackSources(p))) {
         if (auto source = templateSource(word)) sources_[id] = *source;
     }
-    if (auto list = p.stringArray("templatePacksFromLibrary")) fromLibrary_ = std::set<std::string>(list->begin(), list->end());
-    if (auto table = p.dictionary("templatePacksPartial")) {
+    if (auto list = CoreSettings::templatePacksFromLibrary(p)) fromLibrary_ = std::set<std::string>(list->begin(), list->end());
+    if (auto table = CoreSettings::templatePacksPartial(p)) {
         std::map<std::string, int64_t> partial;
         bool allIntegers = true;
         for (const auto& [k, v] : *table) {
@@ -114,7 +116,7 @@ TemplateStore::TemplateStore(Dependencies d)
         }
         if (allIntegers) partial_ = std::move(partial);
     }
-    if (auto list = p.stringArray("teamTemplateAdmins")) admins_ = *list;
+    if (auto list = CoreSettings::teamTemplateAdmins(p)) admins_ = *list;
 }
 
 TemplateStore::~TemplateStore() { stop(); }
@@ -141,35 +143,35 @@ void TemplateStore::notify(Field field) {
 void TemplateStore::setQuery(std::string value) { assign(query_, std::move(value), Field::query); }
 
 void TemplateStore::setPicks(std::map<std::string, std::string> value) {
-    preferences_->set(PreferenceValue(asTable(value)), "templatePicks");
+    CoreSettings::setTemplatePicks(*preferences_, asTable(value));
     assign(picks_, std::move(value), Field::picks);
 }
 
 void TemplateStore::setUsage(std::map<std::string, TemplateUsage> value) {
     std::string data = encodeUsage(value);
-    preferences_->set(PreferenceValue(PreferenceBytes(data.begin(), data.end())), "templateUsage");
+    CoreSettings::setTemplateUsage(*preferences_, PreferenceBytes(data.begin(), data.end()));
     assign(usage_, std::move(value), Field::usage);
 }
 
 void TemplateStore::setSources(std::map<std::string, TemplateSource> value) {
     std::map<std::string, std::string> words;
     for (const auto& [id, source] : value) words[id] = rawValue(source);
-    preferences_->set(PreferenceValue(asTable(words)), "templatePackSources");
+    CoreSettings::setTemplatePackSources(*preferences_, asTable(words));
     assign(sources_, std::move(value), Field::sources);
 }
 
 void TemplateStore::setFromLibrary(std::set<std::string> value) {
-    preferences_->set(PreferenceValue(std::vector<std::string>(value.begin(), value.end())), "templatePacksFromLibrary");
+    CoreSettings::setTemplatePacksFromLibrary(*preferences_, std::vector<std::string>(value.begin(), value.end()));
     assign(fromLibrary_, std::move(value), Field::fromLibrary);
 }
 
 void TemplateStore::setPartial(std::map<std::string, int64_t> value) {
-    preferences_->set(PreferenceValue(asTable(value)), "templatePacksPartial");
+    CoreSettings::setTemplatePacksPartial(*preferences_, asTable(value));
     assign(partial_, std::move(value), Field::partial);
 }
 
 void TemplateStore::setAdmins(std::vector<std::string> value) {
-    preferences_->set(PreferenceValue(value), "teamTemplateAdmins");
+    CoreSettings::setTeamTemplateAdmins(*preferences_, value);
     assign(admins_, std::move(value), Field::admins);
 }
 
@@ -436,9 +438,9 @@ void TemplateStore::stop() {
 // ---- Migration and shipped packs
 
 void TemplateStore::retirePackSwitches() {
-    if (preferences_->boolValue("templatePackSwitchesRetired")) return;
+    if (CoreSettings::templatePackSwitchesRetired(*preferences_)) return;
     std::set<std::string> off;
-    if (auto list = preferences_->stringArray("templatePacksOff")) off.insert(list->begin(), list->end());
+    if (auto list = CoreSettings::templatePacksOff(*preferences_)) off.insert(list->begin(), list->end());
     if (inICloud_) {
         auto folder = stored(root());
         if (folder.state) off.insert(folder.state->disabled.begin(), folder.state->disabled.end());
@@ -448,8 +450,8 @@ void TemplateStore::retirePackSwitches() {
         if (off.count(p.id)) ids.push_back(p.id);
     }
     for (const auto& id : ids) remove(id);
-    preferences_->removeObject("templatePacksOff");
-    preferences_->set(PreferenceValue(true), "templatePackSwitchesRetired");
+    CoreSettings::setTemplatePacksOff(*preferences_, std::nullopt);
+    CoreSettings::setTemplatePackSwitchesRetired(*preferences_, true);
 }
 
 void TemplateStore::installShipped(const std::optional<fs::path>& folder) {
@@ -457,7 +459,7 @@ void TemplateStore::installShipped(const std::optional<fs::path>& folder) {
     std::error_code error;
     if (!fs::is_directory(*folder, error)) return;
     std::set<std::string> handled;
-    if (auto list = preferences_->stringArray("shippedTemplatePacks")) handled.insert(list->begin(), list->end());
+    if (auto list = CoreSettings::shippedTemplatePacks(*preferences_)) handled.insert(list->begin(), list->end());
     bool changedAny = false;
     for (const auto& file : TemplateFiles::list(*folder)) {
         if (file.extension() != ".json") continue;
@@ -490,7 +492,7 @@ void TemplateStore::installShipped(const std::optional<fs::path>& folder) {
         changedAny = true;
         handled.insert(pack.id);
     }
-    preferences_->set(PreferenceValue(std::vector<std::string>(handled.begin(), handled.end())), "shippedTemplatePacks");
+    CoreSettings::setShippedTemplatePacks(*preferences_, std::vector<std::string>(handled.begin(), handled.end()));
     if (changedAny) {
         writeState();
         if (onEdit) onEdit();

@@ -10,6 +10,7 @@
 #include "TemplateStore/SyncedFolder.h"
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Settings/CoreSettings.h"
 
 namespace moxel {
 
@@ -82,7 +83,7 @@ TemplateSync::State TemplateStore::syncedState(const std::set<std::string>& ids)
 bool TemplateStore::setInICloud(bool on, const std::optional<std::string>& folder) {
     if (on == inICloud_) return true;
     auto finish = [&] {
-        preferences_->set(PreferenceValue(on), "templatesInICloud");
+        CoreSettings::setTemplatesInCloud(*preferences_, on);
         assign(inICloud_, on, Field::inICloud);
         if (onEdit) onEdit();
         load();
@@ -194,7 +195,7 @@ bool TemplateStore::setInICloud(bool on, const std::optional<std::string>& folde
     TemplateFiles::write(written.encoded(), target / "TemplateState.json");
     if (auto sentence = capped.sentence(); sentence && onError) onError(*sentence);
     cloudFolder_ = target.string();
-    preferences_->set(PreferenceValue(cloudFolder_), "templatesCloudFolder");
+    CoreSettings::setTemplatesCloudFolder(*preferences_, cloudFolder_);
     notify(Field::cloudFolder);
     cloudAtCreation_ = target;
     return finish();

@@ -6,6 +6,7 @@
 
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Settings/CoreSettings.h"
 #include "Templates/MomentSource.h"
 #include "Text/TemplateText.h"
 
@@ -244,7 +245,7 @@ const TemplateStore::CategoryIndex& TemplateStore::categories() {
 
 std::map<std::string, std::string> TemplateStore::deletedTemplates() const {
     std::map<std::string, std::string> out;
-    if (auto table = preferences_->dictionary("deletedTemplates")) {
+    if (auto table = CoreSettings::deletedTemplates(*preferences_)) {
         for (const auto& [id, v] : *table) {
             if (const auto* text = v.text()) out[id] = *text;
         }
@@ -265,7 +266,7 @@ void TemplateStore::noteDeleted(const std::vector<std::string>& ids) {
     }
     PreferenceTable table;
     for (const auto& [id, when] : deleted) table[id] = PreferenceValue(when);
-    preferences_->set(PreferenceValue(table), "deletedTemplates");
+    CoreSettings::setDeletedTemplates(*preferences_, table);
     writeState();
 }
 
@@ -277,7 +278,7 @@ void TemplateStore::noteDeletedElsewhere(const std::map<std::string, std::string
     if (!grew) return;
     PreferenceTable table;
     for (const auto& [id, when] : deleted) table[id] = PreferenceValue(when);
-    preferences_->set(PreferenceValue(table), "deletedTemplates");
+    CoreSettings::setDeletedTemplates(*preferences_, table);
 }
 
 // ---- History

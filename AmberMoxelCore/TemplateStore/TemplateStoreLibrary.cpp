@@ -5,6 +5,7 @@
 #include "Library/ExtensionRegistry.h"
 #include "Library/LibraryCatalog.h"
 #include "Library/SignedFile.h"
+#include "Settings/CoreSettings.h"
 #include "TemplateStore/TemplateStore.h"
 
 namespace moxel {
@@ -14,12 +15,9 @@ namespace {
 using Shelf = ExtensionRegistry::Shelf;
 using Source = ExtensionRegistry::Source;
 
-// The entity tags of the library's indexes, shared with the extension store.
-constexpr const char* etagsKey = "shelfETags";
-
 std::map<std::string, std::string> readTags(Preferences& preferences) {
     std::map<std::string, std::string> tags;
-    if (auto table = preferences.dictionary(etagsKey)) {
+    if (auto table = CoreSettings::shelfETags(preferences)) {
         for (const auto& [path, value] : *table) {
             const std::string* text = value.text();
             if (!text) return {};
@@ -32,7 +30,7 @@ std::map<std::string, std::string> readTags(Preferences& preferences) {
 void writeTags(Preferences& preferences, const std::map<std::string, std::string>& tags) {
     PreferenceTable table;
     for (const auto& [path, tag] : tags) table[path] = PreferenceValue(tag);
-    preferences.set(PreferenceValue(std::move(table)), etagsKey);
+    CoreSettings::setShelfETags(preferences, std::move(table));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "TemplateStore/ClockTimers.h"
 #include "TemplateStore/TemplateFiles.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Settings/CoreSettings.h"
 #include "Text/TemplateText.h"
 
 namespace moxel {
@@ -15,9 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::map<std::string, int64_t> versions(const Preferences& p, const std::string& key) {
+// The table's whole-number entries (an entry of another kind is left out).
+std::map<std::string, int64_t> versions(const std::optional<PreferenceTable>& table) {
     std::map<std::string, int64_t> out;
-    if (auto table = p.dictionary(key)) {
+    if (table) {
         for (const auto& [k, v] : *table) {
             if (const auto* n = v.integer()) out[k] = *n;
         }
@@ -25,10 +27,10 @@ std::map<std::string, int64_t> versions(const Preferences& p, const std::string&
     return out;
 }
 
-void storeVersions(Preferences& p, const std::string& key, const std::map<std::string, int64_t>& values) {
+PreferenceTable versionTable(const std::map<std::string, int64_t>& values) {
     PreferenceTable table;
     for (const auto& [k, v] : values) table[k] = PreferenceValue(v);
-    p.set(PreferenceValue(table), key);
+    return table;
 }
 
 }  // namespace
@@ -72,7 +74,7 @@ void TemplateStore::loadTeam() {
 
 void TemplateStore::keepTeam(const std::vector<std::string>& tokens, const std::string& lid) {
     fs::path folder = storageRoot_ / "TeamTemplates";
-    auto kept = versions(*preferences_, "teamTemplateVersions");
+    auto kept = versions(CoreSettings::teamTemplateVersions(*preferences_));
     std::error_code error;
     fs::create_directories(folder, error);
     std::set<std::string> ids;
@@ -88,13 +90,13 @@ void TemplateStore::keepTeam(const std::vector<std::string>& tokens, const std::
     for (const auto& file : TemplateFiles::list(folder)) {
         if (file.extension() == ".amt1" && !ids.count(file.stem().string())) TemplateFiles::remove(file);
     }
-    storeVersions(*preferences_, "teamTemplateVersions", kept);
+    CoreSettings::setTeamTemplateVersions(*preferences_, versionTable(kept));
     loadTeam();
 }
 
 void TemplateStore::keepCompany(const std::optional<std::string>& token, const std::string& lid) {
     fs::path file = storageRoot_ / "TeamTemplates" / "company.amc1";
-    auto kept = versions(*preferences_, "companyDetailsVersions");
+    auto kept = versions(CoreSettings::companyDetailsVersions(*preferences_));
     auto details = token && teamService_ ? teamService_->companyDetails(*token) : std::nullopt;
     if (details) {
         if (auto it = kept.find(lid); it != kept.end() && details->version < it->second) return;
@@ -104,7 +106,7 @@ void TemplateStore::keepCompany(const std::optional<std::string>& token, const s
             return;
         }
         kept[lid] = details->version;
-        storeVersions(*preferences_, "companyDetailsVersions", kept);
+        CoreSettings::setCompanyDetailsVersions(*preferences_, versionTable(kept));
     } else {
         TemplateFiles::remove(file);
     }
@@ -119,7 +121,7 @@ void TemplateStore::keepCompany(const std::optional<std::string>& token, const s
 void TemplateStore::clearTeam() {
     std::error_code error;
     fs::remove_all(storageRoot_ / "TeamTemplates", error);
-    preferences_->removeObject("teamTemplatesETag");
+    CoreSettings::setTeamTemplatesETag(*preferences_, std::nullopt);
     setTeam({});
     assign(teamSaved_, std::optional<Date>(), Field::teamSaved);
     assign(company_, std::optional<CompanyDetails>(), Field::company);
@@ -169,8 +171,8 @@ void TemplateStore::fetchTeam(std::function<void()> done) {
     }
     std::string lid = membership->lid;
     std::optional<std::string> etag;
-    if ((!team_.empty() || company_) && preferences_->stringArray("teamTemplateAdmins") && counts_ && counts_->known())
-        etag = preferences_->string("teamTemplatesETag");
+    if ((!team_.empty() || company_) && CoreSettings::teamTemplateAdmins(*preferences_) && counts_ && counts_->known())
+        etag = CoreSettings::teamTemplatesETag(*preferences_);
     std::weak_ptr<bool> life = stopped_;
     auto queue = mainQueue_;
     auto service = teamService_;
@@ -198,8 +200,7 @@ void TemplateStore::fetchTeam(std::function<void()> done) {
                 keepCompany(reply->company, lid);
                 setAdmins(reply->admins);
                 if (counts) counts->heard(reply->counts, lid);
-                if (reply->etag) preferences_->set(PreferenceValue(*reply->etag), "teamTemplatesETag");
-                else preferences_->removeObject("teamTemplatesETag");
+                CoreSettings::setTeamTemplatesETag(*preferences_, reply->etag);
             }
             if (!counts) {
                 done();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Settings/CoreSettings.h"
 #include "Text/TemplateText.h"
 
 namespace moxel {
@@ -23,7 +24,7 @@ TimeBackRecorder::TimeBackRecorder(Dependencies dependencies) : d_(std::move(dep
     if (!d_.preferences || !d_.now || !d_.after) throw std::invalid_argument("TimeBackRecorder needs its services");
     if (!d_.today) d_.today = dateNow;
     if (!d_.timeZone) d_.timeZone = [] { return std::string("UTC"); };
-    auto stored = d_.preferences->dictionary(speedKey).value_or(PreferenceTable{});
+    auto stored = CoreSettings::timeBackTyping(*d_.preferences).value_or(PreferenceTable{});
     speed_ = TypingSpeed(numberOf(stored, "keys"), numberOf(stored, "seconds"));
 }
 
@@ -89,7 +90,7 @@ void TimeBackRecorder::schedule() {
 void TimeBackRecorder::count(const std::vector<TimeBackLedger::Entry>& entries) {
     if (entries.empty()) return;
     std::string key = TimeBack::month(secondsSince1970(d_.today()), d_.timeZone());
-    PreferenceTable stored = d_.preferences->dictionary(monthsKey).value_or(PreferenceTable{});
+    PreferenceTable stored = CoreSettings::timeBackMonths(*d_.preferences).value_or(PreferenceTable{});
     TimeBackMonth month;
     if (auto it = stored.find(key); it != stored.end()) {
         if (const PreferenceTable* table = it->second.table()) month = TimeBackMonth::fromPropertyList(*table);
@@ -97,12 +98,12 @@ void TimeBackRecorder::count(const std::vector<TimeBackLedger::Entry>& entries) 
     for (const auto& entry : entries) month.add(entry, speed_);
     stored[key] = PreferenceValue(month.propertyList());
     while (stored.size() > monthsKept) stored.erase(stored.begin());  // keys sort oldest first
-    d_.preferences->set(PreferenceValue(std::move(stored)), monthsKey);
+    CoreSettings::setTimeBackMonths(*d_.preferences, std::move(stored));
 }
 
 void TimeBackRecorder::saveSpeed() {
     PreferenceTable table{{"keys", PreferenceValue(speed_.keys())}, {"seconds", PreferenceValue(speed_.seconds())}};
-    d_.preferences->set(PreferenceValue(std::move(table)), speedKey);
+    CoreSettings::setTimeBackTyping(*d_.preferences, std::move(table));
 }
 
 }  // namespace moxel

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Fill/Calendar.h"
+#include "Settings/CoreSettingsTable.h"
 #include "TimeBack/TimeBack.h"
 
 namespace moxel {
@@ -26,8 +27,8 @@ public:
         std::function<std::string()> timeZone;     // the current zone; UTC when empty
     };
 
-    static constexpr const char* monthsKey = "timeBack";
-    static constexpr const char* speedKey = "timeBackTyping";
+    static constexpr const char* monthsKey = CoreSettingKeys::timeBackMonthsKey;
+    static constexpr const char* speedKey = CoreSettingKeys::timeBackTypingKey;
     static constexpr std::size_t monthsKept = 24;
     static constexpr double wakeMargin = 0.05;
 

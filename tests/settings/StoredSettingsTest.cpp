@@ -1,6 +1,7 @@
-// The settings the services keep themselves, read and written through the table: a settings file
-// as the program has always written it reads back the same, good values and bad ones alike, and
-// what is written keeps the file's form. What only the administrator sets reads only as forced.
+// The settings the services keep themselves, read and written through the tables (the app's and
+// the core's): a settings file as the program has always written it reads back the same, good
+// values and bad ones alike, and what is written keeps the file's form. What only the
+// administrator sets reads only as forced.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "Platform/FilePreferences.h"
 #include "Platform/MemoryPreferences.h"
 #include "Settings/AppSettings.h"
+#include "Settings/CoreSettings.h"
 
 using namespace moxel;
 
@@ -29,6 +31,7 @@ std::string shown(const std::optional<PreferenceList>& value) { return value ? d
 std::string shown(const std::optional<PreferenceBytes>& value) {
     return value ? "bytes " + std::string(value->begin(), value->end()) : "none";
 }
+std::string shown(const std::optional<PreferenceValue>& value) { return value ? describe(*value) : "none"; }
 std::string shown(bool value) { return value ? "true" : "false"; }
 std::string shown(double value) { return describe(PreferenceValue(value)); }
 
@@ -192,6 +195,150 @@ TEST(StoredSettings, TodaysFilesReadBackTheSame) {
     }
 }
 
+#define READ_CORE(name) [](const Preferences& s) { return shown(CoreSettings::name(s)); }
+
+// The core's services read their keys the same way: each reader took the store's typed read of
+// its key (a lenient text or Boolean, a strict Boolean, a lenient real, a list of texts only, a
+// table, bytes, or the value as stored) and then its own rules. A value the read refuses gives
+// the reader's fall-back: none, an empty set, false, 0, or this computer counting (true).
+TEST(StoredSettings, TheCoresFilesReadBackTheSame) {
+    const std::vector<OldFile> cases = {
+        {"noticeChannel", R"({"text": "apple"})", READ_CORE(noticeChannel), "\"apple\""},
+        {"noticeChannel", R"({"integer": 1})", READ_CORE(noticeChannel), "\"1\""},
+        {"noticeChannel", R"({"list": [{"text": "apple"}]})", READ_CORE(noticeChannel), "none"},
+        {"contactCardFile", R"({"text": "/home/ada/me.vcf"})", READ_CORE(contactCardFile), "\"/home/ada/me.vcf\""},
+        {"contactCardFile", R"({"table": {}})", READ_CORE(contactCardFile), "none"},
+        {"deletedTemplates", R"({"table": {"T1": {"text": "2026-01-02T03:04:05Z"}, "T2": {"integer": 1}}})",
+         READ_CORE(deletedTemplates), R"({"T1": "2026-01-02T03:04:05Z", "T2": 1})"},
+        {"deletedTemplates", R"({"list": [{"text": "T1"}]})", READ_CORE(deletedTemplates), "none"},
+        {"shippedTemplatePacks", R"({"list": [{"text": "starter"}, {"text": "replies"}]})",
+         READ_CORE(shippedTemplatePacks), R"(["starter", "replies"])"},
+        {"shippedTemplatePacks", R"({"list": [{"text": "starter"}, {"integer": 2}]})", READ_CORE(shippedTemplatePacks),
+         "none"},
+        {"teamTemplateAdmins", R"({"list": [{"text": "ada@example.test"}]})", READ_CORE(teamTemplateAdmins),
+         R"(["ada@example.test"])"},
+        {"teamTemplateAdmins", R"({"text": "ada@example.test"})", READ_CORE(teamTemplateAdmins), "none"},
+        {"teamTemplatesETag", R"({"text": "W/7"})", READ_CORE(teamTemplatesETag), "\"W/7\""},
+        {"teamTemplatesETag", R"({"integer": 7})", READ_CORE(teamTemplatesETag), "\"7\""},
+        {"teamTemplatesETag", R"({"data": "AAE="})", READ_CORE(teamTemplatesETag), "none"},
+        {"teamTemplateVersions", R"({"table": {"L1/sales": {"integer": 4}}})", READ_CORE(teamTemplateVersions),
+         R"({"L1/sales": 4})"},
+        {"teamTemplateVersions", R"({"list": [{"integer": 4}]})", READ_CORE(teamTemplateVersions), "none"},
+        {"companyDetailsVersions", R"({"table": {"L1": {"integer": 2}}})", READ_CORE(companyDetailsVersions),
+         R"({"L1": 2})"},
+        {"companyDetailsVersions", R"({"integer": 2})", READ_CORE(companyDetailsVersions), "none"},
+        {"templatePackSources", R"({"table": {"starter": {"text": "library"}}})", READ_CORE(templatePackSources),
+         R"({"starter": "library"})"},
+        {"templatePackSources", R"({"text": "library"})", READ_CORE(templatePackSources), "none"},
+        {"templatePackSwitchesRetired", R"({"bool": true})", READ_CORE(templatePackSwitchesRetired), "true"},
+        {"templatePackSwitchesRetired", R"({"text": "YES"})", READ_CORE(templatePackSwitchesRetired), "true"},
+        {"templatePackSwitchesRetired", R"({"text": "later"})", READ_CORE(templatePackSwitchesRetired), "false"},
+        {"templatePackSwitchesRetired", "", READ_CORE(templatePackSwitchesRetired), "false"},
+        {"templatePacksFromLibrary", R"({"list": [{"text": "starter"}]})", READ_CORE(templatePacksFromLibrary),
+         R"(["starter"])"},
+        {"templatePacksFromLibrary", R"({"list": [{"bool": true}]})", READ_CORE(templatePacksFromLibrary), "none"},
+        {"templatePacksOff", R"({"list": [{"text": "replies"}]})", READ_CORE(templatePacksOff), R"(["replies"])"},
+        {"templatePacksOff", R"({"table": {"replies": {"bool": true}}})", READ_CORE(templatePacksOff), "none"},
+        {"templatePacksPartial", R"({"table": {"starter": {"integer": 3}, "replies": {"text": "3"}}})",
+         READ_CORE(templatePacksPartial), R"({"replies": "3", "starter": 3})"},
+        {"templatePacksPartial", R"({"integer": 3})", READ_CORE(templatePacksPartial), "none"},
+        {"templatePicks", R"({"table": {"Greeting": {"text": "Hello"}}})", READ_CORE(templatePicks),
+         R"({"Greeting": "Hello"})"},
+        {"templatePicks", R"({"list": []})", READ_CORE(templatePicks), "none"},
+        {"templateUsage", R"({"data": "e30="})", READ_CORE(templateUsage), "bytes {}"},
+        {"templateUsage", R"({"text": "{}"})", READ_CORE(templateUsage), "none"},
+        {"templatesCloudFolder", R"({"text": "/home/ada/Sync/Templates"})", READ_CORE(templatesCloudFolder),
+         "\"/home/ada/Sync/Templates\""},
+        {"templatesCloudFolder", R"({"bool": true})", READ_CORE(templatesCloudFolder), "\"1\""},
+        {"templatesCloudFolder", R"({"list": []})", READ_CORE(templatesCloudFolder), "none"},
+        {"templatesInICloud", R"({"bool": true})", READ_CORE(templatesInCloud), "true"},
+        {"templatesInICloud", R"({"integer": 0})", READ_CORE(templatesInCloud), "false"},
+        {"templatesInICloud", R"({"text": "no"})", READ_CORE(templatesInCloud), "false"},
+        {"shelfETags", R"({"table": {"library/templates.json": {"text": "W/e1"}}})", READ_CORE(shelfETags),
+         R"({"library/templates.json": "W/e1"})"},
+        {"shelfETags", R"({"text": "e1"})", READ_CORE(shelfETags), "none"},
+        {"teamTemplateCounts", R"({"data": "e30="})", READ_CORE(teamTemplateCounts), "bytes {}"},
+        {"teamTemplateCounts", R"({"table": {}})", READ_CORE(teamTemplateCounts), "none"},
+        // This computer counts unless a Boolean says otherwise.
+        {"countThisMac", R"({"bool": false})", READ_CORE(countThisComputer), "false"},
+        {"countThisMac", R"({"integer": 0})", READ_CORE(countThisComputer), "true"},
+        {"countThisMac", R"({"text": "NO"})", READ_CORE(countThisComputer), "true"},
+        {"countThisMac", "", READ_CORE(countThisComputer), "true"},
+        // The company's block, as stored: TeamCounts reads a Boolean or a word.
+        {"TemplateCounts", R"({"bool": false})", READ_CORE(templateCountsAllowed), "false"},
+        {"TemplateCounts", R"({"text": "No"})", READ_CORE(templateCountsAllowed), "\"No\""},
+        {"TemplateCounts", "", READ_CORE(templateCountsAllowed), "none"},
+        {"timeBack", R"({"table": {"2025-10": {"table": {"typed": {"integer": 3}}}}})", READ_CORE(timeBackMonths),
+         R"({"2025-10": {"typed": 3}})"},
+        {"timeBack", R"({"list": []})", READ_CORE(timeBackMonths), "none"},
+        {"timeBackTyping", R"({"table": {"keys": {"integer": 1200}, "seconds": {"real": 300.5}}})",
+         READ_CORE(timeBackTyping), R"({"keys": 1200, "seconds": 300.5})"},
+        {"timeBackTyping", R"({"text": "fast"})", READ_CORE(timeBackTyping), "none"},
+        // The applications' records and the extension store's sets: lists of texts only.
+        {"excludedApps", R"({"list": [{"text": "org.example.bank"}]})", READ_CORE(excludedApps),
+         R"(["org.example.bank"])"},
+        {"excludedApps", R"({"list": [{"text": "org.example.bank"}, {"integer": 1}]})", READ_CORE(excludedApps),
+         "none"},
+        {"workingApps", R"({"list": [{"text": "org.example.mail"}]})", READ_CORE(workingApps),
+         R"(["org.example.mail"])"},
+        {"workingApps", R"({"text": "org.example.mail"})", READ_CORE(workingApps), "none"},
+        {"screenReadApps", R"({"list": []})", READ_CORE(screenReadApps), "[]"},
+        {"screenReadApps", R"({"table": {}})", READ_CORE(screenReadApps), "none"},
+        {"unreadableApps", R"({"list": [{"text": "org.example.game"}]})", READ_CORE(unreadableApps),
+         R"(["org.example.game"])"},
+        {"unreadableApps", R"({"list": [{"real": 1.5}]})", READ_CORE(unreadableApps), "none"},
+        {"ownSpellingApps", R"({"list": [{"text": "org.example.writer"}]})", READ_CORE(ownSpellingApps),
+         R"(["org.example.writer"])"},
+        {"ownSpellingApps", R"({"bool": true})", READ_CORE(ownSpellingApps), "none"},
+        {"moxelSpellingApps", R"({"list": [{"text": "org.example.notes"}]})", READ_CORE(moxelSpellingApps),
+         R"(["org.example.notes"])"},
+        {"moxelSpellingApps", R"({"data": "AAE="})", READ_CORE(moxelSpellingApps), "none"},
+        {"richSignatureApps", R"({"list": [{"text": "org.example.mail"}]})", READ_CORE(richSignatureApps),
+         R"(["org.example.mail"])"},
+        {"richSignatureApps", R"({"list": [{"list": []}]})", READ_CORE(richSignatureApps), "none"},
+        {"disabledExtensions", R"({"list": [{"text": "community.timer"}]})", READ_CORE(disabledExtensions),
+         R"(["community.timer"])"},
+        {"disabledExtensions", R"({"text": "community.timer"})", READ_CORE(disabledExtensions), "none"},
+        {"networkGrants", R"({"list": [{"text": "me.weather"}]})", READ_CORE(networkGrants), R"(["me.weather"])"},
+        {"networkGrants", R"({"list": [{"bool": true}]})", READ_CORE(networkGrants), "none"},
+        {"networkGrantBindings", R"({"table": {"me.weather": {"text": "api.example.test"}}})",
+         READ_CORE(networkGrantBindings), R"({"me.weather": "api.example.test"})"},
+        {"networkGrantBindings", R"({"list": []})", READ_CORE(networkGrantBindings), "none"},
+        {"allowThirdPartyExtensions", R"({"bool": true})", READ_CORE(allowThirdPartyExtensions), "true"},
+        {"allowThirdPartyExtensions", R"({"text": "YES"})", READ_CORE(allowThirdPartyExtensions), "true"},
+        {"allowThirdPartyExtensions", R"({"integer": 0})", READ_CORE(allowThirdPartyExtensions), "false"},
+        {"allowThirdPartyExtensions", "", READ_CORE(allowThirdPartyExtensions), "false"},
+        {"libraryPackages", R"({"list": [{"text": "library.dates"}]})", READ_CORE(libraryPackages),
+         R"(["library.dates"])"},
+        {"libraryPackages", R"({"table": {}})", READ_CORE(libraryPackages), "none"},
+        {"communityPackages", R"({"list": [{"text": "community.timer"}]})", READ_CORE(communityPackages),
+         R"(["community.timer"])"},
+        {"communityPackages", R"({"list": [{"text": "community.timer"}, {"date": 0}]})", READ_CORE(communityPackages),
+         "none"},
+        {"extensionValues", R"({"data": "e30="})", READ_CORE(extensionValues), "bytes {}"},
+        {"extensionValues", R"({"text": "{}"})", READ_CORE(extensionValues), "none"},
+        // The model list's held builds (JSON bytes), its last read (a lenient real) and the
+        // publication record.
+        {"modelBuildsHeld", R"({"data": "e30="})", READ_CORE(modelBuildsHeld), "bytes {}"},
+        {"modelBuildsHeld", R"({"list": []})", READ_CORE(modelBuildsHeld), "none"},
+        {"modelListRead", R"({"real": 1700000000.5})", READ_CORE(modelListRead), "1700000000.5"},
+        {"modelListRead", R"({"text": "12abc"})", READ_CORE(modelListRead), "12.0"},
+        {"modelListRead", R"({"date": 0})", READ_CORE(modelListRead), "0.0"},
+        {"shelfPublished", R"({"table": {"library/templates.json": {"text": "2026-10-26"}}})",
+         READ_CORE(shelfPublished), R"({"library/templates.json": "2026-10-26"})"},
+        {"shelfPublished", R"({"text": "2026-10-26"})", READ_CORE(shelfPublished), "none"},
+        {"modelGatewayAddress", R"({"text": "https://mirror.example.test/"})", READ_CORE(modelGatewayAddress),
+         "\"https://mirror.example.test/\""},
+        {"modelGatewayAddress", R"({"list": []})", READ_CORE(modelGatewayAddress), "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + (*c.entry ? c.entry : "(none)"));
+        EXPECT_EQ(c.read(*fileWith(c.key, c.entry)), c.expected);
+    }
+}
+
+#undef READ_CORE
+
 struct ForcedFile {
     const char* key;
     const char* entry;  // the entry, in the user's file or the managed one
@@ -329,6 +476,87 @@ TEST(StoredSettings, WritesTheFormTodaysFilesHold) {
          },
          R"({"cloudModel.openai": {"text": "gpt-4o-mini"}, "cloudConsent.openai": {"bool": true},
              "ollamaCloudConsent.http://127.0.0.1:11434": {"bool": false}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPreferences store;
+        c.write(store);
+        EXPECT_EQ(nlohmann::json::parse(FilePreferences::encode(store.dictionaryRepresentation())),
+                  nlohmann::json::parse(c.file));
+    }
+}
+
+// The core's setters leave the entries its services wrote with the store's own calls: texts,
+// Booleans, reals, lists of texts, tables and bytes; none removes the entry.
+TEST(StoredSettings, TheCoresWritesKeepTheFormTodaysFilesHold) {
+    const std::string json = R"({"a":1})";
+    const PreferenceBytes bytes(json.begin(), json.end());
+    const std::vector<Written> cases = {
+        {"the notices' channel and the card file as texts",
+         [](Preferences& s) {
+             CoreSettings::setNoticeChannel(s, std::string("apple"));
+             CoreSettings::setContactCardFile(s, std::string("/home/ada/me.vcf"));
+         },
+         R"({"noticeChannel": {"text": "apple"}, "contactCardFile": {"text": "/home/ada/me.vcf"}})"},
+        {"the team's tag forgotten, the synced folder kept",
+         [](Preferences& s) {
+             CoreSettings::setTeamTemplatesETag(s, std::string("W/7"));
+             CoreSettings::setTeamTemplatesETag(s, std::nullopt);
+             CoreSettings::setTemplatesCloudFolder(s, std::string("/home/ada/Sync"));
+             CoreSettings::setTemplatesInCloud(s, true);
+         },
+         R"({"templatesCloudFolder": {"text": "/home/ada/Sync"}, "templatesInICloud": {"bool": true}})"},
+        {"the pack switches retired",
+         [](Preferences& s) {
+             CoreSettings::setTemplatePacksOff(s, std::vector<std::string>{"replies"});
+             CoreSettings::setTemplatePacksOff(s, std::nullopt);
+             CoreSettings::setTemplatePackSwitchesRetired(s, true);
+             CoreSettings::setShippedTemplatePacks(s, std::vector<std::string>{"replies", "starter"});
+         },
+         R"({"templatePackSwitchesRetired": {"bool": true},
+             "shippedTemplatePacks": {"list": [{"text": "replies"}, {"text": "starter"}]}})"},
+        {"the template store's tables and usage bytes",
+         [bytes](Preferences& s) {
+             CoreSettings::setTemplatePicks(s, PreferenceTable{{"Greeting", PreferenceValue("Hello")}});
+             CoreSettings::setTemplatePacksPartial(s, PreferenceTable{{"starter", PreferenceValue(3)}});
+             CoreSettings::setTeamTemplateVersions(s, PreferenceTable{{"L1/sales", PreferenceValue(4)}});
+             CoreSettings::setTemplateUsage(s, bytes);
+         },
+         R"({"templatePicks": {"table": {"Greeting": {"text": "Hello"}}},
+             "templatePacksPartial": {"table": {"starter": {"integer": 3}}},
+             "teamTemplateVersions": {"table": {"L1/sales": {"integer": 4}}},
+             "templateUsage": {"data": "eyJhIjoxfQ=="}})"},
+        {"the counts as bytes and this computer's switch as a Boolean",
+         [bytes](Preferences& s) {
+             CoreSettings::setTeamTemplateCounts(s, bytes);
+             CoreSettings::setCountThisComputer(s, false);
+         },
+         R"({"teamTemplateCounts": {"data": "eyJhIjoxfQ=="}, "countThisMac": {"bool": false}})"},
+        {"the time saved as tables",
+         [](Preferences& s) {
+             CoreSettings::setTimeBackMonths(s, PreferenceTable{{"2025-10", PreferenceValue(PreferenceTable{})}});
+             CoreSettings::setTimeBackTyping(s, PreferenceTable{{"keys", PreferenceValue(1200)},
+                                                               {"seconds", PreferenceValue(300.5)}});
+         },
+         R"({"timeBack": {"table": {"2025-10": {"table": {}}}},
+             "timeBackTyping": {"table": {"keys": {"integer": 1200}, "seconds": {"real": 300.5}}}})"},
+        {"an application's record and the extension store's sets as lists of texts",
+         [bytes](Preferences& s) {
+             CoreSettings::setExcludedApps(s, std::vector<std::string>{"org.example.bank"});
+             CoreSettings::setDisabledExtensions(s, std::vector<std::string>{});
+             CoreSettings::setAllowThirdPartyExtensions(s, true);
+             CoreSettings::setExtensionValues(s, bytes);
+         },
+         R"({"excludedApps": {"list": [{"text": "org.example.bank"}]}, "disabledExtensions": {"list": []},
+             "allowThirdPartyExtensions": {"bool": true}, "extensionValues": {"data": "eyJhIjoxfQ=="}})"},
+        {"the model list's read time as seconds and the feeds' tags and publications as tables of texts",
+         [](Preferences& s) {
+             CoreSettings::setModelListRead(s, 1700000000.5);
+             CoreSettings::setShelfETags(s, PreferenceTable{{"models.json", PreferenceValue("e1")}});
+             CoreSettings::setShelfPublished(s, PreferenceTable{{"models.json", PreferenceValue("2026-10-26")}});
+         },
+         R"({"modelListRead": {"real": 1700000000.5}, "shelfETags": {"table": {"models.json": {"text": "e1"}}},
+             "shelfPublished": {"table": {"models.json": {"text": "2026-10-26"}}}})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
