@@ -37,6 +37,7 @@
 #include "Keyboard/KeyboardTap.h"
 #include "Panel/PanelHost.h"
 #include "Platform/StandardFolders.h"
+#include "Settings/CoreSettings.h"
 #include "FillCard/FillRoad.h"
 #include "TimeBack/TimeBackRecorder.h"
 #include "Inference/BuiltInDownloads.h"
@@ -188,7 +189,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     auto& seams = options.seams;
     requireDesktop(seams);
     // A mirror of the model gateway from the settings, before the catalogue is first used.
-    if (auto address = preferences_ ? preferences_->string(ModelGateway::addressKey) : std::nullopt)
+    if (auto address = preferences_ ? CoreSettings::modelGatewayAddress(*preferences_) : std::nullopt)
         if (!ModelGateway::useAddress(*address)) Log::info("MODELS", "The model gateway address in the settings was set aside.");
     if (!mainQueue_) mainQueue_ = std::make_shared<AppMainQueue>();
     if (!clock_) clock_ = Clock::uptime();
