@@ -21,66 +21,113 @@
 namespace moxel {
 
 // The serial queue beside the main thread: the trust probes, the trust checks and the
-// one-second watchdog that feeds them.
+// one-second watchdog that feeds them. One thread does it all, and only while there is work: a
+// task, or the watchdog's ticks, which it sleeps for on the tap's clock between its tasks (a
+// task posted wakes it). With neither it ends, and the next task starts another.
 class KeyboardTap::WatchQueue {
 public:
-    WatchQueue() : worker_([this](std::stop_token stop) { nameThisThread("key watch"); run(stop); }) {}
     ~WatchQueue() {
-        stopTicks();
-        worker_.request_stop();
+        std::jthread worker;
         {
             std::lock_guard l(mutex_);
-            cv_.notify_all();
+            ticking_ = false;
+            tick_ = nullptr;
+            worker = std::move(worker_);
+            wake_.request_stop();
         }
-        worker_.join();
+        if (worker.joinable()) {
+            worker.request_stop();
+            worker.join();
+        }
     }
 
     void post(std::function<void(std::stop_token)> work) {
         std::lock_guard l(mutex_);
         tasks_.push_back(std::move(work));
-        cv_.notify_all();
+        wakeLocked();
     }
 
     void startTicks(std::shared_ptr<Clock> clock, std::function<void()> tick) {
-        stopTicks();
-        ticks_ = std::jthread([this, clock, tick](std::stop_token stop) {
-            nameThisThread("key ticks");
-            auto next = clock->now() + duration(1.0);
-            while (clock->sleepUntil(next, stop)) {
-                post([tick](std::stop_token) { tick(); });
-                next += duration(1.0);
-            }
-        });
+        std::lock_guard l(mutex_);
+        clock_ = std::move(clock);
+        tick_ = std::move(tick);
+        next_ = clock_->now() + duration(1.0);
+        ticking_ = true;
+        ++ticks_;
+        wakeLocked();
     }
 
+    // No tick starts after this returns; one under way may still end.
     void stopTicks() {
-        if (ticks_.joinable()) {
-            ticks_.request_stop();
-            ticks_.join();
-        }
-        ticks_ = {};
+        std::lock_guard l(mutex_);
+        if (!ticking_) return;
+        ticking_ = false;
+        tick_ = nullptr;
+        ++ticks_;
+        wake_.request_stop();
     }
 
 private:
-    void run(std::stop_token stop) {
-        while (true) {
-            std::function<void(std::stop_token)> work;
-            {
-                std::unique_lock l(mutex_);
-                cv_.wait(l, stop, [&] { return !tasks_.empty(); });
-                if (stop.stop_requested()) return;
-                work = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            work(stop);
+    // Wakes the worker from its sleep, or starts one.
+    void wakeLocked() {
+        if (running_) {
+            wake_.request_stop();
+            return;
         }
+        // The thread that ended last holds no lock any more: it is joined at once.
+        if (worker_.joinable()) worker_.join();
+        running_ = true;
+        worker_ = std::jthread([this](std::stop_token stop) {
+            nameThisThread("key watch");
+            run(stop);
+        });
+    }
+
+    void run(std::stop_token stop) {
+        std::unique_lock l(mutex_);
+        while (!stop.stop_requested()) {
+            if (!tasks_.empty()) {
+                auto work = std::move(tasks_.front());
+                tasks_.pop_front();
+                l.unlock();
+                work(stop);
+                l.lock();
+                continue;
+            }
+            if (!ticking_) break;
+            // Until the next tick, a task or the end.
+            wake_ = std::stop_source();
+            std::stop_source wake = wake_;
+            auto clock = clock_;
+            const auto next = next_;
+            const uint64_t ticks = ticks_;
+            l.unlock();
+            bool due;
+            {
+                std::stop_callback ending(stop, [wake]() mutable { wake.request_stop(); });
+                due = clock->sleepUntil(next, wake.get_token());
+            }
+            l.lock();
+            if (!due || !ticking_ || ticks_ != ticks) continue;
+            next_ += duration(1.0);
+            auto tick = tick_;
+            l.unlock();
+            tick();
+            l.lock();
+        }
+        running_ = false;
     }
 
     std::mutex mutex_;
-    std::condition_variable_any cv_;
     std::deque<std::function<void(std::stop_token)>> tasks_;
+    bool running_ = false;
+    std::stop_source wake_;
+    bool ticking_ = false;
+    uint64_t ticks_ = 0;  // tells a tick of an earlier start from this one's
+    std::shared_ptr<Clock> clock_;
+    std::function<void()> tick_;
+    Clock::Instant next_{};
     std::jthread worker_;
-    std::jthread ticks_;
 };
 
 namespace {
@@ -188,7 +235,9 @@ bool KeyboardTap::install() {
         std::lock_guard l(lock_);
         installed_ = true;
     }
-    watch_->startTicks(deps_.clock, [this] { checkTrust(false); });
+    // The watchdog looks for a change of the trust records' stamp: without records there is
+    // nothing to watch, and no tick.
+    if (trustStamp_) watch_->startTicks(deps_.clock, [this] { checkTrust(false); });
     claimedOnce_ = false;
     refreshClaims();
     return deps_.backend->enabled();

@@ -1,8 +1,9 @@
 #pragma once
 // The session-wide keyboard tap: turns every key down typed in another application into an
 // input for the suggestion pipeline, swallows the keys its owner and its key handlers claim, and
-// watches its own health once a second. It holds no policy: every decision is the owner's answer
-// (Owner) or a registered handler's (Keyboard/KeyHandlers.h).
+// watches its own health once a second where the platform keeps trust records to watch. It holds
+// no policy: every decision is the owner's answer (Owner) or a registered handler's
+// (Keyboard/KeyHandlers.h).
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -33,7 +34,8 @@ public:
     virtual bool processTrusted() = 0;
     // As a new process would find it.
     virtual bool freshProcessTrusted() = 0;
-    // The stamp of the platform's trust records (nothing when there are none to watch).
+    // The stamp of the platform's trust records, asked when the tap starts and at each tick of
+    // its watchdog (nothing when there are none to watch: the tap then runs no watchdog).
     virtual std::optional<int64_t> trustStamp() { return std::nullopt; }
 
     // Keys may always be watched and posted.

@@ -10,6 +10,7 @@
 
 #include "FakeBackend.h"
 #include "support/FakeKeyTrust.h"
+#include "support/ThreadNames.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Platform/Clock.h"
 #include "Platform/Log.h"
@@ -799,6 +800,52 @@ TEST_F(Tap, StartProbesOnceAndAStopDropsTheProbesAnswer) {
     EXPECT_EQ(settled, 1);
     EXPECT_TRUE(tap->running());
     EXPECT_EQ(tap->start(), KeyboardTap::Start::running);
+}
+
+// Resting, the tap keeps one thread for its trust checks at most: the watchdog's, sleeping for
+// its ticks between them, where there are trust records to watch; none where there are not (a
+// probe's thread ends with the probe).
+TEST(TapThreads, AtRestOnlyAWatchdogWithRecordsToWatchKeepsAThread) {
+    const struct {
+        const char* name;
+        std::optional<int64_t> stamp;
+        int threads;
+    } cases[] = {
+        {"trust records to watch", 1, 1},
+        {"no trust records", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = test::threadCount();
+        auto queue = std::make_shared<ManualMainQueue>();
+        auto clock = std::make_shared<ManualClock>();
+        auto backend = std::make_shared<FakeBackend>();
+        std::atomic<int> probes{0};
+        auto trust = std::make_shared<FakeKeyTrust>(
+            nullptr,
+            [&] {
+                ++probes;
+                return true;
+            },
+            [stamp = c.stamp] { return stamp; });
+        KeyboardTap tap(KeyboardTap::Dependencies{queue, backend, trust, clock});
+        ASSERT_EQ(tap.start(), KeyboardTap::Start::asking);
+        queue->runNext();
+        ASSERT_TRUE(tap.running());
+        auto settled = [&] {
+            return test::threadsNamed("key watch") + test::threadsNamed("key ticks") == c.threads &&
+                   test::threadCount() == before + c.threads;
+        };
+        // The watchdog ticks on, and checks nothing while the stamp stays.
+        for (int tick = 0; tick < 3; ++tick) {
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!settled() && std::chrono::steady_clock::now() < bound)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(settled()) << test::threadCount() - before << " threads of the tap at rest";
+            clock->advance(duration(1.0));
+        }
+        EXPECT_EQ(probes.load(), 1);
+    }
 }
 
 TEST_F(Tap, RefusedOnceThenProbedAgain) {
