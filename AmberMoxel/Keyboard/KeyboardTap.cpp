@@ -249,6 +249,7 @@ void KeyboardTap::stop() {
     if (watch_) watch_->stopTicks();
     acceptTaken_ = false;
     if (keeping_) endKeeping({});
+    endHandBack();
     std::lock_guard l(lock_);
     if (installed_) {
         deps_.backend->disable();
@@ -311,6 +312,7 @@ KeyClaims KeyboardTap::currentClaims() {
 }
 
 void KeyboardTap::refreshClaims() {
+    ++refreshing_;
     KeyClaims c = currentClaims();
     // Typed keys are kept from a swallowed accept key on, while the owner says a card may still
     // open from it.
@@ -318,6 +320,9 @@ void KeyboardTap::refreshClaims() {
     acceptTaken_ = false;
     const bool starting = c.keepTyped && !keeping_;
     if (!c.keepTyped && keeping_) endKeeping(c);
+    // The keys typed behind those given back are taken until these have come through.
+    if (handingBack_ && !c.takesTyped()) c.keepTyped = true;
+    --refreshing_;
     if (!claimedOnce_ || c != claimed_) {
         claimed_ = c;
         claimedOnce_ = true;
@@ -406,20 +411,77 @@ void KeyboardTap::endKeeping(const KeyClaims& claims) {
     keepBound_.reset();
     auto keys = std::move(kept_);
     kept_.clear();
-    for (const Kept& k : keys) {
-        if (claims.takesTyped() && claims.covers(k.code, k.modifiers) &&
-            handlers_.keyDown(KeyDown{k.code, k.modifiers, k.repeat, k.text, nullptr}) == KeyVerdict::swallow)
-            continue;
-        giveBackKept(k);
+    const uint64_t before = givenBack_;
+    for (const Kept& k : keys) handOver(k, claims);
+    if (givenBack_ != before && !handingBack_) startHandBack();
+}
+
+void KeyboardTap::handOver(const Kept& k, const KeyClaims& claims) {
+    if (claims.takesTyped() && claims.covers(k.code, k.modifiers) &&
+        handlers_.keyDown(KeyDown{k.code, k.modifiers, k.repeat, k.text, nullptr}) == KeyVerdict::swallow)
+        return;
+    giveBackKept(k);
+}
+
+// The keys given back wait in the window system's queue behind any key it holds for us (one we
+// are deciding on, those typed after it): let go as they come, those would overtake them. So
+// the keys typed without Control and Command stay claimed, and each that comes before the
+// window system's word is given back too, behind the others.
+void KeyboardTap::startHandBack() {
+    handingBack_ = true;
+    const uint64_t handBack = ++handBacks_;
+    std::weak_ptr<bool> alive = alive_;
+    if (handBackBound_) handBackBound_->cancel();
+    handBackBound_ = deps_.timers->after(claimWaitSeconds, [this, alive, handBack] {
+        if (alive.expired() || !handingBack_ || handBacks_ != handBack) return;
+        Log::debug("KEYS", "the keys given back were not seen through in time: the keys behind them go on");
+        endHandBack();
+        refreshClaims();
+    });
+    askPosted(handBack);
+}
+
+void KeyboardTap::askPosted(uint64_t handBack) {
+    bool installed;
+    {
+        std::lock_guard l(lock_);
+        installed = installed_;
+    }
+    const uint64_t asked = givenBack_;
+    std::weak_ptr<bool> alive = alive_;
+    auto word = [this, alive, handBack, asked] {
+        if (alive.expired() || !handingBack_ || handBacks_ != handBack) return;
+        // Keys given back since the question: those too.
+        if (givenBack_ != asked) return askPosted(handBack);
+        // A key the poster holds until the user lets go of it is not on its way yet.
+        if (auto r = replayer(); r && r->holdsKeys()) {
+            handBackAgain_ = deps_.timers->after(0.02, [this, alive, handBack] {
+                if (!alive.expired() && handingBack_ && handBacks_ == handBack) askPosted(handBack);
+            });
+            return;
+        }
+        endHandBack();
+        if (!refreshing_) refreshClaims();
+    };
+    if (!installed) return word();
+    deps_.backend->afterPosted(std::move(word));
+}
+
+void KeyboardTap::endHandBack() {
+    handingBack_ = false;
+    for (auto* item : {&handBackBound_, &handBackAgain_}) {
+        if (*item) (*item)->cancel();
+        item->reset();
     }
 }
 
-void KeyboardTap::giveBackKept(const Kept& k) {
+bool KeyboardTap::giveBackKept(const Kept& k) {
     auto r = replayer();
     if (!r || !r->deliverTyped(k.code, k.modifiers, k.text, k.pid)) {
         Log::info("KEYS", "A key typed while a card was opening was not given back: another application is in front now.");
-        return;
+        return false;
     }
+    ++givenBack_;
     // The key reaches the field now: it is an input as it would have been.
     const bool coc = k.modifiers & KeyFlag::controlOrCommand;
     if (k.code == KeyCode::escape) report(Input::escape(), k.time);
@@ -430,6 +492,7 @@ void KeyboardTap::giveBackKept(const Kept& k) {
     } else {
         report(isReturnOrEnter(k.code) && !coc ? Input::newline() : Input::move(), k.time);
     }
+    return true;
 }
 
 bool KeyboardTap::secureInput() const {
@@ -487,6 +550,12 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     if (keeping_ && keepReady_ && event.grabbed && !coc) {
         auto r = replayer();
         kept_.push_back({code, set, repeat, event.text, t, r ? r->frontPID() : std::nullopt});
+        return swallow;
+    }
+    // Keys given back are still on their way: this one, held behind them, follows them.
+    if (handingBack_ && event.grabbed && !coc && !claimed_.takesTyped()) {
+        auto r = replayer();
+        handOver({code, set, repeat, event.text, t, r ? r->frontPID() : std::nullopt}, claimed_);
         return swallow;
     }
 

@@ -130,6 +130,8 @@ struct X11KeyTap::Impl {
     // Told on the main thread once the grabs of the claims handed over before they asked (their
     // number) are in place, or of newer ones.
     std::vector<std::pair<uint64_t, std::function<void()>>> waiting;
+    // Told on the main thread once the keys posted as ours have all gone by.
+    std::vector<std::function<void()>> waitingPosted;
     int wake = -1;
     std::jthread thread;
 
@@ -174,6 +176,13 @@ struct X11KeyTap::Impl {
         bool own;
     };
     std::deque<OwnRecord> ownRecords;
+    // Presses of ours seen raw that a grab of ours will bring too, and when: a press held in the
+    // server's frozen queue has gone by only once its grabbed event came (one that never comes,
+    // the grabs having changed meanwhile, is forgotten after `ownGrabLimit`).
+    static constexpr auto ownGrabLimit = std::chrono::milliseconds(500);
+    std::deque<std::pair<int, std::chrono::steady_clock::time_point>> ownComing;
+    // The modifier bits of the modifier keys held, as their raw events tell.
+    std::map<int, unsigned> heldMasks;
     int repeatOf = -1;  // the key code of the last raw press when it was a repeat
     // Another client's keyboard grab is seen in the focus events it causes, never probed with a
     // grab of our own (a probe is a focus change for the application in front, and some react
@@ -241,8 +250,10 @@ struct X11KeyTap::Impl {
             if (!(keys[kc / 8] & (1 << (kc % 8)))) continue;
             down.set(kc);
             bool isModifier;
-            KeyFlags f = modifierFlag(XkbKeycodeToKeysym(dpy, kc, 0, 0), &isModifier);
+            KeySym level0 = XkbKeycodeToKeysym(dpy, kc, 0, 0);
+            KeyFlags f = modifierFlag(level0, &isModifier);
             if (f) heldModifiers[kc] = f;
+            if (isModifier) heldMasks[kc] = XkbKeysymToModifiers(dpy, level0);
         }
         XSync(dpy, False);
         return true;
@@ -530,6 +541,8 @@ struct X11KeyTap::Impl {
         if (isModifier) {
             if (flag && press) heldModifiers[kc] = flag;
             if (!press) heldModifiers.erase(kc);
+            if (press) heldMasks[kc] = XkbKeysymToModifiers(dpy, level0);
+            else heldMasks.erase(kc);
             if (!flag && level0 != XK_Caps_Lock) return;
             KeyEvent e = keyEvent(KeyEvent::Type::flagsChanged, kc, xkbMods, xkbGroup);
             if (level0 == XK_Caps_Lock && press) e.flags ^= KeyFlag::capsLock;
@@ -538,6 +551,8 @@ struct X11KeyTap::Impl {
             return;
         }
         (void)stop;
+        if (own && press && comesGrabbed(kc, r->serial)) ownComing.emplace_back(kc, std::chrono::steady_clock::now());
+        tellPosted();
         if (press && grabCovers(kc, xkbMods, r->serial)) return;  // the grab brings this key
         KeyEvent e = keyEvent(press ? KeyEvent::Type::keyDown : KeyEvent::Type::keyUp, kc, xkbMods, xkbGroup);
         e.autorepeat = repeat || (r->flags & XIKeyRepeat);
@@ -569,11 +584,19 @@ struct X11KeyTap::Impl {
                 break;
             }
         }
+        if (own) {
+            auto coming = std::find_if(ownComing.begin(), ownComing.end(), [&](const auto& c) { return c.first == kc; });
+            if (coming != ownComing.end()) ownComing.erase(coming);
+        }
         if (own || !enabled) {
             XAllowEvents(dpy, ReplayKeyboard, k.time);
             XFlush(dpy);
+            tellPosted();
             return;
         }
+        // The keys of ours ahead of this one in the server's queue have gone by: the word on them
+        // is on the main thread's queue ahead of this key.
+        tellPosted();
         KeyEvent e = keyEvent(KeyEvent::Type::keyDown, kc, k.state & 0xFF, XkbGroupForCoreState(k.state));
         e.autorepeat = repeatOf == kc;
         e.grabbed = true;
@@ -710,6 +733,31 @@ struct X11KeyTap::Impl {
             mainQueue->post([then = std::move(then)] { then(); });
     }
 
+    // Whether a press of this key comes to us through a grab, by the modifiers the keys held
+    // make (the server's state may not have them yet while it holds keys back) and the locks.
+    bool comesGrabbed(int kc, unsigned long serial) const {
+        unsigned mods = xkbMods & (unsigned(LockMask) | numLock);
+        for (const auto& [key, mask] : heldMasks) mods |= mask;
+        return grabCovers(kc, mods, serial);
+    }
+
+    // Those waiting for the keys posted as ours are told once every one has gone by.
+    void tellPosted(bool always = false) {
+        std::vector<std::function<void()>> told;
+        {
+            std::lock_guard l(mutex);
+            if (waitingPosted.empty()) return;
+            if (!always) {
+                auto now = std::chrono::steady_clock::now();
+                while (!ownComing.empty() && now - ownComing.front().second > ownGrabLimit) ownComing.pop_front();
+                if (!ownComing.empty() || PostedKeys::pending() > 0) return;
+            }
+            told.swap(waitingPosted);
+        }
+        for (auto& then : told)
+            mainQueue->post([then = std::move(then)] { then(); });
+    }
+
     // The claims the main thread asked for last, when they are new.
     void takeClaims() {
         std::lock_guard l(mutex);
@@ -739,9 +787,15 @@ struct X11KeyTap::Impl {
             }
             judgeGrab();
             retryRefused();
+            tellPosted();
             if (grabsDirty) continue;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
             int timeout = grabSeen ? int(ownGrabWindow.count()) : 1000;
+            {
+                // Posted keys the server dropped are forgotten in time: look again then.
+                std::lock_guard l(mutex);
+                if (!waitingPosted.empty()) timeout = std::min(timeout, 50);
+            }
             if (retryAt) {
                 auto left = std::chrono::ceil<std::chrono::milliseconds>(*retryAt - std::chrono::steady_clock::now());
                 timeout = std::clamp(int(left.count()), 0, timeout);
@@ -762,6 +816,7 @@ struct X11KeyTap::Impl {
         }
         close();
         tellClaimed(true);
+        tellPosted(true);
     }
 };
 
@@ -826,6 +881,19 @@ void X11KeyTap::afterClaims(std::function<void()> then) {
         std::lock_guard l(impl_->mutex);
         if (impl_->thread.joinable() && impl_->enabled) {
             impl_->waiting.emplace_back(impl_->handed, std::move(then));
+            then = nullptr;
+        }
+    }
+    if (then) return impl_->mainQueue->post(std::move(then));
+    impl_->poke();
+}
+
+void X11KeyTap::afterPosted(std::function<void()> then) {
+    if (!then) return;
+    {
+        std::lock_guard l(impl_->mutex);
+        if (impl_->thread.joinable() && impl_->enabled) {
+            impl_->waitingPosted.push_back(std::move(then));
             then = nullptr;
         }
     }

@@ -30,6 +30,10 @@ public:
     // and the server has them, or the tap stopped. Claims a key's decision brought are told of
     // before the keys typed behind that key are let go.
     void afterClaims(std::function<void()> then) override;
+    // Once the tap's thread has seen every key posted so far go by: its raw event, and the key
+    // itself where a grab of ours brings it (the server lets it go from its queue of frozen keys
+    // only then), or the tap stopped.
+    void afterPosted(std::function<void()> then) override;
     bool keyboardHeldElsewhere() const override;
 
     // How long a claimed key may wait for the main thread before it is passed on and the tap
