@@ -153,12 +153,17 @@ struct X11KeyTap::Impl {
     bool grabsDirty = false;
     std::map<int, std::set<unsigned>> grabs;
     // Grabs the server refused because another client held them at that moment (a tool that
-    // grabs a key for an instant): asked for again a moment later, a bounded number of times
-    // for one set of claims, so that a claim is whole once the other client lets go.
+    // grabs a key for an instant): asked for again a moment later, so that a claim is whole once
+    // the other client lets go. A grab refused `refusedRetries` times in a row is another
+    // client's for good (the window manager's shortcuts): it is not asked for again, whatever
+    // the claims, until the keyboard map changes.
     static constexpr auto refusedRetry = std::chrono::milliseconds(50);
     static constexpr int refusedRetries = 40;
     std::optional<std::chrono::steady_clock::time_point> retryAt;
-    int retriesLeft = refusedRetries;
+    std::map<std::pair<int, unsigned>, int> refusals;  // in a row, per key code and modifiers
+    std::set<std::pair<int, unsigned>> heldByOthers;
+    std::atomic<int> refusedCount{0};
+    std::atomic<int> withheldCount{0};
     // Recent changes of the grabs, per key: the modifier sets in place before the change, and
     // the serial of the change's last request. An event carries the serial of the last request
     // the server had processed when it made the event, so a key seen after we changed a grab
@@ -320,6 +325,12 @@ struct X11KeyTap::Impl {
                 for (unsigned b : bases) variants(set, b);
             }
         }
+        for (const auto& [kc, m] : heldByOthers) {
+            auto w = wanted.find(kc);
+            if (w == wanted.end()) continue;
+            w->second.erase(m);
+            if (w->second.empty()) wanted.erase(w);
+        }
         return wanted;
     }
 
@@ -337,25 +348,39 @@ struct X11KeyTap::Impl {
     // Takes the refused grabs out of those in place: keys of theirs are judged as not held,
     // and they are asked for again shortly.
     void dropRefusedGrabs() {
-        bool refused = false;
-        for (unsigned long serial : takeRefusedGrabs(dpy)) {
-            auto request = grabRequests.find(serial);
-            if (request == grabRequests.end()) continue;
-            auto [kc, m] = request->second;
-            auto held = grabs.find(kc);
-            if (held == grabs.end()) continue;
-            held->second.erase(m);
-            if (held->second.empty()) grabs.erase(held);
-            refused = true;
+        bool retry = false;
+        std::set<unsigned long> refusedSerials;
+        for (unsigned long serial : takeRefusedGrabs(dpy)) refusedSerials.insert(serial);
+        for (const auto& [serial, request] : grabRequests) {
+            if (!refusedSerials.count(serial)) {
+                refusals.erase(request);
+                continue;
+            }
+            ++refusedCount;
+            auto [kc, m] = request;
+            if (auto held = grabs.find(kc); held != grabs.end()) {
+                held->second.erase(m);
+                if (held->second.empty()) grabs.erase(held);
+            }
+            if (++refusals[request] >= refusedRetries) {
+                refusals.erase(request);
+                heldByOthers.insert(request);
+                withheldCount = int(heldByOthers.size());
+            } else {
+                retry = true;
+            }
         }
         grabRequests.clear();
-        if (!refused) return;
-        if (retriesLeft > 0) {
-            --retriesLeft;
-            retryAt = std::chrono::steady_clock::now() + refusedRetry;
-        } else {
-            retryAt.reset();
-        }
+        if (retry) retryAt = std::chrono::steady_clock::now() + refusedRetry;
+        else retryAt.reset();
+    }
+
+    // A new keyboard map: what other clients hold is asked again.
+    void keyboardMapChanged() {
+        refusals.clear();
+        heldByOthers.clear();
+        withheldCount = 0;
+        grabsDirty = true;
     }
 
     // A refused grab's retry is due: the change that brings it is made.
@@ -697,9 +722,9 @@ struct X11KeyTap::Impl {
             } else if (x->any.xkb_type == XkbMapNotify) {
                 XkbRefreshKeyboardMapping(&x->map);
                 findNumLock();
-                grabsDirty = true;
+                keyboardMapChanged();
             } else if (x->any.xkb_type == XkbNewKeyboardNotify) {
-                grabsDirty = true;
+                keyboardMapChanged();
             }
             return;
         }
@@ -713,7 +738,7 @@ struct X11KeyTap::Impl {
         }
         if (ev.type == MappingNotify) {
             XRefreshKeyboardMapping(&ev.xmapping);
-            grabsDirty = true;
+            keyboardMapChanged();
         }
     }
 
@@ -766,7 +791,6 @@ struct X11KeyTap::Impl {
             takenTurn = requestedTurn;
             requested.reset();
             grabsDirty = true;
-            retriesLeft = refusedRetries;
         }
     }
 
@@ -906,6 +930,10 @@ bool X11KeyTap::keyboardHeldElsewhere() const { return impl_->heldElsewhere; }
 void X11KeyTap::setDecisionLimit(std::chrono::milliseconds limit) { impl_->limitMs = limit.count(); }
 
 int X11KeyTap::grabCount() const { return impl_->grabCount; }
+
+int X11KeyTap::grabsRefused() const { return impl_->refusedCount; }
+
+int X11KeyTap::grabsWithheld() const { return impl_->withheldCount; }
 
 void X11KeyTap::setObserver(std::function<void(const KeyEvent&)> observer) {
     std::lock_guard l(impl_->mutex);

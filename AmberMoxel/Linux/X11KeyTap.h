@@ -41,6 +41,10 @@ public:
     void setDecisionLimit(std::chrono::milliseconds limit);
     // Number of passive grabs in place (X key code and modifier pairs), for tests.
     int grabCount() const;
+    // Grab requests the server refused so far (another client held the key), and the grabs not
+    // asked for any more because another client holds them for good, for tests.
+    int grabsRefused() const;
+    int grabsWithheld() const;
     // Called on the tap's thread with each key event just before it is handed to the main
     // thread (benchmarks measure the way from the server to the decision).
     void setObserver(std::function<void(const KeyEvent&)> observer);

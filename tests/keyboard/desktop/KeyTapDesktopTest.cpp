@@ -686,6 +686,62 @@ TEST_F(KeyTapDesktop, AClaimRefusedWhileAnotherClientHeldTheKeyIsTakenOnceItLets
     EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("c"), Input::accept(true), Input::typing("d")}));
 }
 
+// Another client holds a key with Alt for good, as the window manager holds its shortcuts: the
+// grabs of a card's claims that the server refuses for it are given up once their retries are
+// over, and are not asked for again when the claims change, only once the keyboard map changes.
+TEST_F(KeyTapDesktop, GrabsAnotherClientHoldsForGoodAreAskedForOncePerKeyboardMap) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const ::KeyCode x = XKeysymToKeycode(other, XK_x);
+    XGrabKey(other, x, Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    auto openCard = [&] {
+        card = true;
+        auto shown = std::make_shared<std::atomic<bool>>(false);
+        main.run([&] {
+            tap->claimThen([shown] { *shown = true; });
+            return 0;
+        });
+        return eventually([&] { return shown->load(); });
+    };
+    auto closeCard = [&] {
+        card = false;
+        main.run([this] {
+            tap->refreshClaims();
+            return 0;
+        });
+        return eventually([&] { return backend->grabCount() == manualGrabs; });
+    };
+    ASSERT_TRUE(openCard());
+    // Alt+x (with and without the locks) is refused again and again, until the tap gives it up.
+    ASSERT_TRUE(eventually([&] { return backend->grabsWithheld() > 0; }, 800)) << backend->grabsRefused() << " refused";
+    const int withheld = backend->grabsWithheld();
+    const struct {
+        const char* name;
+        const char* between;  // a command run with the card closed
+        bool askedAgain;
+    } steps[] = {
+        {"the card opens again", nullptr, false},
+        {"the card opens after the keyboard map changed", "setxkbmap -layout us", true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int refused = backend->grabsRefused();
+        ASSERT_TRUE(closeCard()) << backend->grabCount();
+        if (step.between) {
+            ASSERT_EQ(std::system(step.between), 0);
+            ASSERT_TRUE(eventually([&] { return backend->grabsWithheld() == 0; })) << "the map change went unseen";
+        }
+        ASSERT_TRUE(openCard());
+        if (step.askedAgain) EXPECT_TRUE(eventually([&] { return backend->grabsRefused() > refused; }));
+        else EXPECT_EQ(backend->grabsRefused(), refused) << "asked again for grabs another client holds";
+        EXPECT_TRUE(eventually([&] { return backend->grabsWithheld() == withheld; }, 800)) << backend->grabsWithheld();
+    }
+    ASSERT_TRUE(closeCard());
+    XUngrabKey(other, x, Mod1Mask, DefaultRootWindow(other));
+    XCloseDisplay(other);
+}
+
 // A layout with an AltGr level (German: AltGr+Q is "@"), set in this suite's own display before
 // the host starts.
 class KeyTapAltGrDesktop : public KeyTapDesktop {
