@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/FakeKeyTrust.h"
+#include "support/ThreadNames.h"
 #include "DesktopTools.h"
 #include "HostProcess.h"
 #include "Keyboard/KeyboardTap.h"
@@ -410,6 +411,20 @@ TEST_F(KeyTapDesktop, AnAcceptKeyGivenBackWhileStillHeldArrivesWhenLetGo) {
     xdotool("type --delay 20 'r'");
     EXPECT_EQ(textOf("multi", "q\tr"), "q\tr");
     EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("q"), Input::accept(true), Input::typing("r")}));
+    // Nothing waits any more, and no thread waits for keys to go up; a key held again is
+    // waited for again.
+    EXPECT_TRUE(eventually([] { return test::threadsNamed("keys up wait") == 0; })) << "a waiter at rest";
+    xdotool("keydown Tab");
+    ASSERT_TRUE(eventually([&] {
+        main.run([] { return 0; });
+        std::lock_guard l(mutex);
+        return !inputs.empty() && inputs.back() == Input::accept(true);
+    }));
+    EXPECT_TRUE(main.run([&] { return KeyboardTap::replay(tab, host->pid()); }));
+    EXPECT_EQ(replayer->waiting(), 1);
+    xdotool("keyup Tab");
+    EXPECT_EQ(textOf("multi", "q\tr\t"), "q\tr\t");
+    EXPECT_TRUE(eventually([&] { return replayer->waiting() == 0 && test::threadsNamed("keys up wait") == 0; }));
 }
 
 TEST_F(KeyTapDesktop, AKeyWaitingWhileHeldIsALoggedDropWhenAnotherApplicationComesToTheFront) {
