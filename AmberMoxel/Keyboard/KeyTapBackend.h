@@ -71,8 +71,6 @@ public:
     virtual bool deliverTyped(uint16_t keyCode, KeyFlags flags, const std::string& text, std::optional<int> pid) {
         return deliver(keyCode, flags, pid);
     }
-    // Keys delivered that wait to be posted (until the user lets go of them).
-    virtual bool holdsKeys() { return false; }
 };
 
 // The platform's implementations (X11KeyTap.cpp).

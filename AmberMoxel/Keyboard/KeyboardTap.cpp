@@ -453,13 +453,6 @@ void KeyboardTap::askPosted(uint64_t handBack) {
         if (alive.expired() || !handingBack_ || handBacks_ != handBack) return;
         // Keys given back since the question: those too.
         if (givenBack_ != asked) return askPosted(handBack);
-        // A key the poster holds until the user lets go of it is not on its way yet.
-        if (auto r = replayer(); r && r->holdsKeys()) {
-            handBackAgain_ = deps_.timers->after(0.02, [this, alive, handBack] {
-                if (!alive.expired() && handingBack_ && handBacks_ == handBack) askPosted(handBack);
-            });
-            return;
-        }
         endHandBack();
         if (!refreshing_) refreshClaims();
     };
@@ -469,10 +462,8 @@ void KeyboardTap::askPosted(uint64_t handBack) {
 
 void KeyboardTap::endHandBack() {
     handingBack_ = false;
-    for (auto* item : {&handBackBound_, &handBackAgain_}) {
-        if (*item) (*item)->cancel();
-        item->reset();
-    }
+    if (handBackBound_) handBackBound_->cancel();
+    handBackBound_.reset();
 }
 
 bool KeyboardTap::giveBackKept(const Kept& k) {

@@ -234,7 +234,7 @@ private:
     bool handingBack_ = false;   // keys given back have not all come through the window system
     uint64_t handBacks_ = 0;     // tells a word on an earlier hand-back from this one's
     uint64_t givenBack_ = 0;     // keys given back so far
-    std::shared_ptr<DelayedWork::Item> handBackBound_, handBackAgain_;
+    std::shared_ptr<DelayedWork::Item> handBackBound_;
     int refreshing_ = 0;         // refreshClaims is under way
 };
 

@@ -775,7 +775,7 @@ struct X11KeyTap::Impl {
             if (!always) {
                 auto now = std::chrono::steady_clock::now();
                 while (!ownComing.empty() && now - ownComing.front().second > ownGrabLimit) ownComing.pop_front();
-                if (!ownComing.empty() || PostedKeys::pending() > 0) return;
+                if (!ownComing.empty() || PostedKeys::pending() > 0 || PostedKeys::heldBack() > 0) return;
             }
             told.swap(waitingPosted);
         }

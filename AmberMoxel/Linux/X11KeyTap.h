@@ -32,7 +32,7 @@ public:
     void afterClaims(std::function<void()> then) override;
     // Once the tap's thread has seen every key posted so far go by: its raw event, and the key
     // itself where a grab of ours brings it (the server lets it go from its queue of frozen keys
-    // only then), or the tap stopped.
+    // only then), and no poster holds a key back to post later; or the tap stopped.
     void afterPosted(std::function<void()> then) override;
     bool keyboardHeldElsewhere() const override;
 

@@ -48,7 +48,6 @@ public:
     bool post(uint16_t keyCode, KeyFlags flags) override;
     bool deliver(uint16_t keyCode, KeyFlags flags, std::optional<int> pid) override;
     bool deliverTyped(uint16_t keyCode, KeyFlags flags, const std::string& text, std::optional<int> pid) override;
-    bool holdsKeys() override { return waiting() > 0; }
     // Keys waiting for the user to let go of them.
     int waiting();
 
