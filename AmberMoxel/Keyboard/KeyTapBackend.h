@@ -42,6 +42,10 @@ public:
     // system (keys pressed from then on are judged by them). A backend that claims at once runs
     // it at once.
     virtual void afterClaims(std::function<void()> then) { then(); }
+    // Runs `then` on the main thread once every key posted so far as ours (PostedKeys) has come
+    // through the window system's queue of keys as the backend sees it: a key handed over after
+    // `then` was typed behind them. A backend without such a queue runs it at once.
+    virtual void afterPosted(std::function<void()> then) { then(); }
     // Another client holds the keyboard (a password prompt, a screen lock).
     virtual bool keyboardHeldElsewhere() const = 0;
 };

@@ -21,66 +21,113 @@
 namespace moxel {
 
 // The serial queue beside the main thread: the trust probes, the trust checks and the
-// one-second watchdog that feeds them.
+// one-second watchdog that feeds them. One thread does it all, and only while there is work: a
+// task, or the watchdog's ticks, which it sleeps for on the tap's clock between its tasks (a
+// task posted wakes it). With neither it ends, and the next task starts another.
 class KeyboardTap::WatchQueue {
 public:
-    WatchQueue() : worker_([this](std::stop_token stop) { nameThisThread("key watch"); run(stop); }) {}
     ~WatchQueue() {
-        stopTicks();
-        worker_.request_stop();
+        std::jthread worker;
         {
             std::lock_guard l(mutex_);
-            cv_.notify_all();
+            ticking_ = false;
+            tick_ = nullptr;
+            worker = std::move(worker_);
+            wake_.request_stop();
         }
-        worker_.join();
+        if (worker.joinable()) {
+            worker.request_stop();
+            worker.join();
+        }
     }
 
     void post(std::function<void(std::stop_token)> work) {
         std::lock_guard l(mutex_);
         tasks_.push_back(std::move(work));
-        cv_.notify_all();
+        wakeLocked();
     }
 
     void startTicks(std::shared_ptr<Clock> clock, std::function<void()> tick) {
-        stopTicks();
-        ticks_ = std::jthread([this, clock, tick](std::stop_token stop) {
-            nameThisThread("key ticks");
-            auto next = clock->now() + duration(1.0);
-            while (clock->sleepUntil(next, stop)) {
-                post([tick](std::stop_token) { tick(); });
-                next += duration(1.0);
-            }
-        });
+        std::lock_guard l(mutex_);
+        clock_ = std::move(clock);
+        tick_ = std::move(tick);
+        next_ = clock_->now() + duration(1.0);
+        ticking_ = true;
+        ++ticks_;
+        wakeLocked();
     }
 
+    // No tick starts after this returns; one under way may still end.
     void stopTicks() {
-        if (ticks_.joinable()) {
-            ticks_.request_stop();
-            ticks_.join();
-        }
-        ticks_ = {};
+        std::lock_guard l(mutex_);
+        if (!ticking_) return;
+        ticking_ = false;
+        tick_ = nullptr;
+        ++ticks_;
+        wake_.request_stop();
     }
 
 private:
-    void run(std::stop_token stop) {
-        while (true) {
-            std::function<void(std::stop_token)> work;
-            {
-                std::unique_lock l(mutex_);
-                cv_.wait(l, stop, [&] { return !tasks_.empty(); });
-                if (stop.stop_requested()) return;
-                work = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            work(stop);
+    // Wakes the worker from its sleep, or starts one.
+    void wakeLocked() {
+        if (running_) {
+            wake_.request_stop();
+            return;
         }
+        // The thread that ended last holds no lock any more: it is joined at once.
+        if (worker_.joinable()) worker_.join();
+        running_ = true;
+        worker_ = std::jthread([this](std::stop_token stop) {
+            nameThisThread("key watch");
+            run(stop);
+        });
+    }
+
+    void run(std::stop_token stop) {
+        std::unique_lock l(mutex_);
+        while (!stop.stop_requested()) {
+            if (!tasks_.empty()) {
+                auto work = std::move(tasks_.front());
+                tasks_.pop_front();
+                l.unlock();
+                work(stop);
+                l.lock();
+                continue;
+            }
+            if (!ticking_) break;
+            // Until the next tick, a task or the end.
+            wake_ = std::stop_source();
+            std::stop_source wake = wake_;
+            auto clock = clock_;
+            const auto next = next_;
+            const uint64_t ticks = ticks_;
+            l.unlock();
+            bool due;
+            {
+                std::stop_callback ending(stop, [wake]() mutable { wake.request_stop(); });
+                due = clock->sleepUntil(next, wake.get_token());
+            }
+            l.lock();
+            if (!due || !ticking_ || ticks_ != ticks) continue;
+            next_ += duration(1.0);
+            auto tick = tick_;
+            l.unlock();
+            tick();
+            l.lock();
+        }
+        running_ = false;
     }
 
     std::mutex mutex_;
-    std::condition_variable_any cv_;
     std::deque<std::function<void(std::stop_token)>> tasks_;
+    bool running_ = false;
+    std::stop_source wake_;
+    bool ticking_ = false;
+    uint64_t ticks_ = 0;  // tells a tick of an earlier start from this one's
+    std::shared_ptr<Clock> clock_;
+    std::function<void()> tick_;
+    Clock::Instant next_{};
     std::jthread worker_;
-    std::jthread ticks_;
 };
 
 namespace {
@@ -188,7 +235,9 @@ bool KeyboardTap::install() {
         std::lock_guard l(lock_);
         installed_ = true;
     }
-    watch_->startTicks(deps_.clock, [this] { checkTrust(false); });
+    // The watchdog looks for a change of the trust records' stamp: without records there is
+    // nothing to watch, and no tick.
+    if (trustStamp_) watch_->startTicks(deps_.clock, [this] { checkTrust(false); });
     claimedOnce_ = false;
     refreshClaims();
     return deps_.backend->enabled();
@@ -200,6 +249,7 @@ void KeyboardTap::stop() {
     if (watch_) watch_->stopTicks();
     acceptTaken_ = false;
     if (keeping_) endKeeping({});
+    endHandBack();
     std::lock_guard l(lock_);
     if (installed_) {
         deps_.backend->disable();
@@ -262,6 +312,7 @@ KeyClaims KeyboardTap::currentClaims() {
 }
 
 void KeyboardTap::refreshClaims() {
+    ++refreshing_;
     KeyClaims c = currentClaims();
     // Typed keys are kept from a swallowed accept key on, while the owner says a card may still
     // open from it.
@@ -269,6 +320,9 @@ void KeyboardTap::refreshClaims() {
     acceptTaken_ = false;
     const bool starting = c.keepTyped && !keeping_;
     if (!c.keepTyped && keeping_) endKeeping(c);
+    // The keys typed behind those given back are taken until these have come through.
+    if (handingBack_ && !c.takesTyped()) c.keepTyped = true;
+    --refreshing_;
     if (!claimedOnce_ || c != claimed_) {
         claimed_ = c;
         claimedOnce_ = true;
@@ -357,20 +411,68 @@ void KeyboardTap::endKeeping(const KeyClaims& claims) {
     keepBound_.reset();
     auto keys = std::move(kept_);
     kept_.clear();
-    for (const Kept& k : keys) {
-        if (claims.takesTyped() && claims.covers(k.code, k.modifiers) &&
-            handlers_.keyDown(KeyDown{k.code, k.modifiers, k.repeat, k.text, nullptr}) == KeyVerdict::swallow)
-            continue;
-        giveBackKept(k);
-    }
+    const uint64_t before = givenBack_;
+    for (const Kept& k : keys) handOver(k, claims);
+    if (givenBack_ != before && !handingBack_) startHandBack();
 }
 
-void KeyboardTap::giveBackKept(const Kept& k) {
+void KeyboardTap::handOver(const Kept& k, const KeyClaims& claims) {
+    if (claims.takesTyped() && claims.covers(k.code, k.modifiers) &&
+        handlers_.keyDown(KeyDown{k.code, k.modifiers, k.repeat, k.text, nullptr}) == KeyVerdict::swallow)
+        return;
+    giveBackKept(k);
+}
+
+// The keys given back wait in the window system's queue behind any key it holds for us (one we
+// are deciding on, those typed after it): let go as they come, those would overtake them. So
+// the keys typed without Control and Command stay claimed, and each that comes before the
+// window system's word is given back too, behind the others.
+void KeyboardTap::startHandBack() {
+    handingBack_ = true;
+    const uint64_t handBack = ++handBacks_;
+    std::weak_ptr<bool> alive = alive_;
+    if (handBackBound_) handBackBound_->cancel();
+    handBackBound_ = deps_.timers->after(claimWaitSeconds, [this, alive, handBack] {
+        if (alive.expired() || !handingBack_ || handBacks_ != handBack) return;
+        Log::debug("KEYS", "the keys given back were not seen through in time: the keys behind them go on");
+        endHandBack();
+        refreshClaims();
+    });
+    askPosted(handBack);
+}
+
+void KeyboardTap::askPosted(uint64_t handBack) {
+    bool installed;
+    {
+        std::lock_guard l(lock_);
+        installed = installed_;
+    }
+    const uint64_t asked = givenBack_;
+    std::weak_ptr<bool> alive = alive_;
+    auto word = [this, alive, handBack, asked] {
+        if (alive.expired() || !handingBack_ || handBacks_ != handBack) return;
+        // Keys given back since the question: those too.
+        if (givenBack_ != asked) return askPosted(handBack);
+        endHandBack();
+        if (!refreshing_) refreshClaims();
+    };
+    if (!installed) return word();
+    deps_.backend->afterPosted(std::move(word));
+}
+
+void KeyboardTap::endHandBack() {
+    handingBack_ = false;
+    if (handBackBound_) handBackBound_->cancel();
+    handBackBound_.reset();
+}
+
+bool KeyboardTap::giveBackKept(const Kept& k) {
     auto r = replayer();
     if (!r || !r->deliverTyped(k.code, k.modifiers, k.text, k.pid)) {
         Log::info("KEYS", "A key typed while a card was opening was not given back: another application is in front now.");
-        return;
+        return false;
     }
+    ++givenBack_;
     // The key reaches the field now: it is an input as it would have been.
     const bool coc = k.modifiers & KeyFlag::controlOrCommand;
     if (k.code == KeyCode::escape) report(Input::escape(), k.time);
@@ -381,6 +483,7 @@ void KeyboardTap::giveBackKept(const Kept& k) {
     } else {
         report(isReturnOrEnter(k.code) && !coc ? Input::newline() : Input::move(), k.time);
     }
+    return true;
 }
 
 bool KeyboardTap::secureInput() const {
@@ -438,6 +541,12 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     if (keeping_ && keepReady_ && event.grabbed && !coc) {
         auto r = replayer();
         kept_.push_back({code, set, repeat, event.text, t, r ? r->frontPID() : std::nullopt});
+        return swallow;
+    }
+    // Keys given back are still on their way: this one, held behind them, follows them.
+    if (handingBack_ && event.grabbed && !coc && !claimed_.takesTyped()) {
+        auto r = replayer();
+        handOver({code, set, repeat, event.text, t, r ? r->frontPID() : std::nullopt}, claimed_);
         return swallow;
     }
 

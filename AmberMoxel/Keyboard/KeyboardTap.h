@@ -1,8 +1,9 @@
 #pragma once
 // The session-wide keyboard tap: turns every key down typed in another application into an
 // input for the suggestion pipeline, swallows the keys its owner and its key handlers claim, and
-// watches its own health once a second. It holds no policy: every decision is the owner's answer
-// (Owner) or a registered handler's (Keyboard/KeyHandlers.h).
+// watches its own health once a second where the platform keeps trust records to watch. It holds
+// no policy: every decision is the owner's answer (Owner) or a registered handler's
+// (Keyboard/KeyHandlers.h).
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -33,7 +34,8 @@ public:
     virtual bool processTrusted() = 0;
     // As a new process would find it.
     virtual bool freshProcessTrusted() = 0;
-    // The stamp of the platform's trust records (nothing when there are none to watch).
+    // The stamp of the platform's trust records, asked when the tap starts and at each tick of
+    // its watchdog (nothing when there are none to watch: the tap then runs no watchdog).
     virtual std::optional<int64_t> trustStamp() { return std::nullopt; }
 
     // Keys may always be watched and posted.
@@ -138,7 +140,9 @@ public:
     // application they were typed into, so none is lost. Keeping starts once the window system
     // holds those claims (`KeyTapBackend::afterClaims`): a key typed before that goes on as it
     // came, so that none typed after it, still without its grab, reaches the application ahead
-    // of the kept ones.
+    // of the kept ones. Keys given back stay claimed until the window system has let them through
+    // (`KeyTapBackend::afterPosted`, bounded at `claimWaitSeconds`): a key it held behind them
+    // meanwhile (the user typing on) is given back after them, never let go ahead of them.
     void refreshClaims();
     // Hands the owner's claims to the window system at once, ahead of what makes them true
     // showing (grey text about to be drawn); typed keys start or stop being kept only at the
@@ -197,7 +201,13 @@ private:
     };
     void startKeeping();
     void endKeeping(const KeyClaims& claims);
-    void giveBackKept(const Kept& key);
+    // To the card the claims name when it takes the key, else back where it was typed.
+    void handOver(const Kept& key, const KeyClaims& claims);
+    bool giveBackKept(const Kept& key);
+    // The keys given back are on their way; the ones typed behind them follow them.
+    void startHandBack();
+    void askPosted(uint64_t handBack);
+    void endHandBack();
 
     Dependencies deps_;
     std::shared_ptr<Owner> owner_;
@@ -221,6 +231,11 @@ private:
     uint64_t keepings_ = 0;     // tells a word on the claims of an earlier wait from this one's
     std::shared_ptr<DelayedWork::Item> keepBound_;
     std::deque<Kept> kept_;
+    bool handingBack_ = false;   // keys given back have not all come through the window system
+    uint64_t handBacks_ = 0;     // tells a word on an earlier hand-back from this one's
+    uint64_t givenBack_ = 0;     // keys given back so far
+    std::shared_ptr<DelayedWork::Item> handBackBound_;
+    int refreshing_ = 0;         // refreshClaims is under way
 };
 
 }  // namespace moxel

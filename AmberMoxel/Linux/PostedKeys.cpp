@@ -1,5 +1,6 @@
 #include "Linux/PostedKeys.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,7 @@ struct State {
     // Announced events in posting order; no key code for a counted one.
     std::deque<std::optional<Event>> queue;
     std::chrono::steady_clock::time_point last{};
+    int heldBack = 0;
 };
 
 State& state() {
@@ -82,6 +84,18 @@ int pending() {
     std::lock_guard lock(s.mutex);
     expire(s, std::chrono::steady_clock::now());
     return int(s.queue.size());
+}
+
+void holdBack(int keys) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.heldBack = std::max(0, s.heldBack + keys);
+}
+
+int heldBack() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.heldBack;
 }
 
 void reset() {

@@ -44,6 +44,10 @@ bool claim(int keycode, bool press);
 bool claim();
 // Key events announced and not yet claimed (zero once the announcement expired).
 int pending();
+// A poster that holds keys back to post them later (until the user lets go of them) counts them
+// here, up when it takes one and down once it posted or dropped it: they are on their way too.
+void holdBack(int keys);
+int heldBack();
 // Forgets every announcement (tests).
 void reset();
 

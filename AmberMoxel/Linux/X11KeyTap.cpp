@@ -130,6 +130,8 @@ struct X11KeyTap::Impl {
     // Told on the main thread once the grabs of the claims handed over before they asked (their
     // number) are in place, or of newer ones.
     std::vector<std::pair<uint64_t, std::function<void()>>> waiting;
+    // Told on the main thread once the keys posted as ours have all gone by.
+    std::vector<std::function<void()>> waitingPosted;
     int wake = -1;
     std::jthread thread;
 
@@ -151,12 +153,17 @@ struct X11KeyTap::Impl {
     bool grabsDirty = false;
     std::map<int, std::set<unsigned>> grabs;
     // Grabs the server refused because another client held them at that moment (a tool that
-    // grabs a key for an instant): asked for again a moment later, a bounded number of times
-    // for one set of claims, so that a claim is whole once the other client lets go.
+    // grabs a key for an instant): asked for again a moment later, so that a claim is whole once
+    // the other client lets go. A grab refused `refusedRetries` times in a row is another
+    // client's for good (the window manager's shortcuts): it is not asked for again, whatever
+    // the claims, until the keyboard map changes.
     static constexpr auto refusedRetry = std::chrono::milliseconds(50);
     static constexpr int refusedRetries = 40;
     std::optional<std::chrono::steady_clock::time_point> retryAt;
-    int retriesLeft = refusedRetries;
+    std::map<std::pair<int, unsigned>, int> refusals;  // in a row, per key code and modifiers
+    std::set<std::pair<int, unsigned>> heldByOthers;
+    std::atomic<int> refusedCount{0};
+    std::atomic<int> withheldCount{0};
     // Recent changes of the grabs, per key: the modifier sets in place before the change, and
     // the serial of the change's last request. An event carries the serial of the last request
     // the server had processed when it made the event, so a key seen after we changed a grab
@@ -174,6 +181,13 @@ struct X11KeyTap::Impl {
         bool own;
     };
     std::deque<OwnRecord> ownRecords;
+    // Presses of ours seen raw that a grab of ours will bring too, and when: a press held in the
+    // server's frozen queue has gone by only once its grabbed event came (one that never comes,
+    // the grabs having changed meanwhile, is forgotten after `ownGrabLimit`).
+    static constexpr auto ownGrabLimit = std::chrono::milliseconds(500);
+    std::deque<std::pair<int, std::chrono::steady_clock::time_point>> ownComing;
+    // The modifier bits of the modifier keys held, as their raw events tell.
+    std::map<int, unsigned> heldMasks;
     int repeatOf = -1;  // the key code of the last raw press when it was a repeat
     // Another client's keyboard grab is seen in the focus events it causes, never probed with a
     // grab of our own (a probe is a focus change for the application in front, and some react
@@ -241,8 +255,10 @@ struct X11KeyTap::Impl {
             if (!(keys[kc / 8] & (1 << (kc % 8)))) continue;
             down.set(kc);
             bool isModifier;
-            KeyFlags f = modifierFlag(XkbKeycodeToKeysym(dpy, kc, 0, 0), &isModifier);
+            KeySym level0 = XkbKeycodeToKeysym(dpy, kc, 0, 0);
+            KeyFlags f = modifierFlag(level0, &isModifier);
             if (f) heldModifiers[kc] = f;
+            if (isModifier) heldMasks[kc] = XkbKeysymToModifiers(dpy, level0);
         }
         XSync(dpy, False);
         return true;
@@ -309,6 +325,12 @@ struct X11KeyTap::Impl {
                 for (unsigned b : bases) variants(set, b);
             }
         }
+        for (const auto& [kc, m] : heldByOthers) {
+            auto w = wanted.find(kc);
+            if (w == wanted.end()) continue;
+            w->second.erase(m);
+            if (w->second.empty()) wanted.erase(w);
+        }
         return wanted;
     }
 
@@ -326,25 +348,39 @@ struct X11KeyTap::Impl {
     // Takes the refused grabs out of those in place: keys of theirs are judged as not held,
     // and they are asked for again shortly.
     void dropRefusedGrabs() {
-        bool refused = false;
-        for (unsigned long serial : takeRefusedGrabs(dpy)) {
-            auto request = grabRequests.find(serial);
-            if (request == grabRequests.end()) continue;
-            auto [kc, m] = request->second;
-            auto held = grabs.find(kc);
-            if (held == grabs.end()) continue;
-            held->second.erase(m);
-            if (held->second.empty()) grabs.erase(held);
-            refused = true;
+        bool retry = false;
+        std::set<unsigned long> refusedSerials;
+        for (unsigned long serial : takeRefusedGrabs(dpy)) refusedSerials.insert(serial);
+        for (const auto& [serial, request] : grabRequests) {
+            if (!refusedSerials.count(serial)) {
+                refusals.erase(request);
+                continue;
+            }
+            ++refusedCount;
+            auto [kc, m] = request;
+            if (auto held = grabs.find(kc); held != grabs.end()) {
+                held->second.erase(m);
+                if (held->second.empty()) grabs.erase(held);
+            }
+            if (++refusals[request] >= refusedRetries) {
+                refusals.erase(request);
+                heldByOthers.insert(request);
+                withheldCount = int(heldByOthers.size());
+            } else {
+                retry = true;
+            }
         }
         grabRequests.clear();
-        if (!refused) return;
-        if (retriesLeft > 0) {
-            --retriesLeft;
-            retryAt = std::chrono::steady_clock::now() + refusedRetry;
-        } else {
-            retryAt.reset();
-        }
+        if (retry) retryAt = std::chrono::steady_clock::now() + refusedRetry;
+        else retryAt.reset();
+    }
+
+    // A new keyboard map: what other clients hold is asked again.
+    void keyboardMapChanged() {
+        refusals.clear();
+        heldByOthers.clear();
+        withheldCount = 0;
+        grabsDirty = true;
     }
 
     // A refused grab's retry is due: the change that brings it is made.
@@ -530,6 +566,8 @@ struct X11KeyTap::Impl {
         if (isModifier) {
             if (flag && press) heldModifiers[kc] = flag;
             if (!press) heldModifiers.erase(kc);
+            if (press) heldMasks[kc] = XkbKeysymToModifiers(dpy, level0);
+            else heldMasks.erase(kc);
             if (!flag && level0 != XK_Caps_Lock) return;
             KeyEvent e = keyEvent(KeyEvent::Type::flagsChanged, kc, xkbMods, xkbGroup);
             if (level0 == XK_Caps_Lock && press) e.flags ^= KeyFlag::capsLock;
@@ -538,6 +576,8 @@ struct X11KeyTap::Impl {
             return;
         }
         (void)stop;
+        if (own && press && comesGrabbed(kc, r->serial)) ownComing.emplace_back(kc, std::chrono::steady_clock::now());
+        tellPosted();
         if (press && grabCovers(kc, xkbMods, r->serial)) return;  // the grab brings this key
         KeyEvent e = keyEvent(press ? KeyEvent::Type::keyDown : KeyEvent::Type::keyUp, kc, xkbMods, xkbGroup);
         e.autorepeat = repeat || (r->flags & XIKeyRepeat);
@@ -569,11 +609,19 @@ struct X11KeyTap::Impl {
                 break;
             }
         }
+        if (own) {
+            auto coming = std::find_if(ownComing.begin(), ownComing.end(), [&](const auto& c) { return c.first == kc; });
+            if (coming != ownComing.end()) ownComing.erase(coming);
+        }
         if (own || !enabled) {
             XAllowEvents(dpy, ReplayKeyboard, k.time);
             XFlush(dpy);
+            tellPosted();
             return;
         }
+        // The keys of ours ahead of this one in the server's queue have gone by: the word on them
+        // is on the main thread's queue ahead of this key.
+        tellPosted();
         KeyEvent e = keyEvent(KeyEvent::Type::keyDown, kc, k.state & 0xFF, XkbGroupForCoreState(k.state));
         e.autorepeat = repeatOf == kc;
         e.grabbed = true;
@@ -674,9 +722,9 @@ struct X11KeyTap::Impl {
             } else if (x->any.xkb_type == XkbMapNotify) {
                 XkbRefreshKeyboardMapping(&x->map);
                 findNumLock();
-                grabsDirty = true;
+                keyboardMapChanged();
             } else if (x->any.xkb_type == XkbNewKeyboardNotify) {
-                grabsDirty = true;
+                keyboardMapChanged();
             }
             return;
         }
@@ -690,7 +738,7 @@ struct X11KeyTap::Impl {
         }
         if (ev.type == MappingNotify) {
             XRefreshKeyboardMapping(&ev.xmapping);
-            grabsDirty = true;
+            keyboardMapChanged();
         }
     }
 
@@ -710,6 +758,31 @@ struct X11KeyTap::Impl {
             mainQueue->post([then = std::move(then)] { then(); });
     }
 
+    // Whether a press of this key comes to us through a grab, by the modifiers the keys held
+    // make (the server's state may not have them yet while it holds keys back) and the locks.
+    bool comesGrabbed(int kc, unsigned long serial) const {
+        unsigned mods = xkbMods & (unsigned(LockMask) | numLock);
+        for (const auto& [key, mask] : heldMasks) mods |= mask;
+        return grabCovers(kc, mods, serial);
+    }
+
+    // Those waiting for the keys posted as ours are told once every one has gone by.
+    void tellPosted(bool always = false) {
+        std::vector<std::function<void()>> told;
+        {
+            std::lock_guard l(mutex);
+            if (waitingPosted.empty()) return;
+            if (!always) {
+                auto now = std::chrono::steady_clock::now();
+                while (!ownComing.empty() && now - ownComing.front().second > ownGrabLimit) ownComing.pop_front();
+                if (!ownComing.empty() || PostedKeys::pending() > 0 || PostedKeys::heldBack() > 0) return;
+            }
+            told.swap(waitingPosted);
+        }
+        for (auto& then : told)
+            mainQueue->post([then = std::move(then)] { then(); });
+    }
+
     // The claims the main thread asked for last, when they are new.
     void takeClaims() {
         std::lock_guard l(mutex);
@@ -718,7 +791,6 @@ struct X11KeyTap::Impl {
             takenTurn = requestedTurn;
             requested.reset();
             grabsDirty = true;
-            retriesLeft = refusedRetries;
         }
     }
 
@@ -739,9 +811,15 @@ struct X11KeyTap::Impl {
             }
             judgeGrab();
             retryRefused();
+            tellPosted();
             if (grabsDirty) continue;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
             int timeout = grabSeen ? int(ownGrabWindow.count()) : 1000;
+            {
+                // Posted keys the server dropped are forgotten in time: look again then.
+                std::lock_guard l(mutex);
+                if (!waitingPosted.empty()) timeout = std::min(timeout, 50);
+            }
             if (retryAt) {
                 auto left = std::chrono::ceil<std::chrono::milliseconds>(*retryAt - std::chrono::steady_clock::now());
                 timeout = std::clamp(int(left.count()), 0, timeout);
@@ -762,6 +840,7 @@ struct X11KeyTap::Impl {
         }
         close();
         tellClaimed(true);
+        tellPosted(true);
     }
 };
 
@@ -833,11 +912,28 @@ void X11KeyTap::afterClaims(std::function<void()> then) {
     impl_->poke();
 }
 
+void X11KeyTap::afterPosted(std::function<void()> then) {
+    if (!then) return;
+    {
+        std::lock_guard l(impl_->mutex);
+        if (impl_->thread.joinable() && impl_->enabled) {
+            impl_->waitingPosted.push_back(std::move(then));
+            then = nullptr;
+        }
+    }
+    if (then) return impl_->mainQueue->post(std::move(then));
+    impl_->poke();
+}
+
 bool X11KeyTap::keyboardHeldElsewhere() const { return impl_->heldElsewhere; }
 
 void X11KeyTap::setDecisionLimit(std::chrono::milliseconds limit) { impl_->limitMs = limit.count(); }
 
 int X11KeyTap::grabCount() const { return impl_->grabCount; }
+
+int X11KeyTap::grabsRefused() const { return impl_->refusedCount; }
+
+int X11KeyTap::grabsWithheld() const { return impl_->withheldCount; }
 
 void X11KeyTap::setObserver(std::function<void(const KeyEvent&)> observer) {
     std::lock_guard l(impl_->mutex);

@@ -30,6 +30,10 @@ public:
     // and the server has them, or the tap stopped. Claims a key's decision brought are told of
     // before the keys typed behind that key are let go.
     void afterClaims(std::function<void()> then) override;
+    // Once the tap's thread has seen every key posted so far go by: its raw event, and the key
+    // itself where a grab of ours brings it (the server lets it go from its queue of frozen keys
+    // only then), and no poster holds a key back to post later; or the tap stopped.
+    void afterPosted(std::function<void()> then) override;
     bool keyboardHeldElsewhere() const override;
 
     // How long a claimed key may wait for the main thread before it is passed on and the tap
@@ -37,6 +41,10 @@ public:
     void setDecisionLimit(std::chrono::milliseconds limit);
     // Number of passive grabs in place (X key code and modifier pairs), for tests.
     int grabCount() const;
+    // Grab requests the server refused so far (another client held the key), and the grabs not
+    // asked for any more because another client holds them for good, for tests.
+    int grabsRefused() const;
+    int grabsWithheld() const;
     // Called on the tap's thread with each key event just before it is handed to the main
     // thread (benchmarks measure the way from the server to the decision).
     void setObserver(std::function<void(const KeyEvent&)> observer);

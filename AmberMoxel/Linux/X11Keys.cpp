@@ -164,6 +164,8 @@ X11KeyReplayer::~X11KeyReplayer() {
         waiter_.request_stop();
         waiter_.join();
     }
+    // The keys still waiting go with the replayer.
+    PostedKeys::holdBack(-int(queue_.size()));
     if (display_) XCloseDisplay(display_);
 }
 
@@ -270,11 +272,16 @@ bool X11KeyReplayer::deliverTyped(uint16_t keyCode, KeyFlags flags, const std::s
         if (x11FrontPID(display_) != pid) return false;
         if (queue_.empty() && !keyDownLocked(keyCode)) return postLocked(keyCode, flags, text);
         queue_.push_back({keyCode, flags, pid, std::chrono::steady_clock::now(), text});
-        if (!waiter_.joinable())
+        PostedKeys::holdBack(1);
+        // The waiter runs while keys wait: one that saw the queue empty has ended (or is ending,
+        // holding no lock).
+        if (queue_.size() == 1) {
+            if (waiter_.joinable()) waiter_.join();
             waiter_ = std::jthread([this](std::stop_token stop) {
                 nameThisThread("keys up wait");
                 run(stop);
             });
+        }
     }
     queued_.notify_all();
     return true;
@@ -287,11 +294,7 @@ int X11KeyReplayer::waiting() {
 
 void X11KeyReplayer::run(std::stop_token stop) {
     std::unique_lock q(queueMutex_);
-    while (!stop.stop_requested()) {
-        if (queue_.empty()) {
-            queued_.wait(q, stop, [&] { return !queue_.empty(); });
-            continue;
-        }
+    while (!stop.stop_requested() && !queue_.empty()) {
         Waiting next = queue_.front();
         bool done = false;
         {
@@ -309,6 +312,7 @@ void X11KeyReplayer::run(std::stop_token stop) {
         }
         if (done) {
             queue_.pop_front();
+            PostedKeys::holdBack(-1);
             continue;
         }
         // The key is still down: look again shortly.

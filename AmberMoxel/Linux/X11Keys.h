@@ -32,7 +32,8 @@ std::optional<int> x11FrontPID(Display* display);
 // at most `holdLimit`, and keys given back after it wait behind it, in order. Modifiers the
 // user already holds are neither pressed nor let go by a posted key. A key that cannot be
 // delivered in the end (another application came to the front, the key was held too long) is
-// dropped with a line in the log; keys still waiting when the process ends go with it.
+// dropped with a line in the log; keys still waiting when the process ends go with it. The
+// thread runs only while keys wait.
 //
 // A typed key given back with its character (`deliverTyped`) whose character needs more than
 // the flags (AltGr, a layout's third or fourth level) is posted with the modifier keys of that

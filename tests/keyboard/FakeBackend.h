@@ -51,6 +51,22 @@ public:
         for (auto& then : told) then();
     }
 
+    // Held until `confirmPosted` when `postedLater`, as a window system whose queue of keys
+    // still holds keys posted as ours.
+    void afterPosted(std::function<void()> then) override {
+        if (!postedLater) return then();
+        std::lock_guard l(mutex);
+        waitingPosted.push_back(std::move(then));
+    }
+    void confirmPosted() {
+        std::vector<std::function<void()>> told;
+        {
+            std::lock_guard l(mutex);
+            told.swap(waitingPosted);
+        }
+        for (auto& then : told) then();
+    }
+
     KeyClaims lastClaims() {
         std::lock_guard l(mutex);
         return claims.empty() ? KeyClaims{} : claims.back();
@@ -64,6 +80,8 @@ public:
     bool installWorks = true;
     bool confirmLater = false;
     std::vector<std::function<void()>> waiting;
+    bool postedLater = false;
+    std::vector<std::function<void()>> waitingPosted;
     int installs = 0, removes = 0;
     std::atomic<int> disables{0};
 };

@@ -10,6 +10,7 @@
 
 #include "FakeBackend.h"
 #include "support/FakeKeyTrust.h"
+#include "support/ThreadNames.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Platform/Clock.h"
 #include "Platform/Log.h"
@@ -745,6 +746,121 @@ TEST_F(TapKeep, KeysAreKeptOnlyOnceTheClaimsThatKeepThemAreInPlace) {
     }
 }
 
+// The wait ends while the user types on: the window system holds a key of theirs in our grab
+// (and maybe more behind it) as the kept keys are given back, and the keys given back join its
+// queue behind those. Each key it held comes after the kept ones, in the order typed, and keys
+// pass as they come again once it has let the given back ones through (or after a bound).
+TEST_F(TapKeep, KeysTypedOnWhileTheKeptOnesAreGivenBackComeAfterThem) {
+    enum class End { runsOut, noCard, card };
+    struct Case {
+        const char* name;
+        End end;
+        std::string typedOn;  // as the wait ends: the first held in our grab, the rest queued behind
+        bool word;            // the window system tells when the keys given back went through
+        std::string field;    // what the application got, in order
+        std::vector<std::string> card;
+    } cases[] = {
+        {"the wait runs out while a key is held", End::runsOut, "n", true, "Dans", {}},
+        {"the wait runs out with a key queued behind the held one", End::runsOut, "na", true, "Danas", {}},
+        {"the command ends without a card while keys are held", End::noCard, "na", true, "Danas", {}},
+        {"no word on the keys given back", End::runsOut, "n", false, "Dans", {}},
+        {"the card opens while a key is held", End::card, "n", true, "",
+         {"fillKey 2 D", "fillKey 0 a", "fillKey 45 n", "fillKey 1 s"}},
+    };
+    const std::map<char, std::pair<uint16_t, KeyFlags>> keys{{'D', {2, Shift}}, {'a', {0, 0}}, {'n', {45, 0}}, {'s', {1, 0}}};
+    const std::map<uint16_t, std::string> letters{{0, "a"}, {1, "s"}, {2, "d"}, {45, "n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->postedLater = true;
+        // The window system: a key in our grab freezes the keyboard until we decide on it; what
+        // comes meanwhile, typed or posted, waits in its queue in the order it came.
+        struct Queued {
+            char letter;
+            bool posted;
+        };
+        std::deque<Queued> behind;
+        bool frozen = false;
+        std::string field;
+        auto letterOf = [&](uint16_t code, KeyFlags flags) {
+            std::string l = letters.at(code);
+            if (flags & Shift) l[0] = char(std::toupper(l[0]));
+            return l[0];
+        };
+        replayer->onPost = [&](uint16_t code, KeyFlags flags) {
+            if (frozen || !behind.empty()) behind.push_back({letterOf(code, flags), true});
+            else field += letterOf(code, flags);
+        };
+        auto decide = [&](char letter) {
+            auto [code, flags] = keys.at(letter);
+            frozen = true;
+            bool pass = key(down(code, flags, std::string(1, letter)));
+            frozen = false;
+            if (pass) field += letter;
+        };
+        auto thaw = [&] {
+            while (!behind.empty()) {
+                Queued q = behind.front();
+                behind.pop_front();
+                if (q.posted) field += q.letter;
+                else decide(q.letter);
+            }
+        };
+
+        owner.cardMayOpen = true;
+        EXPECT_EQ(key(down(KeyCode::tab, 0, "\t")), SWALLOW);
+        decide('D');
+        decide('a');
+        ASSERT_EQ(tap->keptKeys(), 2u);
+        // Typed on: the first key is in our grab, the others wait behind it.
+        frozen = true;
+        for (char l : c.typedOn.substr(1)) behind.push_back({l, false});
+        switch (c.end) {
+        case End::runsOut:
+            clock->advance(duration(KeyboardTap::keepSeconds));
+            timers->runDue();
+            break;
+        case End::noCard:
+            owner.cardMayOpen = false;
+            tap->refreshClaims();
+            break;
+        case End::card:
+            owner.fillOpen = s.fillOpen = true;
+            tap->refreshClaims();
+            break;
+        }
+        // The held key is decided, and the keyboard goes on.
+        decide(c.typedOn[0]);
+        thaw();
+        if (c.end != End::card) EXPECT_TRUE(backend->lastClaims().keepTyped) << "the keys behind were let go unclaimed";
+        if (c.word) {
+            // Each key given back meanwhile is asked after too.
+            while (!backend->waitingPosted.empty()) backend->confirmPosted();
+        } else {
+            clock->advance(duration(KeyboardTap::claimWaitSeconds));
+            timers->runDue();
+        }
+        EXPECT_FALSE(backend->lastClaims().keepTyped);
+        decide('s');
+        thaw();
+        queue->drain();
+        EXPECT_EQ(field, c.field);
+        EXPECT_EQ(calls, c.card);
+        EXPECT_EQ(tap->keptKeys(), 0u);
+
+        owner = {};
+        owner.canAccept = true;
+        owner.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
+        s.fillOpen = false;
+        tap->refreshClaims();
+        backend->confirmPosted();
+        replayer->onPost = nullptr;
+        replayer->posted.clear();
+        calls.clear();
+        inputs.clear();
+        asked.clear();
+    }
+}
+
 TEST_F(TapKeep, AKeptKeyIsGivenBackOnlyWhereItWasTyped) {
     std::vector<std::string> lines;
     Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
@@ -799,6 +915,52 @@ TEST_F(Tap, StartProbesOnceAndAStopDropsTheProbesAnswer) {
     EXPECT_EQ(settled, 1);
     EXPECT_TRUE(tap->running());
     EXPECT_EQ(tap->start(), KeyboardTap::Start::running);
+}
+
+// Resting, the tap keeps one thread for its trust checks at most: the watchdog's, sleeping for
+// its ticks between them, where there are trust records to watch; none where there are not (a
+// probe's thread ends with the probe).
+TEST(TapThreads, AtRestOnlyAWatchdogWithRecordsToWatchKeepsAThread) {
+    const struct {
+        const char* name;
+        std::optional<int64_t> stamp;
+        int threads;
+    } cases[] = {
+        {"trust records to watch", 1, 1},
+        {"no trust records", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = test::threadCount();
+        auto queue = std::make_shared<ManualMainQueue>();
+        auto clock = std::make_shared<ManualClock>();
+        auto backend = std::make_shared<FakeBackend>();
+        std::atomic<int> probes{0};
+        auto trust = std::make_shared<FakeKeyTrust>(
+            nullptr,
+            [&] {
+                ++probes;
+                return true;
+            },
+            [stamp = c.stamp] { return stamp; });
+        KeyboardTap tap(KeyboardTap::Dependencies{queue, backend, trust, clock});
+        ASSERT_EQ(tap.start(), KeyboardTap::Start::asking);
+        queue->runNext();
+        ASSERT_TRUE(tap.running());
+        auto settled = [&] {
+            return test::threadsNamed("key watch") + test::threadsNamed("key ticks") == c.threads &&
+                   test::threadCount() == before + c.threads;
+        };
+        // The watchdog ticks on, and checks nothing while the stamp stays.
+        for (int tick = 0; tick < 3; ++tick) {
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!settled() && std::chrono::steady_clock::now() < bound)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(settled()) << test::threadCount() - before << " threads of the tap at rest";
+            clock->advance(duration(1.0));
+        }
+        EXPECT_EQ(probes.load(), 1);
+    }
 }
 
 TEST_F(Tap, RefusedOnceThenProbedAgain) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/FakeKeyTrust.h"
+#include "support/ThreadNames.h"
 #include "DesktopTools.h"
 #include "HostProcess.h"
 #include "Keyboard/KeyboardTap.h"
@@ -410,6 +411,20 @@ TEST_F(KeyTapDesktop, AnAcceptKeyGivenBackWhileStillHeldArrivesWhenLetGo) {
     xdotool("type --delay 20 'r'");
     EXPECT_EQ(textOf("multi", "q\tr"), "q\tr");
     EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("q"), Input::accept(true), Input::typing("r")}));
+    // Nothing waits any more, and no thread waits for keys to go up; a key held again is
+    // waited for again.
+    EXPECT_TRUE(eventually([] { return test::threadsNamed("keys up wait") == 0; })) << "a waiter at rest";
+    xdotool("keydown Tab");
+    ASSERT_TRUE(eventually([&] {
+        main.run([] { return 0; });
+        std::lock_guard l(mutex);
+        return !inputs.empty() && inputs.back() == Input::accept(true);
+    }));
+    EXPECT_TRUE(main.run([&] { return KeyboardTap::replay(tab, host->pid()); }));
+    EXPECT_EQ(replayer->waiting(), 1);
+    xdotool("keyup Tab");
+    EXPECT_EQ(textOf("multi", "q\tr\t"), "q\tr\t");
+    EXPECT_TRUE(eventually([&] { return replayer->waiting() == 0 && test::threadsNamed("keys up wait") == 0; }));
 }
 
 TEST_F(KeyTapDesktop, AKeyWaitingWhileHeldIsALoggedDropWhenAnotherApplicationComesToTheFront) {
@@ -684,6 +699,62 @@ TEST_F(KeyTapDesktop, AClaimRefusedWhileAnotherClientHeldTheKeyIsTakenOnceItLets
     xdotool("type --delay 20 'c\td'");
     EXPECT_EQ(textOf("multi", "cd"), "cd");
     EXPECT_EQ(takeInputs(), (std::vector<Input>{Input::typing("c"), Input::accept(true), Input::typing("d")}));
+}
+
+// Another client holds a key with Alt for good, as the window manager holds its shortcuts: the
+// grabs of a card's claims that the server refuses for it are given up once their retries are
+// over, and are not asked for again when the claims change, only once the keyboard map changes.
+TEST_F(KeyTapDesktop, GrabsAnotherClientHoldsForGoodAreAskedForOncePerKeyboardMap) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const ::KeyCode x = XKeysymToKeycode(other, XK_x);
+    XGrabKey(other, x, Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    auto openCard = [&] {
+        card = true;
+        auto shown = std::make_shared<std::atomic<bool>>(false);
+        main.run([&] {
+            tap->claimThen([shown] { *shown = true; });
+            return 0;
+        });
+        return eventually([&] { return shown->load(); });
+    };
+    auto closeCard = [&] {
+        card = false;
+        main.run([this] {
+            tap->refreshClaims();
+            return 0;
+        });
+        return eventually([&] { return backend->grabCount() == manualGrabs; });
+    };
+    ASSERT_TRUE(openCard());
+    // Alt+x (with and without the locks) is refused again and again, until the tap gives it up.
+    ASSERT_TRUE(eventually([&] { return backend->grabsWithheld() > 0; }, 800)) << backend->grabsRefused() << " refused";
+    const int withheld = backend->grabsWithheld();
+    const struct {
+        const char* name;
+        const char* between;  // a command run with the card closed
+        bool askedAgain;
+    } steps[] = {
+        {"the card opens again", nullptr, false},
+        {"the card opens after the keyboard map changed", "setxkbmap -layout us", true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int refused = backend->grabsRefused();
+        ASSERT_TRUE(closeCard()) << backend->grabCount();
+        if (step.between) {
+            ASSERT_EQ(std::system(step.between), 0);
+            ASSERT_TRUE(eventually([&] { return backend->grabsWithheld() == 0; })) << "the map change went unseen";
+        }
+        ASSERT_TRUE(openCard());
+        if (step.askedAgain) EXPECT_TRUE(eventually([&] { return backend->grabsRefused() > refused; }));
+        else EXPECT_EQ(backend->grabsRefused(), refused) << "asked again for grabs another client holds";
+        EXPECT_TRUE(eventually([&] { return backend->grabsWithheld() == withheld; }, 800)) << backend->grabsWithheld();
+    }
+    ASSERT_TRUE(closeCard());
+    XUngrabKey(other, x, Mod1Mask, DefaultRootWindow(other));
+    XCloseDisplay(other);
 }
 
 // A layout with an AltGr level (German: AltGr+Q is "@"), set in this suite's own display before
