@@ -155,8 +155,8 @@ struct X11KeyTap::Impl {
     // Grabs the server refused because another client held them at that moment (a tool that
     // grabs a key for an instant): asked for again a moment later, so that a claim is whole once
     // the other client lets go. A grab refused `refusedRetries` times in a row is another
-    // client's for good (the window manager's shortcuts): it is not asked for again, whatever
-    // the claims, until the keyboard map changes.
+    // client's for good (the window manager's shortcuts): the typed keys' claims leave it out
+    // until the keyboard map changes (a key claimed by name is asked for at every change).
     static constexpr auto refusedRetry = std::chrono::milliseconds(50);
     static constexpr int refusedRetries = 40;
     std::optional<std::chrono::steady_clock::time_point> retryAt;
@@ -307,6 +307,10 @@ struct X11KeyTap::Impl {
             if (k.anyModifiers) wanted[kc] = {unsigned(AnyModifier)};
             else if (!wanted[kc].count(unsigned(AnyModifier))) variants(wanted[kc], xModifiers(k.modifiers));
         }
+        // The keys claimed by name (the accept keys, the shortcuts) are asked for at every change
+        // of the claims even when another client held them before: one that lets go of an accept
+        // key gives it back to us. Only the typed keys' sweep leaves out what others hold.
+        const auto named = wanted;
         if (claims.withoutControlOrCommand || claims.withoutControlOptionOrCommand || claims.keepTyped) {
             std::vector<unsigned> bases = {0u, unsigned(ShiftMask)};
             if (claims.withoutControlOrCommand || claims.keepTyped) {
@@ -326,6 +330,8 @@ struct X11KeyTap::Impl {
             }
         }
         for (const auto& [kc, m] : heldByOthers) {
+            if (auto n = named.find(kc); n != named.end() && (n->second.count(m) || n->second.count(unsigned(AnyModifier))))
+                continue;
             auto w = wanted.find(kc);
             if (w == wanted.end()) continue;
             w->second.erase(m);

@@ -757,6 +757,38 @@ TEST_F(KeyTapDesktop, GrabsAnotherClientHoldsForGoodAreAskedForOncePerKeyboardMa
     XCloseDisplay(other);
 }
 
+// An accept key another client holds is not given up with the typed keys' grabs: each change of
+// the claims asks for it again, so that it is ours once the other client lets go.
+TEST_F(KeyTapDesktop, AnAcceptKeyAnotherClientHoldsIsAskedForAtEachChangeOfTheClaims) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const ::KeyCode tab = XKeysymToKeycode(other, XK_Tab);
+    XGrabKey(other, tab, 0, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    auto show = [&](bool shown) {
+        suggestion = shown;
+        canAccept = shown;
+        main.run([this] {
+            tap->refreshClaims();
+            return 0;
+        });
+    };
+    show(true);
+    // Refused again and again, until its retries are over.
+    ASSERT_TRUE(eventually([&] { return backend->grabsWithheld() > 0; }, 800)) << backend->grabsRefused() << " refused";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        show(false);
+        ASSERT_TRUE(eventually([&] { return backend->grabCount() == manualGrabs; })) << backend->grabCount();
+        const int refused = backend->grabsRefused();
+        show(true);
+        EXPECT_TRUE(eventually([&] { return backend->grabsRefused() > refused; })) << "the accept key was not asked for";
+    }
+    show(false);
+    XUngrabKey(other, tab, 0, DefaultRootWindow(other));
+    XCloseDisplay(other);
+}
+
 // A layout with an AltGr level (German: AltGr+Q is "@"), set in this suite's own display before
 // the host starts.
 class KeyTapAltGrDesktop : public KeyTapDesktop {
