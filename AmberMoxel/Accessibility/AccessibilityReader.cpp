@@ -206,14 +206,16 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
 bool AccessibilityReader::lastReadReached(const std::string& identity) const {
     if (identity.empty()) return false;
     pid_t pid = 0, sheetPid = 0, windowPid = 0;
-    std::string read, screenRead, sheetHome, window;
+    std::string screenRead, sheetHome, window;
+    std::vector<std::string> reached;  // the element the read found, and what it went through
     {
         std::lock_guard lock(lastFocusMutex_);
         if (identity == lastFocusRead_ ||
             std::find(lastFocusThrough_.begin(), lastFocusThrough_.end(), identity) != lastFocusThrough_.end())
             return true;
         pid = lastFocusPid_;
-        read = lastFocusRead_;
+        if (!lastFocusRead_.empty()) reached.push_back(lastFocusRead_);
+        reached.insert(reached.end(), lastFocusThrough_.rbegin(), lastFocusThrough_.rend());
         screenRead = lastScreenRead_;
         sheetPid = lastSheetPid_;
         sheetHome = lastSheetHome_;
@@ -228,18 +230,18 @@ bool AccessibilityReader::lastReadReached(const std::string& identity) const {
     // keyboard, which a loaded host does after the keys typed into it (a word processor's window
     // read from the screen, a spreadsheet's as it takes the keyboard back after the grab of an
     // accept key): focus is where the read found it, in that window, and the root pane takes no
-    // text. The pane is the window's child, or lies above the element the read found (as that
-    // element's own notice told: a spreadsheet may give the pane a parent other than the window
-    // it lists). A pane of another window is elsewhere.
+    // text. The pane is the window's child, or lies above the element the read found or one it
+    // went through (as that one's own notice told: a spreadsheet may give the pane a parent other
+    // than the window it lists). A pane of another window is elsewhere.
     if (!window.empty()) {
         auto ancestry = platform_->focusedAncestry(windowPid, identity);
         if (ancestry && ancestry->pane && !ancestry->ancestors.empty() && ancestry->ancestors.front() == window)
             return true;
     }
-    if (!read.empty()) {
-        auto ancestry = platform_->focusedAncestry(pid, identity);
-        auto field = ancestry && ancestry->pane ? platform_->focusedAncestry(pid, read) : std::nullopt;
-        if (field && holds(field->ancestors, identity)) return true;
+    if (auto ancestry = platform_->focusedAncestry(pid, identity); ancestry && ancestry->pane) {
+        for (const auto& below : reached)
+            if (auto known = platform_->focusedAncestry(pid, below); known && holds(known->ancestors, identity))
+                return true;
     }
     // A focused container read from the screen (nothing below it told of a caret in time): the
     // host tells of the focus of what it holds later (a word processor's paragraph inside the

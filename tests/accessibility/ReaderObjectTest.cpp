@@ -514,17 +514,19 @@ TEST(ReaderObject, TheRootPaneOfTheWindowAReadFoundTheFocusInIsToldOfLater) {
 // A spreadsheet may give its window's root pane a parent other than the window it lists (a frame
 // placed nowhere in the application), and tells of the pane as the window takes the keyboard back
 // from the grab of an accept key, after the read of the cell editor or of the sheet awaiting one.
-// The pane above the element the read found, as that element's own notice told, is that window's:
-// the notice is older than the read. A root pane of another window, a panel above the field, or
+// The pane above the element the read found, or above the panel it was found inside, as that one's
+// own notice told, is that window's: the notice is older than the read. A root pane of another window, a panel above the field, or
 // the pane once a later read found a field in another window, is not.
 TEST(ReaderObject, ARootPaneAboveTheElementAReadFoundIsToldOfLater) {
+    enum class Found { editor, editorInsideItsPanel, sheet };
     struct Read {
         const char* name;
-        bool sheet;  // the sheet awaiting its cell editor (else the cell editor itself)
+        Found found;
         std::string reason;
     };
-    const std::vector<Read> reads = {{"the cell editor told of", false, "ready"},
-                                     {"the sheet awaiting its cell editor", true, "No editable field focused"}};
+    const std::vector<Read> reads = {{"the cell editor told of", Found::editor, "ready"},
+                                     {"the cell editor found inside the panel told of", Found::editorInsideItsPanel, "ready"},
+                                     {"the sheet awaiting its cell editor", Found::sheet, "No editable field focused"}};
     const std::vector<std::pair<std::string, bool>> cases = {{"root pane", true},
                                                              {"root pane of another window", false},
                                                              {"panel above the field", false},
@@ -535,24 +537,35 @@ TEST(ReaderObject, ARootPaneAboveTheElementAReadFoundIsToldOfLater) {
         ElementRef document = x.access->element("document"), sheet = x.access->element("sheet");
         x.access->tree.link(x.window, document);
         x.access->tree.link(document, sheet);
-        if (read.sheet) {
+        if (read.found == Found::sheet) {
             x.access->set(sheet, AX::focused, true);
             x.access->set(sheet, AX::interfaces, std::vector<std::string>{"Accessible", "Selection", "Table"});
             x.access->set(sheet, AX::states, std::vector<std::string>{"enabled", "focused", "manages-descendants"});
             x.access->set(document, AX::focusedUIElement, sheet);
             x.platform->hint = sheet;
+        } else if (read.found == Found::editorInsideItsPanel) {
+            ElementRef cellPanel = x.access->element("cell panel");
+            x.access->set(cellPanel, AX::focused, true);
+            x.access->set(cellPanel, AX::interfaces, std::vector<std::string>{"Accessible", "Component"});
+            x.access->set(cellPanel, AX::focusedUIElement, x.field);
+            x.access->set(x.field, AX::focused, true);
+            x.platform->hint = cellPanel;
         } else {
             x.access->set(x.field, AX::focused, true);
             x.platform->hint = x.field;
         }
         const std::vector<std::string> up{"document", "scroll pane", "panel", "root pane", "frame placed nowhere"};
         x.platform->ancestries = {
-            {"field", {{"cell panel", "document", "scroll pane", "panel", "root pane", "frame placed nowhere"}, false}},
             {"sheet", {up, true}},
             {"root pane", {{"frame placed nowhere"}, false, true}},
             {"root pane of another window", {{"other frame", "app"}, false, true}},
             {"panel above the field", {{"root pane", "frame placed nowhere"}, false, false}},
         };
+        // The element the read found was told of itself, or only the panel it was found inside.
+        if (read.found == Found::editorInsideItsPanel)
+            x.platform->ancestries["cell panel"] = {up, false};
+        else
+            x.platform->ancestries["field"] = {{"cell panel", "document", "scroll pane", "panel", "root pane", "frame placed nowhere"}, false};
         ASSERT_EQ(reasonOf(x.snapshot()), read.reason);
         for (const auto& [id, reached] : cases)
             EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
