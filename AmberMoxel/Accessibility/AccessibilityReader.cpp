@@ -205,37 +205,61 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
 
 bool AccessibilityReader::lastReadReached(const std::string& identity) const {
     if (identity.empty()) return false;
-    pid_t sheetPid = 0, windowPid = 0;
-    std::string sheetHome, window;
+    pid_t pid = 0, sheetPid = 0, windowPid = 0;
+    std::string screenRead, sheetHome, window;
+    std::vector<std::string> reached;  // the element the read found, and what it went through
     {
         std::lock_guard lock(lastFocusMutex_);
         if (identity == lastFocusRead_ ||
             std::find(lastFocusThrough_.begin(), lastFocusThrough_.end(), identity) != lastFocusThrough_.end())
             return true;
+        pid = lastFocusPid_;
+        if (!lastFocusRead_.empty()) reached.push_back(lastFocusRead_);
+        reached.insert(reached.end(), lastFocusThrough_.rbegin(), lastFocusThrough_.rend());
+        screenRead = lastScreenRead_;
         sheetPid = lastSheetPid_;
         sheetHome = lastSheetHome_;
         windowPid = lastWindowPid_;
         window = lastWindow_;
     }
+    if (!platform_) return false;
+    auto holds = [](const std::vector<std::string>& above, const std::string& id) {
+        return std::find(above.begin(), above.end(), id) != above.end();
+    };
     // The window the read found the focus in tells of its root pane's focus once it has the
     // keyboard, which a loaded host does after the keys typed into it (a word processor's window
     // read from the screen, a spreadsheet's as it takes the keyboard back after the grab of an
     // accept key): focus is where the read found it, in that window, and the root pane takes no
-    // text. (A pane of another window is elsewhere.)
-    if (!window.empty() && platform_) {
+    // text. The pane is the window's child, or lies above the element the read found or one it
+    // went through (as that one's own notice told: a spreadsheet may give the pane a parent other
+    // than the window it lists). A pane of another window is elsewhere.
+    if (!window.empty()) {
         auto ancestry = platform_->focusedAncestry(windowPid, identity);
         if (ancestry && ancestry->pane && !ancestry->ancestors.empty() && ancestry->ancestors.front() == window)
             return true;
     }
+    if (auto ancestry = platform_->focusedAncestry(pid, identity); ancestry && ancestry->pane) {
+        for (const auto& below : reached)
+            if (auto known = platform_->focusedAncestry(pid, below); known && holds(known->ancestors, identity))
+                return true;
+    }
+    // A focused container read from the screen (nothing below it told of a caret in time): the
+    // host tells of the focus of what it holds later (a word processor's paragraph inside the
+    // document's panel). A sheet told of there is a field of its own.
+    if (!screenRead.empty()) {
+        auto ancestry = platform_->focusedAncestry(pid, identity);
+        if (ancestry && !ancestry->sheet && holds(ancestry->ancestors, screenRead)) return true;
+    }
     // The sheet's host tells of the cell editor a while after it took the keys typed into the
     // cell (after the words an accept key typed, on a quiet machine): the editor, or the cell's
-    // panel that holds it, lies under the sheet's parent, or is not placed in the tree yet when
-    // it tells (no parent). Another sheet there is another field.
-    if (sheetHome.empty() || !platform_) return false;
+    // panel that holds it, lies under the sheet's parent (its parent or grandparent), or is not
+    // placed in the tree yet when it tells (no parent). Another sheet there is another field.
+    if (sheetHome.empty()) return false;
     auto ancestry = platform_->focusedAncestry(sheetPid, identity);
     if (!ancestry || ancestry->sheet) return false;
     const auto& above = ancestry->ancestors;
-    return above.empty() || std::find(above.begin(), above.end(), sheetHome) != above.end();
+    const auto near = above.begin() + std::ptrdiff_t(std::min<std::size_t>(above.size(), 2));
+    return above.empty() || std::find(above.begin(), near, sheetHome) != near;
 }
 
 bool AccessibilityReader::awaitEditor(pid_t pid, ElementRef& told, double until,
@@ -305,11 +329,13 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     {
         std::lock_guard lock(lastFocusMutex_);
         if (focused.element) {
+            lastFocusPid_ = app->pid;
             lastFocusRead_ = focused.element->identity();
             lastFocusThrough_ = focused.through;
             lastSheetPid_ = 0;
             lastSheetHome_.clear();
         }
+        lastScreenRead_.clear();
         lastWindowPid_ = 0;
         lastWindow_.clear();
     }
@@ -417,6 +443,11 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     }
     if (timedOut()) return FieldRead::busy();
     if (requestEnhancedInterface(app->pid)) nudgeIntoDocument(element);
+    // The focused container itself went to the screen (a sheet has rules of its own).
+    if (first.result.canvasHost() && sameElement(element, focused.element) && !sameElement(element, screenSheet_)) {
+        std::lock_guard lock(lastFocusMutex_);
+        lastScreenRead_ = element->identity();
+    }
     return std::move(first.result);
 }
 

@@ -63,7 +63,7 @@ public:
     // that it still has focus before it uses it.
     virtual ElementRef lastFocused(pid_t) { return nullptr; }
     // The objects above a recently focused element of the process (identities, its parent first,
-    // a few levels), as they were when it told of its focus; nothing when not known. `sheet`
+    // up to its application), as they were when it told of its focus; nothing when not known. `sheet`
     // tells whether the element itself manages its descendants (a sheet of cells), `pane`
     // whether it is a window's root pane (which holds the window's content and takes no text).
     struct FocusedAncestry {
@@ -169,8 +169,9 @@ public:
     // the screen (or found it awaiting its cell editor) and this is the editor of the cell typed
     // into (beside the sheet, under its parent), or this is the root pane of the window the read
     // found the focus in (a host tells of it late, as the window takes the keyboard back after
-    // the keys typed into it): a focus notice naming it is then older than the read. False
-    // before any read.
+    // the keys typed into it), or the read went to the screen for a focused container and this
+    // lies inside it: a focus notice naming it is then older than the read. False before any
+    // read.
     bool lastReadReached(const std::string& identity) const;
 
     // Raw access: the host's when it supplies one (on a thread doing a read, stopped once the
@@ -361,8 +362,9 @@ private:
                            std::vector<std::string>& through);
     void rememberFound(pid_t pid, const Focused& focused, const ElementRef& field, const ElementRef& application);
     mutable std::mutex lastFocusMutex_;
-    // The element the latest read found focused and the objects it went through to it
-    // (identities); guarded by lastFocusMutex_.
+    // The element the latest read found focused, its process and the objects it went through to
+    // it (identities); guarded by lastFocusMutex_.
+    pid_t lastFocusPid_ = 0;
     std::string lastFocusRead_;
     std::vector<std::string> lastFocusThrough_;
     // When the latest read went to the screen for a focused sheet of cells, or found one whose
@@ -375,6 +377,9 @@ private:
     // lastFocusMutex_.
     pid_t lastWindowPid_ = 0;
     std::string lastWindow_;
+    // The focused container (not a sheet) the latest read went to the screen for, nothing in it
+    // telling of a caret; guarded by lastFocusMutex_.
+    std::string lastScreenRead_;
     // The focused sheet the reads last read from the screen, its process and its parent: kept
     // through the reads of its cell editor, dropped by a read of any other field. Touched only
     // on the access thread.

@@ -40,6 +40,8 @@ std::string lower(std::string text) {
 
 namespace {
 
+const char* const kNoTextField = "This editor does not expose an editable text field";
+
 class ReadingAccess : public SelectionAccess {
 public:
     explicit ReadingAccess(std::shared_ptr<TextFieldAccess> access) : access_(std::move(access)) {}
@@ -68,9 +70,12 @@ public:
     WritingAccess(std::shared_ptr<TextFieldAccess> access, std::shared_ptr<SelectionSetter> setter)
         : ReadingAccess(std::move(access)), setter_(std::move(setter)) {}
     std::optional<bool> selectedTextSettable(const ElementRef& e) override { return setter_->selectedTextSettable(e); }
-    bool setSelectedText(const ElementRef& e, const std::string& text) override {
+    // A host whose focus flips while the shortcut is pressed (a word processor's between its
+    // paragraph and the document's panel) may answer another selection a moment after the one
+    // confirmed, or a caret: what is written over is only ever the range confirmed.
+    bool setSelectedText(const ElementRef& e, UTF16Range range, const std::string& text) override {
         auto selection = selectedRange(e);
-        return selection && setter_->replaceText(e, *selection, text);
+        return selection && *selection == range && setter_->replaceText(e, range, text);
     }
     void setTimeout(const ElementRef& e, double seconds) override {
         access_->setTimeout(e, seconds);
@@ -91,6 +96,10 @@ public:
     ElementRef focusedElement(const FrontApp& app) override {
         auto r = reader_.lock();
         return r && app.element ? r->focusedElement(app.element, app.pid).element : nullptr;
+    }
+    ElementRef fieldInside(const ElementRef& container) override {
+        auto r = reader_.lock();
+        return r && container ? r->textElement(container, true) : nullptr;
     }
     SelectionCapture captureSelection(const ElementRef& e) override { return MarkText::captureSelection(e, *access_); }
     // A field that will not take the text set over its selection gets it typed over it.
@@ -215,6 +224,21 @@ std::pair<std::optional<EditableSelection>, bool> SelectedText::selection(const 
     if (!element) return {std::nullopt, true};
     desk_.access->setTimeout(element, 0.2);
     SelectionCapture capture = fields.captureSelection(element);
+    // A focused container that takes no text: a host whose focus flips while the shortcut is
+    // pressed (a word processor's, between its paragraph and the document's panel, as the
+    // shortcut's grab takes the keyboard and gives it back) names the panel a moment, and a walk
+    // below it on a loaded machine may end before the paragraph. The field inside it that holds
+    // the selection is the one read; copying is for a container with none.
+    if (const std::string* why = capture.blockedReason(); why && *why == kNoTextField) {
+        if (ElementRef inside = fields.fieldInside(element); inside && !sameElement(inside, element)) {
+            desk_.access->setTimeout(inside, 0.2);
+            SelectionCapture within = fields.captureSelection(inside);
+            if (within.captured()) {
+                element = inside;
+                capture = std::move(within);
+            }
+        }
+    }
     if (auto* ready = capture.captured()) {
         EditableSelection s;
         s.element = element;
@@ -227,7 +251,7 @@ std::pair<std::optional<EditableSelection>, bool> SelectedText::selection(const 
         return {std::move(s), false};
     }
     const std::string reason = capture.blockedReason() ? *capture.blockedReason() : "";
-    if (reason == "This editor does not expose an editable text field" ||
+    if (reason == kNoTextField ||
         reason == "This editor does not expose the cursor position" ||
         reason == "Selection active or caret unavailable") {
         fields.requestEnhancedInterface(*app);
@@ -369,7 +393,7 @@ SelectionWrite SelectedText::accessibilityPath(const std::string& text, const Ed
     if (settable && *settable && !typedOver(expected.bundleID) && graphemes::utf16Units(text) <= copyLimit) {
         attempted = true;
         access.setTimeout(element, 0.5);
-        bool set = access.setSelectedText(element, text);
+        bool set = access.setSelectedText(element, expected.range, text);
         access.setTimeout(element, 0.15);
         if (set) {
             Watch seen = watch(expected, setWatch);

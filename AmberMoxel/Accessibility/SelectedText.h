@@ -41,14 +41,16 @@ public:
     virtual std::optional<std::string> role(const ElementRef& element) = 0;
     // Whether the selected text can be set (nothing when the test failed).
     virtual std::optional<bool> selectedTextSettable(const ElementRef&) { return false; }
-    // Replaces the selected text; false when the field did not take it.
-    virtual bool setSelectedText(const ElementRef&, const std::string&) { return false; }
+    // Replaces the selected text, `range` as the caller read it; false when the selection is
+    // not that range any more or the field did not take the text.
+    virtual bool setSelectedText(const ElementRef&, UTF16Range, const std::string&) { return false; }
     virtual void setTimeout(const ElementRef& element, double seconds) = 0;
 
     // The reads over raw accessibility; the selected text cannot be set.
     static std::shared_ptr<SelectionAccess> reading(std::shared_ptr<TextFieldAccess> access);
-    // The reads, and the selected text written through `setter` in place of the selection read
-    // at that moment (the new text is written before the old is removed).
+    // The reads, and the selected text written through `setter` in place of the selection the
+    // caller read, while a read at that moment still answers it (the new text is written before
+    // the old is removed).
     static std::shared_ptr<SelectionAccess> writing(std::shared_ptr<TextFieldAccess> access,
                                                     std::shared_ptr<SelectionSetter> setter);
 };
@@ -61,6 +63,9 @@ public:
     // The focused element of the application, or the editable element inside its focused window.
     virtual ElementRef focusedElement(const FrontApp& app) = 0;
     virtual ElementRef focusedEditable(const FrontApp&) { return nullptr; }
+    // The field inside a focused container that takes no text, holding the focus or the only
+    // caret there (a word processor's paragraph inside the document's panel); nothing when none.
+    virtual ElementRef fieldInside(const ElementRef&) { return nullptr; }
     virtual SelectionCapture captureSelection(const ElementRef& element) = 0;
     virtual void requestEnhancedInterface(const FrontApp&) {}
     // Types the text into the process's focused field over what is selected, with the typing

@@ -249,8 +249,10 @@ bool stateOf(AtspiAccessible* object, AtspiStateType state, bool& known) {
 
 }  // namespace
 
-// Two levels are kept: a sheet's cell editor is a paragraph in a panel of the cell, beside the
-// sheet under the sheet's parent.
+// The way up is kept to the application: a sheet's cell editor is a paragraph in a panel of the
+// cell, beside the sheet under the sheet's parent; a window's root pane lies above its fields; a
+// document's paragraph lies several levels below the panel that holds the document. (The bus
+// library keeps each parent once asked: the notice's own check asked them up to the window.)
 void AtspiFocusEvents::noteAncestry(pid_t pid, const std::string& identity, AtspiAccessible* object,
                                     const std::string& parent) {
     Ancestry entry;
@@ -260,13 +262,18 @@ void AtspiFocusEvents::noteAncestry(pid_t pid, const std::string& identity, Atsp
     entry.ancestry.sheet = stateOf(object, ATSPI_STATE_MANAGES_DESCENDANTS, known);
     entry.ancestry.pane = atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_ROOT_PANE;
     if (!parent.empty()) {
+        ShortCalls limit;
         entry.ancestry.ancestors.push_back(parent);
         GError* error = nullptr;
-        if (AtspiAccessible* up = atspi_accessible_get_parent(object, &error)) {
-            std::string grandparent = parentIdentity(up);
-            g_object_unref(up);
-            if (!grandparent.empty()) entry.ancestry.ancestors.push_back(std::move(grandparent));
+        AtspiAccessible* at = atspi_accessible_get_parent(object, &error);
+        while (at && entry.ancestry.ancestors.size() < keptLevels && !error &&
+               atspi_accessible_get_role(at, nullptr) != ATSPI_ROLE_APPLICATION) {
+            AtspiAccessible* up = atspi_accessible_get_parent(at, &error);
+            g_object_unref(at);
+            at = up;
+            if (at) entry.ancestry.ancestors.push_back(identityOf(at));
         }
+        if (at) g_object_unref(at);
         if (error) g_clear_error(&error);
     }
     std::lock_guard lock(mutex_);

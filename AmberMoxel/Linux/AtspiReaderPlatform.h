@@ -122,6 +122,7 @@ private:
     };
     std::deque<Ancestry> ancestries_;
     static constexpr std::size_t keptAncestries = 16;
+    static constexpr std::size_t keptLevels = 32;  // of each one's way up
     FocusChurn churn_;         // AT-SPI thread only
     std::vector<Held> held_;   // AT-SPI thread only
     FocusPassage passage_;     // AT-SPI thread only

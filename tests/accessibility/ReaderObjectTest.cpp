@@ -511,6 +511,133 @@ TEST(ReaderObject, TheRootPaneOfTheWindowAReadFoundTheFocusInIsToldOfLater) {
     }
 }
 
+// A spreadsheet may give its window's root pane a parent other than the window it lists (a frame
+// placed nowhere in the application), and tells of the pane as the window takes the keyboard back
+// from the grab of an accept key, after the read of the cell editor or of the sheet awaiting one.
+// The pane above the element the read found, or above the panel it was found inside, as that one's
+// own notice told, is that window's: the notice is older than the read. A root pane of another window, a panel above the field, or
+// the pane once a later read found a field in another window, is not.
+TEST(ReaderObject, ARootPaneAboveTheElementAReadFoundIsToldOfLater) {
+    enum class Found { editor, editorInsideItsPanel, sheet };
+    struct Read {
+        const char* name;
+        Found found;
+        std::string reason;
+    };
+    const std::vector<Read> reads = {{"the cell editor told of", Found::editor, "ready"},
+                                     {"the cell editor found inside the panel told of", Found::editorInsideItsPanel, "ready"},
+                                     {"the sheet awaiting its cell editor", Found::sheet, "No editable field focused"}};
+    const std::vector<std::pair<std::string, bool>> cases = {{"root pane", true},
+                                                             {"root pane of another window", false},
+                                                             {"panel above the field", false},
+                                                             {"never told of", false}};
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.name);
+        ReaderFixture x;
+        ElementRef document = x.access->element("document"), sheet = x.access->element("sheet");
+        x.access->tree.link(x.window, document);
+        x.access->tree.link(document, sheet);
+        if (read.found == Found::sheet) {
+            x.access->set(sheet, AX::focused, true);
+            x.access->set(sheet, AX::interfaces, std::vector<std::string>{"Accessible", "Selection", "Table"});
+            x.access->set(sheet, AX::states, std::vector<std::string>{"enabled", "focused", "manages-descendants"});
+            x.access->set(document, AX::focusedUIElement, sheet);
+            x.platform->hint = sheet;
+        } else if (read.found == Found::editorInsideItsPanel) {
+            ElementRef cellPanel = x.access->element("cell panel");
+            x.access->set(cellPanel, AX::focused, true);
+            x.access->set(cellPanel, AX::interfaces, std::vector<std::string>{"Accessible", "Component"});
+            x.access->set(cellPanel, AX::focusedUIElement, x.field);
+            x.access->set(x.field, AX::focused, true);
+            x.platform->hint = cellPanel;
+        } else {
+            x.access->set(x.field, AX::focused, true);
+            x.platform->hint = x.field;
+        }
+        const std::vector<std::string> up{"document", "scroll pane", "panel", "root pane", "frame placed nowhere"};
+        x.platform->ancestries = {
+            {"sheet", {up, true}},
+            {"root pane", {{"frame placed nowhere"}, false, true}},
+            {"root pane of another window", {{"other frame", "app"}, false, true}},
+            {"panel above the field", {{"root pane", "frame placed nowhere"}, false, false}},
+        };
+        // The element the read found was told of itself, or only the panel it was found inside.
+        if (read.found == Found::editorInsideItsPanel)
+            x.platform->ancestries["cell panel"] = {up, false};
+        else
+            x.platform->ancestries["field"] = {{"cell panel", "document", "scroll pane", "panel", "root pane", "frame placed nowhere"}, false};
+        ASSERT_EQ(reasonOf(x.snapshot()), read.reason);
+        for (const auto& [id, reached] : cases)
+            EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
+
+        ElementRef other = x.access->element("other window");
+        LaidOutField f;
+        f.text = u"Elsewhere";
+        f.caret = 9;
+        ElementRef elsewhere = x.access->field("elsewhere", f);
+        x.access->tree.link(x.application, other);
+        x.access->tree.link(other, elsewhere);
+        x.access->set(x.application, "AXFocusedWindow", other);
+        x.access->set(elsewhere, AX::focused, true);
+        x.platform->ancestries["elsewhere"] = {{"other root pane", "other frame"}, false};
+        x.platform->hint = elsewhere;
+        ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+        EXPECT_FALSE(x.reader->lastReadReached(x.access->element("root pane")->identity())) << "after another window";
+    }
+}
+
+// A focused container read from the screen, nothing below it telling of a caret in time (a word
+// processor's document panel, the walk to its paragraph cut short on a loaded machine): the host
+// tells of the paragraph inside it later, several levels down, and that notice is older than the
+// read. An object beside the container, a sheet inside it, anything inside a sheet read from the
+// screen (one of its cells), or anything once a later read found another field, is not.
+TEST(ReaderObject, AFocusedContainerReadFromTheScreenReachesWhatItHoldsToldOfLater) {
+    struct Read {
+        const char* name;
+        std::vector<std::string> states;
+        std::vector<std::string> interfaces;
+        bool heldInside;  // a notice from inside it is older than the read
+    };
+    const std::vector<Read> reads = {
+        {"a document's panel", {"enabled", "focused", "showing"}, {"Accessible", "Component"}, true},
+        {"a sheet of cells", {"editable", "focused", "manages-descendants"}, {"Accessible", "Selection", "Table"}, false},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.name);
+        ReaderFixture x;
+        ElementRef pane = x.access->element("root pane"), container = x.access->element("container");
+        x.access->tree.link(x.window, pane);
+        x.access->tree.link(pane, container);
+        x.access->set(container, AX::role, std::string("AXGroup"));
+        x.access->set(container, AX::focused, true);
+        x.access->set(container, AX::editable, true);
+        x.access->set(container, AX::states, read.states);
+        x.access->set(container, AX::interfaces, read.interfaces);
+        x.access->set(x.application, AX::focusedUIElement, container);
+        x.platform->hint = nullptr;
+        ASSERT_EQ(reasonOf(x.snapshot()), "canvas");
+        x.platform->ancestries = {
+            {"paragraph", {{"document", "scroll pane", "container", "root pane", "window", "app"}, false}},
+            {"document", {{"scroll pane", "container", "root pane", "window", "app"}, false}},
+            {"beside", {{"list", "deck", "root pane", "window", "app"}, false}},
+            {"sheet inside", {{"document", "scroll pane", "container", "root pane", "window", "app"}, true}},
+        };
+        const std::vector<std::pair<std::string, bool>> cases = {{"paragraph", read.heldInside},
+                                                                 {"document", read.heldInside},
+                                                                 {"beside", false},
+                                                                 {"sheet inside", false},
+                                                                 {"never told of", false}};
+        for (const auto& [id, reached] : cases)
+            EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
+
+        x.access->set(x.application, AX::focusedUIElement, x.field);
+        x.access->set(x.field, AX::focused, true);
+        x.access->set(container, AX::focused, false);
+        ASSERT_EQ(reasonOf(x.snapshot()), "ready");
+        EXPECT_FALSE(x.reader->lastReadReached(x.access->element("paragraph")->identity())) << "after another field";
+    }
+}
+
 // A focused sheet read from the screen, then the editor of its cell read through the bus once its
 // host told of it (the keys an accept key typed went into it): the editor's read names the sheet
 // as the field it continues, also on the reads after; an editor elsewhere, or a read of another

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Accessibility/SelectedText.h"
+#include "Accessibility/SelectionMoves.h"
+#include "FakeAccess.h"
 #include "PasteFakes.h"
 
 namespace moxel {
@@ -44,7 +46,7 @@ public:
     }
     std::optional<std::string> role(const ElementRef&) override { return field_.role; }
     std::optional<bool> selectedTextSettable(const ElementRef&) override { return field_.settable; }
-    bool setSelectedText(const ElementRef&, const std::string& with) override {
+    bool setSelectedText(const ElementRef&, UTF16Range, const std::string& with) override {
         ++field_.sets;
         if (field_.setTakes) field_.replaceSelection(with);
         if (field_.blindAfterWrite) field_.readable = false;
@@ -65,13 +67,17 @@ struct Bench {
     std::vector<std::string> keys;
     int enhanced = 0;
     std::optional<std::string> shownText;  // what the field text read answers after a paste
+    ElementRef panel;   // named focused instead of the field: a container that takes no text
+    ElementRef inside;  // the field found inside the panel
     std::unique_ptr<SelectedText> selected;
 
     // The application's fields: the field above, its capture, typing over it.
     struct Fields final : SelectionFields {
         explicit Fields(Bench& bench) : b(bench) {}
-        ElementRef focusedElement(const FrontApp&) override { return b.field.element; }
-        SelectionCapture captureSelection(const ElementRef&) override {
+        ElementRef focusedElement(const FrontApp&) override { return b.panel ? b.panel : b.field.element; }
+        ElementRef fieldInside(const ElementRef&) override { return b.inside; }
+        SelectionCapture captureSelection(const ElementRef& e) override {
+            if (sameElement(e, b.panel)) return SelectionCapture::blocked("This editor does not expose an editable text field");
             if (b.capture) return *b.capture;
             return SelectionCapture::ready({b.field.selected(), b.field.selection, Rect{10, 20, 30, 12}, std::nullopt});
         }
@@ -163,6 +169,47 @@ TEST(SelectedText, CopiesThatGiveNothingUsableAnswerNothing) {
         if (!c.copied) {
             EXPECT_EQ(bench.fake.pauses.size(), 40u);
         }
+    }
+}
+
+// A word processor's focus flips between its paragraph and the document's panel while the
+// shortcut is pressed: the read may find the panel focused, which takes no text. The field inside
+// it that holds the selection is read and replaced, nothing copied; a panel with no field found
+// inside (or only itself) is copied from, as before.
+TEST(SelectedText, AFocusedPanelIsReadThroughTheFieldInsideIt) {
+    struct Case {
+        const char* name;
+        bool fieldInside;  // the field is found inside the panel (else: nothing, or the panel itself)
+        bool panelItself;
+    };
+    const Case cases[] = {
+        {"the paragraph inside holds the selection", true, false},
+        {"nothing found inside", false, false},
+        {"only the panel itself found", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        bench.panel = std::make_shared<AccessElement>("panel");
+        bench.inside = c.fieldInside ? bench.field.element : c.panelItself ? bench.panel : nullptr;
+        bench.onKey = [&](const KeyChord& chord) {
+            if (chord.key == "c") bench.fake.board->copy({plainItem("copied")});
+        };
+        auto s = bench.read();
+        ASSERT_TRUE(s);
+        if (!c.fieldInside) {
+            EXPECT_TRUE(s->viaClipboard);
+            EXPECT_EQ(bench.keys, std::vector<std::string>{"ctrl+c"});
+            continue;
+        }
+        EXPECT_FALSE(s->viaClipboard);
+        EXPECT_TRUE(sameElement(s->element, bench.field.element));
+        EXPECT_EQ(s->text, "quick");
+        EXPECT_EQ(s->range, (UTF16Range{4, 5}));
+        EXPECT_TRUE(bench.keys.empty());
+        EXPECT_EQ(bench.selected->replace("slow", *s, bench.app, {}, false), SelectionWrite::written);
+        EXPECT_EQ(bench.field.text, "The slow brown fox");
+        EXPECT_EQ(bench.fake.board->writes, 0);
     }
 }
 
@@ -272,6 +319,61 @@ TEST(SelectedText, ASelectionThatChangedIsNotReplaced) {
         std::string before = bench.field.text;
         EXPECT_EQ(bench.selected->replace("slow", *s, bench.app, {}, false), SelectionWrite::changed);
         EXPECT_EQ(bench.field.text, before);
+        EXPECT_TRUE(bench.field.typed.empty());
+    }
+}
+
+// The selection as the writing access reads it over the bus at the moment of the write: a word
+// processor whose focus flips between its paragraph and the document's panel while the shortcut is
+// pressed may answer a caret or another range there, a moment after the selection was confirmed.
+// Only the range confirmed is ever written over; a selection that moved gets nothing written and
+// nothing typed.
+TEST(SelectedText, TheWriteGoesOverTheRangeConfirmedOrNowhere) {
+    struct Setter final : SelectionSetter {
+        testing::FakeAccess* bus = nullptr;
+        ElementRef field;
+        std::vector<UTF16Range> replaced;
+        bool setSelection(const ElementRef&, UTF16Range) override { return false; }
+        bool selectedTextSettable(const ElementRef&) override { return true; }
+        bool replaceText(const ElementRef&, UTF16Range range, const std::string& text) override {
+            replaced.push_back(range);
+            bus->set(field, AX::selectedTextRange, UTF16Range{range.location + int64_t(text.size()), 0});
+            return true;
+        }
+        void setTimeout(const ElementRef&, double) override {}
+    };
+    struct Case {
+        const char* name;
+        UTF16Range now;  // the selection the bus answers at the write
+        bool written;
+    };
+    const Case cases[] = {
+        {"still the range confirmed", {4, 5}, true},
+        {"a caret after it", {9, 0}, false},
+        {"a caret where it began", {4, 0}, false},
+        {"a wider range", {0, 9}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        auto bus = std::make_shared<testing::FakeAccess>();
+        auto setter = std::make_shared<Setter>();
+        setter->bus = bus.get();
+        setter->field = bench.field.element;
+        bus->set(bench.field.element, AX::role, std::string(AX::textAreaRole));
+        bus->set(bench.field.element, AX::selectedTextRange, c.now);
+        SelectionDesk d;
+        d.desk = bench.fake.desk([](const KeyChord&, int) {});
+        d.access = SelectionAccess::writing(bus, setter);
+        d.fields = std::make_shared<Bench::Fields>(bench);
+        SelectedText selected(std::move(d));
+        auto s = selected.read(bench.app, {}, false, Rect{});
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->range, (UTF16Range{4, 5}));
+        const SelectionWrite outcome = selected.replace("slow", *s, bench.app, {}, false);
+        EXPECT_EQ(outcome == SelectionWrite::written, c.written);
+        const std::vector<UTF16Range> over = c.written ? std::vector<UTF16Range>{{4, 5}} : std::vector<UTF16Range>{};
+        EXPECT_EQ(setter->replaced, over);
         EXPECT_TRUE(bench.field.typed.empty());
     }
 }

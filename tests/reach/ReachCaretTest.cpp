@@ -225,9 +225,10 @@ void ReachCaret::selectionRewriteReplacesTheSelection() {
     ASSERT_TRUE(desk().key("Escape"));
     ASSERT_TRUE(desk().key("Left Left Left Left Left Left Left Left Left Left"));
     ASSERT_TRUE(desk().key("shift+Left shift+Left shift+Left shift+Left shift+Left shift+Left shift+Left"));
-    // What the keys selected, as the field tells it once it stops changing (a loaded host handles
-    // posted keys seconds late, and a late Shift+Left would widen a selection set before it); set
-    // right when a key went astray.
+    // What the keys selected, once the host has handled every one of them: "big cat" is selected
+    // by the last key only (a loaded host handles posted keys seconds late, with pauses longer
+    // than any quiet spell to judge by, and a Shift+Left handled after a selection set in its
+    // place widens that one to "the big cat"); set right when a key went astray.
     const std::pair<int, int> bigCat{4, 11};
     auto settled = [&] {
         auto last = desk().selection();
@@ -245,7 +246,7 @@ void ReachCaret::selectionRewriteReplacesTheSelection() {
         }
         return last;
     };
-    if (settled() != bigCat) {
+    if (!eventually([&] { return desk().selection() == bigCat; }, std::chrono::seconds(15))) {
         ASSERT_TRUE(desk().select(4, 11) && settled() == bigCat)
             << "\"big cat\" could not be selected" << desk().diagnostics();
     }
