@@ -590,21 +590,28 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
     bool hintFocused = false;
     std::optional<bool> hintFocusedValue;
     bool container = false;
-    if (hint) {
-        a.setTimeout(hint, 0.15);
+    auto askHintFocused = [&] {
         auto focused = a.value(hint, AX::focused);
         if (auto* f = valueAs<bool>(focused)) hintFocusedValue = *f;
+    };
+    if (hint) {
+        a.setTimeout(hint, 0.15);
         // Toolkits report more than the field focused (a tab, a web document, a panel): an
-        // element that takes no typing is no answer, the application is asked instead.
+        // element that takes no typing is no answer, the application is asked instead. An
+        // element without text is such a container whatever its states (its interfaces are
+        // known for its life): its states are asked only if the field found before is gone.
         const auto interfaces = a.value(hint, AX::interfaces);
         auto* names = valueAs<std::vector<std::string>>(interfaces);
-        const auto editableValue = a.value(hint, AX::editable);
-        auto* editable = valueAs<bool>(editableValue);
-        container = (names && std::find(names->begin(), names->end(), "Text") == names->end()) ||
-                    (editable && !*editable);
-        if (hintFocusedValue.value_or(false) && !container) {
-            answer.element = hint;
-            return answer;
+        container = names && std::find(names->begin(), names->end(), "Text") == names->end();
+        if (!container) {
+            askHintFocused();
+            const auto editableValue = a.value(hint, AX::editable);
+            auto* editable = valueAs<bool>(editableValue);
+            container = editable && !*editable;
+            if (hintFocusedValue.value_or(false) && !container) {
+                answer.element = hint;
+                return answer;
+            }
         }
     }
     const std::string under = hint ? hint->identity() : std::string();
@@ -616,6 +623,7 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         return answer;
     }
     if (hint) {
+        if (container && !hintFocusedValue) askHintFocused();
         const bool* f = hintFocusedValue ? &*hintFocusedValue : nullptr;
         // The field usually lies inside the focused container (an editor's view): looked for
         // there before the whole application is searched. A sheet keeps the focus while one of

@@ -168,9 +168,11 @@ void expectFewTrips(const std::string& name, const std::vector<std::string>& fie
 TEST(ReachReadTripsGnomeTextEditor, AReadMeasuresTheTypedWordsByTheirCharacters) {
     expectFewTrips("gnome-text-editor", {""}, 10);
 }
-// The word processor's read also asks whether the focused panel named by the last focus
-// notice still has the focus.
-TEST(ReachReadTripsWriter, AReadAsksNoCaretOfATextWithoutObjects) { expectFewTrips("writer", {""}, 11); }
+// The word processor's last focus notice names its root pane, which holds no text: the field
+// found before is asked first, without asking the pane's states.
+TEST(ReachReadTripsWriter, AReadAsksNoCaretOfATextWithoutObjectsNorTheFocusedPanesStates) {
+    expectFewTrips("writer", {""}, 10);
+}
 TEST(ReachReadTripsCalc, AReadAsksNoCaretOfATextWithoutObjects) { expectFewTrips("calc", {""}, 10); }
 TEST(ReachReadTripsFirefox, AReadAsksNoCaretOfATextWithoutObjects) { expectFewTrips("firefox", {"area", "edit"}, 10); }
 
