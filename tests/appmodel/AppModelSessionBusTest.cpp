@@ -22,13 +22,19 @@ using namespace moxel;
 
 namespace {
 
-// This process's threads by name, without those GLib makes for any bus connection.
+// This process's threads by name, without those GLib makes for any bus connection. A thread
+// still carrying the process's own name has not named itself yet (GLib's bus thread, just made,
+// under load); the program's threads are named as they start.
 std::map<std::string, int> sessionBusThreads() {
+    std::string process;
+    std::ifstream("/proc/self/comm") >> process;
     std::map<std::string, int> names;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(task.path() / "comm");
         std::string line;
-        if (!std::getline(comm, line) || line == "gdbus" || line == "gmain" || line.rfind("pool-", 0) == 0) continue;
+        if (!std::getline(comm, line) || line == process || line == "gdbus" || line == "gmain" ||
+            line.rfind("pool-", 0) == 0)
+            continue;
         ++names[line];
     }
     return names;
