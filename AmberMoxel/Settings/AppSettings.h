@@ -52,9 +52,7 @@ public:
 #define MOXEL_STORED_ACCESS(name, Name, Type, key, fallback, Codec, forcing, row)                        \
     static constexpr const char* name##Key = key;                                                      \
     static Type name(const Preferences& from) {                                                        \
-        Type value = fallback;                                                                         \
-        if (auto stored = SettingCodecs::Codec::read(from, key)) value = std::move(*stored);           \
-        return value;                                                                                  \
+        return SettingCodecs::readKept<SettingCodecs::Codec, Type>(from, key, fallback);               \
     }                                                                                                  \
     static bool set##Name(Preferences& to, const Type& value) {                                        \
         return writeStored<SettingCodecs::Codec>(to, key, Forcing::forcing, value);                    \
@@ -65,10 +63,7 @@ public:
 #define MOXEL_FAMILY_ACCESS(name, Name, Type, key, fallback, Codec, forcing, row)                        \
     static constexpr const char* name##Prefix = key;                                                   \
     static Type name(const Preferences& from, std::string_view member) {                               \
-        Type value = fallback;                                                                         \
-        if (auto stored = SettingCodecs::Codec::read(from, key + std::string(member)))                 \
-            value = std::move(*stored);                                                                \
-        return value;                                                                                  \
+        return SettingCodecs::readKept<SettingCodecs::Codec, Type>(from, key + std::string(member), fallback); \
     }                                                                                                  \
     static bool set##Name(Preferences& to, std::string_view member, const Type& value) {               \
         return writeStored<SettingCodecs::Codec>(to, key + std::string(member), Forcing::forcing, value); \

@@ -18,9 +18,7 @@ struct CoreSettings : CoreSettingKeys {
 
 #define MOXEL_CORE_ACCESS(name, Name, Type, key, fallback, Codec, forcing)                                \
     static Type name(const Preferences& from) {                                                           \
-        Type value = fallback;                                                                            \
-        if (auto stored = SettingCodecs::Codec::read(from, key)) value = std::move(*stored);              \
-        return value;                                                                                     \
+        return SettingCodecs::readKept<SettingCodecs::Codec, Type>(from, key, fallback);                  \
     }                                                                                                     \
     static bool set##Name(Preferences& to, const Type& value) {                                           \
         return SettingCodecs::writeKept<SettingCodecs::Codec>(to, key, CoreSettings::forcing, value);     \

@@ -7,6 +7,7 @@
 // those read with the settings declared before them, which these ignore.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Preferences.h"
@@ -86,6 +87,14 @@ struct ForcedOnly : Codec {
 };
 using ForcedText = ForcedOnly<StoredText>;
 using ForcedTable = ForcedOnly<StoredTable>;
+
+// Reads a setting through its codec: `fallback` when the codec gives nothing (no entry, or one
+// it does not read).
+template <class Codec, class Value, class Fallback>
+Value readKept(const Preferences& from, const std::string& key, Fallback&& fallback) {
+    if (auto stored = Codec::read(from, key)) return Value(std::move(*stored));
+    return Value(std::forward<Fallback>(fallback));
+}
 
 // Writes a setting a service keeps, unless the administrator's managed file forces a setting
 // that may be forced (`managed`), or its codec does not accept the value: false then, and

@@ -85,6 +85,21 @@ struct ReaderFixture {
         access->tree.link(window, field);
     }
     void focusField() { access->set(application, AX::focusedUIElement, field); }
+    // A field of another window of the application takes the focus, and the last focus notice
+    // names it.
+    ElementRef focusFieldInAnotherWindow() {
+        ElementRef other = access->element("other window");
+        LaidOutField f;
+        f.text = u"Elsewhere";
+        f.caret = 9;
+        ElementRef elsewhere = access->field("elsewhere", f);
+        access->tree.link(application, other);
+        access->tree.link(other, elsewhere);
+        access->set(application, "AXFocusedWindow", other);
+        access->set(elsewhere, AX::focused, true);
+        platform->hint = elsewhere;
+        return elsewhere;
+    }
 
     FieldRead snapshot(std::set<std::string> excluded = {}, bool inputMethod = false,
                        std::optional<RunningApplication> which = std::nullopt) {
@@ -494,17 +509,8 @@ TEST(ReaderObject, TheRootPaneOfTheWindowAReadFoundTheFocusInIsToldOfLater) {
         for (const auto& [id, reached] : cases)
             EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
 
-        ElementRef other = x.access->element("other window");
-        LaidOutField f;
-        f.text = u"Elsewhere";
-        f.caret = 9;
-        ElementRef elsewhere = x.access->field("elsewhere", f);
-        x.access->tree.link(x.application, other);
-        x.access->tree.link(other, elsewhere);
-        x.access->set(x.application, "AXFocusedWindow", other);
         x.access->set(x.field, AX::focused, false);
-        x.access->set(elsewhere, AX::focused, true);
-        x.platform->hint = elsewhere;
+        x.focusFieldInAnotherWindow();
         ASSERT_EQ(reasonOf(x.snapshot()), "ready");
         EXPECT_FALSE(x.reader->lastReadReached(x.access->element("root pane")->identity())) << "after another window";
         EXPECT_TRUE(x.reader->lastReadReached(x.access->element("root pane of another window")->identity()));
@@ -570,17 +576,8 @@ TEST(ReaderObject, ARootPaneAboveTheElementAReadFoundIsToldOfLater) {
         for (const auto& [id, reached] : cases)
             EXPECT_EQ(x.reader->lastReadReached(x.access->element(id)->identity()), reached) << id;
 
-        ElementRef other = x.access->element("other window");
-        LaidOutField f;
-        f.text = u"Elsewhere";
-        f.caret = 9;
-        ElementRef elsewhere = x.access->field("elsewhere", f);
-        x.access->tree.link(x.application, other);
-        x.access->tree.link(other, elsewhere);
-        x.access->set(x.application, "AXFocusedWindow", other);
-        x.access->set(elsewhere, AX::focused, true);
         x.platform->ancestries["elsewhere"] = {{"other root pane", "other frame"}, false};
-        x.platform->hint = elsewhere;
+        x.focusFieldInAnotherWindow();
         ASSERT_EQ(reasonOf(x.snapshot()), "ready");
         EXPECT_FALSE(x.reader->lastReadReached(x.access->element("root pane")->identity())) << "after another window";
     }

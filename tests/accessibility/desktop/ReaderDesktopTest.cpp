@@ -297,6 +297,9 @@ protected:
         if (stop) stop();
     }
 
+    // The reader made anew over the same bus, hearing no focus notice (below).
+    void hearNoFocusNotices();
+
     std::shared_ptr<ManualMainQueue> main;
     std::shared_ptr<AtspiFocusEvents> events;
     std::shared_ptr<AccessibilityReader> reader;
@@ -415,10 +418,7 @@ private:
     std::shared_ptr<ReaderPlatform> real_;
 };
 
-// Without focus notices, the field a search found is checked at the next read rather than
-// searched for again: a next read asks the host as few questions as one with notices. Focus
-// moved to another field is found by a search again.
-TEST_F(ReaderDesktopQt, TheFieldASearchFoundIsNotSearchedForAgain) {
+void ReaderDesktop::hearNoFocusNotices() {
     AccessibilityReader::Dependencies d;
     d.access = reader->sharedAccess();
     d.watch = reader->watch();
@@ -426,6 +426,13 @@ TEST_F(ReaderDesktopQt, TheFieldASearchFoundIsNotSearchedForAgain) {
     d.mainQueue = main;
     d.metrics = makeQtTypefaceMetrics();
     reader = std::make_shared<AccessibilityReader>(std::move(d));
+}
+
+// Without focus notices, the field a search found is checked at the next read rather than
+// searched for again: a next read asks the host as few questions as one with notices. Focus
+// moved to another field is found by a search again.
+TEST_F(ReaderDesktopQt, TheFieldASearchFoundIsNotSearchedForAgain) {
+    hearNoFocusNotices();
     checkRoundTrips({"multi"}, 10);
     const std::string text = "Thanks for the lovely flowers";
     prepare("single", text, graphemes::utf16Units(text));
@@ -438,13 +445,7 @@ TEST_F(ReaderDesktopQt, TheFieldASearchFoundIsNotSearchedForAgain) {
 // active window (for the field found before, the field read and the field kept for the next
 // read), 12 questions of a GTK editor where 10 do.
 TEST_F(ReaderDesktopGtkJoined, AReadAsksNoLastingAnswerTwice) {
-    AccessibilityReader::Dependencies d;
-    d.access = reader->sharedAccess();
-    d.watch = reader->watch();
-    d.platform = std::make_shared<NoFocusNotices>(reader->platform());
-    d.mainQueue = main;
-    d.metrics = makeQtTypefaceMetrics();
-    reader = std::make_shared<AccessibilityReader>(std::move(d));
+    hearNoFocusNotices();
     checkAskedOnce({"single", "multi"}, 10);
 }
 
