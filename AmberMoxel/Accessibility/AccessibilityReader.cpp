@@ -35,6 +35,15 @@ const std::string* stringOf(const std::optional<AccessValue>& v) {
     return valueAs<std::string>(v);
 }
 
+// Whether the element's object is gone or off screen, as its states tell.
+bool replacedIn(TextFieldAccess& a, const ElementRef& element) {
+    const auto states = a.value(element, AX::states);
+    auto* names = valueAs<std::vector<std::string>>(states);
+    if (!names) return false;
+    auto has = [names](const char* state) { return std::find(names->begin(), names->end(), state) != names->end(); };
+    return has("defunct") || (!has("showing") && !has("visible"));
+}
+
 // Raw access that answers nothing, without asking the host, once the read the calling thread
 // works for is not wanted any more; otherwise the target's.
 class StoppingAccess final : public TextFieldAccess {
@@ -322,10 +331,23 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         return FieldRead::canvas(std::move(host));
     }
 
+    // The field a search found before, as this read found it (the look at it below forgets a
+    // field that is not focused).
+    std::optional<FoundField> earlier;
+    if (auto known = foundFields_.find(app->pid); known != foundFields_.end()) earlier = known->second;
     auto focused = focusedElement(application, app->pid);
     // A read no longer wanted ends here and at each step below: what it found part way is no
     // answer, and nothing of it is kept.
     if (ReadToken::stopping()) return FieldRead::blocked(kNotWanted);
+    // Nothing is focused and no window of the application in front is active: another client
+    // grabs the keyboard (see foundBefore), and the host may tell the window's deactivation
+    // only while this read asks it. The field found before, still there, is where the keys go.
+    if (!focused.element && !focused.cannotComplete && earlier && !focusedWindowElement(application) &&
+        !replacedIn(access(), earlier->field) && takesText(earlier->field)) {
+        focused.element = earlier->field;
+        focused.through = earlier->through;
+        foundFields_[app->pid] = *earlier;
+    }
     {
         std::lock_guard lock(lastFocusMutex_);
         if (focused.element) {
@@ -719,6 +741,16 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         way = wayDown();
     }
     answer.cannotComplete = way.empty() && watch_->timedOut;
+    if (way.empty() && !answer.cannotComplete) {
+        // The search ends after its budget of round trips: a word processor's tree holds a
+        // thousand objects (menus, toolbars, panels) before its document, more than a loaded
+        // desktop answers in time, and its focus notice of the field may have come before this
+        // program listened. The host is asked to search its own tree, in one question.
+        a.setTimeout(application, 0.5);
+        auto field = a.value(application, "AXFocusedField");
+        if (auto* e = valueAs<ElementRef>(field); e && *e) way = {*e};
+        answer.cannotComplete = way.empty() && watch_->timedOut;
+    }
     watch_->timedOut = before || watch_->timedOut;
     if (!way.empty()) {
         answer.element = way.back();
@@ -743,20 +775,21 @@ ElementRef AccessibilityReader::foundBefore(pid_t pid, const ElementRef& hint, c
     };
     if (found.under != (hint ? hint->identity() : std::string())) return nullptr;
     ElementRef window = focusedWindowElement(application);
-    if (!window || window->identity() != found.window) return notThis();
+    // No window of the application in front is active: a toolkit takes the focus from its
+    // window while another client grabs the keyboard (GTK does, for the key tap's grab of an
+    // accept key) and gives it back after, so nothing in it is focused meanwhile. The field
+    // found before, still there, is where the keys go.
+    const bool grabbed = !window;
+    if (!grabbed && window->identity() != found.window) return notThis();
     auto& a = access();
     a.setTimeout(found.field, 0.15);
     auto focusedValue = a.value(found.field, AX::focused);
     auto* focused = valueAs<bool>(focusedValue);
     if (!focused) return notThis();
-    const auto states = a.value(found.field, AX::states);
-    if (auto* names = valueAs<std::vector<std::string>>(states)) {
-        auto has = [names](const char* state) { return std::find(names->begin(), names->end(), state) != names->end(); };
-        // A toolkit may keep "focused" on an object it has replaced.
-        if (has("defunct") || (!has("showing") && !has("visible"))) return nullptr;
-    }
+    // A toolkit may keep "focused" on an object it has replaced.
+    if (replacedIn(a, found.field)) return nullptr;
     if (!takesText(found.field)) return notThis();
-    if (!*focused) {
+    if (!*focused && !grabbed) {
         if (!found.byCaret) return nullptr;
         if (!valueAs<UTF16Range>(a.value(found.field, AX::selectedTextRange))) return notThis();
     }

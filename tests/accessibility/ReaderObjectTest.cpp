@@ -233,6 +233,18 @@ TEST(ReaderObject, TheFieldASearchFoundIsCheckedBeforeSearchingAgain) {
              x.platform->beforeWork = nullptr;
          },
          true},
+        {"no window is active and the field lost its focus meanwhile (another client grabs the keyboard)",
+         [](ReaderFixture& x) {
+             x.access->tree.set(x.application, "AXFocusedWindow", std::string("none"));
+             x.access->set(x.field, AX::focused, false);
+         },
+         true},
+        {"no window is active and the field's object is gone",
+         [](ReaderFixture& x) {
+             x.access->tree.set(x.application, "AXFocusedWindow", std::string("none"));
+             x.access->set(x.field, AX::states, std::vector<std::string>{"defunct", "showing"});
+         },
+         false},
         {"the reader was reset", [](ReaderFixture& x) { x.reader->reset(); }, false},
         {"a focus notification names another element",
          [](ReaderFixture& x) { x.platform->hint = x.access->element("elsewhere"); }, false},
@@ -287,6 +299,112 @@ TEST(ReaderObject, WhileNoWindowIsActiveTheLastFocusedElementStandsIn) {
     // Without such a notification nothing is read.
     x.platform->hint = nullptr;
     EXPECT_EQ(reasonOf(x.snapshot()), "No editable field focused");
+}
+
+// A host whose bridge searches its own tree: asked for its focused field, it answers the first
+// element below that is focused and editable, however many lie before it. Everything else is the
+// fake's.
+class SearchingHost final : public TextFieldAccess {
+public:
+    explicit SearchingHost(std::shared_ptr<FieldAccess> inner) : inner_(std::move(inner)) {}
+    int searches = 0;
+
+    std::optional<AccessValue> value(const ElementRef& e, const std::string& attribute) override {
+        if (attribute != "AXFocusedField") return inner_->value(e, attribute);
+        ++searches;
+        if (ElementRef found = below(e, 0)) return found;
+        return std::nullopt;
+    }
+    std::optional<AccessValue> value(const ElementRef& e, const std::string& attribute, UTF16Range r) override {
+        return inner_->value(e, attribute, r);
+    }
+    std::optional<AccessValue> value(const ElementRef& e, const std::string& attribute,
+                                     const AccessParameter& parameter) override {
+        return inner_->value(e, attribute, parameter);
+    }
+    std::vector<std::optional<AccessValue>> values(const ElementRef& e, const std::vector<std::string>& names) override {
+        std::vector<std::optional<AccessValue>> list;
+        for (const auto& n : names) list.push_back(value(e, n));
+        return list;
+    }
+    void setTimeout(const ElementRef& e, double seconds) override { inner_->setTimeout(e, seconds); }
+
+private:
+    ElementRef below(const ElementRef& e, int depth) {
+        auto children = inner_->tree.value(e, AX::children);
+        auto* list = valueAs<std::vector<ElementRef>>(children);
+        if (!list || depth > 32) return nullptr;
+        for (const auto& child : *list) {
+            auto focused = inner_->tree.value(child, AX::focused);
+            auto editable = inner_->tree.value(child, AX::editable);
+            auto* f = valueAs<bool>(focused);
+            auto* ed = valueAs<bool>(editable);
+            if (f && *f && ed && *ed) return child;
+            if (ElementRef found = below(child, depth + 1)) return found;
+        }
+        return nullptr;
+    }
+    std::shared_ptr<FieldAccess> inner_;
+};
+
+// No focus notice named the field (it came before the reader listened) and the search of the
+// application finds nothing in its budget: a word processor's window holds more objects before
+// its document (menus, toolbars) than the search reaches. A host that can search its own tree
+// is asked for its focused field; one that cannot keeps what the read found before (nothing
+// focused: without an active window nothing is read, with one the window goes to the screen).
+TEST(ReaderObject, AFocusedFieldBeyondTheSearchIsAskedOfTheHost) {
+    struct Case {
+        const char* name;
+        bool windowActive;
+        bool hostSearches;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"no window is active, the host searches its tree", false, true, "ready"},
+        {"its window is active, the host searches its tree", true, true, "ready"},
+        {"no window is active, the host cannot search", false, false, "No editable field focused"},
+        {"its window is active, the host cannot search", true, false, "canvas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderFixture x;
+        // A toolbar of many buttons before the document that holds the focused paragraph.
+        ElementRef toolbar = x.access->element("toolbar");
+        x.access->tree.link(x.window, toolbar);
+        for (int i = 0; i < 1600; ++i) {
+            ElementRef button = x.access->element("button " + std::to_string(i));
+            x.access->tree.link(toolbar, button);
+            x.access->set(button, AX::role, std::string("AXButton"));
+        }
+        ElementRef document = x.access->element("document");
+        x.access->tree.link(x.window, document);
+        LaidOutField f;
+        f.text = u"Dear Dana";
+        f.caret = 9;
+        ElementRef paragraph = x.access->field("paragraph", f);
+        x.access->tree.link(document, paragraph);
+        x.access->set(paragraph, AX::focused, true);
+        if (!c.windowActive) x.access->tree.set(x.application, "AXFocusedWindow", std::string("none"));
+        auto host = std::make_shared<SearchingHost>(x.access);
+        if (c.hostSearches) {
+            AccessibilityReader::Dependencies d;
+            d.access = host;
+            d.watch = x.access->watch;
+            d.platform = x.platform;
+            d.mainQueue = x.main;
+            d.clock = x.clock;
+            x.reader = std::make_shared<AccessibilityReader>(std::move(d));
+        }
+        FieldRead r = x.snapshot();
+        EXPECT_EQ(reasonOf(r), c.reason);
+        if (r.snapshot()) EXPECT_EQ(r.snapshot()->context.prefix, "Dear Dana");
+        if (!c.hostSearches) continue;
+        // A field that a focus notice names is read without the host's search.
+        x.platform->hint = paragraph;
+        const int before = host->searches;
+        EXPECT_EQ(reasonOf(x.snapshot()), "ready");
+        EXPECT_EQ(host->searches, before) << "the host was asked to search though a notice named the field";
+    }
 }
 
 // A sheet keeps the focus while one of its cells is edited; the cell editor that holds the caret

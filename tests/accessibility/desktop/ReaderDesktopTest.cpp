@@ -25,6 +25,9 @@
 #include "support/SentMessages.h"
 #include "support/SourceTree.h"
 
+// Last: Xlib's macros would clash with the headers above.
+#include <X11/Xlib.h>
+
 // Messages that wait for a reply, counted (support/SentMessages.h). While `keepTrips` is set,
 // each message's member and object path are kept in `trips` too.
 static std::atomic<long> roundTrips{0};
@@ -447,6 +450,50 @@ TEST_F(ReaderDesktopQt, TheFieldASearchFoundIsNotSearchedForAgain) {
 TEST_F(ReaderDesktopGtkJoined, AReadAsksNoLastingAnswerTwice) {
     hearNoFocusNotices();
     checkAskedOnce({"single", "multi"}, 10);
+}
+
+// No focus notice names the field and the search of the application ends before it: the GTK
+// host's window holds more buttons above the field than the search visits, as a word processor's
+// holds menus and toolbars above its document. The host searches its own tree for the reader.
+TEST_F(ReaderDesktopGtk, AFocusedFieldBeyondTheSearchIsFoundByTheHost) {
+    hearNoFocusNotices();
+    ASSERT_EQ(host->send("crowd 1500"), "ok");
+    const std::string text = "Dear Dana, the picnic is on";
+    ASSERT_TRUE(host->setText("deep", text));
+    ASSERT_EQ(host->send("caret deep " + std::to_string(graphemes::utf16Units(text))), "ok");
+    ASSERT_TRUE(eventually([&] { return host->sendJSON("report deep")["focused"] == true; }));
+    ASSERT_TRUE(eventually([&] {
+        auto front = reader->frontApplication();
+        return front && front->pid == host->pid();
+    })) << "the host never came to the front";
+    readyRead(text);
+}
+
+// Another client grabs the keyboard (the key tap does, for an accept key): GTK takes the focus
+// from the window meanwhile, so nothing is focused and no window is active. The field the last
+// read found is still where the keys go, and is read.
+TEST_F(ReaderDesktopGtk, WhileAnotherClientHoldsTheKeyboardTheFieldFoundBeforeIsRead) {
+    hearNoFocusNotices();
+    const std::string text = "Dear Dana, the picnic is on";
+    prepare("single", text, graphemes::utf16Units(text));
+    readyRead(text);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    bool grabbed = false;
+    ASSERT_TRUE(eventually([&] {
+        grabbed = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync,
+                                CurrentTime) == GrabSuccess;
+        XSync(display, False);
+        return grabbed;
+    })) << "the keyboard could not be grabbed";
+    EXPECT_TRUE(eventually([&] { return host->sendJSON("report single")["focused"] == false; }))
+        << "the host kept the focus through the grab";
+    auto r = read();
+    EXPECT_EQ(describe(r), "ready");
+    if (r.snapshot()) EXPECT_EQ(r.snapshot()->context.prefix, text);
+    XUngrabKeyboard(display, CurrentTime);
+    XCloseDisplay(display);
+    EXPECT_TRUE(eventually([&] { return host->sendJSON("report single")["focused"] == true; }));
 }
 
 TEST_F(ReaderDesktopQt, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }
