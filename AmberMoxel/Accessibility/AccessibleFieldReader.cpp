@@ -16,6 +16,15 @@
 
 namespace moxel {
 
+namespace {
+
+// A caret answered at the screen's origin (a browser's text not laid out yet) is asked again
+// this many times, this many seconds apart.
+constexpr int caretAsks = 3;
+constexpr double caretPause = 0.015;
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Text helpers
 
@@ -694,26 +703,44 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
         return below;
     };
 
-    // 13. Line rectangle.
     std::optional<Rect> lineRect;
-    if (!line.empty()) {
-        int64_t n = lastCharacterLength(line);
-        lineRect = measure(UTF16Range{caret - n, n});
-    }
-
-    // 14. Caret rectangle.
     std::optional<Rect> caretRect;
     std::optional<AccessValue> caretAnswer;
-    if (!realigned) {
-        caretAnswer = a.value(element, AX::boundsForRange, UTF16Range{caret, 0});
-        caretRect = rectOf(caretAnswer);
-    }
-    if (!caretRect && !realigned && isASCII(line)) {
-        char16_t last = prefix.back();
-        if (last < 0x80 && last != u'\n' && last != u'\r' && !u_isUWhiteSpace(last)) {
-            if (auto r = rectOf(a.value(element, AX::boundsForRange, UTF16Range{caret - 1, 1})))
-                caretRect = Rect{r->maxX(), r->minY(), 0, r->height};
+    auto place = [&] {
+        // 13. Line rectangle.
+        if (!line.empty()) {
+            int64_t n = lastCharacterLength(line);
+            lineRect = measure(UTF16Range{caret - n, n});
         }
+        // 14. Caret rectangle.
+        if (!realigned) {
+            caretAnswer = a.value(element, AX::boundsForRange, UTF16Range{caret, 0});
+            caretRect = rectOf(caretAnswer);
+        }
+        if (!caretRect && !realigned && isASCII(line)) {
+            char16_t last = prefix.back();
+            if (last < 0x80 && last != u'\n' && last != u'\r' && !u_isUWhiteSpace(last)) {
+                if (auto r = rectOf(a.value(element, AX::boundsForRange, UTF16Range{caret - 1, 1})))
+                    caretRect = Rect{r->maxX(), r->minY(), 0, r->height};
+            }
+        }
+    };
+    place();
+    // A browser answers for a text it has not laid out yet (its text just changed) a caret at the
+    // screen's origin, zero wide and high, and no place for the character before it: the caret
+    // of a field in a web page is asked again a few times a moment apart before the field counts
+    // as one without a caret.
+    auto unplaced = [](const std::optional<AccessValue>& v) {
+        auto* r = valueAs<Rect>(v);
+        return r && r->x == 0 && r->y == 0 && r->width == 0 && r->height == 0;
+    };
+    for (int again = 1; again <= caretAsks && !caretRect && !lineRect && unplaced(caretAnswer) &&
+                        !ReadToken::stopping() && inWebContent(element);
+         ++again) {
+        clock_->sleepFor(duration(caretPause));
+        place();
+        if (caretRect || lineRect)
+            Log::debug("FIELD", "the caret answered at the origin had its place at ask " + std::to_string(again + 1));
     }
     // (Text-marker bounds do not exist over AT-SPI: without these two the caret is missing.)
     const std::optional<Rect> caretAsRead = caretRect, lineAsRead = lineRect;

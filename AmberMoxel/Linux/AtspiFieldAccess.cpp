@@ -746,7 +746,10 @@ private:
         auto place = screenExtents(object_, call_, [&](AtspiCoordType type, GError** e) {
             return atspi_text_get_character_extents(iface, gint(offset), type, e);
         });
-        if (place) answers_.rangeExtents[key] = *place;
+        // A place at the screen's origin, zero wide and high, is a text not laid out yet (a
+        // browser's, just changed): not kept, so that a question again asks the host.
+        const bool unplaced = place && place->x == 0 && place->y == 0 && place->width == 0 && place->height == 0;
+        if (place && !unplaced) answers_.rangeExtents[key] = *place;
         return place;
     }
 

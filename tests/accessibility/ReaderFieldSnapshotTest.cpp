@@ -277,6 +277,50 @@ TEST(ReaderFieldSnapshot, AnASCIILineWithoutCaretBoundsTakesTheLastCharactersRig
     EXPECT_EQ(read.snapshot()->caret, (Rect{177, 200, 0, 16}));
 }
 
+// A browser answers for a text it has not laid out yet every place at the screen's origin, zero
+// wide and high: the caret of a field in a web page is asked again a few times, a moment apart,
+// and read once the text is laid out; a text never laid out is refused after those few asks, and
+// a field outside a web page is not asked again.
+TEST(ReaderFieldSnapshot, ACaretAnsweredBeforeTheTextIsLaidOutIsAskedAgain) {
+    struct Case {
+        const char* name;
+        bool web;      // the field lies in a web page
+        int unplaced;  // the asks of the caret answered at the origin before the text is laid out
+        std::string reason;
+        int mostAsks;
+    };
+    const std::vector<Case> cases = {
+        {"laid out at the second ask", true, 1, "ready", 2},
+        {"laid out at the last ask", true, 3, "ready", 4},
+        {"never laid out", true, 1000, "This editor does not expose the cursor position", 4},
+        {"outside a web page", false, 1, "This editor does not expose the cursor position", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto access = std::make_shared<FieldAccess>();
+        // Real pauses of a few milliseconds: nothing here measures them.
+        AccessibleFieldReader reader{access, nullptr, Clock::uptime()};
+        const LaidOutField f = text(u"Dear Dana", 9);
+        auto e = access->field("f", f);
+        ElementRef above = access->element("page");
+        access->set(above, AX::role, std::string(c.web ? AX::webAreaRole : AX::applicationRole));
+        access->tree.link(above, e);
+        int caretAsks = 0;
+        access->bounds = [&](const std::string&, UTF16Range r) -> std::optional<Rect> {
+            if (r.length == 0 && r.location == 9) ++caretAsks;
+            if (caretAsks <= c.unplaced) return Rect{0, 0, 0, 0};
+            Rect first = f.box(r.location), last = f.box(std::max<int64_t>(r.location, r.end() - 1));
+            if (r.length == 0) return Rect{first.x, first.y, 1, first.height};
+            return Rect{first.x, first.y, last.maxX() - first.x, first.height};
+        };
+        FieldRead read = reader.snapshot(e, 42, "host.app", "Host");
+        EXPECT_EQ(read.snapshot() ? std::string("ready") : read.blockedReason() ? *read.blockedReason() : "canvas",
+                  c.reason);
+        if (read.snapshot()) EXPECT_EQ(read.snapshot()->caret.minX(), 100 + 7 * 9);
+        EXPECT_LE(caretAsks, c.mostAsks);
+    }
+}
+
 TEST(ReaderFieldSnapshot, TheTypefaceRunStartsWhereTheTypefaceChanges) {
     // The typed line is picked from the run in the last character's typeface.
     Fixture x;
