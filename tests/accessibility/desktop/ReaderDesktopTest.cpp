@@ -488,6 +488,16 @@ TEST_F(ReaderDesktopGtk, WhileAnotherClientHoldsTheKeyboardTheFieldFoundBeforeIs
     })) << "the keyboard could not be grabbed";
     EXPECT_TRUE(eventually([&] { return host->sendJSON("report single")["focused"] == false; }))
         << "the host kept the focus through the grab";
+    // The bus may tell the window's deactivation some time after the field's loss of focus: the
+    // read waits until none of the host's windows is active as the reader sees it.
+    auto front = reader->frontApplication();
+    ASSERT_TRUE(front);
+    ElementRef application = platform->applicationElement(*front);
+    ASSERT_TRUE(application);
+    EXPECT_TRUE(eventually([&] {
+        auto window = reader->sharedAccess()->value(application, "AXFocusedWindow");
+        return !valueAs<ElementRef>(window);
+    })) << "a window of the host stayed active through the grab";
     auto r = read();
     EXPECT_EQ(describe(r), "ready");
     if (r.snapshot()) EXPECT_EQ(r.snapshot()->context.prefix, text);
