@@ -1,6 +1,6 @@
 #include "Library/ExtensionRegistry.h"
 
-#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <mutex>
@@ -375,10 +375,19 @@ bool ExtensionRegistry::isUpdate(std::string_view listed, std::string_view insta
     return package_rules::isVersion(listed) && isNewerVersion(listed, installed);
 }
 
+// The digest's own functions rather than EVP's: the first EVP digest reads OpenSSL's
+// configuration and sets up its providers, and the store digests each installed package as the
+// program starts. These are deprecated for EVP but stay in OpenSSL 3.
 std::string ExtensionRegistry::sha256(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    const unsigned int length = SHA256_DIGEST_LENGTH;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    SHA256_CTX context;
+    SHA256_Init(&context);
+    SHA256_Update(&context, bytes.data(), bytes.size());
+    SHA256_Final(digest, &context);
+#pragma GCC diagnostic pop
     static constexpr char hex[] = "0123456789abcdef";
     std::string text;
     text.reserve(length * 2);
