@@ -1,7 +1,5 @@
 #include "Library/ExtensionRegistry.h"
 
-#include <openssl/sha.h>
-
 #include <algorithm>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -12,6 +10,7 @@
 #include "Extensions/ExtensionScript.h"
 #include "Extensions/PackageRules.h"
 #include "Library/SignedFile.h"
+#include "Platform/Digests.h"
 #include "Platform/Platform.h"
 #include "Templates/TemplatePack.h"
 #include "Text/SearchText.h"
@@ -375,27 +374,6 @@ bool ExtensionRegistry::isUpdate(std::string_view listed, std::string_view insta
     return package_rules::isVersion(listed) && isNewerVersion(listed, installed);
 }
 
-// The digest's own functions rather than EVP's: the first EVP digest reads OpenSSL's
-// configuration and sets up its providers, and the store digests each installed package as the
-// program starts. These are deprecated for EVP but stay in OpenSSL 3.
-std::string ExtensionRegistry::sha256(std::string_view bytes) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    const unsigned int length = SHA256_DIGEST_LENGTH;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    SHA256_CTX context;
-    SHA256_Init(&context);
-    SHA256_Update(&context, bytes.data(), bytes.size());
-    SHA256_Final(digest, &context);
-#pragma GCC diagnostic pop
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text.push_back(hex[digest[i] >> 4]);
-        text.push_back(hex[digest[i] & 0xF]);
-    }
-    return text;
-}
+std::string ExtensionRegistry::sha256(std::string_view bytes) { return Digests::sha256Hex(bytes); }
 
 }  // namespace moxel
