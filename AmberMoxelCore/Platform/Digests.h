@@ -1,8 +1,7 @@
 #pragma once
-// SHA-256 of bytes, as 64 lower-case hexadecimal digits. Defined by the platform
-// (Linux/GLibDigests.cpp, through GLib, which the desktop libraries have loaded already): the
-// extension store digests every installed package as the program starts, and OpenSSL waits for
-// the first signature or key. Any thread.
+// SHA-256 of bytes, as 64 lower-case hexadecimal digits (FIPS 180-4), computed here: the
+// extension store digests every installed package as the program starts, and OpenSSL is loaded
+// only for the first signature or key. Any thread.
 #include <string>
 #include <string_view>
 
