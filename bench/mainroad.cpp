@@ -419,6 +419,28 @@ ProcessFigures processFigures(pid_t pid) {
     return figures;
 }
 
+// With MOXEL_AT_REST_MAPS naming a folder, the process's mappings as it was measured go there as
+// <prefix>.smaps (a copy of /proc/<pid>/smaps), to tell which files and heaps hold the memory.
+void keepMappings(pid_t pid, const std::string& prefix) {
+    const char* folder = std::getenv("MOXEL_AT_REST_MAPS");
+    if (!folder || !*folder) return;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const fs::path from = fs::path("/proc") / std::to_string(pid) / "smaps";
+    const fs::path to = fs::path(folder) / (prefix + ".smaps");
+    FILE* in = std::fopen(from.c_str(), "r");
+    FILE* out = in ? std::fopen(to.c_str(), "w") : nullptr;
+    if (in && out) {
+        char block[65536];
+        std::size_t n;
+        while ((n = std::fread(block, 1, sizeof block, in)) > 0) std::fwrite(block, 1, n, out);
+    } else {
+        std::fprintf(stderr, "the mappings could not be kept in %s\n", to.c_str());
+    }
+    if (out) std::fclose(out);
+    if (in) std::fclose(in);
+}
+
 void report(benchmark::State& state, const std::string& prefix, const ProcessFigures& figures) {
     state.counters[prefix + "_resident_mb"] = figures.residentMB;
     state.counters[prefix + "_threads"] = figures.threads;
@@ -444,6 +466,7 @@ void ProgramAtRest(benchmark::State& state) {
             }
             std::this_thread::sleep_for(settle);
             report(state, window ? "window" : "rest", processFigures(app.pid()));
+            keepMappings(app.pid(), window ? "window" : "rest");
             app.stop();
         }
         // The Ollama stand-in chosen and one suggestion made and taken, then left alone.
@@ -460,6 +483,7 @@ void ProgramAtRest(benchmark::State& state) {
         }
         std::this_thread::sleep_for(settle);
         report(state, "model", processFigures(road.app->pid()));
+        keepMappings(road.app->pid(), "model");
         road.app->stop();
     }
 }

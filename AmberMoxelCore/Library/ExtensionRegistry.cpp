@@ -1,7 +1,5 @@
 #include "Library/ExtensionRegistry.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -12,6 +10,7 @@
 #include "Extensions/ExtensionScript.h"
 #include "Extensions/PackageRules.h"
 #include "Library/SignedFile.h"
+#include "Platform/Digests.h"
 #include "Platform/Platform.h"
 #include "Templates/TemplatePack.h"
 #include "Text/SearchText.h"
@@ -375,18 +374,6 @@ bool ExtensionRegistry::isUpdate(std::string_view listed, std::string_view insta
     return package_rules::isVersion(listed) && isNewerVersion(listed, installed);
 }
 
-std::string ExtensionRegistry::sha256(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text.push_back(hex[digest[i] >> 4]);
-        text.push_back(hex[digest[i] & 0xF]);
-    }
-    return text;
-}
+std::string ExtensionRegistry::sha256(std::string_view bytes) { return Digests::sha256Hex(bytes); }
 
 }  // namespace moxel

@@ -200,12 +200,12 @@ private:
 
 }  // namespace
 
-CurlFileTransfer::CurlFileTransfer() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+CurlFileTransfer::CurlFileTransfer() = default;
 
 void CurlFileTransfer::run(const FileTransferRequest& request, FileTransferDelegate& delegate, std::stop_token stop) {
+    // At the first transfer rather than when made: libcurl stays unloaded until then.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     FileTransferRequest current = request;
     for (int hops = 0;; ++hops) {
         if (stop.stop_requested()) throw cancelledError();

@@ -524,16 +524,22 @@ private:
 }  // namespace
 
 CurlHTTPStreaming::CurlHTTPStreaming(std::shared_ptr<Clock> clock, size_t bufferLimit)
-    : clock_(clock ? std::move(clock) : Clock::uptime()), bufferLimit_(std::max<size_t>(bufferLimit, 1)) {
-    initialiseCurl();
-    shared_ = std::make_shared<Shared>();
+    : clock_(clock ? std::move(clock) : Clock::uptime()), bufferLimit_(std::max<size_t>(bufferLimit, 1)) {}
+
+// Made with the first transfer: a transport nobody asks anything of leaves libcurl unloaded.
+const std::shared_ptr<CurlHTTPStreaming::Shared>& CurlHTTPStreaming::shared() {
+    std::call_once(sharedMade_, [this] {
+        initialiseCurl();
+        shared_ = std::make_shared<Shared>();
+    });
+    return shared_;
 }
 
 CurlHTTPStreaming::~CurlHTTPStreaming() = default;
 
 HTTPLinesReply CurlHTTPStreaming::lines(const HTTPRequest& request, const HTTPSession& session,
                                         std::stop_token stop) {
-    auto transfer = std::make_shared<Transfer>(request, session, clock_, bufferLimit_, shared_);
+    auto transfer = std::make_shared<Transfer>(request, session, clock_, bufferLimit_, shared());
     transfer->watch(std::move(stop));
     transfer->start();
     HTTPResponse response = transfer->waitForHead();
@@ -543,7 +549,7 @@ HTTPLinesReply CurlHTTPStreaming::lines(const HTTPRequest& request, const HTTPSe
 
 HTTPDataReply CurlHTTPStreaming::data(const HTTPRequest& request, const HTTPSession& session,
                                       std::stop_token stop) {
-    Transfer transfer(request, session, clock_, std::numeric_limits<size_t>::max(), shared_);
+    Transfer transfer(request, session, clock_, std::numeric_limits<size_t>::max(), shared());
     transfer.watch(std::move(stop));
     transfer.run();
     return transfer.body();

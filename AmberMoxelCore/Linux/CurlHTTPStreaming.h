@@ -6,6 +6,7 @@
 // No content coding is asked for unless the request sets Accept-Encoding; curl then decodes.
 #include <cstddef>
 #include <memory>
+#include <mutex>
 
 #include "Platform/Clock.h"
 #include "Platform/HTTPStreaming.h"
@@ -28,8 +29,11 @@ public:
     struct Shared;
 
 private:
+    const std::shared_ptr<Shared>& shared();
+
     std::shared_ptr<Clock> clock_;
     size_t bufferLimit_;
+    std::once_flag sharedMade_;
     std::shared_ptr<Shared> shared_;
 };
 

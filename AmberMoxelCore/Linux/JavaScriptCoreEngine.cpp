@@ -1,4 +1,5 @@
 #include "Linux/JavaScriptCoreEngine.h"
+#include "Linux/JavaScriptCoreOnDemand.h"
 
 #include "Platform/PlainConversion.h"
 
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 // Exported by the library but not declared in its public headers.
@@ -463,7 +465,7 @@ void finalizeNative(JSObjectRef object) { delete static_cast<Native*>(JSObjectGe
 
 JSClassRef nativeClass() {
     static JSClassRef cls = [] {
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
+        JSClassDefinition definition{};  // as kJSClassDefinitionEmpty, a datum the library would have to be loaded for
         definition.className = "Function";
         definition.callAsFunction = callNative;
         definition.finalize = finalizeNative;
@@ -699,6 +701,7 @@ std::size_t JavaScriptCoreContext::memoryInUse() {
 }
 
 std::shared_ptr<ScriptContext> JavaScriptCoreEngine::makeContext() {
+    if (auto problem = jsc::loadLibrary()) throw std::runtime_error(*problem);
     return std::make_shared<JavaScriptCoreContext>();
 }
 

@@ -25,6 +25,7 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 #include "Typing/TypoChecks.h"
+#include "support/MappedLibraries.h"
 #include "support/ThreadNames.h"
 
 using namespace moxel;
@@ -251,6 +252,27 @@ TEST(AppModelLifecycle, AtRestNoExtensionScriptRuns) {
         rig.model->stop();
     }
     Platform::setScripts(scripts->real);
+}
+
+// The libraries of work that comes later load with it: at rest, with the HTTP transport made as
+// the program makes it at start and the extensions published, neither libcurl (with the TLS
+// stacks it brings) nor JavaScriptCore is mapped.
+TEST(AppModelLifecycle, AtRestTheNetworkAndScriptLibrariesWait) {
+    ASSERT_TRUE(Platform::http());
+    {
+        Rig rig;
+        rig.model->start();
+        const ExtensionStore& store = rig.model->extensions().store();
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!store.scripts().count("moxel.checker") && std::chrono::steady_clock::now() < bound) {
+            rig.fakes.queue->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(store.scripts().count("moxel.checker")) << "the built-in checker was never published";
+        for (const char* library : {"libcurl.so", "libjavascriptcoregtk"})
+            EXPECT_FALSE(test::libraryMapped(library)) << library << " at rest";
+        rig.model->stop();
+    }
 }
 
 TEST(AppModelLifecycle, TestRunKeepsItsStorageInAFreshTemporaryFolder) {

@@ -10,6 +10,7 @@
 
 #include "Platform/Clock.h"
 #include "support/LoopbackServer.h"
+#include "support/MappedLibraries.h"
 
 using namespace moxel;
 using namespace moxel::test;
@@ -185,6 +186,22 @@ TEST_F(HTTPStreamingTest, DataGivesTheWholeBody) {
     auto whole = http.data(get(server.url("/whole")), session);
     EXPECT_EQ(whole.response.status, 200);
     EXPECT_EQ(whole.body, "first\r\n" + std::string(100000, 'x') + "\nend");
+}
+
+// libcurl, and the TLS stacks, Kerberos and LDAP it brings, load with the first request: a
+// transport made at start that is never asked anything maps none of them.
+TEST(HTTPStreamingLibrary, LoadsWithTheFirstRequest) {
+    EXPECT_FALSE(test::libraryMapped("libcurl.so")) << "loaded with the program";
+    CurlHTTPStreaming http;
+    EXPECT_FALSE(test::libraryMapped("libcurl.so")) << "loaded when the transport was made";
+    LoopbackServer server;
+    Reply reply;
+    reply.chunks = {"one\n", "two"};
+    server.on("GET", "/first", reply);
+    auto [lines, response] = http.lines(get(server.url("/first")), HTTPSession{});
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(readAll(lines), (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(test::libraryMapped("libcurl.so")) << "the request went through another library";
 }
 
 TEST_F(HTTPStreamingTest, CopiesShareOneBody) {

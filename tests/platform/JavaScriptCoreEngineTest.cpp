@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Linux/JavaScriptCoreEngine.h"
+#include "support/MappedLibraries.h"
 
 using namespace moxel;
 
@@ -46,6 +47,17 @@ struct ForeignValue : ScriptValue {
 };
 
 }  // namespace
+
+// The engine's library loads with the first context: a program whose extensions run no script
+// never maps it.
+TEST(JavaScriptCoreEngine, TheLibraryLoadsWithTheFirstContext) {
+    EXPECT_FALSE(test::libraryMapped("libjavascriptcoregtk")) << "loaded with the program";
+    JavaScriptCoreEngine engine;
+    EXPECT_FALSE(test::libraryMapped("libjavascriptcoregtk")) << "loaded when the engine was made";
+    auto context = engine.makeContext();
+    EXPECT_EQ(eval(*context, "[1, 2, 3].map(n => n * 2).join()"), "2,4,6");
+    EXPECT_TRUE(test::libraryMapped("libjavascriptcoregtk")) << "the script ran in another library";
+}
 
 TEST(JavaScriptCoreEngine, ContextsDoNotShareGlobals) {
     auto a = makeContext();

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <thread>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -112,6 +114,41 @@ TEST(ShellProgram, SmokeTestLineComesOnceStartUpFinished) {
     EXPECT_TRUE(exitedWith(status, 0)) << test::describeStatus(*status) << "\n" << home.errorText();
     EXPECT_FALSE(std::filesystem::exists(home.lock()));
     EXPECT_EQ(home.errorText().find("MainWindow.qml"), std::string::npos) << home.errorText();
+}
+
+// What start-up does not need waits for its first use: from the end of a background start until
+// the smoke test's own quit, neither libcurl (nor the TLS stack it brings), JavaScriptCore nor
+// libcrypto is mapped into the program.
+TEST(ShellProgram, AtRestTheNetworkScriptAndCryptoLibrariesStayUnloaded) {
+    ProgramHome home;
+    test::SpawnedProgram program(home.launch({"--smoke-test", "--background"}));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.readLine(std::chrono::seconds(60))) << home.errorText();
+    const std::vector<std::string> libraries = {"/libcurl.so", "/libgnutls.so", "/libjavascriptcoregtk",
+                                                "/libcrypto.so"};
+    const std::string maps = "/proc/" + std::to_string(program.pid()) + "/maps";
+    std::set<std::string> mapped;
+    int reads = 0;
+    // Read until the program has quit (a process that has ended maps nothing).
+    for (auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < bound;) {
+        std::ifstream in(maps);
+        std::string line;
+        bool any = false;
+        while (std::getline(in, line)) {
+            any = true;
+            for (const std::string& library : libraries)
+                if (line.find(library) != std::string::npos) mapped.insert(library);
+        }
+        if (!any) break;
+        ++reads;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GT(reads, 0) << "the program was gone before its mappings were read";
+    for (const std::string& library : mapped) ADD_FAILURE() << library << " mapped at rest";
+    auto status = program.stop(SIGTERM, std::chrono::seconds(60));
+    ASSERT_TRUE(status) << home.errorText();
+    EXPECT_TRUE(exitedWith(status, 0)) << test::describeStatus(*status) << "\n" << home.errorText();
 }
 
 TEST(ShellProgram, SecondCopyHandsItsStartOverAndQuits) {
