@@ -5,6 +5,7 @@
 #include "App/LibraryPackCheck.h"
 #include "App/PhrasebookDirectives.h"
 #include "CaretMenu/CaretMenus.h"
+#include "Mascot/AppMoxelState.h"
 #include "Permissions/Permissions.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "MarkCanvas/FieldMarksReader.h"

@@ -3,6 +3,7 @@
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "Extensions/ExtensionOffers.h"
+#include "Permissions/Permissions.h"
 #include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
 
