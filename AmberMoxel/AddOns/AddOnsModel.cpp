@@ -239,7 +239,7 @@ void AddOnsModel::closeExtension() { ExtensionPages::of(app_).setPageShown(std::
 void AddOnsModel::add(const QString& id) { ExtensionTeaching::of(app_).teach(id.toStdString()); }
 
 void AddOnsModel::tryInWrite(const QString& id, const QString& command) {
-    app_.tryCommand(AddOns::tryExample(id.toStdString(), command.toStdString(), app_));
+    app_.tryCommand(AddOns::tryExample(id.toStdString(), command.toStdString(), app_.extensions()));
 }
 
 void AddOnsModel::retryLibrary() { app_.extensions().catalog().refresh(); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "App/AppModel.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "ExtensionStore/PhraseShelf.h"
@@ -166,8 +165,8 @@ std::optional<std::string> AddOns::renamed(const std::string& typed, const std::
     return "/" + names.front() + typed.substr(start + pieces.front().size());
 }
 
-std::string AddOns::tryExample(const std::string& id, const std::string& command, AppModel& model) {
-    auto& store = model.extensions().store();
+std::string AddOns::tryExample(const std::string& id, const std::string& command, ExtensionServices& extensions) {
+    auto& store = extensions.store();
     std::vector<std::string> names{command};
     const auto& installed = store.installed();
     auto package = std::find_if(installed.begin(), installed.end(), [&](const auto& p) { return p.id == id; });
@@ -175,7 +174,7 @@ std::string AddOns::tryExample(const std::string& id, const std::string& command
         names.clear();
         for (const auto& entry : package->slashCommands(store.values(*package))) names.push_back(entry.name);
     }
-    const auto& uses = model.extensions().catalog().uses();
+    const auto& uses = extensions.catalog().uses();
     if (auto found = uses.find(id); found != uses.end()) {
         for (const auto& example : found->second.uses) {
             if (!example.isTyped()) continue;

@@ -20,7 +20,7 @@
 
 namespace moxel {
 
-class AppModel;
+class ExtensionServices;
 
 struct AddOns {
     AddOns() = delete;
@@ -75,7 +75,9 @@ struct AddOns {
                                                 const std::vector<ExtensionRegistry::Entry>& library);
     // A library example's typed part written with the command's current names.
     static std::optional<std::string> renamed(const std::string& typed, const std::vector<std::string>& names);
-    static std::string tryExample(const std::string& id, const std::string& command, AppModel& model);
+    // What to type to try an extension's command: the first typed use its documentation gives
+    // that reads in the names the installed extension gives its commands, else the command.
+    static std::string tryExample(const std::string& id, const std::string& command, ExtensionServices& extensions);
     // "A, B and C".
     static std::string sentence(const std::vector<std::string>& items);
     static std::string sizes(const BuiltInModel& model, const std::string& joiner);

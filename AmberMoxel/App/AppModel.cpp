@@ -13,6 +13,7 @@
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/StandardDesktop.h"
+#include "AppIcon/AppIconChoice.h"
 #include "AppState/ExtensionPages.h"
 #include "Design/KeyCombo.h"
 #include "Dialogs/Announcer.h"
@@ -23,11 +24,14 @@
 #include "Keyboard/KeyboardTap.h"
 #include "Keyboard/TypingRhythm.h"
 #include "Library/ModelBuildFeed.h"
+#include "Mascot/AppMoxelState.h"
+#include "Mascot/WritingMoxel.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Panel/PanelInserter.h"
 #include "PhraseCard/PhrasebookCard.h"
 #include "Platform/Platform.h"
+#include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
 #include "Typing/TypoChecks.h"
 #include "Updater/UpdateCycle.h"
@@ -61,7 +65,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     settings_ = std::make_unique<AppSettings>(preferences_);
     iconChoice_ = std::make_unique<AppIconChoice>(preferences_);
     iconChoice_->changed = [this] { updateAppIcon(); };
-    connect(settings_.get(), &AppSettings::changed, this, &AppModel::relaySetting);
+    connect(settings_.get(), &AppSettings::changed, this, [this](AppSettings::Id id) { relaySetting(static_cast<int>(id)); });
     connect(this, &AppModel::extensionPageWanted, &ExtensionPages::of(*this), &ExtensionPages::openPage);
     buildServices(options);
     // The first-week tip's mascot wears the picked icon.
@@ -123,11 +127,11 @@ void AppModel::restoreSystemSwitches() {
 
 // Every change moves `settingsRevision` on; a setting the views bind as a property of the model
 // also has its own signal, named below. Any other is read by its name (`flag`) or where it is used.
-void AppModel::relaySetting(AppSettings::Id id) {
+void AppModel::relaySetting(int id) {
     ++settingsRevision_;
     emit settingsChanged();
     using enum AppSettings::Id;
-    switch (id) {
+    switch (static_cast<AppSettings::Id>(id)) {
     case paused: emit pausedChanged(); break;
     case separatePunctuation: emit separatePunctuationChanged(); break;
     case suggestionColor: emit suggestionColorChanged(); break;

@@ -23,13 +23,11 @@
 #include <QStringList>
 
 #include "Accessibility/EditEvidence.h"
-#include "AppIcon/AppIconChoice.h"
-#include "Mascot/AppMoxelState.h"
-#include "Mascot/WritingMoxel.h"
+#include "AppIcon/AppIconPick.h"
+#include "AppIcon/TileColour.h"
 #include "Accessibility/FocusObserver.h"
 #include "AppState/Destination.h"
 #include "AppState/MoxelStatus.h"
-#include "App/AppDesktop.h"
 #include "App/LibraryLink.h"
 #include "App/SessionEvents.h"
 #include "App/PasswordFocus.h"
@@ -38,13 +36,12 @@
 #include "Keyboard/ShowKeyWords.h"
 #include "Keys/AcceptKey.h"
 #include "Notices/NoticeCenter.h"
-#include "Permissions/Permissions.h"
 #include "Pipeline/DirectiveSources.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/SystemTextSettings.h"
 #include "Routes/MainTab.h"
 #include "Selection/WritingLanguage.h"
-#include "Settings/AppSettings.h"
+#include "Settings/SettingValues.h"
 #include "Suggestion/SuggestionDraft.h"
 #include "Templates/Template.h"
 #include "Typing/FieldNotes.h"
@@ -54,7 +51,11 @@ namespace moxel {
 // The services the model owns are reached through these; their own headers declare them.
 class AccessibilityReader;
 class Announcer;
+class AppDesktop;
+class AppIconChoice;
+class AppMoxelState;
 class AppRecords;
+class AppSettings;
 class AppUpdater;
 class BlankFill;
 class CanvasReader;
@@ -84,6 +85,7 @@ class OverlayDisplay;
 class PanelHost;
 class PanelInserter;
 class PanelWorkspace;
+class Permissions;
 class PhrasebookCard;
 class Preferences;
 class SelectionMenu;
@@ -97,6 +99,7 @@ class TypoChecks;
 class TypoFixes;
 class UpdateCycle;
 class UpdateHost;
+class WritingMoxel;
 struct AppModelOptions;
 struct AppModelSeams;
 struct BuiltInModel;
@@ -326,8 +329,8 @@ public:
     // administrator's file forces changes nothing. A setting without a getter here is read from
     // settings().
     AppSettings& settings() const { return *settings_; }
-    QObject* settingsObject() const { return settings_.get(); }
-    QObject* permissionsObject() const { return permissions_.get(); }
+    QObject* settingsObject() const;
+    QObject* permissionsObject() const;
     // The file chooser and the announcements of the pages.
     FileChooser& fileChooser() const { return *fileChooser_; }
     FileReveal& fileReveal() const { return *fileReveal_; }
@@ -335,59 +338,59 @@ public:
     // The clock that runs on while the machine sleeps (debounces wait on it).
     std::shared_ptr<Clock> continuousClock() const { return continuous_; }
     QObject* announcerObject() const;
-    bool paused() const { return settings_->paused(); }
+    bool paused() const;
     void setPaused(bool value);
-    bool separatePunctuation() const { return settings_->separatePunctuation(); }
+    bool separatePunctuation() const;
     void setSeparatePunctuation(bool value);
-    const std::optional<SuggestionColor>& suggestionColor() const { return settings_->suggestionColor(); }
+    const std::optional<SuggestionColor>& suggestionColor() const;
     void setSuggestionColor(std::optional<SuggestionColor> value);
-    double suggestionOpacity() const { return settings_->suggestionOpacity(); }
+    double suggestionOpacity() const;
     void setSuggestionOpacity(double value);
-    int appearance() const { return settings_->appearance(); }
+    int appearance() const;
     void setAppearance(int value);
-    bool hideDockIcon() const { return settings_->hideDockIcon(); }
+    bool hideDockIcon() const;
     void setHideDockIcon(bool value);
-    bool tabHint() const { return settings_->tabHint(); }
+    bool tabHint() const;
     void setTabHint(bool value);
     double tabHintDelay() const;
     bool holdsDisplay() const;
-    SuggestionPhrase phrase() const { return settings_->phrase(); }
+    SuggestionPhrase phrase() const;
     void setPhrase(SuggestionPhrase value);
-    SuggestionContext contextSize() const { return settings_->contextSize(); }
+    SuggestionContext contextSize() const;
     void setContextSize(SuggestionContext value);
     // The size every model request is asked for: the phrase and the context chosen.
     SuggestionSize suggestionSize() const;
-    const std::vector<std::string>& customTones() const { return settings_->customTones(); }
+    const std::vector<std::string>& customTones() const;
     void setCustomTones(std::vector<std::string> value);
-    const std::string& tone() const { return settings_->tone(); }
+    const std::string& tone() const;
     void setTone(std::string value);
     // The standard writing tones followed by the user's own, without repeats.
     static std::vector<std::string> allTones(const std::vector<std::string>& custom);
-    bool emojiEnabled() const { return settings_->emojiEnabled(); }
+    bool emojiEnabled() const;
     void setEmojiEnabled(bool value);
-    const std::string& emojiTrigger() const { return settings_->emojiTrigger(); }
+    const std::string& emojiTrigger() const;
     void setEmojiTrigger(std::string value);
-    const std::string& emojiSkin() const { return settings_->emojiSkin(); }
+    const std::string& emojiSkin() const;
     void setEmojiSkin(std::string value);
-    const std::string& templatePrefix() const { return settings_->templatePrefix(); }
+    const std::string& templatePrefix() const;
     // The caret menus (slash and emoji) of every field.
     CaretMenus* caretMenus() const { return caretMenus_.get(); }
     // The action menu on selected text in other applications.
     SelectionMenu* selectionMenu() const { return selectionMenu_.get(); }
     void setTemplatePrefix(std::string value);
-    bool useClipboardContext() const { return settings_->useClipboardContext(); }
+    bool useClipboardContext() const;
     void setUseClipboardContext(bool value);
-    bool useNearbyText() const { return settings_->useNearbyText(); }
+    bool useNearbyText() const;
     void setUseNearbyText(bool value);
-    bool systemTypingDisabled() const { return settings_->systemTypingDisabled(); }
-    bool systemSpellingDisabled() const { return settings_->systemSpellingDisabled(); }
-    const std::optional<SystemTyping::Prior>& systemTypingPrior() const { return settings_->systemTypingPrior(); }
-    const std::optional<SystemSpelling::Prior>& systemSpellingPrior() const { return settings_->systemSpellingPrior(); }
+    bool systemTypingDisabled() const;
+    bool systemSpellingDisabled() const;
+    const std::optional<SystemTyping::Prior>& systemTypingPrior() const;
+    const std::optional<SystemSpelling::Prior>& systemSpellingPrior() const;
     bool loginEnabled() const { return loginEnabled_; }
     void setSystemTypingDisabled(bool on);
     void setSystemSpellingDisabled(bool on);
     void setLogin(bool on);
-    bool globeSeen() const { return settings_->globeSeen(); }
+    bool globeSeen() const;
     void setGlobeSeen(bool value);
 
     std::string tabHintDetail() const;
@@ -399,15 +402,15 @@ public:
     void takeTabHintAway();
 
     // Recorded keys.
-    const AcceptKey& wordAccept() const { return settings_->wordAccept(); }
+    const AcceptKey& wordAccept() const;
     void setWordAccept(AcceptKey value);
-    const AcceptKey& allAccept() const { return settings_->allAccept(); }
+    const AcceptKey& allAccept() const;
     void setAllAccept(AcceptKey value);
-    const KeyShortcut& selectionShortcut() const { return settings_->selectionShortcut(); }
+    const KeyShortcut& selectionShortcut() const;
     void setSelectionShortcut(KeyShortcut value);
-    const ShowKey& showKey() const { return settings_->showKey(); }
+    const ShowKey& showKey() const;
     void setShowKey(ShowKey value);
-    ShowDelay showDelay() const { return settings_->showDelay(); }
+    ShowDelay showDelay() const;
     void setShowDelay(ShowDelay value);
     std::optional<ShortcutCapture> recordingShortcut() const { return recordingShortcut_; }
     const ShowKeyCapture& showCapture() const { return showCapture_; }
@@ -448,7 +451,7 @@ public:
     QString noticeLineText() const { return QString::fromStdString(noticeLine()); }
 
     // Routes and transient state.
-    MainTab tab() const { return settings_->tab(); }
+    MainTab tab() const;
     void setTab(MainTab value);
     std::optional<SettingsSection> settingsSection;
     // The Apps section's search text (the finders fill it with an application's name); not saved.
@@ -462,9 +465,9 @@ public:
     TemplatesRoute templatesRoute;
     // Moves the Templates tab within itself (the tab stays as it is); says routeChanged on a change.
     void setTemplatesRoute(TemplatesRoute route);
-    bool onboardingComplete() const { return settings_->onboardingComplete(); }
+    bool onboardingComplete() const;
     void setOnboardingComplete(bool value);
-    int onboardingStep() const { return settings_->onboardingStep(); }
+    int onboardingStep() const;
     void setOnboardingStep(int value);
     std::optional<LibraryLink> libraryLink;
     std::optional<std::string> libraryLinkFrom;
@@ -497,7 +500,7 @@ public:
     // `appIconChanged` and call `updateAppIcon` once at start; each change of the choice applies
     // again, and only a change of the shown pick or tile calls `appIconChanged`.
     AppIconChoice& iconChoice() const { return *iconChoice_; }
-    QObject* iconChoiceObject() const { return iconChoice_.get(); }
+    QObject* iconChoiceObject() const;
     std::optional<AppIconPick> appIcon;
     std::optional<TileColour> appIconTile;
     std::function<void(const AppIconPick&)> appIconChanged;
@@ -507,10 +510,10 @@ public:
     void updateAppIcon();
     // The practice editor's mascot: its editor calls `typed`, its acceptance path `took`.
     WritingMoxel& writingMoxel() const { return *writingMoxel_; }
-    QObject* writingMoxelObject() const { return writingMoxel_.get(); }
+    QObject* writingMoxelObject() const;
     // The tray panel's mascot: the mood of the suggestions and the models, the notices' reactions.
     AppMoxelState& appMoxel() const { return *appMoxel_; }
-    QObject* appMoxelObject() const { return appMoxel_.get(); }
+    QObject* appMoxelObject() const;
 
     // Update state, mirrored from the updater.
     AppUpdater* updater() const { return updater_.get(); }
@@ -625,8 +628,9 @@ private:
     void restoreSystemSwitches();
     // Hands the claims to the tap once the current main-queue work is over.
     void refreshClaimsSoon();
-    // Emits the app model's change signal of a setting.
-    void relaySetting(AppSettings::Id id);
+    // Emits the app model's change signal of a setting: an AppSettings::Id, passed as its number
+    // so that this header needs no settings' table.
+    void relaySetting(int id);
     int settingsRevision_ = 0;
     bool handleRecordingEvent(ShortcutCapture which, const KeyEvent& event);
     bool live() const { return *alive_; }

@@ -3,8 +3,10 @@
 
 #include <QString>
 
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "App/Ports/OverlayDisplay.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 

@@ -1,4 +1,5 @@
 // The status panel's insertion and new-template proposal.
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "Panel/PanelInserter.h"
 #include "Platform/Graphemes.h"

@@ -1,7 +1,10 @@
 // The main window's routes, the first run, links and the scratchpad.
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "Extensions/ExtensionOffers.h"
+#include "Permissions/Permissions.h"
+#include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
 
 namespace moxel {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "Accessibility/AccessibilityReader.h"
 #include "App/FrontApplication.h"

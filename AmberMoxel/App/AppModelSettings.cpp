@@ -2,10 +2,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Design/KeyCombo.h"
 #include "Extensions/SlashText.h"
+#include "Permissions/Permissions.h"
+#include "Settings/AppSettings.h"
 #include "Settings/SettingRows.h"
 
 #include <QMetaProperty>

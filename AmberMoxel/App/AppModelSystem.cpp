@@ -1,5 +1,7 @@
 // Switching the desktop's own typing aids and spelling correction, and the login item.
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
+#include "Settings/AppSettings.h"
 
 namespace moxel {
 

@@ -16,6 +16,7 @@
 #include "Overview/HomeTexts.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/SettingsSummary.h"
+#include "Permissions/Permissions.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplateReading.h"
 

@@ -12,6 +12,7 @@
 #include "AppRecords/AppRecords.h"
 #include "Kit/NameOrder.h"
 #include "Inference/InferenceCenter.h"
+#include "Permissions/Permissions.h"
 #include "Templates/TemplatePack.h"
 
 namespace moxel::HomeTexts {

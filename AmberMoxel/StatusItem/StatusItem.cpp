@@ -16,6 +16,7 @@
 #include <functional>
 #include <numbers>
 
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "AppIcon/AppIconImage.h"
 #include "Kit/KitAppearance.h"

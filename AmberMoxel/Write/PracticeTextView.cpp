@@ -23,6 +23,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/EditorCommands.h"
 #include "FillCard/BlankFill.h"
+#include "Mascot/WritingMoxel.h"
 #include "Pipeline/GuessDrawing.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Typing/WritingChoice.h"

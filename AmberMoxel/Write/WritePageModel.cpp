@@ -10,6 +10,7 @@
 #include "App/AppModel.h"
 #include "CompanyPage/CompanyMembershipSource.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "Permissions/Permissions.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Write/PracticeTextView.h"
 #include "Inference/InferenceCenter.h"

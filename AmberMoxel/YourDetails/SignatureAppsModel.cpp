@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <unicode/listformatter.h>
 
-#include "App/AppModel.h"
 #include "Text/TemplateText.h"
 
 namespace moxel {
@@ -44,25 +43,25 @@ std::vector<std::pair<std::string, std::string>> apps(const AppRecords& records)
 
 }  // namespace SignatureApps
 
-SignatureAppsModel::SignatureAppsModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
-    token_ = model_.apps().observe([this](AppRecords::Property) { emit changed(); });
+SignatureAppsModel::SignatureAppsModel(AppRecords& records, QObject* parent) : QObject(parent), records_(records) {
+    token_ = records_.observe([this](AppRecords::Property) { emit changed(); });
 }
 
-SignatureAppsModel::~SignatureAppsModel() { model_.apps().stopObserving(token_); }
+SignatureAppsModel::~SignatureAppsModel() { records_.stopObserving(token_); }
 
 QString SignatureAppsModel::summary() const {
-    return QString::fromStdString(SignatureApps::names(model_.apps().richSignature(), model_.apps()).value_or(""));
+    return QString::fromStdString(SignatureApps::names(records_.richSignature(), records_).value_or(""));
 }
 
 QVariantList SignatureAppsModel::apps() const {
     QVariantList out;
-    const auto& chosen = model_.apps().richSignature();
-    for (const auto& [id, name] : SignatureApps::apps(model_.apps()))
+    const auto& chosen = records_.richSignature();
+    for (const auto& [id, name] : SignatureApps::apps(records_))
         out.append(QVariantMap{{"id", QString::fromStdString(id)}, {"name", QString::fromStdString(name)},
                                {"on", chosen.count(id) > 0}});
     return out;
 }
 
-void SignatureAppsModel::setStyled(const QString& id, bool on) { model_.apps().setRichSignature(id.toStdString(), on); }
+void SignatureAppsModel::setStyled(const QString& id, bool on) { records_.setRichSignature(id.toStdString(), on); }
 
 }  // namespace moxel

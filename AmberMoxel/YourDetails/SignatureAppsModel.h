@@ -1,7 +1,7 @@
 #pragma once
 // The applications that receive the signature styled (bold and links pasted, elsewhere typed as
 // plain text): the row's summary of those chosen and the form's list of every candidate with its
-// switch, over the app model's records. Main thread only.
+// switch, over the records of the applications. Main thread only.
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -12,8 +12,6 @@
 #include "AppRecords/AppRecords.h"
 
 namespace moxel {
-
-class AppModel;
 
 namespace SignatureApps {
 // The names of the chosen applications sorted as files are, joined as a list ("A, B, and C"
@@ -31,7 +29,7 @@ class SignatureAppsModel final : public QObject {
     Q_PROPERTY(QVariantList apps READ apps NOTIFY changed)
 
 public:
-    explicit SignatureAppsModel(AppModel& model, QObject* parent = nullptr);
+    explicit SignatureAppsModel(AppRecords& records, QObject* parent = nullptr);
     ~SignatureAppsModel() override;
     QString summary() const;
     QVariantList apps() const;
@@ -41,7 +39,7 @@ signals:
     void changed();
 
 private:
-    AppModel& model_;
+    AppRecords& records_;
     int token_ = 0;
 };
 

@@ -187,7 +187,7 @@ QString YourDetailsModel::photoAddress(const std::optional<std::string>& bytes, 
 
 YourDetailsModel::YourDetailsModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
     signature_ = new SignatureDocument(&spareDocument_, this);
-    signatureApps_ = new SignatureAppsModel(app_, this);
+    signatureApps_ = new SignatureAppsModel(app_.apps(), this);
     showStoredSignature();
     connect(signature_, &SignatureDocument::markdownChanged, this, [this] {
         if (!showingSignature_) typed(QStringLiteral("signature"), signature_->markdown());

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "AppIcon/AppIconChoice.h"
 #include "support/FakeInputIdle.h"
 #include "About/AboutSettings.h"
 #include "About/AboutWindow.h"

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "Accessibility/AccessibilityReader.h"
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
 #include "App/SessionEvents.h"
+#include "Permissions/Permissions.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryPreferences.h"

@@ -18,6 +18,7 @@
 #include "App/AppModel.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Overlay/SuggestionPanel.h"
+#include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
 #include "Platform/ScriptEngine.h"

@@ -8,6 +8,7 @@
 #include "App/AppModel.h"
 #include "App/LibraryPackCheck.h"
 #include "Platform/MemoryPreferences.h"
+#include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "accessibility/FakeAccess.h"
 #include "appmodel/AppModelFakes.h"

@@ -19,6 +19,7 @@
 #include <set>
 #include <thread>
 
+#include "App/AppModelOptions.h"
 #include "ExtensionPage/ExtensionSamples.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
@@ -28,6 +29,7 @@
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Inference/InferenceCenter.h"
 #include "Platform/Clock.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"

@@ -15,11 +15,13 @@
 #include <thread>
 
 #include "App/AppModel.h"
+#include "App/AppModelOptions.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionPage/ExtensionRail.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "Inference/InferenceCenter.h"
 #include "Library/LibraryCatalog.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/MemoryPreferences.h"

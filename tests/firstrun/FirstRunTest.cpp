@@ -32,6 +32,7 @@
 #include "ModelPage/ModelPageModel.h"
 #include "Models/LegalWords.h"
 #include "Onboarding/OnboardingModel.h"
+#include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
 #include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"

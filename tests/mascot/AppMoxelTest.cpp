@@ -11,9 +11,11 @@
 #include <QQuickWindow>
 
 #include "App/AppModel.h"
+#include "AppIcon/AppIconChoice.h"
 #include "Inference/InferenceCenter.h"
 #include "Mascot/AppMoxelState.h"
 #include "Mascot/MoxelPictures.h"
+#include "Mascot/WritingMoxel.h"
 #include "Notices/NoticeCenter.h"
 #include "Panel/MenuBarPanel.h"
 #include "Platform/Clock.h"

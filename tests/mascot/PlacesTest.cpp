@@ -7,10 +7,12 @@
 #include <QQuickWindow>
 
 #include "App/AppModel.h"
+#include "AppIcon/AppIconChoice.h"
 #include "Inference/InferenceCenter.h"
 #include "MarkCanvas/ExternalMarks.h"
 #include "MarkCanvas/FieldMarksReader.h"
 #include "MarkCanvas/MarkPanel.h"
+#include "Mascot/AppMoxelState.h"
 #include "Mascot/MoxelLook.h"
 #include "Mascot/MoxelPictures.h"
 #include "Mascot/WritingMoxel.h"

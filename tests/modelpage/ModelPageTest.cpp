@@ -35,6 +35,7 @@
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Runtime/BuiltInRuntime.h"
+#include "Settings/AppSettings.h"
 #include "Shell/MainWindow.h"
 #include "HostFixture.h"
 #include "support/HubStandIn.h"

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "App/AppDesktop.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/EditorCommands.h"
 #include "Extensions/ExtensionOffers.h"

@@ -16,8 +16,10 @@
 
 #include "AddOns/AddOnsModel.h"
 #include "App/AppModel.h"
+#include "App/AppModelOptions.h"
 #include "Dialogs/AnsweringFileChooser.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "Inference/InferenceCenter.h"
 #include "Phrasebooks/PhrasebooksPageModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"

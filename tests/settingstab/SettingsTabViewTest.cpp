@@ -36,6 +36,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Inference/ModelUpdates.h"
 #include "Kit/KitAppearance.h"
+#include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
 #include "Routes/RouteTable.h"
 #include "Overview/HomeFind.h"

@@ -19,6 +19,7 @@
 #include "Dialogs/AnsweringFileChooser.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
+#include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Sharing/PhoneExport.h"
 #include "Sharing/PhoneExportModel.h"

@@ -25,6 +25,7 @@
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
 #include "Linux/CurlHTTPStreaming.h"
+#include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Sharing/SharePopover.h"
 #include "Sharing/SharePopoverModel.h"

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "App/AppModel.h"
+#include "App/AppModelOptions.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitRegistration.h"
 #include "Platform/MemoryPreferences.h"

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Design/Palette.h"
+#include "Settings/AppSettings.h"
 #include "Sharing/ShareTeam.h"
 #include "Shell/MainWindow.h"
 #include "Team/TeamService.h"

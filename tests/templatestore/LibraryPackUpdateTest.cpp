@@ -8,6 +8,7 @@
 #include "App/AppModel.h"
 #include "App/LibraryPackCheck.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 #include "library/LibraryFeeds.h"

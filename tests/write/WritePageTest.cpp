@@ -12,6 +12,7 @@
 
 #include "CompanyPage/TemplateSharing.h"
 #include "Kit/KitAppearance.h"
+#include "Permissions/Permissions.h"
 #include "Write/WritePageModel.h"
 #include "Write/WritingMarks.h"
 #include "support/ImageDifference.h"

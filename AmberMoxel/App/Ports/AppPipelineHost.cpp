@@ -1,7 +1,9 @@
 #include "App/Ports/AppPipelineHost.h"
 
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "App/KeyClaimsRefresh.h"
+#include "Permissions/Permissions.h"
 #include "TimeBack/TimeBackRecorder.h"
 #include "AppRecords/AppRecords.h"
 #include "Keyboard/TypingRhythm.h"

@@ -11,6 +11,7 @@
 #include "Keys/KeyCodes.h"
 #include "MarkCanvas/NotesList.h"
 #include "Overlay/SuggestionPanel.h"
+#include "Permissions/Permissions.h"
 #include "Platform/MainQueue.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "TimeBack/TimeBackRecorder.h"

@@ -1,6 +1,7 @@
 #include "App/Ports/NoticeFeedback.h"
 
 #include "App/AppModel.h"
+#include "Mascot/WritingMoxel.h"
 #include "Platform/Graphemes.h"
 #include "TimeBack/TimeBackRecorder.h"
 #include "Suggestion/GuessTip.h"

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 
+#include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "App/KeyClaimsRefresh.h"
 #include "Overlay/SuggestionOverlay.h"
