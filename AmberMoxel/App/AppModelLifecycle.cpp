@@ -116,7 +116,8 @@ void requireDesktop(const AppModelSeams& seams) {
         {bool(seams.contactCards), "contactCards"},   {bool(seams.folderWatch), "folderWatch"},
         {bool(seams.textRecognition), "textRecognition"},
         {bool(seams.systemEnding), "systemEnding"},   {bool(seams.replacementWaiting), "replacementWaiting"},
-        {bool(seams.permissions), "permissions"},     {bool(seams.composeRoad), "composeRoad"},
+        {bool(seams.permissions), "permissions"},     {bool(seams.buildRoad), "buildRoad"},
+        {bool(seams.composeRoad), "composeRoad"},
     };
     for (const auto& [given, name] : needed)
         if (!given) throw std::invalid_argument(std::string("AppModel: the seam \"") + name + "\" is required.");

@@ -15,6 +15,7 @@
 #include "App/Ports/NoticeFeedback.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/ReaderFieldPort.h"
+#include "App/RoadParts.h"
 #include "CaretMenu/CaretMenus.h"
 #include "CaretMenu/ListMenuPanel.h"
 #include "CaretMenu/SlashCatalog.h"
@@ -46,83 +47,6 @@
 #include <QTimer>
 
 namespace moxel {
-
-namespace {
-
-// Where a phrasebook command's text was typed away, looked at once: the caret there when it
-// shows the command's text gone (nothing inside when it shows that but no caret), or nothing
-// while it does not show it yet.
-using Shown = std::optional<std::optional<Rect>>;
-using CaretLook = std::function<void(std::function<void(Shown)>)>;
-using Written = ExtensionOffers::Desk::Written;
-
-// What the reader says of a field with no text before its caret.
-constexpr const char* emptyBeforeCaret = AccessibilityReader::emptyBeforeCaretReason;
-
-// Another application's field, read afresh each time. It shows the command's text gone when it is
-// the same field, its caret and length less the command's units, and the text before its caret
-// what stood before the command (either of the two cut shorter at its start). When the command
-// stood alone on its line the reader finds nothing before the caret and tells no caret.
-CaretLook fieldLook(std::shared_ptr<FieldPort> port, const Written& written) {
-    const FieldSnapshot& field = *written.field;
-    QString before = QString::fromStdString(field.context.prefix);
-    before.chop(int(std::min<int64_t>(written.replaced, before.size())));
-    const bool lineStart = before.isEmpty() || before.endsWith(QLatin1Char('\n'));
-    return [port, field, before, lineStart, replaced = written.replaced](std::function<void(Shown)> answer) {
-        port->read([field, before, lineStart, replaced, answer](FieldRead read) {
-            const FieldSnapshot* now = read.snapshot();
-            if (!now) {
-                const std::string* reason = read.blockedReason();
-                const bool emptyLine = reason && *reason == emptyBeforeCaret && lineStart;
-                return answer(emptyLine ? Shown(std::optional<Rect>()) : Shown());
-            }
-            const QString shown = QString::fromStdString(now->context.prefix);
-            const bool gone = now->pid == field.pid && sameElement(now->element, field.element) &&
-                              now->selection.length == 0 &&
-                              now->selection.location == field.selection.location - replaced &&
-                              now->documentLength == field.documentLength - replaced &&
-                              (shown.endsWith(before) || before.endsWith(shown));
-            answer(gone ? Shown(now->caret) : Shown());
-        });
-    };
-}
-
-// An own editor: its text as the command left it without the command's units, its caret where
-// they began; the caret's rectangle when it can tell it.
-CaretLook editorLook(const Written& written) {
-    const int64_t base = written.editor.selection.location - written.replaced;
-    QString expected = QString::fromStdString(written.editor.text);
-    expected.remove(int(base), int(written.replaced));
-    return [editor = written.editor.editor, expected, base](std::function<void(Shown)> answer) {
-        auto open = editor.lock();
-        if (!open) return answer(Shown(std::optional<Rect>()));
-        const UTF16Range at = open->selection();
-        if (at.location != base || at.length != 0 || QString::fromStdString(open->text()) != expected)
-            return answer(Shown());
-        auto* caret = dynamic_cast<EditorCaret*>(open.get());
-        answer(Shown(caret ? caret->caretRect() : std::nullopt));
-    };
-}
-
-// Looks 0.05 s apart until a look shows the command's text gone or `deadline` passed: the caret
-// shown then, else nothing.
-void untilShown(CaretLook look, PipelineTimers& timers, std::shared_ptr<Clock> clock, Clock::Instant deadline,
-                std::weak_ptr<bool> alive, std::function<void(std::optional<Rect>)> done) {
-    auto again = look;
-    again([look = std::move(look), &timers, clock, deadline, alive, done = std::move(done)](Shown shown) mutable {
-        auto a = alive.lock();
-        if (!a || !*a) return done(std::nullopt);
-        if (shown) return done(*shown);
-        if (clock->now() >= deadline) return done(std::nullopt);
-        timers.after(clock, 0.05, [look, &timers, clock, deadline, alive, done]() mutable {
-            auto a = alive.lock();
-            if (!a || !*a) return done(std::nullopt);
-            untilShown(std::move(look), timers, clock, deadline, alive, std::move(done));
-        });
-    });
-}
-
-}  // namespace
 
 void AppModel::buildPipeline(const AppModelSeams& seams) {
     // The road's features are registered by the composition root once the model made them.
@@ -207,67 +131,18 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     fillRoad_ = std::make_shared<FillRoad>(std::move(fillRoad));
     p.templates = fillRoad_;
 
-    // The templates offered while typing and typed for their triggers (asked before the
-    // extensions', OfferPlace::templates).
-    class FieldSurroundings final : public TemplateOfferSource::Surroundings {
-    public:
-        FieldSurroundings(AppModel& model, std::shared_ptr<AccessibilityReader> reader)
-            : model_(model), reader_(std::move(reader)) {}
-        std::string nearby(const FieldSnapshot& field) override {
-            return model_.pipeline_ ? model_.pipeline_->nearbyText(field) : std::string();
-        }
-        void webHost(const FieldSnapshot& field, std::function<void(std::optional<std::string>)> done) override {
-            // The walk up to the page runs on the accessibility thread.
-            if (!reader_) return done(std::nullopt);
-            std::weak_ptr<AccessibilityReader> weak = reader_;
-            reader_->onQueue<std::optional<std::string>>(
-                [weak, field]() -> std::optional<std::string> {
-                    auto held = weak.lock();
-                    auto access = held ? held->sharedAccess() : nullptr;
-                    if (!access || !held->platform()) return std::nullopt;
-                    std::optional<std::string> host;
-                    held->platform()->perform([&] { host = field.webHost(*access); });
-                    return host;
-                },
-                std::move(done));
-        }
-
-    private:
-        AppModel& model_;
-        std::shared_ptr<AccessibilityReader> reader_;
-    };
-    templateOffers_ = std::make_shared<TemplateOfferSource>(TemplateOfferSource::Dependencies{
-        ports_, templates_, extensions_->store(), *notices_, std::make_shared<FieldSurroundings>(*this, reader_)});
-    // The extensions' typed expansions, script commands, compose and phrasebook switches.
-    class CommandDesk final : public ExtensionOffers::Desk {
-    public:
-        explicit CommandDesk(AppModel& model) : model_(model) {}
-        std::string tone() override { return model_.tone(); }
-        std::optional<std::string> writer() override {
-            return model_.templates_ ? model_.templates_->me().value("name") : std::nullopt;
-        }
-        // The card comes up once the field shows the command's text gone, at the caret it then
-        // shows: the keys that took the text away were posted when the writing ended, and another
-        // application may take them a good while later.
-        bool showCard(const ExtensionPackage& book, bool on, const Rect& caret, const Written& written) override {
-            AppModel& model = model_;
-            auto settle = [&model, written, alive = std::weak_ptr<bool>(model_.alive_)](
-                              std::function<void(std::optional<Rect>)> done) {
-                auto a = alive.lock();
-                if (!a || !*a || !written.typed || !model.pipeline_ || (written.field && !model.ports_.field))
-                    return done(std::nullopt);
-                CaretLook look = written.field ? fieldLook(model.ports_.field, written) : editorLook(written);
-                untilShown(std::move(look), model.pipeline_->timers(), model.clock_,
-                           model.clock_->now() + duration(PhrasebookCard::settleLimit), alive, std::move(done));
-            };
-            return model_.showPhrasebookCard(book, on, caret, std::move(settle));
-        }
-
-    private:
-        AppModel& model_;
-    };
-    lineCommands_ = std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{
-        ports_, extensions_->store(), *notices_, inference_, std::make_shared<CommandDesk>(*this)});
+    // The templates offered while typing and the extensions' commands are built by the composition
+    // root.
+    RoadFeatures road = seams.buildRoad(RoadServices{.model = *this,
+                                                     .ports = ports_,
+                                                     .road = pipeline_,
+                                                     .alive = alive_,
+                                                     .clock = clock_,
+                                                     .templates = templates_,
+                                                     .inference = inference_,
+                                                     .reader = reader_});
+    templateOffers_ = std::move(road.templateOffers);
+    lineCommands_ = std::move(road.lineCommands);
 
     auto windows = std::make_shared<PatientWindowCapture>(seams.windows, clock_);
     CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), windows,

@@ -1,8 +1,11 @@
 #pragma once
-// What the app model has made for the suggestion road and the key tap, handed to the composition
-// root once, when the model is built (AppModelSeams::composeRoad). The root makes the road's
-// smaller features from these services and registers every feature at its place: the offer
-// sources (OfferPlace), the focus steps (FocusPlace) and the key handlers (KeyPlace).
+// What the app model hands the composition root for the suggestion road and the key tap. First,
+// as the road is put together, the state and services its features are built from
+// (RoadServices, AppModelSeams::buildRoad); the root builds them and hands back those the model's
+// pages and ports read (RoadFeatures). Then, once the model is built, what the features are
+// registered with (RoadParts, AppModelSeams::composeRoad): the root makes the road's smaller
+// features from these services and registers every feature at its place: the offer sources
+// (OfferPlace), the focus steps (FocusPlace) and the key handlers (KeyPlace).
 // Main thread only; the references live as long as the model.
 #include <memory>
 
@@ -10,11 +13,15 @@
 
 namespace moxel {
 
+class AccessibilityReader;
 class AppModel;
+class Clock;
+class ExtensionOffers;
 class FieldMarksReader;
 class FocusListener;
 class FrontApplication;
 class HoldWatcher;
+class InferenceCenter;
 class KeyClaimsRefresh;
 class KeyHandler;
 class KeyHandlers;
@@ -22,7 +29,28 @@ class MainQueue;
 class NotesList;
 class OfferSource;
 class TakeBackTyping;
+class TemplateOfferSource;
+class TemplateStore;
 class TypoFixes;
+
+struct RoadServices {
+    AppModel& model;  // its settings, stores and cards
+    // The road's ports: the features serve some of them and are handed all of them.
+    SuggestionPipeline::Ports& ports;
+    // The road itself, made once its features are: empty while they are built.
+    const std::unique_ptr<SuggestionPipeline>& road;
+    std::shared_ptr<const bool> alive;  // false once the model is gone
+    std::shared_ptr<Clock> clock;       // the uptime
+    std::shared_ptr<TemplateStore> templates;
+    std::shared_ptr<InferenceCenter> inference;
+    std::shared_ptr<AccessibilityReader> reader;
+};
+
+// The features the root built that the model's pages and ports read.
+struct RoadFeatures {
+    std::shared_ptr<TemplateOfferSource> templateOffers;  // the templates offered while typing
+    std::shared_ptr<ExtensionOffers> lineCommands;         // the extensions' commands, also in own editors
+};
 
 struct RoadParts {
     AppModel& model;

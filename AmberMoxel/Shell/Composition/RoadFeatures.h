@@ -1,0 +1,17 @@
+#pragma once
+// Where the road's features are built: the model hands the state and services they take
+// (RoadServices), and what its pages and ports read of them comes back (RoadFeatures). Each
+// group's builder is called by buildRoad in the order the road has always had them made.
+namespace moxel {
+
+struct AppModelSeams;
+struct RoadFeatures;
+struct RoadServices;
+
+// Builds the road's features of `services` (once, before the road is made).
+RoadFeatures buildRoad(const RoadServices& services);
+
+// The templates offered while typing and the extensions' commands (OfferFeatures.cpp).
+void buildOfferSources(const RoadServices& services, RoadFeatures& features);
+
+}  // namespace moxel
