@@ -51,7 +51,6 @@ namespace moxel {
 void AppModel::buildPipeline(const AppModelSeams& seams) {
     // The road's features are registered by the composition root once the model made them.
     composeRoad_ = seams.composeRoad;
-    display_ = std::make_shared<OverlayDisplay>(*this, *desktop_, mainQueue_, clock_, claims_, alive_);
     model_ = std::make_shared<InferenceModelPort>(inference_);
 
     SuggestionPipeline::Ports& p = ports_;
@@ -66,7 +65,6 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.field = std::make_shared<ReaderFieldPort>(
         *this, editEvidence_, ReaderFieldPort::Services{reader_, apps_, mainQueue_, clock_, front_, alive_});
     p.model = model_;
-    p.display = display_;
     p.feedback = std::make_shared<NoticeFeedback>(*this, *notices_, *guessTip_);
     p.typos = typos_;
     p.latency = latency_;
@@ -131,16 +129,19 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     fillRoad_ = std::make_shared<FillRoad>(std::move(fillRoad));
     p.templates = fillRoad_;
 
-    // The templates offered while typing and the extensions' commands are built by the composition
-    // root.
+    // The display, the templates offered while typing and the extensions' commands are built by
+    // the composition root.
     RoadFeatures road = seams.buildRoad(RoadServices{.model = *this,
                                                      .ports = ports_,
                                                      .road = pipeline_,
                                                      .alive = alive_,
+                                                     .main = mainQueue_,
                                                      .clock = clock_,
+                                                     .claims = claims_,
                                                      .templates = templates_,
                                                      .inference = inference_,
                                                      .reader = reader_});
+    display_ = std::move(road.display);
     templateOffers_ = std::move(road.templateOffers);
     lineCommands_ = std::move(road.lineCommands);
 

@@ -28,6 +28,7 @@ class KeyHandlers;
 class MainQueue;
 class NotesList;
 class OfferSource;
+class OverlayDisplay;
 class TakeBackTyping;
 class TemplateOfferSource;
 class TemplateStore;
@@ -40,7 +41,9 @@ struct RoadServices {
     // The road itself, made once its features are: empty while they are built.
     const std::unique_ptr<SuggestionPipeline>& road;
     std::shared_ptr<const bool> alive;  // false once the model is gone
-    std::shared_ptr<Clock> clock;       // the uptime
+    std::shared_ptr<MainQueue> main;
+    std::shared_ptr<Clock> clock;  // the uptime
+    std::shared_ptr<KeyClaimsRefresh> claims;
     std::shared_ptr<TemplateStore> templates;
     std::shared_ptr<InferenceCenter> inference;
     std::shared_ptr<AccessibilityReader> reader;
@@ -48,6 +51,7 @@ struct RoadServices {
 
 // The features the root built that the model's pages and ports read.
 struct RoadFeatures {
+    std::shared_ptr<OverlayDisplay> display;              // the grey text at other applications' carets
     std::shared_ptr<TemplateOfferSource> templateOffers;  // the templates offered while typing
     std::shared_ptr<ExtensionOffers> lineCommands;         // the extensions' commands, also in own editors
 };
