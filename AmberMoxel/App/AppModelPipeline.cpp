@@ -129,31 +129,26 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     fillRoad_ = std::make_shared<FillRoad>(std::move(fillRoad));
     p.templates = fillRoad_;
 
-    // The display, the templates offered while typing and the extensions' commands are built by
-    // the composition root.
+    // The display, the templates offered while typing, the extensions' commands and the canvas
+    // reader are built by the composition root.
     RoadFeatures road = seams.buildRoad(RoadServices{.model = *this,
                                                      .ports = ports_,
                                                      .road = pipeline_,
+                                                     .seams = seams,
                                                      .alive = alive_,
                                                      .main = mainQueue_,
                                                      .clock = clock_,
                                                      .claims = claims_,
                                                      .templates = templates_,
                                                      .inference = inference_,
-                                                     .reader = reader_});
+                                                     .reader = reader_,
+                                                     .apps = apps_,
+                                                     .front = front_,
+                                                     .passwordFocus = passwordFocus_});
     display_ = std::move(road.display);
     templateOffers_ = std::move(road.templateOffers);
     lineCommands_ = std::move(road.lineCommands);
-
-    auto windows = std::make_shared<PatientWindowCapture>(seams.windows, clock_);
-    CanvasReader::Dependencies canvas{mainQueue_, clock_, std::make_shared<QtCanvasTimer>(), windows,
-                                      seams.textRecognition,
-                                      std::make_shared<AppCanvasFields>(editEvidence_, AppCanvasFields::Services{
-                                                                                          reader_, apps_, front_,
-                                                                                          passwordFocus_, display_, alive_}),
-                                      apps_.get()};
-    canvas_ = std::make_shared<CanvasReader>(std::move(canvas));
-    p.canvas = canvas_;
+    canvas_ = std::move(road.canvas);
 
     if (seams.adjustPorts) seams.adjustPorts(p);
     if (!p.menus) p.menus = makeCaretMenus(seams);

@@ -15,6 +15,8 @@ namespace moxel {
 
 class AccessibilityReader;
 class AppModel;
+class AppRecords;
+class CanvasReader;
 class Clock;
 class ExtensionOffers;
 class FieldMarksReader;
@@ -29,10 +31,12 @@ class MainQueue;
 class NotesList;
 class OfferSource;
 class OverlayDisplay;
+class PasswordFocus;
 class TakeBackTyping;
 class TemplateOfferSource;
 class TemplateStore;
 class TypoFixes;
+struct AppModelSeams;
 
 struct RoadServices {
     AppModel& model;  // its settings, stores and cards
@@ -40,6 +44,7 @@ struct RoadServices {
     SuggestionPipeline::Ports& ports;
     // The road itself, made once its features are: empty while they are built.
     const std::unique_ptr<SuggestionPipeline>& road;
+    const AppModelSeams& seams;  // the desktop's window captures and text recognition
     std::shared_ptr<const bool> alive;  // false once the model is gone
     std::shared_ptr<MainQueue> main;
     std::shared_ptr<Clock> clock;  // the uptime
@@ -47,6 +52,9 @@ struct RoadServices {
     std::shared_ptr<TemplateStore> templates;
     std::shared_ptr<InferenceCenter> inference;
     std::shared_ptr<AccessibilityReader> reader;
+    std::shared_ptr<AppRecords> apps;
+    std::shared_ptr<FrontApplication> front;
+    std::shared_ptr<PasswordFocus> passwordFocus;
 };
 
 // The features the root built that the model's pages and ports read.
@@ -54,6 +62,7 @@ struct RoadFeatures {
     std::shared_ptr<OverlayDisplay> display;              // the grey text at other applications' carets
     std::shared_ptr<TemplateOfferSource> templateOffers;  // the templates offered while typing
     std::shared_ptr<ExtensionOffers> lineCommands;         // the extensions' commands, also in own editors
+    std::shared_ptr<CanvasReader> canvas;                  // fields of applications that draw their own text
 };
 
 struct RoadParts {

@@ -1,10 +1,13 @@
 #include "Shell/Composition/RoadFeatures.h"
 
 #include "App/AppModel.h"
+#include "App/AppModelOptions.h"
+#include "App/Ports/CanvasPorts.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/RoadParts.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
+#include "Screen/WindowCapture.h"
 
 namespace moxel {
 
@@ -15,6 +18,17 @@ RoadFeatures buildRoad(const RoadServices& services) {
                                                         services.clock, services.claims, services.alive);
     services.ports.display = features.display;
     buildOfferSources(services, features);
+
+    // Fields of applications that draw their own text, read from captures of their windows.
+    auto windows = std::make_shared<PatientWindowCapture>(services.seams.windows, services.clock);
+    auto fields = std::make_shared<AppCanvasFields>(
+        services.model.editEvidence(),
+        AppCanvasFields::Services{services.reader, services.apps, services.front, services.passwordFocus,
+                                  features.display, services.alive});
+    features.canvas = std::make_shared<CanvasReader>(
+        CanvasReader::Dependencies{services.main, services.clock, std::make_shared<QtCanvasTimer>(), windows,
+                                   services.seams.textRecognition, std::move(fields), services.apps.get()});
+    services.ports.canvas = features.canvas;
     return features;
 }
 
