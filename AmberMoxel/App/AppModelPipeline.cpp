@@ -69,68 +69,8 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.typos = typos_;
     p.latency = latency_;
 
-    // The fill card: a template with blanks opens it before it is typed.
-    auto fillCard = std::make_shared<FillCardWindow>();
-    // The card and a walk's first stop show once the key tap's claims for them are in place.
-    auto whenClaimed = [this](std::function<void()> then) {
-        if (keyboard_) keyboard_->claimThen(std::move(then));
-        else then();
-    };
-    fillCard->whenClaimed = whenClaimed;
-    class FillSurroundings final : public BlankFill::Surroundings {
-    public:
-        explicit FillSurroundings(AppModel& model) : model_(model) {}
-        // Copied text serves the card as the user allows; a password manager's copy never does.
-        FillSession::Clipboard clipboard() override {
-            FillSession::Clipboard copied;
-            if (!model_.settings().useClipboardContext()) return copied;
-            if (auto contents = model_.ports_.prompt->readClipboard()) {
-                copied.concealed = ClipboardContext::isConcealed(*contents);
-                if (!copied.concealed) copied.text = contents->text;
-            }
-            return copied;
-        }
-        std::string nearby(const FieldSnapshot& field) override {
-            return model_.pipeline_ ? model_.pipeline_->nearbyText(field) : std::string();
-        }
-
-    private:
-        AppModel& model_;
-    };
-    blankFill_ = std::make_shared<BlankFill>(BlankFill::Dependencies{preferences_, templates_,
-                                                                     std::make_shared<InferenceFillModel>(inference_),
-                                                                     fillCard, seams.contactCards,
-                                                                     std::make_shared<FillSurroundings>(*this)});
-    fillCard->setController(blankFill_.get());
-    QObject::connect(blankFill_.get(), &BlankFill::activeChanged, [this] { refreshClaimsSoon(); });
-    // The card has closed by then: the window says that the details typed in it were not kept.
-    QObject::connect(blankFill_.get(), &BlankFill::detailsNotSaved,
-                     [this](const QString& sentence) { setErrorMessage(sentence.toStdString()); });
-    // The time saved is kept in the settings; a typed template's stops are selected through the
-    // accessibility writer.
-    FillRoad::Dependencies fillRoad{*blankFill_, ports_, templates_, preferences_};
-    fillRoad.select = [reader = reader_](const SelectionMove& move, UTF16Range from, std::optional<int64_t> base,
-                                         ElementRef element, pid_t pid, std::function<void(bool)> done) {
-        if (reader)
-            reader->select(move, from, base, std::move(element), pid, std::move(done));
-        else if (done)
-            done(false);
-    };
-    fillRoad.invalidate = [this] {
-        if (pipeline_) pipeline_->invalidate(false);
-    };
-    fillRoad.walkChanged = [this] { refreshClaimsSoon(); };
-    fillRoad.whenClaimed = whenClaimed;
-    fillRoad.applyInEditor = [this](const std::function<void()>& edit) {
-        if (pipeline_) pipeline_->applyInPractice(edit);
-        else edit();
-    };
-    fillRoad.apps = apps_;
-    fillRoad_ = std::make_shared<FillRoad>(std::move(fillRoad));
-    p.templates = fillRoad_;
-
-    // The display, the templates offered while typing, the extensions' commands and the canvas
-    // reader are built by the composition root.
+    // The display, the fill road, the templates offered while typing, the extensions' commands and
+    // the canvas reader are built by the composition root.
     RoadFeatures road = seams.buildRoad(RoadServices{.model = *this,
                                                      .ports = ports_,
                                                      .road = pipeline_,
@@ -139,6 +79,7 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
                                                      .main = mainQueue_,
                                                      .clock = clock_,
                                                      .claims = claims_,
+                                                     .preferences = preferences_,
                                                      .templates = templates_,
                                                      .inference = inference_,
                                                      .reader = reader_,
@@ -146,6 +87,8 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
                                                      .front = front_,
                                                      .passwordFocus = passwordFocus_});
     display_ = std::move(road.display);
+    blankFill_ = std::move(road.blankFill);
+    fillRoad_ = std::move(road.fillRoad);
     templateOffers_ = std::move(road.templateOffers);
     lineCommands_ = std::move(road.lineCommands);
     canvas_ = std::move(road.canvas);

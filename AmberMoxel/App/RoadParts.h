@@ -16,10 +16,12 @@ namespace moxel {
 class AccessibilityReader;
 class AppModel;
 class AppRecords;
+class BlankFill;
 class CanvasReader;
 class Clock;
 class ExtensionOffers;
 class FieldMarksReader;
+class FillRoad;
 class FocusListener;
 class FrontApplication;
 class HoldWatcher;
@@ -32,6 +34,7 @@ class NotesList;
 class OfferSource;
 class OverlayDisplay;
 class PasswordFocus;
+class Preferences;
 class TakeBackTyping;
 class TemplateOfferSource;
 class TemplateStore;
@@ -44,11 +47,12 @@ struct RoadServices {
     SuggestionPipeline::Ports& ports;
     // The road itself, made once its features are: empty while they are built.
     const std::unique_ptr<SuggestionPipeline>& road;
-    const AppModelSeams& seams;  // the desktop's window captures and text recognition
+    const AppModelSeams& seams;  // the desktop's window captures, text recognition and contact cards
     std::shared_ptr<const bool> alive;  // false once the model is gone
     std::shared_ptr<MainQueue> main;
     std::shared_ptr<Clock> clock;  // the uptime
     std::shared_ptr<KeyClaimsRefresh> claims;
+    std::shared_ptr<Preferences> preferences;
     std::shared_ptr<TemplateStore> templates;
     std::shared_ptr<InferenceCenter> inference;
     std::shared_ptr<AccessibilityReader> reader;
@@ -60,6 +64,8 @@ struct RoadServices {
 // The features the root built that the model's pages and ports read.
 struct RoadFeatures {
     std::shared_ptr<OverlayDisplay> display;              // the grey text at other applications' carets
+    std::shared_ptr<BlankFill> blankFill;                 // the fill card of a template's blanks
+    std::shared_ptr<FillRoad> fillRoad;                   // the card and the walk on the road, the time saved
     std::shared_ptr<TemplateOfferSource> templateOffers;  // the templates offered while typing
     std::shared_ptr<ExtensionOffers> lineCommands;         // the extensions' commands, also in own editors
     std::shared_ptr<CanvasReader> canvas;                  // fields of applications that draw their own text

@@ -7,6 +7,8 @@
 #include "App/RoadParts.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
+#include "FillCard/BlankFill.h"
+#include "FillCard/FillRoad.h"
 #include "Screen/WindowCapture.h"
 
 namespace moxel {
@@ -17,6 +19,7 @@ RoadFeatures buildRoad(const RoadServices& services) {
     features.display = std::make_shared<OverlayDisplay>(services.model, services.model.desktop(), services.main,
                                                         services.clock, services.claims, services.alive);
     services.ports.display = features.display;
+    buildFillRoad(services, features);
     buildOfferSources(services, features);
 
     // Fields of applications that draw their own text, read from captures of their windows.

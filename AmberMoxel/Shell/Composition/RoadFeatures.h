@@ -11,6 +11,9 @@ struct RoadServices;
 // Builds the road's features of `services` (once, before the road is made).
 RoadFeatures buildRoad(const RoadServices& services);
 
+// The fill card and the walk through a template's stops (FillFeatures.cpp).
+void buildFillRoad(const RoadServices& services, RoadFeatures& features);
+
 // The templates offered while typing and the extensions' commands (OfferFeatures.cpp).
 void buildOfferSources(const RoadServices& services, RoadFeatures& features);
 
