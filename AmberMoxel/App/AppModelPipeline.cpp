@@ -69,8 +69,8 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.typos = typos_;
     p.latency = latency_;
 
-    // The display, the fill road, the templates offered while typing, the extensions' commands and
-    // the canvas reader are built by the composition root.
+    // The display, the fill road, the templates offered while typing, the extensions' commands, the
+    // canvas reader and the caret menus are built by the composition root.
     RoadFeatures road = seams.buildRoad(RoadServices{.model = *this,
                                                      .ports = ports_,
                                                      .road = pipeline_,
@@ -92,9 +92,8 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     templateOffers_ = std::move(road.templateOffers);
     lineCommands_ = std::move(road.lineCommands);
     canvas_ = std::move(road.canvas);
+    caretMenus_ = std::move(road.caretMenus);
 
-    if (seams.adjustPorts) seams.adjustPorts(p);
-    if (!p.menus) p.menus = makeCaretMenus(seams);
     if (!p.marks) p.marks = makeFixMarks();
     // The action menu is made after the road; the cards port asks for it when a card is to close.
     if (!p.cards) p.cards = std::make_shared<AppCards>([this] { return selectionMenu_.get(); }, blankFill_);
@@ -197,58 +196,6 @@ void marksAfter(QObject& model, const KeyboardTap::Input& input) {
 }
 
 }  // namespace
-
-// The caret menus read and type through the road's field port, list the slash catalogue and run
-// a chosen command through the road.
-std::shared_ptr<MenusPort> AppModel::makeCaretMenus(const AppModelSeams& options) {
-    class MenuSource final : public ListMenus::Source {
-    public:
-        explicit MenuSource(AppModel& model) : model_(model) {}
-        ListMenus::Settings settings() override {
-            ListMenus::Settings s;
-            s.templatePrefix = model_.templatePrefix();
-            s.emojiTrigger = model_.emojiEnabled() ? std::optional<std::string>(model_.emojiTrigger()) : std::nullopt;
-            s.emojiSkin = model_.emojiSkin();
-            s.acceptKey = model_.wordAccept().label;
-            return s;
-        }
-        std::vector<SlashEntry> catalog() override {
-            return SlashCatalog::rows(model_.extensions_->store(), model_.templates_.get());
-        }
-
-    private:
-        AppModel& model_;
-    };
-    std::shared_ptr<Clock> clock = clock_;
-    ListMenus::Dependencies seams{
-        ports_.field, clock,
-        [](double seconds, std::function<void()> work) { QTimer::singleShot(int(seconds * 1000), std::move(work)); },
-        [this, clock]() -> std::unique_ptr<ListPanel> {
-            auto panel = std::make_unique<ListMenuPanel>(clock);
-            // The card shows once the keys it takes are claimed, as the fill card does.
-            panel->whenClaimed = [this](std::function<void()> then) {
-                if (keyboard_) keyboard_->claimThen(std::move(then));
-                else then();
-            };
-            return panel;
-        },
-        std::make_shared<MenuSource>(*this)};
-    seams.watchWindow = options.windowMoves;
-    auto menus = std::make_shared<ListMenus>(std::move(seams));
-    menus->onPick = [this](const std::string& pick, const std::string& trigger) {
-        if (templates_) templates_->pick(pick, trigger);
-    };
-    menus->onRun = [this](const std::shared_ptr<PracticeEditor>& editor) {
-        return lineCommands_ && lineCommands_->expandSlashCommand(editor);
-    };
-    menus->onRunExternal = [this](const FieldSnapshot& field) { return pipeline_ && pipeline_->runLine(field); };
-    menus->onCompleted = [this] {
-        if (pipeline_) pipeline_->readAgain(0.06, "menu");
-    };
-    menus->onOpenChanged = [this] { refreshClaimsSoon(); };
-    caretMenus_ = std::make_shared<CaretMenus>(std::move(menus));
-    return caretMenus_;
-}
 
 bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret,
                                   std::function<void(std::function<void(std::optional<Rect>)>)> settle) {

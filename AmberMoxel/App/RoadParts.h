@@ -18,6 +18,7 @@ class AppModel;
 class AppRecords;
 class BlankFill;
 class CanvasReader;
+class CaretMenus;
 class Clock;
 class ExtensionOffers;
 class FieldMarksReader;
@@ -47,7 +48,9 @@ struct RoadServices {
     SuggestionPipeline::Ports& ports;
     // The road itself, made once its features are: empty while they are built.
     const std::unique_ptr<SuggestionPipeline>& road;
-    const AppModelSeams& seams;  // the desktop's window captures, text recognition and contact cards
+    // The desktop's window captures, text recognition, contact cards and window moves, and a
+    // test's stand-ins for the ports (adjustPorts, let in before the menus are made).
+    const AppModelSeams& seams;
     std::shared_ptr<const bool> alive;  // false once the model is gone
     std::shared_ptr<MainQueue> main;
     std::shared_ptr<Clock> clock;  // the uptime
@@ -69,6 +72,7 @@ struct RoadFeatures {
     std::shared_ptr<TemplateOfferSource> templateOffers;  // the templates offered while typing
     std::shared_ptr<ExtensionOffers> lineCommands;         // the extensions' commands, also in own editors
     std::shared_ptr<CanvasReader> canvas;                  // fields of applications that draw their own text
+    std::shared_ptr<CaretMenus> caretMenus;                // the slash and emoji menus (none: a test's port)
 };
 
 struct RoadParts {

@@ -5,6 +5,7 @@
 #include "App/Ports/CanvasPorts.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/RoadParts.h"
+#include "CaretMenu/CaretMenus.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
 #include "FillCard/BlankFill.h"
@@ -32,6 +33,10 @@ RoadFeatures buildRoad(const RoadServices& services) {
         CanvasReader::Dependencies{services.main, services.clock, std::make_shared<QtCanvasTimer>(), windows,
                                    services.seams.textRecognition, std::move(fields), services.apps.get()});
     services.ports.canvas = features.canvas;
+
+    // A test stands its fakes in for ports here; a port it gave is not made.
+    if (services.seams.adjustPorts) services.seams.adjustPorts(services.ports);
+    if (!services.ports.menus) buildCaretMenus(services, features);
     return features;
 }
 

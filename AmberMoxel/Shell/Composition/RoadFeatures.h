@@ -17,4 +17,7 @@ void buildFillRoad(const RoadServices& services, RoadFeatures& features);
 // The templates offered while typing and the extensions' commands (OfferFeatures.cpp).
 void buildOfferSources(const RoadServices& services, RoadFeatures& features);
 
+// The slash and emoji menus at the caret (MenuFeatures.cpp).
+void buildCaretMenus(const RoadServices& services, RoadFeatures& features);
+
 }  // namespace moxel
