@@ -614,7 +614,6 @@ private:
     void buildServices(AppModelOptions& options);
     void buildPipeline(const AppModelSeams& seams);
     void buildSelectionMenu(const AppModelSeams& seams);
-    std::shared_ptr<MarksPort> makeFixMarks();
     void wireServiceCallbacks();
     void wireAppRecords();
     void buildPanel();

@@ -492,7 +492,7 @@ void AppModel::wireServiceCallbacks() {
 }
 
 // The composition root registers the offer sources, focus steps and key handlers, each at its
-// place, from what the model made.
+// place, from the features it built and what the model made.
 void AppModel::wireRoad() {
     auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
     auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly);

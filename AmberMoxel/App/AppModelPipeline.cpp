@@ -1,55 +1,34 @@
-// The suggestion road of the model: its ports (the field through the accessibility reader, the
-// model through the inference center, the grey text through the overlay, feedback through the
-// notice center, the model itself as host), the key tap's inputs, the keys it claims, and the
-// readiness state every page shows.
+// The suggestion road of the model: its own ports (the field through the accessibility reader,
+// the model through the inference center, feedback through the notice center, the model itself
+// as host) and the services the composition root builds the road's features from, the key tap's
+// inputs, the keys it claims, and the readiness state every page shows.
 #include "App/AppModel.h"
 
 #include "Accessibility/AccessibilityReader.h"
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
-#include "App/Ports/AppCards.h"
-#include "App/Ports/AppFieldMarks.h"
 #include "App/Ports/AppPipelineHost.h"
-#include "App/Ports/CanvasPorts.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/NoticeFeedback.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/Ports/ReaderFieldPort.h"
 #include "App/RoadParts.h"
 #include "CaretMenu/CaretMenus.h"
-#include "CaretMenu/ListMenuPanel.h"
-#include "CaretMenu/SlashCatalog.h"
 #include "MarkCanvas/FieldMarksReader.h"
-#include "MarkCanvas/MarkPanel.h"
-#include "MarkCanvas/NotesList.h"
-#include "ExtensionStore/ExtensionServices.h"
-#include "ExtensionStore/ExtensionStore.h"
-#include "Extensions/EditorCommands.h"
-#include "Extensions/ExtensionOffers.h"
-#include "Extensions/TemplateOfferSource.h"
 #include "FillCard/BlankFill.h"
-#include "Pipeline/ClipboardContext.h"
 #include "FillCard/FillRoad.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "PhraseCard/PhrasebookCard.h"
 #include "SelectionMenu/SelectionMenu.h"
-#include "TemplateStore/TemplateStore.h"
-#include "Templates/SlashEntry.h"
 #include "App/AppModelOptions.h"
 #include "Keyboard/TypingRhythm.h"
 #include "Typing/TypoFixes.h"
 
-#include <set>
-
-#include <QCursor>
-#include <QPointer>
-#include <QTimer>
-
 namespace moxel {
 
 void AppModel::buildPipeline(const AppModelSeams& seams) {
-    // The road's features are registered by the composition root once the model made them.
+    // The road's features are registered by the composition root once the model is built.
     composeRoad_ = seams.composeRoad;
     model_ = std::make_shared<InferenceModelPort>(inference_);
 
@@ -69,8 +48,7 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     p.typos = typos_;
     p.latency = latency_;
 
-    // The display, the fill road, the templates offered while typing, the extensions' commands, the
-    // canvas reader and the caret menus are built by the composition root.
+    // The road's features are built by the composition root, which sets the ports they serve.
     RoadFeatures road = seams.buildRoad(RoadServices{.model = *this,
                                                      .ports = ports_,
                                                      .road = pipeline_,
@@ -85,7 +63,8 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
                                                      .reader = reader_,
                                                      .apps = apps_,
                                                      .front = front_,
-                                                     .passwordFocus = passwordFocus_});
+                                                     .passwordFocus = passwordFocus_,
+                                                     .typoChecks = *typoChecks_});
     display_ = std::move(road.display);
     blankFill_ = std::move(road.blankFill);
     fillRoad_ = std::move(road.fillRoad);
@@ -93,88 +72,8 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     lineCommands_ = std::move(road.lineCommands);
     canvas_ = std::move(road.canvas);
     caretMenus_ = std::move(road.caretMenus);
-
-    if (!p.marks) p.marks = makeFixMarks();
-    // The action menu is made after the road; the cards port asks for it when a card is to close.
-    if (!p.cards) p.cards = std::make_shared<AppCards>([this] { return selectionMenu_.get(); }, blankFill_);
+    fixMarks_ = std::move(road.fixMarks);
     pipeline_ = std::make_unique<SuggestionPipeline>(p);
-}
-
-namespace {
-
-// The notes list of the field in front: opened from the count pill with the marks' rows and a
-// closing row, beside the end of the caret's line (or the pointer); a row runs on the marks, the
-// closing one opens the selection actions. A change made reads the field again.
-void wireNotes(QObject* owner, FieldMarksReader& reader, std::function<void(const std::string&)> refused,
-               std::function<void()> moreActions) {
-    auto* list = new NotesList(owner);
-    list->setObjectName(QStringLiteral("notesList"));
-    ExternalMarks& marks = reader.marks();
-    QPointer<FieldMarksReader> marksReader(&reader);
-    marks.changed = [marksReader] {
-        if (marksReader) marksReader->schedule(FieldMarksReader::afterMove, false, false);
-    };
-    marks.onRefused = [refused](ExternalMarks::Refusal why) {
-        refused(why == ExternalMarks::Refusal::typedOn ? "You typed while Moxel was fixing it."
-                                                       : "The application did not take the change.");
-    };
-    marks.onOpenNotes = [list, &marks] {
-        std::vector<ExternalMarks::NoteRow> rows = marks.noteRows();
-        if (rows.empty()) return;
-        rows.push_back({"more", ExternalMarks::NoteRow::Kind::more, "More actions\u2026", "Open"});
-        QPoint pointer = QCursor::pos();
-        list->open(rows, marks.lineEndBox().value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
-    };
-    // Lit notes of which none could be placed on screen are shown as the list instead.
-    marks.onNoPositions = [&marks] {
-        if (marks.onOpenNotes) marks.onOpenNotes();
-    };
-    // The chosen row's note is spotlighted; a row that is no single note takes the spotlight away.
-    list->onChoose = [&marks](const std::optional<ExternalMarks::NoteRow>& row) {
-        using Kind = ExternalMarks::NoteRow::Kind;
-        bool one = row && (row->kind == Kind::fixed || row->kind == Kind::spelling || row->kind == Kind::grammar);
-        marks.spotlight(one ? std::optional<std::string>(row->id) : std::nullopt);
-    };
-    list->onRun = [&marks, moreActions](const ExternalMarks::NoteRow& row) {
-        if (row.kind != ExternalMarks::NoteRow::Kind::more) return marks.run(row);
-        moreActions();
-    };
-}
-
-}  // namespace
-
-// The fix mark measures the fixed words through the reader and is told once per application.
-std::shared_ptr<MarksPort> AppModel::makeFixMarks() {
-    // The marks of the field in front: spelling findings and the fixes made there, drawn under
-    // their words; read a while after the writer's last key or focus change.
-    auto fieldMarks = std::make_shared<AppFieldMarks>(*this, reader_, apps_);
-    auto* marksReader = new FieldMarksReader(
-        fieldMarks, std::make_shared<ExternalMarks>(ExternalMarks::Needs{fieldMarks, fieldMarks, nullptr, fieldMarks}),
-        nullptr,
-        this);
-    marksReader->setObjectName(QStringLiteral("fieldMarks"));
-    // The mark tip's mascot wears the picked icon.
-    marksReader->marks().markPanel().wearIcon(iconChoice_.get());
-    wireNotes(this, *marksReader,
-              [this](const std::string& why) {
-                  notices_->say("Moxel could not change the text", why, "exclamationmark.triangle");
-              },
-              [this] {
-                  if (selectionMenu_) selectionMenu_->toggle(false);
-              });
-    // A mark card's accept, and a fixed word put back for good, add the words to the writing
-    // checker's accepted words, which are then neither marked nor fixed.
-    auto acceptWords = [this](const std::string& words) {
-        if (auto checker = extensions_->store().writingChecker()) extensions_->store().accept(words, checker->id);
-    };
-    marksReader->marks().accept = [acceptWords](const InlineFinding&, const std::string& words) { acceptWords(words); };
-    marksReader->marks().acceptTyped = acceptWords;
-    marksReader->marks().tipChanged = [this] { refreshClaimsSoon(); };
-    // While the show key lights the marks, Return fixes them: it is claimed only then.
-    marksReader->marks().litChanged = [this] { refreshClaimsSoon(); };
-    fixMarks_ = std::make_shared<FixMarkRoad>(std::make_shared<AppFixMarks>(*this, reader_, *typoChecks_, marksReader),
-                                              std::make_shared<FixMark>());
-    return fixMarks_;
 }
 
 namespace {

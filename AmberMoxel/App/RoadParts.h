@@ -23,6 +23,7 @@ class Clock;
 class ExtensionOffers;
 class FieldMarksReader;
 class FillRoad;
+class FixMarkRoad;
 class FocusListener;
 class FrontApplication;
 class HoldWatcher;
@@ -39,6 +40,7 @@ class Preferences;
 class TakeBackTyping;
 class TemplateOfferSource;
 class TemplateStore;
+class TypoChecks;
 class TypoFixes;
 struct AppModelSeams;
 
@@ -62,17 +64,20 @@ struct RoadServices {
     std::shared_ptr<AppRecords> apps;
     std::shared_ptr<FrontApplication> front;
     std::shared_ptr<PasswordFocus> passwordFocus;
+    TypoChecks& typoChecks;  // what the fix mark takes back and keeps
 };
 
-// The features the root built that the model's pages and ports read.
+// The features the root built: the model keeps them for its pages and ports, and hands them back
+// to be registered (RoadParts).
 struct RoadFeatures {
-    std::shared_ptr<OverlayDisplay> display;              // the grey text at other applications' carets
-    std::shared_ptr<BlankFill> blankFill;                 // the fill card of a template's blanks
-    std::shared_ptr<FillRoad> fillRoad;                   // the card and the walk on the road, the time saved
-    std::shared_ptr<TemplateOfferSource> templateOffers;  // the templates offered while typing
+    std::shared_ptr<OverlayDisplay> display;               // the grey text at other applications' carets
+    std::shared_ptr<BlankFill> blankFill;                  // the fill card of a template's blanks
+    std::shared_ptr<FillRoad> fillRoad;                    // the card and the walk on the road, the time saved
+    std::shared_ptr<TemplateOfferSource> templateOffers;   // the templates offered while typing
     std::shared_ptr<ExtensionOffers> lineCommands;         // the extensions' commands, also in own editors
     std::shared_ptr<CanvasReader> canvas;                  // fields of applications that draw their own text
     std::shared_ptr<CaretMenus> caretMenus;                // the slash and emoji menus (none: a test's port)
+    std::shared_ptr<FixMarkRoad> fixMarks;                 // the mark under a typo fix (none: a test's port)
 };
 
 struct RoadParts {
@@ -92,7 +97,7 @@ struct RoadParts {
     FieldMarksReader* marks = nullptr;  // the field's marks (none: no marks' keys)
     NotesList* notes = nullptr;         // their notes list (none: no list's keys)
 
-    // The features the model made.
+    // The features buildRoad built, and the model's action menu.
     std::shared_ptr<OfferSource> templateOffers;
     std::shared_ptr<OfferSource> extensionOffers;
     std::shared_ptr<FocusListener> display;

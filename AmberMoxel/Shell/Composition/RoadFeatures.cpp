@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "App/AppModelOptions.h"
+#include "App/Ports/AppCards.h"
 #include "App/Ports/CanvasPorts.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/RoadParts.h"
@@ -10,6 +11,7 @@
 #include "Extensions/TemplateOfferSource.h"
 #include "FillCard/BlankFill.h"
 #include "FillCard/FillRoad.h"
+#include "MarkCanvas/FixMarkRoad.h"
 #include "Screen/WindowCapture.h"
 
 namespace moxel {
@@ -37,6 +39,11 @@ RoadFeatures buildRoad(const RoadServices& services) {
     // A test stands its fakes in for ports here; a port it gave is not made.
     if (services.seams.adjustPorts) services.seams.adjustPorts(services.ports);
     if (!services.ports.menus) buildCaretMenus(services, features);
+    if (!services.ports.marks) buildFixMarks(services, features);
+    // The action menu is made after the road; the cards port asks for it when a card is to close.
+    AppModel& model = services.model;
+    if (!services.ports.cards)
+        services.ports.cards = std::make_shared<AppCards>([&model] { return model.selectionMenu(); }, features.blankFill);
     return features;
 }
 

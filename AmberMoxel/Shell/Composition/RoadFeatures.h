@@ -20,4 +20,7 @@ void buildOfferSources(const RoadServices& services, RoadFeatures& features);
 // The slash and emoji menus at the caret (MenuFeatures.cpp).
 void buildCaretMenus(const RoadServices& services, RoadFeatures& features);
 
+// The field's marks with their notes list, and the fix mark (MarkFeatures.cpp).
+void buildFixMarks(const RoadServices& services, RoadFeatures& features);
+
 }  // namespace moxel
