@@ -44,6 +44,7 @@ class TypoChecks;
 class TypoFixes;
 struct AppModelSeams;
 
+// The model's state and services the road's features are built from.
 struct RoadServices {
     AppModel& model;  // its settings, stores and cards
     // The road's ports: the features serve some of them and are handed all of them.

@@ -6,12 +6,6 @@
 #include "App/Ports/CanvasPorts.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/RoadParts.h"
-#include "CaretMenu/CaretMenus.h"
-#include "Extensions/ExtensionOffers.h"
-#include "Extensions/TemplateOfferSource.h"
-#include "FillCard/BlankFill.h"
-#include "FillCard/FillRoad.h"
-#include "MarkCanvas/FixMarkRoad.h"
 #include "Screen/WindowCapture.h"
 
 namespace moxel {
