@@ -616,9 +616,7 @@ private:
     bool focusAlreadyRead() const;
     void buildServices(AppModelOptions& options);
     void buildPipeline(const AppModelSeams& seams);
-    std::shared_ptr<MenusPort> makeCaretMenus(const AppModelSeams& seams);
     void buildSelectionMenu(const AppModelSeams& seams);
-    std::shared_ptr<MarksPort> makeFixMarks();
     void wireServiceCallbacks();
     void wireAppRecords();
     void buildPanel();

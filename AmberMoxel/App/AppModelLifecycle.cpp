@@ -119,7 +119,8 @@ void requireDesktop(const AppModelSeams& seams) {
         {bool(seams.contactCards), "contactCards"},   {bool(seams.folderWatch), "folderWatch"},
         {bool(seams.textRecognition), "textRecognition"},
         {bool(seams.systemEnding), "systemEnding"},   {bool(seams.replacementWaiting), "replacementWaiting"},
-        {bool(seams.permissions), "permissions"},     {bool(seams.composeRoad), "composeRoad"},
+        {bool(seams.permissions), "permissions"},     {bool(seams.buildRoad), "buildRoad"},
+        {bool(seams.composeRoad), "composeRoad"},
     };
     for (const auto& [given, name] : needed)
         if (!given) throw std::invalid_argument(std::string("AppModel: the seam \"") + name + "\" is required.");
@@ -494,7 +495,7 @@ void AppModel::wireServiceCallbacks() {
 }
 
 // The composition root registers the offer sources, focus steps and key handlers, each at its
-// place, from what the model made.
+// place, from the features it built and what the model made.
 void AppModel::wireRoad() {
     auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
     auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly);

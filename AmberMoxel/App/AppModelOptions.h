@@ -37,7 +37,9 @@ class TeamService;
 class WindowCapture;
 class WindowMoves;
 struct Consent;
+struct RoadFeatures;
 struct RoadParts;
+struct RoadServices;
 struct UpdateWorld;
 class ContactCards;
 class FolderWatch;
@@ -96,8 +98,11 @@ struct AppModelSeams {
     std::function<std::unique_ptr<DesktopLeaves>(std::function<void()> changed)> desktopLeaves;
     // Word of a move of the window an open caret menu's field is in (none when empty).
     std::function<std::unique_ptr<WindowMoves>(pid_t pid, std::function<void()> moved)> windowMoves;
-    // Required: registers the road's features the model made, and the ones made from its
-    // services, each at its place (Shell/Composition/RoadComposition.h).
+    // Required: builds the road's features from the model's state and services, sets the ports
+    // they serve and hands back what the model reads of them (Shell/Composition/RoadFeatures.h).
+    std::function<RoadFeatures(const RoadServices&)> buildRoad;
+    // Required: registers the road's features, and the ones made from the model's services, each
+    // at its place (Shell/Composition/RoadComposition.h).
     std::function<void(const RoadParts&)> composeRoad;
     // Lets a test stand a fake in for a port after the model made its own (the model's own are
     // in the ports given; a replacement may forward to them).

@@ -1,8 +1,11 @@
 #pragma once
-// What the app model has made for the suggestion road and the key tap, handed to the composition
-// root once, when the model is built (AppModelSeams::composeRoad). The root makes the road's
-// smaller features from these services and registers every feature at its place: the offer
-// sources (OfferPlace), the focus steps (FocusPlace) and the key handlers (KeyPlace).
+// What the app model hands the composition root for the suggestion road and the key tap. First,
+// as the road is put together, the state and services its features are built from
+// (RoadServices, AppModelSeams::buildRoad); the root builds them and hands back those the model's
+// pages and ports read (RoadFeatures). Then, once the model is built, what the features are
+// registered with (RoadParts, AppModelSeams::composeRoad): the root makes the road's smaller
+// features from these services and registers every feature at its place: the offer sources
+// (OfferPlace), the focus steps (FocusPlace) and the key handlers (KeyPlace).
 // Main thread only; the references live as long as the model.
 #include <memory>
 
@@ -10,19 +13,73 @@
 
 namespace moxel {
 
+class AccessibilityReader;
 class AppModel;
+class AppRecords;
+class BlankFill;
+class CanvasReader;
+class CaretMenus;
+class Clock;
+class ExtensionOffers;
 class FieldMarksReader;
+class FillRoad;
+class FixMarkRoad;
 class FocusListener;
 class FrontApplication;
 class HoldWatcher;
+class InferenceCenter;
 class KeyClaimsRefresh;
 class KeyHandler;
 class KeyHandlers;
 class MainQueue;
 class NotesList;
 class OfferSource;
+class OverlayDisplay;
+class PasswordFocus;
+class Preferences;
 class TakeBackTyping;
+class TemplateOfferSource;
+class TemplateStore;
+class TypoChecks;
 class TypoFixes;
+struct AppModelSeams;
+
+// The model's state and services the road's features are built from.
+struct RoadServices {
+    AppModel& model;  // its settings, stores and cards
+    // The road's ports: the features serve some of them and are handed all of them.
+    SuggestionPipeline::Ports& ports;
+    // The road itself, made once its features are: empty while they are built.
+    const std::unique_ptr<SuggestionPipeline>& road;
+    // The desktop's window captures, text recognition, contact cards and window moves, and a
+    // test's stand-ins for the ports (adjustPorts, let in before the menus are made).
+    const AppModelSeams& seams;
+    std::shared_ptr<const bool> alive;  // false once the model is gone
+    std::shared_ptr<MainQueue> main;
+    std::shared_ptr<Clock> clock;  // the uptime
+    std::shared_ptr<KeyClaimsRefresh> claims;
+    std::shared_ptr<Preferences> preferences;
+    std::shared_ptr<TemplateStore> templates;
+    std::shared_ptr<InferenceCenter> inference;
+    std::shared_ptr<AccessibilityReader> reader;
+    std::shared_ptr<AppRecords> apps;
+    std::shared_ptr<FrontApplication> front;
+    std::shared_ptr<PasswordFocus> passwordFocus;
+    TypoChecks& typoChecks;  // what the fix mark takes back and keeps
+};
+
+// The features the root built: the model keeps them for its pages and ports, and hands them back
+// to be registered (RoadParts).
+struct RoadFeatures {
+    std::shared_ptr<OverlayDisplay> display;               // the grey text at other applications' carets
+    std::shared_ptr<BlankFill> blankFill;                  // the fill card of a template's blanks
+    std::shared_ptr<FillRoad> fillRoad;                    // the card and the walk on the road, the time saved
+    std::shared_ptr<TemplateOfferSource> templateOffers;   // the templates offered while typing
+    std::shared_ptr<ExtensionOffers> lineCommands;         // the extensions' commands, also in own editors
+    std::shared_ptr<CanvasReader> canvas;                  // fields of applications that draw their own text
+    std::shared_ptr<CaretMenus> caretMenus;                // the slash and emoji menus (none: a test's port)
+    std::shared_ptr<FixMarkRoad> fixMarks;                 // the mark under a typo fix (none: a test's port)
+};
 
 struct RoadParts {
     AppModel& model;
@@ -41,7 +98,7 @@ struct RoadParts {
     FieldMarksReader* marks = nullptr;  // the field's marks (none: no marks' keys)
     NotesList* notes = nullptr;         // their notes list (none: no list's keys)
 
-    // The features the model made.
+    // The features buildRoad built, and the model's action menu.
     std::shared_ptr<OfferSource> templateOffers;
     std::shared_ptr<OfferSource> extensionOffers;
     std::shared_ptr<FocusListener> display;

@@ -165,6 +165,7 @@ TEST(AppModelLifecycle, EachDesktopSeamLeftOutIsNamed) {
         {"systemEnding", [](AppModelSeams& s) { s.systemEnding = nullptr; }},
         {"replacementWaiting", [](AppModelSeams& s) { s.replacementWaiting = nullptr; }},
         {"permissions", [](AppModelSeams& s) { s.permissions = nullptr; }},
+        {"buildRoad", [](AppModelSeams& s) { s.buildRoad = nullptr; }},
         {"composeRoad", [](AppModelSeams& s) { s.composeRoad = nullptr; }},
     };
     for (const auto& [name, leaveOut] : cases) {

@@ -9,6 +9,7 @@
 #include "MarkCanvas/NotesList.h"
 #include "Pipeline/FocusSteps.h"
 #include "Pipeline/OfferSources.h"
+#include "Shell/Composition/RoadFeatures.h"
 
 namespace moxel {
 
@@ -40,6 +41,7 @@ void composeRoad(const RoadParts& parts) {
 }
 
 void addRoadComposition(AppModelSeams& seams) {
+    if (!seams.buildRoad) seams.buildRoad = buildRoad;
     if (!seams.composeRoad) seams.composeRoad = composeRoad;
 }
 

@@ -11,7 +11,8 @@ struct RoadParts;
 // Registers the road's features of `parts` (once, as the model is built).
 void composeRoad(const RoadParts& parts);
 
-// Sets `seams.composeRoad` to composeRoad when empty.
+// Sets `seams.buildRoad` to buildRoad (Shell/Composition/RoadFeatures.h) and `seams.composeRoad`
+// to composeRoad, each when empty.
 void addRoadComposition(AppModelSeams& seams);
 
 }  // namespace moxel

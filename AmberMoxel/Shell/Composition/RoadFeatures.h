@@ -1,0 +1,26 @@
+#pragma once
+// Where the road's features are built: the model hands the state and services they take
+// (RoadServices), and what its pages and ports read of them comes back (RoadFeatures). Each
+// group's builder is called by buildRoad in the order the road has always had them made.
+namespace moxel {
+
+struct AppModelSeams;
+struct RoadFeatures;
+struct RoadServices;
+
+// Builds the road's features of `services` (once, before the road is made).
+RoadFeatures buildRoad(const RoadServices& services);
+
+// The fill card and the walk through a template's stops (FillFeatures.cpp).
+void buildFillRoad(const RoadServices& services, RoadFeatures& features);
+
+// The templates offered while typing and the extensions' commands (OfferFeatures.cpp).
+void buildOfferSources(const RoadServices& services, RoadFeatures& features);
+
+// The slash and emoji menus at the caret (MenuFeatures.cpp).
+void buildCaretMenus(const RoadServices& services, RoadFeatures& features);
+
+// The field's marks with their notes list, and the fix mark (MarkFeatures.cpp).
+void buildFixMarks(const RoadServices& services, RoadFeatures& features);
+
+}  // namespace moxel
