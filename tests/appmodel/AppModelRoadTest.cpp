@@ -326,6 +326,39 @@ TEST(AppModelRoad, TheAcceptKeysAreClaimedBeforeTheGreyTextComesOnScreen) {
     EXPECT_TRUE(atShow->covers(all.keyCode, all.modifiers));
 }
 
+// Grey text whose accept keys the window system does not hold yet waits for its word that they
+// are in place: on screen before it, a key pressed on seeing the text would reach the
+// application. Typed along, with nothing new to claim, the line moves on at once.
+TEST(AppModelRoad, TheGreyTextComesOnScreenOnceTheWindowSystemHoldsItsAcceptKeys) {
+    auto runtime = std::make_shared<ReplyingRuntime>(" the boats came in");
+    RoadRig rig({.builtIn = runtime});
+    auto& backend = *rig.fakes.backend;
+    const AcceptKey word = rig.model->wordAccept(), all = rig.model->allAccept();
+    backend.confirmLater = true;
+    rig.show("Thanks for");
+    rig.type(" ");
+    ASSERT_TRUE(rig.run([&] { return !rig.model->pipeline().visibleSuggestion().empty(); }));
+    auto* overlay = moxel::testing::displayOf(*rig.model).overlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(backend.lastClaims().covers(word.keyCode, word.modifiers)) << "the claims are handed over at once";
+    EXPECT_TRUE(backend.lastClaims().covers(all.keyCode, all.modifiers));
+    EXPECT_FALSE(overlay->isShown()) << "on screen before the window system held its accept keys";
+    EXPECT_TRUE(rig.model->pipeline().takesAcceptKey()) << "the suggestion counts as shown meanwhile";
+
+    backend.confirmClaims();
+    rig.fakes.queue->drain();
+    ASSERT_TRUE(overlay->isShown()) << "not shown on the window system's word";
+    ASSERT_TRUE(overlay->layout());
+    EXPECT_EQ(overlay->layout()->text, rig.model->pipeline().visibleSuggestion());
+
+    rig.type("t");
+    ASSERT_TRUE(rig.run([&] { return rig.model->pipeline().visibleSuggestion() == "he boats came in"; }));
+    EXPECT_TRUE(overlay->isShown());
+    ASSERT_TRUE(overlay->layout());
+    EXPECT_EQ(overlay->layout()->text, rig.model->pipeline().visibleSuggestion())
+        << "the line typed along waited for claims it already had";
+}
+
 // A spreadsheet keeps the focus on its sheet while a cell is edited; the cell editor's text lies
 // in a panel beside it, and the host tells of the panel's focus only after the road has read the
 // text there. That notice is older than the read and keeps the suggestion; a notice of the sheet
