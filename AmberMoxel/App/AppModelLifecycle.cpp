@@ -732,6 +732,16 @@ void AppModel::focusChanged(FocusObserver::Change change) {
             return;
         }
     }
+    // The same for the application the suggestion stands in: on a loaded desktop its first notice
+    // can come after the grey text was drawn, or after the accept key that took a word of it.
+    if (change == FocusObserver::Change::app && pipeline_->takesAcceptKey() && pipeline_->externalField()) {
+        const auto front = focus_->attached();
+        if (front && pipeline_->externalField()->pid == *front) {
+            Log::debug("PIPELINE", "the suggestion's own application came to the front: the suggestion stays");
+            discoverActiveApp();
+            return;
+        }
+    }
     if (change != FocusObserver::Change::window) {
         // The notes follow one field: another one in focus drops them.
         ElementRef element = lastFocus_ ? lastFocus_() : nullptr;

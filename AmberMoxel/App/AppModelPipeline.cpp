@@ -171,8 +171,10 @@ KeyClaims AppModel::keyClaims() const {
     state.actionMenuOpen = selectionMenu_ && ((selectionMenu_->isOpen() && !selectionMenu_->isOpenInThisApp()) ||
                                               selectionMenu_->opening());
     // A template's trigger taken with an accept key (from the slash menu, or as a command of the
-    // line) opens the fill card a moment later when the template has blanks.
-    state.cardMayOpen = pipeline_->runningLine() || pipeline_->tabWaiting() || state.menuOpen;
+    // line) opens the fill card a moment later when the template has blanks; a name the slash
+    // menu completes runs once written, after the menu has closed.
+    state.cardMayOpen = pipeline_->runningLine() || pipeline_->tabWaiting() || state.menuOpen ||
+                        (caretMenus_ && caretMenus_->menus().nameToRun());
     state.selectionShortcut = selectionShortcut();
     if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly)) {
         state.markAtCaret = marks->marks().tipShown();

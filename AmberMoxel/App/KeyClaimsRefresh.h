@@ -1,7 +1,9 @@
 #pragma once
 // Hands the key tap the keys to grab once the current main-queue work is over: showing or
 // hiding the grey text, a typo fix and new keys change them. Grey text about to be drawn has
-// them handed over at once as well (`now`).
+// them handed over at once as well (`now`), and comes on screen once the window system holds
+// them (`then`).
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -18,6 +20,12 @@ public:
     // The claims at once, for a change about to show (the grey text drawn next).
     void now() const {
         if (alive_ && *alive_) tap_.claimNow();
+    }
+
+    // As `now`, then runs `show` once the window system holds them: at once when it holds every
+    // claim handed over already. Nothing runs once the model is gone.
+    void then(std::function<void()> show) const {
+        if (alive_ && *alive_) tap_.claimThen(std::move(show));
     }
 
     void soon() const {

@@ -176,6 +176,12 @@ void ListMenus::setCommand(std::optional<State> state) {
     if (was != command_.has_value() && onOpenChanged) onOpenChanged();
 }
 
+void ListMenus::setNameToRun(bool pending) {
+    if (nameToRun_ == pending) return;
+    nameToRun_ = pending;
+    if (onOpenChanged) onOpenChanged();
+}
+
 void ListMenus::setEmoji(std::optional<State> state) {
     const bool was = emoji_.has_value();
     emoji_ = std::move(state);
@@ -687,6 +693,8 @@ void ListMenus::actExternal(const FieldSnapshot& snapshot, const std::string& qu
     case SlashMenu::Accept::Kind::fill: {
         const bool fill = result->accept.kind == SlashMenu::Accept::Kind::fill;
         suppressed_ = result->accept.text;
+        // Set ahead of the closing: what the name opens takes the keys typed from here on.
+        if (fill) setNameToRun(true);
         close();
         const Written w = written(result->accept.text, result->typed);
         d_.field->insert(w.text, w.length, snapshot, nullptr, [self, fill](bool posted) {
@@ -694,6 +702,7 @@ void ListMenus::actExternal(const FieldSnapshot& snapshot, const std::string& qu
             if (!menus) return;
             if (!posted) {
                 menus->suppressed_.reset();
+                menus->setNameToRun(false);
                 return;
             }
             if (fill)
@@ -723,12 +732,16 @@ void ListMenus::runFinishedName() {
     std::weak_ptr<ListMenus> self = weak_from_this();
     auto readAndRun = [self] {
         auto menus = self.lock();
-        if (!menus || !menus->d_.field) return;
+        if (!menus) return;
+        if (!menus->d_.field) return menus->setNameToRun(false);
         menus->d_.field->read([self](FieldRead read) {
             auto menus = self.lock();
             if (!menus) return;
             const FieldSnapshot* snapshot = read.snapshot();
-            if (snapshot && menus->onRunExternal && menus->onRunExternal(*snapshot)) return;
+            // The runner that takes the name holds the keys from here on.
+            const bool ran = snapshot && menus->onRunExternal && menus->onRunExternal(*snapshot);
+            menus->setNameToRun(false);
+            if (ran) return;
             if (menus->onCompleted) menus->onCompleted();
         });
     };

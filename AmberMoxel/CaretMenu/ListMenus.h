@@ -87,7 +87,8 @@ public:
     std::function<bool(const std::shared_ptr<PracticeEditor>&)> onRun;
     std::function<bool(const FieldSnapshot&)> onRunExternal;
     std::function<void()> onCompleted;
-    // A menu opened or closed (the keys the tap claims change).
+    // A menu opened or closed, or a name taken to run began or ended its way (the keys the tap
+    // claims change).
     std::function<void()> onOpenChanged;
 
     // Opens, updates or closes the slash menu for the text before the caret.
@@ -135,6 +136,9 @@ public:
     const std::optional<std::string>& emojiKeys() const { return emojiKeys_; }
     const std::optional<FieldSnapshot>& field() const { return field_; }
     int closes() const { return closes_; }
+    // A row was taken whose name runs once it is written (a template whose blanks open the fill
+    // card): from the menu's closing until the name has been handed to its runner, or has failed.
+    bool nameToRun() const { return nameToRun_; }
     // Neither menu is open nor collecting keys.
     bool quiet() const { return !command_ && !emoji_ && !closed_ && !emojiClosed_ && !slashKeys_ && !emojiKeys_; }
     ListPanel* commandPanel() const { return commandPanel_.get(); }
@@ -175,6 +179,7 @@ private:
     void prepareAfter(double seconds);
     void setCommand(std::optional<State> state);
     void setEmoji(std::optional<State> state);
+    void setNameToRun(bool pending);
     std::optional<Rect> caretFor(const std::shared_ptr<PracticeEditor>& editor,
                                  const std::optional<FieldSnapshot>& field) const;
     // Watches the window of the open menu's field, or stops watching when no menu is open for one.
@@ -199,6 +204,7 @@ private:
     std::optional<State> command_;
     std::optional<State> emoji_;
     int closes_ = 0;
+    bool nameToRun_ = false;
     std::unique_ptr<ListPanel> commandPanel_;
     std::unique_ptr<ListPanel> emojiPanel_;
     std::optional<Closed> closed_;

@@ -323,12 +323,7 @@ void KeyboardTap::refreshClaims() {
     // The keys typed behind those given back are taken until these have come through.
     if (handingBack_ && !c.takesTyped()) c.keepTyped = true;
     --refreshing_;
-    if (!claimedOnce_ || c != claimed_) {
-        claimed_ = c;
-        claimedOnce_ = true;
-        std::lock_guard l(lock_);
-        if (installed_) deps_.backend->claim(c);
-    }
+    if (!claimedOnce_ || c != claimed_) handClaims(c);
     // After the claims that keep them are handed over: the wait is for those.
     if (starting) startKeeping();
 }
@@ -337,10 +332,23 @@ void KeyboardTap::claimNow() {
     KeyClaims c = currentClaims();
     c.keepTyped = claimedOnce_ && claimed_.keepTyped;
     if (claimedOnce_ && c == claimed_) return;
+    handClaims(c);
+}
+
+void KeyboardTap::handClaims(const KeyClaims& c) {
     claimed_ = c;
     claimedOnce_ = true;
-    std::lock_guard l(lock_);
-    if (installed_) deps_.backend->claim(c);
+    {
+        std::lock_guard l(lock_);
+        if (!installed_) return;
+        deps_.backend->claim(c);
+    }
+    // Numbered, so that a word on older claims does not count for newer ones.
+    const uint64_t turn = ++handedTurn_;
+    std::weak_ptr<bool> alive = alive_;
+    deps_.backend->afterClaims([this, alive, turn] {
+        if (!alive.expired() && turn > placedTurn_) placedTurn_ = turn;
+    });
 }
 
 void KeyboardTap::claimThen(std::function<void()> then) {
@@ -351,7 +359,8 @@ void KeyboardTap::claimThen(std::function<void()> then) {
         std::lock_guard l(lock_);
         installed = installed_;
     }
-    if (!installed) return then();
+    // Nothing handed over is still on its way: the keys are taken already.
+    if (!installed || claimsInPlace()) return then();
     // Once: on the window system's word or at the bound, whichever comes first.
     auto pending = std::make_shared<std::function<void()>>(std::move(then));
     auto run = [pending] {

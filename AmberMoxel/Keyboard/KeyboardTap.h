@@ -149,11 +149,14 @@ public:
     // next `refreshClaims`.
     void claimNow();
     // As `claimNow`, then runs `then` once the window system has the claims in place: what makes
-    // them true (a card, a template's stop) is drawn when the keys the writer presses on seeing
-    // it are taken. Without word from the window system `then` runs after `claimWaitSeconds`, at
-    // once when the tap is not installed. Main thread.
+    // them true (a card, a template's stop, the grey text) is drawn when the keys the writer
+    // presses on seeing it are taken. It runs at once when the window system already holds every
+    // claim handed over (nothing new to wait for) or the tap is not installed; without word from
+    // the window system it runs after `claimWaitSeconds`. Main thread.
     void claimThen(std::function<void()> then);
     static constexpr double claimWaitSeconds = 1.0;
+    // The window system has told that it holds the claims handed over last.
+    bool claimsInPlace() const { return placedTurn_ == handedTurn_; }
     // Keys kept for a card on its way.
     std::size_t keptKeys() const { return kept_.size(); }
 
@@ -204,6 +207,8 @@ private:
     // To the card the claims name when it takes the key, else back where it was typed.
     void handOver(const Kept& key, const KeyClaims& claims);
     bool giveBackKept(const Kept& key);
+    // Hands the claims to the window system and asks for its word that they are in place.
+    void handClaims(const KeyClaims& claims);
     // The keys given back are on their way; the ones typed behind them follow them.
     void startHandBack();
     void askPosted(uint64_t handBack);
@@ -236,6 +241,8 @@ private:
     uint64_t givenBack_ = 0;     // keys given back so far
     std::shared_ptr<DelayedWork::Item> handBackBound_;
     int refreshing_ = 0;         // refreshClaims is under way
+    uint64_t handedTurn_ = 0;    // claims handed to the window system so far
+    uint64_t placedTurn_ = 0;    // the last of them it has told are in place
 };
 
 }  // namespace moxel

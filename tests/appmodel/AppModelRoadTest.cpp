@@ -326,6 +326,69 @@ TEST(AppModelRoad, TheAcceptKeysAreClaimedBeforeTheGreyTextComesOnScreen) {
     EXPECT_TRUE(atShow->covers(all.keyCode, all.modifiers));
 }
 
+// Grey text whose accept keys the window system does not hold yet waits for its word that they
+// are in place: on screen before it, a key pressed on seeing the text would reach the
+// application. Typed along, with nothing new to claim, the line moves on at once.
+TEST(AppModelRoad, TheGreyTextComesOnScreenOnceTheWindowSystemHoldsItsAcceptKeys) {
+    auto runtime = std::make_shared<ReplyingRuntime>(" the boats came in");
+    RoadRig rig({.builtIn = runtime});
+    auto& backend = *rig.fakes.backend;
+    const AcceptKey word = rig.model->wordAccept(), all = rig.model->allAccept();
+    backend.confirmLater = true;
+    rig.show("Thanks for");
+    rig.type(" ");
+    ASSERT_TRUE(rig.run([&] { return !rig.model->pipeline().visibleSuggestion().empty(); }));
+    auto* overlay = moxel::testing::displayOf(*rig.model).overlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(backend.lastClaims().covers(word.keyCode, word.modifiers)) << "the claims are handed over at once";
+    EXPECT_TRUE(backend.lastClaims().covers(all.keyCode, all.modifiers));
+    EXPECT_FALSE(overlay->isShown()) << "on screen before the window system held its accept keys";
+    EXPECT_TRUE(rig.model->pipeline().takesAcceptKey()) << "the suggestion counts as shown meanwhile";
+
+    backend.confirmClaims();
+    rig.fakes.queue->drain();
+    ASSERT_TRUE(overlay->isShown()) << "not shown on the window system's word";
+    ASSERT_TRUE(overlay->layout());
+    EXPECT_EQ(overlay->layout()->text, rig.model->pipeline().visibleSuggestion());
+
+    rig.type("t");
+    ASSERT_TRUE(rig.run([&] { return rig.model->pipeline().visibleSuggestion() == "he boats came in"; }));
+    EXPECT_TRUE(overlay->isShown());
+    ASSERT_TRUE(overlay->layout());
+    EXPECT_EQ(overlay->layout()->text, rig.model->pipeline().visibleSuggestion())
+        << "the line typed along waited for claims it already had";
+}
+
+// The program may hear of the application in front only after keys were typed into it: on a
+// loaded desktop its first focus notice can come after the grey text, or after the accept key
+// that took a word. That notice, naming the application the suggestion stands in, is no move
+// away and the suggestion stays; a notice of another application drops it.
+TEST(AppModelRoad, ALateFirstNoticeOfTheSuggestionsOwnApplicationKeepsIt) {
+    struct Case {
+        const char* name;
+        pid_t pid;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"the application typed into", 42, true},
+        {"another application", 43, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto runtime = std::make_shared<ReplyingRuntime>(" the boats came in");
+        RoadRig rig({.builtIn = runtime, .adjustSeams = [](AppModelSeams& seams) {
+                         dynamic_cast<moxel::testing::FakeFocusSource&>(*seams.focusSource).front = std::nullopt;
+                     }});
+        rig.show("Thanks for");
+        rig.type(" ");
+        ASSERT_TRUE(rig.run([&] { return !rig.model->pipeline().visibleSuggestion().empty(); }));
+        ASSERT_TRUE(rig.fakes.focus->deliver);
+        rig.fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::focused, c.pid});
+        rig.run([] { return false; }, 0.2);
+        EXPECT_EQ(!rig.model->pipeline().visibleSuggestion().empty(), c.kept);
+    }
+}
+
 // A spreadsheet keeps the focus on its sheet while a cell is edited; the cell editor's text lies
 // in a panel beside it, and the host tells of the panel's focus only after the road has read the
 // text there. That notice is older than the read and keeps the suggestion; a notice of the sheet

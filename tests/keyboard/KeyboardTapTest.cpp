@@ -541,6 +541,46 @@ TEST_F(Tap, WhatNeedsItsClaimsShowsOnceTheyAreInPlace) {
     EXPECT_EQ(shown, 3);
 }
 
+// What needs claims the window system already holds shows at once (grey text typed along); new
+// claims, or unchanged ones whose word has not come yet, make it wait for the word.
+TEST_F(Tap, WhatNeedsNoNewClaimsShowsAtOnce) {
+    ClaimState owner;
+    claimsOf = [&] { return standardClaims(owner); };
+    run();
+    backend->confirmLater = true;
+    int shown = 0;
+    auto show = [&] { ++shown; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool atOnce;
+    };
+    const std::vector<Step> steps = {
+        {"nothing new since the word on the claims", [] {}, true},
+        {"a suggestion's Escape to claim", [&] { owner.hasSuggestion = true; }, false},
+        {"unchanged, handed over by a refresh not yet confirmed",
+         [&] {
+             owner.canAccept = true;
+             owner.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
+             tap->refreshClaims();
+         },
+         false},
+        {"every claim confirmed", [] {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const int before = shown;
+        tap->claimThen(show);
+        EXPECT_EQ(shown, before + (step.atOnce ? 1 : 0));
+        backend->confirmClaims();
+        EXPECT_EQ(shown, before + 1) << "shown once, on the word";
+    }
+    clock->advance(duration(KeyboardTap::claimWaitSeconds));
+    timers->runDue();
+    EXPECT_EQ(shown, int(steps.size())) << "shown again at the bound";
+}
+
 KeyEvent grabbed(KeyEvent e) {
     e.grabbed = true;
     return e;

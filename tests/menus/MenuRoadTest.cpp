@@ -10,6 +10,8 @@
 #include <map>
 #include <thread>
 
+#include <QCoreApplication>
+
 #include "CaretMenu/CaretMenus.h"
 #include "CaretMenu/ListMenuPanel.h"
 #include "Overlay/SuggestionPanel.h"
@@ -18,6 +20,9 @@
 #include "inference/CenterTestFakes.h"
 #include "library/StoreFixtures.h"
 #include "support/ModelServerStandIn.h"
+#include "TemplateStore/TemplateStore.h"
+#include "Templates/TemplatePack.h"
+#include "templates/TemplateTestSupport.h"
 
 namespace moxel {
 namespace {
@@ -53,7 +58,10 @@ struct MenuRoad {
     std::shared_ptr<StandInRuntime> runtime = std::make_shared<StandInRuntime>(server);
     std::unique_ptr<RoadRig> rig;
 
-    explicit MenuRoad(std::vector<std::string> books = {}) {
+    explicit MenuRoad(std::vector<std::string> books = {}, std::vector<Template> templates = {}) {
+        if (!templates.empty())
+            std::ofstream(storage.path() / "MyTemplates.json", std::ios::binary)
+                << TemplatePack::mine(std::move(templates), std::nullopt).encoded();
         std::filesystem::create_directories(storage.path() / "Extensions");
         std::ofstream(storage.path() / "Extensions/test.reply.js", std::ios::binary)
             << test::script("test.reply", "1.0.0", commands);
@@ -139,6 +147,40 @@ TEST(CaretMenusInTheRoad, ReturnCompletesAPartlyTypedNameThenRunsTheFinishedComm
     const auto bodies = road.server.bodies(ModelServerStandIn::chat);
     ASSERT_FALSE(bodies.empty());
     EXPECT_NE(bodies.back().dump().find("Write a short reply."), std::string::npos);
+}
+
+// A template's name completed from the menu runs once it is written, after the menu has closed.
+// The keys typed meanwhile stay claimed for the card the command may open: all the way to the
+// fill card its blanks open, or until the command has typed a template without blanks, and no
+// longer.
+TEST(CaretMenusInTheRoad, TypedKeysStayClaimedFromTheMenuToTheCardItsCommandMayOpen) {
+    struct Case {
+        const char* typed;
+        bool card;
+    };
+    for (const Case& c : {Case{";th", true}, Case{";si", false}}) {
+        SCOPED_TRACE(c.typed);
+        MenuRoad road({}, {test::makeTemplate("thx", "Thanks ${1:there}, see you ${2|today,soon|}."),
+                           test::makeTemplate("sig", "Thanks, Ned")});
+        ASSERT_TRUE(road.waitFor([&] { return road.rig->model->templates().loaded(); }));
+        road.rig->show("Re: ");
+        road.typeEach(c.typed);
+        ASSERT_TRUE(road.menus().command()) << road.rig->shown();
+        EXPECT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+        // A letter typed at any moment on the way is claimed (the name is written and read again
+        // on a timer of the event loop).
+        int unclaimed = 0;
+        auto claims = [&] { return road.rig->model->keyClaims(); };
+        ASSERT_TRUE(road.waitFor([&] {
+            QCoreApplication::processEvents();
+            if (c.card ? claims().withoutControlOrCommand : road.rig->shown() == "Re: thanks, Ned") return true;
+            if (!claims().covers(0, 0)) ++unclaimed;
+            return false;
+        })) << road.rig->shown();
+        EXPECT_EQ(unclaimed, 0) << "the typed keys were let go on the way";
+        if (!c.card)
+            EXPECT_TRUE(road.waitFor([&] { return !claims().covers(0, 0); })) << "still claimed once the command ended";
+    }
 }
 
 TEST(CaretMenusInTheRoad, TheCatalogueListsScriptCommandsFirstAndEachPhrasebookAsASwitch) {

@@ -8,6 +8,7 @@
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Screen/HostFonts.h"
+#include "Screen/Screens.h"
 #include "Screen/WebFonts.h"
 
 namespace moxel {
@@ -89,24 +90,58 @@ std::optional<TabHintKey> OverlayDisplay::keyCap(const FieldSnapshot& field, con
     return model_.hintKeyToLeaveRoomFor(field, plan);
 }
 
-// Showing and hiding change which keys the tap grabs (accept keys, Escape). The accept keys are
-// claimed before the grey text is drawn: a key pressed the moment it shows is the program's.
+// Showing and hiding change which keys the tap grabs (accept keys, Escape). The grey text comes
+// on screen once the window system holds the accept keys' claims: a key pressed the moment it
+// shows is the program's. Typed along, with nothing new to claim, it is drawn at once; while the
+// claims are on their way the line on screen stays, and the new one counts as shown when it can
+// be placed.
 bool OverlayDisplay::show(const std::string& text, const SuggestionRenderPlan& plan,
                           const std::optional<SuggestionHint>& hint) {
-    claims_->now();
-    bool shown = ensureOverlay().show(text, plan, hint);
+    SuggestionOverlay& overlay = ensureOverlay();
+    const uint64_t turn = ++shows_;
+    held_ = Held{text, plan, hint};
+    std::weak_ptr<const bool> alive = alive_;
+    claims_->then([this, alive, turn] {
+        auto a = alive.lock();
+        if (!a || !*a || turn != shows_ || !held_) return;
+        Held held = std::move(*held_);
+        held_.reset();
+        putOnScreen(std::move(held));
+    });
+    bool shown = lastShown_;
+    if (held_) {
+        const QColor color = overlay.look.color ? *overlay.look.color : plan.color;
+        auto laid = SuggestionOverlay::layOut(text, plan, hint, color, *Screens::qt());
+        held_->capRoom = laid && laid->hint.has_value();
+        shown = laid.has_value();
+        if (!shown) {
+            held_.reset();
+            overlay.hide();
+        }
+    }
     claims_->soon();
     emit model_.visibleSuggestionChanged();
     return shown;
 }
 
-bool OverlayDisplay::keyCapRoom() { return overlay_ && overlay_->layout() && overlay_->layout()->hint.has_value(); }
+void OverlayDisplay::putOnScreen(Held held) {
+    lastShown_ = overlay_->show(held.text, held.plan, held.hint);
+    if (lastShown_ && held.keyCap) overlay_->showHint();
+}
+
+bool OverlayDisplay::keyCapRoom() {
+    if (held_) return held_->capRoom;
+    return overlay_ && overlay_->layout() && overlay_->layout()->hint.has_value();
+}
 
 void OverlayDisplay::revealKeyCap() {
-    if (overlay_) overlay_->showHint();
+    if (held_) held_->keyCap = true;
+    else if (overlay_) overlay_->showHint();
 }
 
 void OverlayDisplay::hide() {
+    ++shows_;
+    held_.reset();
     if (overlay_) overlay_->hide();
     claims_->soon();
     emit model_.visibleSuggestionChanged();

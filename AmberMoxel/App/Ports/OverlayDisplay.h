@@ -2,9 +2,13 @@
 // The road's grey text at another application's caret: the see-through overlay (made on first
 // show) with the look and key names the settings give it, the typing session that measures the
 // field's style, the key cap sized for the word-accept key, and the claims of the key tap, which
-// change whenever something is shown or hidden. It also forgets the measured look when focus
-// moves.
+// change whenever something is shown or hidden: grey text whose keys are not yet taken comes on
+// screen once the tap's claims for them are in place, and counts as shown meanwhile. It also
+// forgets the measured look when focus moves.
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Pipeline/DisplayPort.h"
 #include "Pipeline/FocusSteps.h"
@@ -49,6 +53,16 @@ public:
     bool styleMeasured() const;
 
 private:
+    // Grey text waiting for the key tap's claims to be in place before it comes on screen.
+    struct Held {
+        std::string text;
+        SuggestionRenderPlan plan;
+        std::optional<SuggestionHint> hint;
+        bool capRoom = false;  // its layout keeps room for the key cap
+        bool keyCap = false;   // the key cap was revealed meanwhile
+    };
+    void putOnScreen(Held held);
+
     AppModel& model_;
     AppDesktop& desktop_;
     std::shared_ptr<MainQueue> queue_;
@@ -58,6 +72,9 @@ private:
     std::unique_ptr<SuggestionOverlay> overlay_;
     std::unique_ptr<TypingSession> typingSession_;
     std::unique_ptr<TypingSession> lastSession_;
+    std::optional<Held> held_;
+    uint64_t shows_ = 0;  // tells the claims' word for an earlier show from this one's
+    bool lastShown_ = false;
 };
 
 }  // namespace moxel
