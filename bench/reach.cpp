@@ -3,7 +3,9 @@
 // between keys), and the time from the last key to grey text on screen next to the typed ink
 // is taken, with an Ollama stand-in on loopback that answers at once. Per application
 // (milliseconds): key_to_grey_median, key_to_grey_p95, and the rounds that showed nothing.
-// The time counts from the moment xdotool has sent the last key. From the program's own
+// The time counts from the moment xdotool has sent the last key to the end of the look that
+// found the grey text; key_to_shot_median counts to the moment that look's pixels had come
+// from the screen (the look's own search of them left out: under load it takes 5 to 15 ms). From the program's own
 // latency records of the requests that showed: field_read_median and field_read_p95, the
 // time from starting to read the field to having read it (re-reads of a host still behind
 // the typed keys included), read_to_drawn_median, and key_to_drawn_median (from the key as
@@ -167,7 +169,7 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
     }
     int rounds = 20;
     if (const char* r = std::getenv("MOXEL_REACH_ROUNDS")) rounds = std::max(1, std::atoi(r));
-    std::vector<double> times;
+    std::vector<double> times, shotTimes;
     std::vector<std::size_t> rhythmFrom, rhythmTo;  // the records of each round's letters
     int missed = 0;
     state.counters["load_1min"] = loadNow();
@@ -206,15 +208,19 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
             }
             // Every suggestion seen, with where its grey text begins; the last key's is the one at
             // the place where the suggestion settles.
-            std::vector<std::pair<std::chrono::steady_clock::time_point, int>> sightings;
+            struct Sighting {
+                std::chrono::steady_clock::time_point seen, shot;
+                int x;
+            };
+            std::vector<Sighting> sightings;
             while (std::chrono::steady_clock::now() - sent < std::chrono::seconds(5)) {
                 if (!watch.anyMapped()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     continue;
                 }
                 if (auto p = desk.suggestion(); p && p->typedInk) {
-                    sightings.emplace_back(std::chrono::steady_clock::now(), p->grey.x);
-                    if (!rhythm || sightings.back().first - sightings.front().first > std::chrono::milliseconds(300))
+                    sightings.push_back({std::chrono::steady_clock::now(), p->shot, p->grey.x});
+                    if (!rhythm || sightings.back().seen - sightings.front().seen > std::chrono::milliseconds(300))
                         break;
                 }
             }
@@ -223,10 +229,11 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
                 if (rhythm) rhythmTo.push_back(desk.records().size());
                 continue;
             }
-            int settled = sightings.back().second;
+            int settled = sightings.back().x;
             auto seen = std::find_if(sightings.begin(), sightings.end(),
-                                     [&](const auto& s) { return std::abs(s.second - settled) <= 2; });
-            times.push_back(std::chrono::duration<double, std::milli>(seen->first - sent).count());
+                                     [&](const auto& s) { return std::abs(s.x - settled) <= 2; });
+            times.push_back(std::chrono::duration<double, std::milli>(seen->seen - sent).count());
+            shotTimes.push_back(std::chrono::duration<double, std::milli>(seen->shot - sent).count());
             if (rhythm) {
                 // Settled: the program's records of this round's letters are complete.
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -265,6 +272,7 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
     state.counters["key_to_drawn_median"] = percentile(keyToDrawn, 0.5);
     state.counters["key_to_grey_median"] = percentile(times, 0.5);
     state.counters["key_to_grey_p95"] = percentile(times, 0.95);
+    state.counters["key_to_shot_median"] = percentile(shotTimes, 0.5);
     state.counters["missed"] = missed;
     // Reads that went to the screen because the host's own answers were not usable.
     const std::string log = desk.program().errorText(), mark = "to be read from the screen";

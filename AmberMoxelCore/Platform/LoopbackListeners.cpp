@@ -1,8 +1,14 @@
 #include "Platform/LoopbackListeners.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -74,6 +81,84 @@ bool isMapped(const uint8_t* bytes) {
     return std::memcmp(bytes, mapped.data(), 12) == 0;
 }
 
+// Whether a socket bound to `bytes` (4 bytes from the IPv4 table, 16 from the IPv6 one) takes
+// connections to 127.0.0.1, or with `toIPv6Loopback` to [::1]; `any` tells whether it is bound
+// to every address.
+bool takesLoopback(const uint8_t* bytes, bool ipv6, bool toIPv6Loopback, bool& any) {
+    if (ipv6) {
+        any = isAny6(bytes);
+        return toIPv6Loopback ? any || isLoopback6(bytes)
+                              : any || (isMapped(bytes) && (isLoopback4(bytes + 12) || isAny4(bytes + 12)));
+    }
+    any = isAny4(bytes);
+    return !toIPv6Loopback && (any || isLoopback4(bytes));
+}
+
+// One table's listeners at `port` as the kernel's socket diagnostics give them; nothing when the
+// kernel does not answer in full.
+std::optional<std::vector<Listener>> asked(int port, bool ipv6, bool toIPv6Loopback) {
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // The kernel answers at once; a second is only a bound.
+    timeval limit{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+
+    struct {
+        nlmsghdr head;
+        inet_diag_req_v2 body;
+    } request{};
+    constexpr uint32_t sequence = 1;
+    request.head.nlmsg_len = sizeof request;
+    request.head.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.head.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.head.nlmsg_seq = sequence;
+    request.body.sdiag_family = ipv6 ? AF_INET6 : AF_INET;
+    request.body.sdiag_protocol = IPPROTO_TCP;
+    request.body.idiag_states = 1u << TCP_LISTEN;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) !=
+        static_cast<ssize_t>(sizeof request))
+        return std::nullopt;
+
+    std::vector<Listener> found;
+    std::vector<char> buffer(65536);
+    for (;;) {
+        sockaddr_nl from{};
+        iovec part{buffer.data(), buffer.size()};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        const ssize_t got = ::recvmsg(fd, &message, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || (message.msg_flags & MSG_TRUNC) || from.nl_pid != 0) return std::nullopt;
+        int left = static_cast<int>(got);
+        for (auto* head = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(head, left); head = NLMSG_NEXT(head, left)) {
+            if (head->nlmsg_seq != sequence) continue;
+            if (head->nlmsg_type == NLMSG_DONE) return found;
+            if (head->nlmsg_type != SOCK_DIAG_BY_FAMILY) return std::nullopt;  // an error, or not an answer
+            if (head->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return std::nullopt;
+            const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(head));
+            if (socket->idiag_state != TCP_LISTEN || ntohs(socket->id.idiag_sport) != port) continue;
+            if (socket->idiag_inode == 0) continue;
+            std::array<uint8_t, 16> bytes{};
+            std::memcpy(bytes.data(), socket->id.idiag_src, ipv6 ? 16 : 4);
+            Listener listener;
+            listener.ipv6 = ipv6;
+            if (!takesLoopback(bytes.data(), ipv6, toIPv6Loopback, listener.anyAddress)) continue;
+            listener.inode = socket->idiag_inode;
+            listener.uid = static_cast<uid_t>(socket->idiag_uid);
+            found.push_back(listener);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<Listener> parse(const std::string& table, int port, bool ipv6, bool toIPv6Loopback) {
@@ -96,19 +181,8 @@ std::vector<Listener> parse(const std::string& table, int port, bool ipv6, bool 
         const std::string address = local.substr(0, colon);
         Listener listener;
         listener.ipv6 = ipv6;
-        if (ipv6) {
-            if (!addressBytes(address, 16, bytes.data())) continue;
-            listener.anyAddress = isAny6(bytes.data());
-            const bool takes = toIPv6Loopback
-                                   ? listener.anyAddress || isLoopback6(bytes.data())
-                                   : listener.anyAddress || (isMapped(bytes.data()) &&
-                                                             (isLoopback4(bytes.data() + 12) || isAny4(bytes.data() + 12)));
-            if (!takes) continue;
-        } else {
-            if (toIPv6Loopback || !addressBytes(address, 4, bytes.data())) continue;
-            listener.anyAddress = isAny4(bytes.data());
-            if (!listener.anyAddress && !isLoopback4(bytes.data())) continue;
-        }
+        if (!addressBytes(address, ipv6 ? 16 : 4, bytes.data())) continue;
+        if (!takesLoopback(bytes.data(), ipv6, toIPv6Loopback, listener.anyAddress)) continue;
         listener.inode = std::stoul(inode);
         listener.uid = static_cast<uid_t>(std::stoul(uid));
         found.push_back(listener);
@@ -121,6 +195,14 @@ std::vector<Listener> at(int port, bool toIPv6Loopback, const fs::path& proc) {
     for (const Listener& listener : parse(readWhole(proc / "net" / "tcp6"), port, true, toIPv6Loopback))
         found.push_back(listener);
     return found;
+}
+
+std::vector<Listener> listening(int port, bool toIPv6Loopback) {
+    auto found = asked(port, false, toIPv6Loopback);
+    auto found6 = found ? asked(port, true, toIPv6Loopback) : std::nullopt;
+    if (!found || !found6) return at(port, toIPv6Loopback);
+    found->insert(found->end(), found6->begin(), found6->end());
+    return std::move(*found);
 }
 
 bool trusted(uid_t uid, const char* serviceAccount) {

@@ -1,7 +1,7 @@
 #pragma once
-// The TCP sockets that listen for connections to a loopback address at a port, as the kernel's
-// tables under /proc/net show them: which socket (its inode), which user holds it, and how it is
-// bound. Reads files only; any thread.
+// The TCP sockets that listen for connections to a loopback address at a port, as the kernel
+// shows them (its tables under /proc/net, or its socket diagnostics): which socket (its inode),
+// which user holds it, and how it is bound. Any thread.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -25,6 +25,12 @@ std::vector<Listener> parse(const std::string& table, int port, bool ipv6, bool 
 
 // Both tables read from `proc`.
 std::vector<Listener> at(int port, bool toIPv6Loopback = false, const std::filesystem::path& proc = "/proc");
+
+// The same listeners asked of the kernel through its socket diagnostics (netlink), which hands
+// over listening sockets only: reading the tables makes the kernel walk its whole table of
+// connections, milliseconds of its time on every request. Where the kernel will not answer,
+// the tables under /proc are read.
+std::vector<Listener> listening(int port, bool toIPv6Loopback = false);
 
 // Whether a listener's user may receive this user's text: this user, root, or the system
 // account named `serviceAccount` (looked up by name; none when no such account exists). Other

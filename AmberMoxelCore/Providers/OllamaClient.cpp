@@ -102,7 +102,7 @@ void OllamaClient::checkListener() const {
     if (colon == std::string::npos) return;
     const int port = std::atoi(url.c_str() + colon + 1);
     const bool ipv6 = url.find('[') != std::string::npos;
-    for (const auto& listener : LoopbackListeners::at(port, ipv6)) {
+    for (const auto& listener : LoopbackListeners::listening(port, ipv6)) {
         if (LoopbackListeners::trusted(listener.uid, OllamaClient::serviceAccount)) continue;
         Log::warning("OLLAMA", "Port " + std::to_string(port) + " is held by uid " + std::to_string(listener.uid) +
                                    "; no text was sent.");

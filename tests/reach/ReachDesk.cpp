@@ -905,6 +905,7 @@ std::optional<Placement> ReachDesk::suggestion() {
         XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, unsigned(area.width),
                                   unsigned(area.height), AllPlanes, ZPixmap);
         if (!image) continue;
+        const auto shot = std::chrono::steady_clock::now();
         Pixels px{area, std::vector<uint32_t>(std::size_t(area.width * area.height))};
         for (int y = 0; y < area.height; ++y)
             for (int x = 0; x < area.width; ++x) {
@@ -951,6 +952,7 @@ std::optional<Placement> ReachDesk::suggestion() {
             for (int x = gl; x <= gr; ++x)
                 if (greyAt(x, y)) greyReach = std::max(greyReach, std::abs(luma(px.at(x, y)) - luma(bg)));
         Placement p;
+        p.shot = shot;
         p.window = frame;
         p.grey = {gl, gt, gr - gl + 1, gb - gt + 1};
         // The first letters (" lo": no descenders) give the grey baseline: the lowest row with

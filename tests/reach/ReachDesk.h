@@ -66,6 +66,8 @@ struct Placement {
     std::optional<ScreenRect> typedInk;  // the host's dark ink in the 60 px before the grey text
     int typedBaseline = 0;   // lowest row of that ink, a caret bar left out
     int darkUnderGrey = 0;   // host ink inside the grey text's box (text drawn over text)
+    // When the pixels this was found in had been taken from the screen (the look at them after).
+    std::chrono::steady_clock::time_point shot{};
 };
 
 class ReachDesk {
