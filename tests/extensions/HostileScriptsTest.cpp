@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <future>
 
@@ -63,9 +64,13 @@ std::shared_ptr<ScriptContext> makeContext() {
     return engine.makeContext();
 }
 
-// The sentence of loading `body` as a script file.
+// The sentence of loading `body` as a script file. The load's time limit runs on the process's
+// processor time: it still ends endless work, but other programs busy on the same processors
+// cannot spend it, so a refusal by the script's own bounds never turns into a timeout there.
 std::string loading(const std::string& body) {
-    return sentenceOf([&] { ExtensionScript::load(scriptFile(body)); });
+    static const auto worked = std::make_shared<SystemClock>(CLOCK_PROCESS_CPUTIME_ID);
+    return ExtensionScript::callerClock.withValue(
+        std::shared_ptr<Clock>(worked), [&] { return sentenceOf([&] { ExtensionScript::load(scriptFile(body)); }); });
 }
 
 }  // namespace
@@ -233,7 +238,7 @@ TEST(HostileDeclarations, RefusedWithTheirSentenceWithoutEndlessWork) {
         {"deep command setting",
          nested("deep", 20'000) + define("commands: { go: { title: 'Go', run: () => 'x', settings: [deep] } }"),
          notPlain},
-        // Its budget or, on a busy machine, the load's time limit stops it.
+        // Its budget or the load's time limit stops it.
         {"fanned graph", fanned("fan", 40) + define("compose: fan"), tooLarge, "Tester did not answer in time."},
         {"holes",
          "var big = []; for (var i = 0; i < 64; i++) { var a = []; a.length = 16777215; big.push(a); }\n" +

@@ -15,7 +15,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
@@ -62,15 +64,22 @@ struct Node {
 // The application's tree as the screen reader reads it. The event loop runs all the while: the
 // view answers the reader's every question from it (a loop that also blocked waiting for the
 // reader left each question waiting, and a loaded machine's read of the whole tree outlasted the
-// case). On an empty answer `error` holds what the reader said.
-std::vector<Node> accessibleTree(std::string& error) {
+// case). The reader prints the tree once it has walked all of it, so a read ended at `bound`
+// answers nothing; on an empty answer `error` holds what the reader said, or that it was ended.
+std::vector<Node> accessibleTree(std::string& error, qint64 bound) {
     QProcess reader;
     QEventLoop loop;
     QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&reader, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(bound, &loop, &QEventLoop::quit);
     reader.start("/usr/bin/python3", {MOXEL_KIT_ATSPI_SCRIPT, "kit-gallery"});
     if (reader.state() != QProcess::NotRunning) loop.exec();
+    if (reader.state() != QProcess::NotRunning) {
+        reader.kill();
+        reader.waitForFinished();
+        error = "the reader had not walked the tree after " + std::to_string(bound / 1000) + " s";
+        return {};
+    }
     std::vector<Node> nodes;
     for (const QByteArray& line : reader.readAllStandardOutput().split('\n')) {
         if (line.trimmed().isEmpty()) continue;
@@ -127,18 +136,21 @@ TEST(KitAccessibility, ComponentsHaveTheirNamesAndRoles) {
     };
     // The view joins the accessibility bus and builds its elements in its own time: the tree is
     // read again until every case is in it (or the wait ends and the missing ones are told).
+    // Each read may take what is left of the wait: on a loaded machine one read of the whole
+    // tree can take a minute, and a read ended early answers nothing.
     auto complete = [&] {
         for (const Case& c : cases)
             if (!has(c.role, c.name)) return false;
         return true;
     };
+    constexpr qint64 bound = 140000;  // inside the suite's limit
     std::string error;
     QElapsedTimer clock;
     clock.start();
     do {
         wait(250);
-        tree = accessibleTree(error);
-    } while (!complete() && clock.elapsed() < 60000);
+        tree = accessibleTree(error, std::max<qint64>(bound - clock.elapsed(), 1000));
+    } while (!complete() && clock.elapsed() < bound);
     ASSERT_FALSE(tree.empty()) << error;
     for (const Case& c : cases) EXPECT_TRUE(has(c.role, c.name)) << c.role << " \"" << c.name << "\"";
     const Node* on = has("check box", "On switch");
