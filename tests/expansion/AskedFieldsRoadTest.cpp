@@ -46,11 +46,13 @@ struct AskingRoad {
         rig->access->set(heading, AX::size, Size{200, 20});
         EXPECT_TRUE(waitFor([&] { return rig->model->templates().loaded(); }));
     }
+    // Waits until `done` (the template store loads on a thread of its own), running the road
+    // meanwhile, its timers too: what the road does a moment later (a field read again while the
+    // host catches up) is due on its clock, which only the rig moves on.
     bool waitFor(const std::function<bool()>& done) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < until) {
-            rig->fakes.queue->drain();
-            if (done()) return true;
+            if (rig->run(done, 0.01)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
@@ -95,10 +97,10 @@ TEST(AskedFieldsRoad, ScreenIsTheNearbyTextOnlyWhileAllowed) {
         AskingRoad road(c.allowed);
         // The road has read the field and the text around it.
         road.rig->type("x");
-        road.rig->run([&] { return road.rig->model->pipeline().externalField().has_value(); });
+        ASSERT_TRUE(road.rig->run([&] { return road.rig->model->pipeline().externalField().has_value(); }));
         auto& pipeline = road.rig->model->pipeline();
         pipeline.nearbyText(pipeline.externalField());
-        road.rig->run([&] { return !pipeline.refreshingNearby(); });
+        ASSERT_TRUE(road.rig->run([&] { return !pipeline.refreshingNearby(); }));
         road.rig->show("");
         road.rig->typeAndAccept("Done. ;about");
         EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == c.typed; })) << road.rig->shown();
