@@ -68,6 +68,17 @@ struct Rig {
         model = std::make_unique<AppModel>(std::move(options));
     }
 
+    // Waits (bounded) until the extension store has published the built-in checker.
+    bool checkerPublished() {
+        const ExtensionStore& store = model->extensions().store();
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!store.scripts().count("moxel.checker") && std::chrono::steady_clock::now() < bound) {
+            fakes.queue->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return store.scripts().count("moxel.checker") > 0;
+    }
+
     // Drops of the suggestion, the field reads and the wake-ups the road asked for, the reloads.
     int invalidations() const { return host->invalidations; }
     int reads() const { return field->reads; }
@@ -242,13 +253,7 @@ TEST(AppModelLifecycle, AtRestNoExtensionScriptRuns) {
     {
         Rig rig;
         rig.model->start();
-        const ExtensionStore& store = rig.model->extensions().store();
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!store.scripts().count("moxel.checker") && std::chrono::steady_clock::now() < bound) {
-            rig.fakes.queue->drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_TRUE(store.scripts().count("moxel.checker")) << "the built-in checker was never published";
+        ASSERT_TRUE(rig.checkerPublished()) << "the built-in checker was never published";
         EXPECT_EQ(scripts->made, 0) << "a script context at rest";
         EXPECT_EQ(test::threadsNamed("script"), workers) << "a script worker at rest";
         rig.model->stop();
@@ -264,13 +269,7 @@ TEST(AppModelLifecycle, AtRestTheNetworkAndScriptLibrariesWait) {
     {
         Rig rig;
         rig.model->start();
-        const ExtensionStore& store = rig.model->extensions().store();
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!store.scripts().count("moxel.checker") && std::chrono::steady_clock::now() < bound) {
-            rig.fakes.queue->drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_TRUE(store.scripts().count("moxel.checker")) << "the built-in checker was never published";
+        ASSERT_TRUE(rig.checkerPublished()) << "the built-in checker was never published";
         for (const char* library : {"libcurl.so", "libjavascriptcoregtk"})
             EXPECT_FALSE(test::libraryMapped(library)) << library << " at rest";
         rig.model->stop();
