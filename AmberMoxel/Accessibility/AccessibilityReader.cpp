@@ -741,16 +741,6 @@ AccessibilityReader::Focused AccessibilityReader::focusedElement(const ElementRe
         way = wayDown();
     }
     answer.cannotComplete = way.empty() && watch_->timedOut;
-    if (way.empty() && !answer.cannotComplete) {
-        // The search ends after its budget of round trips: a word processor's tree holds a
-        // thousand objects (menus, toolbars, panels) before its document, more than a loaded
-        // desktop answers in time, and its focus notice of the field may have come before this
-        // program listened. The host is asked to search its own tree, in one question.
-        a.setTimeout(application, 0.5);
-        auto field = a.value(application, "AXFocusedField");
-        if (auto* e = valueAs<ElementRef>(field); e && *e) way = {*e};
-        answer.cannotComplete = way.empty() && watch_->timedOut;
-    }
     watch_->timedOut = before || watch_->timedOut;
     if (!way.empty()) {
         answer.element = way.back();

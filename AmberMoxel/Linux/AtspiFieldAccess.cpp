@@ -524,7 +524,6 @@ public:
         }
         if (name == AX::focusedUIElement) return focusedDescendant();
         if (name == AX::focusedPath) return focusedPath();
-        if (name == "AXFocusedField") return focusedField();
         if (name == "AXFocusedWindow") return activeWindow();
         if (name == "AXIdentifier") {
             // An element's identifier is fixed for its life: asked of the host once.
@@ -1089,52 +1088,6 @@ private:
         std::reverse(path.begin(), path.end());
         for (auto& m : met) g_object_unref(m.object);
         return path;
-    }
-
-    // The focused descendant that takes typing as the host's own search of its tree finds it:
-    // one question however many objects lie before the field (a word processor's window holds
-    // a thousand, its menus and toolbars, before its document). The first that is focused,
-    // editable, has text and is on screen answers; nothing when none is, or when the host
-    // offers no such search (its bridge lists no collection).
-    std::optional<AccessValue> focusedField() {
-        AtspiCollection* collection = atspi_accessible_get_collection_iface(object_);
-        if (!collection) return std::nullopt;
-        AtspiStateSet* states = atspi_state_set_new(nullptr);
-        atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
-        atspi_state_set_add(states, ATSPI_STATE_EDITABLE);
-        AtspiMatchRule* rule =
-            atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
-                                 ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
-        g_object_unref(states);
-        GError* error = nullptr;
-        GArray* found = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 8, TRUE,
-                                                     &error);
-        g_object_unref(rule);
-        g_object_unref(collection);
-        if (call_.failed(error) || !found) {
-            if (found) g_array_free(found, TRUE);
-            return std::nullopt;
-        }
-        std::optional<AccessValue> answer;
-        for (guint i = 0; i < found->len; ++i) {
-            auto* object = g_array_index(found, AtspiAccessible*, i);
-            if (!object) continue;
-            if (!answer && !call_.timedOut) {
-                AtspiStateSet* set = atspi_accessible_get_state_set(object);
-                const bool shown = set && !atspi_state_set_contains(set, ATSPI_STATE_DEFUNCT) &&
-                                   (atspi_state_set_contains(set, ATSPI_STATE_SHOWING) ||
-                                    atspi_state_set_contains(set, ATSPI_STATE_VISIBLE));
-                if (set) g_object_unref(set);
-                AtspiText* text = shown ? atspi_accessible_get_text_iface(object) : nullptr;
-                if (text) {
-                    g_object_unref(text);
-                    answer = wrap(static_cast<AtspiAccessible*>(g_object_ref(object)), thread_);
-                }
-            }
-            g_object_unref(object);
-        }
-        g_array_free(found, TRUE);
-        return answer;
     }
 
     std::optional<AccessValue> focusedDescendant() {

@@ -7,9 +7,7 @@
 // AT-SPI counts text offsets in Unicode scalars; this adapter converts them to and from UTF-16
 // code units, so callers only ever see UTF-16. (Hosts that count UTF-16 units themselves are
 // recognised by their character count.) Beyond the common names, "AXFocusedWindow" (an
-// application's active window), "AXFocusedField" (the focused field below an element, found by
-// the host's own search of its tree in one question, where its bridge offers one),
-// "AXIdentifier" and "AXPlaceholderValue" are answered. Text of
+// application's active window), "AXIdentifier" and "AXPlaceholderValue" are answered. Text of
 // password fields (role "password text") is never read: every text read of such a field
 // answers nothing.
 #include <map>

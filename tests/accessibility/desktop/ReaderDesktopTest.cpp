@@ -452,23 +452,6 @@ TEST_F(ReaderDesktopGtkJoined, AReadAsksNoLastingAnswerTwice) {
     checkAskedOnce({"single", "multi"}, 10);
 }
 
-// No focus notice names the field and the search of the application ends before it: the GTK
-// host's window holds more buttons above the field than the search visits, as a word processor's
-// holds menus and toolbars above its document. The host searches its own tree for the reader.
-TEST_F(ReaderDesktopGtk, AFocusedFieldBeyondTheSearchIsFoundByTheHost) {
-    hearNoFocusNotices();
-    ASSERT_EQ(host->send("crowd 1500"), "ok");
-    const std::string text = "Dear Dana, the picnic is on";
-    ASSERT_TRUE(host->setText("deep", text));
-    ASSERT_EQ(host->send("caret deep " + std::to_string(graphemes::utf16Units(text))), "ok");
-    ASSERT_TRUE(eventually([&] { return host->sendJSON("report deep")["focused"] == true; }));
-    ASSERT_TRUE(eventually([&] {
-        auto front = reader->frontApplication();
-        return front && front->pid == host->pid();
-    })) << "the host never came to the front";
-    readyRead(text);
-}
-
 // Another client grabs the keyboard (the key tap does, for an accept key): GTK takes the focus
 // from the window meanwhile, so nothing is focused and no window is active. The field the last
 // read found is still where the keys go, and is read.

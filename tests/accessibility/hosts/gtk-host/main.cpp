@@ -6,9 +6,6 @@
 //   sheet <rows>                  opens a window with a list of that many rows (a tree view, which
 //                                 manages its descendants), the cursor on its last row, and gives
 //                                 it the focus; afterwards "focus sheet" and "report sheet" work
-//   crowd <buttons>               opens a window with a row of that many buttons above a field
-//                                 ("deep", a GtkEntry) four boxes down, as a toolbar above a
-//                                 document, and gives the field the focus
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -22,7 +19,6 @@ GtkWidget* single;
 GtkWidget* multi;
 GtkWidget* password;
 GtkWidget* sheet;
-GtkWidget* deep;
 std::string buffer;
 
 // UTF-16 offset ↔ character offset of a UTF-8 text.
@@ -94,36 +90,7 @@ GtkWidget* field(const std::string& name) {
     if (name == "multi") return multi;
     if (name == "password") return password;
     if (name == "sheet") return sheet;
-    if (name == "deep") return deep;
     return nullptr;
-}
-
-// A window with `buttons` buttons in a row above a field nested four boxes down, the field focused.
-void openCrowd(long buttons) {
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "gtk-host crowd");
-    gtk_window_set_default_size(GTK_WINDOW(window), 400, 200);
-    gtk_window_move(GTK_WINDOW(window), 40, 440);
-    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    for (long i = 0; i < buttons; ++i) gtk_box_pack_start(GTK_BOX(row), gtk_button_new_with_label("B"), FALSE, FALSE, 0);
-    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_container_add(GTK_CONTAINER(scrolled), row);
-    gtk_widget_set_size_request(scrolled, -1, 40);
-    gtk_box_pack_start(GTK_BOX(column), scrolled, FALSE, FALSE, 0);
-    GtkWidget* holder = column;
-    for (int level = 0; level < 4; ++level) {
-        GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        gtk_box_pack_start(GTK_BOX(holder), inner, TRUE, TRUE, 0);
-        holder = inner;
-    }
-    deep = gtk_entry_new();
-    atk_object_set_name(gtk_widget_get_accessible(deep), "deep");
-    gtk_box_pack_start(GTK_BOX(holder), deep, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(window), column);
-    gtk_widget_show_all(window);
-    gtk_window_present(GTK_WINDOW(window));
-    gtk_widget_grab_focus(deep);
 }
 
 // A window with a list of `rows` rows, the cursor on the last one, focused.
@@ -199,11 +166,6 @@ void command(const std::string& line) {
     }
     if (verb == "sheet") {
         openSheet(std::stol(name));
-        std::cout << "ok" << std::endl;
-        return;
-    }
-    if (verb == "crowd") {
-        openCrowd(std::stol(name));
         std::cout << "ok" << std::endl;
         return;
     }
