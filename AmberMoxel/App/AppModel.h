@@ -28,21 +28,21 @@
 #include "Accessibility/FocusObserver.h"
 #include "AppState/Destination.h"
 #include "AppState/MoxelStatus.h"
+#include "Design/TabHintKey.h"
 #include "App/LibraryLink.h"
 #include "App/SessionEvents.h"
 #include "App/PasswordFocus.h"
-#include "Completion/SuggestionSession.h"
 #include "ExtensionStore/PhraseShelf.h"
+#include "Keyboard/KeyboardTap.h"
 #include "Keyboard/ShowKeyWords.h"
 #include "Keys/AcceptKey.h"
 #include "Notices/NoticeCenter.h"
 #include "Pipeline/DirectiveSources.h"
-#include "Pipeline/SuggestionPipeline.h"
+#include "Pipeline/RoadPorts.h"
 #include "Platform/SystemTextSettings.h"
 #include "Routes/MainTab.h"
 #include "Selection/WritingLanguage.h"
 #include "Settings/SettingValues.h"
-#include "Suggestion/SuggestionDraft.h"
 #include "Templates/Template.h"
 #include "Typing/FieldNotes.h"
 
@@ -76,7 +76,6 @@ class HoldWatcher;
 class InferenceCenter;
 class InferenceModelPort;
 class KeyClaimsRefresh;
-class KeyboardTap;
 class LatencyRecorder;
 class MainQueue;
 class ModelBuildFeed;
@@ -87,9 +86,11 @@ class PanelInserter;
 class PanelWorkspace;
 class Permissions;
 class PhrasebookCard;
+class PracticeEditor;
 class Preferences;
 class SelectionMenu;
 class SuggestionOverlay;
+class SuggestionPipeline;
 class TakeBackTyping;
 class TeamCounts;
 class TemplateStore;
@@ -106,6 +107,8 @@ struct BuiltInModel;
 struct ExtensionPackage;
 struct Rect;
 struct SelectionAction;
+struct SuggestionRenderPlan;
+struct SuggestionStats;
 enum class PanelInsertion;
 
 // What the readiness state is worked out from.
@@ -682,7 +685,7 @@ private:
     std::shared_ptr<KeyClaimsRefresh> claims_;
     EditEvidence editEvidence_;
     // The ports the pipeline runs on (kept to rebuild it with a new latency recorder).
-    SuggestionPipeline::Ports ports_;
+    RoadPorts ports_;
     std::shared_ptr<OverlayDisplay> display_;
     std::shared_ptr<InferenceModelPort> model_;
     std::unique_ptr<SuggestionPipeline> pipeline_;

@@ -10,6 +10,7 @@
 #include "AppRecords/AppRecords.h"
 #include "Inference/InferenceCenter.h"
 #include "Keyboard/TypingRhythm.h"
+#include "Overlay/SuggestionStyle.h"
 #include "Settings/AppSettings.h"
 
 namespace moxel {

@@ -2,6 +2,7 @@
 // the model shows of the road: the grey text, the statistics, the action notice and the menu
 // bar's status line.
 #include "App/AppModel.h"
+#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel {
 

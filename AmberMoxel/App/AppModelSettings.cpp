@@ -8,6 +8,8 @@
 #include "Design/KeyCombo.h"
 #include "Extensions/SlashText.h"
 #include "Permissions/Permissions.h"
+#include "Pipeline/FeaturePorts.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Settings/AppSettings.h"
 #include "Settings/SettingRows.h"
 

@@ -17,6 +17,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Kit/SettingsSummary.h"
 #include "Permissions/Permissions.h"
+#include "Suggestion/SuggestionDraft.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplateReading.h"
 

@@ -20,6 +20,7 @@
 #include "Providers/CloudModelList.h"
 #include "Models/ModelUpdateWords.h"
 #include "Models/SystemMemory.h"
+#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel {
 

@@ -15,6 +15,7 @@
 #include "Models/ModelFiles.h"
 #include "Models/SystemMemory.h"
 #include "Permissions/Permissions.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Settings/AppSettings.h"
 
 namespace moxel {

@@ -26,6 +26,7 @@
 #include "Mascot/WritingMoxel.h"
 #include "Pipeline/GuessDrawing.h"
 #include "Pipeline/PracticeEditor.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Typing/WritingChoice.h"
 #include "Write/PracticeKeys.h"
 #include "Write/PracticeRanges.h"

@@ -11,6 +11,8 @@
 #include "CompanyPage/CompanyMembershipSource.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Permissions/Permissions.h"
+#include "Pipeline/SuggestionPipeline.h"
+#include "Suggestion/SuggestionDraft.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Write/PracticeTextView.h"
 #include "Inference/InferenceCenter.h"

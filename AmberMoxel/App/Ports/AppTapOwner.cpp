@@ -12,6 +12,7 @@
 #include "MarkCanvas/NotesList.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Permissions/Permissions.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/MainQueue.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "TimeBack/TimeBackRecorder.h"
