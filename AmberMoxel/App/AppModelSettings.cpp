@@ -42,6 +42,15 @@ std::optional<bool> flagOf(const AppSettings& settings, std::string_view wanted)
     return std::nullopt;
 }
 
+// A setting of the table by its name; nothing for a name that is none.
+std::optional<AppSettings::Id> idOf(std::string_view wanted) {
+#define MOXEL_SETTING_NAMED(name, Name, Type, key, fallback, Codec, forcing, row) \
+    if (wanted == #name) return AppSettings::Id::name;
+    MOXEL_SETTINGS(MOXEL_SETTING_NAMED)
+#undef MOXEL_SETTING_NAMED
+    return std::nullopt;
+}
+
 }  // namespace
 
 void AppModel::setPaused(bool value) {
@@ -167,6 +176,14 @@ QStringList AppModel::groupSwitches(int section, const QString& group) const {
     for (const auto* declared : SettingRows::drawnBy(SettingsSection(section), group.toStdString()))
         if (flagOf(*settings_, declared->name)) out.push_back(QString::fromUtf8(declared->name));
     return out;
+}
+
+QString AppModel::fixedNote(const QString& name, bool shownOn) const {
+    const auto id = idOf(name.toStdString());
+    if (!id || !settings_->forced(*id)) return {};
+    // By what the switch shows: a row may show a setting the other way round (the task bar).
+    return shownOn ? QStringLiteral("Your company has turned this on.")
+                   : QStringLiteral("Your company has turned this off.");
 }
 
 bool AppModel::flag(const QString& name) const { return flagOf(*settings_, name.toStdString()).value_or(false); }

@@ -952,6 +952,59 @@ TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExten
 
 // The values remembered for template blanks: counted from the stored ones, cleared by the row's
 // button (the preference removed), and the Home finder's "Remembered values" lands on that row.
+// A setting the administrator's managed file fixes: its switch on the Settings tab does not
+// move, and its row says the company set it, by the state it shows; the same switches stay the
+// user's when nothing is forced, and a switch of a setting left alone stays the user's either way.
+TEST(SettingsTabView, SwitchesOfFixedSettingsAreLockedWithTheCompanysLine) {
+    const QString on = "Your company has turned this on.", off = "Your company has turned this off.";
+    struct Case {
+        const char* key;
+        bool managed;
+        SettingsSection section;
+        const char* identifier;
+        bool shown;
+    } cases[] = {
+        {"tabHint", false, suggestions, "tab-hint-toggle", false},
+        {"separatePunctuation", false, keyboard, "separate-punctuation-toggle", false},
+        {"emojiEnabled", false, keyboard, "emoji-toggle", false},
+        // Hidden from the task bar: its switch shows off.
+        {"hideDockIcon", true, general, "task-bar-toggle", false},
+        {"hideDockIcon", false, general, "task-bar-toggle", true},
+        {"useNearbyText", true, privacy, "nearby-context-toggle", true},
+    };
+    for (const Case& c : cases)
+        for (bool forced : {false, true}) {
+            SCOPED_TRACE(std::string(c.key) + (c.managed ? " true" : " false") + (forced ? " forced" : ""));
+            Messages messages;
+            Rig rig(0, {}, [&](std::shared_ptr<MemoryPreferences> store) {
+                store->set(PreferenceValue(c.managed), c.key);
+                if (forced) store->setForced({c.key});
+            });
+            rig.show(c.section);
+            QQuickItem* toggle = nullptr;
+            ASSERT_TRUE(eventually([&] { return (toggle = rig.item(c.identifier)) != nullptr; }));
+            QQuickItem* row = toggle;
+            while (row && !row->property("detail").isValid()) row = row->parentItem();
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(toggle->property("checked").toBool(), c.shown);
+            EXPECT_EQ(toggle->isEnabled(), !forced);
+            const QString detail = row->property("detail").toString();
+            if (forced) EXPECT_EQ(detail.toStdString(), (c.shown ? on : off).toStdString());
+            else EXPECT_TRUE(detail != on && detail != off) << detail.toStdString();
+            // A flip of a fixed switch changes nothing; of a free one, the setting.
+            QMetaObject::invokeMethod(toggle, "flip");
+            settle();
+            EXPECT_EQ(toggle->property("checked").toBool(), forced ? c.shown : !c.shown);
+            EXPECT_EQ(rig.store->boolValue(c.key), forced ? c.managed : !c.managed);
+            if (c.section == privacy) {
+                QQuickItem* free = rig.item("clipboard-context-toggle");
+                ASSERT_NE(free, nullptr);
+                EXPECT_TRUE(free->isEnabled());
+            }
+            EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+        }
+}
+
 TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {
     Rig rig(0, {}, [](std::shared_ptr<MemoryPreferences> store) {
         store->set(PreferenceValue(PreferenceTable{{"greeting\u001Fname", PreferenceValue(std::string("Ada"))}}),

@@ -75,10 +75,15 @@ TopicCard {
             }
         }
         TopicSwitch {
+            id: taskBarRow
             objectName: "task-bar-row"
+            readonly property string fixedNote: app.fixedNote("hideDockIcon", taskBarRow.isOn)
             width: parent ? parent.width : 480
+            enabled: taskBarRow.fixedNote.length === 0
             title: app.settingRow("hideDockIcon").title
-            detail: generalCard && !generalCard.taskBar ? app.settingRow("hideDockIcon").offHelp : ""
+            detail: taskBarRow.fixedNote.length > 0 ? taskBarRow.fixedNote
+                  : generalCard && !generalCard.taskBar ? app.settingRow("hideDockIcon").offHelp : ""
+            identifier: "task-bar-toggle"
             isOn: generalCard ? generalCard.taskBar : false
             onToggled: on => { if (generalCard) generalCard.taskBar = on }
         }

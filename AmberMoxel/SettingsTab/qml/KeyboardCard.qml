@@ -72,9 +72,13 @@ TopicCard {
             resets: keyboardCard !== null && keyboardCard.allResets
         }
         TopicSwitch {
+            id: punctuationRow
+            readonly property string fixedNote: app.fixedNote("separatePunctuation", punctuationRow.isOn)
             width: parent ? parent.width : 480
+            enabled: punctuationRow.fixedNote.length === 0
             title: app.settingRow("separatePunctuation").title
-            detail: keyboardCard ? keyboardCard.punctuationDetail : ""
+            detail: punctuationRow.fixedNote.length > 0 ? punctuationRow.fixedNote
+                  : keyboardCard ? keyboardCard.punctuationDetail : ""
             identifier: "separate-punctuation-toggle"
             isOn: app.separatePunctuation
             onToggled: on => { app.separatePunctuation = on }
@@ -84,9 +88,12 @@ TopicCard {
         name: "Emoji"
         width: card.width
         TopicSwitch {
+            id: emojiRow
+            readonly property string fixedNote: app.fixedNote("emojiEnabled", emojiRow.isOn)
             width: parent ? parent.width : 480
+            enabled: emojiRow.fixedNote.length === 0
             title: app.settingRow("emojiEnabled").title
-            detail: keyboardCard ? keyboardCard.emojiDetail : ""
+            detail: emojiRow.fixedNote.length > 0 ? emojiRow.fixedNote : keyboardCard ? keyboardCard.emojiDetail : ""
             identifier: "emoji-toggle"
             isOn: app.emojiEnabled
             onToggled: on => { app.emojiEnabled = on }

@@ -191,9 +191,12 @@ TopicCard {
             }
         }
         TopicSwitch {
+            id: tabHintRow
+            readonly property string fixedNote: app.fixedNote("tabHint", tabHintRow.isOn)
             width: parent ? parent.width : 480
+            enabled: tabHintRow.fixedNote.length === 0
             title: app.settingRow("tabHint").title
-            detail: app.tabHintDetail
+            detail: tabHintRow.fixedNote.length > 0 ? tabHintRow.fixedNote : app.tabHintDetail
             identifier: "tab-hint-toggle"
             isOn: app.tabHint
             onToggled: on => { app.tabHint = on }
