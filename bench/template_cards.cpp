@@ -101,12 +101,12 @@ void LongOwnCardsBuiltAndDrawn(benchmark::State& state) {
     std::vector<double> samples;
     for (auto _ : state) {
         state.PauseTiming();
-        p.window->setTab(1);
+        p.window->showTab(QStringLiteral("write"));
         w->grabWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
-        p.window->setTab(2);
+        p.window->showTab(QStringLiteral("templates"));
         benchmark::DoNotOptimize(w->grabWindow());
         samples.push_back(cardsSince(start));
     }

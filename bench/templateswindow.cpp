@@ -115,12 +115,12 @@ void TemplatesTabBuiltAndDrawn(benchmark::State& state) {
     std::vector<double> samples;
     for (auto _ : state) {
         state.PauseTiming();
-        p.window->setTab(1);
+        p.window->showTab(QStringLiteral("write"));
         w->grabWindow();
         letGo();
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
-        p.window->setTab(2);
+        p.window->showTab(QStringLiteral("templates"));
         benchmark::DoNotOptimize(w->grabWindow());
         samples.push_back(since(start));
     }
@@ -135,7 +135,7 @@ void SearchKeystrokeToResultsDrawn(benchmark::State& state) {
         state.SkipWithError("the window did not load");
         return;
     }
-    p.window->setTab(2);
+    p.window->showTab(QStringLiteral("templates"));
     w->grabWindow();
     letGo();
     const std::string typed = "refund";

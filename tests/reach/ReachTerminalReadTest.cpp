@@ -1,9 +1,10 @@
-// A VTE terminal read through the accessibility bus while the machine is busy: the terminal
-// tells of its cursor's move before its text holds the key, and the program must not take that
-// read. Each phrase typed on the shell's line gets its grey text, and the model was last asked
+// A VTE terminal read through the accessibility bus while the machine is busy (the case keeps
+// a processor busy itself): the terminal tells of its cursor's move before its text holds the
+// key, and the program must not take that read. Each phrase typed on the shell's line gets its grey text, and the model was last asked
 // for the line with every typed key in it, not one letter short.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -11,6 +12,27 @@
 
 namespace moxel::test::reach {
 namespace {
+
+// A thread that keeps one processor busy while it lives, so the terminal, its accessibility bus
+// and the program wait for processor time as on a loaded machine.
+class BusyLoop {
+public:
+    BusyLoop()
+        : thread_([this] {
+              volatile unsigned long spins = 0;
+              while (!stop_.load(std::memory_order_relaxed)) spins = spins + 1;
+          }) {}
+    ~BusyLoop() {
+        stop_ = true;
+        thread_.join();
+    }
+    BusyLoop(const BusyLoop&) = delete;
+    BusyLoop& operator=(const BusyLoop&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 class ReachTerminalRead : public ReachSuite {
 protected:
@@ -47,6 +69,7 @@ TEST_F(ReachTerminalRead, EveryPhraseIsAskedForWithItsLastKey) {
     open("xfce4-terminal");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    BusyLoop busy;
     for (const std::string phrase : {"Thanks for the", "See you at the", "Dear Sam, thanks for",
                                      "We walked along the river", "Thanks for the", "Thanks for the"}) {
         SCOPED_TRACE(phrase);

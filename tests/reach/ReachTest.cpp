@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -137,6 +138,93 @@ TEST_F(ReachFeatherpad, SuggestsAfterASoftWrap) {
     ASSERT_TRUE(desk().key("Return"));
     ASSERT_EQ(desk().textOnce(wrapped + "\n"), wrapped + "\n") << desk().diagnostics();
     typeAndAccept(wrapped + "\n", "after a soft wrap");
+}
+
+// The phrase typed near the end of a visual line, so that its suggestion runs past the editor's
+// soft wrap: the grey text shown is what fits before the wrap and Control+F types it; the rest
+// then shows on the next visual line, at the caret, and Control+F types it too.
+TEST_F(ReachFeatherpad, ASuggestionAcrossASoftWrapIsTakenToItsEnd) {
+    open("featherpad");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    const std::string filler =
+        "We walked along the river all afternoon and talked about the garden, the new fence, the "
+        "apple trees by the shed and the long summer evenings we spent there when we were young";
+    // Where the editor wraps this text: the first character on the second visual line.
+    ASSERT_TRUE(desk().type(filler));
+    ASSERT_EQ(desk().textOnce(filler), filler) << desk().diagnostics();
+    auto first = desk().rangeBox(0, 1);
+    ASSERT_TRUE(first) << "the field's characters have no place on screen" << desk().diagnostics();
+    int wrapAt = 0;
+    for (int i = 1; i < static_cast<int>(filler.size()) && !wrapAt; ++i)
+        if (auto box = desk().rangeBox(i, i + 1); box && box->y > first->y + first->height / 2) wrapAt = i;
+    ASSERT_GT(wrapAt, static_cast<int>(typed.size() + 12)) << "the filler did not wrap" << desk().diagnostics();
+    ASSERT_TRUE(desk().key("Escape"));
+    ASSERT_TRUE(desk().key("ctrl+a BackSpace"));
+    ASSERT_EQ(desk().textOnce(""), "") << desk().diagnostics();
+
+    // The same words again up to a word's end that leaves the phrase ending some ten characters
+    // before the wrap, so that the suggestion's words reach past it.
+    const std::size_t cut = filler.rfind(' ', wrapAt - 10 - typed.size());
+    ASSERT_NE(cut, std::string::npos);
+    const std::string phrase = filler.substr(0, cut + 1) + typed;
+    const std::string whole = phrase + reply;
+    ASSERT_TRUE(desk().type(phrase));
+    ASSERT_EQ(desk().textOnce(phrase), phrase) << desk().diagnostics();
+    auto shown = awaitShown(phrase);
+    ASSERT_TRUE(shown) << "no grey text after the typed words" << desk().diagnostics();
+    auto problem = settledOffLine(*shown);
+    EXPECT_FALSE(problem) << *problem << desk().diagnostics();
+
+    // What the keys take is the grey text shown, the words that fit before the field's edge;
+    // the rest then shows at the caret, after the wrap on the next visual line, until the whole
+    // reply is typed.
+    std::string now = phrase;
+    std::optional<Placement> last = shown;
+    for (int piece = 0; now != whole; ++piece) {
+        ASSERT_LT(piece, 4) << "the reply was not typed in whole by Control+F" << desk().diagnostics();
+        if (piece > 0) {
+            last = desk().awaitSuggestion();
+            ASSERT_TRUE(last) << "the rest of the suggestion was not shown after \"" << now << "\""
+                              << desk().diagnostics();
+            // A piece after the wrap stands at the caret on its new line, judged by the caret's
+            // own box: a word typed at the wrap may carry descenders, which its ink would count.
+            const int firstLine = shown->grey.y + shown->grey.height / 2;
+            std::optional<ScreenRect> caret = desk().caretBox();
+            if (caret && caret->y > firstLine) {
+                auto atCaret = [&] {
+                    caret = desk().caretBox();
+                    if (!caret) return false;
+                    const int middle = last->grey.y + last->grey.height / 2;
+                    return std::abs(last->grey.x - caret->maxX()) <= 12 && middle >= caret->y &&
+                           middle <= caret->maxY();
+                };
+                for (int look = 0; !atCaret() && look < 20; ++look) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    if (auto again = desk().suggestion()) last = again;
+                }
+                if (!atCaret()) desk().saveShot("after the wrap");
+                EXPECT_TRUE(atCaret()) << "the grey text after the wrap stands at " << last->grey.x << ","
+                                       << last->grey.y << ", not at the caret" << desk().diagnostics();
+            }
+        }
+        ASSERT_TRUE(desk().key("ctrl+f"));
+        // The field holds more whole words of the reply.
+        const std::string before = now;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (now == before && std::chrono::steady_clock::now() < until) {
+            auto read = desk().text();
+            if (read && read->size() > before.size() && whole.compare(0, read->size(), *read) == 0 &&
+                (read->size() == whole.size() || whole[read->size()] == ' '))
+                now = *read;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_NE(now, before) << "Control+F typed no whole words of the reply" << desk().diagnostics();
+    }
+    // The last piece stood on a line below the first: the suggestion did reach past the wrap.
+    EXPECT_GT(last->grey.y, shown->grey.y + shown->grey.height / 2)
+        << "the suggestion did not reach past the wrap, so the case proved nothing" << desk().diagnostics();
 }
 
 TEST_F(ReachKwrite, SuggestsAndTakesOnTwoLines) {
