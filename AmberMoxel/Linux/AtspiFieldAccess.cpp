@@ -17,6 +17,7 @@
 
 #include "Accessibility/ReadToken.h"
 #include "Platform/Graphemes.h"
+#include "Platform/Log.h"
 #include "Linux/X11WindowOrigin.h"
 
 namespace moxel {
@@ -111,6 +112,7 @@ public:
         if (++taken_ > steps_ || thread_.interruptions() != since_ || ReadToken::stopping()) return false;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() < seconds_;
     }
+    int taken() const { return taken_; }
 
 private:
     const AtspiThread& thread_;
@@ -1032,11 +1034,39 @@ private:
                 facts.showing = atspi_state_set_contains(set, ATSPI_STATE_SHOWING) ||
                                 atspi_state_set_contains(set, ATSPI_STATE_VISIBLE);
                 g_object_unref(set);
-                if (!facts.showing && atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_APPLICATION) {
-                    facts.kind = Kind::application;
-                    facts.showing = true;
-                }
+                // An object's role is kept for its life: asked of the host once.
+                facts.kind = kindOf(atspi_accessible_get_role(object, nullptr));
+                if (facts.kind == Kind::application) facts.showing = true;
                 return facts;
+            }
+            static Kind kindOf(AtspiRole role) {
+                switch (role) {
+                case ATSPI_ROLE_APPLICATION:
+                    return Kind::application;
+                case ATSPI_ROLE_DOCUMENT_TEXT:
+                case ATSPI_ROLE_DOCUMENT_FRAME:
+                case ATSPI_ROLE_DOCUMENT_WEB:
+                case ATSPI_ROLE_DOCUMENT_EMAIL:
+                case ATSPI_ROLE_DOCUMENT_PRESENTATION:
+                case ATSPI_ROLE_DOCUMENT_SPREADSHEET:
+                case ATSPI_ROLE_SCROLL_PANE:
+                    return Kind::document;
+                case ATSPI_ROLE_TOOL_BAR:
+                    return Kind::toolBar;
+                case ATSPI_ROLE_MENU_BAR:
+                case ATSPI_ROLE_MENU:
+                case ATSPI_ROLE_POPUP_MENU:
+                case ATSPI_ROLE_STATUS_BAR:
+                    return Kind::menus;
+                case ATSPI_ROLE_TABLE:
+                case ATSPI_ROLE_TREE_TABLE:
+                case ATSPI_ROLE_TREE:
+                case ATSPI_ROLE_LIST:
+                case ATSPI_ROLE_LIST_BOX:
+                    return Kind::table;
+                default:
+                    return Kind::other;
+                }
             }
             bool takesText(const ElementRef& node) override {
                 AtspiText* text = atspi_accessible_get_text_iface(atspiElement(node)->object());
@@ -1072,7 +1102,11 @@ private:
         } tree(*this, walk);
         // Where each root's field was found last is kept across reads; owner thread only.
         static auto* search = new FocusSearch;
-        return search->find(tree, element_);
+        auto way = search->find(tree, element_);
+        Log::debug("SEARCH", std::string(way.empty() ? "nothing focused found" : "focused element found") + " after " +
+                                 std::to_string(search->visits()) + " objects, " + std::to_string(walk.taken()) +
+                                 " questions" + (search->answeredWhereFoundBefore() ? ", where found before" : ""));
+        return way;
     }
 
     std::optional<AccessValue> focusedDescendant() {
@@ -1127,22 +1161,45 @@ private:
 std::vector<ElementRef> FocusSearch::find(FocusTree& tree, const ElementRef& root) {
     visits_ = 0;
     again_ = false;
-    return walk(tree, root).way;
+    Walked walked;
+    // First below the container of the field found last (a document's paragraphs come and go as
+    // they are typed), given the way down to it.
+    auto known = found_.find(root->identity());
+    if (known != found_.end() && known->second.size() >= 2) {
+        std::vector<ElementRef> way(known->second.begin(), known->second.end() - 1);
+        Walked below = walk(tree, way.back());
+        if (below.takesText) {
+            way.insert(way.end(), below.way.begin(), below.way.end());
+            walked = {std::move(way), true};
+            again_ = true;
+        }
+    }
+    if (!again_) walked = walk(tree, root);
+    if (walked.takesText) {
+        if (found_.size() >= 64) found_.clear();
+        found_[root->identity()] = walked.way;
+    }
+    return walked.way;
 }
 
 FocusSearch::Walked FocusSearch::walk(FocusTree& tree, const ElementRef& root) {
+    using Kind = FocusTree::Kind;
     // Every object met, with the index of the one it was found under.
     struct Met {
         ElementRef node;
         int parent;
     };
     std::vector<Met> met{{root, -1}};
-    std::deque<std::pair<int, int>> queue{{0, 0}};  // index in `met`, depth
+    // Index in `met`, depth. Tool bars' children wait in `later` until the rest is searched, or
+    // until a quarter of the visits is spent (a browser's address field lies in a tool bar).
+    std::deque<std::pair<int, int>> queue{{0, 0}}, later;
     int found = -1;
     bool takesText = false;
-    while (!takesText && !queue.empty()) {
-        auto [index, depth] = queue.front();
-        queue.pop_front();
+    while (!takesText) {
+        auto& from = later.empty() || (!queue.empty() && visits_ < visitBudget / 4) ? queue : later;
+        if (from.empty()) break;
+        auto [index, depth] = from.front();
+        from.pop_front();
         if (++visits_ > visitBudget || !tree.more()) break;
         const ElementRef node = met[std::size_t(index)].node;
         const FocusTree::Facts facts = tree.facts(node);
@@ -1155,10 +1212,11 @@ FocusSearch::Walked FocusSearch::walk(FocusTree& tree, const ElementRef& root) {
             }
         }
         if (!(facts.showing || focused) || depth >= depthLimit) continue;
+        if (facts.kind == Kind::menus && !focused) continue;
         auto count = tree.childCount(node);
         if (!count) continue;
         std::vector<ElementRef> children;
-        if (facts.managesDescendants && *count > manyChildren)
+        if (*count > manyChildren && (facts.managesDescendants || facts.kind == Kind::table))
             children = tree.currentChildren(node);
         else
             for (int i = 0; i < *count && tree.more(); ++i) {
@@ -1168,11 +1226,12 @@ FocusSearch::Walked FocusSearch::walk(FocusTree& tree, const ElementRef& root) {
             }
         const int first = int(met.size());
         for (auto& child : children) met.push_back({child, index});
-        // Below a focused element first.
-        if (focused)
+        // Below a focused element or a document first, a tool bar's last.
+        if (focused || facts.kind == Kind::document)
             for (int i = int(children.size()) - 1; i >= 0; --i) queue.emplace_front(first + i, depth + 1);
         else
-            for (int i = 0; i < int(children.size()); ++i) queue.emplace_back(first + i, depth + 1);
+            for (int i = 0; i < int(children.size()); ++i)
+                (facts.kind == Kind::toolBar ? later : queue).emplace_back(first + i, depth + 1);
     }
     Walked walked;
     walked.takesText = takesText;

@@ -139,7 +139,8 @@ public:
 // processor the document's panel): the first focused element that takes text answers; until
 // one is found the subtrees of focused elements are searched first, and without one the last
 // focused element found answers. Below a document (or the scroll pane that shows it) comes
-// next, tool bars last; menus and status bars are not entered, nor are the rows and cells of a
+// next, tool bars last (or once a quarter of the visits is spent: a browser's address field
+// lies in one); menus and status bars are not entered, nor are the rows and cells of a
 // table, list or object that manages its descendants once they are more than `manyChildren`:
 // their current ones are. A word processor's window holds its menus' items and its toolbars'
 // buttons, hundreds of objects, before its document, and a loaded desktop answers few of them in
