@@ -17,6 +17,7 @@
 
 #include "Accessibility/ReadToken.h"
 #include "Platform/Graphemes.h"
+#include "Platform/Log.h"
 #include "Linux/X11WindowOrigin.h"
 
 namespace moxel {
@@ -111,6 +112,7 @@ public:
         if (++taken_ > steps_ || thread_.interruptions() != since_ || ReadToken::stopping()) return false;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() < seconds_;
     }
+    int taken() const { return taken_; }
 
 private:
     const AtspiThread& thread_;
@@ -1008,86 +1010,103 @@ private:
         return std::nullopt;
     }
 
-    // Breadth-first search for the focused element among the element and its descendants.
-    // Toolkits mark more than the field focused (Qt the current tab of a tab bar, browsers the
-    // web document, LibreOffice the document's panel): the first focused element that takes
-    // text answers; until one is found the subtrees of other focused elements are searched
-    // first, and without one the last focused element found answers.
-    // Objects that manage many descendants are not entered: their current children are.
-    // The search ends after a count of round trips or half a second (an element's own longer
-    // limit), or once the thread is interrupted; what it found by then answers.
     // The focused descendant (one that takes text first, else the deepest focused one) and the
-    // objects the walk went through to reach it: the way down from below this object, the
-    // focused one last. Empty when nothing below is focused.
+    // objects the search went through to reach it (see FocusSearch): the way down from below
+    // this object, the focused one last. Empty when nothing below is focused. The search ends
+    // after a count of round trips or half a second (an element's own longer limit), or once the
+    // thread is interrupted.
     std::vector<ElementRef> focusedPath() {
-        constexpr int visitBudget = 1024;
         constexpr int stepBudget = 4096;
-        constexpr int depthLimit = 40;
         Walk walk(*thread_, since_, stepBudget, std::max(0.5, timeoutOf(element_)));
-        // Every object met, with the index of the one it was found under; references held
-        // until the end.
-        struct Met {
-            AtspiAccessible* object;
-            int parent;
-        };
-        std::vector<Met> met{{static_cast<AtspiAccessible*>(g_object_ref(object_)), -1}};
-        std::deque<std::pair<int, int>> queue{{0, 0}};  // index in `met`, depth
-        int found = -1;
-        bool takesText = false;
-        int visits = 0;
-        while (!queue.empty()) {
-            auto [index, depth] = queue.front();
-            queue.pop_front();
-            if (takesText || call_.timedOut || ++visits > visitBudget || !walk.step()) continue;
-            AtspiAccessible* object = met[std::size_t(index)].object;
-            GError* error = nullptr;
-            AtspiStateSet* set = atspi_accessible_get_state_set(object);
-            bool focused = object != object_ && set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
-            bool editable = set && atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
-            bool manages = set && atspi_state_set_contains(set, ATSPI_STATE_MANAGES_DESCENDANTS);
-            // GTK 4 leaves "showing" off objects on screen (its text views among them) and
-            // keeps "visible" on: either one lets the search go down.
-            bool showing = !set || atspi_state_set_contains(set, ATSPI_STATE_SHOWING) ||
-                           atspi_state_set_contains(set, ATSPI_STATE_VISIBLE) ||
-                           atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_APPLICATION;
-            if (set) g_object_unref(set);
-            if (focused) {
-                found = index;
-                if (editable) {
-                    if (AtspiText* text = atspi_accessible_get_text_iface(object)) {
-                        g_object_unref(text);
-                        takesText = true;
-                        continue;
-                    }
+        class Tree final : public FocusTree {
+        public:
+            Tree(Reader& reader, Walk& walk) : r_(reader), walk_(walk) {}
+            Facts facts(const ElementRef& node) override {
+                AtspiAccessible* object = atspiElement(node)->object();
+                Facts facts;
+                AtspiStateSet* set = atspi_accessible_get_state_set(object);
+                if (!set) return facts;
+                facts.focused = atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+                facts.editable = atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
+                facts.managesDescendants = atspi_state_set_contains(set, ATSPI_STATE_MANAGES_DESCENDANTS);
+                // GTK 4 leaves "showing" off objects on screen (its text views among them) and
+                // keeps "visible" on: either one lets the search go down.
+                facts.showing = atspi_state_set_contains(set, ATSPI_STATE_SHOWING) ||
+                                atspi_state_set_contains(set, ATSPI_STATE_VISIBLE);
+                g_object_unref(set);
+                // An object's role is kept for its life: asked of the host once.
+                facts.kind = kindOf(atspi_accessible_get_role(object, nullptr));
+                if (facts.kind == Kind::application) facts.showing = true;
+                return facts;
+            }
+            static Kind kindOf(AtspiRole role) {
+                switch (role) {
+                case ATSPI_ROLE_APPLICATION:
+                    return Kind::application;
+                case ATSPI_ROLE_DOCUMENT_TEXT:
+                case ATSPI_ROLE_DOCUMENT_FRAME:
+                case ATSPI_ROLE_DOCUMENT_WEB:
+                case ATSPI_ROLE_DOCUMENT_EMAIL:
+                case ATSPI_ROLE_DOCUMENT_PRESENTATION:
+                case ATSPI_ROLE_DOCUMENT_SPREADSHEET:
+                case ATSPI_ROLE_SCROLL_PANE:
+                    return Kind::document;
+                case ATSPI_ROLE_TOOL_BAR:
+                    return Kind::toolBar;
+                case ATSPI_ROLE_MENU_BAR:
+                case ATSPI_ROLE_MENU:
+                case ATSPI_ROLE_POPUP_MENU:
+                case ATSPI_ROLE_STATUS_BAR:
+                    return Kind::menus;
+                case ATSPI_ROLE_TABLE:
+                case ATSPI_ROLE_TREE_TABLE:
+                case ATSPI_ROLE_TREE:
+                case ATSPI_ROLE_LIST:
+                case ATSPI_ROLE_LIST_BOX:
+                    return Kind::table;
+                default:
+                    return Kind::other;
                 }
             }
-            if ((showing || focused) && depth < depthLimit) {
-                std::vector<AtspiAccessible*> children;
-                gint count = atspi_accessible_get_child_count(object, &error);
-                bool failed = call_.failed(error);
-                if (!failed && manages && count > AtspiFieldAccess::managedLimit)
-                    children = activeChildren(object);
-                else if (!failed)
-                    for (gint i = 0; i < count && walk.step(); ++i) {
-                        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
-                        if (call_.failed(error)) break;
-                        if (child) children.push_back(child);
-                    }
-                const int first = int(met.size());
-                for (auto* child : children) met.push_back({child, index});
-                // Below a focused element first.
-                if (focused)
-                    for (int i = int(children.size()) - 1; i >= 0; --i) queue.emplace_front(first + i, depth + 1);
-                else
-                    for (int i = 0; i < int(children.size()); ++i) queue.emplace_back(first + i, depth + 1);
+            bool takesText(const ElementRef& node) override {
+                AtspiText* text = atspi_accessible_get_text_iface(atspiElement(node)->object());
+                if (text) g_object_unref(text);
+                return text != nullptr;
             }
-        }
-        std::vector<ElementRef> path;
-        for (int at = found; at > 0; at = met[std::size_t(at)].parent)
-            path.push_back(wrap(static_cast<AtspiAccessible*>(g_object_ref(met[std::size_t(at)].object)), thread_));
-        std::reverse(path.begin(), path.end());
-        for (auto& m : met) g_object_unref(m.object);
-        return path;
+            std::optional<int> childCount(const ElementRef& node) override {
+                GError* error = nullptr;
+                gint count = atspi_accessible_get_child_count(atspiElement(node)->object(), &error);
+                if (r_.call_.failed(error)) return std::nullopt;
+                return std::max(0, int(count));
+            }
+            std::optional<ElementRef> childAt(const ElementRef& node, int index) override {
+                GError* error = nullptr;
+                AtspiAccessible* child = atspi_accessible_get_child_at_index(atspiElement(node)->object(), index, &error);
+                if (r_.call_.failed(error)) {
+                    if (child) g_object_unref(child);
+                    return std::nullopt;
+                }
+                return wrap(child, r_.thread_);
+            }
+            std::vector<ElementRef> currentChildren(const ElementRef& node) override {
+                std::vector<ElementRef> children;
+                for (AtspiAccessible* child : r_.activeChildren(atspiElement(node)->object()))
+                    children.push_back(wrap(child, r_.thread_));
+                return children;
+            }
+            bool more() override { return !r_.call_.timedOut && walk_.step(); }
+
+        private:
+            Reader& r_;
+            Walk& walk_;
+        } tree(*this, walk);
+        // Where each root's field was found last is kept across reads; owner thread only.
+        static auto* search = new FocusSearch;
+        auto way = search->find(tree, element_);
+        Log::debug("SEARCH", std::string(way.empty() ? "nothing focused found" : "focused element found") + " after " +
+                                 std::to_string(search->visits()) + " objects, " + std::to_string(walk.taken()) +
+                                 " questions" + (search->answeredWhereFoundBefore() ? ", where found before" : ""));
+        return way;
     }
 
     std::optional<AccessValue> focusedDescendant() {
@@ -1138,6 +1157,88 @@ private:
 };
 
 }  // namespace
+
+std::vector<ElementRef> FocusSearch::find(FocusTree& tree, const ElementRef& root) {
+    visits_ = 0;
+    again_ = false;
+    Walked walked;
+    // First below the container of the field found last (a document's paragraphs come and go as
+    // they are typed), given the way down to it.
+    auto known = found_.find(root->identity());
+    if (known != found_.end() && known->second.size() >= 2) {
+        std::vector<ElementRef> way(known->second.begin(), known->second.end() - 1);
+        Walked below = walk(tree, way.back());
+        if (below.takesText) {
+            way.insert(way.end(), below.way.begin(), below.way.end());
+            walked = {std::move(way), true};
+            again_ = true;
+        }
+    }
+    if (!again_) walked = walk(tree, root);
+    if (walked.takesText) {
+        if (found_.size() >= 64) found_.clear();
+        found_[root->identity()] = walked.way;
+    }
+    return walked.way;
+}
+
+FocusSearch::Walked FocusSearch::walk(FocusTree& tree, const ElementRef& root) {
+    using Kind = FocusTree::Kind;
+    // Every object met, with the index of the one it was found under.
+    struct Met {
+        ElementRef node;
+        int parent;
+    };
+    std::vector<Met> met{{root, -1}};
+    // Index in `met`, depth. Tool bars' children wait in `later` until the rest is searched, or
+    // until a quarter of the visits is spent (a browser's address field lies in a tool bar).
+    std::deque<std::pair<int, int>> queue{{0, 0}}, later;
+    int found = -1;
+    bool takesText = false;
+    while (!takesText) {
+        auto& from = later.empty() || (!queue.empty() && visits_ < visitBudget / 4) ? queue : later;
+        if (from.empty()) break;
+        auto [index, depth] = from.front();
+        from.pop_front();
+        if (++visits_ > visitBudget || !tree.more()) break;
+        const ElementRef node = met[std::size_t(index)].node;
+        const FocusTree::Facts facts = tree.facts(node);
+        const bool focused = index > 0 && facts.focused;
+        if (focused) {
+            found = index;
+            if (facts.editable && tree.takesText(node)) {
+                takesText = true;
+                continue;
+            }
+        }
+        if (!(facts.showing || focused) || depth >= depthLimit) continue;
+        if (facts.kind == Kind::menus && !focused) continue;
+        auto count = tree.childCount(node);
+        if (!count) continue;
+        std::vector<ElementRef> children;
+        if (*count > manyChildren && (facts.managesDescendants || facts.kind == Kind::table))
+            children = tree.currentChildren(node);
+        else
+            for (int i = 0; i < *count && tree.more(); ++i) {
+                auto child = tree.childAt(node, i);
+                if (!child) break;
+                if (*child) children.push_back(*child);
+            }
+        const int first = int(met.size());
+        for (auto& child : children) met.push_back({child, index});
+        // Below a focused element or a document first, a tool bar's last.
+        if (focused || facts.kind == Kind::document)
+            for (int i = int(children.size()) - 1; i >= 0; --i) queue.emplace_front(first + i, depth + 1);
+        else
+            for (int i = 0; i < int(children.size()); ++i)
+                (facts.kind == Kind::toolBar ? later : queue).emplace_back(first + i, depth + 1);
+    }
+    Walked walked;
+    walked.takesText = takesText;
+    for (int at = found; at > 0; at = met[std::size_t(at)].parent) walked.way.push_back(met[std::size_t(at)].node);
+    std::reverse(walked.way.begin(), walked.way.end());
+    return walked;
+}
 
 void forgetNamesOf(void* accessible) {
     if (!accessible) return;

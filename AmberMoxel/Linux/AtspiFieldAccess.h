@@ -12,6 +12,7 @@
 // answers nothing.
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -97,6 +98,79 @@ private:
     std::set<std::string> batchFresh_;  // elements asked afresh in the open batch; owner thread only
     std::unique_ptr<Answers> batchAnswers_;  // owner thread only
     uint64_t batchInterruptions_ = 0;  // the thread's count as the batch opened; owner thread only
+};
+
+// A tree the search for a focused element walks, as a host answers for its objects: every
+// answer may be a round trip.
+class FocusTree {
+public:
+    // What the search tells apart by role.
+    enum class Kind {
+        other,
+        application,  // gone into whatever its states say
+        document,     // a document, or a scroll pane that shows one: what lies below it comes first
+        toolBar,      // gone into after the rest: a few fields (a font's name) among many buttons
+        menus,        // a menu bar, a menu or a status bar: never holds a field, not gone into
+        table,        // a table or list: its rows and cells are not walked one by one once many
+    };
+    struct Facts {
+        Kind kind = Kind::other;
+        bool focused = false;
+        bool editable = false;
+        bool managesDescendants = false;
+        bool showing = true;  // showing or visible; also when the host did not tell its states
+    };
+    virtual ~FocusTree() = default;
+    virtual Facts facts(const ElementRef& node) = 0;
+    virtual bool takesText(const ElementRef& node) = 0;
+    // Nothing when the host did not answer.
+    virtual std::optional<int> childCount(const ElementRef& node) = 0;
+    // Nothing when the host did not answer; an empty reference when it has no child there.
+    virtual std::optional<ElementRef> childAt(const ElementRef& node, int index) = 0;
+    // The children an object with many of them names as current (its selected or focused ones).
+    virtual std::vector<ElementRef> currentChildren(const ElementRef& node) = 0;
+    // True while the search may ask one more question (and counts it): false once its time is
+    // up, a call went unanswered or the read it works for is not wanted any more.
+    virtual bool more() = 0;
+};
+
+// The search for the focused element among an object's descendants. Toolkits mark more than
+// the field focused (Qt the current tab of a tab bar, browsers the web document, a word
+// processor the document's panel): the first focused element that takes text answers; until
+// one is found the subtrees of focused elements are searched first, and without one the last
+// focused element found answers. Below a document (or the scroll pane that shows it) comes
+// next, tool bars last (or once a quarter of the visits is spent: a browser's address field
+// lies in one); menus and status bars are not entered, nor are the rows and cells of a
+// table, list or object that manages its descendants once they are more than `manyChildren`:
+// their current ones are. A word processor's window holds its menus' items and its toolbars'
+// buttons, hundreds of objects, before its document, and a loaded desktop answers few of them in
+// the time a search has. Below each root the search looks first in the container where it found
+// a field last (the next paragraph of a document). It ends after `visitBudget` objects or once
+// the tree says no more; what it found by then answers.
+class FocusSearch {
+public:
+    static constexpr int visitBudget = 1024;
+    static constexpr int depthLimit = 40;
+    static constexpr int manyChildren = 256;
+
+    // The focused element below `root` and the objects the search went through to reach it: the
+    // way down from below the root, the focused one last. Empty when nothing below is focused.
+    std::vector<ElementRef> find(FocusTree& tree, const ElementRef& root);
+    // Objects the last search visited (asked for their states).
+    int visits() const { return visits_; }
+    // Whether the last search's answer came from below the container of the field found before.
+    bool answeredWhereFoundBefore() const { return again_; }
+
+private:
+    struct Walked {
+        std::vector<ElementRef> way;
+        bool takesText = false;
+    };
+    Walked walk(FocusTree& tree, const ElementRef& root);
+
+    std::map<std::string, std::vector<ElementRef>> found_;  // by the root's identity
+    int visits_ = 0;
+    bool again_ = false;
 };
 
 // An object's name and placeholder are kept on it between reads; its host told of a new name or
