@@ -1,6 +1,5 @@
 #include "Shell/AmberMoxelApplication.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -88,8 +87,8 @@ int main(int argc, char** argv) {
     // ending the process on the spot.
     QuitSignals::installHandlers();
 
-    // Widgets for the status icon (QSystemTrayIcon); every window is Qt Quick.
-    QApplication app(argc, argv);
+    // No Qt Widgets: every window is Qt Quick, and the status icon is our own (StatusItem/StatusIcon.h).
+    QGuiApplication app(argc, argv);
     // The short name keeps Qt's own caches beside ours ($XDG_CACHE_HOME/ambermoxel).
     QGuiApplication::setApplicationName("ambermoxel");
     QGuiApplication::setApplicationDisplayName(ShellConfiguration::name);
@@ -193,10 +192,10 @@ int main(int argc, char** argv) {
     // The machine the launch runs on: this copy's lock and hand-over, the boot time, the login
     // item, the event loop's timers and its end.
     struct Machine final : ApplicationDelegate::Machine {
-        Machine(QApplication& app, std::unique_ptr<SingleCopyLock>& lock, const ShellConfiguration& configuration,
+        Machine(QGuiApplication& app, std::unique_ptr<SingleCopyLock>& lock, const ShellConfiguration& configuration,
                 const std::string& identifier, AutostartLoginItem& loginItem)
             : app(app), lock(lock), configuration(configuration), identifier(identifier), loginItem(loginItem) {}
-        QApplication& app;
+        QGuiApplication& app;
         std::unique_ptr<SingleCopyLock>& lock;
         const ShellConfiguration& configuration;
         const std::string& identifier;

@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <QSvgRenderer>
-#include <QSystemTrayIcon>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -30,6 +29,7 @@
 #include "Platform/StandardFolders.h"
 #include "Settings/AppSettings.h"
 #include "StatusItem/StatusArea.h"
+#include "StatusItem/StatusIcon.h"
 
 namespace moxel {
 
@@ -163,7 +163,7 @@ StatusItem::~StatusItem() {
     delete panelWindow_;
     notice_.reset();
     engine_.reset();
-    delete tray_;
+    tray_.reset();
 }
 
 double StatusItem::now() const {
@@ -262,25 +262,21 @@ void StatusItem::start() {
 }
 
 void StatusItem::putUp() {
-    // Made anew: the icon registers with the area there is now.
+    // Made anew: the icon registers with the area there is now (the last one goes first, so that
+    // the two never stand side by side).
+    tray_.reset();
+    tray_ = StatusIcon::make();
     if (tray_) {
-        tray_->hide();
-        tray_->deleteLater();
-        tray_ = nullptr;
+        connect(tray_.get(), &StatusIcon::pressed, this, [this](StatusIcon::Press press) {
+            switch (press) {
+            case StatusIcon::Press::primary: clicked(Click::primary); break;
+            case StatusIcon::Press::secondary: clicked(Click::secondary); break;
+            case StatusIcon::Press::middle: clicked(Click::middle); break;
+            }
+        });
     }
-    tray_ = new QSystemTrayIcon(this);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        switch (reason) {
-        case QSystemTrayIcon::Trigger: clicked(Click::primary); break;
-        case QSystemTrayIcon::Context: clicked(Click::secondary); break;
-        case QSystemTrayIcon::MiddleClick: clicked(Click::middle); break;
-        // The second press of a double click came as a click already.
-        default: break;
-        }
-    });
     updateStatusItem();
     if (ringing_ && !ringTimer_.isActive()) ringFrame();
-    tray_->show();
 }
 
 void StatusItem::setIcon(const QString& symbol, bool greyed) {

@@ -22,7 +22,6 @@
 
 class QQmlEngine;
 class QQuickWindow;
-class QSystemTrayIcon;
 
 namespace moxel {
 
@@ -30,6 +29,7 @@ class AppModel;
 class MenuBarPanel;
 class MenuNoticeWindow;
 class StatusArea;
+class StatusIcon;
 struct Destination;
 
 class StatusItem final : public QObject {
@@ -70,7 +70,7 @@ public:
     // notice center's cards.
     void start();
     bool available() const { return tray_ != nullptr; }
-    QSystemTrayIcon* tray() const { return tray_; }
+    StatusIcon* tray() const { return tray_.get(); }
     // The engine of the panel and the notice cards, made when the first of them is.
     QQmlEngine& engine();
 
@@ -143,7 +143,7 @@ private:
 
     AppModel& model_;
     std::shared_ptr<Host> host_;
-    QSystemTrayIcon* tray_ = nullptr;
+    std::unique_ptr<StatusIcon> tray_;
     std::unique_ptr<StatusArea> area_;
     std::unique_ptr<QQmlEngine> engine_;
     QQuickWindow* panelWindow_ = nullptr;

@@ -118,14 +118,15 @@ TEST(ShellProgram, SmokeTestLineComesOnceStartUpFinished) {
 
 // What start-up does not need waits for its first use: from the end of a background start until
 // the smoke test's own quit, neither libcurl (nor the TLS stack it brings), JavaScriptCore nor
-// libcrypto is mapped into the program.
-TEST(ShellProgram, AtRestTheNetworkScriptAndCryptoLibrariesStayUnloaded) {
+// libcrypto is mapped into the program; and Qt Widgets never is (every window is Qt Quick, the
+// status icon is drawn without it).
+TEST(ShellProgram, AtRestTheWidgetsNetworkScriptAndCryptoLibrariesStayUnloaded) {
     ProgramHome home;
     test::SpawnedProgram program(home.launch({"--smoke-test", "--background"}));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.readLine(std::chrono::seconds(60))) << home.errorText();
     const std::vector<std::string> libraries = {"/libcurl.so", "/libgnutls.so", "/libjavascriptcoregtk",
-                                                "/libcrypto.so"};
+                                                "/libcrypto.so", "/libQt6Widgets.so"};
     const std::string maps = "/proc/" + std::to_string(program.pid()) + "/maps";
     std::set<std::string> mapped;
     int reads = 0;

@@ -25,7 +25,7 @@ if(TARGET moxel_qt_host)
   set(_status_desktop ${CMAKE_CURRENT_SOURCE_DIR}/shell/status-desktop/StatusPanelDesktopTest.cpp)
   add_executable(test_status_desktop ${_status_desktop}
     ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/desktop/HostProcess.cpp)
-  target_link_libraries(test_status_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main Qt6::Widgets)
+  target_link_libraries(test_status_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main)
   target_compile_definitions(test_status_desktop PRIVATE
     MOXEL_SNI_WATCHER="$<TARGET_FILE:moxel_sni_watcher>" MOXEL_QT_HOST="$<TARGET_FILE:moxel_qt_host>")
   add_dependencies(test_status_desktop moxel_sni_watcher moxel_qt_host)
@@ -36,6 +36,6 @@ endif()
 # under openbox, started before the program and after it, clicked with xdotool.
 set(_tray_desktop ${CMAKE_CURRENT_SOURCE_DIR}/shell/tray-desktop/TrayDesktopTest.cpp)
 add_executable(test_tray_desktop ${_tray_desktop})
-target_link_libraries(test_tray_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main Qt6::Widgets Qt6::DBus)
+target_link_libraries(test_tray_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main Qt6::DBus)
 moxel_desktop_suites(test_tray_desktop "shell;desktop;firstmeeting"
   ENVIRONMENT "MOXEL_UNDER_TESTS=1;MOXEL_DESKTOP_WM=openbox" ${_tray_desktop})

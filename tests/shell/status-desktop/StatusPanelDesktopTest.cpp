@@ -4,7 +4,6 @@
 // in front when the panel opened. The real app model with the desktop's own services.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QCoreApplication>
@@ -33,10 +32,10 @@ namespace {
 
 using moxel::testing::HostProcess;
 
-QApplication& desktopApp() {
+QGuiApplication& desktopApp() {
     static int argc = 1;
     static char* argv[] = {program_invocation_short_name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
     return *app;
 }
 

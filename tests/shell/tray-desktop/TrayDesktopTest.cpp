@@ -7,8 +7,8 @@
 // and goes with a click elsewhere. The real app model; the clicks run while the loop turns.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -16,10 +16,12 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QQuickWindow>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <cerrno>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "App/AppModel.h"
@@ -28,6 +30,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "StatusItem/StatusArea.h"
+#include "StatusItem/StatusIcon.h"
 #include "StatusItem/StatusItem.h"
 #include "support/SpawnedProgram.h"
 #include "App/AppModelOptions.h"
@@ -37,10 +40,10 @@ namespace {
 
 using test::SpawnedProgram;
 
-QApplication& desktopApp() {
+QGuiApplication& desktopApp() {
     static int argc = 1;
     static char* argv[] = {program_invocation_short_name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
     return *app;
 }
 
@@ -148,7 +151,7 @@ public:
     std::optional<QRect> icon(StatusItem& item) const {
         if (!item.tray()) return std::nullopt;
         if (kind_ == Area::xembed) {
-            // Qt tells the icon window's place; it counts once the tray has taken the window in.
+            // The icon tells its window's place; it counts once the tray has taken the window in.
             const QRect at = item.tray()->geometry();
             auto bar = windowOfClass("trayer");
             if (at.isEmpty() || !bar || !bar->contains(at.center())) return std::nullopt;
@@ -227,7 +230,7 @@ bool panelActive(const TrayRig& rig) {
 }
 
 // The whole round on one desktop: the icon shows, each button does its part, a notice's card.
-void clicksAsThePartSays(Area kind, bool trayFirst) {
+void clicksAsTheUserDoes(Area kind, bool trayFirst) {
     desktopApp();
     Tray tray(kind);
     if (trayFirst) ASSERT_TRUE(tray.start()) << "the status area did not start";
@@ -240,6 +243,20 @@ void clicksAsThePartSays(Area kind, bool trayFirst) {
     std::optional<QRect> icon;
     ASSERT_TRUE(pumpUntil([&] { return (icon = tray.icon(*rig.item)).has_value(); })) << "the icon never showed";
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Drawn where the user looks: a square of the tray's size (not a sliver), showing the mark
+    // (ink on the tray's background, not one flat colour).
+    EXPECT_GE(std::min(icon->width(), icon->height()), 16) << "the icon stands " << icon->width() << "x" << icon->height();
+    auto coloursOnScreen = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, icon->x(), icon->y(), icon->width(), icon->height())
+                                .toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) colours.insert(shot.pixel(x, y));
+        return colours.size();
+    };
+    EXPECT_TRUE(pumpUntil([&] { return coloursOnScreen() > 8; }, 10000))
+        << "the icon's spot shows " << coloursOnScreen() << " colours";
 
     // A right-click opens the panel; a just-made icon may miss the first, so click until it opens.
     bool shown = false;
@@ -306,10 +323,10 @@ void clicksAsThePartSays(Area kind, bool trayFirst) {
     EXPECT_EQ(rig.quits, 0);
 }
 
-TEST(XEmbedTrayDesktop, StartedBeforeTheProgram) { clicksAsThePartSays(Area::xembed, true); }
-TEST(XEmbedTrayDesktop, StartedAfterTheProgram) { clicksAsThePartSays(Area::xembed, false); }
-TEST(NotifierItemTrayDesktop, StartedBeforeTheProgram) { clicksAsThePartSays(Area::notifierItems, true); }
-TEST(NotifierItemTrayDesktop, StartedAfterTheProgram) { clicksAsThePartSays(Area::notifierItems, false); }
+TEST(XEmbedTrayDesktop, StartedBeforeTheProgram) { clicksAsTheUserDoes(Area::xembed, true); }
+TEST(XEmbedTrayDesktop, StartedAfterTheProgram) { clicksAsTheUserDoes(Area::xembed, false); }
+TEST(NotifierItemTrayDesktop, StartedBeforeTheProgram) { clicksAsTheUserDoes(Area::notifierItems, true); }
+TEST(NotifierItemTrayDesktop, StartedAfterTheProgram) { clicksAsTheUserDoes(Area::notifierItems, false); }
 
 }  // namespace
 }  // namespace moxel
