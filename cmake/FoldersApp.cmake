@@ -63,4 +63,3 @@ moxel_folder(AmberMoxel/TemplateEditor PAGE USES App Design Dialogs Kit Pipeline
 moxel_folder(AmberMoxel/AddOns PAGE USES AddOnWords App AppState Design Dialogs Inference Kit Latency VIEWS ExtensionPage LibraryBrowser MainView ModelPage Phrasebooks)
 moxel_folder(AmberMoxel/ExtensionPage PAGE USES App AppState Design Inference Kit VIEWS LibraryBrowser ModelPage)
 moxel_folder(AmberMoxel/LibraryBrowser PAGE USES AddOnWords App AppState Dialogs Kit VIEWS MainView)
-moxel_folder(AmberMoxel/TrialPage PAGE USES App)

@@ -31,7 +31,6 @@
 #include "TemplateEditor/TemplateEditorModel.h"
 #include "TemplatesWindow/TemplatesTypes.h"
 #include "TemplatesWindow/TemplatesView.h"
-#include "TrialPage/TrialPageModel.h"
 #include "YourDetails/YourDetailsModel.h"
 #include "LibraryBrowser/KitLinks.h"
 #include "LibraryBrowser/LinkedPackage.h"
@@ -193,12 +192,6 @@ void registerMainWindowRoutes(RouteTable& routes) {
     routes.addPage({"yourDetails", MainTab::templates, {"details"}, "YourDetails/qml/YourDetailsPage.qml",
                     {{"yourDetails", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<YourDetailsModel>(services.app);
-                      }}}});
-
-    // A trial page: the Add-ons tab's "trial" section.
-    routes.addPage({"trialPage", MainTab::addOns, {"trial"}, "TrialPage/qml/TrialPage.qml",
-                    {{"trialPage", [](PageServices& services) -> std::unique_ptr<QObject> {
-                          return std::make_unique<TrialPageModel>(services.app);
                       }}}});
 
     routes.addWindow({"about", "about", makeAbout, [](QObject& window, const std::string&) {

@@ -121,7 +121,6 @@ TEST(ShellMainWindowView, ShowsThePageTheRouteTableNames) {
         {1, "model", "write-page"},   {4, "model", "settings-page"},
         {3, "", "addons-view"},       {3, "model", "model-page-host"}, {3, "extensions", "addons-view"},
         {3, "phrasebooks", "phrasebooks-page"}, {4, "", "settings-page"},
-        {3, "trial", "trial-page"},
     };
     for (const Case& c : cases) {
         shell.insert("addOnsSection", QString(c.section));

@@ -51,7 +51,6 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
         {MainTab::addOns, "model", "MainView/qml/ModelPageHost.qml"},
         {MainTab::addOns, "extensions", "AddOns/qml/AddOnsView.qml"},
         {MainTab::addOns, "phrasebooks", "Phrasebooks/qml/PhrasebooksPage.qml"},
-        {MainTab::addOns, "trial", "TrialPage/qml/TrialPage.qml"},
         {MainTab::settings, "", "SettingsTab/qml/SettingsPage.qml"},
         {MainTab::settings, "model", "SettingsTab/qml/SettingsPage.qml"},
     };
@@ -63,7 +62,6 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
     EXPECT_EQ(routes.pageFor(5, ""), QString());
     EXPECT_EQ(routes.source("wizard").toStdString(), root + "MainView/qml/WizardPage.qml");
     EXPECT_EQ(routes.source("about"), QString()) << "a window has no page file";
-    EXPECT_EQ(routes.source("trialPage").toStdString(), root + "TrialPage/qml/TrialPage.qml");
 }
 
 // The table owns the tabs' order: a tab shows where it was added, whatever its name, so a new
@@ -274,7 +272,6 @@ TEST(RouteTable, AddOnsSectionsAreReachedByTheNamesTheirPagesRegister) {
         {AddOnsSection::extensions, "AddOns/qml/AddOnsView.qml"},
         {AddOnsSection::phrasebooks, "Phrasebooks/qml/PhrasebooksPage.qml"},
         {AddOnsSection{"glossary"}, "Glossary/qml/GlossaryPage.qml"},
-        {AddOnsSection{"trial"}, "TrialPage/qml/TrialPage.qml"},
     };
     for (int way = 0; way < 2; ++way) {
         for (const Case& c : cases) {
