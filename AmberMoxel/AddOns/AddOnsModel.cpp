@@ -80,13 +80,8 @@ void AddOnsModel::addSection(Section section) { sections_.push_back(std::move(se
 
 QString AddOnsModel::page() const {
     if (ExtensionPages::of(app_).pageShown()) return QStringLiteral("extension");
-    if (!app_.addOnsSection) return QStringLiteral("overview");
-    switch (*app_.addOnsSection) {
-    case AddOnsSection::phrasebooks: return QStringLiteral("phrasebooks");
-    case AddOnsSection::extensions: return QStringLiteral("extensions");
-    case AddOnsSection::model: return QStringLiteral("model");
-    }
-    return QStringLiteral("overview");
+    if (!app_.addOnsSection || app_.addOnsSection->name.empty()) return QStringLiteral("overview");
+    return text(app_.addOnsSection->name);
 }
 
 QString AddOnsModel::pageShown() const { return ExtensionPages::of(app_).pageShownText(); }
@@ -224,12 +219,10 @@ void AddOnsModel::back() {
     emit app_.routeChanged();
 }
 
-void AddOnsModel::openSection(const QString& name) {
-    std::optional<AddOnsSection> section;
-    if (name == QLatin1String("model")) section = AddOnsSection::model;
-    if (name == QLatin1String("extensions")) section = AddOnsSection::extensions;
-    if (name == QLatin1String("phrasebooks")) section = AddOnsSection::phrasebooks;
-    if (section) app_.show(Destination{MainTab::addOns, {}, section, {}});
+bool AddOnsModel::openSection(const QString& name) {
+    const AddOnsSection section{name.toStdString()};
+    app_.show(Destination{MainTab::addOns, {}, section, {}});
+    return app_.addOnsSection == section;
 }
 
 void AddOnsModel::openExtension(const QString& id) { ExtensionPages::of(app_).setPageShown(id.toStdString()); }

@@ -24,7 +24,8 @@ class ModelSection;
 
 class AddOnsModel : public QObject {
     Q_OBJECT
-    // "extension", "phrasebooks", "extensions", "model" or "overview".
+    // "extension" (an extension's page), else the open section's route name ("extensions",
+    // "model", "phrasebooks", …), else "overview".
     Q_PROPERTY(QString page READ page NOTIFY navigationChanged)
     Q_PROPERTY(QString pageShown READ pageShown NOTIFY navigationChanged)
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY navigationChanged)
@@ -95,8 +96,9 @@ public:
     Q_INVOKABLE void appeared();
     // Back from a section's page to the overview (the open extension page stays).
     Q_INVOKABLE void back();
-    // "model", "extensions" or "phrasebooks".
-    Q_INVOKABLE void openSection(const QString& name);
+    // A section of the tab by its route name ("model", "extensions", "phrasebooks", … as the
+    // route table registers them); false when the main window refuses a name it has no page for.
+    Q_INVOKABLE bool openSection(const QString& name);
     Q_INVOKABLE void openExtension(const QString& id);
     Q_INVOKABLE void closeExtension();
     // A card's Teach: switches an installed extension back on, or installs it from the library.

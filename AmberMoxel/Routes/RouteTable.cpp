@@ -101,6 +101,20 @@ QString RouteTable::pageFor(int index, const QString& section) const {
     return any ? QString::fromUtf8(root) + QString::fromStdString(any->source) : QString();
 }
 
+bool RouteTable::hasSection(MainTab tab, const std::string& section) const {
+    return std::any_of(pages_.begin(), pages_.end(), [&](const Page& page) {
+        return page.tab == tab && (page.sections.empty() ||
+                                   std::find(page.sections.begin(), page.sections.end(), section) != page.sections.end());
+    });
+}
+
+std::vector<std::string> RouteTable::sections(MainTab tab) const {
+    std::vector<std::string> names;
+    for (const auto& page : pages_)
+        if (page.tab == tab) names.insert(names.end(), page.sections.begin(), page.sections.end());
+    return names;
+}
+
 QString RouteTable::source(const QString& name) const {
     for (const auto& page : pages_)
         if (page.name == name.toStdString()) return QString::fromUtf8(root) + QString::fromStdString(page.source);

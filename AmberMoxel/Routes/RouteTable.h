@@ -88,6 +88,11 @@ public:
     // The file the tab at place `index` shows at `section`, as a URL: the tab's page that names
     // the section, else its page that names none; empty when neither is registered.
     Q_INVOKABLE QString pageFor(int index, const QString& section) const;
+    // Whether the tab shows a page at `section`: one of its pages names the section, or one names
+    // none. A name no page takes is refused where it is looked up (the main window's section).
+    bool hasSection(MainTab tab, const std::string& section) const;
+    // The section names the tab's pages are registered for, in registration order.
+    std::vector<std::string> sections(MainTab tab) const;
     // The file of the page named `name`, as a URL; empty when there is none.
     Q_INVOKABLE QString source(const QString& name) const;
     std::vector<std::string> pageNames() const;

@@ -52,6 +52,8 @@ MainWindow::MainWindow(AppModel& model, std::shared_ptr<InputIdle> idle, std::sh
     connect(&model_, &AppModel::menuBarChanged, this, &MainWindow::noticeChanged);
     connect(&model_, &AppModel::tabChanged, this, &MainWindow::tabChanged);
     connect(&model_, &AppModel::errorMessageChanged, this, &MainWindow::errorChanged);
+    // Before anything that follows the route reads it (the view, the pages' models).
+    connect(&model_, &AppModel::routeChanged, this, &MainWindow::keepKnownSection);
     connect(&model_, &AppModel::routeChanged, this, &MainWindow::tabChanged);
     connect(&model_.inference(), &InferenceCenter::readyChanged, this, &MainWindow::switchChanged);
     connect(&model_.inference(), &InferenceCenter::loadingChanged, this, &MainWindow::switchChanged);
@@ -60,6 +62,7 @@ MainWindow::MainWindow(AppModel& model, std::shared_ptr<InputIdle> idle, std::sh
         // The window adapts on the next turn, after the view has switched.
         QTimer::singleShot(0, this, [this] { applyState(false); });
     });
+    keepKnownSection();
 }
 
 MainWindow::~MainWindow() {
@@ -116,13 +119,21 @@ bool MainWindow::showTab(const QString& name) {
 }
 
 QString MainWindow::addOnsSection() const {
-    if (!model_.addOnsSection) return {};
-    switch (*model_.addOnsSection) {
-    case AddOnsSection::model: return QStringLiteral("model");
-    case AddOnsSection::extensions: return QStringLiteral("extensions");
-    case AddOnsSection::phrasebooks: return QStringLiteral("phrasebooks");
+    return model_.addOnsSection ? QString::fromStdString(model_.addOnsSection->name) : QString();
+}
+
+void MainWindow::keepKnownSection() {
+    if (!model_.addOnsSection) return;
+    const std::string& name = model_.addOnsSection->name;
+    if (!name.empty() && routes_.hasSection(MainTab::addOns, name)) return;
+    if (!name.empty()) {
+        std::string known;
+        for (const std::string& section : routes_.sections(MainTab::addOns))
+            if (!section.empty()) known += (known.empty() ? "" : ", ") + section;
+        Log::warning("SHELL", "The Add-ons tab has no section \"" + name + "\" (its sections: " + known +
+                                  "); it shows its overview instead.");
     }
-    return {};
+    model_.addOnsSection.reset();
 }
 
 bool MainWindow::switchEnabled() const { return model_.inference().ready() || model_.inference().loading(); }

@@ -86,7 +86,8 @@ public:
     // for a name the table has no tab for.
     QString tabName() const;
     Q_INVOKABLE bool showTab(const QString& name);
-    // "model", "extensions", "phrasebooks" or "" (the Add-ons tab's main page).
+    // The Add-ons tab's open section by its route name ("model", "extensions", "phrasebooks", …,
+    // the names its pages are registered for), or "" (the tab's overview).
     QString addOnsSection() const;
     QStringList tabTitles() const { return routes_.tabTitles(); }
     // The name of the company that set up this computer (its managed membership), else empty.
@@ -143,6 +144,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Keeps the app model's Add-ons section one the route table has a page for: an empty name
+    // is the overview, and a name no page is registered for (a misspelt link) is refused with a
+    // log line and leaves the tab on its overview, never on an empty page.
+    void keepKnownSection();
     // Gives the window the frame of the present state (first time: `first`).
     void applyState(bool first);
     void saveFrame();

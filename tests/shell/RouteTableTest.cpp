@@ -1,6 +1,7 @@
 // The main window's route table: which file each tab and section shows, that every registered
-// file loads, the checks on registration, and the models and windows it makes (once each, in
-// order, let go views first).
+// file loads, the checks on registration, the Add-ons sections reached by their names through the
+// app model and refused when no page takes them, and the models and windows it makes (once each,
+// in order, let go views first).
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
@@ -8,12 +9,16 @@
 #include <QQmlEngine>
 #include <stdexcept>
 
+#include "AddOns/AddOnsModel.h"
 #include "App/AppModel.h"
+#include "AppState/Destination.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitRegistration.h"
+#include "Platform/Log.h"
 #include "Platform/MemoryPreferences.h"
 #include "Routes/RouteTable.h"
 #include "Shell/Composition/DesktopServices.h"
+#include "Shell/MainWindow.h"
 #include "Shell/MainWindowRoutes.h"
 #include "support/QtTestApp.h"
 #include "App/AppModelOptions.h"
@@ -222,6 +227,84 @@ TEST(RouteTable, WindowRoutesMakeTheirWindowOnceAndPassTheArgument) {
     journal.lines.clear();
     routes.dropWindows();
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"drop other", "drop about"}));
+}
+
+// A section of the Add-ons tab is reached by the name its page registers, the same way through
+// the app model's routes and the Add-ons model's openSection, up to the file the real table
+// names: the program's sections, and one a page registers afresh with no other change. A name no
+// page is registered for is refused with a log line and leaves the tab on its overview, not on
+// the empty page.
+TEST(RouteTable, AddOnsSectionsAreReachedByTheNamesTheirPagesRegister) {
+    ServicesRig rig;
+    AppModel& app = *rig.app;
+    MainWindow window(app);
+    RouteTable& routes = *window.routes();
+    routes.addPage({"glossary", MainTab::addOns, {"glossary"}, "Glossary/qml/GlossaryPage.qml", {}});
+    AddOnsModel addOns(app);
+    struct Lines {
+        std::vector<std::string> lines;
+        Lines() {
+            Log::setSink([this](Log::Level, std::string_view area, std::string_view message) {
+                lines.push_back(std::string(area) + ": " + std::string(message));
+            });
+        }
+        ~Lines() { Log::setSink({}); }
+        std::vector<std::string> refusals() const {
+            std::vector<std::string> found;
+            for (const auto& line : lines)
+                if (line.find("has no section") != std::string::npos) found.push_back(line);
+            return found;
+        }
+    } log;
+    const std::function<bool(const AddOnsSection&)> ways[] = {
+        [&](const AddOnsSection& section) {
+            app.show(Destination{MainTab::addOns, {}, section, {}});
+            return app.addOnsSection == section;
+        },
+        [&](const AddOnsSection& section) { return addOns.openSection(QString::fromStdString(section.name)); },
+    };
+    const char* wayNames[] = {"AppModel::show", "AddOnsModel::openSection"};
+    struct Case {
+        AddOnsSection section;
+        const char* file;
+    } cases[] = {
+        {AddOnsSection::model, "MainView/qml/ModelPageHost.qml"},
+        {AddOnsSection::extensions, "AddOns/qml/AddOnsView.qml"},
+        {AddOnsSection::phrasebooks, "Phrasebooks/qml/PhrasebooksPage.qml"},
+        {AddOnsSection{"glossary"}, "Glossary/qml/GlossaryPage.qml"},
+    };
+    for (int way = 0; way < 2; ++way) {
+        for (const Case& c : cases) {
+            const std::string at = std::string(wayNames[way]) + " \"" + c.section.name + "\"";
+            app.show(Destination{MainTab::write, {}, {}, {}});
+            app.addOnsSection.reset();
+            log.lines.clear();
+            EXPECT_TRUE(ways[way](c.section)) << at;
+            EXPECT_EQ(window.tabName().toStdString(), "addOns") << at;
+            EXPECT_EQ(window.addOnsSection().toStdString(), c.section.name) << at;
+            EXPECT_EQ(routes.pageFor(window.tab(), window.addOnsSection()).toStdString(), root + c.file) << at;
+            EXPECT_EQ(addOns.page().toStdString(), c.section.name) << at;
+            EXPECT_TRUE(log.refusals().empty()) << at;
+        }
+        for (const char* misspelt : {"phrasbooks", "Model"}) {
+            const std::string at = std::string(wayNames[way]) + " \"" + misspelt + "\"";
+            app.show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}});
+            log.lines.clear();
+            EXPECT_FALSE(ways[way](AddOnsSection{misspelt})) << at;
+            EXPECT_EQ(app.addOnsSection, std::nullopt) << at;
+            EXPECT_EQ(window.addOnsSection().toStdString(), "") << at;
+            EXPECT_EQ(routes.pageFor(window.tab(), window.addOnsSection()).toStdString(), root + "AddOns/qml/AddOnsView.qml")
+                << at << ": the overview";
+            EXPECT_EQ(addOns.page().toStdString(), "overview") << at;
+            const std::vector<std::string> refused = log.refusals();
+            ASSERT_EQ(refused.size(), 1u) << at;
+            EXPECT_EQ(refused[0].rfind(std::string("SHELL: The Add-ons tab has no section \"") + misspelt + "\"", 0), 0u)
+                << refused[0];
+            EXPECT_NE(refused[0].find("glossary"), std::string::npos) << refused[0] << ": the sections there are";
+        }
+    }
+    EXPECT_TRUE(routes.hasSection(MainTab::write, "anything")) << "a tab whose page takes every section";
+    EXPECT_FALSE(routes.hasSection(MainTab::addOns, "phrasbooks"));
 }
 
 }  // namespace
