@@ -1,8 +1,8 @@
 // The status area on a Linux desktop: a StatusNotifierItem host (the watcher on the session bus
 // says whether one registered), or an XEmbed tray (the owner of _NET_SYSTEM_TRAY_S<screen>,
-// followed through XFixes on a display connection of our own). Qt asks about the watcher once per
-// process and keeps the answer, so the icon is made only once an area is there; every new host or
-// new tray owner is told as `appeared`.
+// followed through XFixes on a display connection of our own). The icon (StatusItem/StatusIcon.h)
+// picks the kind of area it registers with as it is made, so it is made once an area is there and
+// made anew for every new host or new tray owner, which is told as `appeared`.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
