@@ -68,6 +68,7 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
                                                      .apps = apps_,
                                                      .front = front_,
                                                      .passwordFocus = passwordFocus_,
+                                                     .desktop = desktop_,
                                                      .typoChecks = *typoChecks_});
     display_ = std::move(road.display);
     blankFill_ = std::move(road.blankFill);
@@ -77,7 +78,11 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     canvas_ = std::move(road.canvas);
     caretMenus_ = std::move(road.caretMenus);
     fixMarks_ = std::move(road.fixMarks);
+    phrasebookCardMaker_ = std::move(road.phrasebookCard);
     pipeline_ = std::make_unique<SuggestionPipeline>(p);
+    // The action menu, a key handler of the road, is the model's once the road is made.
+    selectionRuns_ = std::move(road.selectionRuns);
+    selectionMenu_ = std::move(road.selectionMenu);
 }
 
 namespace {
@@ -102,9 +107,8 @@ void marksAfter(QObject& model, const KeyboardTap::Input& input) {
 
 bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret,
                                   std::function<void(std::function<void(std::optional<Rect>)>)> settle) {
-    if (!phrasebookCard_)
-        phrasebookCard_ = std::make_unique<PhrasebookCard>(
-            PhrasebookCard::Dependencies{nullptr, clock_, nullptr, announcer_.get()});
+    if (!phrasebookCard_ && phrasebookCardMaker_) phrasebookCard_ = phrasebookCardMaker_();
+    if (!phrasebookCard_) return false;
     return phrasebookCard_->show(PhrasebookCard::content(book, on), caret, std::move(settle));
 }
 

@@ -7,6 +7,7 @@
 // features from these services and registers every feature at its place: the offer sources
 // (OfferPlace), the focus steps (FocusPlace) and the key handlers (KeyPlace).
 // Main thread only; the references live as long as the model.
+#include <functional>
 #include <memory>
 
 #include "Pipeline/SuggestionPipeline.h"
@@ -14,12 +15,14 @@
 namespace moxel {
 
 class AccessibilityReader;
+class AppDesktop;
 class AppModel;
 class AppRecords;
 class BlankFill;
 class CanvasReader;
 class CaretMenus;
 class Clock;
+class CommandSelection;
 class ExtensionOffers;
 class FieldMarksReader;
 class FillRoad;
@@ -36,7 +39,9 @@ class NotesList;
 class OfferSource;
 class OverlayDisplay;
 class PasswordFocus;
+class PhrasebookCard;
 class Preferences;
+class SelectionMenu;
 class TakeBackTyping;
 class TemplateOfferSource;
 class TemplateStore;
@@ -65,6 +70,7 @@ struct RoadServices {
     std::shared_ptr<AppRecords> apps;
     std::shared_ptr<FrontApplication> front;
     std::shared_ptr<PasswordFocus> passwordFocus;
+    std::shared_ptr<AppDesktop> desktop;
     TypoChecks& typoChecks;  // what the fix mark takes back and keeps
 };
 
@@ -79,6 +85,12 @@ struct RoadFeatures {
     std::shared_ptr<CanvasReader> canvas;                  // fields of applications that draw their own text
     std::shared_ptr<CaretMenus> caretMenus;                // the slash and emoji menus (none: a test's port)
     std::shared_ptr<FixMarkRoad> fixMarks;                 // the mark under a typo fix (none: a test's port)
+    // The action menu on selected text (a key handler of the road) and the runner of its actions.
+    std::shared_ptr<SelectionMenu> selectionMenu;
+    std::shared_ptr<CommandSelection> selectionRuns;
+    // Makes the card at the caret for a phrasebook switched by a typed command; the model calls
+    // it at the card's first show (the card brings a QML engine) and keeps what it made.
+    std::function<std::unique_ptr<PhrasebookCard>()> phrasebookCard;
 };
 
 struct RoadParts {
@@ -98,7 +110,7 @@ struct RoadParts {
     FieldMarksReader* marks = nullptr;  // the field's marks (none: no marks' keys)
     NotesList* notes = nullptr;         // their notes list (none: no list's keys)
 
-    // The features buildRoad built, and the model's action menu.
+    // The features buildRoad built.
     std::shared_ptr<OfferSource> templateOffers;
     std::shared_ptr<OfferSource> extensionOffers;
     std::shared_ptr<FocusListener> display;

@@ -34,10 +34,12 @@ RoadFeatures buildRoad(const RoadServices& services) {
     if (services.seams.adjustPorts) services.seams.adjustPorts(services.ports);
     if (!services.ports.menus) buildCaretMenus(services, features);
     if (!services.ports.marks) buildFixMarks(services, features);
-    // The action menu is made after the road; the cards port asks for it when a card is to close.
+    // The model takes the action menu once the road is made; the cards port asks for it when a card
+    // is to close.
     AppModel& model = services.model;
     if (!services.ports.cards)
         services.ports.cards = std::make_shared<AppCards>([&model] { return model.selectionMenu(); }, features.blankFill);
+    buildActionMenu(services, features);
     return features;
 }
 

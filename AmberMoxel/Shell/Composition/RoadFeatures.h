@@ -14,7 +14,8 @@ RoadFeatures buildRoad(const RoadServices& services);
 // The fill card and the walk through a template's stops (FillFeatures.cpp).
 void buildFillRoad(const RoadServices& services, RoadFeatures& features);
 
-// The templates offered while typing and the extensions' commands (OfferFeatures.cpp).
+// The templates offered while typing, the extensions' commands and the phrasebook card a typed
+// switch shows (OfferFeatures.cpp).
 void buildOfferSources(const RoadServices& services, RoadFeatures& features);
 
 // The slash and emoji menus at the caret (MenuFeatures.cpp).
@@ -22,5 +23,8 @@ void buildCaretMenus(const RoadServices& services, RoadFeatures& features);
 
 // The field's marks with their notes list, and the fix mark (MarkFeatures.cpp).
 void buildFixMarks(const RoadServices& services, RoadFeatures& features);
+
+// The action menu on selected text and the runner of its actions (ActionMenuFeatures.cpp).
+void buildActionMenu(const RoadServices& services, RoadFeatures& features);
 
 }  // namespace moxel
