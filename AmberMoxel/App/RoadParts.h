@@ -31,6 +31,7 @@ class FocusListener;
 class FrontApplication;
 class HoldWatcher;
 class InferenceCenter;
+class InferenceModelPort;
 class KeyClaimsRefresh;
 class KeyHandler;
 class KeyHandlers;
@@ -48,11 +49,13 @@ class TemplateStore;
 class TypoChecks;
 class TypoFixes;
 struct AppModelSeams;
+struct TypingRhythm;
 
 // The model's state and services the road's features are built from.
 struct RoadServices {
     AppModel& model;  // its settings, stores and cards
-    // The road's ports: the features serve some of them and are handed all of them.
+    // The road's ports: the root makes the model's own (all but `latency`, the model's recorder);
+    // the features serve some of them and are handed all of them.
     SuggestionPipeline::Ports& ports;
     // The road itself, made once its features are: empty while they are built.
     const std::unique_ptr<SuggestionPipeline>& road;
@@ -71,12 +74,15 @@ struct RoadServices {
     std::shared_ptr<FrontApplication> front;
     std::shared_ptr<PasswordFocus> passwordFocus;
     std::shared_ptr<AppDesktop> desktop;
+    std::shared_ptr<TypingRhythm> rhythm;  // every typed key's, shared with the key tap's inputs
+    std::shared_ptr<TypoFixes> typos;
     TypoChecks& typoChecks;  // what the fix mark takes back and keeps
 };
 
 // The features the root built: the model keeps them for its pages and ports, and hands them back
 // to be registered (RoadParts).
 struct RoadFeatures {
+    std::shared_ptr<InferenceModelPort> modelPort;         // the road's model (its warm-ups stop with the model)
     std::shared_ptr<OverlayDisplay> display;               // the grey text at other applications' carets
     std::shared_ptr<BlankFill> blankFill;                  // the fill card of a template's blanks
     std::shared_ptr<FillRoad> fillRoad;                    // the card and the walk on the road, the time saved

@@ -12,6 +12,7 @@ namespace moxel {
 
 RoadFeatures buildRoad(const RoadServices& services) {
     RoadFeatures features;
+    buildModelPorts(services, features);
     // The grey text at other applications' carets, with the look and key names of the settings.
     features.display = std::make_shared<OverlayDisplay>(services.model, services.model.desktop(), services.main,
                                                         services.clock, services.claims, services.alive);

@@ -11,6 +11,10 @@ struct RoadServices;
 // Builds the road's features of `services` (once, before the road is made).
 RoadFeatures buildRoad(const RoadServices& services);
 
+// The model's own ports of the road: gate, timing, prompt, records, application, field, model
+// and feedback, over the model's services and public getters (PortFeatures.cpp).
+void buildModelPorts(const RoadServices& services, RoadFeatures& features);
+
 // The fill card and the walk through a template's stops (FillFeatures.cpp).
 void buildFillRoad(const RoadServices& services, RoadFeatures& features);
 
