@@ -16,6 +16,7 @@
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "PhraseCard/PhrasebookCard.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "Settings/AppSettings.h"
 #include "TemplateStore/TemplateStore.h"

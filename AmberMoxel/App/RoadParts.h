@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include "Pipeline/SuggestionPipeline.h"
-
 namespace moxel {
 
 class AccessibilityReader;
@@ -43,12 +41,14 @@ class PasswordFocus;
 class PhrasebookCard;
 class Preferences;
 class SelectionMenu;
+class SuggestionPipeline;
 class TakeBackTyping;
 class TemplateOfferSource;
 class TemplateStore;
 class TypoChecks;
 class TypoFixes;
 struct AppModelSeams;
+struct RoadPorts;
 struct TypingRhythm;
 
 // The model's state and services the road's features are built from.
@@ -56,7 +56,7 @@ struct RoadServices {
     AppModel& model;  // its settings, stores and cards
     // The road's ports: the root makes the model's own (all but `latency`, the model's recorder);
     // the features serve some of them and are handed all of them.
-    SuggestionPipeline::Ports& ports;
+    RoadPorts& ports;
     // The road itself, made once its features are: empty while they are built.
     const std::unique_ptr<SuggestionPipeline>& road;
     // The desktop's window captures, text recognition, contact cards and window moves, and a
@@ -102,7 +102,7 @@ struct RoadFeatures {
 struct RoadParts {
     AppModel& model;
     // The road's ports; its registries, `offers` and `focus`, take the offer sources and focus steps.
-    const SuggestionPipeline::Ports& ports;
+    const RoadPorts& ports;
     KeyHandlers& keys;  // the key tap's
 
     // The services the smaller features take.

@@ -29,6 +29,7 @@
 #include "MarkCanvas/FieldMarksReader.h"
 #include "Models/ModelDownloads.h"
 #include "Notices/NoticeCenter.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "SelectionMenu/ActionMenuPanel.h"
 #include "SelectionMenu/DesktopLeaves.h"
 #include "SelectionMenu/SelectionMenu.h"

@@ -9,6 +9,7 @@
 #include "App/Ports/NoticeFeedback.h"
 #include "App/Ports/ReaderFieldPort.h"
 #include "App/RoadParts.h"
+#include "Pipeline/RoadPorts.h"
 
 namespace moxel {
 
