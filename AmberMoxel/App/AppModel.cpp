@@ -12,6 +12,7 @@
 #include "App/AppModelOptions.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "App/Ports/StandardDesktop.h"
 #include "AppIcon/AppIconChoice.h"
 #include "AppState/ExtensionPages.h"

@@ -297,7 +297,8 @@ public:
     // Reactions to the desktop (public so that the shell and tests can drive them).
     void focusChanged(FocusObserver::Change change);
     // The card at the caret for a phrasebook switched on or off by a typed command, made on first
-    // use and kept for the model's life; false when the caret cannot be placed against. With
+    // use (by the maker the composition root handed over) and kept for the model's life; false
+    // when the caret cannot be placed against. With
     // `settle` it comes up where that tells (PhrasebookCard::Settle).
     bool showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret,
                             std::function<void(std::function<void(std::optional<Rect>)>)> settle = {});
@@ -622,7 +623,6 @@ private:
     bool focusAlreadyRead() const;
     void buildServices(AppModelOptions& options);
     void buildPipeline(const AppModelSeams& seams);
-    void buildSelectionMenu(const AppModelSeams& seams);
     void wireServiceCallbacks();
     void wireAppRecords();
     void buildPanel();
@@ -702,6 +702,7 @@ private:
     std::shared_ptr<CommandSelection> selectionRuns_;  // runs the actions on selected text
     std::shared_ptr<SelectionMenu> selectionMenu_;
     std::unique_ptr<PhrasebookCard> phrasebookCard_;
+    std::function<std::unique_ptr<PhrasebookCard>()> phrasebookCardMaker_;  // the composition root's
     // Hides the phrasebook card: at once, or only once it has been on screen for a moment.
     void hidePhrasebookCard(bool atOnce);
     QTimer wakeTimer_;

@@ -376,7 +376,6 @@ void AppModel::buildServices(AppModelOptions& options) {
                                                TypoChecks::Needs{typoNeeds, typoNeeds, nullptr, typoNeeds},
                                                DelayedWork::qt(), preferences_);
     buildPipeline(seams);
-    buildSelectionMenu(seams);
 }
 
 void AppModel::wireServiceCallbacks() {

@@ -14,7 +14,6 @@
 #include "Inference/InferenceCenter.h"
 #include "Library/ExtensionRegistry.h"
 #include "Permissions/Permissions.h"
-#include "Pipeline/SuggestionPipeline.h"
 #include "Typing/TypoFixes.h"
 
 namespace moxel {
@@ -39,6 +38,7 @@ class WindowMoves;
 struct Consent;
 struct RoadFeatures;
 struct RoadParts;
+struct RoadPorts;
 struct RoadServices;
 struct UpdateWorld;
 class ContactCards;
@@ -106,7 +106,7 @@ struct AppModelSeams {
     std::function<void(const RoadParts&)> composeRoad;
     // Lets a test stand a fake in for a port after the model made its own (the model's own are
     // in the ports given; a replacement may forward to them).
-    std::function<void(SuggestionPipeline::Ports&)> adjustPorts;
+    std::function<void(RoadPorts&)> adjustPorts;
 
     // The updater's machine (feed transport, install folder, timers, quit); the desktop's when empty.
     std::shared_ptr<UpdateWorld> updateWorld;

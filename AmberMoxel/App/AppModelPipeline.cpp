@@ -1,17 +1,12 @@
-// The suggestion road of the model: its own ports (the field through the accessibility reader,
-// the model through the inference center, feedback through the notice center, the model itself
-// as host) and the services the composition root builds the road's features from, the key tap's
-// inputs, the keys it claims, and the readiness state every page shows.
+// The suggestion road of the model: the services the composition root builds the model's own
+// ports and the road's features from, the key tap's inputs, the keys it claims, the phrasebook
+// card's show and hide, and the readiness state every page shows.
 #include "App/AppModel.h"
 
 #include "Accessibility/AccessibilityReader.h"
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
-#include "App/Ports/AppPipelineHost.h"
-#include "App/Ports/InferenceModelPort.h"
-#include "App/Ports/NoticeFeedback.h"
 #include "App/Ports/OverlayDisplay.h"
-#include "App/Ports/ReaderFieldPort.h"
 #include "AppIcon/AppIconChoice.h"
 #include "App/RoadParts.h"
 #include "CaretMenu/CaretMenus.h"
@@ -21,6 +16,7 @@
 #include "Keyboard/KeyboardTap.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "PhraseCard/PhrasebookCard.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "Settings/AppSettings.h"
 #include "TemplateStore/TemplateStore.h"
@@ -34,25 +30,11 @@ namespace moxel {
 void AppModel::buildPipeline(const AppModelSeams& seams) {
     // The road's features are registered by the composition root once the model is built.
     composeRoad_ = seams.composeRoad;
-    model_ = std::make_shared<InferenceModelPort>(inference_);
+    // The timing records are the model's own: setLatency builds the road again with a new one.
+    ports_.latency = latency_;
 
-    SuggestionPipeline::Ports& p = ports_;
-    p.uptime = clock_;
-    p.continuous = continuous_;
-    p.main = mainQueue_;
-    p.gate = std::make_shared<AppRoadGate>(*this, *permissions_);
-    p.timing = std::make_shared<AppRoadTiming>(*this, rhythm_);
-    p.prompt = std::make_shared<AppPromptSources>(*this, *desktop_);
-    p.records = std::make_shared<AppRoadRecords>(*this, *apps_);
-    p.app = std::make_shared<AppRoadApplication>(*this, *typoChecks_, ports_, claims_);
-    p.field = std::make_shared<ReaderFieldPort>(
-        *this, editEvidence_, ReaderFieldPort::Services{reader_, apps_, mainQueue_, clock_, front_, alive_});
-    p.model = model_;
-    p.feedback = std::make_shared<NoticeFeedback>(*this, *notices_, *guessTip_);
-    p.typos = typos_;
-    p.latency = latency_;
-
-    // The road's features are built by the composition root, which sets the ports they serve.
+    // The model's own ports and the road's features are built by the composition root, which sets
+    // the ports they serve.
     RoadFeatures road = seams.buildRoad(RoadServices{.model = *this,
                                                      .ports = ports_,
                                                      .road = pipeline_,
@@ -68,7 +50,11 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
                                                      .apps = apps_,
                                                      .front = front_,
                                                      .passwordFocus = passwordFocus_,
+                                                     .desktop = desktop_,
+                                                     .rhythm = rhythm_,
+                                                     .typos = typos_,
                                                      .typoChecks = *typoChecks_});
+    model_ = std::move(road.modelPort);
     display_ = std::move(road.display);
     blankFill_ = std::move(road.blankFill);
     fillRoad_ = std::move(road.fillRoad);
@@ -77,7 +63,11 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     canvas_ = std::move(road.canvas);
     caretMenus_ = std::move(road.caretMenus);
     fixMarks_ = std::move(road.fixMarks);
-    pipeline_ = std::make_unique<SuggestionPipeline>(p);
+    phrasebookCardMaker_ = std::move(road.phrasebookCard);
+    pipeline_ = std::make_unique<SuggestionPipeline>(ports_);
+    // The action menu, a key handler of the road, is the model's once the road is made.
+    selectionRuns_ = std::move(road.selectionRuns);
+    selectionMenu_ = std::move(road.selectionMenu);
 }
 
 namespace {
@@ -102,9 +92,8 @@ void marksAfter(QObject& model, const KeyboardTap::Input& input) {
 
 bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret,
                                   std::function<void(std::function<void(std::optional<Rect>)>)> settle) {
-    if (!phrasebookCard_)
-        phrasebookCard_ = std::make_unique<PhrasebookCard>(
-            PhrasebookCard::Dependencies{nullptr, clock_, nullptr, announcer_.get()});
+    if (!phrasebookCard_ && phrasebookCardMaker_) phrasebookCard_ = phrasebookCardMaker_();
+    if (!phrasebookCard_) return false;
     return phrasebookCard_->show(PhrasebookCard::content(book, on), caret, std::move(settle));
 }
 

@@ -12,7 +12,6 @@
 #include "Keyboard/KeyHandlers.h"
 #include "Pipeline/FeaturePorts.h"
 #include "Pipeline/FocusSteps.h"
-#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel {
 
@@ -21,6 +20,7 @@ class FillPanel;
 class InferenceCenter;
 class ClockTimers;
 class Preferences;
+struct RoadPorts;
 class TemplateStore;
 class TimeBackRecorder;
 
@@ -60,7 +60,7 @@ class FillRoad final : public TemplatesPort, public KeyHandler, public FocusList
 public:
     struct Dependencies {
         BlankFill& fill;
-        const SuggestionPipeline::Ports& road;  // field (typing the finished text), feedback
+        const RoadPorts& road;  // field (typing the finished text), feedback
         std::shared_ptr<TemplateStore> templates;
         // Where the time saved is kept (none: nothing is recorded).
         std::shared_ptr<Preferences> preferences;
@@ -148,7 +148,7 @@ private:
     void whenCaretAt(const FieldSnapshot& field, int64_t at, int attempt, std::function<void()> then);
 
     BlankFill& fill_;
-    const SuggestionPipeline::Ports& road_;
+    const RoadPorts& road_;
     std::shared_ptr<TemplateStore> templates_;
     std::shared_ptr<const AppRecords> apps_;
     std::unique_ptr<ClockTimers> timers_;  // before what waits on them

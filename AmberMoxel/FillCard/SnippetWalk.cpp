@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include "Accessibility/TextFieldAccess.h"
+#include "Pipeline/FeedbackPort.h"
+#include "Pipeline/FieldPort.h"
+#include "Pipeline/RoadPorts.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel {

@@ -18,10 +18,12 @@
 #include "Accessibility/SelectionMoves.h"
 #include "Keys/KeyCodes.h"
 #include "Pipeline/PracticeEditor.h"
-#include "Pipeline/SuggestionPipeline.h"
+#include "Pipeline/RoadTypes.h"
 #include "Templates/SnippetSession.h"
 
 namespace moxel {
+
+struct RoadPorts;
 
 class SnippetWalk {
 public:
@@ -30,7 +32,7 @@ public:
     // Runs `work` on the main thread after `seconds`.
     using After = std::function<void(double seconds, std::function<void()> work)>;
     struct Dependencies {
-        const SuggestionPipeline::Ports& road;  // field (reads), feedback (reactions)
+        const RoadPorts& road;  // field (reads), feedback (reactions)
         Select select;
         After after;
         std::function<void()> invalidate;  // drops the road's pending suggestion state

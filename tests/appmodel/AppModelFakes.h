@@ -15,6 +15,7 @@
 #include "Keyboard/KeyboardTap.h"
 #include "App/SessionEvents.h"
 #include "Permissions/Permissions.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryPreferences.h"

@@ -30,6 +30,9 @@
 #include "appmodel/AppModelRoad.h"
 #include "Notices/NoticeShell.h"
 #include "Overlay/SuggestionPanel.h"
+#include "PhraseCard/PhrasebookCard.h"
+#include "App/RoadParts.h"
+#include "Shell/Composition/RoadFeatures.h"
 
 using namespace moxel;
 using moxel::testing::RoadRig;
@@ -156,6 +159,40 @@ TEST(AppModelRoad, EveryPortIsTheModelsOwnAndEveryRegistryHoldsItsPart) {
     // Notices reach the shell's receivers and come back to the model.
     EXPECT_TRUE(dynamic_cast<AppNoticeOwner*>(rig.model->notices().owner().get()));
     EXPECT_TRUE(dynamic_cast<NoticeShell*>(rig.model->notices().shell().get()));
+}
+
+// The model keeps what the composition root built for it: the action menu, which is the road's
+// key handler, and the phrasebook card, made by the root's maker at the first show and kept.
+TEST(AppModelRoad, TheModelKeepsTheActionMenuAndTheCardTheRootBuilt) {
+    SelectionMenu* menu = nullptr;
+    int cardsMade = 0;
+    RoadRig rig({.adjustSeams = [&](AppModelSeams& seams) {
+        seams.buildRoad = [&](const RoadServices& services) {
+            RoadFeatures features = buildRoad(services);
+            menu = features.selectionMenu.get();
+            features.phrasebookCard = [make = features.phrasebookCard, &cardsMade] {
+                ++cardsMade;
+                return make();
+            };
+            return features;
+        };
+    }});
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(rig.model->selectionMenu(), menu);
+    EXPECT_EQ(rig.model->keyboard().handlers().handlers()[4].get(), dynamic_cast<KeyHandler*>(menu));
+
+    // No card before one is shown; the second show reuses the first card.
+    EXPECT_EQ(cardsMade, 0);
+    EXPECT_FALSE(rig.model->phrasebookCard());
+    ExtensionPackage book;
+    book.id = "shelf.legal";
+    book.name = "Legal";
+    rig.model->showPhrasebookCard(book, true, Rect{100, 100, 2, 16});
+    PhrasebookCard* first = rig.model->phrasebookCard();
+    rig.model->showPhrasebookCard(book, false, Rect{120, 100, 2, 16});
+    EXPECT_EQ(cardsMade, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(rig.model->phrasebookCard(), first);
 }
 
 // The entry a registry holds at a place: the feature wanted there.

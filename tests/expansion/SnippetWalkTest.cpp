@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "FillCard/SnippetWalk.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"
 #include "accessibility/ReaderTestSupport.h"
 #include "templates/TemplateTestSupport.h"

@@ -13,6 +13,7 @@
 #include "App/AppModel.h"
 #include "AppIcon/AppIconChoice.h"
 #include "Inference/InferenceCenter.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Mascot/AppMoxelState.h"
 #include "Mascot/MoxelPictures.h"
 #include "Mascot/WritingMoxel.h"

@@ -8,6 +8,7 @@
 
 #include "ModelPage/ModelPageModel.h"
 #include "Onboarding/OnboardingModel.h"
+#include "Suggestion/SuggestionDraft.h"
 #include "support/ReplyStart.h"
 #include "write/WriteRig.h"
 

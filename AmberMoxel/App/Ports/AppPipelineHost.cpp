@@ -4,6 +4,8 @@
 #include "App/AppModel.h"
 #include "App/KeyClaimsRefresh.h"
 #include "Permissions/Permissions.h"
+#include "Pipeline/FeaturePorts.h"
+#include "Pipeline/RoadPorts.h"
 #include "TimeBack/TimeBackRecorder.h"
 #include "AppRecords/AppRecords.h"
 #include "Keyboard/TypingRhythm.h"

@@ -7,7 +7,6 @@
 
 #include "Pipeline/FocusSteps.h"
 #include "Pipeline/PipelineHost.h"
-#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel {
 
@@ -16,6 +15,7 @@ class AppModel;
 class AppRecords;
 class KeyClaimsRefresh;
 class Permissions;
+struct RoadPorts;
 struct TypingRhythm;
 class TypoChecks;
 class TypoFixes;
@@ -77,7 +77,7 @@ private:
 // main window.
 class AppRoadApplication final : public RoadApplication {
 public:
-    AppRoadApplication(AppModel& model, TypoChecks& typos, const SuggestionPipeline::Ports& ports,
+    AppRoadApplication(AppModel& model, TypoChecks& typos, const RoadPorts& ports,
                        std::shared_ptr<KeyClaimsRefresh> claims)
         : model_(model), typos_(typos), ports_(ports), claims_(std::move(claims)) {}
     bool fixTypos(const FieldSnapshot& field, uint64_t revision) override;
@@ -88,7 +88,7 @@ public:
 private:
     AppModel& model_;
     TypoChecks& typos_;
-    const SuggestionPipeline::Ports& ports_;
+    const RoadPorts& ports_;
     std::shared_ptr<KeyClaimsRefresh> claims_;
 };
 
@@ -96,14 +96,14 @@ private:
 // application in front.
 class AppFocusSteps final : public FocusListener {
 public:
-    AppFocusSteps(AppModel& model, TypoFixes& typos, const SuggestionPipeline::Ports& ports)
+    AppFocusSteps(AppModel& model, TypoFixes& typos, const RoadPorts& ports)
         : model_(model), typos_(typos), ports_(ports) {}
     void focusStep(FocusStep step) override;
 
 private:
     AppModel& model_;
     TypoFixes& typos_;
-    const SuggestionPipeline::Ports& ports_;
+    const RoadPorts& ports_;
 };
 
 }  // namespace moxel

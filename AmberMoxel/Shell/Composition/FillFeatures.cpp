@@ -14,6 +14,7 @@
 #include "FillCard/FillRoad.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Pipeline/ClipboardContext.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Settings/AppSettings.h"
 
 namespace moxel {

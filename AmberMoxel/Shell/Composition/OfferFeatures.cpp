@@ -161,6 +161,10 @@ void buildOfferSources(const RoadServices& services, RoadFeatures& features) {
         std::make_shared<TemplateSurroundings>(services.road, services.reader)});
     features.lineCommands = std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{
         services.ports, store, notices, services.inference, std::make_shared<CommandDesk>(services)});
+    // The card is made at its first show: it brings a QML engine.
+    features.phrasebookCard = [clock = services.clock, announcer = &services.model.announcer()] {
+        return std::make_unique<PhrasebookCard>(PhrasebookCard::Dependencies{nullptr, clock, nullptr, announcer});
+    };
 }
 
 }  // namespace moxel

@@ -9,6 +9,7 @@
 #include "MarkCanvas/NotesList.h"
 #include "Pipeline/FocusSteps.h"
 #include "Pipeline/OfferSources.h"
+#include "Pipeline/RoadPorts.h"
 #include "Shell/Composition/RoadFeatures.h"
 
 namespace moxel {

@@ -12,6 +12,7 @@ namespace moxel {
 
 RoadFeatures buildRoad(const RoadServices& services) {
     RoadFeatures features;
+    buildModelPorts(services, features);
     // The grey text at other applications' carets, with the look and key names of the settings.
     features.display = std::make_shared<OverlayDisplay>(services.model, services.model.desktop(), services.main,
                                                         services.clock, services.claims, services.alive);
@@ -34,10 +35,12 @@ RoadFeatures buildRoad(const RoadServices& services) {
     if (services.seams.adjustPorts) services.seams.adjustPorts(services.ports);
     if (!services.ports.menus) buildCaretMenus(services, features);
     if (!services.ports.marks) buildFixMarks(services, features);
-    // The action menu is made after the road; the cards port asks for it when a card is to close.
+    // The model takes the action menu once the road is made; the cards port asks for it when a card
+    // is to close.
     AppModel& model = services.model;
     if (!services.ports.cards)
         services.ports.cards = std::make_shared<AppCards>([&model] { return model.selectionMenu(); }, features.blankFill);
+    buildActionMenu(services, features);
     return features;
 }
 

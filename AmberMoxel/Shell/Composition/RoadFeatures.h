@@ -11,10 +11,15 @@ struct RoadServices;
 // Builds the road's features of `services` (once, before the road is made).
 RoadFeatures buildRoad(const RoadServices& services);
 
+// The model's own ports of the road: gate, timing, prompt, records, application, field, model
+// and feedback, over the model's services and public getters (PortFeatures.cpp).
+void buildModelPorts(const RoadServices& services, RoadFeatures& features);
+
 // The fill card and the walk through a template's stops (FillFeatures.cpp).
 void buildFillRoad(const RoadServices& services, RoadFeatures& features);
 
-// The templates offered while typing and the extensions' commands (OfferFeatures.cpp).
+// The templates offered while typing, the extensions' commands and the phrasebook card a typed
+// switch shows (OfferFeatures.cpp).
 void buildOfferSources(const RoadServices& services, RoadFeatures& features);
 
 // The slash and emoji menus at the caret (MenuFeatures.cpp).
@@ -22,5 +27,8 @@ void buildCaretMenus(const RoadServices& services, RoadFeatures& features);
 
 // The field's marks with their notes list, and the fix mark (MarkFeatures.cpp).
 void buildFixMarks(const RoadServices& services, RoadFeatures& features);
+
+// The action menu on selected text and the runner of its actions (ActionMenuFeatures.cpp).
+void buildActionMenu(const RoadServices& services, RoadFeatures& features);
 
 }  // namespace moxel
