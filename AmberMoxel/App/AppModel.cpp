@@ -128,6 +128,9 @@ void AppModel::restoreSystemSwitches() {
 
 // Every change moves `settingsRevision` on; a setting the views bind as a property of the model
 // also has its own signal, named below. Any other is read by its name (`flag`) or where it is used.
+// Every setting is named below, so a new one without its case does not compile.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 void AppModel::relaySetting(int id) {
     ++settingsRevision_;
     emit settingsChanged();
@@ -162,8 +165,13 @@ void AppModel::relaySetting(int id) {
     case onboardingComplete: emit onboardingCompleteChanged(); break;
     case onboardingStep: emit onboardingStepChanged(); break;
     // No signal of their own: read where they are used.
-    default: break;
+    case tabHintDelay:
+    case typingDisplayHold:
+    case systemTypingPrior:
+    case systemSpellingPrior:
+    case templateFieldsShelf: break;
     }
 }
+#pragma GCC diagnostic pop
 
 }  // namespace moxel
