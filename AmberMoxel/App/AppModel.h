@@ -181,13 +181,15 @@ public:
     // offHelp, identifier, group, section}; empty for a name without a row), the Boolean settings
     // a group draws as switches, and such a setting's value by its name. `setFlag` goes through
     // the model's own property where it has one (with what its setter does), else the setting's
-    // setter; false for a name that is no Boolean setting, or a change refused. `fixedNote` is
-    // empty unless the managed file forces the setting named; then the company's line for its
-    // row, by the state the row shows ("Your company has turned this on." while on).
+    // setter; false for a name that is no Boolean setting, or a change refused. `fixed` tells
+    // whether the managed file forces the setting named (false for a name that is none);
+    // `fixedNote` is empty unless it does, then the company's line for a switch's row, by the
+    // state the row shows ("Your company has turned this on." while on).
     int settingsRevision() const { return settingsRevision_; }
     Q_INVOKABLE QVariantMap settingRow(const QString& name) const;
     Q_INVOKABLE QStringList groupSwitches(int section, const QString& group) const;
     Q_INVOKABLE bool flag(const QString& name) const;
+    Q_INVOKABLE bool fixed(const QString& name) const;
     Q_INVOKABLE QString fixedNote(const QString& name, bool shownOn) const;
     Q_INVOKABLE bool setFlag(const QString& name, bool on);
     ~AppModel() override;

@@ -178,9 +178,13 @@ QStringList AppModel::groupSwitches(int section, const QString& group) const {
     return out;
 }
 
-QString AppModel::fixedNote(const QString& name, bool shownOn) const {
+bool AppModel::fixed(const QString& name) const {
     const auto id = idOf(name.toStdString());
-    if (!id || !settings_->forced(*id)) return {};
+    return id && settings_->forced(*id);
+}
+
+QString AppModel::fixedNote(const QString& name, bool shownOn) const {
+    if (!fixed(name)) return {};
     // By what the switch shows: a row may show a setting the other way round (the task bar).
     return shownOn ? QStringLiteral("Your company has turned this on.")
                    : QStringLiteral("Your company has turned this off.");

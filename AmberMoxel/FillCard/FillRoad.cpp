@@ -9,6 +9,7 @@
 #include "Pipeline/FieldPort.h"
 #include "Pipeline/RoadPorts.h"
 #include "Platform/Graphemes.h"
+#include "Platform/Log.h"
 #include "Platform/TextAnalysis.h"
 #include "TemplateStore/ClockTimers.h"
 #include "TemplateStore/TemplateStore.h"
@@ -368,10 +369,14 @@ KeyVerdict FillRoad::keyDown(const KeyDown& key) {
             (key.modifiers & (KeyFlag::control | KeyFlag::option | KeyFlag::command)))
             return KeyVerdict::next;
         std::optional<pid_t> front = road_.field ? road_.field->frontPID() : std::nullopt;
-        if (front && *front != walk_.active()->pid) return KeyVerdict::next;
+        if (front && *front != walk_.active()->pid) {
+            Log::debug("WALK", "Tab in another application than the walk's: passed on");
+            return KeyVerdict::next;
+        }
         // The application has this Tab already (the walk's claim was not in place yet): the
         // field is no longer what the walk knows.
         if (key.passedOn()) {
+            Log::debug("WALK", "Tab reached the application before its claim: the walk ends");
             walk_.end();
             return KeyVerdict::next;
         }
@@ -398,7 +403,10 @@ void FillRoad::focusStep(FocusStep step) {
     const auto& card = fill_.active();
     std::optional<pid_t> front = (card || walk_.walking()) && road_.field ? road_.field->frontPID() : std::nullopt;
     if (!card || !front || *front != card->target.field.pid) fill_.close();
-    if (walk_.walking() && front && *front != walk_.active()->pid) walk_.end();
+    if (walk_.walking() && front && *front != walk_.active()->pid) {
+        Log::debug("WALK", "another application is in front: the walk ends");
+        walk_.end();
+    }
 }
 
 }  // namespace moxel

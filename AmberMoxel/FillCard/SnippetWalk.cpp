@@ -8,9 +8,18 @@
 #include "Pipeline/FeedbackPort.h"
 #include "Pipeline/FieldPort.h"
 #include "Pipeline/RoadPorts.h"
+#include "Platform/Log.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel {
+
+namespace {
+
+std::string shown(int64_t location, int64_t length) {
+    return "{" + std::to_string(location) + "," + std::to_string(length) + "}";
+}
+
+}  // namespace
 
 SnippetWalk::SnippetWalk(Dependencies dependencies) : d_(std::move(dependencies)) {}
 
@@ -142,12 +151,16 @@ void SnippetWalk::check(std::shared_ptr<Check> c, int attempt, std::optional<Sig
         }
         if (previous && signature && *signature == *previous) {
             if (inPlace && right) {
+                Log::debug("WALK", "the text is in at " + std::to_string(c->base) + ": stops are selected by range");
                 start(c->session, c->field, c->base);
             } else if (inPlace) {
                 // The field holds other text than was typed: no stops.
+                Log::debug("WALK", "the field holds other text than was typed: no walk");
                 if (d_.invalidate) d_.invalidate();
                 if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::refused);
             } else {
+                Log::debug("WALK", "the field settled with its selection at " + shown(signature->location, signature->length) +
+                                       ", not at " + std::to_string(c->caret) + ": stops are walked with arrow keys");
                 start(c->session, c->field, std::nullopt);
             }
             return;
@@ -160,6 +173,8 @@ void SnippetWalk::check(std::shared_ptr<Check> c, int attempt, std::optional<Sig
             return;
         }
         // Never settled: the last read decides.
+        Log::debug("WALK", std::string("the field never settled: ") +
+                               (!same ? "another field is read" : inPlace ? (right ? "by range" : "other text") : "by arrow keys"));
         if (same && inPlace && !right) {
             if (d_.invalidate) d_.invalidate();
             if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::refused);
@@ -191,6 +206,9 @@ void SnippetWalk::step(bool forward) {
     SnippetSession moved = active_->session;
     std::optional<SnippetSession::Move> move = moved.move(forward);
     if (!move) return;
+    Log::debug("WALK", std::string(forward ? "Tab" : "Shift-Tab") + " from " + shown(from.location, from.length) + " to " +
+                           shown(move->location, move->length) + (move->finished ? ", the last" : "") +
+                           (active_->base ? " at " + std::to_string(*active_->base) : " by arrow keys"));
     Active walked = *active_;
     if (move->finished)
         end();
@@ -204,6 +222,7 @@ void SnippetWalk::step(bool forward) {
               [this, life, generation](bool selected) {
                   auto alive = life.lock();
                   if (!alive || !*alive || selected || generation != generation_) return;
+                  Log::debug("WALK", "the move was not seen done: the field is read again");
                   confirm(generation, 0);
               });
 }
@@ -211,11 +230,12 @@ void SnippetWalk::step(bool forward) {
 // A move judged failed may have landed late in a slow host, and keys typed into the stop since
 // moved the selection on: the walk goes on when the field shows the stop as the walk knows it.
 void SnippetWalk::confirm(uint64_t generation, int attempt) {
-    auto refuse = [this] {
+    auto refuse = [this](const std::string& why) {
+        Log::debug("WALK", why + ": the walk ends");
         end();
         if (d_.road.feedback) d_.road.feedback->react(MoxelReaction::refused);
     };
-    if (!active_ || !active_->base || !d_.road.field) return refuse();
+    if (!active_ || !active_->base || !d_.road.field) return refuse(active_ && !active_->base ? "a move by arrow keys failed" : "the move failed");
     std::weak_ptr<bool> life = alive_;
     d_.road.field->read([this, life, generation, attempt, refuse](FieldRead read) {
         auto alive = life.lock();
@@ -226,7 +246,10 @@ void SnippetWalk::confirm(uint64_t generation, int attempt) {
         if (seen && seen->pid == active_->pid && sameElement(seen->element, active_->element) &&
             seen->selection == expected)
             return;
-        if (attempt >= confirmAttempts) return refuse();
+        if (attempt >= confirmAttempts)
+            return refuse(seen ? "the field shows " + shown(seen->selection.location, seen->selection.length) +
+                                     " where the walk stands on " + shown(expected.location, expected.length)
+                               : std::string("the field could not be read"));
         d_.after(checkPause, [this, life, generation, attempt] {
             if (auto alive = life.lock(); alive && *alive) confirm(generation, attempt + 1);
         });
@@ -238,6 +261,7 @@ void SnippetWalk::typed(const std::string& text) {
     SnippetSession session = active_->session;
     bool taken = text == "\b" ? session.backspace() : session.type(text);
     if (!taken) {
+        Log::debug("WALK", "a key typed outside the stop ends the walk");
         end();
         return;
     }

@@ -559,7 +559,10 @@ bool KeyboardTap::handle(const KeyEvent& event) {
         return swallow;
     }
 
-    // The features first, in their order.
+    // The features first, in their order, once the inputs of the keys before this one are
+    // reported: on a busy machine those keys' events all came up ahead of this key, their
+    // inputs behind it (a Tab that steps a template's stops follows the letters typed into it).
+    flushLater();
     switch (handlers_.keyDown(KeyDown{code, set, repeat, event.text, &event})) {
     case KeyVerdict::pass: return pass;
     case KeyVerdict::swallow: return swallow;

@@ -69,6 +69,39 @@ TEST(TemplateStopsRoad, BareStopsAreTypedAndWalkedWithTab) {
     EXPECT_EQ(road.press(48, "\t"), KeyVerdict::next);  // Tab is the application's again
 }
 
+// On a busy machine the keys typed into a stop wait on the main thread's queue while the Tab
+// after them, held by its claim, comes up: the walk steps from the stop as those keys left it.
+TEST(TemplateStopsRoad, ATabRightBehindTheKeysTypedIntoAStopStepsFromWhatTheyTyped) {
+    StopsRoad road;
+    road.rig->typeAndAccept("Re: ;stops");
+    ASSERT_TRUE(road.waitFor([&] { return !road.setter->written().empty(); })) << road.rig->shown();
+    ASSERT_EQ(road.selection(), (UTF16Range{9, 0}));
+    auto& backend = *road.rig->fakes.backend;
+    ASSERT_TRUE(backend.lastClaims().covers(KeyCode::tab, 0));
+    road.rig->access->fields["field"].text = u"Re: dear Ann, see you on . Bye";
+    road.rig->access->fields["field"].caret = 12;
+    // Delivered as the window system does, nothing of the main queue run in between: the letters
+    // have gone on to the field, the Tab waits for its decision.
+    for (const char* letter : {"A", "n", "n"}) {
+        KeyEvent typed;
+        typed.keyCode = KeyCode::a;
+        typed.text = typed.charactersIgnoringModifiers = letter;
+        typed.passedOn = true;
+        EXPECT_TRUE(backend.callbacks.onKey(typed));
+    }
+    KeyEvent tab;
+    tab.keyCode = KeyCode::tab;
+    tab.text = tab.charactersIgnoringModifiers = "\t";
+    tab.grabbed = true;
+    EXPECT_FALSE(backend.callbacks.onKey(tab)) << "the walk takes the Tab";
+    ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 2; }));
+    EXPECT_EQ(road.selection(), (UTF16Range{25, 0}));
+    // The walk goes on, the first stop holding what was typed.
+    EXPECT_EQ(road.press(KeyCode::tab, "\t", KeyFlag::shift), KeyVerdict::swallow);
+    ASSERT_TRUE(road.waitFor([&] { return road.setter->written().size() >= 3; }));
+    EXPECT_EQ(road.selection(), (UTF16Range{9, 3}));
+}
+
 // Focus notices come over the accessibility bus, after the keys: a notice while the walk's
 // application is still in front is no move away and leaves the walk on; one while another
 // application is in front ends it.

@@ -950,8 +950,6 @@ TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExten
     EXPECT_FALSE(others->property("checked").toBool());
 }
 
-// The values remembered for template blanks: counted from the stored ones, cleared by the row's
-// button (the preference removed), and the Home finder's "Remembered values" lands on that row.
 // A setting the administrator's managed file fixes: its switch on the Settings tab does not
 // move, and its row says the company set it, by the state it shows; the same switches stay the
 // user's when nothing is forced, and a switch of a setting left alone stays the user's either way.
@@ -1005,6 +1003,66 @@ TEST(SettingsTabView, SwitchesOfFixedSettingsAreLockedWithTheCompanysLine) {
         }
 }
 
+// A choice of a setting the managed file fixes: its control is disabled and its row says the
+// company set it, while the card's other choices stay the user's; with nothing forced, every
+// choice is the user's and no row says so.
+TEST(SettingsTabView, ChoicesOfFixedSettingsAreLockedWithTheCompanysLine) {
+    const QString note = "Your company has set this.";
+    struct Choice {
+        const char* key;
+        SettingsSection section;
+        const char* control;
+        const char* row;  // none: the nearest row around the control
+    } choices[] = {
+        {"templatePrefix", general, "template-prefix", "prefix-row"},
+        {"appearance", general, "appearance", "appearance-row"},
+        {"suggestionPhrase", suggestions, "words-ahead", nullptr},
+        {"suggestionContext", suggestions, "context-size", nullptr},
+        {"writingTone", suggestions, "tone", "tone-row"},
+        {"emojiTrigger", keyboard, "emoji-trigger", "emoji-trigger-row"},
+        {"emojiSkin", keyboard, "skin-tone", "skin-tone-row"},
+        {"showDelay", keyboard, "show-delay", nullptr},
+    };
+    // Whether a visible text below `item` reads `note`.
+    std::function<bool(QQuickItem*)> says = [&](QQuickItem* item) {
+        if (!item || !item->isVisible()) return false;
+        if (item->property("text").toString() == note) return true;
+        for (QQuickItem* child : item->childItems())
+            if (says(child)) return true;
+        return false;
+    };
+    for (SettingsSection section : {general, suggestions, keyboard})
+        for (const Choice* forced = nullptr; forced != std::end(choices); forced = forced ? forced + 1 : choices) {
+            if (forced && forced->section != section) continue;
+            SCOPED_TRACE(forced ? forced->key : "nothing forced");
+            Messages messages;
+            Rig rig(0, {}, [&](std::shared_ptr<MemoryPreferences> store) {
+                if (forced) store->setForced({forced->key});
+            });
+            rig.show(section);
+            for (const Choice& c : choices) {
+                if (c.section != section) continue;
+                SCOPED_TRACE(c.control);
+                QQuickItem* row = nullptr;
+                QQuickItem* control = nullptr;
+                ASSERT_TRUE(eventually([&] {
+                    row = c.row ? rig.item(c.row) : nullptr;
+                    control = c.row ? kittest::Scene::find(row, c.control) : rig.item(c.control);
+                    return control != nullptr;
+                }));
+                if (!row)
+                    for (row = control->parentItem(); row && !row->property("detail").isValid(); row = row->parentItem()) {}
+                ASSERT_NE(row, nullptr);
+                const bool fixed = forced == &c;
+                EXPECT_EQ(control->isEnabled(), !fixed);
+                EXPECT_EQ(says(row), fixed);
+            }
+            EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+        }
+}
+
+// The values remembered for template blanks: counted from the stored ones, cleared by the row's
+// button (the preference removed), and the Home finder's "Remembered values" lands on that row.
 TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {
     Rig rig(0, {}, [](std::shared_ptr<MemoryPreferences> store) {
         store->set(PreferenceValue(PreferenceTable{{"greeting\u001Fname", PreferenceValue(std::string("Ada"))}}),

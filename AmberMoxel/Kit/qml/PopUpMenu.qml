@@ -24,6 +24,7 @@ Item {
     readonly property alias opened: menu.visible
     implicitWidth: pill.implicitWidth
     implicitHeight: 28
+    opacity: enabled ? 1 : 0.45
     activeFocusOnTab: true
     Accessible.role: Accessible.ComboBox
     // The choice rides in the name: a screen reader speaks the pop-up's value from there.

@@ -29,6 +29,7 @@ Item {
     readonly property real squeeze: width > 0 && naturalWidth > 0 && width - 6 < naturalWidth ? (width - 6) / naturalWidth : 1
     implicitWidth: naturalWidth + 6
     implicitHeight: segments.height + 6
+    opacity: enabled ? 1 : 0.45
     Accessible.role: Accessible.PageTabList
 
     Rectangle { anchors.fill: parent; radius: height / 2; color: Colours.tabTrack }
@@ -97,6 +98,6 @@ Item {
         }
     }
     function pick(value) {
-        picked(value)
+        if (enabled) picked(value)
     }
 }

@@ -4,30 +4,43 @@ import AmberMoxel.Kit
 // "Appearance": three buttons, each a miniature page in the paper look (the desktop's light and
 // dark halves split by a slant, light, dark), the chosen one ringed in copper. `selection` is the
 // appearance value (0 follows the desktop, 1 light, 2 dark); a click always reports its value in
-// `picked`, the chosen one too. The miniatures keep their own looks whatever the window's.
+// `picked`, the chosen one too. The miniatures keep their own looks whatever the window's. While
+// the managed file fixes the appearance the buttons are disabled and the company's line shows
+// under the title.
 Item {
     id: root
     property int selection: 0
+    readonly property bool fixed: app.fixed("appearance")
     signal picked(int value)
+    enabled: !root.fixed
     readonly property var choices: [{ value: 0, label: "System" }, { value: 1, label: "Light" },
                                     { value: 2, label: "Dark" }]
     // Fixed sizes: three buttons of 96 with 10 between, a miniature of 60 over a one-line label.
     readonly property real buttonsWidth: 3 * 96 + 2 * 10
     readonly property real buttonHeight: 60 + 7 + Math.ceil(labelMetrics.height)
     implicitWidth: 480
-    implicitHeight: Math.max(title.implicitHeight, buttonHeight) + 28
+    implicitHeight: Math.max(heading.implicitHeight, buttonHeight) + 28
 
     FontMetrics { id: labelMetrics; font: Kit.systemFont(12.5, Font.DemiBold) }
 
-    ParagraphText {
-        id: title
+    Column {
+        id: heading
         x: 20
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, root.width - 40 - 16 - root.buttonsWidth)
-        text: "Appearance"
-        font: Kit.systemFont(13.5, Font.Medium)
-        color: Colours.ink
-        lineHeightPoints: 20
+        width: root.width - 40 - 16 - root.buttonsWidth
+        ParagraphText {
+            id: title
+            width: Math.min(implicitWidth, heading.width)
+            text: "Appearance"
+            font: Kit.systemFont(13.5, Font.Medium)
+            color: Colours.ink
+            lineHeightPoints: 20
+        }
+        TopicDetail {
+            objectName: "detail"
+            width: heading.width
+            text: root.fixed ? "Your company has set this." : ""
+        }
     }
     Row {
         id: buttons
@@ -38,6 +51,7 @@ Item {
         width: root.buttonsWidth
         height: root.buttonHeight
         spacing: 10
+        opacity: enabled ? 1 : 0.45
         Accessible.role: Accessible.Grouping
         Accessible.name: "Appearance"
         Repeater {
@@ -58,7 +72,7 @@ Item {
                 Accessible.selected: on
                 Accessible.onPressAction: clicked()
                 Keys.onSpacePressed: clicked()
-                onClicked: root.picked(modelData.value)
+                onClicked: if (button.enabled) root.picked(modelData.value)
                 Pressable {
                     anchors.fill: parent
                     scaleWhilePressed: 0.985

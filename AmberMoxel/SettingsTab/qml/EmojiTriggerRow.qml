@@ -3,22 +3,24 @@ import AmberMoxel.Kit
 
 // "Emoji trigger": a pop-up of the common runs of marks and the user's own, whose "Other…" turns
 // the pill in place into a chip to type one to three marks in (Return saves, Escape cancels,
-// leaving the field saves good marks and drops the rest); "Reset" puts back "::".
-TopicRow {
+// leaving the field saves good marks and drops the rest); "Reset" puts back "::". Disabled, with
+// the company's line, while the managed file fixes the trigger.
+ChoiceRow {
     id: row
     objectName: "emoji-trigger-row"
     property bool editing: false
     property string draft: ""
     readonly property string trigger: keyboardCard ? keyboardCard.trigger : "::"
     readonly property string refusal: editing && keyboardCard ? keyboardCard.triggerRefusal(draft) : ""
+    setting: "emojiTrigger"
     title: "Emoji trigger"
-    detail: editing ? (refusal.length > 0 ? refusal : "Type one to three marks, then press Return. Esc cancels.")
+    help: editing ? (refusal.length > 0 ? refusal : "Type one to three marks, then press Return. Esc cancels.")
                     : "Then the name, such as " + trigger + "wave." + (trigger === ":" ? "\nAny colon after a space opens the list." : "")
     detailColor: refusal.length > 0 ? Colours.warningText : Colours.inkNote
 
     CopperLink {
         objectName: "trigger-reset"
-        visible: !row.editing && row.trigger !== "::"
+        visible: !row.editing && !row.fixed && row.trigger !== "::"
         text: "Reset"
         anchors.verticalCenter: parent.verticalCenter
         onClicked: if (keyboardCard) keyboardCard.resetTrigger()

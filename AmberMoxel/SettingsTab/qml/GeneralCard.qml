@@ -23,10 +23,13 @@ TopicCard {
             isOn: app.loginEnabled
             onToggled: on => { if (generalCard) generalCard.setLogin(on) }
         }
-        // A topic row whose detail is the warning of a shared trigger, or an example with a chip.
+        // A topic row whose detail is the warning of a shared trigger, or an example with a chip
+        // (the company's line in place of the example while the managed file fixes the prefix).
         Item {
             id: prefixRow
             objectName: "prefix-row"
+            readonly property bool fixed: app.fixed("templatePrefix")
+            enabled: !prefixRow.fixed
             width: parent ? parent.width : 480
             implicitHeight: prefixColumn.implicitHeight + 32
             Accessible.role: Accessible.Grouping
@@ -45,6 +48,11 @@ TopicCard {
                     lineHeightPoints: 20
                 }
                 TopicDetail {
+                    objectName: "prefix-fixed"
+                    width: parent.width
+                    text: prefixRow.fixed ? "Your company has set this." : ""
+                }
+                TopicDetail {
                     objectName: "prefix-warning"
                     visible: generalCard !== null && generalCard.prefixWarning.length > 0
                     width: parent.width
@@ -53,7 +61,7 @@ TopicCard {
                 }
                 Row {
                     objectName: "prefix-example"
-                    visible: generalCard !== null && generalCard.prefixWarning.length === 0
+                    visible: !prefixRow.fixed && generalCard !== null && generalCard.prefixWarning.length === 0
                     spacing: 5
                     Accessible.role: Accessible.StaticText
                     Accessible.name: "Then the name, such as " + Kit.triggerSpoken(generalCard ? generalCard.templatePrefix : ";", "sig").replace("Shortcut ", "")

@@ -103,16 +103,18 @@ TopicCard {
             width: parent ? parent.width : 480
             height: visible ? implicitHeight : 0
         }
-        TopicRow {
+        ChoiceRow {
             objectName: "skin-tone-row"
             visible: app.emojiEnabled
             width: parent ? parent.width : 480
             height: visible ? implicitHeight : 0
+            setting: "emojiSkin"
             title: "Skin tone"
-            detail: "Hands and people use this tone. Faces such as :) do not."
+            help: "Hands and people use this tone. Faces such as :) do not."
             Row {
                 objectName: "skin-tone"
                 spacing: 6
+                opacity: enabled ? 1 : 0.45
                 anchors.verticalCenter: parent.verticalCenter
                 Repeater {
                     model: keyboardCard ? keyboardCard.skins : []
@@ -126,7 +128,7 @@ TopicCard {
                         Accessible.name: modelData.title
                         Accessible.checkable: true
                         Accessible.checked: chosen
-                        Accessible.onPressAction: if (keyboardCard) keyboardCard.skin = modelData.value
+                        Accessible.onPressAction: if (keyboardCard && swatch.enabled) keyboardCard.skin = modelData.value
                         Rectangle {
                             anchors.fill: parent
                             radius: width / 2
@@ -207,10 +209,11 @@ TopicCard {
                 }
             }
         }
-        TopicRow {
+        ChoiceRow {
             width: parent ? parent.width : 480
+            setting: "showDelay"
             title: "Light up"
-            detail: keyboardCard ? keyboardCard.quickPress : ""
+            help: keyboardCard ? keyboardCard.quickPress : ""
             Segmented {
                 objectName: "show-delay"
                 compact: true

@@ -23,10 +23,11 @@ TopicCard {
     TopicGroup {
         name: "Suggestions"
         width: card.width
-        TopicRow {
+        ChoiceRow {
             width: parent ? parent.width : 480
+            setting: "phrase"
             title: "Words ahead"
-            detail: "How many words a suggestion offers, the rest of a word you\u2019re typing included."
+            help: "How many words a suggestion offers, the rest of a word you\u2019re typing included."
             PopUpMenu {
                 objectName: "words-ahead"
                 width: 176
@@ -38,10 +39,11 @@ TopicCard {
                 onPicked: value => { if (suggestionCard) suggestionCard.phrase = value }
             }
         }
-        TopicRow {
+        ChoiceRow {
             width: parent ? parent.width : 480
+            setting: "contextSize"
             title: "Context in long documents"
-            detail: "How much of what comes before the caret the model reads, up to a page. Less is faster."
+            help: "How much of what comes before the caret the model reads, up to a page. Less is faster."
             PopUpMenu {
                 objectName: "context-size"
                 width: 176
@@ -57,11 +59,12 @@ TopicCard {
     TopicGroup {
         name: "Tone"
         width: card.width
-        TopicRow {
+        ChoiceRow {
             width: parent ? parent.width : 480
             objectName: "tone-row"
+            setting: "tone"
             title: "Tone"
-            detail: suggestionCard ? Kit.plain(suggestionCard.toneDetail) : ""
+            help: suggestionCard ? Kit.plain(suggestionCard.toneDetail) : ""
             PopUpMenu {
                 objectName: "tone"
                 width: 176

@@ -126,7 +126,8 @@ protected:
             if (line.find("PIPELINE: debug") == std::string::npos && line.find("FIELD: debug") == std::string::npos &&
                 notes.size() < 6000)
                 notes += line + "\n";
-        return out + "\nthe log but the road's requests:\n" + notes + "program log:\n" + app->errorTail(30);
+        return out + "\nfields when the accept key did not do what was due: " + (misses.empty() ? "none" : misses) +
+               "\nthe log but the road's requests:\n" + notes + "program log:\n" + app->errorTail(30);
     }
     // Types `typed`, waits for the program's grey text at the caret and presses the accept key,
     // until `done` (the program's key tap, focus watch and templates may come up after the first
@@ -144,7 +145,9 @@ protected:
                 if (!eventually([&] { return text() == typed; }, std::chrono::seconds(3))) return false;
                 if (!eventually([&] { return atCaret(); }, std::chrono::seconds(8))) return false;
                 xdotool("key Tab");
-                return eventually(done, std::chrono::seconds(4));
+                if (eventually(done, std::chrono::seconds(4))) return true;
+                misses += " " + report().dump();
+                return false;
             },
             std::chrono::seconds(90));
     }
@@ -152,6 +155,8 @@ protected:
     // The host's field the templates are typed into, and the one its focus is moved from.
     std::string field = "single";
     std::string other = "multi";
+    // What the field showed each time `expandOnce` tried again.
+    std::string misses;
     std::unique_ptr<ScreenProbe> screen;
     std::unique_ptr<SpawnedProgram> host;
     std::unique_ptr<AppUnderTest> app;
