@@ -640,13 +640,6 @@ void AppModel::stop() {
 
 // ---- Reactions
 
-std::optional<pid_t> AppModel::frontPID() const { return frontPID_ ? frontPID_() : std::nullopt; }
-
-bool AppModel::frontmostIsSelf() const {
-    auto pid = frontPID();
-    return pid && int(*pid) == desktop_->ownPID();
-}
-
 void AppModel::notePasswordFocus(const FieldRead& read) {
     bool secure;
     if (auto* reason = read.blockedReason()) {
@@ -893,7 +886,6 @@ void AppModel::fireDue() {
     if (pipeline_) pipeline_->fireDue();
 }
 
-double AppModel::readClock() const { return seconds(clock_->now()); }
 
 void AppModel::setLatency(std::shared_ptr<LatencyRecorder> recorder) {
     // The pipeline takes its recorder when it is made: a fresh one, with nothing in flight.

@@ -1,14 +1,25 @@
-// What the model reads through to the objects its header only names: the user's settings, and
-// the objects the views reach as properties.
+// What the model reads through to the objects its header only names: the user's settings, the
+// objects the views reach as properties, the application in front and the clock.
 #include "App/AppModel.h"
 
+#include "App/AppDesktop.h"
 #include "AppIcon/AppIconChoice.h"
 #include "Mascot/AppMoxelState.h"
 #include "Mascot/WritingMoxel.h"
 #include "Permissions/Permissions.h"
+#include "Platform/Clock.h"
 #include "Settings/AppSettings.h"
 
 namespace moxel {
+
+std::optional<pid_t> AppModel::frontPID() const { return frontPID_ ? frontPID_() : std::nullopt; }
+
+bool AppModel::frontmostIsSelf() const {
+    auto pid = frontPID();
+    return pid && int(*pid) == desktop_->ownPID();
+}
+
+double AppModel::readClock() const { return seconds(clock_->now()); }
 
 bool AppModel::paused() const { return settings_->paused(); }
 bool AppModel::separatePunctuation() const { return settings_->separatePunctuation(); }
