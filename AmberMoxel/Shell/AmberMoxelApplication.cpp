@@ -44,6 +44,8 @@
 #include "Shell/QuitSignals.h"
 #include "Shell/ShellConfiguration.h"
 #include "Shell/SingleCopy.h"
+#include "StatusItem/StatusArea.h"
+#include "StatusItem/StatusIcon.h"
 #include "StatusItem/StatusItem.h"
 #include "Suggestion/GuessTip.h"
 
@@ -182,6 +184,8 @@ int main(int argc, char** argv) {
         MainWindow& window;
         void openMainWindow() override { window.open(); }
         void quit() override { QCoreApplication::quit(); }
+        std::unique_ptr<StatusArea> watchArea() override { return StatusArea::watch(); }
+        std::unique_ptr<StatusIcon> makeIcon() override { return StatusIcon::make(); }
     };
     StatusItem statusItem(model, std::make_shared<StatusHost>(mainWindow));
 

@@ -232,10 +232,10 @@ void StatusItem::start() {
     if (auto available = host_->trayAvailable()) {
         tray = *available;
     } else {
-        area_ = StatusArea::watch();
-        tray = area_->present();
+        area_ = host_->watchArea();
+        tray = area_ && area_->present();
         // A status area that comes later (or anew) gets the icon then.
-        connect(area_.get(), &StatusArea::appeared, this, &StatusItem::putUp);
+        if (area_) connect(area_.get(), &StatusArea::appeared, this, &StatusItem::putUp);
     }
     connect(&model_, &AppModel::menuBarChanged, this, [this] {
         updateStatusItem();
@@ -265,7 +265,7 @@ void StatusItem::putUp() {
     // Made anew: the icon registers with the area there is now (the last one goes first, so that
     // the two never stand side by side).
     tray_.reset();
-    tray_ = StatusIcon::make();
+    tray_ = host_->makeIcon();
     if (tray_) {
         connect(tray_.get(), &StatusIcon::pressed, this, [this](StatusIcon::Press press) {
             switch (press) {

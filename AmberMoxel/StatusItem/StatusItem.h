@@ -19,6 +19,8 @@
 #include <optional>
 
 #include "Notices/NoticeCenter.h"
+#include "StatusItem/StatusArea.h"
+#include "StatusItem/StatusIcon.h"
 
 class QQmlEngine;
 class QQuickWindow;
@@ -28,8 +30,6 @@ namespace moxel {
 class AppModel;
 class MenuBarPanel;
 class MenuNoticeWindow;
-class StatusArea;
-class StatusIcon;
 struct Destination;
 
 class StatusItem final : public QObject {
@@ -43,9 +43,13 @@ public:
         virtual ~Host() = default;
         virtual void openMainWindow() = 0;
         virtual void quit() = 0;
-        // Whether the desktop has a status area (nothing: the platform's StatusArea, watched for
+        // Whether the desktop has a status area (nothing: the area `watchArea` gives, watched for
         // an area that comes later).
         virtual std::optional<bool> trayAvailable() { return std::nullopt; }
+        // The desktop's status area, watched, and a new icon for the area there is now: the
+        // composition root's (StatusArea::watch, StatusIcon::make). Nothing: no area, no icon.
+        virtual std::unique_ptr<StatusArea> watchArea() { return nullptr; }
+        virtual std::unique_ptr<StatusIcon> makeIcon() { return nullptr; }
         // The pointer on screen (nothing: QCursor's).
         virtual std::optional<QPointF> pointer() { return std::nullopt; }
         // Seconds on a steady clock (nothing: the event loop's).

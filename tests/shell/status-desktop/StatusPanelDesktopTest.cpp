@@ -18,6 +18,8 @@
 #include "Panel/PanelTemplateList.h"
 #include "Platform/Preferences.h"
 #include "Shell/Composition/DesktopServices.h"
+#include "StatusItem/StatusArea.h"
+#include "StatusItem/StatusIcon.h"
 #include "StatusItem/StatusItem.h"
 #include "accessibility/desktop/HostProcess.h"
 #include "templates/TemplateTestSupport.h"
@@ -90,6 +92,8 @@ TEST(StatusPanelDesktop, AClickOpensThePanelAndReturnTypesTheTemplateIntoTheHost
         int& opened;
         void openMainWindow() override { ++opened; }
         void quit() override {}
+        std::unique_ptr<StatusArea> watchArea() override { return StatusArea::watch(); }
+        std::unique_ptr<StatusIcon> makeIcon() override { return StatusIcon::make(); }
     };
     StatusItem item(model, std::make_shared<Host>(opened));
     item.start();

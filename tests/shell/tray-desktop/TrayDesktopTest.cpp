@@ -215,6 +215,8 @@ struct TrayRig {
             TrayRig& rig;
             void openMainWindow() override { ++rig.opened; }
             void quit() override { ++rig.quits; }
+            std::unique_ptr<StatusArea> watchArea() override { return StatusArea::watch(); }
+            std::unique_ptr<StatusIcon> makeIcon() override { return StatusIcon::make(); }
         };
         item = std::make_unique<StatusItem>(*model, std::make_shared<Host>(*this));
     }
