@@ -499,7 +499,11 @@ void GhostTextView::tick() {
     auto p = insertionPoint(selectionStart());
     if (!p) return;
     caretOn_ = !caretOn_;
-    update(caretRect(*p).adjusted(-1, -1, 1, 1).toAlignedRect());
+    // The whole view, not the caret's rectangle: a repaint of the whole view asked for since the
+    // last frame is kept as an empty rectangle, and a rectangle added to it before the next frame
+    // takes its place. On a busy machine a blink often comes between a change (a guess, the lit
+    // marks) and the frame that should draw it, which then drew the caret alone.
+    update();
     emit caretChanged();
 }
 

@@ -420,6 +420,43 @@ TEST(GhostTextView, CaretBlinksOnTheTimerWhileFocusedAndSteadyUnderReduceMotion)
     EXPECT_DOUBLE_EQ(e.view->blinkTimer()->interval(), 0.5);
 }
 
+// A busy machine draws fewer frames: the caret's blink can come between a change of the whole
+// view (a guess shown or taken away, the marks lit or put out) and the frame that draws it. The
+// frame after the blink still draws the change, and not only the caret.
+TEST(GhostTextView, ABlinkBeforeTheNextFrameLeavesNoChangeUndrawn) {
+    struct Case {
+        const char* name;
+        std::optional<QString> before, after;
+        bool greyAfter;
+    };
+    const Case cases[] = {
+        {"a guess shown", std::nullopt, QString("tulips and roses"), true},
+        {"a guess taken away", QString("tulips and roses"), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        const QString typed = "In the garden we planted ";
+        e.setText(typed);
+        e.view->restartBlink();
+        auto* timer = dynamic_cast<ManualGhostTimer*>(e.view->blinkTimer());
+        ASSERT_NE(timer, nullptr);
+        auto p = e.view->insertionPoint(int(typed.size()));
+        ASSERT_TRUE(p);
+        const int lineHeight = int(QFontMetricsF(p->font).height());
+        // Right of the caret and its blink, on the caret's line.
+        const QRect view(0, 0, int(e.view->width()), int(e.view->height()));
+        const QRect right =
+            view & QRect(int(p->x) + 6, int(p->baseline) - lineHeight + 2, int(e.view->width() - p->x) - 8, lineHeight);
+        e.view->show(c.before);
+        Scene::settle();
+        ASSERT_EQ(greyPixels(e.scene.window->grabWindow(), right) > 30, c.before.has_value());
+        e.view->show(c.after);
+        timer->fire();  // no frame in between
+        EXPECT_EQ(greyPixels(e.scene.window->grabWindow(), right) > 30, c.greyAfter);
+    }
+}
+
 TEST(GhostTextView, CaretIsCopperAndStandsOnTheBaseline) {
     Editor e;
     e.setText("abc");
