@@ -1501,6 +1501,12 @@ bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& t
     // cell are not its own.
     if (snap && continuesSheet(field, *snap))
         return endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text);
+    // A field read from the screen holds the keys typed since its caret was found and, once it
+    // is recognised (a while after the first key), the text ahead of them: a read-back may hold
+    // that text where the read the suggestion came from did not, and its offsets count it. The
+    // words typed must show at its end.
+    if (snap && field.canvas && snap->canvas && snap->pid == field.pid && sameElement(snap->element, field.element))
+        return endsWith(snap->context.prefix, expected.prefix) && snap->context.suffix == field.context.suffix;
     return snap && snap->pid == field.pid && sameElement(snap->element, field.element) &&
            snap->selection.location == field.selection.location - replace + utf16Length(text) &&
            endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text) &&
@@ -1549,6 +1555,10 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     bool confirmed = arrived && session_.consume(text, r, now);
     if (confirmed) markPosted(held, LatencyStage::confirmed);
     if (!confirmed) {
+        if (!arrived) {
+            const char* why = !snap ? "no text read" : readsTheField(field, *snap) ? "other text there" : "another field";
+            Log::debug("PIPELINE", "the taken words did not show after " + std::to_string(attempt + 1) + " reads: " + why);
+        }
         endPosted(held, "unconfirmed");
         invalidate();
         s_.feedback->react(MoxelReaction::refused);
