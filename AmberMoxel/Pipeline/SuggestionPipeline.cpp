@@ -1533,9 +1533,11 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     bool arrived = landed(field, text, replace, snap);
     // A busy host applies posted keys a while after they went out, and may show no caret while
     // it lays them out: the field read before it took them all (or unreadable meanwhile) is
-    // read again, a few times and for a while, before the words count as not typed.
+    // read again, a few times and for a while, before the words count as not typed. So is a
+    // read that reached another object of the same host: an editor may focus a transient
+    // object of its own for a moment after an edit (a real move of the focus ends the wait).
     if (!arrived && task && !task->cancelled && (attempt < landingRereads || waited < landingPatience) &&
-        (!snap || readsTheField(field, *snap))) {
+        (!snap || readsTheField(field, *snap) || snap->pid == field.pid)) {
         double pause = 0.025 + 0.010 * std::min(attempt, landingRereads);
         // Read again once the host tells the field changed, or after the pause.
         double at = due > 0 ? due : continuousNow() + pause;
@@ -1556,7 +1558,10 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     if (confirmed) markPosted(held, LatencyStage::confirmed);
     if (!confirmed) {
         if (!arrived) {
-            const char* why = !snap ? "no text read" : readsTheField(field, *snap) ? "other text there" : "another field";
+            const char* why = !snap                          ? "no text read"
+                              : readsTheField(field, *snap)   ? "other text there"
+                              : snap->pid == field.pid        ? "another object of the host"
+                                                              : "another application's field";
             Log::debug("PIPELINE", "the taken words did not show after " + std::to_string(attempt + 1) + " reads: " + why);
         }
         endPosted(held, "unconfirmed");

@@ -502,6 +502,47 @@ TEST_F(Pipeline, TakenWordsReadFromTheScreenWithTheTextAheadFoundSinceAreConfirm
     }
 }
 
+// An editor may focus a transient object of its own for a moment after an edit: a read-back
+// that reaches it reads again, and the word the field then shows is confirmed. One that keeps
+// reaching another object counts as not typed after the usual wait.
+TEST_F(Pipeline, ATakenWordIsReadAgainPastATransientObjectOfTheHost) {
+    struct Case {
+        const char* name;
+        int elsewhere;  // read-backs that reach the other object
+        const char* outcome;
+    };
+    for (const Case& c : {Case{"one read", 1, "took"}, Case{"two reads", 2, "took"},
+                          Case{"every read", 1000, "unconfirmed"}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        field.element = std::make_shared<AccessElement>("editor");
+        auto transient = std::make_shared<AccessElement>("diagnostics popup");
+        int readBacks = 0;
+        extend([&](Hooks& h) {
+            h.readField = [&](std::function<void(FieldRead)> done) -> RoadCancel {
+                FieldSnapshot s = field.snapshot();
+                if (!field.typed.empty() && readBacks++ < c.elsewhere) {
+                    s.element = transient;
+                    s.context = TextContext("", "", "", "");
+                    s.selection = {0, 0};
+                }
+                done(FieldRead::ready(s));
+                return {};
+            };
+        });
+        showSuggestion("Thanks for the", " lovely spring flowers");
+        key(Input::accept(false));
+        queue->drain();
+        for (int i = 0; i < 60; ++i) tick(0.05);
+        const bool took = c.outcome == std::string("took");
+        auto all = outcomes();
+        EXPECT_EQ(std::count(all.begin(), all.end(), "took"), took ? 1 : 0);
+        EXPECT_EQ(std::count(all.begin(), all.end(), "unconfirmed"), took ? 0 : 1);
+        EXPECT_EQ(pipeline().visibleSuggestion().empty(), !took);
+        EXPECT_FALSE(pipeline().acceptanceInFlight());
+    }
+}
+
 TEST_F(Pipeline, AcceptKeysWhileTypingAreQueuedAndNeverLost) {
     showSuggestion("We should meet", " next week at the office");
     field.holdTyping = true;
