@@ -71,10 +71,6 @@ void onEvent(AtspiEvent* event, void* data) {
         // The caret's notice, not the text's: a browser tells its text change while its caret
         // still answers the old offset, and a read then finds the caret before the new text.
         self->movedCaret(identityOf(event->source));
-    } else if (type.rfind("object:text-changed", 0) == 0) {
-        // Counts as the caret's notice for a host that moves its caret before its text holds
-        // the change (see `changedText`).
-        self->changedText(identityOf(event->source), self->programOf(event->source));
     } else if (type.rfind("object:property-change:accessible-name", 0) == 0 || type.rfind("object:attributes-changed", 0) == 0) {
         forgetNamesOf(event->source);
     } else if (type.rfind("object:state-changed:focused", 0) == 0) {
@@ -143,8 +139,7 @@ const char* const kEventTypes[] = {"object:state-changed:focused",
                                    "object:bounds-changed",
                                    "object:property-change:accessible-name",
                                    "object:attributes-changed",
-                                   "object:text-caret-moved",
-                                   "object:text-changed"};
+                                   "object:text-caret-moved"};
 
 }  // namespace
 
@@ -522,35 +517,6 @@ void AtspiFocusEvents::movedCaret(const std::string& identity) {
     }
     for (auto& changed : told)
         if (changed) changed();
-}
-
-bool AtspiFocusEvents::textNoticeWakes(const std::string& program) {
-    // The office programs (the word processor, the spreadsheet's cell editor) move the caret
-    // first and put the text in after it. A browser does the opposite (see `movedCaret`).
-    return program == "soffice.bin" || program == "soffice";
-}
-
-void AtspiFocusEvents::changedText(const std::string& identity, const std::string& program) {
-    if (textNoticeWakes(program)) movedCaret(identity);
-}
-
-std::string AtspiFocusEvents::programOf(void* source) {
-    auto* base = ATSPI_OBJECT(static_cast<AtspiAccessible*>(source));
-    const std::string bus = base && base->app && base->app->bus_name ? base->app->bus_name : "";
-    if (bus.empty()) return {};
-    if (auto known = programs_.find(bus); known != programs_.end()) return known->second;
-    std::string program;
-    GError* error = nullptr;
-    guint pid = atspi_accessible_get_process_id(static_cast<AtspiAccessible*>(source), &error);
-    if (error) {
-        // Asked again with the application's next notice.
-        g_clear_error(&error);
-        return {};
-    }
-    if (auto app = AtspiReaderPlatform::describe(pid_t(pid))) program = app->bundleID;
-    if (programs_.size() >= keptPrograms) programs_.clear();
-    programs_[bus] = program;
-    return program;
 }
 
 std::function<void()> AtspiFocusEvents::awaitChange(const std::string& identity, uint64_t since,

@@ -58,14 +58,6 @@ public:
     // Caret notices (see ReaderPlatform::fieldChanges): `movedCaret` is called on the AT-SPI
     // thread for each one, by the identity of the object it is about.
     void movedCaret(const std::string& identity);
-    // A notice that the text of the object `identity` changed, from a host running `program`
-    // (its program file's name): it counts as a caret notice where the host moves its caret
-    // before its text holds the change (`textNoticeWakes`), and is dropped elsewhere.
-    void changedText(const std::string& identity, const std::string& program);
-    static bool textNoticeWakes(const std::string& program);
-    // The program file's name of the host of an AtspiAccessible* (kept by its bus name); ""
-    // when it cannot be told. AT-SPI thread only.
-    std::string programOf(void* source);
     uint64_t changeCount() const { return changes_.load(); }
     std::function<void()> awaitChange(const std::string& identity, uint64_t since, std::function<void()> changed);
 
@@ -156,9 +148,6 @@ private:
     std::deque<std::pair<uint64_t, std::string>> recentChanges_;  // guarded by changesMutex_
     std::map<uint64_t, ChangeWait> changeWaits_;                   // guarded by changesMutex_
     uint64_t nextWait_ = 0;                                        // guarded by changesMutex_
-    // The program of each host told of, by its bus name. AT-SPI thread only.
-    static constexpr std::size_t keptPrograms = 256;
-    std::map<std::string, std::string> programs_;
 };
 
 class AtspiReaderPlatform final : public ReaderPlatform {
