@@ -1501,6 +1501,12 @@ bool SuggestionPipeline::landed(const FieldSnapshot& field, const std::string& t
     // cell are not its own.
     if (snap && continuesSheet(field, *snap))
         return endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text);
+    // A field read from the screen holds the keys typed since its caret was found and, once it
+    // is recognised (a while after the first key), the text ahead of them: a read-back may hold
+    // that text where the read the suggestion came from did not, and its offsets count it. The
+    // words typed must show at its end.
+    if (snap && field.canvas && snap->canvas && snap->pid == field.pid && sameElement(snap->element, field.element))
+        return endsWith(snap->context.prefix, expected.prefix) && snap->context.suffix == field.context.suffix;
     return snap && snap->pid == field.pid && sameElement(snap->element, field.element) &&
            snap->selection.location == field.selection.location - replace + utf16Length(text) &&
            endsWith(expected.prefix, snap->context.prefix) && endsWith(snap->context.prefix, text) &&
@@ -1527,9 +1533,11 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     bool arrived = landed(field, text, replace, snap);
     // A busy host applies posted keys a while after they went out, and may show no caret while
     // it lays them out: the field read before it took them all (or unreadable meanwhile) is
-    // read again, a few times and for a while, before the words count as not typed.
+    // read again, a few times and for a while, before the words count as not typed. So is a
+    // read that reached another object of the same host: an editor may focus a transient
+    // object of its own for a moment after an edit (a real move of the focus ends the wait).
     if (!arrived && task && !task->cancelled && (attempt < landingRereads || waited < landingPatience) &&
-        (!snap || readsTheField(field, *snap))) {
+        (!snap || readsTheField(field, *snap) || snap->pid == field.pid)) {
         double pause = 0.025 + 0.010 * std::min(attempt, landingRereads);
         // Read again once the host tells the field changed, or after the pause.
         double at = due > 0 ? due : continuousNow() + pause;
@@ -1549,6 +1557,13 @@ void SuggestionPipeline::readBack(uint64_t r, const FieldSnapshot& field, const 
     bool confirmed = arrived && session_.consume(text, r, now);
     if (confirmed) markPosted(held, LatencyStage::confirmed);
     if (!confirmed) {
+        if (!arrived) {
+            const char* why = !snap                          ? "no text read"
+                              : readsTheField(field, *snap)   ? "other text there"
+                              : snap->pid == field.pid        ? "another object of the host"
+                                                              : "another application's field";
+            Log::debug("PIPELINE", "the taken words did not show after " + std::to_string(attempt + 1) + " reads: " + why);
+        }
         endPosted(held, "unconfirmed");
         invalidate();
         s_.feedback->react(MoxelReaction::refused);

@@ -459,6 +459,90 @@ TEST_F(Pipeline, WordsAHostAppliesLateInTimeAreAwaitedForAWhile) {
     }
 }
 
+// A field read from the screen: the words ahead of the typed ones are recognised once, a while
+// after the first key, so a read-back may hold them where the read the suggestion came from did
+// not. The taken word counts as typed and the rest stays. A field whose host reads out its own
+// text and now shows other text ahead of the caret is not the one typed into.
+TEST_F(Pipeline, TakenWordsReadFromTheScreenWithTheTextAheadFoundSinceAreConfirmed) {
+    struct Case {
+        const char* name;
+        bool canvas;
+        std::string ahead;  // what the read-backs show ahead of the field's text
+        const char* outcome;
+    };
+    for (const Case& c : {Case{"from the screen, the text ahead found since", true, "Dear Sam,\n", "took"},
+                          Case{"from the screen, nothing found ahead", true, "", "took"},
+                          Case{"the host's own text, other text ahead", false, "Dear Sam,\n", "unconfirmed"}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        field.canvas = c.canvas;
+        extend([&](Hooks& h) {
+            h.readField = [&](std::function<void(FieldRead)> done) -> RoadCancel {
+                FieldSnapshot s = field.snapshot();
+                if (!field.typed.empty()) {
+                    s.context = TextContext(c.ahead + field.prefix, field.suffix, "", "");
+                    s.selection = {utf16Length(s.context.prefix), 0};
+                    s.documentLength = utf16Length(s.context.prefix) + utf16Length(field.suffix);
+                }
+                done(FieldRead::ready(s));
+                return {};
+            };
+        });
+        showSuggestion("Thanks for the", " lovely spring flowers");
+        key(Input::accept(false));
+        queue->drain();
+        for (int i = 0; i < 40; ++i) tick(0.05);
+        EXPECT_EQ(field.prefix, "Thanks for the lovely");
+        const bool took = c.outcome == std::string("took");
+        auto all = outcomes();
+        EXPECT_EQ(std::count(all.begin(), all.end(), "took"), took ? 1 : 0);
+        EXPECT_EQ(std::count(all.begin(), all.end(), "unconfirmed"), took ? 0 : 1);
+        EXPECT_EQ(pipeline().visibleSuggestion().empty(), !took) << "the rest stays shown once the word is confirmed";
+        EXPECT_FALSE(pipeline().acceptanceInFlight());
+    }
+}
+
+// An editor may focus a transient object of its own for a moment after an edit: a read-back
+// that reaches it reads again, and the word the field then shows is confirmed. One that keeps
+// reaching another object counts as not typed after the usual wait.
+TEST_F(Pipeline, ATakenWordIsReadAgainPastATransientObjectOfTheHost) {
+    struct Case {
+        const char* name;
+        int elsewhere;  // read-backs that reach the other object
+        const char* outcome;
+    };
+    for (const Case& c : {Case{"one read", 1, "took"}, Case{"two reads", 2, "took"},
+                          Case{"every read", 1000, "unconfirmed"}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        field.element = std::make_shared<AccessElement>("editor");
+        auto transient = std::make_shared<AccessElement>("diagnostics popup");
+        int readBacks = 0;
+        extend([&](Hooks& h) {
+            h.readField = [&](std::function<void(FieldRead)> done) -> RoadCancel {
+                FieldSnapshot s = field.snapshot();
+                if (!field.typed.empty() && readBacks++ < c.elsewhere) {
+                    s.element = transient;
+                    s.context = TextContext("", "", "", "");
+                    s.selection = {0, 0};
+                }
+                done(FieldRead::ready(s));
+                return {};
+            };
+        });
+        showSuggestion("Thanks for the", " lovely spring flowers");
+        key(Input::accept(false));
+        queue->drain();
+        for (int i = 0; i < 60; ++i) tick(0.05);
+        const bool took = c.outcome == std::string("took");
+        auto all = outcomes();
+        EXPECT_EQ(std::count(all.begin(), all.end(), "took"), took ? 1 : 0);
+        EXPECT_EQ(std::count(all.begin(), all.end(), "unconfirmed"), took ? 0 : 1);
+        EXPECT_EQ(pipeline().visibleSuggestion().empty(), !took);
+        EXPECT_FALSE(pipeline().acceptanceInFlight());
+    }
+}
+
 TEST_F(Pipeline, AcceptKeysWhileTypingAreQueuedAndNeverLost) {
     showSuggestion("We should meet", " next week at the office");
     field.holdTyping = true;
