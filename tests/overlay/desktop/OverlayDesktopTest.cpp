@@ -155,10 +155,14 @@ protected:
         auto style = SuggestionStyle::estimate(snapshot);
         ASSERT_TRUE(style);
         auto plan = style->plan(snapshot);
-        // Nothing grey after the caret before the suggestion shows.
+        // Nothing grey after the caret before the suggestion shows, and nothing dark: the field as
+        // the host draws it. A compositor just started shows the screen black until it has drawn
+        // it, so the look waits for the field.
         Rect after{caret.maxX() + 1, caret.minY(), 120, caret.height};
-        ASSERT_EQ(greyPixels(after), 0);
-        const int darkBefore = darkerThan(after, plan.color);
+        ASSERT_TRUE(eventually([&] { return greyPixels(after) == 0 && darkerThan(after, plan.color) == 0; }))
+            << "the field after the caret never showed blank: " << greyPixels(after) << " grey and "
+            << darkerThan(after, plan.color) << " dark pixels";
+        const int darkBefore = 0;
 
         SuggestionOverlay overlay;
         SuggestionHint hint{TabHintKey{"tab", 24, 13, 9, 6, -2, 4}, field, caret, false};
