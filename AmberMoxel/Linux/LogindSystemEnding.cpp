@@ -1,9 +1,10 @@
 #include "Updater/SystemEnding.h"
 #include "Linux/GLibSignalThread.h"
 
+#include <cerrno>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -73,16 +74,40 @@ private:
 
 std::shared_ptr<SystemEnding> makeSystemEnding() { return std::make_shared<LogindSystemEnding>(); }
 
-bool replacementWaiting(int pid) {
+namespace {
+
+// A process's command line, its words ending in NUL; empty when it cannot be read. A process may
+// end while it is read, and the read then fails (a stream's buffer would throw from there).
+std::string commandLineOf(const std::string& path) {
+    std::string line;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return line;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            line.clear();
+            break;
+        }
+        if (n == 0) break;
+        line.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return line;
+}
+
+}  // namespace
+
+bool replacementWaiting(int pid, const std::string& folder) {
     const std::string waitedFor = std::to_string(pid);
-    DIR* processes = ::opendir("/proc");
+    DIR* processes = ::opendir(folder.c_str());
     if (!processes) return false;
     bool found = false;
     while (dirent* entry = ::readdir(processes)) {
         const std::string name = entry->d_name;
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || name == waitedFor) continue;
-        std::ifstream in("/proc/" + name + "/cmdline", std::ios::binary);
-        const std::string line((std::istreambuf_iterator<char>(in)), {});
+        const std::string line = commandLineOf(folder + "/" + name + "/cmdline");
         std::vector<std::string> words;
         for (std::size_t at = 0; at < line.size();) {
             std::size_t end = line.find('\0', at);

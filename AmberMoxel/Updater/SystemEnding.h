@@ -4,6 +4,7 @@
 // waits for this one to end ("--relaunch-after" with this process's number).
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace moxel {
 
@@ -20,7 +21,8 @@ public:
 // logind over GDBus; without a system bus it never calls.
 std::shared_ptr<SystemEnding> makeSystemEnding();
 
-// Another running copy of the program was started to replace process `pid` and waits for it.
-bool replacementWaiting(int pid);
+// Another running copy of the program was started to replace process `pid` and waits for it
+// (the processes' folder: /proc).
+bool replacementWaiting(int pid, const std::string& processes = "/proc");
 
 }  // namespace moxel
