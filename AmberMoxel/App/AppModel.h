@@ -191,6 +191,8 @@ public:
     Q_INVOKABLE bool flag(const QString& name) const;
     Q_INVOKABLE bool fixed(const QString& name) const;
     Q_INVOKABLE QString fixedNote(const QString& name, bool shownOn) const;
+    // The suggestions switch's line while the company fixes the pause (empty while it does not).
+    QString pauseFixedNote() const;
     Q_INVOKABLE bool setFlag(const QString& name, bool on);
     ~AppModel() override;
 

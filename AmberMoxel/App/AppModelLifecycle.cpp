@@ -156,6 +156,7 @@ public:
     bool suggestionsOn() const override { return model_.suggestionsOn(); }
     bool paused() const override { return model_.paused(); }
     void setPaused(bool paused) override { model_.setPaused(paused); }
+    std::string pauseFixedNote() const override { return model_.pauseFixedNote().toStdString(); }
     std::optional<std::string> updateWaiting() const override { return model_.updateWaiting; }
     void askForUpdate() override { emit model_.updateWanted(); }
     InferenceCenter& inference() const override { return model_.inference(); }

@@ -190,6 +190,9 @@ QString AppModel::fixedNote(const QString& name, bool shownOn) const {
                    : QStringLiteral("Your company has turned this off.");
 }
 
+// The suggestions switch shows on while suggestions are not paused.
+QString AppModel::pauseFixedNote() const { return fixedNote(QStringLiteral("paused"), !paused()); }
+
 bool AppModel::flag(const QString& name) const { return flagOf(*settings_, name.toStdString()).value_or(false); }
 
 bool AppModel::setFlag(const QString& name, bool on) {

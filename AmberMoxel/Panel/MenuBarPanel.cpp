@@ -47,9 +47,12 @@ QString MenuBarPanel::tone() const {
 
 bool MenuBarPanel::suggestionsOn() const { return host_->suggestionsOn(); }
 
-bool MenuBarPanel::switchEnabled() const { return host_->inference().ready() || host_->inference().loading(); }
+bool MenuBarPanel::switchEnabled() const {
+    return (host_->inference().ready() || host_->inference().loading()) && host_->pauseFixedNote().empty();
+}
 
 QString MenuBarPanel::switchTip() const {
+    if (const std::string fixed = host_->pauseFixedNote(); !fixed.empty()) return QString::fromStdString(fixed);
     if (!switchEnabled()) return "Choose a model to turn suggestions on";
     if (host_->paused()) return "Turn suggestions back on everywhere";
     return "Turn suggestions off everywhere";

@@ -27,6 +27,8 @@ public:
     virtual bool suggestionsOn() const = 0;
     virtual bool paused() const = 0;
     virtual void setPaused(bool paused) = 0;
+    // The company's line when its managed settings fix the pause, empty otherwise.
+    virtual std::string pauseFixedNote() const = 0;
     // The version of an update that waits, if any; asking for it opens the update window.
     virtual std::optional<std::string> updateWaiting() const = 0;
     virtual void askForUpdate() = 0;

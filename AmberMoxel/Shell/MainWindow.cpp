@@ -136,9 +136,12 @@ void MainWindow::keepKnownSection() {
     model_.addOnsSection.reset();
 }
 
-bool MainWindow::switchEnabled() const { return model_.inference().ready() || model_.inference().loading(); }
+bool MainWindow::switchEnabled() const {
+    return (model_.inference().ready() || model_.inference().loading()) && model_.pauseFixedNote().isEmpty();
+}
 
 QString MainWindow::switchHelp() const {
+    if (const QString fixed = model_.pauseFixedNote(); !fixed.isEmpty()) return fixed;
     if (!switchEnabled()) return QStringLiteral("Choose a model to turn suggestions on");
     return model_.paused() ? QStringLiteral("Turn suggestions back on everywhere")
                            : QStringLiteral("Turn suggestions off everywhere");
