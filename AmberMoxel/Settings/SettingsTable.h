@@ -166,8 +166,6 @@
     X(faceMemoryVotes, FaceMemoryVotes, std::optional<PreferenceBytes>, "FaceMemory.votes.3", std::nullopt,           \
       StoredBytes, userOnly, noRow)                                                                                   \
     X(updateFeed, UpdateFeed, std::optional<std::string>, "SUFeedURL", std::nullopt, ForcedText, managed, noRow)      \
-    X(updatePublicKey, UpdatePublicKey, std::optional<std::string>, "SUPublicEDKey", std::nullopt, ForcedText,        \
-      managed, noRow)                                                                                                 \
     X(automaticUpdateChecks, AutomaticUpdateChecks, bool, "SUEnableAutomaticChecks", true, Flag, userOnly, noRow)     \
     X(automaticUpdateDownloads, AutomaticUpdateDownloads, bool, "SUAutomaticallyUpdate", false, Flag, userOnly,       \
       noRow)                                                                                                          \

@@ -17,6 +17,7 @@
 #include "Platform/Preferences.h"
 #include "Scheduling/DelayedWork.h"
 #include "Settings/AppSettings.h"
+#include "Settings/CoreSettings.h"
 #include "Updater/SystemEnding.h"
 #include "Platform/ThreadName.h"
 #include "Scheduling/DelayedWork.h"
@@ -98,7 +99,7 @@ UpdateCycle::UpdateCycle(std::shared_ptr<UpdateHost> host, std::shared_ptr<Updat
 
     // The feed and the release key are the administrator's: a user's own values are not read.
     std::string ignored;
-    for (const char* key : {AppSettings::updateFeedKey, AppSettings::updatePublicKeyKey})
+    for (const char* key : {AppSettings::updateFeedKey, CoreSettings::updatePublicKeyKey})
         if (!host_->preferences().objectIsForced(key) && host_->preferences().object(key))
             ignored += std::string(ignored.empty() ? "" : " and ") + "\"" + key + "\"";
     if (!ignored.empty())
@@ -178,7 +179,7 @@ std::string UpdateCycle::feedURL() const {
 }
 
 std::string UpdateCycle::publicKey() const {
-    auto key = AppSettings::updatePublicKey(host_->preferences());
+    auto key = CoreSettings::updatePublicKey(host_->preferences());
     return key && !key->empty() ? *key : defaultPublicKey;
 }
 

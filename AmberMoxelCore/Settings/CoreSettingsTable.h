@@ -99,7 +99,10 @@
       userOnly)                                                                                                        \
     /* A mirror of the model gateway (files are checked by digest). */                                                 \
     X(modelGatewayAddress, ModelGatewayAddress, std::optional<std::string>, "modelGatewayAddress", std::nullopt,       \
-      StoredText, userOnly)
+      StoredText, userOnly)                                                                                            \
+    /* The release key the updates are signed with: the administrator's alone (the updater's */                        \
+    /* check and the install helper, which reads it from the managed file itself). */                                  \
+    X(updatePublicKey, UpdatePublicKey, std::optional<std::string>, "SUPublicEDKey", std::nullopt, ForcedText, managed)
 
 namespace moxel {
 

@@ -21,6 +21,7 @@
 #include "Models/ModelTransfer.h"
 #include "Platform/Base64.h"
 #include "Platform/FilePreferences.h"
+#include "Settings/CoreSettingsTable.h"
 
 extern char** environ;
 
@@ -504,7 +505,7 @@ std::optional<std::string> administratorKey(const fs::path& managedFile) {
     }
     bytes.resize(have);
     const auto contents = FilePreferences::decode(bytes);
-    auto found = contents.values.find("SUPublicEDKey");
+    auto found = contents.values.find(CoreSettingKeys::updatePublicKeyKey);
     if (found == contents.values.end() || !found->second.text() || found->second.text()->empty()) return std::nullopt;
     return *found->second.text();
 }

@@ -30,6 +30,7 @@
 #include "Platform/Log.h"
 #include "Scheduling/DelayedWork.h"
 #include "Settings/AppSettings.h"
+#include "Settings/CoreSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Updater/SystemEnding.h"
 #include "Updater/UpdateCycle.h"
@@ -118,8 +119,8 @@ struct UpdateRig {
         (void)kit;
         said = desk.root / "relaunched.txt";
         store->set(PreferenceValue(desk.url("/appcast.xml")), AppSettings::updateFeedKey);
-        store->set(PreferenceValue(desk.publicKey), AppSettings::updatePublicKeyKey);
-        store->setForced({AppSettings::updateFeedKey, AppSettings::updatePublicKeyKey});
+        store->set(PreferenceValue(desk.publicKey), CoreSettings::updatePublicKeyKey);
+        store->setForced({AppSettings::updateFeedKey, CoreSettings::updatePublicKeyKey});
         world->currentVersion = "1.0";
         world->installFolder = desk.install;
         world->program = "bin/ambermoxel";
@@ -418,7 +419,7 @@ TEST(UpdateCycle, TheUsersOwnSettingsNameNoFeedAndNoKey) {
     });
     UpdateRig rig(false, [](UpdateDesk& desk) {
         const nlohmann::json user{{AppSettings::updateFeedKey, desk.url("/appcast.xml")},
-                                  {AppSettings::updatePublicKeyKey, desk.publicKey},
+                                  {CoreSettings::updatePublicKeyKey, desk.publicKey},
                                   {AppSettings::automaticUpdateDownloadsKey, true}};
         writeFile(desk.root / "config" / "preferences.json", user.dump());
         return std::make_shared<ManagedPreferences>(desk.root / "config" / "preferences.json",
@@ -479,7 +480,7 @@ TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
         SCOPED_TRACE(line);
         const nlohmann::json value = nlohmann::json::parse("{" + line + "}");
         const std::string key = value.begin().key();
-        const bool administrators = key == AppSettings::updateFeedKey || key == AppSettings::updatePublicKeyKey;
+        const bool administrators = key == AppSettings::updateFeedKey || key == CoreSettings::updatePublicKeyKey;
         for (bool inManagedFile : {false, true}) {
             const fs::path folder = fs::temp_directory_path() / ("moxel-update-readme-" + std::to_string(::getpid()));
             fs::remove_all(folder);
@@ -496,7 +497,7 @@ TEST(UpdateCycle, TheReadmeSettingsAreTheOnesItReads) {
             const bool read = inManagedFile || !administrators;
             if (key == AppSettings::updateFeedKey)
                 EXPECT_EQ(updates.feedURL(), read ? value[key].get<std::string>() : UpdateCycle::defaultFeed);
-            else if (key == AppSettings::updatePublicKeyKey)
+            else if (key == CoreSettings::updatePublicKeyKey)
                 EXPECT_EQ(updates.publicKey(), read ? value[key].get<std::string>() : UpdateCycle::defaultPublicKey);
             else if (key == AppSettings::automaticUpdateChecksKey) EXPECT_EQ(model.automaticUpdates(), value[key].get<bool>());
             else if (key == AppSettings::automaticUpdateDownloadsKey) EXPECT_EQ(model.installsUpdatesAutomatically(), value[key].get<bool>());
