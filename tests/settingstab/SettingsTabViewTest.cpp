@@ -239,6 +239,12 @@ TEST(SettingsTabView, OpensOnTheFirstSectionWithTwoCardsThenBuildsTheRest) {
 }
 
 TEST(SettingsTabView, ARouteToALaterSectionBuildsUpToItAndJumpsThere) {
+    // As the program shows it: the page glides to the section (the suite's runs jump).
+    struct Gliding {
+        bool was = KitAppearance::shared().underTests();
+        Gliding() { KitAppearance::shared().setUnderTests(false); }
+        ~Gliding() { KitAppearance::shared().setUnderTests(was); }
+    } gliding;
     Rig rig(3600);
     rig.show(general);
     ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));

@@ -156,7 +156,13 @@ Item {
             onContentHeightChanged: Qt.callLater(page.sizesChanged)
             onMovementStarted: page.anchored = -1
 
-            NumberAnimation { id: glide; target: column; property: "contentY"; duration: 250; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
+            NumberAnimation {
+                id: glide
+                target: column; property: "contentY"; duration: 250
+                easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+                // Cards above may have grown while it glided: the section lands where it now stands.
+                onFinished: page.sizesChanged()
+            }
 
             Column {
                 id: stack
