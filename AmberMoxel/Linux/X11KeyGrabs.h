@@ -1,8 +1,10 @@
 #pragma once
 // The key tap's passive key grabs on the root window, with a trail of the requests that changed
 // them. An X event carries the serial of the last request of ours the server had processed when
-// it made the event: a key seen after we changed a grab is judged by the grabs the server had
-// when the key was pressed, so that it is taken either from its grab or as already on its way.
+// it made the event, and the server takes other clients' keys between any two requests of ours,
+// also between those of one change: a key seen after we changed a grab is judged by the grabs
+// the requests up to its serial made, so that it is taken either from its grab or as already on
+// its way, never both and never neither.
 #include <deque>
 #include <functional>
 #include <map>
@@ -35,12 +37,13 @@ public:
     int count() const;
 
 private:
-    struct Change {
-        unsigned long applied;  // the serial of the change's last request
+    // A request, and the modifier sets its key had before the server processed it.
+    struct Step {
+        unsigned long serial;
         std::set<unsigned> before;
     };
     Grabs held_;
-    std::map<int, std::deque<Change>> trail_;
+    std::map<int, std::deque<Step>> trail_;
 };
 
 }  // namespace moxel
