@@ -237,6 +237,10 @@ struct X11KeyTap::Impl {
         XISetMask(bits, XI_RawKeyPress);
         XISetMask(bits, XI_RawKeyRelease);
         XISetMask(bits, XI_RawButtonPress);
+        // The master devices' raw events: while a grab of ours holds the keyboard frozen, those
+        // of the keys typed behind the grabbed one wait in the server's queue with the keys, and
+        // come when we let go, each just before the server judges its key by the grabs it has
+        // then; their serials tell those grabs (a slave device's raw events would come at once).
         XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
         XISelectEvents(dpy, root, &mask, 1);
         XSelectInput(dpy, root, FocusChangeMask);
