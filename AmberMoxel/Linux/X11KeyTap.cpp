@@ -24,6 +24,7 @@
 
 #include "Keys/KeyCodes.h"
 #include "Linux/PostedKeys.h"
+#include "Linux/X11KeyGrabs.h"
 #include "Linux/X11Keys.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
@@ -151,7 +152,7 @@ struct X11KeyTap::Impl {
     uint64_t takenTurn = 0;    // the number of `claims`
     uint64_t appliedTurn = 0;  // the number of the claims whose grabs the server has
     bool grabsDirty = false;
-    std::map<int, std::set<unsigned>> grabs;
+    X11KeyGrabs grabs;
     // Grabs the server refused because another client held them at that moment (a tool that
     // grabs a key for an instant): asked for again a moment later, so that a claim is whole once
     // the other client lets go. A grab refused `refusedRetries` times in a row is another
@@ -164,15 +165,6 @@ struct X11KeyTap::Impl {
     std::set<std::pair<int, unsigned>> heldByOthers;
     std::atomic<int> refusedCount{0};
     std::atomic<int> withheldCount{0};
-    // Recent changes of the grabs, per key: the modifier sets in place before the change, and
-    // the serial of the change's last request. An event carries the serial of the last request
-    // the server had processed when it made the event, so a key seen after we changed a grab
-    // is judged by the grab the server had when the key was pressed.
-    struct GrabChange {
-        unsigned long applied;
-        std::set<unsigned> before;
-    };
-    std::map<int, std::deque<GrabChange>> grabHistory;
     unsigned long lastSerial = 0;  // of the last event handled
     struct OwnRecord {
         int keycode;
@@ -245,6 +237,10 @@ struct X11KeyTap::Impl {
         XISetMask(bits, XI_RawKeyPress);
         XISetMask(bits, XI_RawKeyRelease);
         XISetMask(bits, XI_RawButtonPress);
+        // The master devices' raw events: while a grab of ours holds the keyboard frozen, those
+        // of the keys typed behind the grabbed one wait in the server's queue with the keys, and
+        // come when we let go, each just before the server judges its key by the grabs it has
+        // then; their serials tell those grabs (a slave device's raw events would come at once).
         XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
         XISelectEvents(dpy, root, &mask, 1);
         XSelectInput(dpy, root, FocusChangeMask);
@@ -271,6 +267,8 @@ struct X11KeyTap::Impl {
         quiet(dpy, false);
         XCloseDisplay(dpy);
         dpy = nullptr;
+        grabs.reset();
+        lastSerial = 0;
     }
 
     void findNumLock() {
@@ -342,11 +340,11 @@ struct X11KeyTap::Impl {
 
     // Core passive grabs with the keyboard frozen on activation: the server can replay a
     // key of such a grab to the focus window (the XInput 2 replay does not reach it).
-    void grab(int kc, const std::set<unsigned>& mods) {
-        for (unsigned m : mods) {
-            grabRequests[NextRequest(dpy)] = {kc, m};
-            XGrabKey(dpy, kc, m, root, False, GrabModeAsync, GrabModeSync);
-        }
+    unsigned long grab(int kc, unsigned m) {
+        const unsigned long serial = NextRequest(dpy);
+        grabRequests[serial] = {kc, m};
+        XGrabKey(dpy, kc, m, root, False, GrabModeAsync, GrabModeSync);
+        return serial;
     }
     // The grab requests of the change under way, by serial.
     std::map<unsigned long, std::pair<int, unsigned>> grabRequests;
@@ -364,10 +362,7 @@ struct X11KeyTap::Impl {
             }
             ++refusedCount;
             auto [kc, m] = request;
-            if (auto held = grabs.find(kc); held != grabs.end()) {
-                held->second.erase(m);
-                if (held->second.empty()) grabs.erase(held);
-            }
+            grabs.refused(kc, m, serial);
             if (++refusals[request] >= refusedRetries) {
                 refusals.erase(request);
                 heldByOthers.insert(request);
@@ -396,81 +391,35 @@ struct X11KeyTap::Impl {
         grabsDirty = true;
     }
 
-    void ungrab(int kc, const std::set<unsigned>& mods) {
-        for (unsigned m : mods) XUngrabKey(dpy, kc, m, root);
+    unsigned long ungrab(int kc, unsigned m) {
+        const unsigned long serial = NextRequest(dpy);
+        XUngrabKey(dpy, kc, m, root);
+        return serial;
     }
 
     void applyGrabs() {
         auto wanted = wantedGrabs();
-        // Events older than the last one handled will not come: their history can go.
-        for (auto it = grabHistory.begin(); it != grabHistory.end();) {
-            auto& changes = it->second;
-            while (!changes.empty() && changes.front().applied <= lastSerial) changes.pop_front();
-            it = changes.empty() ? grabHistory.erase(it) : std::next(it);
-        }
-        std::set<int> ungrabbed;
-        auto changed = [&](int kc, std::set<unsigned> before) {
-            grabHistory[kc].push_back({NextRequest(dpy) - 1, std::move(before)});
-        };
-        for (auto it = grabs.begin(); it != grabs.end();) {
-            auto w = wanted.find(it->first);
-            // More modifiers for a key (or those refused before, asked for again): only the
-            // missing ones are grabbed, the held ones stay in place throughout.
-            if (w != wanted.end() && w->second != it->second &&
-                std::includes(w->second.begin(), w->second.end(), it->second.begin(), it->second.end())) {
-                std::set<unsigned> missing;
-                std::set_difference(w->second.begin(), w->second.end(), it->second.begin(), it->second.end(),
-                                    std::inserter(missing, missing.end()));
-                grab(it->first, missing);
-                changed(it->first, it->second);
-                it->second = w->second;
-                ++it;
-                continue;
-            }
-            if (w == wanted.end() || w->second != it->second) {
-                ungrab(it->first, it->second);
-                changed(it->first, it->second);
-                ungrabbed.insert(it->first);
-                it = grabs.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (const auto& [kc, mods] : wanted) {
-            if (grabs.count(kc)) continue;
-            grab(kc, mods);
-            // Ungrabbed a moment ago for other modifiers: the change ends with this grab.
-            if (ungrabbed.count(kc)) grabHistory[kc].back().applied = NextRequest(dpy) - 1;
-            else changed(kc, {});
-            grabs[kc] = mods;
-        }
+        // Events older than the last one handled will not come.
+        grabs.forget(lastSerial);
+        grabs.change(wanted, [this](int kc, unsigned m) { return grab(kc, m); },
+                     [this](int kc, unsigned m) { return ungrab(kc, m); });
         // Counted once the server has them: a long change is taken in several turns, and keys of
         // other clients may come between them. Refused ones are not counted.
         XSync(dpy, False);
         dropRefusedGrabs();
-        int n = 0;
-        for (const auto& [kc, mods] : grabs) n += int(mods.size());
-        grabCount = n;
+        grabCount = grabs.count();
     }
 
     void ungrabAll() {
-        for (const auto& [kc, mods] : grabs) ungrab(kc, mods);
-        grabs.clear();
+        for (const auto& [kc, mods] : grabs.held())
+            for (unsigned m : mods) ungrab(kc, m);
+        grabs.reset();
         grabCount = 0;
     }
 
     // Whether the server had a grab on this key and modifiers when it made the event of
     // `serial`.
-    bool grabCovers(int kc, unsigned mods, unsigned long serial) const {
-        const std::set<unsigned>* set = nullptr;
-        if (auto it = grabs.find(kc); it != grabs.end()) set = &it->second;
-        if (auto h = grabHistory.find(kc); h != grabHistory.end()) {
-            for (auto c = h->second.rbegin(); c != h->second.rend() && serial < c->applied; ++c)
-                set = &c->before;
-        }
-        if (!set) return false;
-        return set->count(unsigned(AnyModifier)) || set->count(mods & 0xFF);
-    }
+    bool grabCovers(int kc, unsigned mods, unsigned long serial) const { return grabs.covers(kc, mods, serial); }
 
     // Follows the input focus: the focused window (and the root, for focus that follows the
     // pointer) tell us when a grab takes the focus away and gives it back.

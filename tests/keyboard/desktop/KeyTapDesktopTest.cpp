@@ -351,11 +351,18 @@ TEST_F(KeyTapDesktop, EveryKeyIsDecidedOnceWhileTheClaimsChangeUnderIt) {
     EXPECT_EQ(textOf("multi", typed), typed);
     int tabs = 0;
     for (char c : typed) tabs += c == '\t';
-    takeInputs();
-    std::lock_guard l(mutex);
-    int seen = 0;
-    for (const auto& e : observed) seen += e.type == KeyEvent::Type::keyDown && e.keyCode == KeyCode::tab;
-    EXPECT_EQ(seen, tabs);
+    // The host can have the last keys before the tap's thread has read them (it may be making
+    // the grabs of new claims when the server lets them go). A Tab's release comes to the tap
+    // after whatever its press brought, so once every release is in, every press is.
+    auto tabEvents = [&](KeyEvent::Type type) {
+        std::lock_guard l(mutex);
+        int n = 0;
+        for (const auto& e : observed) n += e.type == type && e.keyCode == KeyCode::tab;
+        return n;
+    };
+    EXPECT_TRUE(eventually([&] { return tabEvents(KeyEvent::Type::keyUp) >= tabs; }))
+        << tabEvents(KeyEvent::Type::keyUp) << " of " << tabs << " Tab releases seen";
+    EXPECT_EQ(tabEvents(KeyEvent::Type::keyDown), tabs);
 }
 
 TEST_F(KeyTapDesktop, OurOwnPostedKeysPassWhileTheUsersAreSwallowed) {
