@@ -167,7 +167,6 @@ void AppModel::relaySetting(int id) {
     // No signal of their own: read where they are used.
     case tabHintDelay:
     case typingDisplayHold:
-    case scratchHold:
     case systemTypingPrior:
     case systemSpellingPrior:
     case templateFieldsShelf: break;

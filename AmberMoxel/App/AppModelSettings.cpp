@@ -85,7 +85,7 @@ void AppModel::setTabHint(bool value) {
 
 double AppModel::tabHintDelay() const { return settings_->tabHintDelay(); }
 
-bool AppModel::holdsDisplay() const { return settings_->typingDisplayHold() && settings_->scratchHold(); }
+bool AppModel::holdsDisplay() const { return settings_->typingDisplayHold(); }
 
 void AppModel::setPhrase(SuggestionPhrase value) { settings_->setPhrase(value); }
 

@@ -47,10 +47,6 @@
       (SettingRow{.section = general, .group = "Amber Moxel", .place = 20, .title = "Show in the task bar",           \
                   .offHelp = "Off: closing this window leaves Amber Moxel in the tray only.",                         \
                   .identifier = "task-bar-toggle"}))                                                                  \
-    X(scratchHold, ScratchHold, bool, "scratchHold", true, Flag, managed,                                             \
-      (SettingRow{.section = keyboard, .group = "Accepting", .place = 35, .title = "Hold the suggestion while typing",\
-                  .help = "The suggestion stays while what you type matches it.",                                     \
-                  .identifier = "scratch-hold-toggle", .byGroup = true}))                                             \
     X(tabHintDelay, TabHintDelay, double, "tabHintDelay", 1.0, HintDelay, managed, noRow)                           \
     X(typingDisplayHold, TypingDisplayHold, bool, "typingDisplayHold", true, Flag, managed, noRow)                   \
     X(tabHint, TabHint, bool, "tabHint", true, Flag, managed,                                                         \

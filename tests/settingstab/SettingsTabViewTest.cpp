@@ -1133,18 +1133,6 @@ TEST(SettingsTabView, RowsShowTheTitlesAndHelpOfTheirDeclarations) {
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
-// The scratch switch of the Accepting group: drawn from its declaration, a flip writes it.
-TEST(SettingsTabView, ScratchHoldSwitchWritesItsSetting) {
-    Rig rig(0);
-    rig.show(keyboard);
-    ASSERT_TRUE(eventually([&] { return rig.item("scratch-hold-toggle") != nullptr; }));
-    QMetaObject::invokeMethod(rig.item("scratch-hold-toggle"), "flip");
-    settle();
-    EXPECT_FALSE(rig.model->settings().scratchHold());
-    EXPECT_FALSE(rig.store->boolValue("scratchHold"));
-    EXPECT_FALSE(rig.model->holdsDisplay());
-}
-
 // The values remembered for template blanks: counted from the stored ones, cleared by the row's
 // button (the preference removed), and the Home finder's "Remembered values" lands on that row.
 TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {

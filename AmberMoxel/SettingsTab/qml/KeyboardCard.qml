@@ -78,7 +78,6 @@ TopicCard {
             isOn: app.separatePunctuation
             onToggled: on => { app.separatePunctuation = on }
         }
-        DeclaredSwitches { section: card.section; group: "Accepting" }
     }
     TopicGroup {
         name: "Emoji"
