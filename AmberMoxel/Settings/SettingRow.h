@@ -20,7 +20,7 @@ struct SettingRow {
     const char* help = "";        // the text under it (while on, for a switch with `offHelp`)
     const char* offHelp = "";     // a switch's text while off, where it differs
     const char* words = "";       // other names the finder lists it under, separated by "|"
-    const char* identifier = "";  // the switch's identifier, for a switch its group draws
+    const char* identifier = "";  // a switch's identifier, by which it is found
     bool byGroup = false;         // a switch its group draws from this declaration
 
     bool shown() const { return title[0] != '\0'; }

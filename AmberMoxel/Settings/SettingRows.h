@@ -33,18 +33,21 @@
     R(modelInUse, (SettingRow{.section = model, .group = "Model", .place = 10, .title = "Quenta"}))                   \
     R(modelUpdates, (SettingRow{.section = model, .group = "Model", .place = 20, .title = "Keep models up to date"}))  \
     R(askForSuggestion, (SettingRow{.section = keyboard, .group = "Other keys", .place = 80,                          \
-                                    .title = "Ask for a suggestion"}))                                                \
+                                    .title = "Ask for a suggestion",                                                  \
+                                    .help = "In another app, when none has appeared yet."}))                          \
     R(dismissSuggestion, (SettingRow{.section = keyboard, .group = "Other keys", .place = 90,                         \
                                      .title = "Dismiss a suggestion"}))                                               \
     R(writingGoes, (SettingRow{.section = privacy, .place = 10, .title = "Where your writing goes"}))                  \
     R(rememberedValues, (SettingRow{.section = privacy, .group = "Templates", .place = 40,                            \
                                     .title = "Remembered values"}))                                                   \
     R(otherPeoplesExtensions, (SettingRow{.section = privacy, .group = "Extensions", .place = 50,                     \
-                                          .title = "Extensions from other people"}))                                  \
-    R(login, (SettingRow{.section = general, .group = "Amber Moxel", .place = 10, .title = "Start when you log in"})) \
+                                          .title = "Extensions from other people",                                    \
+                                          .identifier = "third-party-extensions-toggle"}))                            \
+    R(login, (SettingRow{.section = general, .group = "Amber Moxel", .place = 10, .title = "Start when you log in",   \
+                         .identifier = "login-toggle"}))                                                              \
     R(sinceOpened, (SettingRow{.section = general, .place = 40, .title = "Since Amber Moxel opened"}))                \
     R(syncedFolder, (SettingRow{.section = general, .group = "Amber Moxel", .place = 70,                              \
-                                .title = "Keep templates in a synced folder"}))                                       \
+                                .title = "Keep templates in a synced folder", .identifier = "synced-toggle"}))        \
     R(checkForUpdates, (SettingRow{.section = about, .group = "Updates", .place = 10, .title = "Check for updates"})) \
     R(automaticChecks, (SettingRow{.section = about, .group = "Updates", .place = 20,                                 \
                                    .title = "Check for updates automatically"}))

@@ -31,39 +31,48 @@
     X(paused, Paused, bool, "suggestionsEnabled", false, InvertedFlag, managed,                                       \
       (SettingRow{.section = suggestions, .group = "Suggestions", .place = 10, .title = "Suggestions"}))              \
     X(separatePunctuation, SeparatePunctuation, bool, "separatePunctuation", true, Flag, managed,                     \
-      (SettingRow{.section = keyboard, .group = "Accepting", .place = 30, .title = "Accept punctuation separately"})) \
+      (SettingRow{.section = keyboard, .group = "Accepting", .place = 30, .title = "Accept punctuation separately",   \
+                  .identifier = "separate-punctuation-toggle"}))                                                      \
     X(suggestionColor, SuggestionColor, std::optional<SuggestionColor>, "suggestionColor", std::nullopt, ColorList,   \
       managed,                                                                                                        \
-      (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 60,                                    \
-                  .title = "Suggestion text color"}))                                                                 \
+      (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 60, .title = "Color",                  \
+                  .help = "Automatic picks a grey that suits the field you\u2019re typing in.",                       \
+                  .words = "Suggestion text color"}))                                                                 \
     X(suggestionOpacity, SuggestionOpacity, double, "suggestionOpacity", 1.0, Opacity, managed,                       \
-      (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 70,                                    \
-                  .title = "Suggestion text opacity"}))                                                               \
+      (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 70, .title = "Opacity",                \
+                  .words = "Suggestion text opacity"}))                                                               \
     X(appearance, Appearance, int, "appearance", 0, AppearanceNumber, managed,                                        \
       (SettingRow{.section = general, .group = "Amber Moxel", .place = 30, .title = "Appearance"}))                   \
     X(hideDockIcon, HideDockIcon, bool, "hideDockIcon", true, Flag, managed,                                          \
       (SettingRow{.section = general, .group = "Amber Moxel", .place = 20, .title = "Show in the task bar",           \
-                  .offHelp = "Off: closing this window leaves Amber Moxel in the tray only."}))                       \
+                  .offHelp = "Off: closing this window leaves Amber Moxel in the tray only.",                         \
+                  .identifier = "task-bar-toggle"}))                                                                  \
     X(tabHintDelay, TabHintDelay, double, "tabHintDelay", 1.0, HintDelay, managed, noRow)                           \
     X(typingDisplayHold, TypingDisplayHold, bool, "typingDisplayHold", true, Flag, managed, noRow)                   \
     X(tabHint, TabHint, bool, "tabHint", true, Flag, managed,                                                         \
-      (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 80, .title = "Tab hint"}))             \
+      (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 80, .title = "Tab hint",               \
+                  .identifier = "tab-hint-toggle"}))                                                                  \
     X(phrase, Phrase, SuggestionPhrase, "suggestionPhrase", SuggestionPhrase::four, PhraseCount, managed,             \
-      (SettingRow{.section = suggestions, .group = "Suggestions", .place = 20, .title = "Words ahead"}))              \
+      (SettingRow{.section = suggestions, .group = "Suggestions", .place = 20, .title = "Words ahead",                \
+                  .help = "How many words a suggestion offers, the rest of a word you\u2019re typing included."}))    \
     X(contextSize, ContextSize, SuggestionContext, "suggestionContext", SuggestionContext::page, ContextName,         \
       managed,                                                                                                        \
       (SettingRow{.section = suggestions, .group = "Suggestions", .place = 30,                                        \
-                  .title = "Context in long documents"}))                                                             \
+                  .title = "Context in long documents",                                                               \
+                  .help = "How much of what comes before the caret the model reads, up to a page. Less is faster."})) \
     X(customTones, CustomTones, std::vector<std::string>, "customTones", {}, TextList, managed,                       \
-      (SettingRow{.section = suggestions, .group = "Tone", .place = 50, .title = "Add a tone"}))                      \
+      (SettingRow{.section = suggestions, .group = "Tone", .place = 50, .title = "Add a tone",                        \
+                  .help = "Such as Sarcastic or Gentle. Prompt and Change Tone use it like the others."}))            \
     X(tone, Tone, std::string, "writingTone", "Friendly", ToneName, managed,                                          \
       (SettingRow{.section = suggestions, .group = "Tone", .place = 40, .title = "Tone"}))                            \
     X(emojiEnabled, EmojiEnabled, bool, "emojiEnabled", true, Flag, managed,                                          \
-      (SettingRow{.section = keyboard, .group = "Emoji", .place = 40, .title = "Emoji list"}))                        \
+      (SettingRow{.section = keyboard, .group = "Emoji", .place = 40, .title = "Emoji list",                          \
+                  .identifier = "emoji-toggle"}))                                                                     \
     X(emojiTrigger, EmojiTrigger, std::string, "emojiTrigger", "::", NonEmptyText, managed,                           \
       (SettingRow{.section = keyboard, .group = "Emoji", .place = 50, .title = "Emoji trigger"}))                     \
     X(emojiSkin, EmojiSkin, std::string, "emojiSkin", "\xF0\x9F\x91\x8D", Text, managed,                              \
-      (SettingRow{.section = keyboard, .group = "Emoji", .place = 60, .title = "Skin tone"}))                         \
+      (SettingRow{.section = keyboard, .group = "Emoji", .place = 60, .title = "Skin tone",                           \
+                  .help = "Hands and people use this tone. Faces such as :) do not."}))                               \
     X(templatePrefix, TemplatePrefix, std::string, "templatePrefix", ";", PrefixChoice, managed,                      \
       (SettingRow{.section = general, .group = "Amber Moxel", .place = 50, .title = "Type templates with",            \
                   .words = "Template prefix"}))                                                                       \
@@ -99,9 +108,17 @@
       (SettingRow{.section = keyboard, .group = "Accepting", .place = 20, .title = "Accept the whole suggestion"}))   \
     X(selectionShortcut, SelectionShortcut, KeyShortcut, "selectionShortcut", defaultSelectionShortcut(),             \
       JSONKey<KeyShortcut>, managed,                                                                                  \
-      (SettingRow{.section = keyboard, .group = "Other keys", .place = 70, .title = "Actions on selected text"}))     \
-    X(showKey, ShowKey, ShowKey, "showKey", ShowKey::standard(), JSONKey<ShowKey>, managed, noRow)                    \
-    X(showDelay, ShowDelay, ShowDelay, "showDelay", ShowDelay::half, DelaySeconds, managed, noRow)                    \
+      (SettingRow{.section = keyboard, .group = "Other keys", .place = 70, .title = "Actions on selected text",       \
+                  .help = "On a selection in the scratchpad or another app\u2019s text field, opens Rewrite, "        \
+                          "Change Tone and your extensions\u2019 actions."}))                                         \
+    X(showKey, ShowKey, ShowKey, "showKey", ShowKey::standard(), JSONKey<ShowKey>, managed,                           \
+      (SettingRow{.section = keyboard, .group = "Show what Moxel fixed and noticed", .place = 62,                     \
+                  .title = "Hold to show",                                                                            \
+                  .help = "Hold it to light up the words Moxel fixed and noticed in the field you are writing in. "   \
+                          "Press Return while you hold it to fix every lit typo."}))                                  \
+    X(showDelay, ShowDelay, ShowDelay, "showDelay", ShowDelay::half, DelaySeconds, managed,                           \
+      (SettingRow{.section = keyboard, .group = "Show what Moxel fixed and noticed", .place = 64,                     \
+                  .title = "Light up"}))                                                                              \
     X(tab, Tab, MainTab, "mainTab", defaultMainTab(), TabName, userOnly, noRow)                                       \
     X(onboardingComplete, OnboardingComplete, bool, "onboardingComplete", false, StepFinished, userOnly, noRow)       \
     X(templateFieldsShelf, TemplateFieldsShelf, bool, "TemplateFieldsShelf", false, LenientFlag, userOnly, noRow)     \

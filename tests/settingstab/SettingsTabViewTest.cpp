@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "App/AppModel.h"
@@ -1065,6 +1066,77 @@ TEST(SettingsTabView, ChoicesOfFixedSettingsAreLockedWithTheCompanysLine) {
             }
             EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
         }
+}
+
+// Each row of the cards that names a declared row (its `setting`) shows that declaration's title,
+// and its help where the declaration has one (the "off" help while a switch is off), so the
+// Settings tab and the Home finder call a row the same. Every row of the table below is found,
+// once, in the card of its declared section.
+TEST(SettingsTabView, RowsShowTheTitlesAndHelpOfTheirDeclarations) {
+    const std::pair<const char*, SettingsSection> rows[] = {
+        {"phrase", suggestions},           {"contextSize", suggestions},       {"tone", suggestions},
+        {"customTones", suggestions},      {"suggestionColor", suggestions},   {"suggestionOpacity", suggestions},
+        {"tabHint", suggestions},          {"wordAccept", keyboard},           {"allAccept", keyboard},
+        {"separatePunctuation", keyboard}, {"emojiEnabled", keyboard},         {"emojiTrigger", keyboard},
+        {"emojiSkin", keyboard},           {"showKey", keyboard},              {"showDelay", keyboard},
+        {"selectionShortcut", keyboard},   {"askForSuggestion", keyboard},     {"dismissSuggestion", keyboard},
+        {"useClipboardContext", privacy},  {"useNearbyText", privacy},         {"rememberedValues", privacy},
+        {"otherPeoplesExtensions", privacy}, {"login", general},               {"templatePrefix", general},
+        {"hideDockIcon", general},         {"appearance", general},            {"syncedFolder", general},
+    };
+    // The nearest part below `row` with this object name: the row's own title and help, not those
+    // of the controls it holds.
+    const auto part = [](QQuickItem* row, const QString& name) -> QQuickItem* {
+        QList<QQuickItem*> level{row};
+        while (!level.isEmpty()) {
+            QList<QQuickItem*> next;
+            for (QQuickItem* item : level) {
+                if (item != row && item->objectName() == name) return item;
+                next += item->childItems();
+            }
+            level = next;
+        }
+        return nullptr;
+    };
+    // The section of the card holding `item`.
+    const auto sectionOf = [](QQuickItem* item) {
+        for (; item; item = item->parentItem())
+            if (item->objectName().startsWith("settings-card-")) return item->objectName().mid(14).toInt();
+        return -1;
+    };
+    Messages messages;
+    Rig rig(0);
+    rig.show(std::nullopt);
+    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general) && rig.cardBuilt(about); }));
+    std::map<std::string, int> found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        const QString name = item->property("setting").toString();
+        if (!name.isEmpty()) {
+            SCOPED_TRACE(name.toStdString());
+            ++found[name.toStdString()];
+            const QVariantMap declared = rig.model->settingRow(name);
+            ASSERT_FALSE(declared.isEmpty()) << "a row names no declaration";
+            EXPECT_EQ(sectionOf(item), declared["section"].toInt());
+            QQuickItem* title = part(item, "title");
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->property("text").toString().toStdString(), declared["title"].toString().toStdString());
+            const QString help = declared["help"].toString(), offHelp = declared["offHelp"].toString();
+            if (!help.isEmpty() || !offHelp.isEmpty()) {
+                const bool off = item->property("isOn").isValid() && !item->property("isOn").toBool();
+                QQuickItem* detail = part(item, "detail");
+                ASSERT_NE(detail, nullptr);
+                EXPECT_EQ(detail->property("text").toString().toStdString(),
+                          (off && !offHelp.isEmpty() ? offHelp : help).toStdString());
+            }
+        }
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(rig.pageItem());
+    for (const auto& [name, section] : rows) {
+        EXPECT_EQ(found[name], 1) << name << " is not shown once";
+        EXPECT_EQ(rig.model->settingRow(name)["section"].toInt(), int(section)) << name;
+    }
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
 // The values remembered for template blanks: counted from the stored ones, cleared by the row's

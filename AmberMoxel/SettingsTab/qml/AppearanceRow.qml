@@ -10,7 +10,9 @@ import AmberMoxel.Kit
 Item {
     id: root
     property int selection: 0
-    readonly property bool fixed: app.fixed("appearance")
+    readonly property string setting: "appearance"
+    readonly property var declared: app.settingRow(root.setting)
+    readonly property bool fixed: app.fixed(root.setting)
     signal picked(int value)
     enabled: !root.fixed
     readonly property var choices: [{ value: 0, label: "System" }, { value: 1, label: "Light" },
@@ -30,8 +32,9 @@ Item {
         width: root.width - 40 - 16 - root.buttonsWidth
         ParagraphText {
             id: title
+            objectName: "title"
             width: Math.min(implicitWidth, heading.width)
-            text: "Appearance"
+            text: root.declared.title
             font: Kit.systemFont(13.5, Font.Medium)
             color: Colours.ink
             lineHeightPoints: 20
@@ -53,7 +56,7 @@ Item {
         spacing: 10
         opacity: enabled ? 1 : 0.45
         Accessible.role: Accessible.Grouping
-        Accessible.name: "Appearance"
+        Accessible.name: root.declared.title
         Repeater {
             model: root.choices
             Item {

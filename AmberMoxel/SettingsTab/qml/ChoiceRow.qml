@@ -1,13 +1,11 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// A topic row whose trailing control chooses the value of `setting` (a setting's name): while the
-// administrator's managed file fixes that setting, the row and its control are disabled and the
-// company's line stands in place of `help`.
-TopicRow {
+// A declared row whose trailing control chooses the value of `setting`: while the administrator's
+// managed file fixes that setting, the row and its control are disabled and the company's line
+// stands in place of `help`.
+DeclaredRow {
     id: root
-    property string setting
-    property string help
     readonly property bool fixed: setting.length > 0 && app.fixed(setting)
     enabled: !root.fixed
     detail: root.fixed ? "Your company has set this." : root.help

@@ -13,7 +13,6 @@ ChoiceRow {
     readonly property string trigger: keyboardCard ? keyboardCard.trigger : "::"
     readonly property string refusal: editing && keyboardCard ? keyboardCard.triggerRefusal(draft) : ""
     setting: "emojiTrigger"
-    title: "Emoji trigger"
     help: editing ? (refusal.length > 0 ? refusal : "Type one to three marks, then press Return. Esc cancels.")
                     : "Then the name, such as " + trigger + "wave." + (trigger === ":" ? "\nAny colon after a space opens the list." : "")
     detailColor: refusal.length > 0 ? Colours.warningText : Colours.inkNote

@@ -18,8 +18,7 @@ TopicCard {
         StoredSwitchRow {
             objectName: "login-row"
             width: parent ? parent.width : 480
-            title: "Start when you log in"
-            identifier: "login-toggle"
+            setting: "login"
             isOn: app.loginEnabled
             onToggled: on => { if (generalCard) generalCard.setLogin(on) }
         }
@@ -28,12 +27,14 @@ TopicCard {
         Item {
             id: prefixRow
             objectName: "prefix-row"
-            readonly property bool fixed: app.fixed("templatePrefix")
+            readonly property string setting: "templatePrefix"
+            readonly property var declared: app.settingRow(prefixRow.setting)
+            readonly property bool fixed: app.fixed(prefixRow.setting)
             enabled: !prefixRow.fixed
             width: parent ? parent.width : 480
             implicitHeight: prefixColumn.implicitHeight + 32
             Accessible.role: Accessible.Grouping
-            Accessible.name: "Type templates with"
+            Accessible.name: prefixRow.declared.title
             Column {
                 id: prefixColumn
                 x: 20
@@ -41,8 +42,9 @@ TopicCard {
                 width: prefixRow.width - 40 - 176 - 16
                 spacing: 2
                 ParagraphText {
+                    objectName: "title"
                     width: Math.min(implicitWidth, parent.width)
-                    text: "Type templates with"
+                    text: prefixRow.declared.title
                     font: Kit.systemFont(13.5, Font.Medium)
                     color: Colours.ink
                     lineHeightPoints: 20
@@ -82,16 +84,11 @@ TopicCard {
                 onPicked: value => { if (generalCard) generalCard.templatePrefix = value }
             }
         }
-        TopicSwitch {
-            id: taskBarRow
+        // Shows the setting the other way round: on keeps the window in the task bar.
+        SettingSwitch {
             objectName: "task-bar-row"
-            readonly property string fixedNote: app.fixedNote("hideDockIcon", taskBarRow.isOn)
             width: parent ? parent.width : 480
-            enabled: taskBarRow.fixedNote.length === 0
-            title: app.settingRow("hideDockIcon").title
-            detail: taskBarRow.fixedNote.length > 0 ? taskBarRow.fixedNote
-                  : generalCard && !generalCard.taskBar ? app.settingRow("hideDockIcon").offHelp : ""
-            identifier: "task-bar-toggle"
+            setting: "hideDockIcon"
             isOn: generalCard ? generalCard.taskBar : false
             onToggled: on => { if (generalCard) generalCard.taskBar = on }
         }
@@ -105,9 +102,8 @@ TopicCard {
         StoredSwitchRow {
             objectName: "synced-row"
             width: parent ? parent.width : 480
-            title: "Keep templates in a synced folder"
-            identifier: "synced-toggle"
-            detail: generalCard ? generalCard.syncDetail : ""
+            setting: "syncedFolder"
+            help: generalCard ? generalCard.syncDetail : ""
             enabled: generalCard !== null && generalCard.syncSwitchable
             isOn: generalCard ? generalCard.synced : false
             onToggled: on => { if (generalCard) generalCard.setSynced(on) }

@@ -30,7 +30,7 @@ TopicCard {
         }
     }
 
-    component KeyRow: TopicRow {
+    component KeyRow: DeclaredRow {
         id: keyRow
         property int slot: 0
         property string label
@@ -59,27 +59,22 @@ TopicCard {
         width: card.width
         KeyRow {
             objectName: "word-key-row"
-            title: "Accept the next word"
+            setting: "wordAccept"
             slot: 0
             label: keyboardCard ? keyboardCard.wordLabel : ""
             resets: keyboardCard !== null && keyboardCard.wordResets
         }
         KeyRow {
             objectName: "all-key-row"
-            title: "Accept the whole suggestion"
+            setting: "allAccept"
             slot: 1
             label: keyboardCard ? keyboardCard.allLabel : ""
             resets: keyboardCard !== null && keyboardCard.allResets
         }
-        TopicSwitch {
-            id: punctuationRow
-            readonly property string fixedNote: app.fixedNote("separatePunctuation", punctuationRow.isOn)
+        SettingSwitch {
             width: parent ? parent.width : 480
-            enabled: punctuationRow.fixedNote.length === 0
-            title: app.settingRow("separatePunctuation").title
-            detail: punctuationRow.fixedNote.length > 0 ? punctuationRow.fixedNote
-                  : keyboardCard ? keyboardCard.punctuationDetail : ""
-            identifier: "separate-punctuation-toggle"
+            setting: "separatePunctuation"
+            help: keyboardCard ? keyboardCard.punctuationDetail : ""
             isOn: app.separatePunctuation
             onToggled: on => { app.separatePunctuation = on }
         }
@@ -87,14 +82,10 @@ TopicCard {
     TopicGroup {
         name: "Emoji"
         width: card.width
-        TopicSwitch {
-            id: emojiRow
-            readonly property string fixedNote: app.fixedNote("emojiEnabled", emojiRow.isOn)
+        SettingSwitch {
             width: parent ? parent.width : 480
-            enabled: emojiRow.fixedNote.length === 0
-            title: app.settingRow("emojiEnabled").title
-            detail: emojiRow.fixedNote.length > 0 ? emojiRow.fixedNote : keyboardCard ? keyboardCard.emojiDetail : ""
-            identifier: "emoji-toggle"
+            setting: "emojiEnabled"
+            help: keyboardCard ? keyboardCard.emojiDetail : ""
             isOn: app.emojiEnabled
             onToggled: on => { app.emojiEnabled = on }
         }
@@ -109,8 +100,6 @@ TopicCard {
             width: parent ? parent.width : 480
             height: visible ? implicitHeight : 0
             setting: "emojiSkin"
-            title: "Skin tone"
-            help: "Hands and people use this tone. Faces such as :) do not."
             Row {
                 objectName: "skin-tone"
                 spacing: 6
@@ -160,10 +149,12 @@ TopicCard {
         Item {
             id: showRow
             objectName: "show-key-row"
+            readonly property string setting: "showKey"
+            readonly property var declared: app.settingRow(showRow.setting)
             width: parent ? parent.width : 480
             implicitHeight: Math.max(showColumn.implicitHeight, 44) + 32
             Accessible.role: Accessible.Grouping
-            Accessible.name: "Hold to show"
+            Accessible.name: showRow.declared.title
             Column {
                 id: showColumn
                 x: 20
@@ -171,13 +162,14 @@ TopicCard {
                 width: showRow.width - 40 - showTrailing.width - 16
                 spacing: 4
                 ParagraphText {
+                    objectName: "title"
                     width: Math.min(implicitWidth, parent.width)
-                    text: "Hold to show"
+                    text: showRow.declared.title
                     font: Kit.systemFont(13.5, Font.Medium)
                     color: Colours.ink
                     lineHeightPoints: 20
                 }
-                TopicDetail { width: parent.width; text: "Hold it to light up the words Moxel fixed and noticed in the field you are writing in. Press Return while you hold it to fix every lit typo." }
+                TopicDetail { objectName: "detail"; width: parent.width; text: showRow.declared.help }
                 TopicDetail {
                     objectName: "show-note"
                     visible: text.length > 0
@@ -212,7 +204,6 @@ TopicCard {
         ChoiceRow {
             width: parent ? parent.width : 480
             setting: "showDelay"
-            title: "Light up"
             help: keyboardCard ? keyboardCard.quickPress : ""
             Segmented {
                 objectName: "show-delay"
@@ -231,21 +222,19 @@ TopicCard {
         width: card.width
         KeyRow {
             objectName: "selection-key-row"
-            title: "Actions on selected text"
-            detail: "On a selection in the scratchpad or another app\u2019s text field, opens Rewrite, Change Tone and your extensions\u2019 actions."
+            setting: "selectionShortcut"
             slot: 2
             label: keyboardCard ? keyboardCard.selectionDisplay : ""
             resets: keyboardCard !== null && keyboardCard.selectionResets
         }
-        TopicRow {
+        DeclaredRow {
             width: parent ? parent.width : 480
-            title: "Ask for a suggestion"
-            detail: "In another app, when none has appeared yet."
+            setting: "askForSuggestion"
             KeyFace { label: "\u2303\u2325Space"; anchors.verticalCenter: parent.verticalCenter }
         }
-        TopicRow {
+        DeclaredRow {
             width: parent ? parent.width : 480
-            title: "Dismiss a suggestion"
+            setting: "dismissSuggestion"
             KeyFace { label: "esc"; anchors.verticalCenter: parent.verticalCenter }
         }
     }

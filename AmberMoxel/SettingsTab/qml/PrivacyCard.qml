@@ -44,11 +44,11 @@ TopicCard {
     TopicGroup {
         name: "Templates"
         width: card.width
-        TopicRow {
+        DeclaredRow {
             objectName: "remembered-values"
             width: parent ? parent.width : 480
-            title: "Remembered values"
-            detail: privacyCard ? privacyCard.rememberedDetail : ""
+            setting: "rememberedValues"
+            help: privacyCard ? privacyCard.rememberedDetail : ""
             BrandButton {
                 objectName: "clear-remembered"
                 kind: 1
@@ -66,9 +66,8 @@ TopicCard {
         // On only once the user allowed it.
         StoredSwitchRow {
             width: parent ? parent.width : 480
-            title: "Extensions from other people"
-            detail: privacyCard ? privacyCard.othersDetail : ""
-            identifier: "third-party-extensions-toggle"
+            setting: "otherPeoplesExtensions"
+            help: privacyCard ? privacyCard.othersDetail : ""
             enabled: privacyCard !== null && !privacyCard.othersTurnedOff
             isOn: privacyCard ? privacyCard.othersAllowed : false
             onToggled: on => { if (privacyCard) privacyCard.setOthers(on) }

@@ -1,13 +1,13 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// A topic row with a switch that shows only what is stored: a flip asks for the change
+// A declared row with a switch that shows only what is stored: a flip asks for the change
 // (`toggled`), and the switch follows `isOn` again afterwards, so a change that was refused or
 // still waits for the user's answer leaves it as it was.
-TopicRow {
+DeclaredRow {
     id: root
     property bool isOn: false
-    property string identifier
+    readonly property string identifier: root.declared.identifier || ""
     signal toggled(bool on)
     AppSwitch {
         id: toggle

@@ -26,8 +26,6 @@ TopicCard {
         ChoiceRow {
             width: parent ? parent.width : 480
             setting: "phrase"
-            title: "Words ahead"
-            help: "How many words a suggestion offers, the rest of a word you\u2019re typing included."
             PopUpMenu {
                 objectName: "words-ahead"
                 width: 176
@@ -42,8 +40,6 @@ TopicCard {
         ChoiceRow {
             width: parent ? parent.width : 480
             setting: "contextSize"
-            title: "Context in long documents"
-            help: "How much of what comes before the caret the model reads, up to a page. Less is faster."
             PopUpMenu {
                 objectName: "context-size"
                 width: 176
@@ -63,7 +59,6 @@ TopicCard {
             width: parent ? parent.width : 480
             objectName: "tone-row"
             setting: "tone"
-            title: "Tone"
             help: suggestionCard ? Kit.plain(suggestionCard.toneDetail) : ""
             PopUpMenu {
                 objectName: "tone"
@@ -94,10 +89,9 @@ TopicCard {
                 }
             }
         }
-        TopicRow {
+        DeclaredRow {
             width: parent ? parent.width : 480
-            title: "Add a tone"
-            detail: "Such as Sarcastic or Gentle. Prompt and Change Tone use it like the others."
+            setting: "customTones"
             PaperField {
                 id: toneField
                 objectName: "add-tone"
@@ -112,10 +106,9 @@ TopicCard {
     TopicGroup {
         name: "Suggestion text"
         width: card.width
-        TopicRow {
+        DeclaredRow {
             width: parent ? parent.width : 480
-            title: "Color"
-            detail: "Automatic picks a grey that suits the field you\u2019re typing in."
+            setting: "suggestionColor"
             CopperLink {
                 objectName: "color-automatic"
                 visible: suggestionCard !== null && suggestionCard.colorChosen
@@ -163,9 +156,9 @@ TopicCard {
                 }
             }
         }
-        TopicRow {
+        DeclaredRow {
             width: parent ? parent.width : 480
-            title: "Opacity"
+            setting: "suggestionOpacity"
             Row {
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
@@ -193,14 +186,10 @@ TopicCard {
                 }
             }
         }
-        TopicSwitch {
-            id: tabHintRow
-            readonly property string fixedNote: app.fixedNote("tabHint", tabHintRow.isOn)
+        SettingSwitch {
             width: parent ? parent.width : 480
-            enabled: tabHintRow.fixedNote.length === 0
-            title: app.settingRow("tabHint").title
-            detail: tabHintRow.fixedNote.length > 0 ? tabHintRow.fixedNote : app.tabHintDetail
-            identifier: "tab-hint-toggle"
+            setting: "tabHint"
+            help: app.tabHintDetail
             isOn: app.tabHint
             onToggled: on => { app.tabHint = on }
         }
