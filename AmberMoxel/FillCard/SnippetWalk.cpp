@@ -72,6 +72,7 @@ void SnippetWalk::begin(const RoadTemplate& text, int64_t deleting, const FieldS
     c->field = field;
     c->base = field.selection.location - deleting;
     c->caret = c->base + utf16Length(text.text);
+    c->change = utf16Length(text.text) - deleting;
     c->typed = normalisedBreaks(text.text);
     c->generation = generation_;
     check(c, 0, std::nullopt);
@@ -139,7 +140,7 @@ void SnippetWalk::check(std::shared_ptr<Check> c, int attempt, std::optional<Sig
         const FieldSnapshot* seen = std::get_if<FieldSnapshot>(&read.value);
         const bool same = seen && seen->pid == c->field.pid && sameElement(seen->element, c->field.element);
         std::optional<Signature> signature;
-        bool inPlace = false, right = false;
+        bool inPlace = false, right = false, shows = false;
         if (same) {
             signature = Signature{seen->selection.location, seen->selection.length, utf16Length(seen->context.prefix)};
             inPlace = seen->selection.length == 0 && seen->selection.location == c->caret;
@@ -148,8 +149,19 @@ void SnippetWalk::check(std::shared_ptr<Check> c, int attempt, std::optional<Sig
             std::size_t overlap = std::min(before.size(), c->typed.size());
             right = overlap > 0 && before.compare(before.size() - overlap, overlap, c->typed,
                                                   c->typed.size() - overlap, overlap) == 0;
+            // The host applies the keys a while after they went out, and its reads until then
+            // are as steady as those of a settled field: a read counts once it shows what the
+            // keys did (the caret where they leave it, the typed text before the caret, or the
+            // text's length changed by what was typed and the caret moved), not the field as it
+            // was before them, nor with the trigger deleted and the text still to come.
+            const FieldSnapshot& was = c->field;
+            const bool untouched = seen->selection == was.selection && seen->context.prefix == was.context.prefix;
+            const bool grown = seen->documentLength != was.documentLength &&
+                               seen->documentLength - was.documentLength == c->change &&
+                               seen->selection != was.selection;
+            shows = !untouched && (inPlace || right || grown);
         }
-        if (previous && signature && *signature == *previous) {
+        if (previous && shows && *signature == *previous) {
             if (inPlace && right) {
                 Log::debug("WALK", "the text is in at " + std::to_string(c->base) + ": stops are selected by range");
                 start(c->session, c->field, c->base);
@@ -165,8 +177,13 @@ void SnippetWalk::check(std::shared_ptr<Check> c, int attempt, std::optional<Sig
             }
             return;
         }
+        if (same && !shows && !c->waited) {
+            c->waited = true;
+            Log::debug("WALK", "the field shows " + shown(signature->location, signature->length) +
+                                   ", not yet the keys typed: it is read again");
+        }
         if (attempt < lastAttempt) {
-            d_.after(checkPause, [this, life, c, attempt, signature] {
+            d_.after(checkPause, [this, life, c, attempt, signature = shows ? signature : std::nullopt] {
                 auto alive = life.lock();
                 if (alive && *alive) check(c, attempt + 1, signature);
             });

@@ -1,13 +1,13 @@
 #pragma once
 // The walk through the tab stops of a template typed into another application's field, or into
-// one of the program's own editors. In a field, once the text is in, the field is read again
-// until it settles: the template's place in the field is then known (stops are selected by
-// range) or not (by arrow keys). In an own editor the place is where the text was put, and the
-// editor is selected directly. The first stop is selected, Tab and Shift-Tab move between stops,
-// and every key typed is applied to the walk's own copy of the text; a key that falls outside
-// the current stop, a failed selection (that the field, read again, does not show either), an
-// editor whose selection left the stop or a field that shows other text than was typed ends the
-// walk. Main thread only.
+// one of the program's own editors. In a field, once the keys are posted, the field is read
+// again until it shows what they typed and settles: the template's place in the field is then
+// known (stops are selected by range) or not (by arrow keys). In an own editor the place is where
+// the text was put, and the editor is selected directly. The first stop is selected, Tab and
+// Shift-Tab move between stops, and every key typed is applied to the walk's own copy of the
+// text; a key that falls outside the current stop, a failed selection (that the field, read
+// again, does not show either), an editor whose selection left the stop or a field that shows
+// other text than was typed ends the walk. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,8 +90,10 @@ private:
         FieldSnapshot field;
         int64_t base = 0;
         int64_t caret = 0;    // where the caret should be once the text is in
+        int64_t change = 0;   // UTF-16 units the text adds, less those it replaced
         std::string typed;   // the template's text, breaks normalised
         uint64_t generation = 0;
+        bool waited = false;  // a read showed the field without the keys (said once)
     };
     void check(std::shared_ptr<Check> c, int attempt, std::optional<Signature> previous);
     void start(SnippetSession session, const FieldSnapshot& field, std::optional<int64_t> base);

@@ -1,6 +1,6 @@
-// The walk through a typed template's stops: the field is read until it settles, then the
-// first stop is selected; Tab moves on, typing is followed, and a field that shows other text,
-// a failed selection or a key outside the stop ends the walk.
+// The walk through a typed template's stops: the field is read until it shows the typed keys and
+// settles, then the first stop is selected; Tab moves on, typing is followed, and a field that
+// shows other text, a failed selection or a key outside the stop ends the walk.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -91,12 +91,15 @@ struct WalkRig {
                 else then();
             }});
     }
-    FieldSnapshot snapshot(const std::string& before, int64_t caret, int64_t selected = 0) const {
+    // Nothing after the caret: the field's length is the text before it's, unless `length`.
+    FieldSnapshot snapshot(const std::string& before, int64_t caret, int64_t selected = 0,
+                           std::optional<int64_t> length = std::nullopt) const {
         FieldSnapshot f;
         f.element = element;
         f.pid = 42;
         f.context.prefix = before;
         f.selection = UTF16Range{caret, selected};
+        f.documentLength = length.value_or(utf16Length(before));
         return f;
     }
     void begin() {
@@ -126,11 +129,24 @@ TEST(SnippetWalk, TheFieldIsCheckedUntilItSettles) {
         std::optional<int64_t> base;
         int reads_made;
     };
+    // A host that applies the posted keys late reads twice alike before they land: as before
+    // the keys, or with the trigger deleted and the text still to come.
+    const FieldRead untouched = FieldRead::ready(probe.snapshot("Hi ;dn", 6));
+    const FieldRead deleted = FieldRead::ready(probe.snapshot("Hi ", 3));
     const std::vector<Case> cases = {
         {"in place twice", {FieldRead::ready(probe.snapshot(after, end))}, true, 3, 2},
         {"in place after a late key",
          {FieldRead::ready(probe.snapshot("Hi ;d", 5)), FieldRead::ready(probe.snapshot(after, end))}, true, 3, 3},
+        {"in place once the keys land", {untouched, untouched, FieldRead::ready(probe.snapshot(after, end))}, true, 3, 4},
+        {"in place once the text lands after the deletion", {deleted, deleted, FieldRead::ready(probe.snapshot(after, end))},
+         true, 3, 4},
         {"caret elsewhere", {FieldRead::ready(probe.snapshot(after, end - 2))}, true, std::nullopt, 2},
+        // Fields walked with arrow keys are decided as soon as the keys show, not at the last read.
+        {"caret elsewhere once the keys land", {untouched, untouched, FieldRead::ready(probe.snapshot(after, end - 2))},
+         true, std::nullopt, 4},
+        {"longer by the text, the caret elsewhere, the text before it read otherwise",
+         {deleted, deleted, FieldRead::ready(probe.snapshot("Hi Dear name, see yo", end - 1, 0, end))}, true, std::nullopt,
+         4},
         {"other text before the caret", {FieldRead::ready(probe.snapshot("Hi Dear someone else", end))}, false,
          std::nullopt, 2},
         {"no field", {FieldRead::blocked("gone")}, true, std::nullopt, 13},

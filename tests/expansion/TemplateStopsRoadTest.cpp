@@ -69,6 +69,38 @@ TEST(TemplateStopsRoad, BareStopsAreTypedAndWalkedWithTab) {
     EXPECT_EQ(road.press(48, "\t"), KeyVerdict::next);  // Tab is the application's again
 }
 
+// On a busy machine the host applies the posted keys a while after they went out: the walk's
+// first two reads find the field as it was before them, or with the trigger deleted and the text
+// still to come, alike. The walk waits for the typed text and selects the stops by range.
+TEST(TemplateStopsRoad, KeysTheHostAppliesLateAreWaitedForBeforeTheFirstStop) {
+    for (bool deletedFirst : {false, true}) {
+        SCOPED_TRACE(deletedFirst ? "the trigger deleted, the text late" : "every key late");
+        StopsRoad road;
+        auto& rig = *road.rig;
+        std::optional<std::string> landing;
+        int readsBefore = 0;
+        rig.forwarding->typeInstead = [&](const std::string& text, int64_t deleting) {
+            auto laid = QString::fromStdU16String(rig.access->fields["field"].text);
+            laid.chop(int(deleting));
+            if (deletedFirst) rig.show(laid.toStdString());
+            landing = laid.toStdString() + text;
+            readsBefore = rig.forwarding->reads;
+        };
+        rig.typeAndAccept("Re: ;stops");
+        // The keys land once two reads made since have been answered.
+        auto selected = [&] {
+            if (landing && rig.forwarding->reads >= readsBefore + 2 && rig.forwarding->pending == 0) {
+                rig.show(*landing);
+                landing.reset();
+            }
+            return !road.setter->written().empty();
+        };
+        ASSERT_TRUE(road.waitFor(selected)) << "no stop selected; the field shows \"" << rig.shown() << "\"";
+        EXPECT_EQ(rig.shown(), "Re: dear , see you on . Bye");
+        EXPECT_EQ(road.selection(), (UTF16Range{9, 0}));
+    }
+}
+
 // On a busy machine the keys typed into a stop wait on the main thread's queue while the Tab
 // after them, held by its claim, comes up: the walk steps from the stop as those keys left it.
 TEST(TemplateStopsRoad, ATabRightBehindTheKeysTypedIntoAStopStepsFromWhatTheyTyped) {
