@@ -302,7 +302,8 @@ FieldRead AccessibilityReader::snapshot(const std::optional<RunningApplication>&
         ReadToken::Scope scope(unwanted.get());
         answer = snapshotOnAccessThread(app, excluded, inputMethod);
     });
-    if (!ran || !answer) return FieldRead::busy();
+    // The debug log tells the three ways a read finds the application busy apart.
+    if (!ran || !answer) return FieldRead::busy("the read never started: the accessibility thread was held by other work");
     return std::move(*answer);
 }
 
@@ -362,7 +363,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
         lastWindow_.clear();
     }
     if (focused.apiDisabled) return FieldRead::blocked("The desktop is not allowing Accessibility access");
-    if (focused.cannotComplete) return FieldRead::busy();
+    if (focused.cannotComplete) return FieldRead::busy("the application told no focused element in time");
     if (focused.editorAwaited) {
         editorAwaited_ = focused.editorAwaited;
         // The keys went to the sheet: the editor its host makes for them, told of later, lies
@@ -463,7 +464,7 @@ FieldRead AccessibilityReader::snapshotOnAccessThread(const std::optional<Runnin
     } else {
         foundFields_.erase(app->pid);
     }
-    if (timedOut()) return FieldRead::busy();
+    if (timedOut()) return FieldRead::busy("no answer in time after the focused container was read");
     if (requestEnhancedInterface(app->pid)) nudgeIntoDocument(element);
     // The focused container itself went to the screen (a sheet has rules of its own).
     if (first.result.canvasHost() && sameElement(element, focused.element) && !sameElement(element, screenSheet_)) {

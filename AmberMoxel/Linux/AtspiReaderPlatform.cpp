@@ -467,8 +467,13 @@ ElementRef AtspiFocusEvents::lastFocusedElement(pid_t pid) const {
 void AtspiFocusEvents::received(const FocusObserver::Event& event, ElementRef element) {
     if (event.kind == FocusObserver::Event::Kind::focused || event.kind == FocusObserver::Event::Kind::windowActivated) {
         // A search of the application the focus left is of no use any more. A move inside one
-        // application interrupts nothing: the reads it starts would be cut short themselves.
-        if (lastPID_.exchange(event.pid) != event.pid) thread_->interrupt();
+        // application interrupts nothing: the reads it starts would be cut short themselves. Nor
+        // does the first notice heard, which leaves no application: a program started over one in
+        // front hears first of it (when its window comes back after another client's keyboard
+        // grab, say) while it reads that one, and a read cut short there keeps nothing of the
+        // field it found.
+        const pid_t before = lastPID_.exchange(event.pid);
+        if (before > 0 && before != event.pid) thread_->interrupt();
     }
     if (element) {
         std::lock_guard lock(mutex_);

@@ -45,7 +45,9 @@ public:
     bool windowContains(pid_t pid, Point p) override { return windows(pid, p); }
     std::set<std::string> installedFamilies() override { return families; }
     void focus(const ElementRef& e) override { focusedElements.push_back(e->identity()); }
+    bool starts = true;  // false: no batch of work can run (its thread is held)
     bool perform(const std::function<void()>& work) override {
+        if (!starts) return false;
         if (beforeWork) beforeWork();
         work();
         return true;
@@ -170,6 +172,37 @@ TEST(ReaderObject, RefusalsInTheirOrder) {
         ReaderFixture x;
         c.setUp(x);
         EXPECT_EQ(reasonOf(x.snapshot(c.excluded, c.inputMethod)), c.reason);
+    }
+}
+
+// A read that finds the application busy tells the debug log where: the read never started,
+// the application named no focused element in time, or the field gave no answer in time.
+TEST(ReaderObject, ABusyReadNamesWhereNoAnswerCame) {
+    struct Case {
+        const char* name;
+        std::function<void(ReaderFixture&)> setUp;
+        std::string rule;  // its start
+    };
+    const std::vector<Case> cases = {
+        {"the work never started", [](ReaderFixture& x) { x.platform->starts = false; },
+         "the read never started: the accessibility thread was held by other work"},
+        {"no focused element in time", [](ReaderFixture& x) { x.access->busy.insert("app"); },
+         "the application told no focused element in time"},
+        {"the field's answers",
+         [](ReaderFixture& x) {
+             x.focusField();
+             x.access->busy.insert("field");
+         },
+         "no answer in time: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderFixture x;
+        c.setUp(x);
+        auto read = x.snapshot();
+        EXPECT_TRUE(read.isBusy());
+        ASSERT_TRUE(read.blockedRule());
+        EXPECT_EQ(read.blockedRule()->substr(0, c.rule.size()), c.rule);
     }
 }
 

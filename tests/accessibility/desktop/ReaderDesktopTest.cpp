@@ -8,11 +8,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Accessibility/AccessibilityReader.h"
@@ -300,8 +303,14 @@ protected:
         if (stop) stop();
     }
 
-    // The reader made anew over the same bus, hearing no focus notice (below).
-    void hearNoFocusNotices();
+    // The reader made anew over the same bus, hearing no focus notice (below); its raw reads go
+    // through `access` when one is given.
+    void hearNoFocusNotices(std::shared_ptr<TextFieldAccess> access = nullptr);
+    // A read while another client holds the keyboard (the key tap does, for an accept key): GTK
+    // takes the focus from the window meanwhile, so nothing is focused and no window is active.
+    // The read waits until the host has let go of `field` and the reader sees none of its
+    // windows active; the keyboard is given back after.
+    void readWhileKeyboardHeld(const std::string& field, std::optional<FieldRead>& answer);
 
     std::shared_ptr<ManualMainQueue> main;
     std::shared_ptr<AtspiFocusEvents> events;
@@ -421,9 +430,9 @@ private:
     std::shared_ptr<ReaderPlatform> real_;
 };
 
-void ReaderDesktop::hearNoFocusNotices() {
+void ReaderDesktop::hearNoFocusNotices(std::shared_ptr<TextFieldAccess> access) {
     AccessibilityReader::Dependencies d;
-    d.access = reader->sharedAccess();
+    d.access = access ? std::move(access) : reader->sharedAccess();
     d.watch = reader->watch();
     d.platform = std::make_shared<NoFocusNotices>(reader->platform());
     d.mainQueue = main;
@@ -452,14 +461,7 @@ TEST_F(ReaderDesktopGtkJoined, AReadAsksNoLastingAnswerTwice) {
     checkAskedOnce({"single", "multi"}, 10);
 }
 
-// Another client grabs the keyboard (the key tap does, for an accept key): GTK takes the focus
-// from the window meanwhile, so nothing is focused and no window is active. The field the last
-// read found is still where the keys go, and is read.
-TEST_F(ReaderDesktopGtk, WhileAnotherClientHoldsTheKeyboardTheFieldFoundBeforeIsRead) {
-    hearNoFocusNotices();
-    const std::string text = "Dear Dana, the picnic is on";
-    prepare("single", text, graphemes::utf16Units(text));
-    readyRead(text);
+void ReaderDesktop::readWhileKeyboardHeld(const std::string& field, std::optional<FieldRead>& answer) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_TRUE(display);
     bool grabbed = false;
@@ -469,7 +471,7 @@ TEST_F(ReaderDesktopGtk, WhileAnotherClientHoldsTheKeyboardTheFieldFoundBeforeIs
         XSync(display, False);
         return grabbed;
     })) << "the keyboard could not be grabbed";
-    EXPECT_TRUE(eventually([&] { return host->sendJSON("report single")["focused"] == false; }))
+    EXPECT_TRUE(eventually([&] { return host->sendJSON("report " + field)["focused"] == false; }))
         << "the host kept the focus through the grab";
     // The bus may tell the window's deactivation some time after the field's loss of focus: the
     // read waits until none of the host's windows is active as the reader sees it.
@@ -481,12 +483,78 @@ TEST_F(ReaderDesktopGtk, WhileAnotherClientHoldsTheKeyboardTheFieldFoundBeforeIs
         auto window = reader->sharedAccess()->value(application, "AXFocusedWindow");
         return !valueAs<ElementRef>(window);
     })) << "a window of the host stayed active through the grab";
-    auto r = read();
-    EXPECT_EQ(describe(r), "ready");
-    if (r.snapshot()) EXPECT_EQ(r.snapshot()->context.prefix, text);
+    answer = read();
     XUngrabKeyboard(display, CurrentTime);
     XCloseDisplay(display);
-    EXPECT_TRUE(eventually([&] { return host->sendJSON("report single")["focused"] == true; }));
+    EXPECT_TRUE(eventually([&] { return host->sendJSON("report " + field)["focused"] == true; }));
+}
+
+// Another client grabs the keyboard: the field the last read found is still where the keys go,
+// and is read.
+TEST_F(ReaderDesktopGtk, WhileAnotherClientHoldsTheKeyboardTheFieldFoundBeforeIsRead) {
+    hearNoFocusNotices();
+    const std::string text = "Dear Dana, the picnic is on";
+    prepare("single", text, graphemes::utf16Units(text));
+    readyRead(text);
+    std::optional<FieldRead> r;
+    readWhileKeyboardHeld("single", r);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(describe(*r), "ready");
+    if (r->snapshot()) EXPECT_EQ(r->snapshot()->context.prefix, text);
+}
+
+// Raw reads passed on to `real`; `heard` runs once, on the accessibility thread, as a read asks
+// whether the focused element is a password field: between the search that found the field and
+// the rest of its read, where a notice the bus brings in during a call is handled.
+class NoticeDuringRead final : public TextFieldAccess {
+public:
+    NoticeDuringRead(std::shared_ptr<TextFieldAccess> real, std::function<void()> heard)
+        : real_(std::move(real)), heard_(std::move(heard)) {}
+    std::optional<AccessValue> value(const ElementRef& e, const std::string& attribute) override {
+        if (attribute == AX::subrole && heard_) std::exchange(heard_, nullptr)();
+        return real_->value(e, attribute);
+    }
+    std::optional<AccessValue> value(const ElementRef& e, const std::string& attribute, UTF16Range range) override {
+        return real_->value(e, attribute, range);
+    }
+    std::optional<AccessValue> value(const ElementRef& e, const std::string& attribute,
+                                     const AccessParameter& parameter) override {
+        return real_->value(e, attribute, parameter);
+    }
+    std::vector<std::optional<AccessValue>> values(const ElementRef& e,
+                                                   const std::vector<std::string>& attributes) override {
+        return real_->values(e, attributes);
+    }
+    void setTimeout(const ElementRef& e, double seconds) override { real_->setTimeout(e, seconds); }
+    bool interrupted() override { return real_->interrupted(); }
+
+private:
+    std::shared_ptr<TextFieldAccess> real_;
+    std::function<void()> heard_;
+};
+
+// A program started over an application in front hears the host's first focus notice in the
+// middle of a read (a window tells of its focus again as another client's keyboard grab ends): no
+// application was left, the read keeps the field it found, and a read while another client holds
+// the keyboard reads it. Before, the first notice stopped the read's searches, its look for the
+// active window among them, and the field was not kept: "No editable field focused". (The
+// notice comes to focus events that have heard none yet, made there: those of the reader may
+// have heard the host already.)
+TEST_F(ReaderDesktopGtkJoined, TheFirstFocusNoticeHeardDuringAReadLeavesTheFieldItFound) {
+    std::shared_ptr<AtspiFocusEvents> starting;
+    hearNoFocusNotices(std::make_shared<NoticeDuringRead>(reader->sharedAccess(), [&] {
+        starting = std::make_shared<AtspiFocusEvents>();
+        starting->received({FocusObserver::Event::Kind::focused, host->pid()});
+    }));
+    const std::string text = "Dear Dana, the picnic is on";
+    prepare("multi", text, graphemes::utf16Units(text));
+    readyRead(text);
+    ASSERT_TRUE(starting) << "the notice was never heard";
+    std::optional<FieldRead> r;
+    readWhileKeyboardHeld("multi", r);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(describe(*r), "ready");
+    if (r->snapshot()) EXPECT_EQ(r->snapshot()->context.prefix, text);
 }
 
 TEST_F(ReaderDesktopQt, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }

@@ -130,6 +130,13 @@ TEST_F(TreeBounds, ASearchStopsAtAResetAndAtAFocusChange) {
         const char* name;
         std::function<void()> interrupt;
     };
+    // The focus was last told in the other host: the change below leaves an application.
+    ASSERT_TRUE(access->thread()->run<bool>(
+        [&] {
+            events->received({FocusObserver::Event::Kind::focused, other->pid()});
+            return true;
+        },
+        std::chrono::seconds(20)));
     auto token = std::make_shared<ReadToken>();
     const Case cases[] = {
         {"reset", [&] { reader->reset(); }},
