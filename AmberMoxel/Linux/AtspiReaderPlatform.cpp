@@ -143,17 +143,26 @@ const char* const kEventTypes[] = {"object:state-changed:focused",
 
 }  // namespace
 
-AtspiFocusEvents::AtspiFocusEvents(std::shared_ptr<AtspiThread> thread) : thread_(std::move(thread)) {
+AtspiFocusEvents::AtspiFocusEvents(std::shared_ptr<AtspiThread> thread, std::chrono::milliseconds listenLimit)
+    : thread_(std::move(thread)) {
     // Listen from the start, so that the front application is known before anyone subscribes.
-    thread_->run<bool>(
-        [this] {
-            listen();
-            return true;
-        },
-        std::chrono::seconds(5));
+    const bool listening = thread_->run<bool>(
+                                      [this] {
+                                          listen();
+                                          return true;
+                                      },
+                                      listenLimit)
+                               .has_value();
+    // A thread held past the limit (a slow bus at start on a busy machine) skips that work: the
+    // program would never hear a focus notice. It listens once the thread is free.
+    if (!listening)
+        thread_->post([this, alive = alive_] {
+            if (*alive) listen();
+        });
 }
 
 AtspiFocusEvents::~AtspiFocusEvents() {
+    alive_->store(false);
     if (void* last = lastFocus_.object)
         thread_->run<bool>(
             [last] {
@@ -161,13 +170,15 @@ AtspiFocusEvents::~AtspiFocusEvents() {
                 return true;
             },
             std::chrono::seconds(5));
-    void* listener = listener_;
-    if (!listener) return;
-    thread_->run<bool>(
-        [listener] {
-            auto* l = static_cast<AtspiEventListener*>(listener);
+    // The listener is read on the thread, after a late start of listening that may still run
+    // (and the work, once started, is waited for: it uses this object).
+    thread_->runIfStarted<bool>(
+        [this] {
+            auto* l = static_cast<AtspiEventListener*>(listener_);
+            if (!l) return true;
             for (const char* type : kEventTypes) atspi_event_listener_deregister(l, type, nullptr);
             g_object_unref(l);
+            listener_ = nullptr;
             return true;
         },
         std::chrono::seconds(5));

@@ -24,7 +24,10 @@ namespace moxel {
 // AT-SPI focus, window activation and window geometry events of every application.
 class AtspiFocusEvents final : public FocusObserver::Source, public std::enable_shared_from_this<AtspiFocusEvents> {
 public:
-    explicit AtspiFocusEvents(std::shared_ptr<AtspiThread> thread = AtspiThread::shared());
+    // Listens from the start; when the thread does not take that up within `listenLimit`, it
+    // listens once the thread is free.
+    explicit AtspiFocusEvents(std::shared_ptr<AtspiThread> thread = AtspiThread::shared(),
+                              std::chrono::milliseconds listenLimit = std::chrono::seconds(5));
     ~AtspiFocusEvents() override;
 
     void subscribe(std::function<void(FocusObserver::Event)> deliver) override;
@@ -110,6 +113,8 @@ private:
     mutable std::mutex mutex_;
     std::function<void(FocusObserver::Event)> deliver_;
     void* listener_ = nullptr;  // AtspiEventListener*, touched on the AT-SPI thread
+    // Until the destructor: a late start of listening checks it on the AT-SPI thread.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::atomic<pid_t> lastPID_{0};
     pid_t focusedPID_ = 0;     // guarded by mutex_
     ElementRef focusedElement_;

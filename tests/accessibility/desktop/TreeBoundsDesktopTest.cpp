@@ -299,6 +299,20 @@ TEST_F(FocusReality, AnObjectWithoutExtentOrInsideAHiddenContainerKeepsTheField)
     observer.stop();
 }
 
+// A program whose accessibility thread is held at its start (a slow bus on a busy machine) past
+// the time it gives the thread to start listening still hears the focus once the thread is free.
+TEST_F(FocusReality, ListeningTakenUpLateStillHearsTheFocus) {
+    auto thread = AtspiThread::shared();
+    thread->post([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    auto late = std::make_shared<AtspiFocusEvents>(thread, std::chrono::milliseconds(20));
+    bool heard = false;
+    for (int round = 0; round < 20 && !heard; ++round) {
+        ASSERT_EQ(host->send(round % 2 ? "focus multi" : "focus single"), "ok");
+        heard = eventually([&] { return late->lastFocusedElement(host->pid()) != nullptr; }, 80);
+    }
+    EXPECT_TRUE(heard) << "no focus event of the host was heard";
+}
+
 // Started over an application already in front (no focus event seen yet): a transient object
 // of that application that says it is focused is judged as any move inside it, and keeps the
 // field rather than counting as another application come to the front.
