@@ -88,7 +88,12 @@ void CanvasReader::reset(bool keepingCaret) {
     seen_.reset();
     lead_.reset();
     if (!keepingCaret) {
-        caret_.forget();
+        // The caret moved in the same field (a line break, a caret key, a click): the screen
+        // as last seen is kept to compare the next capture with. A caret that does not blink
+        // shows only by moving, and on a loaded machine the first capture after a line break
+        // may already show every key of the new line; compared with nothing, nothing would ever
+        // change again.
+        caret_.forgetHeight();
         band_.reset();
         misses_ = 0;
         searchMisses_ = 0;
@@ -111,6 +116,7 @@ void CanvasReader::windowMoved() {
 
 void CanvasReader::focusMoved() {
     reset(false);
+    caret_.forget();  // another field: its screen does not compare with the last one
     host_.reset();
     elementMoved();
 }
