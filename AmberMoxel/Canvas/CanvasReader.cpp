@@ -244,7 +244,10 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
                         caret_.forget();
                     }
                 } else if (!found_ && !(d_.apps && d_.apps->screenRead().count(H.bundleID))) {
-                    if (++searchMisses_ >= searchMissLimit) {
+                    // Given up only once the misses have spanned a whole blink: captures in one
+                    // phase of it all show the same screen.
+                    if (searchMisses_++ == 0) searchSince_ = startedAt;
+                    if (searchMisses_ >= searchMissLimit && startedAt - searchSince_ >= blinkPeriod) {
                         gaveUp_ = H.pid;
                         host_.reset();
                         if (d_.apps) d_.apps->notFound(H.bundleID);

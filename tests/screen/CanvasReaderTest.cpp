@@ -371,19 +371,40 @@ TEST_F(CanvasReaderTest, CaretInTheMiddleOfItsLineAnswersNothing) {
     EXPECT_FALSE(snapshot());
 }
 
-TEST_F(CanvasReaderTest, GivesUpAfterEightWholeWindowCapturesWithoutACaret) {
+TEST_F(CanvasReaderTest, GivesUpAfterEightWholeWindowCapturesOverABlinkWithoutACaret) {
     windows->frames = {canvas(false)};
     CanvasHost host;
     host.pid = 42;
     typeAll("Hello");
+    // Keys a typist's pace apart: the eight captures span more than a blink.
     for (int key = 0; key < 12 && !reader->gaveUp(); ++key) {
         reader->type("x");
         until([&] { return !reader->capturing(); });
+        clock->advance(duration(0.2));
     }
     EXPECT_EQ(reader->gaveUp(), std::optional<pid_t>(42));
     EXPECT_FALSE(reader->reads(host));
     reader->reset(false);
     EXPECT_TRUE(reader->reads(host)) << "a caret move gives the search a fresh chance";
+}
+
+// An application where no caret was found yet, its caret blinking with phases longer than eight
+// captures take: the search goes on through the phase, finds the caret when it blinks and keeps
+// reading the application. (Before, it gave up on the application at the eighth capture, in the
+// middle of the phase, and the keys after it were never read from the screen.)
+TEST_F(CanvasReaderTest, ABlinkPhaseLongerThanEightCapturesIsNotGivenUpOn) {
+    // Captures 30 ms apart: the caret shows for 0.45 s, then hides for 0.3 s.
+    for (int blink = 0; blink < 4; ++blink) {
+        for (int i = 0; i < 15; ++i) windows->frames.push_back(canvas(true));
+        for (int i = 0; i < 10; ++i) windows->frames.push_back(canvas(false));
+    }
+    typeAll("Hello");
+    EXPECT_TRUE(snapshot()) << "the caret was not found when it blinked";
+    EXPECT_FALSE(reader->gaveUp());
+    CanvasHost host;
+    host.pid = 42;
+    host.bundleID = "xterm";
+    EXPECT_TRUE(reader->reads(host)) << "the application was given up on while its caret stood still";
 }
 
 TEST_F(CanvasReaderTest, BlankTypingCapturesNothing) {
