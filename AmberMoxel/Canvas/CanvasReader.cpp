@@ -88,7 +88,12 @@ void CanvasReader::reset(bool keepingCaret) {
     seen_.reset();
     lead_.reset();
     if (!keepingCaret) {
-        caret_.forget();
+        // The caret moved in the same field (a line break, a caret key, a click): the screen
+        // as last seen is kept to compare the next capture with. A caret that does not blink
+        // shows only by moving, and on a loaded machine the first capture after a line break
+        // may already show every key of the new line; compared with nothing, nothing would ever
+        // change again.
+        caret_.forgetHeight();
         band_.reset();
         misses_ = 0;
         searchMisses_ = 0;
@@ -111,6 +116,7 @@ void CanvasReader::windowMoved() {
 
 void CanvasReader::focusMoved() {
     reset(false);
+    caret_.forget();  // another field: its screen does not compare with the last one
     host_.reset();
     elementMoved();
 }
@@ -238,7 +244,10 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
                         caret_.forget();
                     }
                 } else if (!found_ && !(d_.apps && d_.apps->screenRead().count(H.bundleID))) {
-                    if (++searchMisses_ >= searchMissLimit) {
+                    // Given up only once the misses have spanned a whole blink: captures in one
+                    // phase of it all show the same screen.
+                    if (searchMisses_++ == 0) searchSince_ = startedAt;
+                    if (searchMisses_ >= searchMissLimit && startedAt - searchSince_ >= blinkPeriod) {
                         gaveUp_ = H.pid;
                         host_.reset();
                         if (d_.apps) d_.apps->notFound(H.bundleID);

@@ -69,6 +69,9 @@ public:
     static constexpr double captureRetry = 0.03;
     static constexpr int bandMissLimit = 3;
     static constexpr int searchMissLimit = 8;
+    // The slowest usual caret blink, on and off (seconds): a blinking caret may stand still for
+    // a whole phase of it, over many captures.
+    static constexpr double blinkPeriod = 1.2;
 
     explicit CanvasReader(Dependencies deps);
     ~CanvasReader() override;
@@ -148,6 +151,7 @@ private:
     uint64_t generation_ = 0;   // grows with every reset: late answers of older work are dropped
     int misses_ = 0;
     int searchMisses_ = 0;
+    double searchSince_ = 0;  // uptime when the first of the search misses was captured
     bool found_ = false;
     bool capturing_ = false;
     bool captureAgain_ = false;

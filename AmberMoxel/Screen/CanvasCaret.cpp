@@ -86,19 +86,20 @@ std::optional<CanvasCaret::Bar> underline(const ScreenFrame& P, const ScreenFram
 }  // namespace
 
 std::optional<CanvasCaret::Pair> CanvasCaret::next(const ScreenFrame& frame) {
-    std::optional<ScreenFrame> previous;
+    auto areaOf = [](const ScreenFrame& f) { return Rect{f.origin.x, f.origin.y, f.width / f.scale, f.height / f.scale}; };
+    std::optional<Pair> pair;
     if (last_) {
         if (sameGeometry(*last_, frame)) {
-            previous = std::move(last_);
-        } else {
-            Rect area{frame.origin.x, frame.origin.y, frame.width / frame.scale, frame.height / frame.scale};
-            auto crop = last_->cropped(area);
-            if (crop && sameGeometry(*crop, frame)) previous = std::move(crop);
+            pair = Pair{std::move(*last_), frame, caretHeight_};
+        } else if (auto crop = last_->cropped(areaOf(frame)); crop && sameGeometry(*crop, frame)) {
+            pair = Pair{std::move(*crop), frame, caretHeight_};
+        } else if (auto part = frame.cropped(areaOf(*last_)); part && sameGeometry(*part, *last_)) {
+            // A whole window after a band of it: compared where the band was.
+            pair = Pair{std::move(*last_), std::move(*part), caretHeight_};
         }
     }
     last_ = frame;
-    if (!previous) return std::nullopt;
-    return Pair{std::move(*previous), frame, caretHeight_};
+    return pair;
 }
 
 std::optional<CanvasCaret::Result> CanvasCaret::compare(const Pair& pair) {

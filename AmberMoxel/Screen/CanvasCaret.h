@@ -46,8 +46,8 @@ public:
         std::optional<int> caretHeight;
     };
 
-    // Remembers `frame` and answers the pair to compare when the remembered frame covers it
-    // (the matching crop of a larger one); nothing for the first frame of an area.
+    // Remembers `frame` and answers the pair to compare when one of the two frames covers the
+    // other (the matching crop of the larger one); nothing for the first frame of an area.
     std::optional<Pair> next(const ScreenFrame& frame);
     // Learns the caret height of a found caret.
     void found(const Result& result) { caretHeight_ = result.caretHeight; }
@@ -56,6 +56,9 @@ public:
         last_.reset();
         caretHeight_.reset();
     }
+    // Drops the height only: the caret moved, maybe to a line of another size, and the screen
+    // as last seen still tells what the move changed.
+    void forgetHeight() { caretHeight_.reset(); }
     std::optional<int> caretHeight() const { return caretHeight_; }
 
     // A caret that showed up between the pair's frames, else one that vanished (measured in the

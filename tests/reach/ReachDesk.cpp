@@ -455,7 +455,8 @@ std::optional<Application> application(const std::string& name) {
         a.kind = HostKind::terminal;
         if (name == "xfce4-terminal") a.cursorShape = "TERMINAL_CURSOR_SHAPE_IBEAM";
     } else if (name == "xterm") {
-        // On white in a font Debian installs, its cursor a blinking bar.
+        // On white in a font Debian installs, its cursor a bar that does not blink: xterm blinks
+        // its cursor when -bc and the shape's own blink (DECSCUSR 5 asks for one) disagree.
         a.program = "/usr/bin/xterm";
         a.arguments = {"-fa", "DejaVu Sans Mono", "-fs", "14", "-bg", "white", "-fg", "black", "-bc",
                        "-geometry", "60x8+40+40", "-e", "/bin/sh", "-c", "printf '\\033[5 q'; . {cat}"};

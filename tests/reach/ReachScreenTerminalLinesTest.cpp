@@ -1,6 +1,6 @@
-// A terminal that tells the accessibility bus nothing, read from the screen, its cursor a
-// blinking bar (xterm): two lines typed one after the other, the second with a comma in it,
-// each get their grey text, the suggestion after the comma as well as after the words that
+// A terminal that tells the accessibility bus nothing, read from the screen, its cursor a bar
+// that does not blink (xterm): two lines typed one after the other, the second with a comma in
+// it, each get their grey text, the suggestion after the comma as well as after the words that
 // follow it, and the whole suggestion typed in reaches the terminal's `cat`.
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ protected:
 
 };
 
-TEST_F(ReachScreenTerminalLines, TwoLinesAndACommaAtABlinkingBarCursor) {
+TEST_F(ReachScreenTerminalLines, TwoLinesAndACommaAtASteadyBarCursor) {
     open("xterm");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();

@@ -163,6 +163,31 @@ TEST(CanvasCaretNext, ComparesWithTheMatchingCropOfALargerFrame) {
     EXPECT_FALSE(finder.next(elsewhere)) << "a frame outside the last one starts afresh";
 }
 
+// The whole window captured after a band of it (the band is dropped when the caret moves to
+// another line): the two are compared where the band was.
+TEST(CanvasCaretNext, ComparesALargerFrameWhereTheLastSmallerOneWas) {
+    CanvasCaret finder;
+    auto band = Canvas().text(40, 90).frame.cropped({100, 210, 200, 40});
+    ASSERT_TRUE(band);
+    finder.next(*band);
+    auto pair = finder.next(Canvas().text(40, 90).caret(95).frame);
+    ASSERT_TRUE(pair) << "the whole frame is compared with the band it covers";
+    EXPECT_EQ(pair->current.origin, band->origin);
+    EXPECT_EQ(pair->current.width, band->width);
+    auto found = CanvasCaret::compare(*pair);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->reading.caret, (Rect{195, 220, 0, 16}));
+    auto next = finder.next(Canvas().text(40, 90).frame);
+    ASSERT_TRUE(next) << "the whole frame is remembered whole";
+    EXPECT_EQ(next->current.height, H);
+
+    CanvasCaret other;
+    ScreenFrame elsewhere = *band;
+    elsewhere.origin = {0, 0};
+    other.next(elsewhere);
+    EXPECT_FALSE(other.next(Canvas().caret(95).frame)) << "a frame that does not cover the last one starts afresh";
+}
+
 TEST(ScreenFrameCrop, WholeFramesOnly) {
     Canvas c;
     EXPECT_EQ(c.frame.cropped({100, 200, W, H}), std::optional<ScreenFrame>(c.frame));

@@ -50,13 +50,35 @@ ScreenFrame typedCanvas(int letters) {
     return f;
 }
 
+// A terminal window 300 pixels tall, its caret a bar that does not blink: `first` letters on its
+// first line and `second` on the next (as above, the next line 24 pixels lower), the caret after
+// the last letter of the second line when it has any, else of the first.
+const Rect tallWindow{100, 200, W, 300};
+ScreenFrame twoLines(int first, int second) {
+    ScreenFrame f;
+    f.width = W;
+    f.height = int(tallWindow.height);
+    f.origin = tallWindow.origin();
+    f.pixels.assign(size_t(f.width) * f.height * 4, 255);
+    auto fill = [&](int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * W + x) * 4], 3, 20);
+    };
+    for (int i = 0; i < first; ++i) fill(40 + 9 * i, 22, 6, 12);
+    for (int i = 0; i < second; ++i) fill(40 + 9 * i, 46, 6, 12);
+    if (second > 0) fill(38 + 9 * second, 44, 1, 16);
+    else fill(38 + 9 * first, 20, 1, 16);
+    return f;
+}
+
 // Captures answer the scripted frames in turn, the last one again once they run out.
 class ScriptedWindows final : public WindowCapture {
 public:
-    std::optional<Rect> window(pid_t, std::optional<Point>, bool) override { return moxel::window; }
+    std::optional<Rect> window(pid_t, std::optional<Point>, bool) override { return shown; }
     ScreenSampler::Capture capture(const Rect& area, pid_t) override {
         std::lock_guard lock(mutex);
         ++captures;
+        areas.push_back(area);
         if (onCapture) onCapture(captures);
         ScreenFrame f = frames.size() > 1 ? frames.front() : frames.back();
         if (frames.size() > 1) frames.pop_front();
@@ -65,6 +87,8 @@ public:
     }
     std::mutex mutex;
     std::deque<ScreenFrame> frames;
+    Rect shown = moxel::window;
+    std::vector<Rect> areas;  // of every capture
     int captures = 0;
     std::function<void(int)> onCapture;  // on the capturing thread, with the capture's number
 };
@@ -306,6 +330,33 @@ TEST_F(CanvasReaderTest, ACaretFoundByTheCaptureForTheTextBeforeTheLastKeyStands
     EXPECT_EQ(s->context.prefix, "Hello");
 }
 
+// A line sent in a terminal whose caret does not blink, and the next one typed: on a loaded
+// machine the first capture after the line break already shows every key of the new line, and
+// nothing changes after it. Compared with the screen as it was before the break (a band around
+// the old line), that capture shows the caret moved to the new line. (Before, the break dropped
+// that screen, and no caret was found for the new line.)
+TEST_F(CanvasReaderTest, ASteadyCaretIsFoundOnTheLineAfterABreakWhoseKeysWereAllDrawnAtOnce) {
+    windows->shown = tallWindow;
+    windows->frames = {twoLines(3, 0), twoLines(4, 0), twoLines(5, 0)};
+    fields->known = true;
+    typeAll("Hello");
+    auto s = snapshot();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->caret, (Rect{183, 220, 0, 16}));
+    ASSERT_LT(windows->areas.back().height, tallWindow.height) << "the first line's captures were of a band";
+
+    // Return: the caret goes to the next line, where "Dear" is drawn before the first capture.
+    reader->reset(false);
+    const size_t before = windows->areas.size();
+    windows->frames = {twoLines(5, 4)};
+    typeAll("Dear");
+    s = snapshot();
+    ASSERT_TRUE(s) << "no caret on the new line";
+    EXPECT_EQ(s->caret, (Rect{174, 244, 0, 16})) << "the caret after the fourth letter of the second line";
+    ASSERT_GT(windows->areas.size(), before);
+    EXPECT_EQ(windows->areas[before], tallWindow) << "the first capture after the break is of the whole window";
+}
+
 // Typing on: a caret seen once for the text but never confirmed is not answered.
 TEST_F(CanvasReaderTest, ACaretSeenOnceWhileTheLineKeepsChangingAnswersNothing) {
     for (int i = 0; i < 80; ++i) windows->frames.push_back(typedCanvas(3 + i % 2));
@@ -320,19 +371,40 @@ TEST_F(CanvasReaderTest, CaretInTheMiddleOfItsLineAnswersNothing) {
     EXPECT_FALSE(snapshot());
 }
 
-TEST_F(CanvasReaderTest, GivesUpAfterEightWholeWindowCapturesWithoutACaret) {
+TEST_F(CanvasReaderTest, GivesUpAfterEightWholeWindowCapturesOverABlinkWithoutACaret) {
     windows->frames = {canvas(false)};
     CanvasHost host;
     host.pid = 42;
     typeAll("Hello");
+    // Keys a typist's pace apart: the eight captures span more than a blink.
     for (int key = 0; key < 12 && !reader->gaveUp(); ++key) {
         reader->type("x");
         until([&] { return !reader->capturing(); });
+        clock->advance(duration(0.2));
     }
     EXPECT_EQ(reader->gaveUp(), std::optional<pid_t>(42));
     EXPECT_FALSE(reader->reads(host));
     reader->reset(false);
     EXPECT_TRUE(reader->reads(host)) << "a caret move gives the search a fresh chance";
+}
+
+// An application where no caret was found yet, its caret blinking with phases longer than eight
+// captures take: the search goes on through the phase, finds the caret when it blinks and keeps
+// reading the application. (Before, it gave up on the application at the eighth capture, in the
+// middle of the phase, and the keys after it were never read from the screen.)
+TEST_F(CanvasReaderTest, ABlinkPhaseLongerThanEightCapturesIsNotGivenUpOn) {
+    // Captures 30 ms apart: the caret shows for 0.45 s, then hides for 0.3 s.
+    for (int blink = 0; blink < 4; ++blink) {
+        for (int i = 0; i < 15; ++i) windows->frames.push_back(canvas(true));
+        for (int i = 0; i < 10; ++i) windows->frames.push_back(canvas(false));
+    }
+    typeAll("Hello");
+    EXPECT_TRUE(snapshot()) << "the caret was not found when it blinked";
+    EXPECT_FALSE(reader->gaveUp());
+    CanvasHost host;
+    host.pid = 42;
+    host.bundleID = "xterm";
+    EXPECT_TRUE(reader->reads(host)) << "the application was given up on while its caret stood still";
 }
 
 TEST_F(CanvasReaderTest, BlankTypingCapturesNothing) {

@@ -83,8 +83,9 @@ protected:
         ASSERT_TRUE(screen_.connected());
     }
 
-    // xterm on white in a font Debian installs, its caret blinking; `options` choose its shape
-    // (its own default is a block) and `start` runs before `cat`.
+    // xterm on white in a font Debian installs, its caret blinking (-bc) unless `start` asks for
+    // a blinking shape, which -bc turns steady; `options` choose its shape (its own default is a
+    // block) and `start` runs before `cat`.
     void open(std::vector<std::string> options, const std::string& start = "") {
         out_ = folder_ / ("typed-" + std::to_string(++runs_) + ".txt");
         SpawnedProgram::Launch launch;
@@ -138,7 +139,7 @@ protected:
 };
 
 TEST_F(XtermCanvas, CaretFoundTextReadSuggestionShownAndAccepted) {
-    // A blinking bar caret (DECSCUSR 5).
+    // A bar caret that does not blink (DECSCUSR 5, a blinking bar, with -bc).
     open({}, "printf '\\033[5 q'; ");
     if (!HasFatalFailure()) suggestsAndAccepts();
 }
