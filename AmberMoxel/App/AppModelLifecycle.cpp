@@ -38,6 +38,7 @@
 #include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Panel/PanelHost.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/StandardFolders.h"
 #include "Settings/AppSettings.h"
 #include "Settings/CoreSettings.h"

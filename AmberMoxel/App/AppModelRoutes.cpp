@@ -4,6 +4,7 @@
 #include "AppState/ExtensionPages.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Permissions/Permissions.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
 
