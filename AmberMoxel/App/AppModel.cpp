@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <QTimer>
 #include <unistd.h>
 
 #include <QPointer>
 
 #include "Accessibility/AccessibilityReader.h"
+#include "Accessibility/EditEvidence.h"
 #include "App/AppDesktop.h"
 #include "App/AppModelOptions.h"
+#include "App/AppModelPrivate.h"
+#include "App/PasswordFocus.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
+#include "Pipeline/DirectiveSources.h"
+#include "Pipeline/RoadPorts.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "App/Ports/StandardDesktop.h"
 #include "AppIcon/AppIconChoice.h"
@@ -32,8 +38,10 @@
 #include "Panel/PanelInserter.h"
 #include "PhraseCard/PhrasebookCard.h"
 #include "Platform/Platform.h"
+#include "Selection/WritingLanguage.h"
 #include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
+#include "Typing/FieldNotes.h"
 #include "Typing/TypoChecks.h"
 #include "Updater/UpdateCycle.h"
 #include "Scheduling/DelayedWork.h"
@@ -52,12 +60,21 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
       clock_(std::move(options.clock)),
       mainQueue_(std::move(options.mainQueue)),
       runningUnderTests_(options.runningUnderTests),
+      directives_(std::make_unique<DirectiveSources>()),
+      fieldNotes_(std::make_unique<FieldNotes>()),
+      editEvidence_(std::make_unique<EditEvidence>()),
+      ports_(std::make_unique<RoadPorts>()),
+      wakeTimer_(std::make_unique<QTimer>()),
+      passwordTimer_(std::make_unique<QTimer>()),
+      passwordFocus_(std::make_shared<PasswordFocus>()),
+      modelBuildsTimer_(std::make_unique<QTimer>()),
       // A chord held back goes back only to the application it was typed into.
       holdWatcher_(std::make_unique<HoldWatcher>(nullptr, nullptr, [this]() -> std::optional<int> {
           auto pid = frontPID();
           return pid ? std::optional<int>(int(*pid)) : std::nullopt;
       })),
-      rhythm_(std::make_shared<TypingRhythm>()) {
+      rhythm_(std::make_shared<TypingRhythm>()),
+      writingLanguage_(std::make_unique<WritingLanguage::Guess>()) {
     fileChooser_ = options.seams.fileChooser ? options.seams.fileChooser : std::make_shared<AnsweringFileChooser>();
     announcer_ = options.seams.announcer ? options.seams.announcer : std::make_shared<Announcer>();
     fileReveal_ = options.seams.fileReveal ? options.seams.fileReveal : std::make_shared<RecordingFileReveal>();

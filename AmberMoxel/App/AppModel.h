@@ -1,7 +1,6 @@
 #pragma once
 // The application's one observable model: the user's settings, the recorded keys, the window's
 // routes and the working state that the windows and the inline pipeline share.
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -11,40 +10,34 @@
 #include <set>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include <QFont>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariantMap>
 #include <QStringList>
 
-#include "Accessibility/EditEvidence.h"
+#include "Accessibility/FieldSnapshot.h"
 #include "AppIcon/AppIconPick.h"
 #include "AppIcon/TileColour.h"
 #include "Accessibility/FocusObserver.h"
 #include "AppState/Destination.h"
 #include "AppState/MoxelStatus.h"
-#include "Design/TabHintKey.h"
 #include "App/LibraryLink.h"
 #include "App/SessionEvents.h"
-#include "App/PasswordFocus.h"
 #include "ExtensionStore/PhraseShelf.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Keyboard/ShowKeyWords.h"
 #include "Keys/AcceptKey.h"
 #include "Notices/NoticeCenter.h"
-#include "Pipeline/DirectiveSources.h"
-#include "Pipeline/RoadPorts.h"
 #include "Platform/SystemTextSettings.h"
 #include "Routes/MainTab.h"
-#include "Selection/WritingLanguage.h"
 #include "Settings/SettingValues.h"
 #include "Templates/Template.h"
-#include "Typing/FieldNotes.h"
+
+class QFont;
+class QTimer;
 
 namespace moxel {
 
@@ -62,10 +55,12 @@ class CanvasReader;
 class CaretMenus;
 class Clock;
 class CommandSelection;
+class DirectiveSources;
 class ExtensionOffers;
 class TemplateOfferSource;
 struct RoadParts;
 class ExtensionServices;
+class FieldNotes;
 class FileChooser;
 class FileReveal;
 class FillRoad;
@@ -84,6 +79,7 @@ class OverlayDisplay;
 class PanelHost;
 class PanelInserter;
 class PanelWorkspace;
+class PasswordFocus;
 class Permissions;
 class PhrasebookCard;
 class PracticeEditor;
@@ -104,12 +100,21 @@ class WritingMoxel;
 struct AppModelOptions;
 struct AppModelSeams;
 struct BuiltInModel;
+struct EditEvidence;
 struct ExtensionPackage;
+struct PromptDirective;
 struct Rect;
+struct RoadPorts;
+struct RoadSettings;
 struct SelectionAction;
 struct SuggestionRenderPlan;
+struct SuggestionSize;
 struct SuggestionStats;
+struct TabHintKey;
 enum class PanelInsertion;
+namespace WritingLanguage {
+struct Guess;
+}
 
 // What the readiness state is worked out from.
 struct ReadinessInputs {
@@ -243,7 +248,7 @@ public:
     // Where features register: offers before a model request (pipeline().ports().offers), keys
     // (keyboard().handlers()), focus steps (pipeline().ports().focus), writing guidance (here)
     // and notices (notices()).
-    DirectiveSources& directives() { return directives_; }
+    DirectiveSources& directives() { return *directives_; }
     const std::shared_ptr<AccessibilityReader>& reader() const { return reader_; }
     // The grey text's window at other applications' carets, once something was shown.
     SuggestionOverlay* overlay() const;
@@ -254,13 +259,13 @@ public:
     TypoFixes& typos() const { return *typos_; }
     const TypoChecks& typoChecks() const { return *typoChecks_; }
     // The notes of the typo fixes made in the focused field of another application.
-    FieldNotes& fieldNotes() { return fieldNotes_; }
+    FieldNotes& fieldNotes() { return *fieldNotes_; }
     // The mark under a typo fix just made (nothing until the road is built).
     FixMarkRoad* fixMarks() const { return fixMarks_.get(); }
     // What is known of the other applications, and where the user turned the assistant off.
     AppRecords& apps() const { return *apps_; }
     // Proof that a field which does not claim to be editable takes typing.
-    EditEvidence& editEvidence() { return editEvidence_; }
+    EditEvidence& editEvidence() { return *editEvidence_; }
 
     // Every template the user can expand: loaded off the main thread at start, stopped at stop.
     TemplateStore& templates() const { return *templates_; }
@@ -312,7 +317,7 @@ public:
     void notePasswordFocus(const FieldRead& read);
     // Reads the focused field again to learn whether it is a password field.
     void checkPasswordFocus();
-    bool passwordFocused() const { return passwordFocus_->focused(); }
+    bool passwordFocused() const;
     void sessionEvent(SessionEvents::Event event);
     void resumed(bool reloadingModel);
     void displaysChanged();
@@ -488,7 +493,7 @@ public:
     // The text around an own editor's caret, for the writing language.
     void noteWriting(const std::string& before, const std::string& after);
     // The language the user writes in, as last guessed ("en" until a guess).
-    const std::string& writingLanguage() const { return writingLanguage_.code(); }
+    const std::string& writingLanguage() const;
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
     void setErrorMessage(std::optional<std::string> value);
     std::optional<InstallNotice> installNotice;
@@ -655,7 +660,7 @@ private:
 
     // Services, in the order they are built (destroyed in reverse).
     std::unique_ptr<NoticeCenter> notices_;
-    DirectiveSources directives_;
+    std::unique_ptr<DirectiveSources> directives_;
     std::shared_ptr<NoticeShell> noticeShell_;
     std::unique_ptr<GuessTip> guessTip_;
     std::filesystem::path storageRoot_;
@@ -684,15 +689,15 @@ private:
     std::shared_ptr<SessionEvents> sessionEvents_;
     std::shared_ptr<TypoFixes> typos_;
     std::unique_ptr<TypoChecks> typoChecks_;
-    FieldNotes fieldNotes_;
+    std::unique_ptr<FieldNotes> fieldNotes_;
     std::shared_ptr<FixMarkRoad> fixMarks_;
     std::shared_ptr<TakeBackTyping> takeBack_;
     std::function<std::optional<pid_t>()> frontPID_;
     std::shared_ptr<FrontApplication> front_;
     std::shared_ptr<KeyClaimsRefresh> claims_;
-    EditEvidence editEvidence_;
+    std::unique_ptr<EditEvidence> editEvidence_;
     // The ports the pipeline runs on (kept to rebuild it with a new latency recorder).
-    RoadPorts ports_;
+    std::unique_ptr<RoadPorts> ports_;
     std::shared_ptr<OverlayDisplay> display_;
     std::shared_ptr<InferenceModelPort> model_;
     std::unique_ptr<SuggestionPipeline> pipeline_;
@@ -709,12 +714,12 @@ private:
     std::function<std::unique_ptr<PhrasebookCard>()> phrasebookCardMaker_;  // the composition root's
     // Hides the phrasebook card: at once, or only once it has been on screen for a moment.
     void hidePhrasebookCard(bool atOnce);
-    QTimer wakeTimer_;
-    QTimer passwordTimer_;  // re-checks while a password field has the focus
+    std::unique_ptr<QTimer> wakeTimer_;
+    std::unique_ptr<QTimer> passwordTimer_;  // re-checks while a password field has the focus
     // Whether a password field has the focus, and a key that went unseen meanwhile (shared with
     // the key tap's owner and the canvas fields).
-    std::shared_ptr<PasswordFocus> passwordFocus_ = std::make_shared<PasswordFocus>();
-    QTimer modelBuildsTimer_;
+    std::shared_ptr<PasswordFocus> passwordFocus_;
+    std::unique_ptr<QTimer> modelBuildsTimer_;
     bool started_ = false;
     bool stopped_ = false;
     std::vector<std::string> lifecycleTokens_;
@@ -722,11 +727,8 @@ private:
     std::vector<QMetaObject::Connection> displayConnections_;
     std::optional<std::string> modelBuildsFailure_;
     // Model-build refreshes, each with a flag it sets when done (finished ones are dropped before
-    // the next starts); joined first when the model goes.
-    struct FeedWork {
-        std::shared_ptr<std::atomic<bool>> done;
-        std::jthread thread;
-    };
+    // the next starts); joined first when the model goes (App/AppModelPrivate.h).
+    struct FeedWork;
     std::vector<FeedWork> feedWork_;
 
     // The user's settings (AppSettings: declared in Settings/SettingsTable.h).
@@ -741,19 +743,15 @@ private:
     FnUsage fnUsage_ = FnUsage::unknown;
     std::unique_ptr<HoldWatcher> holdWatcher_;
     std::shared_ptr<TypingRhythm> rhythm_;
-    struct HintKeys {
-        std::string label;
-        QFont font;
-        std::optional<TabHintKey> key;
-    };
-    std::optional<HintKeys> hintKeys_;  // the last key cap sized, for its name and font
+    struct HintKeys;                     // App/AppModelPrivate.h
+    std::unique_ptr<HintKeys> hintKeys_;  // the last key cap sized, for its name and font
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     std::optional<ActionNotice> actionNotice_;
     Destination destination_;
     std::string practiceDraft_;
     std::vector<std::pair<std::string, std::string>> writingObserved_;
-    WritingLanguage::Guess writingLanguage_;
+    std::unique_ptr<WritingLanguage::Guess> writingLanguage_;
     std::optional<std::string> errorMessage_;
     std::shared_ptr<AppUpdater> updater_;
     bool automaticUpdates_ = false;

@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "App/AppModelPrivate.h"
 #include "Design/TabHintKeySizing.h"
+#include "Pipeline/DirectiveSources.h"
+#include "Pipeline/RoadTypes.h"
 #include "Screen/Screens.h"
 #include "AppRecords/AppRecords.h"
 #include "Inference/InferenceCenter.h"
@@ -39,7 +42,7 @@ SuggestionSize AppModel::suggestionSize() const {
 // The merged directive of the registered sources (the enabled phrasebooks, then extensions).
 std::optional<PromptDirective> AppModel::promptDirective(const TextContext& text,
                                                          const std::optional<std::string>& bundleID) const {
-    return directives_.directive(text, bundleID);
+    return directives_->directive(text, bundleID);
 }
 
 void AppModel::wireAppRecords() {
@@ -74,7 +77,7 @@ std::optional<double> AppModel::displayNotBefore(double started, const std::stri
 
 std::optional<TabHintKey> AppModel::hintKey(const std::string& label, const QFont& font) {
     if (hintKeys_ && hintKeys_->label == label && hintKeys_->font == font) return hintKeys_->key;
-    hintKeys_ = HintKeys{label, font, sizeTabHintKey(label, font)};
+    hintKeys_ = std::make_unique<HintKeys>(HintKeys{label, font, sizeTabHintKey(label, font)});
     return hintKeys_->key;
 }
 

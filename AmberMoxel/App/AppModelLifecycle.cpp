@@ -2,11 +2,14 @@
 // focus, sleep and wake, locking, session switches and display changes.
 #include "App/AppModel.h"
 #include "Accessibility/EditorAccessibility.h"
+#include "App/AppModelPrivate.h"
 #include "App/LibraryPackCheck.h"
+#include "App/PasswordFocus.h"
 #include "App/PhrasebookDirectives.h"
 #include "CaretMenu/CaretMenus.h"
 #include "Mascot/AppMoxelState.h"
 #include "Permissions/Permissions.h"
+#include "Pipeline/DirectiveSources.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "MarkCanvas/FieldMarksReader.h"
 #include "MarkCanvas/NotesList.h"
@@ -17,6 +20,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QUuid>
 
 #include <filesystem>
@@ -38,6 +42,7 @@
 #include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
 #include "Panel/PanelHost.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/StandardFolders.h"
 #include "Settings/AppSettings.h"
 #include "Settings/CoreSettings.h"
@@ -49,6 +54,7 @@
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Platform/Log.h"
+#include "Typing/FieldNotes.h"
 #include "Updater/UpdateCycle.h"
 #include "Platform/Platform.h"
 #include "Providers/CloudModelList.h"
@@ -343,12 +349,12 @@ void AppModel::buildServices(AppModelOptions& options) {
     permissions_ = std::make_unique<Permissions>(std::move(permissionServices));
     sessionEvents_ = seams.sessionEvents;
 
-    wakeTimer_.setSingleShot(true);
+    wakeTimer_->setSingleShot(true);
     // The road's waits (the typing hold, re-reads) run without tolerance.
-    wakeTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&wakeTimer_, &QTimer::timeout, this, [this] { fireDue(); });
-    passwordTimer_.setInterval(1000);
-    QObject::connect(&passwordTimer_, &QTimer::timeout, this, [this] { checkPasswordFocus(); });
+    wakeTimer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(wakeTimer_.get(), &QTimer::timeout, this, [this] { fireDue(); });
+    passwordTimer_->setInterval(1000);
+    QObject::connect(passwordTimer_.get(), &QTimer::timeout, this, [this] { checkPasswordFocus(); });
 
     // Typo fixing as the user types.
     // Take-backs wait for the user's Backspace to come up before they are typed, on the
@@ -397,7 +403,7 @@ void AppModel::wireServiceCallbacks() {
         emit extensionsChanged();
         emit libraryChanged();
     });
-    directives_.add(std::make_shared<PhrasebookDirectives>(extensions_));
+    directives_->add(std::make_shared<PhrasebookDirectives>(extensions_));
 
     // The notice center: a notice's action and the menu bar's redraw come here.
     notices_->setOwner(std::make_shared<AppNoticeOwner>(*this, alive_));
@@ -478,7 +484,7 @@ void AppModel::wireServiceCallbacks() {
     typos_->onPutBack = [this, live](const TypoFix& fix) {
         if (!live()) return;
         if (TimeBackRecorder* recorder = timeBack()) recorder->fixPutBack();
-        fieldNotes_.forgetPutBack(fix);
+        fieldNotes_->forgetPutBack(fix);
     };
     typos_->onStandBack = [this, live](const std::string& app) {
         if (!live()) return;
@@ -500,7 +506,7 @@ void AppModel::wireRoad() {
     auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
     auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly);
     composeRoad_(RoadParts{.model = *this,
-                           .ports = ports_,
+                           .ports = *ports_,
                            .keys = keyboard_->handlers(),
                            .alive = alive_,
                            .main = mainQueue_,
@@ -629,9 +635,9 @@ void AppModel::stop() {
     keyboard_->stop();
     notices_->stop();
     model_->stop();
-    wakeTimer_.stop();
-    passwordTimer_.stop();
-    modelBuildsTimer_.stop();
+    wakeTimer_->stop();
+    passwordTimer_->stop();
+    modelBuildsTimer_->stop();
 
     if (canvas_) canvas_->stop();
     // What waits to be judged is judged now with what it kept.
@@ -640,6 +646,8 @@ void AppModel::stop() {
 }
 
 // ---- Reactions
+
+bool AppModel::passwordFocused() const { return passwordFocus_->focused(); }
 
 void AppModel::notePasswordFocus(const FieldRead& read) {
     bool secure;
@@ -655,8 +663,8 @@ void AppModel::notePasswordFocus(const FieldRead& read) {
     if (secure == passwordFocus_->focused()) return;
     passwordFocus_->setFocused(secure);
     // While it holds, the focus is checked again now and then: a focus event may never come.
-    if (secure) passwordTimer_.start();
-    else passwordTimer_.stop();
+    if (secure) passwordTimer_->start();
+    else passwordTimer_->stop();
     if (keyboard_) keyboard_->refreshClaims();
     // Focus events can come well after the keys typed into the field that took the focus from
     // the password field: keys typed since, held back as secure, are asked about now (timed from
@@ -695,7 +703,7 @@ void AppModel::focusChanged(FocusObserver::Change change) {
     // the keys, no move away; the card stays (as the caret menus below).
     if (change == FocusObserver::Change::app && blankFill_ && blankFill_->isOpen() &&
         !blankFill_->active()->target.own) {
-        const std::optional<pid_t> front = ports_.field ? ports_.field->frontPID() : std::nullopt;
+        const std::optional<pid_t> front = ports_->field ? ports_->field->frontPID() : std::nullopt;
         if (front && *front == blankFill_->active()->target.field.pid) {
             Log::debug("PIPELINE", "the fill card's own application came to the front: the card stays");
             discoverActiveApp();
@@ -738,7 +746,7 @@ void AppModel::focusChanged(FocusObserver::Change change) {
     if (change != FocusObserver::Change::window) {
         // The notes follow one field: another one in focus drops them.
         ElementRef element = lastFocus_ ? lastFocus_() : nullptr;
-        if (!element || !sameElement(element, fieldNotes_.element())) fieldNotes_.leave();
+        if (!element || !sameElement(element, fieldNotes_->element())) fieldNotes_->leave();
         if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly)) notes->close();
         // The marks of the field now in front, in a moment.
         if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
@@ -830,9 +838,9 @@ void AppModel::discoverActiveApp() {
 }
 
 void AppModel::scheduleModelBuilds() {
-    modelBuildsTimer_.stop();
-    modelBuildsTimer_.setInterval(int(ModelBuildFeed::checkInterval * 1000));
-    modelBuildsTimer_.disconnect();
+    modelBuildsTimer_->stop();
+    modelBuildsTimer_->setInterval(int(ModelBuildFeed::checkInterval * 1000));
+    modelBuildsTimer_->disconnect();
     std::weak_ptr<ModelBuildFeed> weakFeed = modelBuilds_;
     auto refresh = [this, weakFeed](bool due) {
         // The feed's reads wait on the network: they run on a thread of their own, joined when
@@ -852,8 +860,8 @@ void AppModel::scheduleModelBuilds() {
                                  done->store(true);
                              })});
     };
-    QObject::connect(&modelBuildsTimer_, &QTimer::timeout, this, [refresh] { refresh(true); });
-    modelBuildsTimer_.start();
+    QObject::connect(modelBuildsTimer_.get(), &QTimer::timeout, this, [refresh] { refresh(true); });
+    modelBuildsTimer_->start();
     refresh(false);
 }
 
@@ -877,10 +885,10 @@ bool AppModel::ownKeyDown(const KeyEvent& event) {
 
 void AppModel::armWake(std::optional<double> seconds) {
     if (!seconds) {
-        wakeTimer_.stop();
+        wakeTimer_->stop();
         return;
     }
-    wakeTimer_.start(std::max(0, int(std::ceil(*seconds * 1000))));
+    wakeTimer_->start(std::max(0, int(std::ceil(*seconds * 1000))));
 }
 
 void AppModel::fireDue() {
@@ -892,9 +900,9 @@ void AppModel::setLatency(std::shared_ptr<LatencyRecorder> recorder) {
     // The pipeline takes its recorder when it is made: a fresh one, with nothing in flight.
     latency_ = std::move(recorder);
     pipeline_->invalidate(false);
-    wakeTimer_.stop();
-    ports_.latency = latency_;
-    pipeline_ = std::make_unique<SuggestionPipeline>(ports_);
+    wakeTimer_->stop();
+    ports_->latency = latency_;
+    pipeline_ = std::make_unique<SuggestionPipeline>(*ports_);
 }
 
 }  // namespace moxel

@@ -6,6 +6,7 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
+#include "App/PasswordFocus.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "AppIcon/AppIconChoice.h"
 #include "App/RoadParts.h"
@@ -31,12 +32,12 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     // The road's features are registered by the composition root once the model is built.
     composeRoad_ = seams.composeRoad;
     // The timing records are the model's own: setLatency builds the road again with a new one.
-    ports_.latency = latency_;
+    ports_->latency = latency_;
 
     // The model's own ports and the road's features are built by the composition root, which sets
     // the ports they serve.
     RoadFeatures road = seams.buildRoad(RoadServices{.model = *this,
-                                                     .ports = ports_,
+                                                     .ports = *ports_,
                                                      .road = pipeline_,
                                                      .seams = seams,
                                                      .alive = alive_,
@@ -64,7 +65,7 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     caretMenus_ = std::move(road.caretMenus);
     fixMarks_ = std::move(road.fixMarks);
     phrasebookCardMaker_ = std::move(road.phrasebookCard);
-    pipeline_ = std::make_unique<SuggestionPipeline>(ports_);
+    pipeline_ = std::make_unique<SuggestionPipeline>(*ports_);
     // The action menu, a key handler of the road, is the model's once the road is made.
     selectionRuns_ = std::move(road.selectionRuns);
     selectionMenu_ = std::move(road.selectionMenu);

@@ -4,6 +4,8 @@
 #include "AppState/ExtensionPages.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Permissions/Permissions.h"
+#include "Pipeline/SuggestionPipeline.h"
+#include "Selection/WritingLanguage.h"
 #include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
 
@@ -111,10 +113,12 @@ void AppModel::tryCommand(const std::string& command) {
     emit scratchpadWanted();
 }
 
+const std::string& AppModel::writingLanguage() const { return writingLanguage_->code(); }
+
 void AppModel::noteWriting(const std::string& before, const std::string& after) {
     writingObserved_.emplace_back(before, after);
     keepLatestWriting(writingObserved_);
-    writingLanguage_.observe(before, after);
+    writingLanguage_->observe(before, after);
     emit writingLanguageChanged();
 }
 

@@ -57,7 +57,7 @@ void AppModel::setPaused(bool value) {
     if (!settings_->setPaused(value)) return;
     if (paused()) {
         invalidate(false);
-        if (ports_.marks) ports_.marks->hideMarks();
+        if (ports_->marks) ports_->marks->hideMarks();
     }
     refreshActivity();
     emit menuBarChanged();
@@ -100,13 +100,13 @@ void AppModel::setCustomTones(std::vector<std::string> value) {
 void AppModel::setTone(std::string value) { settings_->setTone(std::move(value)); }
 
 void AppModel::setEmojiEnabled(bool value) {
-    if (settings_->setEmojiEnabled(value) && !emojiEnabled() && ports_.menus) ports_.menus->close(false, true);
+    if (settings_->setEmojiEnabled(value) && !emojiEnabled() && ports_->menus) ports_->menus->close(false, true);
 }
 
 void AppModel::setEmojiTrigger(std::string value) {
-    if (settings_->setEmojiTrigger(std::move(value)) && ports_.menus) {
-        ports_.menus->close(false, true);
-        ports_.menus->forgetKeys(false, true);
+    if (settings_->setEmojiTrigger(std::move(value)) && ports_->menus) {
+        ports_->menus->close(false, true);
+        ports_->menus->forgetKeys(false, true);
     }
 }
 
@@ -116,9 +116,9 @@ void AppModel::setTemplatePrefix(std::string value) {
     // Only a prefix offered: no text, a space or a letter would make ordinary words triggers.
     const auto& offered = Abbreviation::prefixes();
     if (std::find(offered.begin(), offered.end(), value) == offered.end()) return;
-    if (settings_->setTemplatePrefix(std::move(value)) && ports_.menus) {
-        ports_.menus->close(true, false);
-        ports_.menus->forgetKeys(true, false);
+    if (settings_->setTemplatePrefix(std::move(value)) && ports_->menus) {
+        ports_->menus->close(true, false);
+        ports_->menus->forgetKeys(true, false);
     }
 }
 

@@ -1,6 +1,10 @@
 #include "Extensions/CommandTyping.h"
 
 #include "Completion/LineBreaks.h"
+#include "Pipeline/FeaturePorts.h"
+#include "Pipeline/FeedbackPort.h"
+#include "Pipeline/FieldPort.h"
+#include "Pipeline/RoadPorts.h"
 #include "Platform/Graphemes.h"
 #include "Platform/TextAnalysis.h"
 #include "Templates/Snippet.h"
@@ -72,7 +76,7 @@ void CommandTyping::inField(const LineCommand& command, const FieldSnapshot& fie
     auto typed = [self, result, text, counts, count, command, field, typedHook](bool posted, bool stylesKept) {
         auto typing = self.lock();
         if (!typing) return;
-        const SuggestionPipeline::Ports& road = typing->road_;
+        const RoadPorts& road = typing->road_;
         if (!posted) {
             road.feedback->react(MoxelReaction::refused);
             if (typedHook) typedHook(false);

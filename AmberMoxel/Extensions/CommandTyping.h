@@ -17,9 +17,12 @@
 #include "Extensions/CommandResult.h"
 #include "Notices/NoticeCenter.h"
 #include "Pipeline/PracticeEditor.h"
-#include "Pipeline/SuggestionPipeline.h"
+#include "Pipeline/RoadTypes.h"
 
 namespace moxel {
+
+struct FieldSnapshot;
+struct RoadPorts;  // Pipeline/RoadPorts.h
 
 class CommandTyping final : public std::enable_shared_from_this<CommandTyping> {
 public:
@@ -29,7 +32,7 @@ public:
 
     static constexpr const char* failedSymbol = "exclamationmark.triangle";
 
-    CommandTyping(const SuggestionPipeline::Ports& road, NoticeCenter& notices, BarLabels labels)
+    CommandTyping(const RoadPorts& road, NoticeCenter& notices, BarLabels labels)
         : road_(road), notices_(notices), labels_(std::move(labels)) {}
 
     // Types the result over the command's `replace` units before the caret of `field`. `typed`
@@ -62,7 +65,7 @@ public:
 private:
     void deliver(const CommandResult& result);
 
-    const SuggestionPipeline::Ports& road_;
+    const RoadPorts& road_;
     NoticeCenter& notices_;
     BarLabels labels_;
 };

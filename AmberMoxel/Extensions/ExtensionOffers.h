@@ -35,10 +35,10 @@
 #include "Library/BackgroundWork.h"
 #include "Notices/NoticeCenter.h"
 #include "Pipeline/OfferSources.h"
-#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel {
 
+struct RoadPorts;  // Pipeline/RoadPorts.h
 class ExtensionStore;
 class InferenceCenter;
 
@@ -66,7 +66,7 @@ public:
         virtual bool showCard(const ExtensionPackage& book, bool on, const Rect& caret, const Written& written) = 0;
     };
     struct Dependencies {
-        const SuggestionPipeline::Ports& road;  // field, feedback, host and main queue
+        const RoadPorts& road;  // field, feedback, host and main queue
         ExtensionStore& store;
         NoticeCenter& notices;
         std::shared_ptr<InferenceCenter> inference;  // writes the text a command asks the model for
@@ -153,7 +153,7 @@ private:
     // The switched-on scripts as the notice centre renders their menu-bar labels.
     std::map<std::string, std::shared_ptr<NoticeCenter::BarLabels>> barLabels();
 
-    const SuggestionPipeline::Ports& road_;
+    const RoadPorts& road_;
     ExtensionStore& store_;
     NoticeCenter& notices_;
     ExtensionCommands commands_;

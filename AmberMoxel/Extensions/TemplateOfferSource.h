@@ -20,12 +20,12 @@
 #include "Extensions/CommandTyping.h"
 #include "Extensions/EditorCommands.h"
 #include "Pipeline/OfferSources.h"
-#include "Pipeline/SuggestionPipeline.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplateOffers.h"
 
 namespace moxel {
 
+struct RoadPorts;  // Pipeline/RoadPorts.h
 class ExtensionStore;
 class NoticeCenter;
 
@@ -45,7 +45,7 @@ public:
         virtual void webHost(const FieldSnapshot& field, std::function<void(std::optional<std::string>)> done) = 0;
     };
     struct Dependencies {
-        const SuggestionPipeline::Ports& road;  // host (settings, clipboard), field, feedback, main queue
+        const RoadPorts& road;  // host (settings, clipboard), field, feedback, main queue
         std::shared_ptr<TemplateStore> templates;
         ExtensionStore& extensions;  // the packages' expansions answer a trigger no template has
         NoticeCenter& notices;
@@ -109,7 +109,7 @@ private:
     // field, "scratchpad#id" in the program's own editors.
     static std::string offerKey(const TemplateOffers::Offer& offer, const std::optional<FieldSnapshot>& field);
 
-    const SuggestionPipeline::Ports& road_;
+    const RoadPorts& road_;
     std::shared_ptr<Surroundings> surroundings_;
     std::map<std::string, std::optional<std::string>> hosts_;  // by field, the few last looked up
     TemplateStore& templates_;

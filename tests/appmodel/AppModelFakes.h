@@ -11,11 +11,14 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppDesktop.h"
 #include "App/AppModel.h"
-#include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
 #include "App/SessionEvents.h"
 #include "Permissions/Permissions.h"
-#include "Pipeline/SuggestionPipeline.h"
+#include "Pipeline/FeaturePorts.h"
+#include "Pipeline/FieldPort.h"
+#include "Pipeline/ModelPort.h"
+#include "Pipeline/PipelineHost.h"
+#include "Pipeline/RoadPorts.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryPreferences.h"
@@ -156,7 +159,7 @@ struct NotingFeatures final : MenusPort, CardsPort, MarksPort {
 // The model's own sides of the road, answering that the road may run, counting invalidations
 // and noting wake-ups (forwarded only when `forwardWakes`).
 struct ForwardingHost final : RoadGate, RoadTiming, PromptSources, RoadRecords, RoadApplication {
-    explicit ForwardingHost(const SuggestionPipeline::Ports& p)
+    explicit ForwardingHost(const RoadPorts& p)
         : gate(p.gate), timing(p.timing), prompt(p.prompt), records(p.records), app(p.app) {}
     std::shared_ptr<RoadGate> gate;
     std::shared_ptr<RoadTiming> timing;
@@ -168,7 +171,7 @@ struct ForwardingHost final : RoadGate, RoadTiming, PromptSources, RoadRecords, 
     bool forwardWakes = true;
 
     // Stands in for the model's own sides in `p`.
-    static void standIn(const std::shared_ptr<ForwardingHost>& host, SuggestionPipeline::Ports& p) {
+    static void standIn(const std::shared_ptr<ForwardingHost>& host, RoadPorts& p) {
         p.gate = host;
         p.timing = host;
         p.prompt = host;
@@ -300,11 +303,6 @@ struct CountingReloads final : ModelPort {
     bool systemAnswers() override { return real->systemAnswers(); }
 };
 
-// The grey text's display of a model (to look at its overlay in a test).
-inline OverlayDisplay& displayOf(AppModel& model) {
-    return dynamic_cast<OverlayDisplay&>(*model.pipeline().ports().display);
-}
-
 // Everything the model's seams need, recorded.
 struct DesktopFakes {
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>();
@@ -333,7 +331,7 @@ struct DesktopFakes {
     }
 
     // The seams of a model on these fakes; `extra` may stand fakes in for the pipeline's ports.
-    void fill(AppModelOptions& options, std::function<void(SuggestionPipeline::Ports&)> extra = {}) {
+    void fill(AppModelOptions& options, std::function<void(RoadPorts&)> extra = {}) {
         options.mainQueue = queue;
         options.clock = uptime;
         options.continuousClock = continuous;

@@ -10,6 +10,7 @@
 #include "Completion/CompletionRequest.h"
 #include "Design/TabHintKeySizing.h"
 #include "Ghost/GhostPalette.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "accessibility/FakeAccess.h"

@@ -53,7 +53,7 @@ struct Rig {
         options.preferences = store;
         options.runningUnderTests = underTests;
         options.desktop = desktop;
-        fakes.fill(options, [this](SuggestionPipeline::Ports& p) {
+        fakes.fill(options, [this](RoadPorts& p) {
             host = std::make_shared<moxel::testing::ForwardingHost>(p);
             host->forwardWakes = false;
             moxel::testing::ForwardingHost::standIn(host, p);

@@ -6,6 +6,7 @@
 #include "Completion/BuiltInRequestFlow.h"
 #include "Completion/StreamingCompletionClient.h"
 #include "appmodel/AppModelRoad.h"
+#include "Pipeline/DirectiveSources.h"
 #include "support/ModelServerStandIn.h"
 
 using namespace moxel;

@@ -124,7 +124,7 @@ struct RoadRig {
         std::shared_ptr<ServingRuntime> builtIn;
         std::shared_ptr<SystemNotifications> notifications;
         std::filesystem::path storageRoot;  // the fakes' shared folder when empty
-        std::function<void(SuggestionPipeline::Ports&)> adjustPorts;  // more stand-ins for the road
+        std::function<void(RoadPorts&)> adjustPorts;  // more stand-ins for the road
         std::function<void(AppModelSeams&)> adjustSeams;              // more stand-ins for the model's seams
         // An inference center of the test's, made on the rig's queue and clocks.
         std::function<std::shared_ptr<InferenceCenter>(DesktopFakes&)> inference;
@@ -169,7 +169,7 @@ struct RoadRig {
         options.runningUnderTests = true;
         options.desktop = std::make_shared<RecordingDesktop>();
         // Accepted text goes into the field at once (no keys are posted to a display).
-        fakes.fill(options, [this, adjust = o.adjustPorts](SuggestionPipeline::Ports& p) {
+        fakes.fill(options, [this, adjust = o.adjustPorts](RoadPorts& p) {
             forwarding = std::make_shared<ForwardingField>(p.field);
             forwarding->typeInstead = [this](const std::string& text, int64_t deleting) {
                 auto laid = QString::fromStdU16String(access->fields["field"].text);

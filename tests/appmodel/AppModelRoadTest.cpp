@@ -28,6 +28,7 @@
 #include "MarkCanvas/NotesList.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "appmodel/AppModelRoad.h"
+#include "appmodel/ModelDisplay.h"
 #include "Notices/NoticeShell.h"
 #include "Overlay/SuggestionPanel.h"
 #include "PhraseCard/PhrasebookCard.h"

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "App/AppModel.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/MemoryPreferences.h"
 #include "Completion/ModelErrors.h"
 #include "Shell/Composition/DesktopServices.h"

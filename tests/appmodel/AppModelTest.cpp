@@ -7,6 +7,7 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
+#include "appmodel/ModelDisplay.h"
 #include "Suggestion/GuessTip.h"
 #include "Updater/UpdateHost.h"
 

@@ -17,6 +17,7 @@
 #include "Keys/KeyEvent.h"
 #include "Panel/PanelInserter.h"
 #include "Panel/PanelWorkspace.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/Graphemes.h"
 #include "Templates/TemplatePack.h"
 #include "TimeBack/TimeBack.h"

@@ -17,9 +17,8 @@ namespace moxel {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::system_clock;
 
-const PreferenceDate now = Clock::time_point(std::chrono::seconds(1'800'000'000));
+const PreferenceDate now = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
 
 struct Check {
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PipelineFixture.h"
+#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "CaretMenu/CaretMenus.h"
 #include "FillCard/BlankFill.h"
 #include "Keys/KeyCodes.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelRoad.h"
 #include "support/TemporaryFolder.h"

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "FillCard/BlankFill.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelRoad.h"
 #include "models/FeedKeys.h"

@@ -55,7 +55,7 @@ struct ClipboardRoad {
             .stored = stored,
             .builtIn = runtime,
             .storageRoot = storage.path(),
-            .adjustPorts = [this](SuggestionPipeline::Ports& p) {
+            .adjustPorts = [this](RoadPorts& p) {
                 sources = std::make_shared<ClipboardSources>(p.prompt);
                 p.prompt = sources;
             }});

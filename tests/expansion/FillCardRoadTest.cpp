@@ -8,6 +8,7 @@
 
 #include "FillCard/BlankFill.h"
 #include "Keys/KeyCodes.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelRoad.h"
 #include "models/FeedKeys.h"

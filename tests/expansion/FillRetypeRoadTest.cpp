@@ -104,7 +104,7 @@ struct RetypeRoad {
         rig = std::make_unique<RoadRig>(RoadRig::Options{
             .builtIn = runtime,
             .storageRoot = storage.path(),
-            .adjustPorts = [this](SuggestionPipeline::Ports& p) {
+            .adjustPorts = [this](RoadPorts& p) {
                 field = std::make_shared<RetypeField>(p.field);
                 p.field = field;
                 feedback = std::make_shared<RetypeFeedback>(p.feedback);

@@ -9,6 +9,7 @@
 
 #include "FillCard/BlankFill.h"
 #include "Panel/PanelWorkspace.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Team/TeamCounts.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelRoad.h"

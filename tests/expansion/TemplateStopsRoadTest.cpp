@@ -11,6 +11,7 @@
 #include "FillCard/BlankFill.h"
 #include "FillCard/FillRoad.h"
 #include "expansion/TemplateRoad.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "TemplateStore/TemplateStore.h"
 
 namespace moxel {

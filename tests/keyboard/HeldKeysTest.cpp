@@ -50,7 +50,7 @@ struct Rig {
         options.preferences = std::make_shared<MemoryPreferences>();
         options.runningUnderTests = true;
         options.desktop = desktop;
-        fakes.fill(options, [](SuggestionPipeline::Ports&) {});
+        fakes.fill(options, [](RoadPorts&) {});
         options.seams.typoWriter = FakeTypoWriter::make([] { return std::optional<pid_t>(host); },
                                                         [this](std::string_view text, int64_t deleting, pid_t) {
                                                             typed.push_back(std::string(text) + "/" +

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/Graphemes.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Errors/ExtensionError.h"

@@ -11,6 +11,7 @@
 
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/TemplateOfferSource.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Templates/MeProfile.h"
 #include "appmodel/AppModelRoad.h"
 #include "Extensions/ExtensionOffers.h"

@@ -19,6 +19,7 @@
 #include "appmodel/AppModelRoad.h"
 #include "inference/CenterTestFakes.h"
 #include "library/StoreFixtures.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "support/ModelServerStandIn.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplatePack.h"

@@ -2,6 +2,7 @@
 // supersedes them, so text an application replaced never comes back from the screen.
 #include <gtest/gtest.h>
 
+#include "Pipeline/FeaturePorts.h"
 #include "PipelineFixture.h"
 
 namespace moxel::test {

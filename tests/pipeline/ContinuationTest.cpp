@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PipelineFixture.h"
+#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel::test {
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PipelineFixture.h"
+#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel::test {
 namespace {

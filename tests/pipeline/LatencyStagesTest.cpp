@@ -5,6 +5,7 @@
 
 #include "Latency/LatencyRecorder.h"
 #include "PipelineFixture.h"
+#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel::test {
 namespace {

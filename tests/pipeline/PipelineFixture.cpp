@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Accessibility/EditEvidence.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel::test {
@@ -431,7 +432,12 @@ void PipelineFixture::extend(const std::function<void(Hooks&)>& more) {
     build();
 }
 
+PipelineFixture::PipelineFixture() = default;
+PipelineFixture::~PipelineFixture() = default;
+
 SuggestionPipeline& PipelineFixture::pipeline() { return *pipeline_; }
+
+void PipelineFixture::key(const KeyboardTap::Input& input) { pipeline().handleInput(input, now()); }
 
 void PipelineFixture::tick(double secs) {
     uptime->advance(duration(secs));

@@ -10,7 +10,26 @@
 
 #include <gtest/gtest.h>
 
-#include "Pipeline/SuggestionPipeline.h"
+#include "Accessibility/FieldSnapshot.h"
+#include "Accessibility/MarkSource.h"
+#include "Completion/TextContext.h"
+#include "Keyboard/KeyboardTap.h"
+#include "MoxelReaction.h"
+#include "Pipeline/ClipboardContext.h"
+#include "Pipeline/FieldPort.h"
+#include "Pipeline/ModelPort.h"
+#include "Pipeline/RoadTypes.h"
+#include "Platform/Clock.h"
+#include "Platform/MainQueue.h"
+#include "Selection/PromptDirective.h"
+
+namespace moxel {
+class CanvasPort;
+class LatencyRecorder;
+class PracticeEditor;
+class SuggestionPipeline;  // Pipeline/SuggestionPipeline.h, for the tests that reach the road
+class TypoFixes;
+}  // namespace moxel
 
 namespace moxel::test {
 
@@ -130,12 +149,14 @@ struct Hooks {
 
 class PipelineFixture : public ::testing::Test {
 protected:
+    PipelineFixture();
+    ~PipelineFixture() override;
     void SetUp() override;
     SuggestionPipeline& pipeline();
     // Moves both clocks on and runs what came due.
     void tick(double seconds);
     void type(const std::string& text);
-    void key(const KeyboardTap::Input& input) { pipeline().handleInput(input, now()); }
+    void key(const KeyboardTap::Input& input);
     double now() const { return seconds(uptime->now()); }
     void answer(const std::string& text, std::size_t call = SIZE_MAX);
     void fail(ModelFailure failure);

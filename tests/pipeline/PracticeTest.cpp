@@ -3,6 +3,7 @@
 
 #include "Latency/LatencyRecorder.h"
 #include "PipelineFixture.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel::test {

@@ -3,6 +3,7 @@
 
 #include "Completion/CompletionText.h"
 #include "PipelineFixture.h"
+#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel::test {
 namespace {

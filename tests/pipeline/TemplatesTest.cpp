@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "PipelineFixture.h"
+#include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel::test {
 namespace {

@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include "Pipeline/DisplayPort.h"
 #include "Typeface/Faces.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
@@ -27,7 +28,7 @@ TEST(CanvasStyleThroughTheApp, GreyTextTakesTheFittedFace) {
     options.preferences = std::make_shared<MemoryPreferences>();
     options.runningUnderTests = true;
     options.desktop = std::make_shared<testing::RecordingDesktop>();
-    fakes.fill(options, [&](SuggestionPipeline::Ports& p) { display = p.display; });
+    fakes.fill(options, [&](RoadPorts& p) { display = p.display; });
     addDesktopServices(options);
     AppModel model(std::move(options));
     ASSERT_TRUE(display);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Pipeline/SuggestionPipeline.h"
 #include "Providers/CloudConfiguration.h"
 #include "appmodel/AppModelRoad.h"
 #include "support/CloudStandIns.h"

@@ -8,6 +8,7 @@
 #include "ExtensionStore/ExtensionStore.h"
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
+#include "Typing/FieldNotes.h"
 #include "Typing/TypoChecks.h"
 #include "Typing/WritingChoice.h"
 #include "Templates/SlashEntry.h"

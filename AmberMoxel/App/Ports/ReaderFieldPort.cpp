@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "Accessibility/AccessibilityReader.h"
+#include "Accessibility/EditEvidence.h"
 #include "Accessibility/NearbyText.h"
 #include "Accessibility/ReadToken.h"
 #include "App/AppModel.h"

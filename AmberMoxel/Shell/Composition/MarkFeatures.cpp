@@ -16,6 +16,7 @@
 #include "MarkCanvas/FixMarkRoad.h"
 #include "MarkCanvas/MarkPanel.h"
 #include "MarkCanvas/NotesList.h"
+#include "Pipeline/RoadPorts.h"
 #include "SelectionMenu/SelectionMenu.h"
 
 namespace moxel {

@@ -16,6 +16,7 @@
 #include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Keyboard/KeyboardTap.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/SlashEntry.h"
 

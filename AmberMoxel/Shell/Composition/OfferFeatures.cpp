@@ -13,6 +13,7 @@
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
 #include "PhraseCard/PhrasebookCard.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "TemplateStore/TemplateStore.h"
 
 namespace moxel {

@@ -6,6 +6,7 @@
 #include "App/Ports/CanvasPorts.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/RoadParts.h"
+#include "Pipeline/RoadPorts.h"
 #include "Screen/WindowCapture.h"
 
 namespace moxel {
