@@ -453,29 +453,152 @@ std::optional<std::pair<ElementRef, UTF16Range>> AccessibleFieldReader::leaf(int
     return std::pair{(*leaves)[found->first].element, found->second};
 }
 
-FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, const std::string& bundleID,
-                                          const std::string& appName) {
-    auto& a = *access_;
-    auto value = [&](const char* name) { return a.value(element, name); };
+// ---------------------------------------------------------------------------------------------
+// One read of a field
 
-    // 1. Document and rejection.
-    auto document = EditableDocument::make(element, a);
-    lastRule_.clear();
-    if (auto reason = editableFieldRejection(element, document.has_value()))
-        return FieldRead::blocked(*reason, lastRule_);
+namespace {
 
-    // 2. Composition.
+// The answer of a read that ends at one of its steps; nothing while the read goes on.
+using Stop = std::optional<FieldRead>;
+
+// A rectangle for the debug log, in whole points.
+std::string shownRect(const std::optional<Rect>& r) {
+    if (!r) return std::string("none");
+    return "(" + std::to_string(int(std::lround(r->x))) + ", " + std::to_string(int(std::lround(r->y))) + ", " +
+           std::to_string(int(std::lround(r->width))) + " x " + std::to_string(int(std::lround(r->height))) + ")";
+}
+
+// Where, in `attributed`, the run of characters set in the typeface `last` that ends the text
+// starts: the runs are walked back from the last character while they keep that typeface.
+int64_t typefaceRunStart(const AttributedText& attributed, int64_t units, const std::optional<HostTypeface>& last) {
+    int64_t start = 0;
+    int64_t at = units - 1;
+    while (at >= 0) {
+        const AttributedText::Run* run = nullptr;
+        for (auto& candidate : attributed.runs)
+            if (candidate.range.location <= at && at < candidate.range.end()) run = &candidate;
+        if (!run) break;
+        if (HostTypeface::fromAttributes(run->attributes) != last) {
+            start = run->range.end();
+            break;
+        }
+        start = run->range.location;
+        at = run->range.location - 1;
+    }
+    if (at < 0) start = 0;
+    return start;
+}
+
+// One read of one element into a snapshot, made in steps that the reader takes in order; a
+// step that finds the field cannot be offered anything ends the read with its reason. What the
+// steps found is kept here, and so are the host's answers that several steps may need (the
+// full value, the line height of the font, the line's left border), each asked once.
+class FieldReading {
+public:
+    FieldReading(AccessibleFieldReader& reader, std::shared_ptr<Clock> clock, const ElementRef& element,
+                 std::optional<EditableDocument> document)
+        : reader_(reader),
+          a_(reader.access()),
+          metrics_(reader.metrics()),
+          clock_(std::move(clock)),
+          element_(element),
+          document_(std::move(document)) {}
+
+    Stop composition();
+    Stop caretOffset();
+    void readEditable() { editable_ = reader_.editsItsText(element_); }
+    Stop textLength();
+    void realign();
+    Stop textBefore();
+    Stop textAfter();
+    void takeLine();
+    void placeCaret();
+    void lowerLine();
+    Stop fitCaretToLine();
+    void readTypeface();
+    void takeContext() { context_ = TextContext(utf8(withSpaces(prefix_)), utf8(withSpaces(suffix_)), "", ""); }
+    void pickTypedLine();
+    void estimateGeometry();
+    void readFieldFrame();
+    Stop findHiddenCaret();
+    void judgePitch();
+    FieldRead answer(pid_t pid, const std::string& bundleID, const std::string& appName);
+
+private:
+    std::optional<AccessValue> value(const char* name) { return a_.value(element_, name); }
+    const std::optional<std::u16string>& fullValue();
+    std::optional<std::u16string> readRange(UTF16Range r);
+    std::optional<double> lineHeightOfFont();
+    void fitFixedFont();
+    double flatShiftOf();
+    std::optional<Rect> rectOf(const std::optional<AccessValue>& v);
+    std::optional<Rect> measure(UTF16Range r);
+    RangeMeasure offsetMeasure(int64_t base, double correction);
+    double wrappedAbove(const Rect& first, const Rect& lineBox);
+    double documentMargin(const Rect& first);
+    void askPlace();
+    std::optional<AttributedText> styled(UTF16Range r);
+    void lineTypeface();
+    void logNoCaret();
+
+    AccessibleFieldReader& reader_;
+    TextFieldAccess& a_;
+    std::shared_ptr<TypefaceMetrics> metrics_;
+    std::shared_ptr<Clock> clock_;
+    const ElementRef& element_;
+    const std::optional<EditableDocument> document_;
+
+    int64_t caret_ = 0;
+    int64_t fieldCaret_ = 0;
+    bool editable_ = false;
+    std::optional<int64_t> length_;
+    bool fullRead_ = false;
+    std::optional<std::u16string> full_;  // the full value, read at most once
+    bool realigned_ = false;
+    TextContext::CaptureRanges ranges_;
+    std::u16string prefix_, suffix_;
+    std::u16string line_;  // the caret's line up to the caret
+    int64_t lineStart_ = 0;
+    bool rightToLeft_ = false;
+
+    std::optional<double> flatHeight_;
+    bool flatHeightRead_ = false;
+    bool fixedFallback_ = false;
+    std::optional<HostTypeface> fixedFace_;
+    std::optional<double> flatShift_;
+    double lineShift_ = 0;  // moves the caret's line where the host reports it too high
+    AccessibleFieldReader::Leaves leaves_;
+
+    std::optional<Rect> lineRect_, caretRect_;
+    std::optional<AccessValue> caretAnswer_;
+    std::optional<Rect> caretAsRead_, lineAsRead_;
+    double caretBar_ = 0;
+    std::optional<HostTypeface> typeface_;
+    int64_t runStart_ = 0;
+    TextContext context_;
+    PickedLine picked_;
+    bool estimated_ = false;
+    std::optional<Rect> fieldFrame_;
+    bool tiny_ = false;
+    std::optional<bool> monospaced_;
+};
+
+// An input method composing in the field.
+Stop FieldReading::composition() {
     // Each answer is kept in a named value: `valueAs` points into it.
     const auto markedValue = value(kMarkedTextRange);
     if (auto marked = valueAs<UTF16Range>(markedValue); marked && marked->length > 0)
         return FieldRead::blocked("Text composition in progress");
-    if (document && document->composing()) return FieldRead::blocked("Text composition in progress");
+    if (document_ && document_->composing()) return FieldRead::blocked("Text composition in progress");
+    return std::nullopt;
+}
 
-    // 3. Selection.
+// The caret, from the selection; a selection that holds text ends the read.
+Stop FieldReading::caretOffset() {
     std::optional<UTF16Range> selection;
-    if (document) {
-        selection = document->selection();
-        if (!selection || !document->length())
+    if (document_) {
+        selection = document_->selection();
+        if (!selection || !document_->length())
             return FieldRead::blocked("This editor does not expose an editable text field");
     } else {
         auto v = value(AX::selectedTextRange);
@@ -485,247 +608,226 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
     }
     if (selection->location < 0 || selection->length != 0)
         return FieldRead::blocked("Selection active or caret unavailable", "text selected");
-    int64_t caret = selection->location;
-    const int64_t fieldCaret = caret;
+    caret_ = selection->location;
+    fieldCaret_ = caret_;
+    return std::nullopt;
+}
 
-    // 4. Editable.
-    bool editable = editsItsText(element);
-
-    // The full value, read at most once.
-    bool fullRead = false;
-    std::optional<std::u16string> full;
-    auto fullValue = [&]() -> const std::optional<std::u16string>& {
-        if (!fullRead) {
-            fullRead = true;
-            auto v = value(AX::value);
-            if (auto* s = stringOf(v)) {
-                auto text = utf16(*s);
-                if (text.size() <= 65536) full = std::move(text);
-            }
+const std::optional<std::u16string>& FieldReading::fullValue() {
+    if (!fullRead_) {
+        fullRead_ = true;
+        auto v = value(AX::value);
+        if (auto* s = stringOf(v)) {
+            auto text = utf16(*s);
+            if (text.size() <= 65536) full_ = std::move(text);
         }
-        return full;
-    };
+    }
+    return full_;
+}
 
-    // 5. Length.
-    std::optional<int64_t> length;
+// The length of the field's text: its character count, else the document's length, else the
+// full value's.
+Stop FieldReading::textLength() {
     const auto characterCount = value(AX::numberOfCharacters);
     if (auto* n = valueAs<int64_t>(characterCount))
-        length = *n;
-    else if (document && document->length())
-        length = document->length();
+        length_ = *n;
+    else if (document_ && document_->length())
+        length_ = document_->length();
     else if (fullValue())
-        length = int64_t(full->size());
-    if (!length) return FieldRead::blocked("This editor does not expose its text length", "no Text interface");
-    if (*length < caret) return FieldRead::blocked("Field changed while reading");
+        length_ = int64_t(full_->size());
+    if (!length_) return FieldRead::blocked("This editor does not expose its text length", "no Text interface");
+    if (*length_ < caret_) return FieldRead::blocked("Field changed while reading");
+    return std::nullopt;
+}
 
-    // 6. Realignment.
-    bool realigned = false;
-    if (value(kSelectedTextMarkerRange) && fullValue() && int64_t(full->size()) == *length &&
-        std::any_of(full->begin(), full->end(), isLineBreakUnit)) {
-        auto v = a.value(element, AX::stringForRange, UTF16Range{0, caret});
+// A host whose ranges count its text otherwise than its value does (without the value's line
+// breaks, or with object characters the value leaves out): when the text before the caret is not
+// how the value starts, the caret moves to where that text ends in the value, and the ranges are
+// then taken from the value.
+void FieldReading::realign() {
+    if (value(kSelectedTextMarkerRange) && fullValue() && int64_t(full_->size()) == *length_ &&
+        std::any_of(full_->begin(), full_->end(), isLineBreakUnit)) {
+        auto v = a_.value(element_, AX::stringForRange, UTF16Range{0, caret_});
         if (auto* s = stringOf(v)) {
             auto head = utf16(*s);
-            std::size_t n = std::min<std::size_t>(std::size_t(caret), full->size());
-            if (head != std::u16string_view(*full).substr(0, n)) {
-                if (auto offset = valueOffset(head, *full)) {
-                    caret = *offset;
-                    realigned = true;
+            std::size_t n = std::min<std::size_t>(std::size_t(caret_), full_->size());
+            if (head != std::u16string_view(*full_).substr(0, n)) {
+                if (auto offset = AccessibleFieldReader::valueOffset(head, *full_)) {
+                    caret_ = *offset;
+                    realigned_ = true;
                 }
             }
         }
     }
+}
 
-    // 7. Ranges.
-    auto ranges = TextContext::captureRanges(caret, realigned ? int64_t(full->size()) : *length);
+std::optional<std::u16string> FieldReading::readRange(UTF16Range r) {
+    if (!realigned_) {
+        auto v = a_.value(element_, AX::stringForRange, r);
+        if (auto* s = stringOf(v)) return utf16(*s);
+    }
+    if (!fullValue() || int64_t(full_->size()) < r.end()) return std::nullopt;
+    return full_->substr(std::size_t(r.location), std::size_t(r.length));
+}
 
-    auto fromFull = [&](UTF16Range r) -> std::optional<std::u16string> {
-        if (!fullValue() || int64_t(full->size()) < r.end()) return std::nullopt;
-        return full->substr(std::size_t(r.location), std::size_t(r.length));
-    };
-    auto readRange = [&](UTF16Range r) -> std::optional<std::u16string> {
-        if (!realigned) {
-            auto v = a.value(element, AX::stringForRange, r);
-            if (auto* s = stringOf(v)) return utf16(*s);
-        }
-        return fromFull(r);
-    };
-
-    // 8. Prefix.
-    std::u16string prefix;
-    if (ranges.before.length > 0) {
-        auto text = readRange(ranges.before);
+// The text before the caret, which may not be empty.
+Stop FieldReading::textBefore() {
+    ranges_ = TextContext::captureRanges(caret_, realigned_ ? int64_t(full_->size()) : *length_);
+    if (ranges_.before.length > 0) {
+        auto text = readRange(ranges_.before);
         if (!text)
             return FieldRead::blocked("This editor does not expose text around the cursor", "text before the caret unread");
-        prefix = std::move(*text);
+        prefix_ = std::move(*text);
     }
-    if (prefix.empty()) return FieldRead::blocked(AccessibilityReader::emptyBeforeCaretReason);
+    if (prefix_.empty()) return FieldRead::blocked(AccessibilityReader::emptyBeforeCaretReason);
+    return std::nullopt;
+}
 
-    // 9. Suffix.
-    std::u16string suffix;
-    if (ranges.after.length > 0) {
-        auto text = readRange(ranges.after);
+// The text after the caret, of which only white space may stand on the caret's line.
+Stop FieldReading::textAfter() {
+    if (ranges_.after.length > 0) {
+        auto text = readRange(ranges_.after);
         if (!text) return FieldRead::blocked("This editor does not expose text after the cursor");
-        suffix = std::move(*text);
+        suffix_ = std::move(*text);
     }
-
-    // 10. End of line.
-    if (!isWhiteSpaceOnly(firstLine(suffix)))
-        return FieldRead::blocked(AccessibilityReader::lineEndReason);
+    if (!isWhiteSpaceOnly(firstLine(suffix_))) return FieldRead::blocked(AccessibilityReader::lineEndReason);
     // A terminal's text runs on to the last row of its screen: the empty rows under the shell's
     // line are no text after the caret.
-    if (auto subrole = a.value(element, AX::subrole); stringOf(subrole) && *stringOf(subrole) == AX::terminalSubrole)
-        suffix = withoutTrailingWhiteSpace(std::move(suffix));
+    if (auto subrole = value(AX::subrole); stringOf(subrole) && *stringOf(subrole) == AX::terminalSubrole)
+        suffix_ = withoutTrailingWhiteSpace(std::move(suffix_));
+    return std::nullopt;
+}
 
-    // 11. Line.
-    std::u16string line(lastLine(prefix));
-    const int64_t lineStart = caret - int64_t(line.size());
-    const bool rightToLeft = !TypedLinePick::isLeftToRight(line);
+void FieldReading::takeLine() {
+    line_ = std::u16string(lastLine(prefix_));
+    lineStart_ = caret_ - int64_t(line_.size());
+    rightToLeft_ = !TypedLinePick::isLeftToRight(line_);
+}
 
-    // Some hosts (KDE's text editor component) give character extents of no height, or a
-    // negative one at the caret: the line's height then comes from the font of the text
-    // before the caret, else from the desktop's fixed-pitch font those editors default to.
-    // Such a host that names no font either sets its text in that fixed-pitch font.
-    std::optional<double> flatHeight;
-    bool flatHeightRead = false;
-    bool fixedFallback = false;
-    std::optional<HostTypeface> fixedFace;
-    auto lineHeightOfFont = [&]() -> std::optional<double> {
-        if (flatHeightRead) return flatHeight;
-        flatHeightRead = true;
-        if (!metrics_) return flatHeight;
-        if (caret > 0) {
-            const auto attributed = a.value(element, AX::attributedStringForRange, UTF16Range{caret - 1, 1});
-            if (auto* t = valueAs<AttributedText>(attributed))
-                if (auto* attributes = t->attributesAt(0))
-                    if (auto face = HostTypeface::fromAttributes(*attributes)) flatHeight = metrics_->lineHeight(*face);
-        }
-        if (!flatHeight) {
-            flatHeight = metrics_->fixedFontLineHeight();
-            fixedFallback = flatHeight.has_value();
-            fixedFace = metrics_->fixedFont();
-            // The host may set that font at another size (or resolution): its pitch, from the
-            // x of the line's first and last characters, gives the size and the line's height.
-            const int64_t steps = caret - 1 - lineStart;
-            if (fixedFace && steps >= 2) {
-                const auto first = a.value(element, AX::boundsForRange, UTF16Range{lineStart, 0});
-                const auto last = a.value(element, AX::boundsForRange, UTF16Range{caret - 1, 0});
-                auto* from = valueAs<Rect>(first);
-                auto* to = valueAs<Rect>(last);
-                auto own = metrics_->advance(*fixedFace, u"0");
-                if (from && to && own && *own > 0) {
-                    double ratio = (to->x - from->x) / double(steps) / *own;
-                    HostTypeface fitted = *fixedFace;
-                    fitted.size = std::round(fixedFace->size * ratio * 4) / 4;
-                    if (ratio > 0.5 && ratio < 3) {
-                        if (auto height = metrics_->lineHeight(fitted)) {
-                            fixedFace = fitted;
-                            flatHeight = *height;
-                        }
-                    }
-                }
-            }
-        }
-        return flatHeight;
-    };
-    // The same component counts its left border (line numbers, marks) into every x it gives,
-    // though the text area it reports starts right of that border: the caret's line starts
-    // that much right of where its first character is drawn, at the area's left edge. (A few
-    // points in is the text's own margin, no border.)
-    std::optional<double> flatShift;
-    auto flatShiftOf = [&]() -> double {
-        if (flatShift) return *flatShift;
-        flatShift = 0.0;
-        const auto start = a.value(element, AX::boundsForRange, UTF16Range{lineStart, 0});
-        const auto position = value(AX::position);
-        const auto size = value(AX::size);
-        auto* first = valueAs<Rect>(start);
-        auto* origin = valueAs<Point>(position);
-        auto* area = valueAs<Size>(size);
-        if (first && origin && area && std::isfinite(first->x) && !(first->height > 0) && first->x > origin->x + 6 &&
-            first->x - origin->x < area->width / 2)
-            flatShift = first->x - origin->x;
-        return *flatShift;
-    };
-    auto rectOf = [&](const std::optional<AccessValue>& v) -> std::optional<Rect> {
-        if (auto r = readRect(v)) return r;
-        auto* raw = valueAs<Rect>(v);
-        if (!raw || !std::isfinite(raw->x) || !std::isfinite(raw->y) || !std::isfinite(raw->width) ||
-            !(raw->height <= 0) || (raw->x == 0 && raw->y == 0))
-            return std::nullopt;
-        auto height = lineHeightOfFont();
-        if (!height || !(*height > 0)) return std::nullopt;
-        return Rect{raw->x - flatShiftOf(), raw->y, std::max(0.0, raw->width), *height};
-    };
+// Some hosts (KDE's text editor component) give character extents of no height, or a negative
+// one at the caret: the line's height then comes from the font of the text before the caret,
+// else from the desktop's fixed-pitch font those editors default to. Such a host that names no
+// font either sets its text in that fixed-pitch font.
+std::optional<double> FieldReading::lineHeightOfFont() {
+    if (flatHeightRead_) return flatHeight_;
+    flatHeightRead_ = true;
+    if (!metrics_) return flatHeight_;
+    if (caret_ > 0) {
+        const auto attributed = a_.value(element_, AX::attributedStringForRange, UTF16Range{caret_ - 1, 1});
+        if (auto* t = valueAs<AttributedText>(attributed))
+            if (auto* attributes = t->attributesAt(0))
+                if (auto face = HostTypeface::fromAttributes(*attributes)) flatHeight_ = metrics_->lineHeight(*face);
+    }
+    if (!flatHeight_) {
+        flatHeight_ = metrics_->fixedFontLineHeight();
+        fixedFallback_ = flatHeight_.has_value();
+        fixedFace_ = metrics_->fixedFont();
+        fitFixedFont();
+    }
+    return flatHeight_;
+}
 
-    // 12. Measuring. `lineShift` moves the caret's line where the host reports it too high.
-    double lineShift = 0;
-    Leaves leaves;
-    RangeMeasure measure = [&](UTF16Range r) -> std::optional<Rect> {
-        auto shifted = [&](std::optional<Rect> rect) {
-            if (rect && r.location >= lineStart) rect->y += lineShift;
-            return rect;
-        };
-        if (!realigned) {
-            if (auto rect = rectOf(a.value(element, AX::boundsForRange, r))) return shifted(rect);
+// The host may set the fixed-pitch font at another size (or resolution): its pitch, from the x
+// of the line's first and last characters, gives the size and the line's height.
+void FieldReading::fitFixedFont() {
+    const int64_t steps = caret_ - 1 - lineStart_;
+    if (!fixedFace_ || steps < 2) return;
+    const auto first = a_.value(element_, AX::boundsForRange, UTF16Range{lineStart_, 0});
+    const auto last = a_.value(element_, AX::boundsForRange, UTF16Range{caret_ - 1, 0});
+    auto* from = valueAs<Rect>(first);
+    auto* to = valueAs<Rect>(last);
+    auto own = metrics_->advance(*fixedFace_, u"0");
+    if (!(from && to && own && *own > 0)) return;
+    double ratio = (to->x - from->x) / double(steps) / *own;
+    HostTypeface fitted = *fixedFace_;
+    fitted.size = std::round(fixedFace_->size * ratio * 4) / 4;
+    if (ratio > 0.5 && ratio < 3) {
+        if (auto height = metrics_->lineHeight(fitted)) {
+            fixedFace_ = fitted;
+            flatHeight_ = *height;
         }
-        if (r.location >= lineStart && r.end() <= caret) {
-            auto found = leaf(r.location - lineStart, r.length, line, element, a, leaves);
-            if (found) return readRect(a.value(found->first, AX::boundsForRange, found->second));
-        }
+    }
+}
+
+// The same component counts its left border (line numbers, marks) into every x it gives,
+// though the text area it reports starts right of that border: the caret's line starts that
+// much right of where its first character is drawn, at the area's left edge. (A few points in
+// is the text's own margin, no border.)
+double FieldReading::flatShiftOf() {
+    if (flatShift_) return *flatShift_;
+    flatShift_ = 0.0;
+    const auto start = a_.value(element_, AX::boundsForRange, UTF16Range{lineStart_, 0});
+    const auto position = value(AX::position);
+    const auto size = value(AX::size);
+    auto* first = valueAs<Rect>(start);
+    auto* origin = valueAs<Point>(position);
+    auto* area = valueAs<Size>(size);
+    if (first && origin && area && std::isfinite(first->x) && !(first->height > 0) && first->x > origin->x + 6 &&
+        first->x - origin->x < area->width / 2)
+        flatShift_ = first->x - origin->x;
+    return *flatShift_;
+}
+
+// A read rectangle, or one of no height given the line's height and moved left of the border.
+std::optional<Rect> FieldReading::rectOf(const std::optional<AccessValue>& v) {
+    if (auto r = readRect(v)) return r;
+    auto* raw = valueAs<Rect>(v);
+    if (!raw || !std::isfinite(raw->x) || !std::isfinite(raw->y) || !std::isfinite(raw->width) ||
+        !(raw->height <= 0) || (raw->x == 0 && raw->y == 0))
         return std::nullopt;
-    };
+    auto height = lineHeightOfFont();
+    if (!height || !(*height > 0)) return std::nullopt;
+    return Rect{raw->x - flatShiftOf(), raw->y, std::max(0.0, raw->width), *height};
+}
 
-    // How much lower the caret's line lies for the paragraphs above that wrap, when each
-    // paragraph is laid out from the text's first line: a paragraph's wrapped lines reach as far
-    // below its first line as its last character lies below the text's first character (the
-    // field's own extents). A paragraph too short to reach across the field (no character is
-    // wider than the line is high, give or take) is not asked; with too many to ask, nothing.
-    auto wrappedAbove = [&](const Rect& first, const Rect& line) -> double {
-        auto size = value(AX::size);
-        auto* area = valueAs<Size>(size);
-        if (!area || !fullValue() || int64_t(full->size()) < lineStart) return 0;
-        constexpr int mostAsked = 32;
-        int asked = 0;
-        double below = 0;
-        int64_t from = 0;
-        for (int64_t i = 0; i < lineStart; ++i) {
-            char16_t u = (*full)[std::size_t(i)];
-            if (u == u'\r' && i + 1 < lineStart && (*full)[std::size_t(i + 1)] == u'\n') continue;
-            if (!isLineBreakUnit(u)) continue;
-            const int64_t length = i - from;
-            from = i + 1;
-            if (length < 2 || double(length) * line.height * 1.2 < area->width) continue;
-            if (++asked > mostAsked) return 0;
-            const int64_t at = U16_IS_TRAIL((*full)[std::size_t(i - 1)]) ? i - 2 : i - 1;
-            auto last = readRect(a.value(element, AX::boundsForRange, UTF16Range{at, i - at}));
-            if (last && last->minY() > first.minY() + 1) below += last->minY() - first.minY();
-        }
-        return below;
+// A range's rectangle from the field, else from the static-text leaf below it that shows it.
+std::optional<Rect> FieldReading::measure(UTF16Range r) {
+    auto shifted = [&](std::optional<Rect> rect) {
+        if (rect && r.location >= lineStart_) rect->y += lineShift_;
+        return rect;
     };
+    if (!realigned_) {
+        if (auto rect = rectOf(a_.value(element_, AX::boundsForRange, r))) return shifted(rect);
+    }
+    if (r.location >= lineStart_ && r.end() <= caret_) {
+        auto found = AccessibleFieldReader::leaf(r.location - lineStart_, r.length, line_, element_, a_, leaves_);
+        if (found) return readRect(a_.value(found->first, AX::boundsForRange, found->second));
+    }
+    return std::nullopt;
+}
 
-    std::optional<Rect> lineRect;
-    std::optional<Rect> caretRect;
-    std::optional<AccessValue> caretAnswer;
-    auto place = [&] {
-        // 13. Line rectangle.
-        if (!line.empty()) {
-            int64_t n = lastCharacterLength(line);
-            lineRect = measure(UTF16Range{caret - n, n});
-        }
-        // 14. Caret rectangle.
-        if (!realigned) {
-            caretAnswer = a.value(element, AX::boundsForRange, UTF16Range{caret, 0});
-            caretRect = rectOf(caretAnswer);
-        }
-        if (!caretRect && !realigned && isASCII(line)) {
-            char16_t last = prefix.back();
-            if (last < 0x80 && last != u'\n' && last != u'\r' && !u_isUWhiteSpace(last)) {
-                if (auto r = rectOf(a.value(element, AX::boundsForRange, UTF16Range{caret - 1, 1})))
-                    caretRect = Rect{r->maxX(), r->minY(), 0, r->height};
-            }
-        }
+// Measures ranges of the line counted from `base`, their left edge moved `correction` right
+// (at most their width).
+RangeMeasure FieldReading::offsetMeasure(int64_t base, double correction) {
+    return [this, base, correction](UTF16Range r) -> std::optional<Rect> {
+        auto rect = measure(UTF16Range{base + r.location, r.length});
+        if (!rect) return std::nullopt;
+        double shift = std::min(correction, rect->width);
+        return Rect{rect->x + shift, rect->y, std::max(0.0, rect->width - shift), rect->height};
     };
-    place();
+}
+
+// The rectangles of the line's last character and of the caret.
+void FieldReading::askPlace() {
+    if (!line_.empty()) {
+        int64_t n = lastCharacterLength(line_);
+        lineRect_ = measure(UTF16Range{caret_ - n, n});
+    }
+    if (!realigned_) {
+        caretAnswer_ = a_.value(element_, AX::boundsForRange, UTF16Range{caret_, 0});
+        caretRect_ = rectOf(caretAnswer_);
+    }
+    if (!caretRect_ && !realigned_ && isASCII(line_)) {
+        char16_t last = prefix_.back();
+        if (last < 0x80 && last != u'\n' && last != u'\r' && !u_isUWhiteSpace(last)) {
+            if (auto r = rectOf(a_.value(element_, AX::boundsForRange, UTF16Range{caret_ - 1, 1})))
+                caretRect_ = Rect{r->maxX(), r->minY(), 0, r->height};
+        }
+    }
+}
+
+void FieldReading::placeCaret() {
+    askPlace();
     // A browser answers for a text it has not laid out yet (its text just changed) a caret at the
     // screen's origin, zero wide and high, and no place for the character before it: the caret
     // of a field in a web page is asked again a few times a moment apart before the field counts
@@ -734,257 +836,303 @@ FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, 
         auto* r = valueAs<Rect>(v);
         return r && r->x == 0 && r->y == 0 && r->width == 0 && r->height == 0;
     };
-    for (int again = 1; again <= caretAsks && !caretRect && !lineRect && unplaced(caretAnswer) &&
-                        !ReadToken::stopping() && inWebContent(element);
+    for (int again = 1; again <= caretAsks && !caretRect_ && !lineRect_ && unplaced(caretAnswer_) &&
+                        !ReadToken::stopping() && reader_.inWebContent(element_);
          ++again) {
         clock_->sleepFor(duration(caretPause));
-        place();
-        if (caretRect || lineRect)
+        askPlace();
+        if (caretRect_ || lineRect_)
             Log::debug("FIELD", "the caret answered at the origin had its place at ask " + std::to_string(again + 1));
     }
     // (Text-marker bounds do not exist over AT-SPI: without these two the caret is missing.)
-    const std::optional<Rect> caretAsRead = caretRect, lineAsRead = lineRect;
+    caretAsRead_ = caretRect_;
+    lineAsRead_ = lineRect_;
+}
 
-    // Qt's plain text editor lays each paragraph out on its own and reports every paragraph's
-    // lines at the first paragraph's height: when the caret's line lies level with the text's
-    // first character though line breaks come before it, it lies that many lines lower. The
-    // same editor leaves its document's margin out of every line's y though the x holds it:
-    // its first character then sits on the field's top edge but that margin in from its left.
-    if (lineRect && !realigned) {
-        std::optional<Rect> first;
-        bool firstRead = false;
-        auto firstRect = [&] {
-            if (!firstRead) first = rectOf(a.value(element, AX::boundsForRange, UTF16Range{0, 1}));
-            firstRead = true;
-            return first;
-        };
-        int64_t breaks = 0;
-        if (lineStart > 0 && firstRect() && std::abs(first->minY() - lineRect->minY()) < 1 && fullValue() &&
-            int64_t(full->size()) >= lineStart) {
-            for (int64_t i = 0; i < lineStart; ++i) {
-                char16_t u = (*full)[std::size_t(i)];
-                if (u == u'\r' && i + 1 < lineStart && (*full)[std::size_t(i + 1)] == u'\n') continue;
-                if (isLineBreakUnit(u)) ++breaks;
-            }
-        }
-        // Paragraphs above that wrap take more than one line each: the caret's line lies lower
-        // still.
-        double wrapped = breaks > 0 ? wrappedAbove(*first, *lineRect) : 0;
-        double margin = 0;
-        auto toolkit = value(AX::toolkit);
-        if (auto* name = stringOf(toolkit); name && *name == "Qt" && firstRect()) {
-            auto position = value(AX::position);
-            if (auto* origin = valueAs<Point>(position)) {
-                // In a text area drawn inside a frame, the first character stands the frame's
-                // width below the field's top and the frame and the margin in from its left.
-                double top = first->minY() - origin->y;
-                auto role = value(AX::role);
-                bool area = stringOf(role) && *stringOf(role) == AX::textAreaRole;
-                double frame = area && top >= 0.5 && top <= 3.5 ? top : 0;
-                double left = first->minX() - origin->x - frame;
-                if ((std::abs(top) < 0.5 || frame > 0) && left >= 1 && left <= 12) margin = left;
-            }
-        }
-        if (breaks > 0 || margin > 0) {
-            lineShift = double(breaks) * lineRect->height + wrapped + margin;
-            if (caretRect && std::abs(caretRect->minY() - lineRect->minY()) < lineRect->height / 2)
-                caretRect->y += lineShift;
-            lineRect->y += lineShift;
+// How much lower the caret's line lies for the paragraphs above that wrap, when each
+// paragraph is laid out from the text's first line: a paragraph's wrapped lines reach as far
+// below its first line as its last character lies below the text's first character (the
+// field's own extents). A paragraph too short to reach across the field (no character is
+// wider than the line is high, give or take) is not asked; with too many to ask, nothing.
+double FieldReading::wrappedAbove(const Rect& first, const Rect& lineBox) {
+    auto size = value(AX::size);
+    auto* area = valueAs<Size>(size);
+    if (!area || !fullValue() || int64_t(full_->size()) < lineStart_) return 0;
+    constexpr int mostAsked = 32;
+    int asked = 0;
+    double below = 0;
+    int64_t from = 0;
+    for (int64_t i = 0; i < lineStart_; ++i) {
+        char16_t u = (*full_)[std::size_t(i)];
+        if (u == u'\r' && i + 1 < lineStart_ && (*full_)[std::size_t(i + 1)] == u'\n') continue;
+        if (!isLineBreakUnit(u)) continue;
+        const int64_t length = i - from;
+        from = i + 1;
+        if (length < 2 || double(length) * lineBox.height * 1.2 < area->width) continue;
+        if (++asked > mostAsked) return 0;
+        const int64_t at = U16_IS_TRAIL((*full_)[std::size_t(i - 1)]) ? i - 2 : i - 1;
+        auto last = readRect(a_.value(element_, AX::boundsForRange, UTF16Range{at, i - at}));
+        if (last && last->minY() > first.minY() + 1) below += last->minY() - first.minY();
+    }
+    return below;
+}
+
+// The document margin Qt's editor leaves out of the lines' y, from where the text's first
+// character stands in the field: 0 when there is none.
+double FieldReading::documentMargin(const Rect& first) {
+    auto position = value(AX::position);
+    auto* origin = valueAs<Point>(position);
+    if (!origin) return 0;
+    // In a text area drawn inside a frame, the first character stands the frame's width below
+    // the field's top and the frame and the margin in from its left.
+    double top = first.minY() - origin->y;
+    auto role = value(AX::role);
+    bool area = stringOf(role) && *stringOf(role) == AX::textAreaRole;
+    double frame = area && top >= 0.5 && top <= 3.5 ? top : 0;
+    double left = first.minX() - origin->x - frame;
+    if ((std::abs(top) < 0.5 || frame > 0) && left >= 1 && left <= 12) return left;
+    return 0;
+}
+
+// Qt's plain text editor lays each paragraph out on its own and reports every paragraph's
+// lines at the first paragraph's height: when the caret's line lies level with the text's
+// first character though line breaks come before it, it lies that many lines lower. The
+// same editor leaves its document's margin out of every line's y though the x holds it:
+// its first character then sits on the field's top edge but that margin in from its left.
+void FieldReading::lowerLine() {
+    if (!lineRect_ || realigned_) return;
+    std::optional<Rect> first;
+    bool firstRead = false;
+    auto firstRect = [&] {
+        if (!firstRead) first = rectOf(a_.value(element_, AX::boundsForRange, UTF16Range{0, 1}));
+        firstRead = true;
+        return first;
+    };
+    int64_t breaks = 0;
+    if (lineStart_ > 0 && firstRect() && std::abs(first->minY() - lineRect_->minY()) < 1 && fullValue() &&
+        int64_t(full_->size()) >= lineStart_) {
+        for (int64_t i = 0; i < lineStart_; ++i) {
+            char16_t u = (*full_)[std::size_t(i)];
+            if (u == u'\r' && i + 1 < lineStart_ && (*full_)[std::size_t(i + 1)] == u'\n') continue;
+            if (isLineBreakUnit(u)) ++breaks;
         }
     }
-
-    // 15. Fitting the caret to the line.
-    double caretBar = 0;
-    if (caretRect && lineRect && !rightToLeft && lineRect->height >= 5) {
-        if (caretRect->minY() >= lineRect->maxY() - 1) return FieldRead::blocked(AccessibilityReader::emptyBeforeCaretReason);
-        double dy = std::abs(caretRect->minY() - lineRect->minY());
-        double tolerance = std::max(0.25 * lineRect->height, 2.0);
-        double lineEnd = lineRect->maxX();
-        bool maxNearer = std::abs(caretRect->maxX() - lineEnd) < std::abs(caretRect->minX() - lineEnd);
-        double edge = maxNearer ? caretRect->maxX() : caretRect->minX();
-        double x = (dy <= tolerance && std::abs(edge - lineEnd) <= 2) ? edge : lineEnd;
-        if (dy <= tolerance && maxNearer && caretRect->width > 0.5 && caretRect->width < lineRect->height / 3)
-            caretBar = caretRect->width;
-        caretRect = Rect{x, lineRect->minY(), 0, lineRect->height};
+    // Paragraphs above that wrap take more than one line each: the caret's line lies lower
+    // still.
+    double wrapped = breaks > 0 ? wrappedAbove(*first, *lineRect_) : 0;
+    double margin = 0;
+    auto toolkit = value(AX::toolkit);
+    if (auto* name = stringOf(toolkit); name && *name == "Qt" && firstRect()) margin = documentMargin(*first);
+    if (breaks > 0 || margin > 0) {
+        lineShift_ = double(breaks) * lineRect_->height + wrapped + margin;
+        if (caretRect_ && std::abs(caretRect_->minY() - lineRect_->minY()) < lineRect_->height / 2)
+            caretRect_->y += lineShift_;
+        lineRect_->y += lineShift_;
     }
+}
 
-    // 16. Typeface.
-    auto styled = [&](UTF16Range r) -> std::optional<AttributedText> {
-        if (document) return document->attributedString(r);
-        auto v = a.value(element, AX::attributedStringForRange, r);
-        if (auto* t = valueAs<AttributedText>(v)) return *t;
+// The caret set at the line's end, as high as the line; a caret below the line (the caret
+// stands on an empty line after it) ends the read.
+Stop FieldReading::fitCaretToLine() {
+    if (!caretRect_ || !lineRect_ || rightToLeft_ || !(lineRect_->height >= 5)) return std::nullopt;
+    if (caretRect_->minY() >= lineRect_->maxY() - 1) return FieldRead::blocked(AccessibilityReader::emptyBeforeCaretReason);
+    double dy = std::abs(caretRect_->minY() - lineRect_->minY());
+    double tolerance = std::max(0.25 * lineRect_->height, 2.0);
+    double lineEnd = lineRect_->maxX();
+    bool maxNearer = std::abs(caretRect_->maxX() - lineEnd) < std::abs(caretRect_->minX() - lineEnd);
+    double edge = maxNearer ? caretRect_->maxX() : caretRect_->minX();
+    double x = (dy <= tolerance && std::abs(edge - lineEnd) <= 2) ? edge : lineEnd;
+    if (dy <= tolerance && maxNearer && caretRect_->width > 0.5 && caretRect_->width < lineRect_->height / 3)
+        caretBar_ = caretRect_->width;
+    caretRect_ = Rect{x, lineRect_->minY(), 0, lineRect_->height};
+    return std::nullopt;
+}
+
+std::optional<AttributedText> FieldReading::styled(UTF16Range r) {
+    if (document_) return document_->attributedString(r);
+    auto v = a_.value(element_, AX::attributedStringForRange, r);
+    if (auto* t = valueAs<AttributedText>(v)) return *t;
+    return std::nullopt;
+}
+
+// The typeface of the line's last character, and where on the line the run set in it starts.
+void FieldReading::lineTypeface() {
+    int64_t want = std::min<int64_t>(64, int64_t(line_.size()));
+    int64_t from = characterStart(line_, int64_t(line_.size()) - want);
+    UTF16Range r{lineStart_ + from, int64_t(line_.size()) - from};
+    auto attributed = styled(r);
+    if (!attributed || attributed->text.empty()) return;
+    int64_t units = utf16Length(attributed->text);
+    auto* lastAttributes = attributed->attributesAt(units - 1);
+    if (lastAttributes) typeface_ = HostTypeface::fromAttributes(*lastAttributes);
+    if (units == r.length && lastAttributes)
+        runStart_ = from + typefaceRunStart(*attributed, units, HostTypeface::fromAttributes(*lastAttributes));
+}
+
+// The typeface at the caret; a host that names none and gives its lines no height sets its
+// text in the fixed-pitch font.
+void FieldReading::readTypeface() {
+    if (!line_.empty() && !realigned_) {
+        lineTypeface();
+    } else if (realigned_ && caret_ > 0) {
+        if (auto attributed = styled(UTF16Range{caret_ - 1, 1}); attributed && !attributed->text.empty())
+            if (auto* attributes = attributed->attributesAt(0)) typeface_ = HostTypeface::fromAttributes(*attributes);
+    }
+    if (!typeface_ && fixedFallback_) typeface_ = fixedFace_;
+}
+
+// The typed words before the caret that are measured, from the start of the typeface's run.
+void FieldReading::pickTypedLine() {
+    if (!caretRect_) return;
+    Rect reference = lineRect_ ? *lineRect_ : *caretRect_;
+    picked_ = TypedLinePick::pick(std::u16string_view(line_).substr(std::size_t(runStart_)), reference,
+                                  offsetMeasure(lineStart_ + runStart_, caretBar_));
+}
+
+// Estimated geometry for hosts that report one rectangle for a whole line: the caret and the
+// typed words are placed by the typeface's advances from the line's left edge.
+void FieldReading::estimateGeometry() {
+    if (!(lineRect_ && lineRect_->width > 1.5 * lineRect_->height && line_.size() >= 2 && typeface_ && metrics_ &&
+          metrics_->hasFont(*typeface_) && !rightToLeft_ &&
+          !std::any_of(prefix_.begin(), prefix_.end(), isLineBreakUnit)))
+        return;
+    auto first = measure(UTF16Range{lineStart_, 1});
+    auto lineHeight = metrics_->lineHeight(*typeface_);
+    auto advance = metrics_->advance(*typeface_, line_);
+    if (!(first && *first == *lineRect_ && lineHeight && advance && lineRect_->height < 1.8 * *lineHeight)) return;
+    double startX = lineRect_->minX() + 2;
+    caretRect_ = Rect{startX + *advance, lineRect_->minY(), 0, lineRect_->height};
+    Rect lineBox = *lineRect_;
+    auto metrics = metrics_;
+    HostTypeface face = *typeface_;
+    std::u16string laid = line_;
+    RangeMeasure fontBounds = [startX, lineBox, metrics, face, laid](UTF16Range r) -> std::optional<Rect> {
+        if (r.location < 0 || r.end() > int64_t(laid.size())) return std::nullopt;
+        auto before = metrics->advance(face, std::u16string_view(laid).substr(0, std::size_t(r.location)));
+        auto width =
+            metrics->advance(face, std::u16string_view(laid).substr(std::size_t(r.location), std::size_t(r.length)));
+        if (!before || !width) return std::nullopt;
+        return Rect{startX + *before, lineBox.y, *width, lineBox.height};
+    };
+    picked_ = TypedLinePick::pick(line_, *caretRect_, fontBounds);
+    estimated_ = true;
+}
+
+void FieldReading::readFieldFrame() {
+    auto size = value(AX::size);
+    auto position = value(AX::position);
+    auto* s = valueAs<Size>(size);
+    auto* p = valueAs<Point>(position);
+    if (s && p) fieldFrame_ = Rect{p->x, p->y, s->width, s->height};
+    tiny_ = fieldFrame_ && fieldFrame_->width > 0 && fieldFrame_->width <= 4;
+}
+
+void FieldReading::logNoCaret() {
+    auto* answered = valueAs<Rect>(caretAnswer_);
+    Log::debug("FIELD", "no usable caret at " + std::to_string(caret_) + " (line of " + std::to_string(line_.size()) +
+                            "): caret answered " + (answered ? shownRect(*answered) : std::string("nothing")) +
+                            ", read " + shownRect(caretAsRead_) + ", last character " + shownRect(lineAsRead_) +
+                            ", caret fitted " + shownRect(caretRect_) + ", field " + shownRect(fieldFrame_) +
+                            (typeface_ ? ", type size " + std::to_string(typeface_->size) : "") +
+                            (realigned_ ? ", realigned" : ""));
+}
+
+// No caret, a caret or a typeface too small to be the typed line's, or a field too narrow to
+// show text: the caret is looked for by the text the field shows; without it (and with no caret
+// near the narrow field) the read ends.
+Stop FieldReading::findHiddenCaret() {
+    const bool hidden = !caretRect_ || caretRect_->height < 5 || (typeface_ && typeface_->size < 5) || tiny_;
+    if (!hidden) return std::nullopt;
+    VisibleTextResolver resolver{a_, clock_};
+    if (auto placement = resolver.resolve(element_, context_, caretRect_)) {
+        caretRect_ = placement->caret;
+        typeface_ = placement->typeface;
+        picked_ = placement->line;
+        monospaced_ = placement->monospaced;
+        fieldFrame_ = placement->editor ? placement->editor : fieldFrame_;
         return std::nullopt;
-    };
-    std::optional<HostTypeface> typeface;
-    int64_t runStart = 0;
-    if (!line.empty() && !realigned) {
-        int64_t want = std::min<int64_t>(64, int64_t(line.size()));
-        int64_t from = characterStart(line, int64_t(line.size()) - want);
-        UTF16Range r{lineStart + from, int64_t(line.size()) - from};
-        if (auto attributed = styled(r); attributed && !attributed->text.empty()) {
-            int64_t units = utf16Length(attributed->text);
-            auto* lastAttributes = attributed->attributesAt(units - 1);
-            if (lastAttributes) typeface = HostTypeface::fromAttributes(*lastAttributes);
-            if (units == r.length && lastAttributes) {
-                auto last = HostTypeface::fromAttributes(*lastAttributes);
-                runStart = from;
-                int64_t at = units - 1;
-                while (at >= 0) {
-                    const AttributedText::Run* run = nullptr;
-                    for (auto& candidate : attributed->runs)
-                        if (candidate.range.location <= at && at < candidate.range.end()) run = &candidate;
-                    if (!run) break;
-                    if (HostTypeface::fromAttributes(run->attributes) != last) {
-                        runStart = from + run->range.end();
-                        break;
-                    }
-                    runStart = from + run->range.location;
-                    at = run->range.location - 1;
-                }
-                if (at < 0) runStart = from;
-            }
-        }
-    } else if (realigned && caret > 0) {
-        if (auto attributed = styled(UTF16Range{caret - 1, 1}); attributed && !attributed->text.empty())
-            if (auto* attributes = attributed->attributesAt(0)) typeface = HostTypeface::fromAttributes(*attributes);
     }
-
-    if (!typeface && fixedFallback) typeface = fixedFace;
-
-    // 17. Context.
-    TextContext context(utf8(withSpaces(prefix)), utf8(withSpaces(suffix)), "", "");
-
-    // 18. Typed line.
-    PickedLine picked;
-    auto offsetMeasure = [&](int64_t base, double correction) -> RangeMeasure {
-        return [&, base, correction](UTF16Range r) -> std::optional<Rect> {
-            auto rect = measure(UTF16Range{base + r.location, r.length});
-            if (!rect) return std::nullopt;
-            double shift = std::min(correction, rect->width);
-            return Rect{rect->x + shift, rect->y, std::max(0.0, rect->width - shift), rect->height};
-        };
-    };
-    if (caretRect) {
-        Rect reference = lineRect ? *lineRect : *caretRect;
-        picked = TypedLinePick::pick(std::u16string_view(line).substr(std::size_t(runStart)), reference,
-                                     offsetMeasure(lineStart + runStart, caretBar));
+    bool near = false;
+    if (caretRect_ && tiny_) {
+        double reach = std::max(3 * caretRect_->height, 64.0);
+        near = std::hypot(caretRect_->x - fieldFrame_->x, caretRect_->y - fieldFrame_->y) <= reach;
     }
+    if (near) return std::nullopt;
+    logNoCaret();
+    return FieldRead::blocked("This editor does not expose the cursor position", "no usable caret or character extents");
+}
 
-    // 19. Estimated geometry for hosts that report one rectangle for a whole line.
-    bool estimated = false;
-    if (lineRect && lineRect->width > 1.5 * lineRect->height && line.size() >= 2 && typeface && metrics_ &&
-        metrics_->hasFont(*typeface) && !rightToLeft && !std::any_of(prefix.begin(), prefix.end(), isLineBreakUnit)) {
-        auto first = measure(UTF16Range{lineStart, 1});
-        auto lineHeight = metrics_->lineHeight(*typeface);
-        auto advance = metrics_->advance(*typeface, line);
-        if (first && *first == *lineRect && lineHeight && advance && lineRect->height < 1.8 * *lineHeight) {
-            double startX = lineRect->minX() + 2;
-            caretRect = Rect{startX + *advance, lineRect->minY(), 0, lineRect->height};
-            Rect lineBox = *lineRect;
-            auto metrics = metrics_;
-            HostTypeface face = *typeface;
-            std::u16string laid = line;
-            RangeMeasure fontBounds = [=](UTF16Range r) -> std::optional<Rect> {
-                if (r.location < 0 || r.end() > int64_t(laid.size())) return std::nullopt;
-                auto before = metrics->advance(face, std::u16string_view(laid).substr(0, std::size_t(r.location)));
-                auto width = metrics->advance(
-                    face, std::u16string_view(laid).substr(std::size_t(r.location), std::size_t(r.length)));
-                if (!before || !width) return std::nullopt;
-                return Rect{startX + *before, lineBox.y, *width, lineBox.height};
-            };
-            picked = TypedLinePick::pick(line, *caretRect, fontBounds);
-            estimated = true;
-        }
-    }
+// Whether the text is set fixed-pitch, measured only where no typeface tells.
+void FieldReading::judgePitch() {
+    if (typeface_ && (typeface_->name || typeface_->family))
+        monospaced_.reset();
+    else if (estimated_)
+        monospaced_.reset();
+    else if (!monospaced_ && !tiny_)
+        monospaced_ = AccessibleFieldReader::fixedPitch(line_, lineStart_,
+                                                        [this](UTF16Range r) { return measure(r); });
+    if (fixedFallback_ && typeface_ && !monospaced_) monospaced_ = true;
+}
 
-    // 20. Field frame.
-    std::optional<Rect> fieldFrame;
-    {
-        auto size = value(AX::size);
-        auto position = value(AX::position);
-        auto* s = valueAs<Size>(size);
-        auto* p = valueAs<Point>(position);
-        if (s && p) fieldFrame = Rect{p->x, p->y, s->width, s->height};
-    }
-    bool tiny = fieldFrame && fieldFrame->width > 0 && fieldFrame->width <= 4;
-
-    // 21. Hidden caret.
-    std::optional<bool> monospaced;
-    if (!caretRect || caretRect->height < 5 || (typeface && typeface->size < 5) || tiny) {
-        VisibleTextResolver resolver{a, clock_};
-        if (auto placement = resolver.resolve(element, context, caretRect)) {
-            caretRect = placement->caret;
-            typeface = placement->typeface;
-            picked = placement->line;
-            monospaced = placement->monospaced;
-            fieldFrame = placement->editor ? placement->editor : fieldFrame;
-        } else {
-            bool near = false;
-            if (caretRect && tiny) {
-                double reach = std::max(3 * caretRect->height, 64.0);
-                near = std::hypot(caretRect->x - fieldFrame->x, caretRect->y - fieldFrame->y) <= reach;
-            }
-            if (!near) {
-                auto shown = [](const std::optional<Rect>& r) {
-                    if (!r) return std::string("none");
-                    return "(" + std::to_string(int(std::lround(r->x))) + ", " + std::to_string(int(std::lround(r->y))) +
-                           ", " + std::to_string(int(std::lround(r->width))) + " x " +
-                           std::to_string(int(std::lround(r->height))) + ")";
-                };
-                auto* answered = valueAs<Rect>(caretAnswer);
-                Log::debug("FIELD", "no usable caret at " + std::to_string(caret) + " (line of " +
-                                        std::to_string(line.size()) + "): caret answered " +
-                                        (answered ? shown(*answered) : std::string("nothing")) + ", read " +
-                                        shown(caretAsRead) + ", last character " + shown(lineAsRead) + ", caret fitted " +
-                                        shown(caretRect) + ", field " + shown(fieldFrame) +
-                                        (typeface ? ", type size " + std::to_string(typeface->size) : "") +
-                                        (realigned ? ", realigned" : ""));
-                return FieldRead::blocked("This editor does not expose the cursor position",
-                                          "no usable caret or character extents");
-            }
-        }
-    }
-
-    // 22. Monospaced.
-    if (typeface && (typeface->name || typeface->family))
-        monospaced.reset();
-    else if (estimated)
-        monospaced.reset();
-    else if (!monospaced && !tiny)
-        monospaced = fixedPitch(line, lineStart, measure);
-    if (fixedFallback && typeface && !monospaced) monospaced = true;
-
-    // 23. Frame.
+FieldRead FieldReading::answer(pid_t pid, const std::string& bundleID, const std::string& appName) {
     std::optional<Rect> frame;
-    if (fieldFrame && fieldFrame->width > 4 && caretRect->minX() >= fieldFrame->minX() &&
-        caretRect->minX() <= fieldFrame->maxX())
-        frame = fieldFrame;
+    if (fieldFrame_ && fieldFrame_->width > 4 && caretRect_->minX() >= fieldFrame_->minX() &&
+        caretRect_->minX() <= fieldFrame_->maxX())
+        frame = fieldFrame_;
+    bool web = (typeface_ && (typeface_->name || typeface_->family)) ? false : reader_.inWebContent(element_);
 
-    // 24. Web content.
-    bool web = (typeface && (typeface->name || typeface->family)) ? false : inWebContent(element);
-
-    // 25. The answer.
     FieldSnapshot s;
-    s.element = element;
+    s.element = element_;
     s.pid = pid;
     s.bundleID = bundleID;
     s.appName = appName;
-    s.selection = UTF16Range{caret, 0};
-    s.documentLength = *length;
-    s.context = std::move(context);
-    s.caret = *caretRect;
-    s.editable = editable;
-    s.estimatedGeometry = estimated;
+    s.selection = UTF16Range{caret_, 0};
+    s.documentLength = *length_;
+    s.context = std::move(context_);
+    s.caret = *caretRect_;
+    s.editable = editable_;
+    s.estimatedGeometry = estimated_;
     s.canvas = false;
-    s.typeface = typeface;
-    s.line = picked.line;
-    s.awaitingText = picked.awaiting;
+    s.typeface = typeface_;
+    s.line = picked_.line;
+    s.awaitingText = picked_.awaiting;
     s.frame = frame;
-    s.monospaced = monospaced;
+    s.monospaced = monospaced_;
     s.webContent = web;
-    s.rangesRealigned = realigned;
-    if (realigned) s.fieldCaret = fieldCaret;
+    s.rangesRealigned = realigned_;
+    if (realigned_) s.fieldCaret = fieldCaret_;
     return FieldRead::ready(std::move(s));
+}
+
+}  // namespace
+
+FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, const std::string& bundleID,
+                                          const std::string& appName) {
+    auto document = EditableDocument::make(element, *access_);
+    lastRule_.clear();
+    if (auto reason = editableFieldRejection(element, document.has_value()))
+        return FieldRead::blocked(*reason, lastRule_);
+
+    FieldReading read(*this, clock_, element, std::move(document));
+    if (auto stop = read.composition()) return std::move(*stop);
+    if (auto stop = read.caretOffset()) return std::move(*stop);
+    read.readEditable();
+    if (auto stop = read.textLength()) return std::move(*stop);
+    read.realign();
+    if (auto stop = read.textBefore()) return std::move(*stop);
+    if (auto stop = read.textAfter()) return std::move(*stop);
+    read.takeLine();
+    read.placeCaret();
+    read.lowerLine();
+    if (auto stop = read.fitCaretToLine()) return std::move(*stop);
+    read.readTypeface();
+    read.takeContext();
+    read.pickTypedLine();
+    read.estimateGeometry();
+    read.readFieldFrame();
+    if (auto stop = read.findHiddenCaret()) return std::move(*stop);
+    read.judgePitch();
+    return read.answer(pid, bundleID, appName);
 }
 
 }  // namespace moxel
