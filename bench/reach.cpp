@@ -13,7 +13,10 @@
 // after the key; 0 when nothing was held). load_1min is the machine's load average when
 // the application's rounds began. The browsers are measured in their textarea and in their
 // contenteditable. screen_reads counts the field reads the program sent to the
-// screen-reading path (the host's answers unusable).
+// screen-reading path because the host's answers were unusable; a terminal that offers no text
+// over accessibility at all (xterm) is read from the screen every time without that note, and
+// counts 0. The terminals read from the screen, xterm (a blinking bar cursor) and qterminal
+// (a steady block), run `cat` on their line, as the reach tests set them up.
 // KeyToGrey runs with a new user's settings: the typing hold ("typingDisplayHold") keeps a
 // suggestion of a fast run of keys off screen until the typist's usual gap has passed (60 to
 // 120 ms after the key). KeyToGreyWithoutTypingHold turns it off: the program's own time.
@@ -31,7 +34,7 @@
 // without DISPLAY the benchmark runs itself once per application through
 // tests/accessibility/run-desktop.sh. MOXEL_REACH_APP names one application (mousepad, gedit,
 // gnome-text-editor, featherpad, kwrite, writer, calc (a cell of the sheet), firefox, chromium,
-// xfce4-terminal, xfce4-terminal-block); MOXEL_REACH_ROUNDS the rounds (20); MOXEL_REACH_LOG=1
+// xfce4-terminal, xfce4-terminal-block, xterm, qterminal); MOXEL_REACH_ROUNDS the rounds (20); MOXEL_REACH_LOG=1
 // writes the program's standard error and its latency records after the rounds. Not run in CI.
 #include <benchmark/benchmark.h>
 
@@ -62,9 +65,9 @@ using namespace moxel::test::reach;
 
 namespace {
 
-const std::vector<std::string> kApplications{"mousepad", "gedit",    "gnome-text-editor", "featherpad",
-                                             "kwrite",   "writer",   "calc",              "firefox",
-                                             "chromium", "xfce4-terminal", "xfce4-terminal-block"};
+const std::vector<std::string> kApplications{
+    "mousepad", "gedit",          "gnome-text-editor",    "featherpad", "kwrite",   "writer", "calc",
+    "firefox",  "chromium",       "xfce4-terminal",       "xfce4-terminal-block",   "xterm",  "qterminal"};
 
 double loadNow() {
     double load[1] = {0};
