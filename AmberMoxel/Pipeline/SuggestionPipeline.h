@@ -351,8 +351,15 @@ private:
     void nearbyWaiting(const std::optional<FieldSnapshot>& field, double seconds, std::shared_ptr<Task> task,
                        std::function<void(std::string)> done);
     void warmUp(std::shared_ptr<Task> task, bool localNearby);
-    std::optional<double> typedRequestPending() const;  // the key time of a typed request under way
-    void askAgain(std::optional<double> typed);
+    // A typed request under way: the key's time and, when the key went into one of the
+    // program's own editors, that editor.
+    struct TypedAsk {
+        double at = 0;
+        bool own = false;
+        std::weak_ptr<PracticeEditor> editor;
+    };
+    std::optional<TypedAsk> typedRequestPending() const;
+    void askAgain(const std::optional<TypedAsk>& typed);
     void warmWith(std::shared_ptr<Task> task, const FieldSnapshot& snapshot);
     void lookAtHeldLine();
     void runHeldLine(const MarkSource& mark, int64_t end);

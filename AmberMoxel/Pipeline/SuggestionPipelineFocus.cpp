@@ -64,17 +64,26 @@ void SuggestionPipeline::focusShifted() {
 // Keys come straight from the display server, focus events over the accessibility bus: the event
 // can come after the keys typed into the element it names. A typed request it would drop is asked
 // again with a fresh read of the element now in focus (not the text expected from the old one).
-std::optional<double> SuggestionPipeline::typedRequestPending() const {
+// The program's own editors hear their keys before the bus tells of their focus too: a request
+// of one that still has the keyboard is asked again about that editor as it stands now.
+std::optional<SuggestionPipeline::TypedAsk> SuggestionPipeline::typedRequestPending() const {
     if (!generation_ || generation_->cancelled || !visibleSuggestion_.empty() || acceptanceInFlight_) return std::nullopt;
     auto it = open_.find(session_.revision);
     if (it == open_.end() || it->second != "typed") return std::nullopt;
-    return session_.startedAt;
+    return TypedAsk{session_.startedAt, !external_, external_ ? std::weak_ptr<PracticeEditor>() : practiceView_};
 }
 
-void SuggestionPipeline::askAgain(std::optional<double> typed) {
+void SuggestionPipeline::askAgain(const std::optional<TypedAsk>& typed) {
     if (!typed) return;
+    if (typed->own) {
+        if (auto editor = typed->editor.lock(); editor && editor->focused()) {
+            Log::debug("PIPELINE", "focus notice under a typed request of an own editor: asking again");
+            requestPractice(editor, typed->at, 0, false);
+            return;
+        }
+    }
     Log::debug("PIPELINE", "focus moved under a typed request: asking again");
-    requestExternal(*typed, 0, std::nullopt, "typed");
+    requestExternal(typed->at, 0, std::nullopt, "typed");
 }
 
 void SuggestionPipeline::forgetHeldCaret() {

@@ -183,6 +183,68 @@ TEST_F(Practice, NoGuessWhereItWouldNotBelong) {
     EXPECT_EQ(pad.guess, " lovely dinner");
 }
 
+// The editor's focus notice can come after a key typed into it. The request that key made goes
+// with the notice, and the editor is asked about again while it keeps the keyboard: once, timed
+// from the key. An editor that lost the keyboard is not asked about.
+TEST_F(Practice, AFocusNoticeUnderATypedRequestAsksAgainAboutTheEditorWhileItKeepsTheFocus) {
+    struct Case {
+        const char* name;
+        bool moved;       // a notice of the application coming to the front, else of an element in it
+        bool modelAsked;  // the notice comes while the model thinks, else before the request went out
+        bool keepsFocus;
+    };
+    const std::vector<Case> cases = {
+        {"shifted while the model thinks", false, true, true},
+        {"moved while the model thinks", true, true, true},
+        {"shifted before the request went out", false, false, true},
+        {"moved before the request went out", true, false, true},
+        {"shifted, the editor lost the keyboard", false, true, false},
+        {"moved, the editor lost the keyboard", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        build();
+        pad.clear();
+        field.prefix = "Elsewhere: a field";
+        pad.text = "Dear Sam, thanks for";
+        pad.type(" the");
+        const double keyAt = now();
+        pipeline().requestPractice(pad.editor, std::nullopt, 0, false);
+        if (c.modelAsked) {
+            tick(0);
+            ASSERT_EQ(calls.size(), 1u);
+            tick(0.05);
+        }
+        const std::size_t callsBefore = calls.size();
+
+        pad.focused = c.keepsFocus;
+        c.moved ? pipeline().focusMoved() : pipeline().focusShifted();
+        if (c.modelAsked) EXPECT_TRUE(calls[0].cancelled) << "the request in flight is dropped";
+        tick(0);
+
+        if (!c.keepsFocus) {
+            EXPECT_EQ(field.reads, 1) << "the element now in focus is read instead";
+            for (std::size_t i = callsBefore; i < calls.size(); ++i)
+                EXPECT_NE(calls[i].request.prefix, "Dear Sam, thanks for the");
+            EXPECT_EQ(pad.guess, "");
+            continue;
+        }
+        EXPECT_EQ(field.reads, 0) << "no field is read for the editor";
+        ASSERT_EQ(calls.size(), callsBefore + 1) << "asked once more";
+        EXPECT_EQ(calls.back().request.prefix, "Dear Sam, thanks for the");
+        EXPECT_EQ(pipeline().session().startedAt, keyAt) << "timed from the key";
+        answer(" lovely dinner");
+        EXPECT_EQ(pad.guess, " lovely dinner");
+        EXPECT_TRUE(shown.empty()) << "not the overlay";
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().cause, "typed");
+        EXPECT_EQ(records.back().outcome, "shown");
+        ASSERT_FALSE(recorder->finished().empty());
+        EXPECT_EQ(recorder->finished().back().app, "scratchpad");
+    }
+}
+
 TEST_F(Practice, MenusAndLineCommandsMakeNoModelRequest) {
     build();
     pad.text = "Today is /";
