@@ -12,6 +12,9 @@ generates (its Unity/unity_<name>_cxx.cxx files) and fails when, within a batch:
     a free function it defines, a name of a using-declaration, or a name declared at namespace
     scope in a project header that only the other includes (an alias both declare alike in one
     scope is a redeclaration, allowed);
+  - a file-local name of one file is a name declared at namespace scope in a project header the
+    other includes (whether or not both do), and the other calls it unqualified: after the local
+    one the call may bind to it or become ambiguous;
   - two using-declarations take one name from different places;
   - a file qualifies names with a namespace name (`testing::`) that only the other opens;
   - a macro that a file defines (and does not #undef) appears as a word in another file.
@@ -48,21 +51,26 @@ LEXEMES = re.compile(r"""(?P<include>^[ \t]*\#[ \t]*include[ \t]*"[^"\n]*")
 
 def strip(text):
     """The text without comments, string and character literals (kept as empty quotes) but for
-    the names of includes."""
+    the names of includes. Lines stay where they were: what spans lines leaves its line breaks."""
     def replace(m):
-        kind = m.lastgroup if m.lastgroup != "delim" else "raw"
         if m.group("include"):
             return m.group(0)
+        breaks = "\n" * m.group(0).count("\n")
         if m.group("line") or m.group("block"):
-            return " "
+            return " " + breaks
         if m.group("raw") or m.group("string"):
-            return '""'
+            return '""' + breaks
         return "''"
     return LEXEMES.sub(replace, text)
 
 
 def join_continued(text):
-    return re.sub(r"\\\n", " ", text)
+    """Continued lines joined, the text as long as before (a place in it is one in `text`)."""
+    return re.sub(r"\\\n", "  ", text)
+
+
+def line_of(text, place):
+    return text.count("\n", 0, place) + 1
 
 
 def macros(stripped):
@@ -170,16 +178,20 @@ def separators(text):
 USING_DIRECTIVE = re.compile(r"^using\s+(namespace|enum)\s+([\w:]+)$")
 NAMESPACE_ALIAS = re.compile(r"^namespace\s+(\w+)\s*=\s*((?:::)?\w+(?:::\w+)*)$")
 ALIAS_DECLARATION = re.compile(r"^using\s+(\w+)\s*=\s*([^=]+)$")
-STATIC = re.compile(r"^(template\s*<[^{;]*?>\s*)?(static|(inline\s+)?const(expr)?)\b")
+# A function the file keeps to itself (or that only its own batch may define alike): `static`,
+# `constexpr` or `consteval`. A `const` first is the return type's (`const Row& row(...)`), and
+# names at namespace scope that are no functions count as local anyway.
+STATIC = re.compile(r"^(template\s*<[^{;]*?>\s*)?(inline\s+)?(static|constexpr|consteval)\b")
 
 
-def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, directives=None):
+def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, directives=None,
+          where=None):
     """(file-local names, free functions defined at namespace scope) of a file's text. The names
     that using-declarations bring in go to `usings` (name: what it names); with `declarations`,
     functions declared without a body count as free too (for headers). The names of the
     namespaces it opens go to `spaces`, its namespace aliases and alias-declarations to `aliases`
     (name: where and what it declares; still local names too), its using-directives outside
-    bodies to `directives`."""
+    bodies to `directives`, the line where each name is first declared to `where`."""
     local, free = set(), set()
     if usings is None:
         usings = {}
@@ -187,8 +199,17 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
         aliases = {}
     if directives is None:
         directives = set()
+    if where is None:
+        where = {}
+    # As long as `stripped`, so that a place in one is the same place in the other.
     text = join_continued(stripped)
-    text = re.sub(r"^[ \t]*#.*$", " ", text, flags=re.M)
+    text = re.sub(r"^[ \t]*#.*$", lambda m: " " * len(m.group(0)), text, flags=re.M)
+
+    def declared(found, begin, end):
+        for name in found:
+            if name not in where:
+                m = re.search(r"(?<!\w)" + re.escape(name) + r"(?!\w)", text[begin:end])
+                where[name] = line_of(stripped, begin + (m.start() if m else 0))
     # Scopes: 'anon' unnamed namespace, 'ns' named namespace, 'link' extern "C", 'body' the rest.
     stack = []
     scope = []
@@ -202,6 +223,7 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
     last = 0
     for m in separators(text):
         c = m.group(0)
+        begin = last
         st = text[last:m.start()].strip()
         last = m.end()
         if c == "{":
@@ -220,6 +242,7 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
                 scope.append("extern")
             else:
                 found, is_function = declared_name(st + " {")
+                declared(found, begin, m.start())
                 static = STATIC.match(st)
                 for name in found:
                     if in_anon() or static or not is_function:
@@ -245,6 +268,7 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
             if alias:
                 aliases[alias.group(1)] = ("::".join(scope), re.sub(r"\s+", " ", st))
             found, is_function = declared_name(st)
+            declared(found, begin, m.start())
             static = STATIC.match(st)
             for name in found:
                 if in_anon() or static or not is_function:
@@ -254,14 +278,45 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
     return local, free
 
 
-def enumerators(stripped):
-    """Enumerators of unscoped enums in the file (they name themselves in the enclosing scope)."""
+def enumerators(stripped, where=None):
+    """Enumerators of unscoped enums in the file (they name themselves in the enclosing scope);
+    the line of each goes to `where` unless it is there."""
     found = set()
     for m in re.finditer(r"\benum\s+(?!class\b|struct\b)(?:[A-Za-z_]\w*)?\s*(?::[^{;]*)?\{([^}]*)\}", stripped):
+        place = m.start(1)
         for part in m.group(1).split(","):
-            w = IDENT.match(part.strip())
+            w = re.match(r"\s*([A-Za-z_]\w*)", part)
             if w:
-                found.add(w.group(0))
+                found.add(w.group(1))
+                if where is not None and w.group(1) not in where:
+                    where[w.group(1)] = line_of(stripped, place + w.start(1))
+            place += len(part) + 1
+    return found
+
+
+CALL = re.compile(r"(?<![\w$])([A-Za-z_]\w*)\s*\(")
+# Words after which a name and a parenthesis are still a call (`return row(id)`).
+BEFORE_CALL = set("""return co_return co_yield co_await throw case else do new delete sizeof
+not and or""".split())
+
+
+def unqualified_calls(stripped):
+    """The names a file calls unqualified (not after `::`, `.` or `->`), with the line of the
+    first such call. A name right after a type's name (`std::string text(3, 'x')`,
+    `Row row(int)`) declares it and is no call; one after `>`, `*` or `&` may be either and
+    counts."""
+    found = {}
+    for m in CALL.finditer(stripped):
+        name = m.group(1)
+        if name in found or name in KEYWORDS:
+            continue
+        before = stripped[max(0, m.start() - 64):m.start()].rstrip()
+        if before.endswith(("::", ".", "->")):
+            continue
+        word = re.search(r"[A-Za-z_]\w*$", before)
+        if word and word.group(0) not in BEFORE_CALL:
+            continue
+        found[name] = line_of(stripped, m.start())
     return found
 
 
@@ -309,13 +364,22 @@ def header_names(path):
             text = strip(f.read())
         usings = {}
         spaces = set()
-        local, free = names(text, usings, declarations=True, spaces=spaces)
-        _header_names[path] = local | free | set(usings) | enumerators(text)
+        where = {}
+        local, free = names(text, usings, declarations=True, spaces=spaces, where=where)
+        _header_names[path] = local | free | set(usings) | enumerators(text, where)
         _header_spaces[path] = spaces
+        _header_lines[path] = where
     return _header_names[path]
 
 
 _header_spaces = {}
+_header_lines = {}
+
+
+def header_line(path, name):
+    """The line where a project header declares `name` at namespace scope."""
+    header_names(path)
+    return _header_lines[path].get(name, 1)
 
 
 def header_spaces(path):
@@ -369,9 +433,12 @@ class Source:
         self.spaces = set()
         self.aliases = {}
         directives = set()
+        # The line where each of its names is declared.
+        self.lines = {}
         self.local, self.free = names(self.stripped, self.usings, spaces=self.spaces,
-                                      aliases=self.aliases, directives=directives)
-        self.local |= enumerators(self.stripped)
+                                      aliases=self.aliases, directives=directives, where=self.lines)
+        self.local |= enumerators(self.stripped, self.lines)
+        self.calls = unqualified_calls(self.stripped)
         self.headers = header_closure(self.stripped, os.path.dirname(path))
         for header in self.headers:
             self.spaces |= header_spaces(header)
@@ -408,7 +475,15 @@ def check_batch(paths):
                 same = {n for n, space in x.aliases.items() if y.aliases.get(n) == space}
                 brought = (y.local - same) | y.free | set(y.usings)
                 for name in sorted(x.local):
-                    if name in brought or any(name in header_names(h) for h in y.headers - x.headers):
+                    # A call y makes of a header's function (or type) may take x's local name
+                    # instead, even when x includes the header too.
+                    declaring = sorted(h for h in y.headers if name in header_names(h))
+                    if name in y.calls and declaring and name not in brought:
+                        faults.append(
+                            f"{name}: local to {x.path}:{x.lines.get(name, 1)}, and {y.path}:"
+                            f"{y.calls[name]} calls {name} unqualified, declared in "
+                            f"{declaring[0]}:{header_line(declaring[0], name)}")
+                    elif name in brought or any(name in header_names(h) for h in y.headers - x.headers):
                         faults.append(f"{name}: local to {x.path}, also a name {y.path} brings")
                 # A namespace y opens that x does not know can take x's qualified names.
                 for name in sorted(x.qualifiers & (y.spaces - x.spaces)):
@@ -434,7 +509,7 @@ def batches(build):
         units = sorted(glob.glob(os.path.join(build, "**", "Unity", "unity_*_cxx.cxx"), recursive=True))
     found = {}
     for unit in units:
-        path = os.path.normpath(unit if os.path.isabs(unit) else os.path.join(build, unit))
+        path = os.path.abspath(os.path.join(build, unit))
         if path in found or not os.path.exists(path):
             continue
         with open(path, encoding="utf-8") as f:
@@ -491,7 +566,8 @@ def main(argv):
         return 1 if faults else 0
     ninja = argv[1]
     report = []
-    for unit, paths in batches(ninja).items():
+    units = batches(ninja)
+    for unit, paths in units.items():
         faults = check_batch(paths)
         if faults:
             report.append(f"{unit}:\n  " + "\n  ".join(faults))
@@ -501,7 +577,7 @@ def main(argv):
         return 1
     if len(argv) > 2:
         with open(argv[2], "w") as f:
-            f.write("checked\n")
+            f.write(f"checked {len(units)} batches\n")
     return 0
 
 

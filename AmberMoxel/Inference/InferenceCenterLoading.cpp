@@ -27,7 +27,7 @@ bool isCancellation(const std::exception_ptr& error) {
     }
 }
 
-std::string describe(const std::exception_ptr& error) {
+std::string describeLoadFailure(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -208,7 +208,7 @@ void InferenceCenter::loadFailed(const BuiltInModel& model, std::exception_ptr e
         }
         break;
     }
-    const std::string text = describe(error);
+    const std::string text = describeLoadFailure(error);
     Log::info("INFERENCE", "The built-in model " + model.id + " could not load: " + text);
     setLoadProblem(text);
     standIn(model, text);

@@ -115,9 +115,36 @@ PAIRS = [
      "TEST(Table, Counts) { EXPECT_EQ(1, 1); }\n// static int hidden() {}\n"
      "const char* a = \"namespace { int hidden(); }\";\n",
      "TEST(Sheet, Counts) { EXPECT_EQ(2, 2); }\n/* namespace { int hidden() {} } */\n", False),
+    ("a local helper named like a function of a header both include, which the other calls",
+     "#include \"pairSettle.h\"\nnamespace moxel {\nnamespace {\nint settle(int) { return 0; }\n}\n}\n",
+     "#include \"pairSettle.h\"\nnamespace moxel {\nvoid b() { return settle(5); }\n}\n", True),
+    ("a static helper named like a function of a header both include, called through another's",
+     "#include \"pairRig.h\"\nusing namespace moxel;\nstatic int settle(int) { return 0; }\n",
+     "#include \"pairRig.h\"\nusing namespace moxel;\nvoid b() { (void)settle (5); }\n", True),
+    ("a local helper named like a function of a header both include, called qualified or as a member",
+     "#include \"pairSettle.h\"\nnamespace moxel {\nnamespace {\nint settle(int) { return 0; }\n}\n}\n",
+     "#include \"pairRig.h\"\nvoid b(Rig& rig, Rig* other) {\n  moxel::settle(5);\n  rig.settle(1);\n"
+     "  other->settle(2);\n  moxel :: settle(3);\n}\n", False),
+    ("a local helper named like a function of a header both include, and the other's variable of the name",
+     "#include \"pairSettle.h\"\nnamespace moxel {\nnamespace {\nint settle(int) { return 0; }\n}\n}\n",
+     "#include \"pairSettle.h\"\nnamespace moxel {\nvoid b() {\n  std::string settle(3, 'x');\n  (void)settle;\n}\n}\n",
+     False),
+    ("a header's function defined with a const return type, which the other takes by name and calls",
+     "#include \"pairRow.h\"\nnamespace moxel {\nconst Row& row(int id) { static Row r; return r; }\n}\n",
+     "#include \"pairRow.h\"\nusing moxel::row;\nint b() { return row(1).n; }\n", False),
     ("the same using-directives and chrono literals",
      "using namespace moxel;\nusing namespace std::chrono_literals;\nint a() { return 0; }\n",
      "using namespace moxel;\nint b() { return 0; }\n", False),
+]
+
+
+# (what, first file, second file, what the report names: {a} and {b} stand for the files' paths)
+REPORTS = [
+    ("a local helper and the other's unqualified call of a header's function",
+     "#include \"pairSettle.h\"\n/* Waits\n   a while. */\nnamespace moxel {\nnamespace {\n"
+     "int settle(int) { return 0; }\n}\n}\n",
+     "#include \"pairSettle.h\"\nnamespace moxel {\nconst char* note = R\"(\n)\";\nvoid b() {\n  settle(5);\n}\n}\n",
+     ["settle", "{a}:6", "{b}:6", "pairSettle.h:3"]),
 ]
 
 
@@ -133,6 +160,8 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         write(folder, "pairX11.h", "#pragma once\n#include <X11/Xlib.h>\n")
         write(folder, "pairSettle.h", "#pragma once\nnamespace moxel {\nvoid settle(long ms);\n}\n")
+        write(folder, "pairRow.h", "#pragma once\nnamespace moxel {\nstruct Row { int n; };\nconst Row& row(int id);\n}\n")
+        write(folder, "pairRig.h", "#pragma once\n#include \"pairSettle.h\"\nstruct Rig {\n  void settle(int);\n};\n")
         for index, (what, first, second, apart) in enumerate(PAIRS):
             a = write(folder, f"pair{index}a.cpp", first)
             b = write(folder, f"pair{index}b.cpp", second)
@@ -141,6 +170,14 @@ def main():
                 failed += 1
                 print(f"{what}: {'kept apart' if faults else 'joined'}, expected "
                       f"{'apart' if apart else 'joined'} {faults}")
+        for index, (what, first, second, named) in enumerate(REPORTS):
+            a = write(folder, f"report{index}a.cpp", first)
+            b = write(folder, f"report{index}b.cpp", second)
+            faults = UnityCheck.check_batch([a, b])
+            wanted = [n.format(a=a, b=b) for n in named]
+            if not any(all(n in fault for n in wanted) for fault in faults):
+                failed += 1
+                print(f"{what}: no fault names {wanted}: {faults}")
         # Batches: the two files that meet go to different batches, the third joins the first.
         a = write(folder, "A.cpp", "namespace {\nint row() { return 1; }\n}\n")
         b = write(folder, "B.cpp", "namespace {\nint row() { return 2; }\n}\n")
