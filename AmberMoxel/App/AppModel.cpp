@@ -29,7 +29,6 @@
 #include "Inference/InferenceCenter.h"
 #include "Keyboard/HoldWatcher.h"
 #include "Keyboard/KeyboardTap.h"
-#include "Keyboard/TypingRhythm.h"
 #include "Library/ModelBuildFeed.h"
 #include "Mascot/AppMoxelState.h"
 #include "Mascot/WritingMoxel.h"
@@ -73,7 +72,6 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
           auto pid = frontPID();
           return pid ? std::optional<int>(int(*pid)) : std::nullopt;
       })),
-      rhythm_(std::make_shared<TypingRhythm>()),
       writingLanguage_(std::make_unique<WritingLanguage::Guess>()) {
     fileChooser_ = options.seams.fileChooser ? options.seams.fileChooser : std::make_shared<AnsweringFileChooser>();
     announcer_ = options.seams.announcer ? options.seams.announcer : std::make_shared<Announcer>();

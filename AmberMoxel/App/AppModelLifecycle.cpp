@@ -36,8 +36,6 @@
 #include "App/KeyClaimsRefresh.h"
 #include "App/Ports/AppTapOwner.h"
 #include "App/RoadParts.h"
-#include "App/Ports/AppTypoNeeds.h"
-#include "App/Ports/ReaderTypoField.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Keyboard/KeyboardTap.h"
@@ -59,12 +57,12 @@
 #include "Platform/Platform.h"
 #include "Providers/CloudModelList.h"
 #include "Templates/SlashEntry.h"
-#include "Typing/TakeBackTyping.h"
 
 #include "TemplateStore/TemplateStore.h"
 #include "Team/TeamCounts.h"
 #include "Platform/ThreadName.h"
 #include "App/AppModelOptions.h"
+#include "App/AppModelSeamsTyping.h"
 #include "AppRecords/AppRecords.h"
 #include "MarkCanvas/FixMarkRoad.h"
 #include "Notices/NoticeShell.h"
@@ -76,22 +74,6 @@ namespace moxel {
 namespace {
 
 constexpr const char* testFeedFailure = "A test run never asks the host.";
-
-// Typo fixes are typed back into the process in front through the take-back typing.
-class TakeBackWriter final : public TypoFixes::Writer {
-public:
-    TakeBackWriter(std::function<std::optional<pid_t>()> frontPID, std::weak_ptr<TakeBackTyping> takeBack)
-        : frontPID_(std::move(frontPID)), takeBack_(std::move(takeBack)) {}
-    std::optional<pid_t> frontPID() override { return frontPID_ ? frontPID_() : std::nullopt; }
-    bool typeNow(std::string_view text, int64_t deleting, pid_t pid) override {
-        auto takeBack = takeBack_.lock();
-        return takeBack && takeBack->type(text, deleting, pid);
-    }
-
-private:
-    std::function<std::optional<pid_t>()> frontPID_;
-    std::weak_ptr<TakeBackTyping> takeBack_;
-};
 
 // The keyboard relaunch asks the settings whether the first run is over (never once the model
 // is going).
@@ -126,7 +108,7 @@ void requireDesktop(const AppModelSeams& seams) {
         {bool(seams.textRecognition), "textRecognition"},
         {bool(seams.systemEnding), "systemEnding"},   {bool(seams.replacementWaiting), "replacementWaiting"},
         {bool(seams.permissions), "permissions"},     {bool(seams.buildRoad), "buildRoad"},
-        {bool(seams.composeRoad), "composeRoad"},
+        {bool(seams.composeRoad), "composeRoad"},     {bool(seams.buildTyping), "buildTyping"},
     };
     for (const auto& [given, name] : needed)
         if (!given) throw std::invalid_argument(std::string("AppModel: the seam \"") + name + "\" is required.");
@@ -356,32 +338,25 @@ void AppModel::buildServices(AppModelOptions& options) {
     passwordTimer_->setInterval(1000);
     QObject::connect(passwordTimer_.get(), &QTimer::timeout, this, [this] { checkPasswordFocus(); });
 
-    // Typo fixing as the user types.
-    // Take-backs wait for the user's Backspace to come up before they are typed, on the
-    // reader's queue, where the text waits until the field shows its deletions. A key or click
-    // of the user's meanwhile has reached the field first: nothing is typed over it.
-    takeBack_ = std::make_shared<TakeBackTyping>(
-        [this](std::string_view text, int64_t deleting, pid_t pid) {
-            const int64_t inputs = SessionInputs::count();
-            reader_->typeBack(std::string(text), deleting, pid, [inputs] { return SessionInputs::count() == inputs; });
-            return true;
-        },
-        DelayedWork::qt(),
-        [this](std::string_view text, int64_t deleting, pid_t pid) {
-            return reader_->mayTypeBack(std::string(text), deleting, pid);
-        });
-    std::shared_ptr<TypoFixes::Writer> typoWriter = seams.typoWriter;
-    if (!typoWriter) typoWriter = std::make_shared<TakeBackWriter>(frontPID_, takeBack_);
-    typos_ = std::make_shared<TypoFixes>(std::move(typoWriter), DelayedWork::qt(), clock_);
     front_ = std::make_shared<FrontApplication>(frontPID_, desktop_);
     claims_ = std::make_shared<KeyClaimsRefresh>(mainQueue_, *keyboard_, alive_);
-    auto typoField = std::make_shared<ReaderTypoField>(
-        *this, ReaderTypoField::Services{reader_, apps_, mainQueue_, front_, claims_});
-    // A fix's time saved goes to the recorder the fill road keeps (made with the pipeline below).
-    auto typoNeeds = std::make_shared<AppTypoNeeds>(*this, [this] { return fillRoad_ ? fillRoad_->timeBack() : nullptr; });
-    typoChecks_ = std::make_unique<TypoChecks>(*typos_, std::move(typoField),
-                                               TypoChecks::Needs{typoNeeds, typoNeeds, nullptr, typoNeeds},
-                                               DelayedWork::qt(), preferences_);
+    // The typing rhythm, the take-back typing and typo fixing as the user types are built by the
+    // composition root; the model keeps them and feeds them the key tap's inputs.
+    TypingFeatures typing = seams.buildTyping(TypingServices{.model = *this,
+                                                             .seams = seams,
+                                                             .main = mainQueue_,
+                                                             .clock = clock_,
+                                                             .preferences = preferences_,
+                                                             .reader = reader_,
+                                                             .apps = apps_,
+                                                             .front = front_,
+                                                             .claims = claims_,
+                                                             .frontPID = frontPID_,
+                                                             .timeBack = [this] { return timeBack(); }});
+    rhythm_ = std::move(typing.rhythm);
+    takeBack_ = std::move(typing.takeBack);
+    typos_ = std::move(typing.typos);
+    typoChecks_ = std::move(typing.typoChecks);
     buildPipeline(seams);
 }
 

@@ -40,6 +40,8 @@ struct RoadFeatures;
 struct RoadParts;
 struct RoadPorts;
 struct RoadServices;
+struct TypingFeatures;
+struct TypingServices;
 struct UpdateWorld;
 class ContactCards;
 class FolderWatch;
@@ -65,7 +67,7 @@ struct AppModelSeams {
     std::function<Permissions::Services(KeyboardTap&, FocusObserver&)> permissions;
     // How this copy was started, for a relaunch (a foreground start when empty).
     std::shared_ptr<Permissions::Launch> launch;
-    // Types typo fixes back (the model's own, through the reader's take-back typing, when empty).
+    // Types typo fixes back (buildTyping's own, through the reader's take-back typing, when empty).
     std::shared_ptr<TypoFixes::Writer> typoWriter;
     // The selected text the action menu reads and replaces (the reader's when empty).
     std::shared_ptr<SelectionSource> selection;
@@ -104,6 +106,10 @@ struct AppModelSeams {
     // Required: registers the road's features, and the ones made from the model's services, each
     // at its place (Shell/Composition/RoadComposition.h).
     std::function<void(const RoadParts&)> composeRoad;
+    // Required: builds the typing services (the typing rhythm, the take-back typing, typo fixing
+    // and its checks) from the model's state and services, before the road's features; the model
+    // keeps them (App/AppModelSeamsTyping.h, Shell/Composition/TypingFeatures.h).
+    std::function<TypingFeatures(const TypingServices&)> buildTyping;
     // Lets a test stand a fake in for a port after the model made its own (the model's own are
     // in the ports given; a replacement may forward to them).
     std::function<void(RoadPorts&)> adjustPorts;

@@ -178,6 +178,7 @@ TEST(AppModelLifecycle, EachDesktopSeamLeftOutIsNamed) {
         {"permissions", [](AppModelSeams& s) { s.permissions = nullptr; }},
         {"buildRoad", [](AppModelSeams& s) { s.buildRoad = nullptr; }},
         {"composeRoad", [](AppModelSeams& s) { s.composeRoad = nullptr; }},
+        {"buildTyping", [](AppModelSeams& s) { s.buildTyping = nullptr; }},
     };
     for (const auto& [name, leaveOut] : cases) {
         moxel::testing::DesktopFakes fakes;

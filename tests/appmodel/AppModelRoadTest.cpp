@@ -32,8 +32,13 @@
 #include "Notices/NoticeShell.h"
 #include "Overlay/SuggestionPanel.h"
 #include "PhraseCard/PhrasebookCard.h"
+#include "App/AppModelSeamsTyping.h"
 #include "App/RoadParts.h"
+#include "Keyboard/TypingRhythm.h"
 #include "Shell/Composition/RoadFeatures.h"
+#include "Shell/Composition/TypingFeatures.h"
+#include "Typing/TypoChecks.h"
+#include "Typing/TypoFixes.h"
 
 using namespace moxel;
 using moxel::testing::RoadRig;
@@ -194,6 +199,54 @@ TEST(AppModelRoad, TheModelKeepsTheActionMenuAndTheCardTheRootBuilt) {
     EXPECT_EQ(cardsMade, 1);
     ASSERT_TRUE(first);
     EXPECT_EQ(rig.model->phrasebookCard(), first);
+}
+
+// The model keeps the typing services the composition root built, and the keys the tap hears
+// reach them: each typed key moves the root's rhythm and typo fixing's burst, a line break goes
+// into the burst and a caret move empties it. The road's typo port is the root's fixer too.
+TEST(AppModelRoad, TheModelKeepsTheTypingServicesTheRootBuilt) {
+    int built = 0;
+    std::shared_ptr<TypingRhythm> rhythm;
+    std::shared_ptr<TypoFixes> typos;
+    const TypoChecks* checks = nullptr;
+    RoadRig rig({.adjustSeams = [&](AppModelSeams& seams) {
+        seams.buildTyping = [&](const TypingServices& services) {
+            ++built;
+            TypingFeatures features = buildTyping(services);
+            rhythm = features.rhythm;
+            typos = features.typos;
+            checks = features.typoChecks.get();
+            return features;
+        };
+    }});
+    ASSERT_EQ(built, 1);
+    ASSERT_TRUE(rhythm && typos && checks);
+    EXPECT_EQ(&rig.model->rhythm(), rhythm.get());
+    EXPECT_EQ(&rig.model->typos(), typos.get());
+    EXPECT_EQ(&rig.model->typoChecks(), checks);
+    EXPECT_EQ(rig.model->pipeline().ports().typos, typos);
+
+    struct Step {
+        const char* what;
+        KeyboardTap::Input input;
+        int run;            // the rhythm's run of keys
+        std::string burst;  // typed since the caret last moved
+    };
+    const Step steps[] = {
+        {"a first key", KeyboardTap::Input::typing("a"), 1, "a"},
+        {"a second key of the run", KeyboardTap::Input::typing("b"), 2, "ab"},
+        {"a line break", KeyboardTap::Input::newline(), 2, "ab\n"},
+        {"a caret move", KeyboardTap::Input::move(), 2, ""},
+        {"a key after the move", KeyboardTap::Input::typing("c"), 3, "c"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.input.kind == KeyboardTap::Input::Kind::typing) rig.type(step.input.text);
+        else rig.key(step.input);
+        EXPECT_EQ(rhythm->run, step.run);
+        EXPECT_EQ(typos->burst.text(), step.burst);
+    }
+    EXPECT_EQ(rhythm->lastKey, std::optional<double>(rig.model->readClock()));
 }
 
 // The entry a registry holds at a place: the feature wanted there.

@@ -20,6 +20,7 @@
 #include "Platform/Platform.h"
 #include "Screen/TextRecognition.h"
 #include "Shell/Composition/DesktopPermissions.h"
+#include "Shell/Composition/TypingFeatures.h"
 #include "Screen/WindowCapture.h"
 #include "CaretMenu/WindowMoves.h"
 #include "SelectionMenu/DesktopLeaves.h"
@@ -59,6 +60,7 @@ void addDesktopServices(AppModelOptions& options) {
 
     AppModelSeams& seams = options.seams;
     addRoadComposition(seams);
+    addTypingComposition(seams);
     if (!seams.keyTapBackend) {
         seams.keyTapBackend = makeKeyTapBackend(options.mainQueue);
         if (!seams.keyTrust) seams.keyTrust = std::make_shared<DesktopKeyTrust>();

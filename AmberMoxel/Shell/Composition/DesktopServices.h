@@ -17,8 +17,9 @@ class DesktopLookPreference;
 void installDesktopServices();
 
 // Fills each desktop seam of `options` left empty with the desktop's own object (and the
-// preferences and main queue those need, as the app model would take them), and the wiring of
-// the road's features (Shell/Composition/RoadComposition.h), and installs the process-wide ones.
+// preferences and main queue those need, as the app model would take them), the wiring of the
+// road's features (Shell/Composition/RoadComposition.h) and the builder of the typing services
+// (Shell/Composition/TypingFeatures.h), and installs the process-wide ones.
 // Seams already given are kept.
 void addDesktopServices(AppModelOptions& options);
 
