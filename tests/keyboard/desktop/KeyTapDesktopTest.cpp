@@ -844,11 +844,15 @@ TEST_F(KeyTapDesktop, AKeyLetGoWhileItsDecisionWaitsIsNotRepeatedAfterIt) {
         const char* name;
         bool taken;         // the decision swallows the key
         const char* letGo;  // xdotool's steps once the main thread has the key
+        size_t again = 0;   // presses of the user's after the first, made while it waits
     } cases[] = {
         {"passed on, let go at once", false, "keyup Tab"},
         {"taken, let go at once", true, "keyup Tab"},
         {"passed on, let go after the repeat delay", false, "sleep 0.3 keyup Tab"},
         {"taken, let go after the repeat delay", true, "sleep 0.3 keyup Tab"},
+        // A second press let go before its turn is the user's, not a repeat: it is not dropped.
+        {"passed on, pressed again", false, "keyup Tab sleep 0.05 keydown Tab sleep 0.05 keyup Tab", 1},
+        {"taken, pressed again", true, "keyup Tab sleep 0.05 keydown Tab sleep 0.05 keyup Tab", 1},
     };
     showSuggestion(true);
     focus("multi");
@@ -892,6 +896,13 @@ TEST_F(KeyTapDesktop, AKeyLetGoWhileItsDecisionWaitsIsNotRepeatedAfterIt) {
                 if (e.type == KeyEvent::Type::keyUp) released = true;
                 else if (e.type == KeyEvent::Type::keyDown) ++(released ? afterRelease : held);
             }
+        }
+        if (c.again) {
+            // The releases' raw events come while the first decision waits, ahead of the second
+            // press the grab brings: every press is counted.
+            held += afterRelease;
+            afterRelease = 0;
+            EXPECT_EQ(held, 1u + c.again) << "each press of the user's is handed on once";
         }
         EXPECT_GE(held, 1u);
         EXPECT_EQ(afterRelease, 0u) << "a Tab press was handed on after its release";
