@@ -5,6 +5,7 @@
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -181,6 +182,19 @@ struct X11KeyTap::Impl {
     // The modifier bits of the modifier keys held, as their raw events tell.
     std::map<int, unsigned> heldMasks;
     int repeatOf = -1;  // the key code of the last raw press when it was a repeat
+    // The server repeats a key it has down also while a grab of ours holds the keyboard frozen,
+    // with no raw event: the repeat waits in the frozen queue, and one made after the key's
+    // release went in comes out behind that release. Replayed or taken, such a press leaves the
+    // key down with no release to come, and the server goes on repeating it into the application.
+    // A press a grab brings once the raw events have the key up is dropped; and once a decision
+    // has held the keyboard for half the repeat delay or more (a repeat may be on its way), a key
+    // the server has down and the raw events have up is let go through XTest (`strandedCheck`).
+    static constexpr auto minimumRepeatHold = std::chrono::milliseconds(20);
+    bool xtest = false;
+    bool strandedCheck = false;
+    // The raw events stop while another client holds the keyboard, so `down` may miss keys then:
+    // the next check, once the keyboard is free, takes it from the server instead.
+    bool downStale = false;
     // Another client's keyboard grab is seen in the focus events it causes, never probed with a
     // grab of our own (a probe is a focus change for the application in front, and some react
     // to it). The window with the input focus and the root window report focus changes to us.
@@ -219,6 +233,8 @@ struct X11KeyTap::Impl {
         }
         XkbSelectEvents(dpy, XkbUseCoreKbd, XkbStateNotifyMask | XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
                         XkbStateNotifyMask | XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
+        int xtestEvent, xtestError, xtestMajor, xtestMinor;
+        xtest = XTestQueryExtension(dpy, &xtestEvent, &xtestError, &xtestMajor, &xtestMinor);
         XkbStateRec state;
         if (XkbGetState(dpy, XkbUseCoreKbd, &state) == Success) {
             xkbMods = state.mods;
@@ -247,6 +263,9 @@ struct X11KeyTap::Impl {
         watchFocus();
         char keys[32];
         XQueryKeymap(dpy, keys);
+        down.reset();
+        downStale = false;
+        strandedCheck = false;
         for (int kc = 8; kc < 256; ++kc) {
             if (!(keys[kc / 8] & (1 << (kc % 8)))) continue;
             down.set(kc);
@@ -269,6 +288,13 @@ struct X11KeyTap::Impl {
         dpy = nullptr;
         grabs.reset();
         lastSerial = 0;
+    }
+
+    // The server's repeat delay, asked for when a decision took long enough to matter.
+    std::chrono::milliseconds repeatDelay() {
+        unsigned delay = 0, interval = 0;
+        if (!XkbGetAutoRepeatRate(dpy, XkbUseCoreKbd, &delay, &interval) || delay == 0) delay = 660;
+        return std::chrono::milliseconds(delay);
     }
 
     void findNumLock() {
@@ -438,6 +464,7 @@ struct X11KeyTap::Impl {
         if (heldElsewhere == held) return;
         Log::debug("KEYS", held ? "another client holds the keyboard: no key is claimed" : "the keyboard is free again");
         heldElsewhere = held;
+        if (held) downStale = strandedCheck = true;
         grabsDirty = true;
     }
 
@@ -577,6 +604,16 @@ struct X11KeyTap::Impl {
         // The keys of ours ahead of this one in the server's queue have gone by: the word on them
         // is on the main thread's queue ahead of this key.
         tellPosted();
+        // The raw events of a press come just ahead of the press a grab brings, its release after:
+        // a press that comes once they have the key up is the server's repeat of a key already let
+        // go. It is dropped, and the key the server still has down is let go at the next check.
+        if (!downStale && !down.test(size_t(kc))) {
+            Log::debug("KEYS", "a repeat of a key already let go was dropped");
+            XUngrabKeyboard(dpy, k.time);
+            XFlush(dpy);
+            strandedCheck = true;
+            return;
+        }
         KeyEvent e = keyEvent(KeyEvent::Type::keyDown, kc, k.state & 0xFF, XkbGroupForCoreState(k.state));
         e.autorepeat = repeatOf == kc;
         e.grabbed = true;
@@ -603,6 +640,7 @@ struct X11KeyTap::Impl {
         });
         bool answered;
         bool pass = true;
+        const auto heldSince = std::chrono::steady_clock::now();
         {
             std::unique_lock l(decision->mutex);
             answered = decision->answered.wait_for(l, stop, std::chrono::milliseconds(limitMs.load()),
@@ -610,6 +648,7 @@ struct X11KeyTap::Impl {
             if (answered) pass = *decision->pass;
             else decision->lapsed = true;
         }
+        const auto held = std::chrono::steady_clock::now() - heldSince;
         // Claims the decision brought (a card the key opened takes every key) are in place before
         // the keys typed behind this one leave the frozen queue: the server judges them by the
         // grabs it has when it lets them go.
@@ -629,6 +668,9 @@ struct X11KeyTap::Impl {
             XUngrabKeyboard(dpy, k.time);
         }
         XFlush(dpy);
+        // Asked only after the keyboard is let go, and only of a decision slow enough for a
+        // repeat delay (a quick one cannot have held a key past half of one).
+        if (held >= minimumRepeatHold && held >= repeatDelay() / 2) strandedCheck = true;
         if (!answered && !stop.stop_requested()) {
             enabled = false;
             grabsDirty = true;
@@ -695,6 +737,32 @@ struct X11KeyTap::Impl {
             XRefreshKeyboardMapping(&ev.xmapping);
             keyboardMapChanged();
         }
+    }
+
+    // Lets go of the keys the server has down and the raw events have up (see `strandedCheck`).
+    // The server's answer follows every event it sent before it, so it is judged only once the
+    // tap has handled all of those: until then the check stays due.
+    void releaseStranded() {
+        if (!strandedCheck || !enabled || heldElsewhere || grabSeen) return;
+        char keys[32];
+        XQueryKeymap(dpy, keys);
+        if (QLength(dpy) > 0) return;
+        strandedCheck = false;
+        std::vector<PostedKeys::Event> ups;
+        for (int kc = 8; kc < 256; ++kc) {
+            const bool serverDown = keys[kc / 8] & (1 << (kc % 8));
+            if (downStale) down.set(size_t(kc), serverDown);
+            else if (serverDown && !down.test(size_t(kc))) ups.push_back({kc, false});
+        }
+        downStale = false;
+        if (ups.empty() || !xtest) return;
+        Log::debug("KEYS", "the server had " + std::to_string(ups.size()) +
+                               " key(s) down that were let go: released");
+        PostedKeys::announce(ups);
+        int sent = 0;
+        for (const auto& e : ups) sent += XTestFakeKeyEvent(dpy, unsigned(e.keycode), False, CurrentTime) ? 1 : 0;
+        if (sent < int(ups.size())) PostedKeys::withdraw(int(ups.size()) - sent);
+        XFlush(dpy);
     }
 
     // Those waiting for claims whose grabs are in place now (those taken last, or newer ones:
@@ -767,7 +835,8 @@ struct X11KeyTap::Impl {
             judgeGrab();
             retryRefused();
             tellPosted();
-            if (grabsDirty) continue;
+            releaseStranded();
+            if (grabsDirty || QLength(dpy) > 0) continue;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
             int timeout = grabSeen ? int(ownGrabWindow.count()) : 1000;
             {

@@ -3,6 +3,7 @@
 // them; a claimed key that is passed on keeps its place among the keys typed after it.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -117,6 +118,18 @@ protected:
             std::lock_guard l(t.mutex);
             t.cardText += k.text;
             return KeyVerdict::swallow;
+        }
+    };
+
+    // Holds the main thread on every Tab while armed, as a busy main thread does.
+    struct Stall final : KeyHandler {
+        explicit Stall(KeyTapDesktop& t) : t(t) {}
+        KeyTapDesktop& t;
+        KeyVerdict keyDown(const KeyDown& k) override {
+            if (k.code != KeyCode::tab || !t.stallFor.load()) return KeyVerdict::next;
+            ++t.stalls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(t.stallFor.load()));
+            return KeyVerdict::next;
         }
     };
 
@@ -268,6 +281,7 @@ protected:
     std::condition_variable cardChanged;
     bool cardOpening = false, cardShown = false;
     std::string cardText;
+    std::atomic<int> stallFor{0}, stalls{0};  // ms each Tab holds the main thread; Tabs held
     KeyShortcut holdChord;
     std::shared_ptr<HoldWatcher> watcher;
     bool repeatOff = false;
@@ -794,6 +808,112 @@ TEST_F(KeyTapDesktop, AnAcceptKeyAnotherClientHoldsIsAskedForAtEachChangeOfTheCl
     show(false);
     XUngrabKey(other, tab, 0, DefaultRootWindow(other));
     XCloseDisplay(other);
+}
+
+// The main thread takes longer over each claimed key than the display's repeat delay, and the
+// user lets go of the key meanwhile. The display repeats a key it has down also while the keyboard
+// waits for a decision, and a repeat it makes after the release went in comes out behind it:
+// handed on, that press leaves the key down with no release to come, repeating into the host. The
+// host gets the presses made while the key was held, as decided, and nothing after the release.
+TEST_F(KeyTapDesktop, AKeyLetGoWhileItsDecisionWaitsIsNotRepeatedAfterIt) {
+    backend->setDecisionLimit(std::chrono::seconds(30));
+    main.run([this] {
+        tap->handlers().add(KeyPlace::undo, std::make_shared<Stall>(*this));
+        return 0;
+    });
+    // Key repeat on for this case, with a short delay (the rest of the suite has it off).
+    struct Repeat {
+        Display* d = XOpenDisplay(nullptr);
+        unsigned delay = 0, interval = 0;
+        ~Repeat() {
+            if (!d) return;
+            if (delay) XkbSetAutoRepeatRate(d, XkbUseCoreKbd, delay, interval);
+            XAutoRepeatOff(d);
+            XCloseDisplay(d);
+        }
+    } repeat;
+    Display* d = repeat.d;
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &repeat.delay, &repeat.interval));
+    const unsigned shortDelay = 150;
+    XAutoRepeatOn(d);
+    XkbSetAutoRepeatRate(d, XkbUseCoreKbd, shortDelay, 20);
+    XSync(d, False);
+    const ::KeyCode tab = XKeysymToKeycode(d, XK_Tab);
+    const struct {
+        const char* name;
+        bool taken;         // the decision swallows the key
+        const char* letGo;  // xdotool's steps once the main thread has the key
+        size_t again = 0;   // presses of the user's after the first, made while it waits
+    } cases[] = {
+        {"passed on, let go at once", false, "keyup Tab"},
+        {"taken, let go at once", true, "keyup Tab"},
+        {"passed on, let go after the repeat delay", false, "sleep 0.3 keyup Tab"},
+        {"taken, let go after the repeat delay", true, "sleep 0.3 keyup Tab"},
+        // A second press let go before its turn is the user's, not a repeat: it is not dropped.
+        {"passed on, pressed again", false, "keyup Tab sleep 0.05 keydown Tab sleep 0.05 keyup Tab", 1},
+        {"taken, pressed again", true, "keyup Tab sleep 0.05 keydown Tab sleep 0.05 keyup Tab", 1},
+    };
+    showSuggestion(true);
+    focus("multi");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        canAccept = c.taken;
+        ASSERT_TRUE(host->setText("multi", ""));
+        takeInputs();
+        {
+            std::lock_guard l(mutex);
+            observed.clear();
+        }
+        stalls = 0;
+        stallFor = int(6 * shortDelay);
+        xdotool("keydown Tab");
+        ASSERT_TRUE(eventually([&] { return stalls.load() > 0; })) << "the Tab never reached the key handlers";
+        xdotool(c.letGo);
+        // Every Tab that comes meanwhile holds the main thread as long again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(14 * shortDelay));
+        stallFor = 0;
+        xdotool("type --delay 20 'x'");
+        // The marker comes after whatever the Tab brought; then nothing more comes.
+        ASSERT_TRUE(eventually([&] {
+            const std::string text = host->sendJSON("report multi").value("text", std::string());
+            return !text.empty() && text.back() == 'x';
+        })) << host->sendJSON("report multi").dump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * shortDelay));
+        const std::string text = host->sendJSON("report multi").value("text", std::string("?"));
+        EXPECT_EQ(text.back(), 'x') << "keys came after the marker";
+        const std::string tabs = text.substr(0, text.size() - 1);
+        EXPECT_EQ(tabs.find_first_not_of('\t'), std::string::npos);
+
+        // The Tab presses the tap handed on: those before the release (the key and the display's
+        // repeats while it was held), none after it.
+        size_t held = 0, afterRelease = 0;
+        {
+            std::lock_guard l(mutex);
+            bool released = false;
+            for (const auto& e : observed) {
+                if (e.keyCode != KeyCode::tab) continue;
+                if (e.type == KeyEvent::Type::keyUp) released = true;
+                else if (e.type == KeyEvent::Type::keyDown) ++(released ? afterRelease : held);
+            }
+        }
+        if (c.again) {
+            // The releases' raw events come while the first decision waits, ahead of the second
+            // press the grab brings: every press is counted.
+            held += afterRelease;
+            afterRelease = 0;
+            EXPECT_EQ(held, 1u + c.again) << "each press of the user's is handed on once";
+        }
+        EXPECT_GE(held, 1u);
+        EXPECT_EQ(afterRelease, 0u) << "a Tab press was handed on after its release";
+        size_t accepts = 0;
+        for (const auto& i : takeInputs()) accepts += i.kind == Input::Kind::accept;
+        EXPECT_EQ(tabs.size(), c.taken ? 0 : held);
+        EXPECT_EQ(accepts, c.taken ? held : 0);
+        char keys[32];
+        XQueryKeymap(d, keys);
+        EXPECT_FALSE(keys[tab / 8] & (1 << (tab % 8))) << "the display still has Tab down";
+    }
 }
 
 // A layout with an AltGr level (German: AltGr+Q is "@"), set in this suite's own display before
