@@ -1139,6 +1139,48 @@ TEST(SettingsTabView, RowsShowTheTitlesAndHelpOfTheirDeclarations) {
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
+// Every group of the cards whose switches are declared ends with the switches its declarations
+// draw, for its own section and name: a switch declared `byGroup` for any of them shows with no
+// change to the card (after the rows the card draws by hand).
+TEST(SettingsTabView, EveryGroupOfTheDeclaringCardsEndsWithItsDeclaredSwitches) {
+    const auto isA = [](QObject* object, const char* type) {
+        return QString(object->metaObject()->className()).startsWith(QString(type) + "_QMLTYPE");
+    };
+    const auto sectionOf = [](QQuickItem* item) {
+        for (; item; item = item->parentItem())
+            if (item->objectName().startsWith("settings-card-")) return item->objectName().mid(14).toInt();
+        return -1;
+    };
+    Messages messages;
+    Rig rig(0);
+    rig.show(std::nullopt);
+    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general) && rig.cardBuilt(about); }));
+    std::map<int, std::vector<std::string>> groups;  // by section: the groups that end so
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (isA(item, "TopicGroup")) {
+            const int section = sectionOf(item);
+            const QString name = item->property("name").toString();
+            QQuickItem* rows = kittest::Scene::find(item, "rows");
+            ASSERT_NE(rows, nullptr) << name.toStdString();
+            const QList<QQuickItem*> children = rows->childItems();
+            QQuickItem* last = children.isEmpty() ? nullptr : children.last();
+            if (last && isA(last, "DeclaredSwitches")) {
+                EXPECT_EQ(last->property("group").toString().toStdString(), name.toStdString());
+                EXPECT_EQ(last->property("section").toInt(), section) << name.toStdString();
+                groups[section].push_back(name.toStdString());
+            }
+        }
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(rig.pageItem());
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(groups[int(general)], Names{"Amber Moxel"});
+    EXPECT_EQ(groups[int(suggestions)], (Names{"Suggestions", "Tone", "Suggestion text"}));
+    EXPECT_EQ(groups[int(keyboard)], (Names{"Accepting", "Emoji", "Show what Moxel fixed and noticed", "Other keys"}));
+    EXPECT_EQ(groups[int(privacy)], (Names{"Context", "Templates", "Extensions", "Always"}));
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
 // The values remembered for template blanks: counted from the stored ones, cleared by the row's
 // button (the preference removed), and the Home finder's "Remembered values" lands on that row.
 TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {
