@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <type_traits>
 
 #include <QMetaMethod>
@@ -251,8 +253,10 @@ struct DeclaredLine {
 
 const std::vector<DeclaredLine>& declaredLines() {
     static const std::vector<DeclaredLine> lines = {
-#define MOXEL_SETTING_LINE(name, Name, Type, key, fallback, Codec, forcing, signal, row) \
-    {#name, #signal, [](AppSettings& s) { return changeFrom<Type>(s.name(), [&](Type v) { return s.set##Name(std::move(v)); }); }},
+#define MOXEL_SETTING_LINE(name, Name, Type, key, fallback, Codec, forcing, signal, row)          \
+    {#name, #signal, [](AppSettings& s) {                                                          \
+         return changeFrom<Type>(s.name(), [&](Type value) { return s.set##Name(std::move(value)); }); \
+     }},
         MOXEL_SETTINGS(MOXEL_SETTING_LINE)
 #undef MOXEL_SETTING_LINE
     };
@@ -260,8 +264,8 @@ const std::vector<DeclaredLine>& declaredLines() {
 }
 
 // Through the real app model, each setting changed on its own raises the signal its line names,
-// once, and no other signal of the model's but `settingsChanged`; a line naming `noSignal` raises
-// only that. Settings sharing a signal (the recorded keys, the desktop switches) each raise it,
+// once, besides `settingsChanged`, and no other line's signal; a line naming `noSignal` raises
+// only `settingsChanged`. Settings sharing a signal (the recorded keys, the desktop switches) each raise it,
 // and a setting that is also the model's property names the signal the property notifies by.
 TEST(AppSettings, TheAppModelSignalsEachSettingAsItsLineSays) {
     moxel::testing::qtApp();

@@ -1155,7 +1155,8 @@ TEST(SettingsTabView, EveryGroupOfTheDeclaringCardsEndsWithItsDeclaredSwitches) 
     Rig rig(0);
     rig.show(std::nullopt);
     ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general) && rig.cardBuilt(about); }));
-    std::map<int, std::vector<std::string>> groups;  // by section: the groups that end so
+    // By section: each group's name, and whether it ends with the switches of its own name.
+    std::map<int, std::vector<std::pair<std::string, bool>>> groups;
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
         if (isA(item, "TopicGroup")) {
             const int section = sectionOf(item);
@@ -1164,20 +1165,18 @@ TEST(SettingsTabView, EveryGroupOfTheDeclaringCardsEndsWithItsDeclaredSwitches) 
             ASSERT_NE(rows, nullptr) << name.toStdString();
             const QList<QQuickItem*> children = rows->childItems();
             QQuickItem* last = children.isEmpty() ? nullptr : children.last();
-            if (last && isA(last, "DeclaredSwitches")) {
-                EXPECT_EQ(last->property("group").toString().toStdString(), name.toStdString());
-                EXPECT_EQ(last->property("section").toInt(), section) << name.toStdString();
-                groups[section].push_back(name.toStdString());
-            }
+            const bool ends = last && isA(last, "DeclaredSwitches") && last->property("group").toString() == name &&
+                              last->property("section").toInt() == section;
+            groups[section].emplace_back(name.toStdString(), ends);
         }
         for (QQuickItem* child : item->childItems()) walk(child);
     };
     walk(rig.pageItem());
-    using Names = std::vector<std::string>;
-    EXPECT_EQ(groups[int(general)], Names{"Amber Moxel"});
-    EXPECT_EQ(groups[int(suggestions)], (Names{"Suggestions", "Tone", "Suggestion text"}));
-    EXPECT_EQ(groups[int(keyboard)], (Names{"Accepting", "Emoji", "Show what Moxel fixed and noticed", "Other keys"}));
-    EXPECT_EQ(groups[int(privacy)], (Names{"Context", "Templates", "Extensions", "Always"}));
+    for (SettingsSection section : {general, suggestions, keyboard, privacy}) {
+        SCOPED_TRACE(int(section));
+        EXPECT_FALSE(groups[int(section)].empty());
+        for (const auto& [name, ends] : groups[int(section)]) EXPECT_TRUE(ends) << name;
+    }
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
