@@ -142,51 +142,19 @@ void AppModel::restoreSystemSwitches() {
 }
 
 // Every change moves `settingsRevision` on; a setting the views bind as a property of the model
-// also has its own signal, named below. Any other is read by its name (`flag`) or where it is used.
-// Every setting is named below, so a new one without its case does not compile.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic error "-Wswitch"
+// also raises the signal its line in MOXEL_SETTINGS names. One whose line names `noSignal` is read
+// by its name (`flag`) or where it is used.
 void AppModel::relaySetting(int id) {
     ++settingsRevision_;
     emit settingsChanged();
-    using enum AppSettings::Id;
+    // Found before the model's members: the lines that name it emit nothing.
+    [[maybe_unused]] const auto noSignal = [] {};
     switch (static_cast<AppSettings::Id>(id)) {
-    case paused: emit pausedChanged(); break;
-    case separatePunctuation: emit separatePunctuationChanged(); break;
-    case suggestionColor: emit suggestionColorChanged(); break;
-    case suggestionOpacity: emit suggestionOpacityChanged(); break;
-    case appearance: emit appearanceChanged(); break;
-    case hideDockIcon: emit hideDockIconChanged(); break;
-    case tabHint: emit tabHintChanged(); break;
-    case phrase: emit phraseChanged(); break;
-    case contextSize: emit contextSizeChanged(); break;
-    case customTones: emit customTonesChanged(); break;
-    case tone: emit toneChanged(); break;
-    case emojiEnabled: emit emojiEnabledChanged(); break;
-    case emojiTrigger: emit emojiTriggerChanged(); break;
-    case emojiSkin: emit emojiSkinChanged(); break;
-    case templatePrefix: emit templatePrefixChanged(); break;
-    case useClipboardContext: emit useClipboardContextChanged(); break;
-    case useNearbyText: emit useNearbyTextChanged(); break;
-    case systemTypingDisabled:
-    case systemSpellingDisabled: emit systemSwitchesChanged(); break;
-    case globeSeen: emit globeSeenChanged(); break;
-    case wordAccept:
-    case allAccept:
-    case selectionShortcut:
-    case showKey:
-    case showDelay: emit keysChanged(); break;
-    case tab: emit tabChanged(); break;
-    case onboardingComplete: emit onboardingCompleteChanged(); break;
-    case onboardingStep: emit onboardingStepChanged(); break;
-    // No signal of their own: read where they are used.
-    case tabHintDelay:
-    case typingDisplayHold:
-    case systemTypingPrior:
-    case systemSpellingPrior:
-    case templateFieldsShelf: break;
+#define MOXEL_SETTING_RELAY(name, Name, Type, key, fallback, Codec, forcing, signal, row) \
+    case AppSettings::Id::name: emit signal(); break;
+        MOXEL_SETTINGS(MOXEL_SETTING_RELAY)
+#undef MOXEL_SETTING_RELAY
     }
 }
-#pragma GCC diagnostic pop
 
 }  // namespace moxel

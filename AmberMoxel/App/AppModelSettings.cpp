@@ -35,7 +35,7 @@ bool setAsFlag(Set set, bool on) {
 
 // A Boolean setting's value by its name; nothing for a name that is none.
 std::optional<bool> flagOf(const AppSettings& settings, std::string_view wanted) {
-#define MOXEL_SETTING_FLAG(name, Name, Type, key, fallback, Codec, forcing, row) \
+#define MOXEL_SETTING_FLAG(name, Name, Type, key, fallback, Codec, forcing, signal, row) \
     if (wanted == #name) return asFlag<Type>([&] { return settings.name(); });
     MOXEL_SETTINGS(MOXEL_SETTING_FLAG)
 #undef MOXEL_SETTING_FLAG
@@ -44,7 +44,7 @@ std::optional<bool> flagOf(const AppSettings& settings, std::string_view wanted)
 
 // A setting of the table by its name; nothing for a name that is none.
 std::optional<AppSettings::Id> idOf(std::string_view wanted) {
-#define MOXEL_SETTING_NAMED(name, Name, Type, key, fallback, Codec, forcing, row) \
+#define MOXEL_SETTING_NAMED(name, Name, Type, key, fallback, Codec, forcing, signal, row) \
     if (wanted == #name) return AppSettings::Id::name;
     MOXEL_SETTINGS(MOXEL_SETTING_NAMED)
 #undef MOXEL_SETTING_NAMED
@@ -203,7 +203,7 @@ bool AppModel::setFlag(const QString& name, bool on) {
         setProperty(wanted.c_str(), on);
         return flag(name) == on;
     }
-#define MOXEL_SETTING_SET_FLAG(name, Name, Type, key, fallback, Codec, forcing, row) \
+#define MOXEL_SETTING_SET_FLAG(name, Name, Type, key, fallback, Codec, forcing, signal, row) \
     if (wanted == #name) return setAsFlag<Type>([this](auto value) { return settings_->set##Name(value); }, on);
     MOXEL_SETTINGS(MOXEL_SETTING_SET_FLAG)
 #undef MOXEL_SETTING_SET_FLAG

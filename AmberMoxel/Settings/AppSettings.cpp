@@ -12,7 +12,7 @@ struct Declared {
 const Declared& declared(AppSettings::Id id) {
     using enum AppSettings::Forcing;
     static const Declared all[] = {
-#define MOXEL_SETTING_DECLARED(name, Name, Type, key, fallback, Codec, forcing, row) {key, forcing},
+#define MOXEL_SETTING_DECLARED(name, Name, Type, key, fallback, Codec, forcing, signal, row) {key, forcing},
         MOXEL_SETTINGS(MOXEL_SETTING_DECLARED)
 #undef MOXEL_SETTING_DECLARED
     };
@@ -35,7 +35,7 @@ bool AppSettings::forced(Id id) const {
 }
 
 void AppSettings::read() {
-#define MOXEL_SETTING_READ(name, Name, Type, key, fallback, Codec, forcing, row) \
+#define MOXEL_SETTING_READ(name, Name, Type, key, fallback, Codec, forcing, signal, row) \
     if (auto value = SettingCodecs::Codec::read(*store_, key, *this)) name##_ = std::move(*value);
     MOXEL_SETTINGS(MOXEL_SETTING_READ)
 #undef MOXEL_SETTING_READ

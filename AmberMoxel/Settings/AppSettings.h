@@ -25,7 +25,7 @@ class AppSettings : public QObject {
 
 public:
     enum class Id {
-#define MOXEL_SETTING_ID(name, Name, Type, key, fallback, Codec, forcing, row) name,
+#define MOXEL_SETTING_ID(name, Name, Type, key, fallback, Codec, forcing, signal, row) name,
         MOXEL_SETTINGS(MOXEL_SETTING_ID)
 #undef MOXEL_SETTING_ID
     };
@@ -40,7 +40,7 @@ public:
     static Forcing forcing(Id id);
     bool forced(Id id) const;
 
-#define MOXEL_SETTING_ACCESS(name, Name, Type, key, fallback, Codec, forcing, row)             \
+#define MOXEL_SETTING_ACCESS(name, Name, Type, key, fallback, Codec, forcing, signal, row)     \
     const Type& name() const { return name##_; }                                              \
     bool set##Name(Type value) {                                                               \
         return assign<SettingCodecs::Codec>(Id::name, name##_, std::move(value));              \
@@ -97,7 +97,7 @@ private:
     }
 
     std::shared_ptr<Preferences> store_;
-#define MOXEL_SETTING_MEMBER(name, Name, Type, key, fallback, Codec, forcing, row) Type name##_ = fallback;
+#define MOXEL_SETTING_MEMBER(name, Name, Type, key, fallback, Codec, forcing, signal, row) Type name##_ = fallback;
     MOXEL_SETTINGS(MOXEL_SETTING_MEMBER)
 #undef MOXEL_SETTING_MEMBER
 };

@@ -31,7 +31,7 @@ const std::vector<Declared>& all() {
     static const std::vector<Declared> rows = [] {
         using enum SettingsSection;
         std::vector<Declared> out{
-#define MOXEL_SETTING_ROW(name, Name, Type, key, fallback, Codec, forcing, row) {#name, key, row},
+#define MOXEL_SETTING_ROW(name, Name, Type, key, fallback, Codec, forcing, signal, row) {#name, key, row},
             MOXEL_SETTINGS(MOXEL_SETTING_ROW)
 #undef MOXEL_SETTING_ROW
 #define MOXEL_ROW_ONLY(name, row) {#name, "", row},

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <type_traits>
+
+#include <QMetaMethod>
+#include <QSignalSpy>
 
 #include "App/AppModel.h"
 #include "Platform/MemoryPreferences.h"
@@ -196,6 +202,108 @@ TEST(AppSettings, TheAppModelRelaysSettingsByTheirNames) {
     EXPECT_FALSE(model.setFlag("no such setting", true));
     EXPECT_FALSE(model.flag("tone"));
     EXPECT_EQ(revisions, 2);
+}
+
+// Values other than `now`, for a setter to take one of: each type a setting of the table has.
+// A setter may refuse a value its codec does not accept (a prefix not offered), so a text has
+// more than one.
+template <class Type>
+std::vector<Type> othersThan(const Type& now) {
+    if constexpr (std::is_same_v<Type, bool>) return {!now};
+    else if constexpr (std::is_same_v<Type, int>) return {now + 1};
+    else if constexpr (std::is_same_v<Type, double>) return {now == 0.5 ? 0.75 : 0.5};
+    else if constexpr (std::is_same_v<Type, std::string>) return {now + "x", ",,", ";;"};
+    else if constexpr (std::is_same_v<Type, std::vector<std::string>>) {
+        auto more = now;
+        more.push_back("Pirate");
+        return {more};
+    } else if constexpr (std::is_same_v<Type, std::optional<SuggestionColor>>)
+        return {now ? std::nullopt : std::optional(SuggestionColor{0.25, 0.5, 0.75})};
+    else if constexpr (std::is_same_v<Type, SuggestionPhrase>)
+        return {now == SuggestionPhrase::five ? SuggestionPhrase::six : SuggestionPhrase::five};
+    else if constexpr (std::is_same_v<Type, SuggestionContext>)
+        return {now == SuggestionContext::one ? SuggestionContext::two : SuggestionContext::one};
+    else if constexpr (std::is_same_v<Type, ShowDelay>) return {now == ShowDelay::two ? ShowDelay::one : ShowDelay::two};
+    else if constexpr (std::is_same_v<Type, MainTab>) return {now == MainTab::settings ? MainTab::home : MainTab::settings};
+    else if constexpr (std::is_same_v<Type, AcceptKey>) return {AcceptKey(36, 0, "\u21A9"), AcceptKey(48, 0, "\u21E5")};
+    else if constexpr (std::is_same_v<Type, KeyShortcut>)
+        return {KeyShortcut(45, KeyFlag::control, "N"), KeyShortcut(46, KeyFlag::control, "M")};
+    else if constexpr (std::is_same_v<Type, ShowKey>)
+        return {ShowKey::ofChord(KeyShortcut(45, KeyFlag::control, "N")), ShowKey::standard()};
+    else if constexpr (std::is_same_v<Type, std::optional<SystemTyping::Prior>>)
+        return {now ? std::nullopt : std::optional(SystemTyping::Prior{.prediction = true})};
+    else if constexpr (std::is_same_v<Type, std::optional<SystemSpelling::Prior>>)
+        return {now ? std::nullopt : std::optional(SystemSpelling::Prior({{SystemSpelling::grammar, true}}, {}))};
+    else static_assert(!sizeof(Type), "the test needs values of this setting's type");
+}
+
+// Changes a setting to a value it takes other than its own; false when it takes none.
+template <class Type, class Set>
+bool changeFrom(const Type& now, Set set) {
+    for (Type value : othersThan(now))
+        if (!(value == now) && set(std::move(value))) return true;
+    return false;
+}
+
+struct DeclaredLine {
+    const char* name;
+    const char* signal;  // "noSignal" for one read where it is used
+    std::function<bool(AppSettings&)> change;
+};
+
+const std::vector<DeclaredLine>& declaredLines() {
+    static const std::vector<DeclaredLine> lines = {
+#define MOXEL_SETTING_LINE(name, Name, Type, key, fallback, Codec, forcing, signal, row)          \
+    {#name, #signal, [](AppSettings& s) {                                                          \
+         return changeFrom<Type>(s.name(), [&](Type value) { return s.set##Name(std::move(value)); }); \
+     }},
+        MOXEL_SETTINGS(MOXEL_SETTING_LINE)
+#undef MOXEL_SETTING_LINE
+    };
+    return lines;
+}
+
+// Through the real app model, each setting changed on its own raises the signal its line names,
+// once, besides `settingsChanged`, and no other line's signal; a line naming `noSignal` raises
+// only `settingsChanged`. Settings sharing a signal (the recorded keys, the desktop switches) each raise it,
+// and a setting that is also the model's property names the signal the property notifies by.
+TEST(AppSettings, TheAppModelSignalsEachSettingAsItsLineSays) {
+    moxel::testing::qtApp();
+    auto store = std::make_shared<MemoryPreferences>();
+    AppModelOptions options;
+    options.preferences = store;
+    options.runningUnderTests = true;
+    addDesktopServices(options);
+    AppModel model(std::move(options));
+
+    // Every signal a line names, and the one every change raises. (A change may move other
+    // state of the model, such as its readiness while paused: not the relay's.)
+    const QMetaObject* meta = model.metaObject();
+    std::map<std::string, std::unique_ptr<QSignalSpy>> spies;
+    spies["settingsChanged"] = std::make_unique<QSignalSpy>(&model, &AppModel::settingsChanged);
+    for (const auto& line : declaredLines()) {
+        const int index = meta->indexOfSignal((std::string(line.signal) + "()").c_str());
+        if (index >= 0 && !spies.count(line.signal))
+            spies[line.signal] = std::make_unique<QSignalSpy>(&model, meta->method(index));
+    }
+
+    for (const auto& line : declaredLines()) {
+        SCOPED_TRACE(line.name);
+        const std::string wanted = line.signal;
+        if (wanted != "noSignal")
+            EXPECT_GE(meta->indexOfSignal((wanted + "()").c_str()), 0) << wanted << " is no signal of the model";
+        // A setting the views bind as the model's property raises what the property notifies by.
+        if (const int property = meta->indexOfProperty(line.name); property >= 0) {
+            const QMetaMethod notify = meta->property(property).notifySignal();
+            if (notify.isValid()) EXPECT_EQ(notify.name().toStdString(), wanted);
+        }
+        for (auto& [name, spy] : spies) spy->clear();
+        ASSERT_TRUE(line.change(model.settings())) << "the setter took no other value";
+        for (const auto& [name, spy] : spies) {
+            const int expected = name == "settingsChanged" || name == wanted ? 1 : 0;
+            EXPECT_EQ(spy->count(), expected) << name;
+        }
+    }
 }
 
 }  // namespace

@@ -34,8 +34,10 @@ namespace fs = std::filesystem;
 // Each key the tables declare, as the store holds it (a family by its prefix).
 std::set<std::string> tableKeys() {
     std::set<std::string> keys;
+#define MOXEL_SETTING_KEY_OF(name, Name, Type, key, fallback, Codec, forcing, signal, row) keys.insert(key);
+    MOXEL_SETTINGS(MOXEL_SETTING_KEY_OF)
+#undef MOXEL_SETTING_KEY_OF
 #define MOXEL_KEY_OF(name, Name, Type, key, fallback, Codec, forcing, row) keys.insert(key);
-    MOXEL_SETTINGS(MOXEL_KEY_OF)
     MOXEL_STORED_SETTINGS(MOXEL_KEY_OF)
     MOXEL_SETTING_FAMILIES(MOXEL_KEY_OF)
 #undef MOXEL_KEY_OF

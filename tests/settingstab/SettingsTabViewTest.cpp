@@ -1139,6 +1139,47 @@ TEST(SettingsTabView, RowsShowTheTitlesAndHelpOfTheirDeclarations) {
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
+// Every group of the cards whose switches are declared ends with the switches its declarations
+// draw, for its own section and name: a switch declared `byGroup` for any of them shows with no
+// change to the card (after the rows the card draws by hand).
+TEST(SettingsTabView, EveryGroupOfTheDeclaringCardsEndsWithItsDeclaredSwitches) {
+    const auto isA = [](QObject* object, const char* type) {
+        return QString(object->metaObject()->className()).startsWith(QString(type) + "_QMLTYPE");
+    };
+    const auto sectionOf = [](QQuickItem* item) {
+        for (; item; item = item->parentItem())
+            if (item->objectName().startsWith("settings-card-")) return item->objectName().mid(14).toInt();
+        return -1;
+    };
+    Messages messages;
+    Rig rig(0);
+    rig.show(std::nullopt);
+    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general) && rig.cardBuilt(about); }));
+    // By section: each group's name, and whether it ends with the switches of its own name.
+    std::map<int, std::vector<std::pair<std::string, bool>>> groups;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (isA(item, "TopicGroup")) {
+            const int section = sectionOf(item);
+            const QString name = item->property("name").toString();
+            QQuickItem* rows = kittest::Scene::find(item, "rows");
+            ASSERT_NE(rows, nullptr) << name.toStdString();
+            const QList<QQuickItem*> children = rows->childItems();
+            QQuickItem* last = children.isEmpty() ? nullptr : children.last();
+            const bool ends = last && isA(last, "DeclaredSwitches") && last->property("group").toString() == name &&
+                              last->property("section").toInt() == section;
+            groups[section].emplace_back(name.toStdString(), ends);
+        }
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(rig.pageItem());
+    for (SettingsSection section : {general, suggestions, keyboard, privacy}) {
+        SCOPED_TRACE(int(section));
+        EXPECT_FALSE(groups[int(section)].empty());
+        for (const auto& [name, ends] : groups[int(section)]) EXPECT_TRUE(ends) << name;
+    }
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
 // The values remembered for template blanks: counted from the stored ones, cleared by the row's
 // button (the preference removed), and the Home finder's "Remembered values" lands on that row.
 TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {

@@ -131,5 +131,9 @@ TopicCard {
                 onClicked: if (generalCard) generalCard.showFolder()
             }
         }
+        DeclaredSwitches {
+            section: card.section
+            group: "Amber Moxel"
+        }
     }
 }

@@ -78,6 +78,10 @@ TopicCard {
             isOn: app.separatePunctuation
             onToggled: on => { app.separatePunctuation = on }
         }
+        DeclaredSwitches {
+            section: card.section
+            group: "Accepting"
+        }
     }
     TopicGroup {
         name: "Emoji"
@@ -139,6 +143,10 @@ TopicCard {
                     }
                 }
             }
+        }
+        DeclaredSwitches {
+            section: card.section
+            group: "Emoji"
         }
     }
     TopicGroup {
@@ -215,6 +223,10 @@ TopicCard {
                 Accessible.name: "Light up"
             }
         }
+        DeclaredSwitches {
+            section: card.section
+            group: "Show what Moxel fixed and noticed"
+        }
     }
     TopicGroup {
         name: "Other keys"
@@ -236,6 +248,10 @@ TopicCard {
             width: parent ? parent.width : 480
             setting: "dismissSuggestion"
             KeyFace { label: "esc"; anchors.verticalCenter: parent.verticalCenter }
+        }
+        DeclaredSwitches {
+            section: card.section
+            group: "Other keys"
         }
     }
 }

@@ -59,6 +59,10 @@ TopicCard {
                 onClicked: if (privacyCard) privacyCard.clearRemembered()
             }
         }
+        DeclaredSwitches {
+            section: card.section
+            group: "Templates"
+        }
     }
     TopicGroup {
         name: "Extensions"
@@ -71,6 +75,10 @@ TopicCard {
             enabled: privacyCard !== null && !privacyCard.othersTurnedOff
             isOn: privacyCard ? privacyCard.othersAllowed : false
             onToggled: on => { if (privacyCard) privacyCard.setOthers(on) }
+        }
+        DeclaredSwitches {
+            section: card.section
+            group: "Extensions"
         }
     }
     TopicGroup {
@@ -95,6 +103,10 @@ TopicCard {
                     }
                 }
             }
+        }
+        DeclaredSwitches {
+            section: card.section
+            group: "Always"
         }
     }
 }

@@ -51,6 +51,10 @@ TopicCard {
                 onPicked: value => { if (suggestionCard) suggestionCard.contextSize = value }
             }
         }
+        DeclaredSwitches {
+            section: card.section
+            group: "Suggestions"
+        }
     }
     TopicGroup {
         name: "Tone"
@@ -101,6 +105,10 @@ TopicCard {
                 anchors.verticalCenter: parent.verticalCenter
                 input.onAccepted: if (suggestionCard && suggestionCard.addTone(toneField.text)) toneField.text = ""
             }
+        }
+        DeclaredSwitches {
+            section: card.section
+            group: "Tone"
         }
     }
     TopicGroup {
@@ -192,6 +200,10 @@ TopicCard {
             help: app.tabHintDetail
             isOn: app.tabHint
             onToggled: on => { app.tabHint = on }
+        }
+        DeclaredSwitches {
+            section: card.section
+            group: "Suggestion text"
         }
     }
 }
