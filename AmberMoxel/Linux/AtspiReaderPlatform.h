@@ -60,6 +60,8 @@ public:
     // An object that is gone (defunct, or its process ended) is walked anew should its identity
     // come back (see noteAncestry).
     void forgetAncestry(const std::string& identity);
+    // The role of an object walked at an earlier notice (an AtspiRole), if any.
+    std::optional<int> walkedRole(pid_t pid, const std::string& identity) const;
 
     // Caret notices (see ReaderPlatform::fieldChanges): `movedCaret` is called on the AT-SPI
     // thread for each one, by the identity of the object it is about.
@@ -99,10 +101,6 @@ private:
     void noteAncestry(pid_t pid, const std::string& identity, _AtspiAccessible* object, const std::string& parent);
     // The way up walked at an earlier notice of the object, when it reached the application.
     std::optional<std::vector<std::string>> walkedToApplication(pid_t pid, const std::string& identity) const;
-public:
-    // The role of an object walked at an earlier notice (an AtspiRole), if any.
-    std::optional<int> walkedRole(pid_t pid, const std::string& identity) const;
-private:
     // Notes where the windows of a focused object's application lie, those whose place is not
     // known yet. `application`: the application's identity when already known.
     void placeWindows(_AtspiAccessible* object, const std::string& application = {});
