@@ -159,17 +159,23 @@ std::optional<CanvasCaret::Bar> CanvasCaret::steadyBlock(const ScreenFrame& P, c
             if (around * 10 < sides * 9) continue;
             // The line's letters left of it are drawn in the block's colour (the cell's colours
             // swapped), and the block is a whole cell, taller than their ink: none of it on the
-            // block's first and last rows (which also tells a block from a letter of its own).
-            int inked = 0, edges = 0;
+            // block's first row nor past its last, and the row most of it ends on (the baseline)
+            // above the block's last row, which also tells a block from a letter of its own. The
+            // letters' descenders may reach the last row: a bitmap font fills its cell down to it.
+            std::vector<int> lowest;  // the lowest ink of each inked column
+            int above = 0, below = 0;
             for (int c = std::max(0, left - 4 * h); c < left - 1; ++c) {
-                for (int r = y; r <= bottom; ++r)
+                for (int r = bottom; r >= y; --r)
                     if (difference(C.at(c, r), colour) <= 60) {
-                        ++inked;
+                        lowest.push_back(r);
                         break;
                     }
-                edges += (difference(C.at(c, y), colour) <= 60) + (difference(C.at(c, bottom), colour) <= 60);
+                above += difference(C.at(c, y), colour) <= 60;
+                below += difference(C.at(c, bottom + 1), colour) <= 60;
             }
-            if (inked < std::max(2, h / 4) || edges > 2) continue;
+            if (int(lowest.size()) < std::max(2, h / 4) || above > 2 || below > 2) continue;
+            std::nth_element(lowest.begin(), lowest.begin() + std::ptrdiff_t(lowest.size() / 2), lowest.end());
+            if (lowest[lowest.size() / 2] >= bottom) continue;
             // The lowest such block: the shell's line is below what was printed before it.
             Bar block{left, right, y, bottom};
             if (!chosen || block.top > chosen->bottom) chosen = block;

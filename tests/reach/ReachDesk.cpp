@@ -461,6 +461,11 @@ std::optional<Application> application(const std::string& name) {
         a.arguments = {"-fa", "DejaVu Sans Mono", "-fs", "14", "-bg", "white", "-fg", "black", "-bc",
                        "-geometry", "60x8+40+40", "-e", "/bin/sh", "-c", "printf '\\033[5 q'; . {cat}"};
         a.kind = HostKind::screenTerminal;
+    } else if (name == "xterm-default") {
+        // As it starts with no options: the core bitmap font, black on white, a steady block.
+        a.program = "/usr/bin/xterm";
+        a.arguments = {"-e", "/bin/sh", "{cat}"};
+        a.kind = HostKind::screenTerminal;
     } else if (name == "writer") {
         a.program = "/usr/bin/libreoffice";
         a.arguments = {"--writer", "--norestore", "--nologo", "--nofirststartwizard"};

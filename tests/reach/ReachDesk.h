@@ -55,7 +55,8 @@ struct Application {
 // spreadsheet: the cell under its cursor, typed into), "qt" (our Qt host's plain text editor)
 // and "qt-phantom" (the same host reporting a transient object focused after every edit),
 // "qterminal" (a Qt terminal read from the screen, at its default steady block cursor), and
-// "xterm" (a terminal read from the screen, its cursor a bar that does not blink).
+// "xterm" (a terminal read from the screen, its cursor a bar that does not blink) and
+// "xterm-default" (the same started with no options: a bitmap font and a steady block).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.

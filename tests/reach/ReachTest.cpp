@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "reach/ReachSuite.h"
 
@@ -334,10 +336,17 @@ TEST_F(ReachQtHost, SuggestsAndTakesOnTwoLines) {
 // typed into the terminal, which hands its lines to `cat`.
 class ReachScreenTerminal : public Reach {
 protected:
-    // Types `words` on the terminal's line, takes the whole suggestion and sends the line.
-    void screenLine(const std::string& words) {
+    // Types `words` on the terminal's line (a key every `everyMs` when given), takes the whole
+    // suggestion and sends the line.
+    void screenLine(const std::string& words, std::optional<int> everyMs = std::nullopt) {
         SCOPED_TRACE(words);
-        ASSERT_TRUE(desk().type(words));
+        if (everyMs) {
+            std::vector<std::string> keys;
+            for (char c : words) keys.push_back(c == ' ' ? "space" : std::string(1, c));
+            ASSERT_TRUE(desk().tap(keys, *everyMs));
+        } else {
+            ASSERT_TRUE(desk().type(words));
+        }
         ASSERT_TRUE(desk().awaitSuggestion()) << "no grey text after the typed words" << desk().diagnostics();
         ASSERT_TRUE(desk().key("ctrl+f"));
         ASSERT_TRUE(desk().awaitNoSuggestion()) << desk().diagnostics();
@@ -353,6 +362,18 @@ TEST_F(ReachScreenTerminal, SuggestsAtASteadyBlockCursor) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
     screenLine(typed);
+}
+
+// xterm as it starts with no options: its core bitmap font's one-pixel strokes and a steady
+// block the line's height, which the letters' descenders reach down to. Typed slowly (a key
+// every 200 ms), then as a burst on the next line.
+TEST_F(ReachScreenTerminal, SuggestsAtTheDefaultXtermBlock) {
+    open("xterm-default");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    screenLine("I will be happy to", 200);
+    if (HasFatalFailure()) return;
+    screenLine("Thank you for your reply", 0);
 }
 
 // An editor that reports transient objects focused right after every edit, as an editor's

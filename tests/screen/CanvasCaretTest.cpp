@@ -106,6 +106,11 @@ TEST(CanvasCaretRead, FindsASteadyBlockByItsSwappedColours) {
         {"dark block after dark letters on white", Canvas().text(40, 90).fill(95, 20, 9, 16), true},
         {"block on the first line, under the field's border",
          Canvas().dark().fill(0, 19, W, 1, 60).text(40, 90, 22, 178).fill(95, 20, 9, 16, 178), true},
+        // A bitmap font's descenders reach the last row of its cell, as low as the block.
+        {"block after letters with a descender", Canvas().text(40, 90).fill(76, 34, 3, 2).fill(95, 20, 9, 16), true},
+        {"a box ending on the letters' baseline", Canvas().text(40, 90).fill(95, 20, 9, 14), false},
+        {"a box ending above the letters' descenders", Canvas().text(40, 90).fill(76, 34, 3, 2).fill(95, 20, 9, 15),
+         false},
         {"a box in another colour than the letters", Canvas().text(40, 90).fill(95, 20, 9, 16, 120), false},
         {"a block with no letters left of it", Canvas().fill(95, 20, 9, 16), false},
         {"a box wider than a cell", Canvas().text(40, 90).fill(95, 20, 14, 16), false},

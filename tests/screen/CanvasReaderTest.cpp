@@ -10,9 +10,12 @@
 #include <mutex>
 #include <thread>
 
+#include <QImage>
+
 #include "Canvas/CanvasReader.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
@@ -68,6 +71,19 @@ ScreenFrame twoLines(int first, int second) {
     for (int i = 0; i < second; ++i) fill(40 + 9 * i, 46, 6, 12);
     if (second > 0) fill(38 + 9 * second, 44, 1, 16);
     else fill(38 + 9 * first, 20, 1, 16);
+    return f;
+}
+
+// A captured window from the fixtures, placed at `origin`.
+ScreenFrame capturedWindow(const std::string& name, Point origin) {
+    QImage image(QString::fromStdString(test::sourceDir() + "/tests/screen/fixtures/" + name));
+    image = image.convertToFormat(QImage::Format_RGBA8888);
+    ScreenFrame f;
+    f.width = image.width();
+    f.height = image.height();
+    f.origin = origin;
+    for (int y = 0; y < image.height(); ++y)
+        f.pixels.insert(f.pixels.end(), image.constScanLine(y), image.constScanLine(y) + size_t(image.width()) * 4);
     return f;
 }
 
@@ -380,6 +396,23 @@ TEST_F(CanvasReaderTest, ASteadyCaretAlreadyDrawnWhenTheReadBeginsIsFoundByItsSh
     ASSERT_TRUE(s) << "no caret in the next field";
     EXPECT_EQ(s->caret, (Rect{174, 244, 0, 16})) << "the caret after the fourth letter of the second line";
     EXPECT_EQ(s->context.prefix, "Dear");
+}
+
+// A terminal as it starts with no options: a bitmap font of one-pixel strokes, black on white,
+// and a steady black block the line's height after the text. The letters' descenders ("y", "q",
+// "p") reach the block's last row. The frame is a capture of such a window. (Before, letters'
+// ink on the block's last row ruled the block out, and no caret was ever found.)
+TEST_F(CanvasReaderTest, ASteadyBlockAfterLettersWithDescendersIsFound) {
+    const ScreenFrame captured = capturedWindow("xterm-steady-block.png", {300, 150});
+    ASSERT_EQ(captured.width, 484) << "the fixture did not load";
+    windows->shown = Rect{300, 150, double(captured.width), double(captured.height)};
+    windows->frames = {captured};
+    fields->known = true;
+    typeAll("Thank you for the quick reply");
+    auto s = snapshot();
+    ASSERT_TRUE(s) << "no caret for the block";
+    EXPECT_EQ(s->caret, (Rect{300 + 176, 150 + 2, 0, 13})) << "the block's left edge after \"reply\"";
+    EXPECT_EQ(s->context.prefix, "Thank you for the quick reply");
 }
 
 // Typing on: a caret seen once for the text but never confirmed is not answered.
