@@ -214,13 +214,7 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
         std::shared_ptr<const ScreenFrame> frame = shot.capture.frame;
         const bool firstCheck = typed_ == T0;
         const uint64_t generation = generation_;
-        // No caret found since the last reset: keys typed at once may all be drawn by the first
-        // capture, and a caret that does not blink then never shows a change; one standing in
-        // the frame is looked for by its shape, in the first frame of an area too.
-        const bool unfound = !latest_;
         auto pair = caret_.next(*frame);
-        if (pair) pair->standing = unfound;
-        else if (unfound) pair = CanvasCaret::Pair{*frame, *frame, caret_.caretHeight(), true};
         const uint64_t frameNumber = ++frames_;
         // The caret the frame before found for older text, where nothing stands for this text.
         std::optional<CanvasCaret::Reading> seen;

@@ -137,43 +137,6 @@ TEST(CanvasCaretRead, FindsASteadyBlockByItsSwappedColours) {
     EXPECT_FALSE(CanvasCaret::steadyBlock(before.frame, after.frame, std::nullopt));
 }
 
-// A caret bar that does not blink, looked for in a frame while no caret was found since the
-// last reset: the line's height, after the last letters, unlike a letter drawn as a bar.
-TEST(CanvasCaretRead, FindsASteadyBarByItsShapeNotALetterDrawnAsABar) {
-    struct Case {
-        const char* name;
-        Canvas screen;
-        bool found;
-    };
-    const std::vector<Case> cases = {
-        {"a bar after dark letters on white", Canvas().text(40, 90).caret(95), true},
-        {"a two-pixel bar after light letters on a dark screen",
-         Canvas().dark().text(40, 90, 22, 178).fill(95, 20, 2, 16, 178), true},
-        // A terminal's descenders reach the last row of its cell, as low as the caret.
-        {"a bar after letters with a descender", Canvas().text(40, 90).fill(76, 34, 3, 2).caret(95), true},
-        {"a tall letter standing on the letters' baseline (l)", Canvas().text(40, 90).fill(95, 19, 1, 15), false},
-        {"a bar glyph below the baseline, as high as a tall letter (|)",
-         Canvas().text(40, 90).fill(67, 18, 6, 16).fill(95, 18, 1, 18), false},
-        {"a bar with letters right of it", Canvas().text(40, 90).caret(95).text(100, 130), false},
-        {"a bar in another colour than the letters", Canvas().text(40, 90).fill(95, 20, 1, 16, 120), false},
-        {"a bar with no letters left of it", Canvas().caret(95), false},
-        {"a box wider than a cell, not a bar", Canvas().text(40, 90).fill(95, 20, 14, 16), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto result = CanvasCaret::compare({c.screen.frame, c.screen.frame, std::nullopt, true});
-        ASSERT_EQ(result.has_value(), c.found);
-        if (!result) continue;
-        EXPECT_EQ(result->reading.caret, (Rect{195, 220, 0, 16}));
-        EXPECT_EQ(result->caretHeight, 16);
-        EXPECT_TRUE(result->reading.atLineEnd);
-        EXPECT_EQ(result->reading.lineStart, std::optional<double>(140));
-    }
-    // Once a caret was found, a bar standing still is left to the blink.
-    const Canvas found = Canvas().text(40, 90).caret(95);
-    EXPECT_FALSE(CanvasCaret::compare({found.frame, found.frame, std::nullopt, false}));
-}
-
 TEST(CanvasCaretRead, KeepsRangesWellFormedForTinyOrEdgeBars) {
     // A remembered height of one row, and a caret at the frame's left edge: nothing crashes and
     // every answer stays inside the frame.

@@ -373,31 +373,6 @@ TEST_F(CanvasReaderTest, ASteadyCaretIsFoundOnTheLineAfterABreakWhoseKeysWereAll
     EXPECT_EQ(windows->areas[before], tallWindow) << "the first capture after the break is of the whole window";
 }
 
-// Keys typed as a burst into a terminal whose caret does not blink: the first capture after the
-// focus already shows every key with the caret after them, and nothing changes after it. The
-// caret is found by its shape. (Before, a caret was found only from a change on screen, none came,
-// and the snapshot answered nothing.)
-TEST_F(CanvasReaderTest, ASteadyCaretAlreadyDrawnWhenTheReadBeginsIsFoundByItsShape) {
-    windows->frames = {typedCanvas(5)};
-    fields->known = true;
-    typeAll("Hello");
-    auto s = snapshot();
-    ASSERT_TRUE(s) << "no caret for the burst";
-    EXPECT_EQ(s->caret, (Rect{183, 220, 0, 16})) << "the caret after the fifth letter";
-    EXPECT_EQ(s->context.prefix, "Hello");
-
-    // Another field, its caret standing on its second line: the screen of the last one is not
-    // compared with it, and the caret on the lower line is the one typed at.
-    reader->focusMoved();
-    windows->shown = tallWindow;
-    windows->frames = {twoLines(6, 4)};
-    typeAll("Dear");
-    s = snapshot();
-    ASSERT_TRUE(s) << "no caret in the next field";
-    EXPECT_EQ(s->caret, (Rect{174, 244, 0, 16})) << "the caret after the fourth letter of the second line";
-    EXPECT_EQ(s->context.prefix, "Dear");
-}
-
 // A terminal as it starts with no options: a bitmap font of one-pixel strokes, black on white,
 // and a steady black block the line's height after the text. The letters' descenders ("y", "q",
 // "p") reach the block's last row. The frame is a capture of such a window. (Before, letters'
