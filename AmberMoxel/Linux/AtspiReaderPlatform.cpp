@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cerrno>
 #include <climits>
-#include <csignal>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
@@ -77,8 +75,6 @@ void onEvent(AtspiEvent* event, void* data) {
         forgetNamesOf(event->source);
     } else if (type.rfind("object:state-changed:focused", 0) == 0) {
         if (event->detail1 == 1) kind = FocusObserver::Event::Kind::focused;
-    } else if (type.rfind("object:state-changed:defunct", 0) == 0) {
-        if (event->detail1 == 1) self->forgetAncestry(identityOf(event->source));
     } else if (type.rfind("window:deactivate", 0) == 0) {
         noteWindowActivation(identityOf(event->source), false);
         GError* error = nullptr;
@@ -125,9 +121,7 @@ void onEvent(AtspiEvent* event, void* data) {
             incoming.identity = identityOf(event->source);
             if (*kind == FocusObserver::Event::Kind::focused) {
                 incoming.element = self->wrapSource(event->source);
-                // An object focused before keeps the role it had.
-                auto walked = self->walkedRole(incoming.pid, incoming.identity);
-                AtspiRole role = walked ? AtspiRole(*walked) : atspi_accessible_get_role(event->source, nullptr);
+                AtspiRole role = atspi_accessible_get_role(event->source, nullptr);
                 incoming.container = isContainer(role);
                 incoming.source = g_object_ref(event->source);
             }
@@ -138,7 +132,6 @@ void onEvent(AtspiEvent* event, void* data) {
 }
 
 const char* const kEventTypes[] = {"object:state-changed:focused",
-                                   "object:state-changed:defunct",
                                    "window:activate",
                                    "window:deactivate",
                                    "window:move",
@@ -221,14 +214,12 @@ void AtspiFocusEvents::arrived(Incoming incoming) {
         if (next.source) {
             auto* object = static_cast<AtspiAccessible*>(next.source);
             const pid_t known = lastPID_.load();
-            // An object focused before is not asked the roles above it again.
-            const auto above = walkedToApplication(next.pid, next.identity);
-            if (known <= 0 || next.pid == known) why = unreal(next.source, above ? &*above : nullptr);
+            if (known <= 0 || next.pid == known) why = unreal(next.source);
             if (!why && next.kind == FocusObserver::Event::Kind::focused) {
                 parent = parentIdentity(object);
                 remade = remakes(next.pid, object, parent);
                 noteAncestry(next.pid, next.identity, object, parent);
-                placeWindows(object, above && !above->empty() && above->front() == parent ? above->back() : std::string());
+                placeWindows(object);
             }
         }
         if (why) {
@@ -271,93 +262,35 @@ bool stateOf(AtspiAccessible* object, AtspiStateType state, bool& known) {
 
 // The way up is kept to the application: a sheet's cell editor is a paragraph in a panel of the
 // cell, beside the sheet under the sheet's parent; a window's root pane lies above its fields; a
-// document's paragraph lies several levels below the panel that holds the document. Each level
-// costs a role question (the bus library keeps no answer here), and a host that tells its focus
-// anew at every key (a sheet's cell editor does) would have them asked again in every read: an
-// object walked before under the same parent is taken as it was.
+// document's paragraph lies several levels below the panel that holds the document. (The bus
+// library keeps each parent once asked: the notice's own check asked them up to the window.)
 void AtspiFocusEvents::noteAncestry(pid_t pid, const std::string& identity, AtspiAccessible* object,
                                     const std::string& parent) {
-    {
-        std::lock_guard lock(mutex_);
-        auto it = std::find_if(ancestries_.begin(), ancestries_.end(),
-                               [&](const Ancestry& a) { return a.pid == pid && a.identity == identity; });
-        if (it != ancestries_.end()) {
-            const auto& ancestors = it->ancestry.ancestors;
-            if (it->told && (ancestors.empty() ? parent.empty() : ancestors.front() == parent)) {
-                Ancestry again = std::move(*it);
-                ancestries_.erase(it);
-                ancestries_.push_back(std::move(again));
-                return;
-            }
-        }
-    }
     Ancestry entry;
     entry.pid = pid;
     entry.identity = identity;
     bool known = false;
     entry.ancestry.sheet = stateOf(object, ATSPI_STATE_MANAGES_DESCENDANTS, known);
-    {
-        GError* error = nullptr;
-        const AtspiRole role = atspi_accessible_get_role(object, &error);
-        if (error) g_clear_error(&error);
-        else entry.role = int(role);
-        entry.ancestry.pane = role == ATSPI_ROLE_ROOT_PANE;
-    }
+    entry.ancestry.pane = atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_ROOT_PANE;
     if (!parent.empty()) {
         ShortCalls limit;
         entry.ancestry.ancestors.push_back(parent);
         GError* error = nullptr;
         AtspiAccessible* at = atspi_accessible_get_parent(object, &error);
-        while (at && entry.ancestry.ancestors.size() < keptLevels && !error) {
-            const AtspiRole role = atspi_accessible_get_role(at, &error);
-            if (error) break;
-            if (role == ATSPI_ROLE_APPLICATION) {
-                entry.toApplication = true;
-                break;
-            }
+        while (at && entry.ancestry.ancestors.size() < keptLevels && !error &&
+               atspi_accessible_get_role(at, nullptr) != ATSPI_ROLE_APPLICATION) {
             AtspiAccessible* up = atspi_accessible_get_parent(at, &error);
             g_object_unref(at);
             at = up;
             if (at) entry.ancestry.ancestors.push_back(identityOf(at));
         }
         if (at) g_object_unref(at);
-        if (error) {
-            // Not told in time: asked again at the next notice.
-            g_clear_error(&error);
-            entry.toApplication = false;
-            entry.told = false;
-        }
+        if (error) g_clear_error(&error);
     }
     std::lock_guard lock(mutex_);
-    // The objects of processes that ended go with them.
-    std::erase_if(ancestries_, [&](const Ancestry& a) {
-        return (a.pid == pid && a.identity == identity) || (::kill(a.pid, 0) != 0 && errno == ESRCH);
-    });
+    std::erase_if(ancestries_, [&](const Ancestry& a) { return a.pid == pid && a.identity == identity; });
     ancestries_.push_back(std::move(entry));
     while (ancestries_.size() > keptAncestries) ancestries_.pop_front();
-}
-
-std::optional<std::vector<std::string>> AtspiFocusEvents::walkedToApplication(pid_t pid,
-                                                                              const std::string& identity) const {
-    std::lock_guard lock(mutex_);
-    for (auto it = ancestries_.rbegin(); it != ancestries_.rend(); ++it)
-        if (it->pid == pid && it->identity == identity)
-            return it->toApplication ? std::optional(it->ancestry.ancestors) : std::nullopt;
-    return std::nullopt;
-}
-
-std::optional<int> AtspiFocusEvents::walkedRole(pid_t pid, const std::string& identity) const {
-    std::lock_guard lock(mutex_);
-    for (auto it = ancestries_.rbegin(); it != ancestries_.rend(); ++it)
-        if (it->pid == pid && it->identity == identity)
-            return it->role >= 0 ? std::optional(it->role) : std::nullopt;
-    return std::nullopt;
-}
-
-void AtspiFocusEvents::forgetAncestry(const std::string& identity) {
-    if (identity.empty()) return;
-    std::lock_guard lock(mutex_);
-    std::erase_if(ancestries_, [&](const Ancestry& a) { return a.identity == identity; });
 }
 
 std::optional<ReaderPlatform::FocusedAncestry> AtspiFocusEvents::focusedAncestry(pid_t pid,
@@ -372,17 +305,10 @@ std::optional<ReaderPlatform::FocusedAncestry> AtspiFocusEvents::focusedAncestry
 // placed in the tree yet, as a sheet's cell editor when its host first tells of it). The place of
 // each one not known yet is asked once, in the three forms a toolkit may report a window's bounds
 // in (see FocusRepeats::placed).
-void AtspiFocusEvents::placeWindows(AtspiAccessible* object, const std::string& known) {
+void AtspiFocusEvents::placeWindows(AtspiAccessible* object) {
     ShortCalls limit;
     GError* error = nullptr;
-    // The application's object is the root of the object's connection; the bus library finds it
-    // by the roles on the way up otherwise.
-    AtspiAccessible* application = nullptr;
-    auto* base = ATSPI_OBJECT(object);
-    if (!known.empty() && base && base->app && base->app->root && identityOf(base->app->root) == known)
-        application = static_cast<AtspiAccessible*>(g_object_ref(base->app->root));
-    else
-        application = atspi_accessible_get_application(object, &error);
+    AtspiAccessible* application = atspi_accessible_get_application(object, &error);
     if (error) g_clear_error(&error);
     if (!application) return;
     gint count = atspi_accessible_get_child_count(application, &error);
@@ -440,10 +366,8 @@ bool AtspiFocusEvents::remakes(pid_t pid, AtspiAccessible* object, const std::st
     // The object focused before is gone (another field beside it would still be there), and
     // the new one has text.
     AtspiStateSet* set = atspi_accessible_get_state_set(old);
-    const bool defunct = set && atspi_state_set_contains(set, ATSPI_STATE_DEFUNCT);
-    bool gone = !set || defunct;
+    bool gone = !set || atspi_state_set_contains(set, ATSPI_STATE_DEFUNCT);
     if (set) g_object_unref(set);
-    if (defunct) forgetAncestry(identityOf(old));
     if (!gone) return false;
     AtspiText* text = atspi_accessible_get_text_iface(object);
     if (!text) return false;
@@ -451,7 +375,7 @@ bool AtspiFocusEvents::remakes(pid_t pid, AtspiAccessible* object, const std::st
     return true;
 }
 
-std::optional<std::string> AtspiFocusEvents::unreal(void* source, const std::vector<std::string>* above) {
+std::optional<std::string> AtspiFocusEvents::unreal(void* source) {
     auto* object = static_cast<AtspiAccessible*>(source);
     ShortCalls limit;
     GError* error = nullptr;
@@ -488,14 +412,7 @@ std::optional<std::string> AtspiFocusEvents::unreal(void* source, const std::vec
             break;
         }
         if (!parent) break;
-        // A level that is where the earlier walk found it keeps its role; from the first that is
-        // not, each one is asked.
-        std::optional<AtspiRole> walked;
-        if (above && std::size_t(depth) < above->size() && identityOf(parent) == (*above)[std::size_t(depth)])
-            walked = std::size_t(depth) + 1 == above->size() ? ATSPI_ROLE_APPLICATION : ATSPI_ROLE_UNKNOWN;
-        else
-            above = nullptr;
-        AtspiRole role = walked ? *walked : atspi_accessible_get_role(parent, &error);
+        AtspiRole role = atspi_accessible_get_role(parent, &error);
         if (error) {
             g_clear_error(&error);
             g_object_unref(parent);

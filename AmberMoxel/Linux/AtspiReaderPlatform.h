@@ -57,11 +57,6 @@ public:
     void route(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element,
                bool container = false);
     bool boundsChanged(const std::string& identity, int x, int y, int width, int height);
-    // An object that is gone (defunct, or its process ended) is walked anew should its identity
-    // come back (see noteAncestry).
-    void forgetAncestry(const std::string& identity);
-    // The role of an object walked at an earlier notice (an AtspiRole), if any.
-    std::optional<int> walkedRole(pid_t pid, const std::string& identity) const;
 
     // Caret notices (see ReaderPlatform::fieldChanges): `movedCaret` is called on the AT-SPI
     // thread for each one, by the identity of the object it is about.
@@ -86,9 +81,7 @@ public:
     // on screen, inside a container that is not showing, outside the application's active
     // window), or nothing when it is one. An object with text is not judged by its extent (a
     // field may be laid out after its focus event). What cannot be told in time counts as real.
-    // `above`: the object's way up to its application as walked at an earlier notice (see
-    // noteAncestry); the levels that still match it are not asked their roles again.
-    static std::optional<std::string> unreal(void* source, const std::vector<std::string>* above = nullptr);
+    static std::optional<std::string> unreal(void* source);
 
 private:
     // The identity of an object's parent ("" when not told).
@@ -96,14 +89,10 @@ private:
     // Whether a focused object is the field focused before made anew in its place: under the
     // same parent, the object before gone, the new one with text.
     bool remakes(pid_t pid, _AtspiAccessible* object, const std::string& parent);
-    // Walks the object's way up once; a later notice of the same object under the same parent
-    // asks nothing again.
     void noteAncestry(pid_t pid, const std::string& identity, _AtspiAccessible* object, const std::string& parent);
-    // The way up walked at an earlier notice of the object, when it reached the application.
-    std::optional<std::vector<std::string>> walkedToApplication(pid_t pid, const std::string& identity) const;
     // Notes where the windows of a focused object's application lie, those whose place is not
-    // known yet. `application`: the application's identity when already known.
-    void placeWindows(_AtspiAccessible* object, const std::string& application = {});
+    // known yet.
+    void placeWindows(_AtspiAccessible* object);
     void listen();
     void pass(FocusObserver::Event::Kind kind, pid_t pid, const std::string& identity, ElementRef element,
               bool container);
@@ -135,9 +124,6 @@ private:
         pid_t pid = 0;
         std::string identity;
         ReaderPlatform::FocusedAncestry ancestry;
-        bool toApplication = false;  // the last of `ancestry.ancestors` is the application
-        int role = -1;               // the object's own (an AtspiRole), -1 when not told
-        bool told = true;            // the walk up was answered all the way
     };
     std::deque<Ancestry> ancestries_;
     static constexpr std::size_t keptAncestries = 16;

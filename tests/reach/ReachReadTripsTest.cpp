@@ -4,14 +4,12 @@
 #include <dbus/dbus.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Accessibility/AccessibilityReader.h"
@@ -23,7 +21,6 @@
 // Messages that wait for a reply (support/SentMessages.h), their members and paths kept while
 // `keepTrips` is set.
 static std::atomic<bool> keepTrips{false};
-static std::atomic<long> allTrips{0};  // every one, kept or not
 static std::mutex tripsMutex;
 struct Trip {
     std::string member;
@@ -32,7 +29,6 @@ struct Trip {
 static std::vector<Trip> trips;  // guarded by tripsMutex
 
 static void keepTrip(DBusMessage* m) {
-    ++allTrips;
     if (!keepTrips) return;
     const char* member = dbus_message_get_member(m);
     const char* path = dbus_message_get_path(m);
@@ -97,8 +93,6 @@ public:
             const std::string expect = letter ? typed + "s" : typed;
             EXPECT_TRUE(desk_.key(letter ? "s" : "BackSpace"));
             EXPECT_EQ(desk_.textOnce(expect), expect);
-            // The notices of the key (and of the start) are looked into before the count.
-            awaitQuietBus();
             {
                 std::lock_guard lock(tripsMutex);
                 trips.clear();
@@ -121,18 +115,6 @@ public:
     }
 
 private:
-    // Until no message went out for a moment (at most a few seconds: a host that never falls
-    // quiet still has its reads counted).
-    static void awaitQuietBus() {
-        long before = allTrips.load();
-        for (int i = 0; i < 20; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const long now = allTrips.load();
-            if (now == before) return;
-            before = now;
-        }
-    }
-
     FieldRead read() {
         std::optional<FieldRead> answer;
         reader_->read(std::nullopt, {}, nullptr, [&](FieldRead r) { answer = std::move(r); });

@@ -303,61 +303,6 @@ protected:
         if (stop) stop();
     }
 
-    // The focus coming back to a field whose way up was walked at its last notice asks none of
-    // the objects above it for its role again: the notice's look-ups would otherwise land in
-    // the reads of every key typed where a host tells its focus anew.
-    void checkAncestryWalkedOnce(const std::string& field, const std::string& other) {
-        // The host's bridge sends focus events once it knows the listeners: focus moves until
-        // the notice of `field` is heard.
-        auto focusedNow = [&] {
-            ElementRef e = events->lastFocusedElement(host->pid());
-            return e ? e->identity() : std::string();
-        };
-        auto flush = [] {
-            for (int i = 0; i < 3; ++i) AtspiThread::shared()->run<bool>([] { return true; }, std::chrono::seconds(5));
-        };
-        std::string walked, beside;
-        for (int round = 0; round < 20 && walked.empty(); ++round) {
-            ASSERT_EQ(host->send("focus " + other), "ok");
-            if (!eventually([&] { return !(beside = focusedNow()).empty(); }, 80)) continue;
-            ASSERT_EQ(host->send("focus " + field), "ok");
-            if (eventually([&] { return focusedNow() != beside; }, 80)) walked = focusedNow();
-        }
-        ASSERT_FALSE(walked.empty()) << "no focus notice of the host came";
-        ASSERT_TRUE(events->focusedAncestry(host->pid(), walked));
-        const std::vector<std::string> above = events->focusedAncestry(host->pid(), walked)->ancestors;
-        ASSERT_FALSE(above.empty());
-        ASSERT_EQ(host->send("focus " + other), "ok");
-        ASSERT_TRUE(eventually([&] { return focusedNow() == beside; })) << "the other field's notice never came";
-        flush();
-
-        {
-            std::lock_guard lock(tripsMutex);
-            trips.clear();
-        }
-        keepTrips = true;
-        ASSERT_EQ(host->send("focus " + field), "ok");
-        const bool back = eventually([&] { return focusedNow() == walked; });
-        flush();
-        keepTrips = false;
-        ASSERT_TRUE(back) << "the notice of the field's return never came";
-        auto again = events->focusedAncestry(host->pid(), walked);
-        ASSERT_TRUE(again);
-        EXPECT_EQ(again->ancestors, above);
-        // The field's own path and those above it (an identity ends in the object's path).
-        std::set<std::string> walkedPaths;
-        for (const auto& identity : above) walkedPaths.insert(identity.substr(identity.find('|') + 1));
-        walkedPaths.insert(walked.substr(walked.find('|') + 1));
-        std::lock_guard lock(tripsMutex);
-        std::string all;
-        int roles = 0;
-        for (const auto& [member, path] : trips) {
-            all += "\n  " + member + " " + path;
-            roles += member == "GetRole" && walkedPaths.count(path);
-        }
-        EXPECT_EQ(roles, 0) << "the notice asked the field or those above it their roles again:" << all;
-    }
-
     // The reader made anew over the same bus, hearing no focus notice (below); its raw reads go
     // through `access` when one is given.
     void hearNoFocusNotices(std::shared_ptr<TextFieldAccess> access = nullptr);
@@ -615,9 +560,6 @@ TEST_F(ReaderDesktopGtkJoined, TheFirstFocusNoticeHeardDuringAReadLeavesTheField
 TEST_F(ReaderDesktopQt, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }
 TEST_F(ReaderDesktopGtk, TheHostTellsWhenTheFocusedFieldChanges) { checkChangeNotices("single", "multi"); }
 TEST_F(ReaderDesktopGtk, NewTextUnderAStillCaretTellsNoWait) { checkStillCaret("single"); }
-
-TEST_F(ReaderDesktopQt, AFieldFocusedAgainHasItsAncestryWalkedOnce) { checkAncestryWalkedOnce("multi", "single"); }
-TEST_F(ReaderDesktopGtk, AFieldFocusedAgainHasItsAncestryWalkedOnce) { checkAncestryWalkedOnce("multi", "single"); }
 
 TEST_F(ReaderDesktopQt, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
 TEST_F(ReaderDesktopGtk, PasswordFieldIsRefusedWithoutReading) { checkPassword(); }
