@@ -34,7 +34,7 @@
 #include "Linux/AtspiReaderPlatform.h"
 #include "Linux/AtspiThread.h"
 #include "Platform/MainQueue.h"
-#include "reach/ReachDesk.h"
+#include "reach/ReachDeskOnThread.h"
 #include "support/SourceTree.h"
 
 // While tellTrips is set, each counted message is written to the standard error (MOXEL_BENCH_TRIPS=1).
@@ -100,49 +100,6 @@ double loadNow() {
     double load[1] = {0};
     return ::getloadavg(load, 1) == 1 ? load[0] : -1;
 }
-
-// libatspi is not thread safe: the desk's own looks at the application (its start, the field's
-// focus and text, its end) run on the reader's accessibility thread, one job at a time with the
-// reader's. Keys and typing go through xdotool and need no such care.
-class DeskOnReaderThread {
-public:
-    DeskOnReaderThread(Application app, std::shared_ptr<AtspiThread> thread) : thread_(std::move(thread)) {
-        on([&] {
-            desk_.emplace(std::move(app));
-            return true;
-        });
-    }
-    ~DeskOnReaderThread() {
-        on([&] {
-            desk_.reset();
-            return true;
-        });
-    }
-    DeskOnReaderThread(const DeskOnReaderThread&) = delete;
-    DeskOnReaderThread& operator=(const DeskOnReaderThread&) = delete;
-
-    std::optional<std::string> startApplication() {
-        return on([&] { return desk_->startApplication(); }).value_or("the accessibility thread did not take it up");
-    }
-    bool focusField(const std::string& field) { return on([&] { return desk_->focusField(field); }).value_or(false); }
-    std::string textOnce(const std::string& expected, std::chrono::milliseconds limit = std::chrono::seconds(8)) {
-        return on([&] { return desk_->textOnce(expected, limit); }).value_or("<unread>");
-    }
-    bool type(const std::string& text) { return desk_->type(text); }
-    bool key(const std::string& keys) { return desk_->key(keys); }
-
-private:
-    // Waited for to its end once started (it uses the caller's state); the reader's own work
-    // may hold the thread a while first.
-    template <typename Work>
-    auto on(Work work) -> std::optional<decltype(work())> {
-        using T = decltype(work());
-        return thread_->runIfStarted<T>(std::function<T()>(std::move(work)), std::chrono::seconds(60));
-    }
-
-    std::shared_ptr<AtspiThread> thread_;
-    std::optional<ReachDesk> desk_;
-};
 
 void ReadAfterKey(benchmark::State& state, std::string name, std::string field) {
     auto app = application(name);

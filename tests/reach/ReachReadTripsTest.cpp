@@ -15,7 +15,7 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "Linux/AtspiReaderPlatform.h"
 #include "Platform/MainQueue.h"
-#include "reach/ReachDesk.h"
+#include "reach/ReachDeskOnThread.h"
 #include "support/SentMessages.h"
 
 // Messages that wait for a reply (support/SentMessages.h), their members and paths kept while
@@ -43,19 +43,17 @@ namespace {
 // One application with the reader beside it, its field holding the typed phrase and read once.
 class ReadsAfterKeys {
 public:
-    explicit ReadsAfterKeys(Application app) : desk_(std::move(app)) {}
+    explicit ReadsAfterKeys(Application app) : desk_(std::move(app), access_->thread()) {}
 
     // The reason when the application or its field could not be brought up.
     std::optional<std::string> start(const std::string& field) {
         if (auto problem = desk_.startApplication()) return problem;
-        auto watch = std::make_shared<AXWatch>();
-        auto access = std::make_shared<AtspiFieldAccess>(watch);
         auto metrics = makeQtTypefaceMetrics();
-        auto events = std::make_shared<AtspiFocusEvents>(access->thread());
+        auto events = std::make_shared<AtspiFocusEvents>(access_->thread());
         AccessibilityReader::Dependencies d;
-        d.access = access;
-        d.watch = watch;
-        d.platform = std::make_shared<AtspiReaderPlatform>(access, events, metrics);
+        d.access = access_;
+        d.watch = watch_;
+        d.platform = std::make_shared<AtspiReaderPlatform>(access_, events, metrics);
         d.mainQueue = main_;
         d.metrics = metrics;
         reader_ = std::make_unique<AccessibilityReader>(std::move(d));
@@ -125,7 +123,10 @@ private:
         return r.snapshot() ? r.snapshot()->context.prefix : std::string();
     }
 
-    ReachDesk desk_;
+    // The reader's accessibility thread, made first: the desk looks at the application through it.
+    std::shared_ptr<AXWatch> watch_ = std::make_shared<AXWatch>();
+    std::shared_ptr<AtspiFieldAccess> access_ = std::make_shared<AtspiFieldAccess>(watch_);
+    DeskOnReaderThread desk_;
     std::shared_ptr<ManualMainQueue> main_ = std::make_shared<ManualMainQueue>();
     std::unique_ptr<AccessibilityReader> reader_;
     std::optional<FieldSnapshot> first_;
@@ -149,9 +150,6 @@ TEST(ReachReadTrips, AReadInGnomeTextEditorAsksForItsProcessOnce) {
 // editor's children, each a round trip, and measured there in vain (17); the word processor,
 // the spreadsheet and a browser's fields were asked for their caret and the character at it,
 // for an object standing there, in a text that holds none (13, 12, 11).
-// (Each application in a process of its own: the desk's own look at the field and the reader
-// ask libatspi from two threads, which its teardown of a closed application's connection does
-// not bear.)
 void expectFewTrips(const std::string& name, const std::vector<std::string>& fields, int most) {
     auto app = application(name);
     ASSERT_TRUE(app);
