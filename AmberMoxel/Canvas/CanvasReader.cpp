@@ -214,7 +214,14 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
         std::shared_ptr<const ScreenFrame> frame = shot.capture.frame;
         const bool firstCheck = typed_ == T0;
         const uint64_t generation = generation_;
+        // No caret found since the last reset: keys typed at once may all be drawn by the first
+        // capture, and a caret that does not blink then never shows a change; one standing in
+        // both frames is looked for by its shape. Not in the first frame of an area, which is only
+        // remembered: over a large window (a spreadsheet's) the search takes a while on a loaded
+        // machine, and a read waiting for that capture (the one that confirms an accepted word)
+        // would answer late.
         auto pair = caret_.next(*frame);
+        if (pair) pair->standing = !latest_;
         const uint64_t frameNumber = ++frames_;
         // The caret the frame before found for older text, where nothing stands for this text.
         std::optional<CanvasCaret::Reading> seen;

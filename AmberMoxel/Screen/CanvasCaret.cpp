@@ -106,6 +106,8 @@ std::optional<CanvasCaret::Result> CanvasCaret::compare(const Pair& pair) {
     if (auto shown = read(pair.previous, pair.current, pair.caretHeight, false)) return shown;
     if (auto vanished = read(pair.current, pair.previous, pair.caretHeight, true)) return vanished;
     if (auto block = steadyBlock(pair.previous, pair.current, pair.caretHeight)) return measure(pair.current, *block);
+    if (pair.standing)
+        if (auto bar = steadyBar(pair.previous, pair.current, pair.caretHeight)) return measure(pair.current, *bar);
     return std::nullopt;
 }
 
@@ -177,6 +179,83 @@ std::optional<CanvasCaret::Bar> CanvasCaret::steadyBlock(const ScreenFrame& P, c
             // The lowest such block: the shell's line is below what was printed before it.
             Bar block{left, right, y, bottom};
             if (!chosen || block.top > chosen->bottom) chosen = block;
+        }
+    }
+    return chosen;
+}
+
+std::optional<CanvasCaret::Bar> CanvasCaret::steadyBar(const ScreenFrame& P, const ScreenFrame& C,
+                                                       std::optional<int> caretHeight) {
+    const int W = C.width, H = C.height;
+    const double s = C.scale;
+    if (W <= 2 || H <= 2 || !sameGeometry(P, C)) return std::nullopt;
+    int lo = int(9 * s), hi = int(150 * s);
+    if (caretHeight) {
+        lo = std::max(lo, int(0.8 * *caretHeight));
+        hi = std::min(hi, int(std::ceil(1.2 * *caretHeight)));
+    }
+    const int widest = ceilOf(3 * s);
+    std::optional<Bar> chosen;
+    for (int y = 1; y + 1 < H; ++y) {
+        for (int x = 1; x + 1 < W;) {
+            // The bar's top-left corner: another colour above it and left of it.
+            const uint8_t* colour = C.at(x, y);
+            if (difference(colour, C.at(x, y - 1)) <= 80 || difference(colour, C.at(x - 1, y)) <= 80) {
+                ++x;
+                continue;
+            }
+            auto solid = [&](int c, int r) {
+                return difference(C.at(c, r), colour) <= 24 && difference(P.at(c, r), colour) <= 24;
+            };
+            int right = x;
+            while (right + 1 < W && solid(right + 1, y)) ++right;
+            const int left = x;
+            x = right + 1;
+            if (right - left + 1 > widest || right + 1 >= W || !solid(left, y)) continue;
+            auto sameRun = [&](int row) {
+                if (solid(left - 1, row) || solid(right + 1, row)) return false;
+                for (int c = left; c <= right; ++c)
+                    if (!solid(c, row)) return false;
+                return true;
+            };
+            int bottom = y;
+            while (bottom + 1 < H && sameRun(bottom + 1)) ++bottom;
+            const int h = bottom - y + 1;
+            if (h < lo || h > hi || bottom + 1 >= H) continue;
+            // The line's background right of it and under it.
+            const uint8_t* background = C.at(right + 1, (y + bottom) / 2);
+            int around = 0, sides = 0;
+            for (int c = left; c <= right; ++c, ++sides) around += difference(C.at(c, bottom + 1), background) <= 24;
+            for (int r = y; r <= bottom; ++r, ++sides) around += difference(C.at(right + 1, r), background) <= 24;
+            if (around * 10 < sides * 9) continue;
+            // The line's letters left of it, in its colour. A caret is as tall as the line: none
+            // of their ink reaches its first row, and it reaches below the row most of their ink
+            // ends on (a letter drawn as a bar, l or |, stands on that row, or reaches as high
+            // as the line's other tall letters).
+            int reached = 0, strongest = 0;
+            std::vector<int> lowest;
+            for (int c = std::max(0, left - 4 * h); c < left - 1; ++c) {
+                std::optional<int> low;
+                for (int r = y; r <= bottom; ++r) {
+                    strongest = std::max(strongest, difference(C.at(c, r), background));
+                    if (difference(C.at(c, r), colour) <= 60) low = r;
+                }
+                if (!low) continue;
+                lowest.push_back(*low);
+                reached += difference(C.at(c, y), colour) <= 60;
+            }
+            if (int(lowest.size()) < std::max(2, h / 4) || reached > 0) continue;
+            // Drawn in the letters' full ink, as far from the background as their strokes: a line
+            // drawn paler than the text beside it (a grid's or a header's divider, whose colour
+            // only the letters' smoothed edges come near) is no caret.
+            if (5 * difference(colour, background) < 4 * strongest) continue;
+            std::nth_element(lowest.begin(), lowest.begin() + std::ptrdiff_t(lowest.size() / 2), lowest.end());
+            if (bottom < lowest[lowest.size() / 2] + std::max(1, h / 10)) continue;
+            // Nothing drawn after it on its line: the end of the typed ink.
+            const Bar bar{left, right, y, bottom};
+            if (!measure(C, bar).reading.atLineEnd) continue;
+            // The lowest such bar: the shell's line is below what was printed before it.
+            if (!chosen || bar.top > chosen->bottom) chosen = bar;
         }
     }
     return chosen;

@@ -44,6 +44,9 @@ public:
         ScreenFrame previous;
         ScreenFrame current;
         std::optional<int> caretHeight;
+        // No caret was found since the last reset: a steady bar standing in both frames counts
+        // too (a caret that neither blinks nor moves shows no change).
+        bool standing = false;
     };
 
     // Remembers `frame` and answers the pair to compare when one of the two frames covers the
@@ -62,7 +65,8 @@ public:
     std::optional<int> caretHeight() const { return caretHeight_; }
 
     // A caret that showed up between the pair's frames, else one that vanished (measured in the
-    // older frame), else a terminal's steady block cursor standing in both.
+    // older frame), else a terminal's steady block cursor standing in both, else (when the pair
+    // asks for it) a steady bar standing in both.
     static std::optional<Result> compare(const Pair& pair);
     static std::optional<Result> read(const ScreenFrame& previous, const ScreenFrame& current,
                                       std::optional<int> caretHeight, bool blinkOnly);
@@ -71,6 +75,14 @@ public:
     // in both frames. `caretHeight` (pixels) when known.
     static std::optional<Bar> steadyBlock(const ScreenFrame& previous, const ScreenFrame& current,
                                           std::optional<int> caretHeight);
+    // A caret bar that does not blink: a thin vertical run in the colour of the text's ink (as
+    // far from the background as the letters' strokes), the same in both frames, on a line of
+    // text left of it and nothing right of it. It is as tall as
+    // the line, unlike a letter drawn as a bar (l, I, |): none of the letters' ink reaches its
+    // first row, and it reaches below the row most of their ink ends on. `caretHeight` (pixels)
+    // when known.
+    static std::optional<Bar> steadyBar(const ScreenFrame& previous, const ScreenFrame& current,
+                                        std::optional<int> caretHeight);
     static std::optional<Bar> caret(const ScreenFrame& previous, const ScreenFrame& current, std::optional<int> height,
                                     double lower, double upper, bool blinkOnly);
     static std::array<int, 3> background(const ScreenFrame& frame, const Bar& bar);

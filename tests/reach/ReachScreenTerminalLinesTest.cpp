@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "reach/ReachSuite.h"
 
@@ -56,6 +58,22 @@ TEST_F(ReachScreenTerminalLines, TwoLinesAndACommaAtASteadyBarCursor) {
     line({typed});
     if (HasFatalFailure()) return;
     line({"Dear Sam", ",", " thanks for the"});
+}
+
+// The line typed as a burst (keys 1 ms apart) right after the terminal took the focus: the first
+// capture already shows every key with the bar after them, and nothing changes after it.
+TEST_F(ReachScreenTerminalLines, ABurstAtASteadyBarCursor) {
+    open("xterm");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    std::vector<std::string> keys;
+    for (char c : typed) keys.push_back(c == ' ' ? "space" : std::string(1, c));
+    ASSERT_TRUE(desk().tap(keys, 1));
+    ASSERT_TRUE(awaitShown(typed.substr(typed.size() - 1))) << "no grey text after the burst" << desk().diagnostics();
+    ASSERT_TRUE(desk().key("ctrl+f"));
+    ASSERT_TRUE(desk().awaitNoSuggestion()) << desk().diagnostics();
+    ASSERT_TRUE(desk().awaitStillWindow()) << desk().diagnostics();
+    ASSERT_EQ(sendLine(typed + reply), typed + reply) << desk().diagnostics();
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ struct Canvas {
     // Light letters on a dark screen, as a terminal's.
     Canvas& dark() { return fill(0, 0, W, H, 0); }
     Canvas& caret(int x, int top = 20, int h = 16) { return fill(x, top, 1, h); }
+    // Letters as `text` draws them on a light grey screen, each with a smoothed edge: a column
+    // of a lighter grey right of it.
+    Canvas& smoothText(int x0, int x1, uint8_t v, uint8_t edge) {
+        fill(0, 0, W, H, 245);
+        for (int x = x0; x + 6 <= x1; x += 9) fill(x + 6, 22, 1, 12, edge);
+        return text(x0, x1, 22, v);
+    }
 };
 
 TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
@@ -135,6 +142,48 @@ TEST(CanvasCaretRead, FindsASteadyBlockByItsSwappedColours) {
     before.text(40, 90).fill(95, 20, 9, 16);
     after.text(40, 90).fill(40, 20, 9, 16);
     EXPECT_FALSE(CanvasCaret::steadyBlock(before.frame, after.frame, std::nullopt));
+}
+
+// A caret bar that does not blink, looked for in a frame while no caret was found since the
+// last reset: the line's height, after the last letters, unlike a letter drawn as a bar.
+TEST(CanvasCaretRead, FindsASteadyBarByItsShapeNotALetterDrawnAsABar) {
+    struct Case {
+        const char* name;
+        Canvas screen;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"a bar after dark letters on white", Canvas().text(40, 90).caret(95), true},
+        {"a two-pixel bar after light letters on a dark screen",
+         Canvas().dark().text(40, 90, 22, 178).fill(95, 20, 2, 16, 178), true},
+        // A terminal's descenders reach the last row of its cell, as low as the caret.
+        {"a bar after letters with a descender", Canvas().text(40, 90).fill(76, 34, 3, 2).caret(95), true},
+        {"a tall letter standing on the letters' baseline (l)", Canvas().text(40, 90).fill(95, 19, 1, 15), false},
+        {"a bar glyph below the baseline, as high as a tall letter (|)",
+         Canvas().text(40, 90).fill(67, 18, 6, 16).fill(95, 18, 1, 18), false},
+        {"a bar with letters right of it", Canvas().text(40, 90).caret(95).text(100, 130), false},
+        {"a bar in another colour than the letters", Canvas().text(40, 90).fill(95, 20, 1, 16, 120), false},
+        {"a bar with no letters left of it", Canvas().caret(95), false},
+        {"a box wider than a cell, not a bar", Canvas().text(40, 90).fill(95, 20, 14, 16), false},
+        {"a bar in the ink of smoothed letters", Canvas().smoothText(40, 90, 50, 120).fill(95, 20, 1, 16, 50), true},
+        // A sheet's column header: the divider after the column's letter is drawn paler than the
+        // letter, and only the letter's smoothed edges come near its colour.
+        {"a divider paler than the letters beside it",
+         Canvas().smoothText(40, 90, 50, 120).fill(95, 20, 1, 16, 148), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = CanvasCaret::compare({c.screen.frame, c.screen.frame, std::nullopt, true});
+        ASSERT_EQ(result.has_value(), c.found);
+        if (!result) continue;
+        EXPECT_EQ(result->reading.caret, (Rect{195, 220, 0, 16}));
+        EXPECT_EQ(result->caretHeight, 16);
+        EXPECT_TRUE(result->reading.atLineEnd);
+        EXPECT_EQ(result->reading.lineStart, std::optional<double>(140));
+    }
+    // Once a caret was found, a bar standing still is left to the blink.
+    const Canvas found = Canvas().text(40, 90).caret(95);
+    EXPECT_FALSE(CanvasCaret::compare({found.frame, found.frame, std::nullopt, false}));
 }
 
 TEST(CanvasCaretRead, KeepsRangesWellFormedForTinyOrEdgeBars) {

@@ -390,6 +390,46 @@ TEST_F(CanvasReaderTest, ASteadyBlockAfterLettersWithDescendersIsFound) {
     EXPECT_EQ(s->context.prefix, "Thank you for the quick reply");
 }
 
+// Keys typed as a burst into a terminal whose caret does not blink: the first capture after the
+// focus already shows every key with the caret after them, and nothing changes after it. The
+// caret is found by its shape. (Before, a caret was found only from a change on screen, none came,
+// and the snapshot answered nothing.)
+TEST_F(CanvasReaderTest, ASteadyCaretAlreadyDrawnWhenTheReadBeginsIsFoundByItsShape) {
+    windows->frames = {typedCanvas(5)};
+    fields->known = true;
+    typeAll("Hello");
+    auto s = snapshot();
+    ASSERT_TRUE(s) << "no caret for the burst";
+    EXPECT_EQ(s->caret, (Rect{183, 220, 0, 16})) << "the caret after the fifth letter";
+    EXPECT_EQ(s->context.prefix, "Hello");
+
+    // Another field, its caret standing on its second line: the screen of the last one is not
+    // compared with it, and the caret on the lower line is the one typed at.
+    reader->focusMoved();
+    windows->shown = tallWindow;
+    windows->frames = {twoLines(6, 4)};
+    typeAll("Dear");
+    s = snapshot();
+    ASSERT_TRUE(s) << "no caret in the next field";
+    EXPECT_EQ(s->caret, (Rect{174, 244, 0, 16})) << "the caret after the fourth letter of the second line";
+    EXPECT_EQ(s->context.prefix, "Dear");
+}
+
+// A spreadsheet's column headers, captured with the cell being typed into still empty (the keys
+// not drawn yet): between the headers' letters stand dividers the header row's height, in the grid's
+// grey, paler than the letters. None of them is a caret, however long they stand.
+TEST_F(CanvasReaderTest, ASheetsColumnDividersAreNoSteadyCaret) {
+    const ScreenFrame captured = capturedWindow("sheet-column-headers.png", {0, 132});
+    ASSERT_EQ(captured.width, 440) << "the fixture did not load";
+    windows->shown = Rect{0, 132, double(captured.width), double(captured.height)};
+    windows->frames = {captured};
+    fields->known = true;
+    typeAll("Th");
+    auto s = snapshot();
+    EXPECT_FALSE(s) << "a caret at " << (s ? s->caret.x : 0) << "," << (s ? s->caret.y : 0);
+    EXPECT_GE(windows->captures, 3) << "the screen was not looked at again";
+}
+
 // Typing on: a caret seen once for the text but never confirmed is not answered.
 TEST_F(CanvasReaderTest, ACaretSeenOnceWhileTheLineKeepsChangingAnswersNothing) {
     for (int i = 0; i < 80; ++i) windows->frames.push_back(typedCanvas(3 + i % 2));
