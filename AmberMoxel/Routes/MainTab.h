@@ -1,5 +1,6 @@
 #pragma once
-// The main window's tabs, in the order the header shows them, and their stored names.
+// The main window's tabs and their stored names; the route table (Routes/RouteTable.h) owns
+// their order in the header.
 #include <optional>
 #include <string>
 

@@ -84,10 +84,10 @@ TEST(ShellMainWindowView, ShowsThePageTheRouteTableNames) {
     for (const char* name : {"readiness", "notice", "addOnsSection", "companyName", "switchHelp", "errorMessage"})
         shell.insert(name, QString());
     for (const char* name : {"dark", "onboarding", "noModel", "switchEnabled"}) shell.insert(name, false);
-    shell.insert("tab", 1);
-    shell.insert("tabTitles", QStringList{"Home", "Write", "Templates", "Add-ons", "Settings"});
     RouteTable routes;
     registerMainWindowRoutes(routes);
+    shell.insert("tab", routes.tabIndex(MainTab::write));
+    shell.insert("tabTitles", routes.tabTitles());
     shell.insert("routes", QVariant::fromValue<QObject*>(&routes));
     QQmlApplicationEngine engine;
     QStringList warnings;
@@ -112,19 +112,28 @@ TEST(ShellMainWindowView, ShowsThePageTheRouteTableNames) {
         auto* page = loader->property("item").value<QObject*>();
         return page ? page->objectName() : QString();
     };
+    // Tabs by their route names, at the places the table gives them.
     struct Case {
-        int tab;
+        const char* tab;
         const char* section;
         const char* page;
     } cases[] = {
-        {0, "", "home-page"},         {1, "", "write-page"},      {2, "", "templates-tab"},
-        {1, "model", "write-page"},   {4, "model", "settings-page"},
-        {3, "", "addons-view"},       {3, "model", "model-page-host"}, {3, "extensions", "addons-view"},
-        {3, "phrasebooks", "phrasebooks-page"}, {4, "", "settings-page"},
+        {"home", "", "home-page"},
+        {"write", "", "write-page"},
+        {"templates", "", "templates-tab"},
+        {"write", "model", "write-page"},
+        {"settings", "model", "settings-page"},
+        {"addOns", "", "addons-view"},
+        {"addOns", "model", "model-page-host"},
+        {"addOns", "extensions", "addons-view"},
+        {"addOns", "phrasebooks", "phrasebooks-page"},
+        {"settings", "", "settings-page"},
     };
     for (const Case& c : cases) {
+        const std::optional<MainTab> tab = routes.tabNamed(c.tab);
+        ASSERT_TRUE(tab) << c.tab;
         shell.insert("addOnsSection", QString(c.section));
-        shell.insert("tab", c.tab);
+        shell.insert("tab", routes.tabIndex(*tab));
         EXPECT_EQ(shownPage().toStdString(), c.page) << c.tab << " \"" << c.section << "\"";
     }
     auto* content = window->findChild<QObject*>("main-window-content");

@@ -59,7 +59,7 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
         EXPECT_EQ(pageFor(routes, c.tab, c.section), expected) << rawValue(c.tab) << " \"" << c.section << "\"";
     }
     EXPECT_EQ(routes.pageFor(-1, ""), QString());
-    EXPECT_EQ(routes.pageFor(5, ""), QString());
+    EXPECT_EQ(routes.pageFor(int(routes.tabTitles().size()), ""), QString()) << "past the last tab";
     EXPECT_EQ(routes.source("wizard").toStdString(), root + "MainView/qml/WizardPage.qml");
     EXPECT_EQ(routes.source("about"), QString()) << "a window has no page file";
 }
