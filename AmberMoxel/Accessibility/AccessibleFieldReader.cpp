@@ -1108,6 +1108,13 @@ FieldRead FieldReading::answer(pid_t pid, const std::string& bundleID, const std
 
 FieldRead AccessibleFieldReader::snapshot(const ElementRef& element, pid_t pid, const std::string& bundleID,
                                           const std::string& appName) {
+    FieldRead read = readField(element, pid, bundleID, appName);
+    if (auto* refused = std::get_if<FieldRead::Blocked>(&read.value)) refused->element = element;
+    return read;
+}
+
+FieldRead AccessibleFieldReader::readField(const ElementRef& element, pid_t pid, const std::string& bundleID,
+                                           const std::string& appName) {
     auto document = EditableDocument::make(element, *access_);
     lastRule_.clear();
     if (auto reason = editableFieldRejection(element, document.has_value()))

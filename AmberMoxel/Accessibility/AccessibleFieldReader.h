@@ -69,7 +69,7 @@ public:
     AccessibleFieldReader(std::shared_ptr<TextFieldAccess> access, std::shared_ptr<TypefaceMetrics> metrics = nullptr,
                           std::shared_ptr<Clock> clock = Clock::uptime());
 
-    // `ready` or `blocked`, never `canvas`.
+    // `ready` or `blocked`, never `canvas`; a refusal names the element it read.
     FieldRead snapshot(const ElementRef& element, pid_t pid, const std::string& bundleID, const std::string& appName);
 
     // Nothing when the element may be read as a text field, else the reason.
@@ -99,6 +99,7 @@ public:
     const std::shared_ptr<TypefaceMetrics>& metrics() const { return metrics_; }
 
 private:
+    FieldRead readField(const ElementRef& element, pid_t pid, const std::string& bundleID, const std::string& appName);
     std::shared_ptr<TextFieldAccess> access_;
     std::shared_ptr<TypefaceMetrics> metrics_;
     std::shared_ptr<Clock> clock_;

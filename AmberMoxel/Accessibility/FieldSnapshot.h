@@ -73,6 +73,9 @@ struct FieldRead {
         std::string reason;
         std::string rule;  // for the debug log: which check refused the field, and on what
         bool busy = false;  // the application gave no answer in time: worth asking again soon
+        // The field the read refused, when it reached one (an empty field, a caret short of its
+        // line's end): its host's notice of a change tells when to read it again.
+        ElementRef element;
     };
     std::variant<FieldSnapshot, CanvasHost, Blocked> value;
 
@@ -101,6 +104,11 @@ struct FieldRead {
     const std::string* blockedRule() const {
         auto* b = std::get_if<Blocked>(&value);
         return b ? &b->rule : nullptr;
+    }
+    // The field a refused read reached (none: it reached no field, or it was not refused).
+    ElementRef blockedElement() const {
+        auto* b = std::get_if<Blocked>(&value);
+        return b ? b->element : nullptr;
     }
 };
 

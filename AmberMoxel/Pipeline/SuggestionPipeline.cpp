@@ -412,9 +412,12 @@ void SuggestionPipeline::readLoop(std::shared_ptr<Task> task, uint64_t r, std::o
         // machine), and no later key would ask again.
         const bool caretBehind = reason && *reason == lineEndReason && tracker_.lastKey();
         if (reread < rereads && ((snapshot && behindKeys(tracker_, *snapshot)) || emptyBehind || caretBehind)) {
-            // Read again once the host tells the field changed, or after the timed wait.
+            // Read again once the host tells the field changed, or after the timed wait. A field
+            // found empty or with its caret short of the end tells of the keys landing too (a
+            // browser's textarea just emptied, read before it took the first key of a burst).
             double at = due > 0 ? due : continuousNow() + rereadWait(reread);
-            untilChanged(task, snapshot && told < toldRereads ? snapshot->element : nullptr, at,
+            ElementRef read = snapshot ? snapshot->element : answer.blockedElement();
+            untilChanged(task, told < toldRereads ? read : nullptr, at,
                          [this, task, r, expected, t, reread, told, at](bool byNotice) {
                              if (byNotice)
                                  readLoop(task, r, expected, t, reread, told + 1, at);

@@ -186,6 +186,8 @@ TEST(ReaderFieldSnapshot, RefusalsOfTheFieldItself) {
         auto read = x.read(e);
         ASSERT_TRUE(read.blockedReason());
         EXPECT_EQ(*read.blockedReason(), c.reason);
+        // The refused field is named: a re-read waits for its host's notice of a change.
+        EXPECT_TRUE(sameElement(read.blockedElement(), e));
     }
 }
 

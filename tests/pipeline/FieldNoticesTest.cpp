@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Accessibility/AccessibilityReader.h"
 #include "PipelineFixture.h"
 #include "Pipeline/SuggestionPipeline.h"
 
@@ -58,6 +59,47 @@ TEST_F(FieldNotices, ABehindFieldIsReadAgainWhenItsHostTellsItChanged) {
         EXPECT_EQ(calls.back().request.prefix, "Thanks for the ");
         EXPECT_TRUE(field.changeWaits.front()->dropped || !field.changeWaits.front()->changed)
             << "the wait is over either way";
+    }
+}
+
+// A browser's textarea just emptied, read before it took the first key of a burst, answers
+// empty (or shows the key before its caret passed it): the field the refused read reached is
+// read again at its host's notice, not only after the timed wait.
+TEST_F(FieldNotices, AFieldFoundEmptyOrShortOfItsEndIsReadAgainWhenItsHostTellsItChanged) {
+    const char* empty = AccessibilityReader::emptyBeforeCaretReason;
+    const char* lineEnd = AccessibilityReader::lineEndReason;
+    struct Case {
+        const char* name;
+        const char* reason;
+        ElementRef refused;  // the field the refused read reached (none: it reached none)
+        ElementRef notice;
+        double rereadAfter;
+    };
+    for (const Case& c : {Case{"empty, the field tells", empty, editor, editor, 0.0},
+                          Case{"caret short of the end, the field tells", lineEnd, editor, editor, 0.0},
+                          Case{"empty, another element tells", empty, editor, status, 0.020},
+                          Case{"a refusal that reached no field", empty, nullptr, editor, 0.020}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        field.element = editor;
+        FieldRead refusal = FieldRead::blocked(c.reason);
+        std::get<FieldRead::Blocked>(refusal.value).element = c.refused;
+        field.scripted.push_back(std::move(refusal));
+        const std::string phrase = "Thanks for the";
+        for (char ch : phrase) pipeline().handleInput(Input::typing(std::string(1, ch)), now());
+        field.prefix = phrase;
+        tick(0);
+        ASSERT_EQ(field.reads, 1);
+        const double refusedAt = now();
+        field.tell(c.notice);
+        EXPECT_EQ(field.reads, c.rereadAfter == 0 ? 2 : 1);
+        tick(0.019);
+        EXPECT_EQ(field.reads, c.rereadAfter == 0 ? 2 : 1) << "no other read before the timed one";
+        tick(0.001);
+        ASSERT_EQ(field.reads, 2) << "one re-read: the notice ends the timed wait";
+        EXPECT_NEAR(field.readTimes.back() - refusedAt, c.rereadAfter, 1e-9);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls.back().request.prefix, phrase);
     }
 }
 
