@@ -18,7 +18,6 @@
 #include <QVariantMap>
 #include <QStringList>
 
-#include "Accessibility/FieldSnapshot.h"
 #include "AppIcon/AppIconPick.h"
 #include "AppIcon/TileColour.h"
 #include "Accessibility/FocusObserver.h"
@@ -33,15 +32,13 @@
 #include "Notices/NoticeCenter.h"
 #include "Platform/SystemTextSettings.h"
 #include "Routes/MainTab.h"
-#include "Settings/SettingValues.h"
 #include "Templates/Template.h"
 
 class QFont;
-class QTimer;
 
 namespace moxel {
 
-// The services the model owns are reached through these; their own headers declare them.
+// What the model names; their own headers declare them.
 class AccessibilityReader;
 class Announcer;
 class AppDesktop;
@@ -51,35 +48,22 @@ class AppRecords;
 class AppSettings;
 class AppUpdater;
 class BlankFill;
-class CanvasReader;
 class CaretMenus;
 class Clock;
-class CommandSelection;
 class DirectiveSources;
-class ExtensionOffers;
-class TemplateOfferSource;
-struct RoadParts;
 class ExtensionServices;
 class FieldNotes;
 class FileChooser;
 class FileReveal;
-class FillRoad;
 class FixMarkRoad;
-class FrontApplication;
 class GuessTip;
 class HoldWatcher;
 class InferenceCenter;
-class InferenceModelPort;
-class KeyClaimsRefresh;
 class LatencyRecorder;
-class MainQueue;
 class ModelBuildFeed;
-class NoticeShell;
-class OverlayDisplay;
 class PanelHost;
 class PanelInserter;
 class PanelWorkspace;
-class PasswordFocus;
 class Permissions;
 class PhrasebookCard;
 class PracticeEditor;
@@ -87,7 +71,6 @@ class Preferences;
 class SelectionMenu;
 class SuggestionOverlay;
 class SuggestionPipeline;
-class TakeBackTyping;
 class TeamCounts;
 class TemplateStore;
 class TimeBackRecorder;
@@ -102,19 +85,21 @@ struct AppModelSeams;
 struct BuiltInModel;
 struct EditEvidence;
 struct ExtensionPackage;
+struct FieldRead;
+struct FieldSnapshot;
 struct PromptDirective;
 struct Rect;
-struct RoadPorts;
 struct RoadSettings;
 struct SelectionAction;
+struct SuggestionColor;
 struct SuggestionRenderPlan;
 struct SuggestionSize;
 struct SuggestionStats;
 struct TabHintKey;
+struct TextContext;
 enum class PanelInsertion;
-namespace WritingLanguage {
-struct Guess;
-}
+enum class SuggestionContext;
+enum class SuggestionPhrase;
 
 // What the readiness state is worked out from.
 struct ReadinessInputs {

@@ -2,17 +2,43 @@
 // The app model's services, timers and working state, which its header only names: for the
 // model's own sources.
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <thread>
+#include <vector>
 
 #include <QFont>
 
+#include "Accessibility/TextFieldAccess.h"
 #include "App/AppModel.h"
 #include "Design/TabHintKey.h"
 
+class QTimer;
+
 namespace moxel {
+
+class CanvasReader;
+class CommandSelection;
+class ExtensionOffers;
+class FillRoad;
+class FrontApplication;
+class InferenceModelPort;
+class KeyClaimsRefresh;
+class MainQueue;
+class NoticeShell;
+class OverlayDisplay;
+class PasswordFocus;
+class TakeBackTyping;
+class TemplateOfferSource;
+struct RoadParts;
+struct RoadPorts;
+namespace WritingLanguage {
+struct Guess;
+}
 
 struct AppModel::Private {
     // A model-build refresh: the flag it sets when done, and its thread.
