@@ -18,7 +18,6 @@
 #include <QVariantMap>
 #include <QStringList>
 
-#include "Accessibility/FieldSnapshot.h"
 #include "AppIcon/AppIconPick.h"
 #include "AppIcon/TileColour.h"
 #include "Accessibility/FocusObserver.h"
@@ -33,15 +32,13 @@
 #include "Notices/NoticeCenter.h"
 #include "Platform/SystemTextSettings.h"
 #include "Routes/MainTab.h"
-#include "Settings/SettingValues.h"
 #include "Templates/Template.h"
 
 class QFont;
-class QTimer;
 
 namespace moxel {
 
-// The services the model owns are reached through these; their own headers declare them.
+// What the model names; their own headers declare them.
 class AccessibilityReader;
 class Announcer;
 class AppDesktop;
@@ -51,35 +48,22 @@ class AppRecords;
 class AppSettings;
 class AppUpdater;
 class BlankFill;
-class CanvasReader;
 class CaretMenus;
 class Clock;
-class CommandSelection;
 class DirectiveSources;
-class ExtensionOffers;
-class TemplateOfferSource;
-struct RoadParts;
 class ExtensionServices;
 class FieldNotes;
 class FileChooser;
 class FileReveal;
-class FillRoad;
 class FixMarkRoad;
-class FrontApplication;
 class GuessTip;
 class HoldWatcher;
 class InferenceCenter;
-class InferenceModelPort;
-class KeyClaimsRefresh;
 class LatencyRecorder;
-class MainQueue;
 class ModelBuildFeed;
-class NoticeShell;
-class OverlayDisplay;
 class PanelHost;
 class PanelInserter;
 class PanelWorkspace;
-class PasswordFocus;
 class Permissions;
 class PhrasebookCard;
 class PracticeEditor;
@@ -87,7 +71,6 @@ class Preferences;
 class SelectionMenu;
 class SuggestionOverlay;
 class SuggestionPipeline;
-class TakeBackTyping;
 class TeamCounts;
 class TemplateStore;
 class TimeBackRecorder;
@@ -102,19 +85,21 @@ struct AppModelSeams;
 struct BuiltInModel;
 struct EditEvidence;
 struct ExtensionPackage;
+struct FieldRead;
+struct FieldSnapshot;
 struct PromptDirective;
 struct Rect;
-struct RoadPorts;
 struct RoadSettings;
 struct SelectionAction;
+struct SuggestionColor;
 struct SuggestionRenderPlan;
 struct SuggestionSize;
 struct SuggestionStats;
 struct TabHintKey;
+struct TextContext;
 enum class PanelInsertion;
-namespace WritingLanguage {
-struct Guess;
-}
+enum class SuggestionContext;
+enum class SuggestionPhrase;
 
 // What the readiness state is worked out from.
 struct ReadinessInputs {
@@ -190,7 +175,7 @@ public:
     // whether the managed file forces the setting named (false for a name that is none);
     // `fixedNote` is empty unless it does, then the company's line for a switch's row, by the
     // state the row shows ("Your company has turned this on." while on).
-    int settingsRevision() const { return settingsRevision_; }
+    int settingsRevision() const;
     Q_INVOKABLE QVariantMap settingRow(const QString& name) const;
     Q_INVOKABLE QStringList groupSwitches(int section, const QString& group) const;
     Q_INVOKABLE bool flag(const QString& name) const;
@@ -201,9 +186,9 @@ public:
     Q_INVOKABLE bool setFlag(const QString& name, bool on);
     ~AppModel() override;
 
-    bool runningUnderTests() const { return runningUnderTests_; }
-    Preferences& preferences() const { return *preferences_; }
-    AppDesktop& desktop() const { return *desktop_; }
+    bool runningUnderTests() const;
+    Preferences& preferences() const;
+    AppDesktop& desktop() const;
 
     // Starts the services: the key tap's owner and handlers, focus, sleep, lock and display
     // events, the key monitor of the application's own windows, the permission checks (which
@@ -211,10 +196,10 @@ public:
     void start();
     // Stops the services and removes everything `start()` installed.
     void stop();
-    bool started() const { return started_; }
+    bool started() const;
     // Timing records of the suggestion pipeline; none by default.
     void setLatency(std::shared_ptr<LatencyRecorder> recorder);
-    const std::shared_ptr<LatencyRecorder>& latency() const { return latency_; }
+    const std::shared_ptr<LatencyRecorder>& latency() const;
 
     // Readiness.
     static MoxelStatus status(const ReadinessInputs& inputs);
@@ -238,45 +223,45 @@ public:
     QString moxelStatusName() const;
 
     // The services the model owns.
-    InferenceCenter& inference() const { return *inference_; }
-    Permissions& permissions() const { return *permissions_; }
-    KeyboardTap& keyboard() const { return *keyboard_; }
-    FocusObserver& focus() const { return *focus_; }
-    SuggestionPipeline& pipeline() const { return *pipeline_; }
-    NoticeCenter& notices() const { return *notices_; }
-    GuessTip& guessTip() const { return *guessTip_; }
+    InferenceCenter& inference() const;
+    Permissions& permissions() const;
+    KeyboardTap& keyboard() const;
+    FocusObserver& focus() const;
+    SuggestionPipeline& pipeline() const;
+    NoticeCenter& notices() const;
+    GuessTip& guessTip() const;
     // Where features register: offers before a model request (pipeline().ports().offers), keys
     // (keyboard().handlers()), focus steps (pipeline().ports().focus), writing guidance (here)
     // and notices (notices()).
-    DirectiveSources& directives() { return *directives_; }
-    const std::shared_ptr<AccessibilityReader>& reader() const { return reader_; }
+    DirectiveSources& directives();
+    const std::shared_ptr<AccessibilityReader>& reader() const;
     // The grey text's window at other applications' carets, once something was shown.
     SuggestionOverlay* overlay() const;
-    const std::filesystem::path& storageRoot() const { return storageRoot_; }
-    const std::shared_ptr<ModelBuildFeed>& modelBuilds() const { return modelBuilds_; }
+    const std::filesystem::path& storageRoot() const;
+    const std::shared_ptr<ModelBuildFeed>& modelBuilds() const;
     // The installed extensions and phrasebooks, and the online library.
-    ExtensionServices& extensions() const { return *extensions_; }
-    TypoFixes& typos() const { return *typos_; }
-    const TypoChecks& typoChecks() const { return *typoChecks_; }
+    ExtensionServices& extensions() const;
+    TypoFixes& typos() const;
+    const TypoChecks& typoChecks() const;
     // The notes of the typo fixes made in the focused field of another application.
-    FieldNotes& fieldNotes() { return *fieldNotes_; }
+    FieldNotes& fieldNotes();
     // The mark under a typo fix just made (nothing until the road is built).
-    FixMarkRoad* fixMarks() const { return fixMarks_.get(); }
+    FixMarkRoad* fixMarks() const;
     // What is known of the other applications, and where the user turned the assistant off.
-    AppRecords& apps() const { return *apps_; }
+    AppRecords& apps() const;
     // Proof that a field which does not claim to be editable takes typing.
-    EditEvidence& editEvidence() { return *editEvidence_; }
+    EditEvidence& editEvidence();
 
     // Every template the user can expand: loaded off the main thread at start, stopped at stop.
-    TemplateStore& templates() const { return *templates_; }
+    TemplateStore& templates() const;
     // The fill card: asks for a template's blanks before it is typed.
-    BlankFill& blankFill() const { return *blankFill_; }
+    BlankFill& blankFill() const;
     // This computer's team-template counts (kept by the template store's team updates).
-    TeamCounts& teamCounts() const { return *teamCounts_; }
+    TeamCounts& teamCounts() const;
 
     // ---- The pipeline's helpers of the model
     // How fast the user types in other applications; every typed key is recorded.
-    const TypingRhythm& rhythm() const { return *rhythm_; }
+    const TypingRhythm& rhythm() const;
     // The uptime before which the suggestion of a request started at `started` is not drawn: a
     // typed key that is the last of a fast run waits for the rhythm's hold.
     std::optional<double> displayNotBefore(double started, const std::string& cause) const;
@@ -311,7 +296,7 @@ public:
     // `settle` it comes up where that tells (PhrasebookCard::Settle).
     bool showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret,
                             std::function<void(std::function<void(std::optional<Rect>)>)> settle = {});
-    PhrasebookCard* phrasebookCard() const { return phrasebookCard_.get(); }
+    PhrasebookCard* phrasebookCard() const;
     // Follows whether a password field has the focus from a read's answer; while one has,
     // the key tap looks at no keys and nothing is suggested.
     void notePasswordFocus(const FieldRead& read);
@@ -336,23 +321,23 @@ public:
     // shows, Backspace while a typo fix can be taken back, and the hold-to-show chord.
     KeyClaims keyClaims() const;
     // The observer registrations `start()` made and `stop()` removes, by name.
-    const std::vector<std::string>& lifecycleTokens() const { return lifecycleTokens_; }
-    bool ownKeysInstalled() const { return ownKeys_.has_value(); }
+    const std::vector<std::string>& lifecycleTokens() const;
+    bool ownKeysInstalled() const;
     // The message of the model-build feed's last failed refresh, if any.
-    const std::optional<std::string>& modelBuildsFailure() const { return modelBuildsFailure_; }
+    const std::optional<std::string>& modelBuildsFailure() const;
 
     // Settings. Each setter writes the store on every call and notifies only on change; one the
     // administrator's file forces changes nothing. A setting without a getter here is read from
     // settings().
-    AppSettings& settings() const { return *settings_; }
+    AppSettings& settings() const;
     QObject* settingsObject() const;
     QObject* permissionsObject() const;
     // The file chooser and the announcements of the pages.
-    FileChooser& fileChooser() const { return *fileChooser_; }
-    FileReveal& fileReveal() const { return *fileReveal_; }
-    Announcer& announcer() const { return *announcer_; }
+    FileChooser& fileChooser() const;
+    FileReveal& fileReveal() const;
+    Announcer& announcer() const;
     // The clock that runs on while the machine sleeps (debounces wait on it).
-    std::shared_ptr<Clock> continuousClock() const { return continuous_; }
+    std::shared_ptr<Clock> continuousClock() const;
     QObject* announcerObject() const;
     bool paused() const;
     void setPaused(bool value);
@@ -390,9 +375,9 @@ public:
     void setEmojiSkin(std::string value);
     const std::string& templatePrefix() const;
     // The caret menus (slash and emoji) of every field.
-    CaretMenus* caretMenus() const { return caretMenus_.get(); }
+    CaretMenus* caretMenus() const;
     // The action menu on selected text in other applications.
-    SelectionMenu* selectionMenu() const { return selectionMenu_.get(); }
+    SelectionMenu* selectionMenu() const;
     void setTemplatePrefix(std::string value);
     bool useClipboardContext() const;
     void setUseClipboardContext(bool value);
@@ -402,7 +387,7 @@ public:
     bool systemSpellingDisabled() const;
     const std::optional<SystemTyping::Prior>& systemTypingPrior() const;
     const std::optional<SystemSpelling::Prior>& systemSpellingPrior() const;
-    bool loginEnabled() const { return loginEnabled_; }
+    bool loginEnabled() const;
     void setSystemTypingDisabled(bool on);
     void setSystemSpellingDisabled(bool on);
     void setLogin(bool on);
@@ -428,10 +413,10 @@ public:
     void setShowKey(ShowKey value);
     ShowDelay showDelay() const;
     void setShowDelay(ShowDelay value);
-    std::optional<ShortcutCapture> recordingShortcut() const { return recordingShortcut_; }
-    const ShowKeyCapture& showCapture() const { return showCapture_; }
-    FnUsage fnUsage() const { return fnUsage_; }
-    HoldWatcher& holdWatcher() { return *holdWatcher_; }
+    std::optional<ShortcutCapture> recordingShortcut() const;
+    const ShowKeyCapture& showCapture() const;
+    FnUsage fnUsage() const;
+    HoldWatcher& holdWatcher();
 
     std::optional<bool> acceptsAll(int64_t keyCode, uint64_t flags) const;
     bool takeAcceptKey(const AcceptKey& key, bool all);
@@ -451,9 +436,9 @@ public:
     const SuggestionStats& stats() const;
 
     // The one-line notice beside the caret and in the menu bar; none hides it.
-    const std::optional<ActionNotice>& actionNotice() const { return actionNotice_; }
+    const std::optional<ActionNotice>& actionNotice() const;
     void setActionNotice(std::optional<ActionNotice> value);
-    QString actionNoticeText() const { return actionNotice_ ? QString::fromStdString(actionNotice_->text) : QString(); }
+    QString actionNoticeText() const;
     // Shows a failure as the action notice for 8 seconds (unless replaced meanwhile).
     void showActionFailure(const std::string& message);
     // Runs a selection action on a text with the action notice showing it; a failure shows as the
@@ -471,12 +456,8 @@ public:
     void setTab(MainTab value);
     std::optional<SettingsSection> settingsSection;
     // The Apps section's search text (the finders fill it with an application's name); not saved.
-    const std::string& appsSearch() const { return appsSearch_; }
-    void setAppsSearch(std::string text) {
-        if (text == appsSearch_) return;
-        appsSearch_ = std::move(text);
-        emit appsSearchChanged();
-    }
+    const std::string& appsSearch() const;
+    void setAppsSearch(std::string text);
     std::optional<AddOnsSection> addOnsSection;
     TemplatesRoute templatesRoute;
     // Moves the Templates tab within itself (the tab stays as it is); says routeChanged on a change.
@@ -487,14 +468,14 @@ public:
     void setOnboardingStep(int value);
     std::optional<LibraryLink> libraryLink;
     std::optional<std::string> libraryLinkFrom;
-    const std::string& practiceDraft() const { return practiceDraft_; }
+    const std::string& practiceDraft() const;
     void setPracticeDraft(std::string value);
-    const std::vector<std::pair<std::string, std::string>>& writingObserved() const { return writingObserved_; }
+    const std::vector<std::pair<std::string, std::string>>& writingObserved() const;
     // The text around an own editor's caret, for the writing language.
     void noteWriting(const std::string& before, const std::string& after);
     // The language the user writes in, as last guessed ("en" until a guess).
     const std::string& writingLanguage() const;
-    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    const std::optional<std::string>& errorMessage() const;
     void setErrorMessage(std::optional<std::string> value);
     std::optional<InstallNotice> installNotice;
     std::set<std::string> installing;
@@ -510,12 +491,12 @@ public:
     std::string activeApp = "Detecting active app";
     QString activeAppText() const { return QString::fromStdString(activeApp); }
     // The destination the window shows now (the last `show`).
-    const Destination& destination() const { return destination_; }
+    const Destination& destination() const;
 
     // The icon the user dressed the program in, and the pick and tile last applied: set
     // `appIconChanged` and call `updateAppIcon` once at start; each change of the choice applies
     // again, and only a change of the shown pick or tile calls `appIconChanged`.
-    AppIconChoice& iconChoice() const { return *iconChoice_; }
+    AppIconChoice& iconChoice() const;
     QObject* iconChoiceObject() const;
     std::optional<AppIconPick> appIcon;
     std::optional<TileColour> appIconTile;
@@ -525,19 +506,19 @@ public:
     std::function<void()> openMainWindow;
     void updateAppIcon();
     // The practice editor's mascot: its editor calls `typed`, its acceptance path `took`.
-    WritingMoxel& writingMoxel() const { return *writingMoxel_; }
+    WritingMoxel& writingMoxel() const;
     QObject* writingMoxelObject() const;
     // The tray panel's mascot: the mood of the suggestions and the models, the notices' reactions.
-    AppMoxelState& appMoxel() const { return *appMoxel_; }
+    AppMoxelState& appMoxel() const;
     QObject* appMoxelObject() const;
 
     // Update state, mirrored from the updater.
-    AppUpdater* updater() const { return updater_.get(); }
+    AppUpdater* updater() const;
     void setUpdater(std::shared_ptr<AppUpdater> updater);
     std::optional<double> lastUpdateCheck;
-    bool automaticUpdates() const { return automaticUpdates_; }
+    bool automaticUpdates() const;
     void setAutomaticUpdates(bool value);
-    bool installsUpdatesAutomatically() const { return installsUpdatesAutomatically_; }
+    bool installsUpdatesAutomatically() const;
     void setInstallsUpdatesAutomatically(bool value);
     std::optional<std::string> updateWaiting;
     bool updateDownloaded = false;
@@ -549,8 +530,8 @@ public:
 
     // The status panel: where a template chosen there goes (the application in front when it
     // opened), and a new template its finder proposes.
-    PanelInserter& panel() const { return *panel_; }
-    void setPanelWorkspace(std::shared_ptr<PanelWorkspace> workspace) { panelWorkspace_ = std::move(workspace); }
+    PanelInserter& panel() const;
+    void setPanelWorkspace(std::shared_ptr<PanelWorkspace> workspace);
     std::shared_ptr<PanelWorkspace> panelWorkspace();
     void panelOpening();
     void insertFromPanel(const std::string& trigger, std::function<void(PanelInsertion)> done = nullptr);
@@ -562,7 +543,7 @@ public:
     bool expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor);
 
     // The updater: checks, reminders, the update window and the install on quit.
-    UpdateCycle& updates() const { return *updates_; }
+    UpdateCycle& updates() const;
 
     void finishOnboarding();
     bool openLinkedPage();
@@ -644,120 +625,16 @@ private:
     // Emits the app model's change signal of a setting: an AppSettings::Id, passed as its number
     // so that this header needs no settings' table.
     void relaySetting(int id);
-    int settingsRevision_ = 0;
     bool handleRecordingEvent(ShortcutCapture which, const KeyEvent& event);
-    bool live() const { return *alive_; }
+    bool live() const;
 
-    std::shared_ptr<Preferences> preferences_;
-    std::unique_ptr<AppIconChoice> iconChoice_;
-    std::unique_ptr<WritingMoxel> writingMoxel_;
-    std::unique_ptr<AppMoxelState> appMoxel_;
-    std::shared_ptr<AppDesktop> desktop_;
-    std::shared_ptr<Clock> clock_;
-    std::shared_ptr<Clock> continuous_;
-    std::shared_ptr<MainQueue> mainQueue_;
-    bool runningUnderTests_ = false;
-
-    // Services, in the order they are built (destroyed in reverse).
-    std::unique_ptr<NoticeCenter> notices_;
-    std::unique_ptr<DirectiveSources> directives_;
-    std::shared_ptr<NoticeShell> noticeShell_;
-    std::unique_ptr<GuessTip> guessTip_;
-    std::filesystem::path storageRoot_;
-    std::shared_ptr<ModelBuildFeed> modelBuilds_;
-    std::shared_ptr<ExtensionServices> extensions_;
-    std::shared_ptr<ExtensionOffers> lineCommands_;  // the runner of line commands in own editors
-    std::shared_ptr<TemplateOfferSource> templateOffers_;  // the templates offered while typing
-    std::function<void(const RoadParts&)> composeRoad_;   // the composition root's wiring
-    std::shared_ptr<InferenceCenter> inference_;
-    std::shared_ptr<AppRecords> apps_;
-    std::string appsSearch_;
-
-    std::shared_ptr<TemplateStore> templates_;
-    std::shared_ptr<FileChooser> fileChooser_;
-    std::shared_ptr<FileReveal> fileReveal_;
-    std::shared_ptr<Announcer> announcer_;
-    std::shared_ptr<TeamCounts> teamCounts_;
-    std::shared_ptr<AccessibilityReader> reader_;
-    std::unique_ptr<PanelInserter> panel_;
-    std::shared_ptr<PanelWorkspace> panelWorkspace_;
-    std::shared_ptr<FocusObserver::Source> focusSource_;
-    std::function<ElementRef()> lastFocus_;
-    std::unique_ptr<KeyboardTap> keyboard_;
-    std::unique_ptr<FocusObserver> focus_;
-    std::unique_ptr<Permissions> permissions_;
-    std::shared_ptr<SessionEvents> sessionEvents_;
-    std::shared_ptr<TypoFixes> typos_;
-    std::unique_ptr<TypoChecks> typoChecks_;
-    std::unique_ptr<FieldNotes> fieldNotes_;
-    std::shared_ptr<FixMarkRoad> fixMarks_;
-    std::shared_ptr<TakeBackTyping> takeBack_;
-    std::function<std::optional<pid_t>()> frontPID_;
-    std::shared_ptr<FrontApplication> front_;
-    std::shared_ptr<KeyClaimsRefresh> claims_;
-    std::unique_ptr<EditEvidence> editEvidence_;
-    // The ports the pipeline runs on (kept to rebuild it with a new latency recorder).
-    std::unique_ptr<RoadPorts> ports_;
-    std::shared_ptr<OverlayDisplay> display_;
-    std::shared_ptr<InferenceModelPort> model_;
-    std::unique_ptr<SuggestionPipeline> pipeline_;
-    std::shared_ptr<LatencyRecorder> latency_;
-
-    // Fields of applications that draw their own text, read from the screen.
-    std::shared_ptr<CanvasReader> canvas_;
-    std::shared_ptr<BlankFill> blankFill_;
-    std::shared_ptr<FillRoad> fillRoad_;
-    std::shared_ptr<CaretMenus> caretMenus_;  // the slash and emoji menus at the caret
-    std::shared_ptr<CommandSelection> selectionRuns_;  // runs the actions on selected text
-    std::shared_ptr<SelectionMenu> selectionMenu_;
-    std::unique_ptr<PhrasebookCard> phrasebookCard_;
-    std::function<std::unique_ptr<PhrasebookCard>()> phrasebookCardMaker_;  // the composition root's
     // Hides the phrasebook card: at once, or only once it has been on screen for a moment.
     void hidePhrasebookCard(bool atOnce);
-    std::unique_ptr<QTimer> wakeTimer_;
-    std::unique_ptr<QTimer> passwordTimer_;  // re-checks while a password field has the focus
-    // Whether a password field has the focus, and a key that went unseen meanwhile (shared with
-    // the key tap's owner and the canvas fields).
-    std::shared_ptr<PasswordFocus> passwordFocus_;
-    std::unique_ptr<QTimer> modelBuildsTimer_;
-    bool started_ = false;
-    bool stopped_ = false;
-    std::vector<std::string> lifecycleTokens_;
-    std::optional<int> ownKeys_;
-    std::vector<QMetaObject::Connection> displayConnections_;
-    std::optional<std::string> modelBuildsFailure_;
-    // Model-build refreshes, each with a flag it sets when done (finished ones are dropped before
-    // the next starts); joined first when the model goes (App/AppModelPrivate.h).
-    struct FeedWork;
-    std::vector<FeedWork> feedWork_;
 
-    // The user's settings (AppSettings: declared in Settings/SettingsTable.h).
-    std::unique_ptr<AppSettings> settings_;
-    bool loginEnabled_ = false;
-
-    std::optional<ShortcutCapture> recordingShortcut_;
-    std::optional<int> shortcutMonitor_;
-    // The inference center's downloads as readiness hears them; 0 when not observed.
-    size_t downloadsObserver_ = 0;
-    ShowKeyCapture showCapture_;
-    FnUsage fnUsage_ = FnUsage::unknown;
-    std::unique_ptr<HoldWatcher> holdWatcher_;
-    std::shared_ptr<TypingRhythm> rhythm_;
-    struct HintKeys;                     // App/AppModelPrivate.h
-    std::unique_ptr<HintKeys> hintKeys_;  // the last key cap sized, for its name and font
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-
-    std::optional<ActionNotice> actionNotice_;
-    Destination destination_;
-    std::string practiceDraft_;
-    std::vector<std::pair<std::string, std::string>> writingObserved_;
-    std::unique_ptr<WritingLanguage::Guess> writingLanguage_;
-    std::optional<std::string> errorMessage_;
-    std::shared_ptr<AppUpdater> updater_;
-    bool automaticUpdates_ = false;
-    bool installsUpdatesAutomatically_ = false;
-
-    std::shared_ptr<UpdateCycle> updates_;
+    // The model's services, timers and working state (App/AppModelPrivate.h, read only by the
+    // model's own sources), built in their order and destroyed in reverse with the model.
+    struct Private;
+    std::unique_ptr<Private> d_;
 };
 
 // The model as the updater and the status panel see it.

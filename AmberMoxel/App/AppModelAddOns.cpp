@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "App/AppModel.h"
+#include "App/AppModelPrivate.h"
 #include "App/PackageFile.h"
 #include "Errors/ExtensionError.h"
 #include "ExtensionStore/Consent.h"
@@ -53,7 +54,7 @@ void AppModel::installFromLibrary(const ExtensionRegistry::Entry& entry, bool an
     if (installing.count(entry.id)) return finish();
     installing.insert(entry.id);
     emit installingChanged();
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = d_->alive_;
     auto end = [this, alive, id = entry.id, finish] {
         auto live = alive.lock();
         if (!live || !*live) return;
@@ -62,14 +63,14 @@ void AppModel::installFromLibrary(const ExtensionRegistry::Entry& entry, bool an
         finish();
     };
     const ExtensionStore::Origin origin = originOf(entry);
-    extensions_->catalog().packageData(entry, [this, alive, origin, announce, end](LibraryCatalog::Bytes bytes) {
+    d_->extensions_->catalog().packageData(entry, [this, alive, origin, announce, end](LibraryCatalog::Bytes bytes) {
         auto live = alive.lock();
         if (!live || !*live) return;
         if (auto* error = std::get_if<std::exception_ptr>(&bytes)) {
             setErrorMessage(describe(*error));
             return end();
         }
-        ExtensionStore& store = extensions_->store();
+        ExtensionStore& store = d_->extensions_->store();
         store.install(std::get<std::string>(bytes), origin,
                       [this, alive, origin, announce, end](ExtensionStore::InstallResult result) {
                           auto live = alive.lock();
@@ -77,7 +78,7 @@ void AppModel::installFromLibrary(const ExtensionRegistry::Entry& entry, bool an
                           if (auto* error = std::get_if<std::exception_ptr>(&result)) {
                               setErrorMessage(describe(*error));
                           } else if (const auto& installed = std::get<std::optional<ExtensionStore::Installed>>(result)) {
-                              ExtensionStore& store = extensions_->store();
+                              ExtensionStore& store = d_->extensions_->store();
                               store.noteInstalled(installed->package.id, origin);
                               if (announce) installNotice = noticeOf(*installed, store, {templatePrefix(), wordAccept().label, selectionShortcut().display()});
                           }
@@ -89,7 +90,7 @@ void AppModel::installFromLibrary(const ExtensionRegistry::Entry& entry, bool an
 void AppModel::installExtension() {
     FileChoice choice;
     choice.nameFilters = {QStringLiteral("Extensions and phrasebooks (*.json *.js)")};
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = d_->alive_;
     fileChooser().choose(choice, [this, alive](std::optional<QString> path) {
         auto live = alive.lock();
         if (!live || !*live || !path) return;
@@ -116,7 +117,7 @@ void AppModel::installExtension() {
         }
         // The store asks the company policy and the user about a script by others before any of
         // it runs.
-        extensions_->store().install(std::move(*bytes), ExtensionStore::Origin::file,
+        d_->extensions_->store().install(std::move(*bytes), ExtensionStore::Origin::file,
                                      [this, alive](ExtensionStore::InstallResult result) {
                                          auto live = alive.lock();
                                          if (!live || !*live) return;
@@ -124,7 +125,7 @@ void AppModel::installExtension() {
                                              setErrorMessage(describe(*error));
                                          } else if (const auto& installed =
                                                         std::get<std::optional<ExtensionStore::Installed>>(result)) {
-                                             ExtensionStore& store = extensions_->store();
+                                             ExtensionStore& store = d_->extensions_->store();
                                              store.noteInstalled(installed->package.id, ExtensionStore::Origin::file);
                                              installNotice = noticeOf(*installed, store, {templatePrefix(), wordAccept().label, selectionShortcut().display()});
                                          }
@@ -136,7 +137,7 @@ void AppModel::setUse(const PhraseShelf::Item& item, bool on, bool announce, std
     auto finish = [done] {
         if (done) done();
     };
-    ExtensionStore& store = extensions_->store();
+    ExtensionStore& store = d_->extensions_->store();
     auto installed = [&store, id = item.id] {
         for (const auto& package : store.phrasebooks())
             if (package.id == id) return true;
@@ -146,12 +147,12 @@ void AppModel::setUse(const PhraseShelf::Item& item, bool on, bool announce, std
         if (installed() && !store.disabled().count(item.id)) store.toggle(item.id);
         return finish();
     }
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = d_->alive_;
     // Puts it in use once it is installed; nothing when it is not (not listed, or the install failed).
     auto switchOn = [this, alive, id = item.id, finish] {
         auto live = alive.lock();
         if (!live || !*live) return;
-        ExtensionStore& store = extensions_->store();
+        ExtensionStore& store = d_->extensions_->store();
         for (const auto& package : store.phrasebooks()) {
             if (package.id == id && store.disabled().count(id)) store.toggle(id);
         }

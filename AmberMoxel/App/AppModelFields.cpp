@@ -34,33 +34,33 @@ RoadSettings AppModel::roadSettings() const {
 }
 
 SuggestionSize AppModel::suggestionSize() const {
-    auto phrase = settings_->phrase() == SuggestionPhrase::paragraph ? SuggestionSize::Phrase::paragraph
-                                                         : static_cast<SuggestionSize::Phrase>(int(settings_->phrase()));
+    auto phrase = d_->settings_->phrase() == SuggestionPhrase::paragraph ? SuggestionSize::Phrase::paragraph
+                                                         : static_cast<SuggestionSize::Phrase>(int(d_->settings_->phrase()));
     return SuggestionSize(phrase, static_cast<SuggestionSize::Context>(int(contextSize())));
 }
 
 // The merged directive of the registered sources (the enabled phrasebooks, then extensions).
 std::optional<PromptDirective> AppModel::promptDirective(const TextContext& text,
                                                          const std::optional<std::string>& bundleID) const {
-    return directives_->directive(text, bundleID);
+    return d_->directives_->directive(text, bundleID);
 }
 
 void AppModel::wireAppRecords() {
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = d_->alive_;
     auto live = [alive] {
         auto a = alive.lock();
         return a && *a;
     };
     // An application just turned off loses its suggestion at once.
-    apps_->onExcluded = [this, live] {
+    d_->apps_->onExcluded = [this, live] {
         if (live()) invalidate(false);
     };
-    apps_->onForget = [this, live](const std::string& bundleID) {
+    d_->apps_->onForget = [this, live](const std::string& bundleID) {
         if (!live()) return;
-        inference_->allowCloudApp(bundleID, false);
+        d_->inference_->allowCloudApp(bundleID, false);
         invalidate(false);
     };
-    apps_->onError = [this, live](const std::string& message) {
+    d_->apps_->onError = [this, live](const std::string& message) {
         if (live()) setErrorMessage(message);
     };
 }
@@ -69,16 +69,16 @@ void AppModel::wireAppRecords() {
 
 std::optional<double> AppModel::displayNotBefore(double started, const std::string& cause) const {
     if (cause != "typed" || !holdsDisplay()) return std::nullopt;
-    if (!rhythm_->lastKey || *rhythm_->lastKey != started || rhythm_->run <= 1) return std::nullopt;
-    return started + rhythm_->hold();
+    if (!d_->rhythm_->lastKey || *d_->rhythm_->lastKey != started || d_->rhythm_->run <= 1) return std::nullopt;
+    return started + d_->rhythm_->hold();
 }
 
 // ---- The key cap beside a suggestion
 
 std::optional<TabHintKey> AppModel::hintKey(const std::string& label, const QFont& font) {
-    if (hintKeys_ && hintKeys_->label == label && hintKeys_->font == font) return hintKeys_->key;
-    hintKeys_ = std::make_unique<HintKeys>(HintKeys{label, font, sizeTabHintKey(label, font)});
-    return hintKeys_->key;
+    if (d_->hintKeys_ && d_->hintKeys_->label == label && d_->hintKeys_->font == font) return d_->hintKeys_->key;
+    d_->hintKeys_ = std::make_unique<Private::HintKeys>(Private::HintKeys{label, font, sizeTabHintKey(label, font)});
+    return d_->hintKeys_->key;
 }
 
 std::optional<TabHintKey> AppModel::hintKeyToLeaveRoomFor(const FieldSnapshot& field, const SuggestionRenderPlan& plan) {

@@ -2,21 +2,22 @@
 // the model shows of the road: the grey text, the statistics, the action notice and the menu
 // bar's status line.
 #include "App/AppModel.h"
+#include "App/AppModelPrivate.h"
 #include "Pipeline/SuggestionPipeline.h"
 
 namespace moxel {
 
-const std::string& AppModel::visibleSuggestion() const { return pipeline_->visibleSuggestion(); }
+const std::string& AppModel::visibleSuggestion() const { return d_->pipeline_->visibleSuggestion(); }
 
-const SuggestionStats& AppModel::stats() const { return pipeline_->stats(); }
+const SuggestionStats& AppModel::stats() const { return d_->pipeline_->stats(); }
 
 // The road owns the request and its tasks: it drops them, gives a held-back accept key back,
 // and tells the host, which closes the caret menus and cards.
-void AppModel::invalidate(bool keepSlashMenu) { pipeline_->invalidate(keepSlashMenu); }
+void AppModel::invalidate(bool keepSlashMenu) { d_->pipeline_->invalidate(keepSlashMenu); }
 
 void AppModel::setActionNotice(std::optional<ActionNotice> value) {
-    if (actionNotice_ == value) return;
-    actionNotice_ = std::move(value);
+    if (d_->actionNotice_ == value) return;
+    d_->actionNotice_ = std::move(value);
     emit actionNoticeChanged();
     emit menuBarChanged();
 }
@@ -25,17 +26,17 @@ void AppModel::showActionFailure(const std::string& message) {
     ActionNotice failure{message, false};
     setActionNotice(failure);
     // Gone after 8 seconds on the continuous clock, unless a newer notice took its place.
-    std::weak_ptr<bool> alive = alive_;
-    pipeline_->timers().after(continuous_, 8.0, [this, alive, failure] {
+    std::weak_ptr<bool> alive = d_->alive_;
+    d_->pipeline_->timers().after(d_->continuous_, 8.0, [this, alive, failure] {
         auto a = alive.lock();
-        if (a && *a && actionNotice_ == failure) setActionNotice(std::nullopt);
+        if (a && *a && d_->actionNotice_ == failure) setActionNotice(std::nullopt);
     });
 }
 
 std::string AppModel::noticeLine() const {
-    if (const auto& card = notices_->shown())
+    if (const auto& card = d_->notices_->shown())
         return card->message.empty() ? card->title : card->title + ": " + card->message;
-    if (actionNotice_) return actionNotice_->text;
+    if (d_->actionNotice_) return d_->actionNotice_->text;
     return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include "App/AppDesktop.h"
 #include "App/AppModel.h"
+#include "App/AppModelPrivate.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Settings/AppSettings.h"
 
@@ -19,21 +20,21 @@ bool sameKey(uint16_t codeA, KeyFlags modsA, uint16_t codeB, KeyFlags modsB) {
 }  // namespace
 
 void AppModel::setWordAccept(AcceptKey value) {
-    if (settings_->setWordAccept(std::move(value))) applyKeyHelp();
+    if (d_->settings_->setWordAccept(std::move(value))) applyKeyHelp();
 }
 
 void AppModel::setAllAccept(AcceptKey value) {
-    if (settings_->setAllAccept(std::move(value))) applyKeyHelp();
+    if (d_->settings_->setAllAccept(std::move(value))) applyKeyHelp();
 }
 
-void AppModel::setSelectionShortcut(KeyShortcut value) { settings_->setSelectionShortcut(std::move(value)); }
+void AppModel::setSelectionShortcut(KeyShortcut value) { d_->settings_->setSelectionShortcut(std::move(value)); }
 
 void AppModel::setShowKey(ShowKey value) {
-    if (settings_->setShowKey(std::move(value))) holdWatcher_->configure(showKey(), showDelay());
+    if (d_->settings_->setShowKey(std::move(value))) d_->holdWatcher_->configure(showKey(), showDelay());
 }
 
 void AppModel::setShowDelay(ShowDelay value) {
-    if (settings_->setShowDelay(value)) holdWatcher_->configure(showKey(), showDelay());
+    if (d_->settings_->setShowDelay(value)) d_->holdWatcher_->configure(showKey(), showDelay());
 }
 
 std::optional<bool> AppModel::acceptsAll(int64_t keyCode, uint64_t flags) const {
@@ -59,14 +60,14 @@ bool AppModel::takenByAnotherKey(const KeyShortcut& shortcut) const {
 }
 
 void AppModel::recordShortcut(ShortcutCapture which) {
-    auto noted = recordingShortcut_;
+    auto noted = d_->recordingShortcut_;
     stopRecordingShortcut();
     if (noted == which) return;
-    recordingShortcut_ = which;
+    d_->recordingShortcut_ = which;
     emit recordingChanged();
-    showCapture_ = ShowKeyCapture{};
-    std::weak_ptr<bool> alive = alive_;
-    shortcutMonitor_ = desktop_->installKeyMonitor([this, alive, which](const KeyEvent& event) {
+    d_->showCapture_ = ShowKeyCapture{};
+    std::weak_ptr<bool> alive = d_->alive_;
+    d_->shortcutMonitor_ = d_->desktop_->installKeyMonitor([this, alive, which](const KeyEvent& event) {
         auto lock = alive.lock();
         if (!lock || !*lock) return false;
         return handleRecordingEvent(which, event);
@@ -74,10 +75,10 @@ void AppModel::recordShortcut(ShortcutCapture which) {
 }
 
 void AppModel::stopRecordingShortcut() {
-    if (shortcutMonitor_) desktop_->removeKeyMonitor(*shortcutMonitor_);
-    shortcutMonitor_.reset();
-    if (recordingShortcut_) {
-        recordingShortcut_.reset();
+    if (d_->shortcutMonitor_) d_->desktop_->removeKeyMonitor(*d_->shortcutMonitor_);
+    d_->shortcutMonitor_.reset();
+    if (d_->recordingShortcut_) {
+        d_->recordingShortcut_.reset();
         emit recordingChanged();
     }
 }
@@ -85,7 +86,7 @@ void AppModel::stopRecordingShortcut() {
 bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event) {
     if (event.type == KeyEvent::Type::flagsChanged) {
         if (which == ShortcutCapture::show) {
-            if (auto key = showCapture_.modifiers(ShowKey::down(event.flags))) {
+            if (auto key = d_->showCapture_.modifiers(ShowKey::down(event.flags))) {
                 setShowKey(*key);
                 stopRecordingShortcut();
             }
@@ -102,7 +103,7 @@ bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event
     case ShortcutCapture::all: {
         auto key = AcceptKey::fromEvent(event);
         if (key && takeAcceptKey(*key, which == ShortcutCapture::all)) stopRecordingShortcut();
-        else desktop_->beep();
+        else d_->desktop_->beep();
         break;
     }
     case ShortcutCapture::selection: {
@@ -124,15 +125,15 @@ bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event
             setSelectionShortcut(KeyShortcut(event.keyCode, kept, c));
             stopRecordingShortcut();
         } else {
-            desktop_->beep();
+            d_->desktop_->beep();
         }
         break;
     }
     case ShortcutCapture::show: {
-        showCapture_.keyed = true;
+        d_->showCapture_.keyed = true;
         auto shortcut = KeyShortcut::fromHeldKeyEvent(event);
         if (!shortcut || takenByAnotherKey(*shortcut)) {
-            desktop_->beep();
+            d_->desktop_->beep();
         } else {
             setShowKey(ShowKey::ofChord(*shortcut));
             stopRecordingShortcut();
@@ -144,13 +145,13 @@ bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event
 }
 
 void AppModel::applyKeyHelp() {
-    if (display_) display_->applyKeyHelp();
+    if (d_->display_) d_->display_->applyKeyHelp();
 }
 
 void AppModel::refreshFnUsage() {
-    FnUsage usage = desktop_->fnUsage();
-    if (usage != fnUsage_) {
-        fnUsage_ = usage;
+    FnUsage usage = d_->desktop_->fnUsage();
+    if (usage != d_->fnUsage_) {
+        d_->fnUsage_ = usage;
         emit fnUsageChanged();
     }
 }

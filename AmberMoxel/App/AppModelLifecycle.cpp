@@ -182,35 +182,35 @@ void AppModel::buildServices(AppModelOptions& options) {
     auto& seams = options.seams;
     requireDesktop(seams);
     // A mirror of the model gateway from the settings, before the catalogue is first used.
-    if (auto address = preferences_ ? CoreSettings::modelGatewayAddress(*preferences_) : std::nullopt)
+    if (auto address = d_->preferences_ ? CoreSettings::modelGatewayAddress(*d_->preferences_) : std::nullopt)
         if (!ModelGateway::useAddress(*address)) Log::info("MODELS", "The model gateway address in the settings was set aside.");
-    if (!mainQueue_) mainQueue_ = std::make_shared<AppMainQueue>();
-    if (!clock_) clock_ = Clock::uptime();
-    continuous_ = options.continuousClock ? options.continuousClock : Clock::continuous();
+    if (!d_->mainQueue_) d_->mainQueue_ = std::make_shared<AppMainQueue>();
+    if (!d_->clock_) d_->clock_ = Clock::uptime();
+    d_->continuous_ = options.continuousClock ? options.continuousClock : Clock::continuous();
 
     // The notice center and the guess tip, over the settings store.
     NoticeCenter::Dependencies noticeDependencies;
-    noticeDependencies.preferences = preferences_;
-    noticeDependencies.mainQueue = mainQueue_;
-    noticeDependencies.continuous = continuous_;
+    noticeDependencies.preferences = d_->preferences_;
+    noticeDependencies.mainQueue = d_->mainQueue_;
+    noticeDependencies.continuous = d_->continuous_;
     noticeDependencies.wall = options.wallClock;
-    notices_ = std::make_unique<NoticeCenter>(std::move(noticeDependencies));
-    noticeShell_ = NoticeShell::attach(*notices_, seams.notifications);
-    guessTip_ = std::make_unique<GuessTip>(preferences_);
+    d_->notices_ = std::make_unique<NoticeCenter>(std::move(noticeDependencies));
+    d_->noticeShell_ = NoticeShell::attach(*d_->notices_, seams.notifications);
+    d_->guessTip_ = std::make_unique<GuessTip>(d_->preferences_);
 
-    storageRoot_ = seams.storageRoot.empty() ? formStorageRoot(runningUnderTests_) : seams.storageRoot;
+    d_->storageRoot_ = seams.storageRoot.empty() ? formStorageRoot(d_->runningUnderTests_) : seams.storageRoot;
 
     // The model-build feed: under tests its fetch fails at once and nothing leaves the machine.
     if (seams.modelBuilds) {
-        modelBuilds_ = seams.modelBuilds;
+        d_->modelBuilds_ = seams.modelBuilds;
     } else {
         ModelBuildFeed::Fetch fetch;
-        if (runningUnderTests_) {
-            std::weak_ptr<bool> alive = alive_;
-            auto queue = mainQueue_;
+        if (d_->runningUnderTests_) {
+            std::weak_ptr<bool> alive = d_->alive_;
+            auto queue = d_->mainQueue_;
             fetch = [alive, queue, this](const std::optional<std::string>&, double, std::stop_token) -> ModelList::Fetched {
                 queue->post([alive, this] {
-                    if (alive.lock() && *alive.lock()) modelBuildsFailure_ = testFeedFailure;
+                    if (alive.lock() && *alive.lock()) d_->modelBuildsFailure_ = testFeedFailure;
                 });
                 throw ModelListError::invalid(testFeedFailure);
             };
@@ -218,70 +218,70 @@ void AppModel::buildServices(AppModelOptions& options) {
             fetch = ModelBuildFeed::libraryFetch();
         }
         auto libraryKey = seams.shelfKeys.find(ExtensionRegistry::Source::library);
-        modelBuilds_ = std::make_shared<ModelBuildFeed>(
-            preferences_, storageRoot_ / ModelBuildFeed::fileName,
+        d_->modelBuilds_ = std::make_shared<ModelBuildFeed>(
+            d_->preferences_, d_->storageRoot_ / ModelBuildFeed::fileName,
             libraryKey == seams.shelfKeys.end() ? std::nullopt : std::optional<P256PublicKey>(libraryKey->second),
             InferenceCenter::shortVersion(), fetch);
     }
 
     // Extensions, phrasebooks and the online library.
-    extensions_ = std::make_shared<ExtensionServices>(ExtensionServices::Dependencies{
-        preferences_, seams.shelfKeys, Platform::folders(), storageRoot_, mainQueue_,
+    d_->extensions_ = std::make_shared<ExtensionServices>(ExtensionServices::Dependencies{
+        d_->preferences_, seams.shelfKeys, Platform::folders(), d_->storageRoot_, d_->mainQueue_,
         [this] { return ExtensionServices::appValues(tone(), WritingTone::all(customTones())); },
         [team = seams.teamService]() -> std::optional<CompanyPolicy> {
             auto membership = team ? team->membership() : std::nullopt;
             return membership ? membership->policy : std::nullopt;
         }});
     for (auto tones : {&AppModel::toneChanged, &AppModel::customTonesChanged})
-        connect(this, tones, this, [this] { extensions_->store().refreshSource(); });
-    if (seams.askConsent) extensions_->store().ask = seams.askConsent;
+        connect(this, tones, this, [this] { d_->extensions_->store().refreshSource(); });
+    if (seams.askConsent) d_->extensions_->store().ask = seams.askConsent;
     // The company's policy may turn the library's community shelves off.
-    extensions_->catalog().allowCommunity(
+    d_->extensions_->catalog().allowCommunity(
         CompanyMembership::inForce(seams.teamService ? seams.teamService->membership() : std::nullopt).communityExtensions);
 
     // The inference center.
     if (seams.inference) {
-        inference_ = seams.inference;
+        d_->inference_ = seams.inference;
     } else {
         CloudModelCatalog::Fetch cloudFetch = seams.cloudModelsFetch;
         if (!cloudFetch) {
-            if (runningUnderTests_)
+            if (d_->runningUnderTests_)
                 cloudFetch = [](std::stop_token) -> CloudModelList { throw CloudModelListError::unreachable(0); };
             else
                 cloudFetch = CloudModelCatalog::published();
         }
         InferenceCenter::Dependencies d;
-        d.preferences = preferences_;
-        d.mainQueue = mainQueue_;
-        d.clock = continuous_;
-        d.stamps = storageRoot_ / "Verified";
+        d.preferences = d_->preferences_;
+        d.mainQueue = d_->mainQueue_;
+        d.clock = d_->continuous_;
+        d.stamps = d_->storageRoot_ / "Verified";
         d.builtInRuntime = seams.builtInRuntime;
         d.instructionRuntime = seams.instructionRuntime;
         d.systemModel = seams.systemModel;
-        d.cloudModels = std::make_shared<CloudModelCatalog>(preferences_, CloudModelCatalog::file(storageRoot_),
-                                                            cloudFetch, mainQueue_);
+        d.cloudModels = std::make_shared<CloudModelCatalog>(d_->preferences_, CloudModelCatalog::file(d_->storageRoot_),
+                                                            cloudFetch, d_->mainQueue_);
         d.catalogue = seams.catalogue ? *seams.catalogue : BuiltInModel::catalog();
-        d.feed = modelBuilds_;
+        d.feed = d_->modelBuilds_;
         d.version = InferenceCenter::appVersion();
         d.cloudCompletion = seams.cloudCompletion;
         d.keyStore = seams.keyStore;
         d.environment = seams.environment;
-        d.underTests = runningUnderTests_;
+        d.underTests = d_->runningUnderTests_;
         d.networkConditions = seams.networkConditions;
         d.policy = [team = seams.teamService] {
             return CompanyMembership::inForce(team ? team->membership() : std::nullopt);
         };
-        inference_ = std::make_shared<InferenceCenter>(std::move(d));
+        d_->inference_ = std::make_shared<InferenceCenter>(std::move(d));
     }
     // A source the company's policy does not allow gives way to the default built-in model.
-    if (!inference_->sourceAllowed()) {
-        inference_->setBuiltInModelID(BuiltInModel::defaultWritingID);
-        inference_->setSource(InferenceSource::builtIn);
-        inference_->setBrowserSource(InferenceSource::builtIn);
+    if (!d_->inference_->sourceAllowed()) {
+        d_->inference_->setBuiltInModelID(BuiltInModel::defaultWritingID);
+        d_->inference_->setSource(InferenceSource::builtIn);
+        d_->inference_->setBrowserSource(InferenceSource::builtIn);
         std::string name = BuiltInModel::defaultWritingID;
-        for (const auto& known : inference_->knownModels())
+        for (const auto& known : d_->inference_->knownModels())
             if (known.id == BuiltInModel::defaultWritingID) name = known.name;
-        notices_->say("Model changed", "Suggestions use " + name + " now.", "info.circle");
+        d_->notices_->say("Model changed", "Suggestions use " + name + " now.", "info.circle");
     }
 
     // An editor's accessibility is switched on in its own settings file.
@@ -289,79 +289,79 @@ void AppModel::buildServices(AppModelOptions& options) {
     public:
         bool enableAccessibility(const std::string& id) override { return EditorAccessibility::shared().enable(id); }
     };
-    apps_ = std::make_shared<AppRecords>(preferences_, Platform::apps(), std::string("app.ambermoxel"),
+    d_->apps_ = std::make_shared<AppRecords>(d_->preferences_, Platform::apps(), std::string("app.ambermoxel"),
                                          std::make_shared<EditorSwitch>());
 
     std::function<Date()> wallDate;
     if (auto wall = options.wallClock)
         wallDate = [wall] { return Date(std::chrono::duration_cast<Date::duration>(wall->now())); };
-    teamCounts_ = std::make_shared<TeamCounts>(preferences_, wallDate);
-    templates_ = std::make_shared<TemplateStore>(TemplateStore::Dependencies{
-        preferences_, storageRoot_, mainQueue_, continuous_, {}, seams.teamService, teamCounts_,
+    d_->teamCounts_ = std::make_shared<TeamCounts>(d_->preferences_, wallDate);
+    d_->templates_ = std::make_shared<TemplateStore>(TemplateStore::Dependencies{
+        d_->preferences_, d_->storageRoot_, d_->mainQueue_, d_->continuous_, {}, seams.teamService, d_->teamCounts_,
         seams.contactCards, seams.folderWatch, {}});
-    templates_->onError = [this](const std::string& sentence) { setErrorMessage(sentence); };
+    d_->templates_->onError = [this](const std::string& sentence) { setErrorMessage(sentence); };
 
-    focusSource_ = seams.focusSource;
-    lastFocus_ = seams.lastFocus;
-    reader_ = seams.reader;
+    d_->focusSource_ = seams.focusSource;
+    d_->lastFocus_ = seams.lastFocus;
+    d_->reader_ = seams.reader;
 
     buildPanel();
 
     if (seams.frontPID) {
-        frontPID_ = seams.frontPID;
+        d_->frontPID_ = seams.frontPID;
     } else {
-        std::weak_ptr<AccessibilityReader> reader = reader_;
-        frontPID_ = [reader]() -> std::optional<pid_t> {
+        std::weak_ptr<AccessibilityReader> reader = d_->reader_;
+        d_->frontPID_ = [reader]() -> std::optional<pid_t> {
             auto r = reader.lock();
             return r ? r->frontPID() : std::nullopt;
         };
     }
 
     KeyboardTap::Dependencies keys;
-    keys.mainQueue = mainQueue_;
+    keys.mainQueue = d_->mainQueue_;
     keys.backend = seams.keyTapBackend;
-    keys.clock = clock_;
+    keys.clock = d_->clock_;
     keys.trust = seams.keyTrust ? seams.keyTrust : KeyTrust::granted();
-    keyboard_ = std::make_unique<KeyboardTap>(std::move(keys));
-    focus_ = std::make_unique<FocusObserver>(focusSource_, mainQueue_);
-    Permissions::Services permissionServices = seams.permissions(*keyboard_, *focus_);
-    if (!permissionServices.onboarding) permissionServices.onboarding = std::make_shared<SettingsOnboarding>(*settings_, alive_);
+    d_->keyboard_ = std::make_unique<KeyboardTap>(std::move(keys));
+    d_->focus_ = std::make_unique<FocusObserver>(d_->focusSource_, d_->mainQueue_);
+    Permissions::Services permissionServices = seams.permissions(*d_->keyboard_, *d_->focus_);
+    if (!permissionServices.onboarding) permissionServices.onboarding = std::make_shared<SettingsOnboarding>(*d_->settings_, d_->alive_);
     if (!permissionServices.launch) permissionServices.launch = seams.launch;
     if (!permissionServices.wallClock) permissionServices.wallClock = options.wallClock;
-    permissions_ = std::make_unique<Permissions>(std::move(permissionServices));
-    sessionEvents_ = seams.sessionEvents;
+    d_->permissions_ = std::make_unique<Permissions>(std::move(permissionServices));
+    d_->sessionEvents_ = seams.sessionEvents;
 
-    wakeTimer_->setSingleShot(true);
+    d_->wakeTimer_->setSingleShot(true);
     // The road's waits (the typing hold, re-reads) run without tolerance.
-    wakeTimer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(wakeTimer_.get(), &QTimer::timeout, this, [this] { fireDue(); });
-    passwordTimer_->setInterval(1000);
-    QObject::connect(passwordTimer_.get(), &QTimer::timeout, this, [this] { checkPasswordFocus(); });
+    d_->wakeTimer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(d_->wakeTimer_.get(), &QTimer::timeout, this, [this] { fireDue(); });
+    d_->passwordTimer_->setInterval(1000);
+    QObject::connect(d_->passwordTimer_.get(), &QTimer::timeout, this, [this] { checkPasswordFocus(); });
 
-    front_ = std::make_shared<FrontApplication>(frontPID_, desktop_);
-    claims_ = std::make_shared<KeyClaimsRefresh>(mainQueue_, *keyboard_, alive_);
+    d_->front_ = std::make_shared<FrontApplication>(d_->frontPID_, d_->desktop_);
+    d_->claims_ = std::make_shared<KeyClaimsRefresh>(d_->mainQueue_, *d_->keyboard_, d_->alive_);
     // The typing rhythm, the take-back typing and typo fixing as the user types are built by the
     // composition root; the model keeps them and feeds them the key tap's inputs.
     TypingFeatures typing = seams.buildTyping(TypingServices{.model = *this,
                                                              .seams = seams,
-                                                             .main = mainQueue_,
-                                                             .clock = clock_,
-                                                             .preferences = preferences_,
-                                                             .reader = reader_,
-                                                             .apps = apps_,
-                                                             .front = front_,
-                                                             .claims = claims_,
-                                                             .frontPID = frontPID_,
+                                                             .main = d_->mainQueue_,
+                                                             .clock = d_->clock_,
+                                                             .preferences = d_->preferences_,
+                                                             .reader = d_->reader_,
+                                                             .apps = d_->apps_,
+                                                             .front = d_->front_,
+                                                             .claims = d_->claims_,
+                                                             .frontPID = d_->frontPID_,
                                                              .timeBack = [this] { return timeBack(); }});
-    rhythm_ = std::move(typing.rhythm);
-    takeBack_ = std::move(typing.takeBack);
-    typos_ = std::move(typing.typos);
-    typoChecks_ = std::move(typing.typoChecks);
+    d_->rhythm_ = std::move(typing.rhythm);
+    d_->takeBack_ = std::move(typing.takeBack);
+    d_->typos_ = std::move(typing.typos);
+    d_->typoChecks_ = std::move(typing.typoChecks);
     buildPipeline(seams);
 }
 
 void AppModel::wireServiceCallbacks() {
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = d_->alive_;
     auto live = [alive] {
         auto a = alive.lock();
         return a && *a;
@@ -373,51 +373,51 @@ void AppModel::wireServiceCallbacks() {
     // in use steer every prompt.
     // The services own the store's and the catalogue's single change callbacks and tell every
     // observer; either change may touch what both signals' pages show.
-    extensions_->observe([this, live] {
+    d_->extensions_->observe([this, live] {
         if (!live()) return;
         emit extensionsChanged();
         emit libraryChanged();
     });
-    directives_->add(std::make_shared<PhrasebookDirectives>(extensions_));
+    d_->directives_->add(std::make_shared<PhrasebookDirectives>(d_->extensions_));
 
     // The notice center: a notice's action and the menu bar's redraw come here.
-    notices_->setOwner(std::make_shared<AppNoticeOwner>(*this, alive_));
+    d_->notices_->setOwner(std::make_shared<AppNoticeOwner>(*this, d_->alive_));
 
     // Permissions.
-    permissions_->onChange = [this, live] {
+    d_->permissions_->onChange = [this, live] {
         if (!live()) return;
         invalidate(false);
         refreshActivity();
         emit readinessChanged();
     };
-    permissions_->onError = [this, live](const std::string& message) {
+    d_->permissions_->onError = [this, live](const std::string& message) {
         if (live()) setErrorMessage(message);
     };
-    QObject::connect(permissions_.get(), &Permissions::changed, this, &AppModel::readinessChanged);
+    QObject::connect(d_->permissions_.get(), &Permissions::changed, this, &AppModel::readinessChanged);
 
     // Inference center.
-    inference_->onReset = [this, live] {
+    d_->inference_->onReset = [this, live] {
         if (live()) invalidate(false);
     };
-    inference_->onReady = [this, live](InferenceSource source) {
+    d_->inference_->onReady = [this, live](InferenceSource source) {
         if (!live() || source != InferenceSource::builtIn) return;
-        pipeline_->warmFocusedField();
+        d_->pipeline_->warmFocusedField();
     };
-    inference_->onError = [this, live](const std::string& message) {
+    d_->inference_->onError = [this, live](const std::string& message) {
         if (live()) setErrorMessage(message);
     };
-    QObject::connect(inference_.get(), &InferenceCenter::loadingChanged, this, &AppModel::readinessChanged);
-    QObject::connect(inference_.get(), &InferenceCenter::readyChanged, this, &AppModel::readinessChanged);
-    QObject::connect(inference_.get(), &InferenceCenter::lostConnectionChanged, this, &AppModel::readinessChanged);
-    QObject::connect(inference_.get(), &InferenceCenter::builtInModelIDChanged, this, &AppModel::readinessChanged);
-    QObject::connect(inference_.get(), &InferenceCenter::catalogueChanged, this, &AppModel::readinessChanged);
+    QObject::connect(d_->inference_.get(), &InferenceCenter::loadingChanged, this, &AppModel::readinessChanged);
+    QObject::connect(d_->inference_.get(), &InferenceCenter::readyChanged, this, &AppModel::readinessChanged);
+    QObject::connect(d_->inference_.get(), &InferenceCenter::lostConnectionChanged, this, &AppModel::readinessChanged);
+    QObject::connect(d_->inference_.get(), &InferenceCenter::builtInModelIDChanged, this, &AppModel::readinessChanged);
+    QObject::connect(d_->inference_.get(), &InferenceCenter::catalogueChanged, this, &AppModel::readinessChanged);
     QObject::connect(this, &AppModel::pausedChanged, this, &AppModel::readinessChanged);
     // A download that starts, waits for the feed, ends or fails moves readiness at once.
-    QObject::connect(inference_.get(), &InferenceCenter::sourceChanged, this, &AppModel::readinessChanged);
-    QObject::connect(&inference_->builtInDownloads(), &BuiltInDownloads::preparingChanged, this,
+    QObject::connect(d_->inference_.get(), &InferenceCenter::sourceChanged, this, &AppModel::readinessChanged);
+    QObject::connect(&d_->inference_->builtInDownloads(), &BuiltInDownloads::preparingChanged, this,
                      &AppModel::readinessChanged);
-    if (const auto& downloads = inference_->downloads())
-        downloadsObserver_ = downloads->observe([this, live](ModelDownloads::Field field) {
+    if (const auto& downloads = d_->inference_->downloads())
+        d_->downloadsObserver_ = downloads->observe([this, live](ModelDownloads::Field field) {
             if (!live()) return;
             if (field == ModelDownloads::Field::downloading || field == ModelDownloads::Field::problems ||
                 field == ModelDownloads::Field::installed || field == ModelDownloads::Field::retry)
@@ -427,51 +427,51 @@ void AppModel::wireServiceCallbacks() {
     QObject::connect(this, &AppModel::keysChanged, this, [this] { refreshClaimsSoon(); });
 
     // The hold watcher.
-    holdWatcher_->onGlobe = [this, live] {
+    d_->holdWatcher_->onGlobe = [this, live] {
         if (live() && !globeSeen()) setGlobeSeen(true);
     };
     // Holding the show key lights what was fixed and marked in the field in front.
-    holdWatcher_->onShow = [this, live] {
+    d_->holdWatcher_->onShow = [this, live] {
         if (live() && frontmostIsSelf()) emit ownLightsHeld(true);  // the own editors light themselves
         auto* marks = live() ? findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly) : nullptr;
         if (!marks || frontmostIsSelf()) return;
         marks->marks().light(true);
         marks->schedule(0, false, false);
     };
-    holdWatcher_->onHide = [this, live] {
+    d_->holdWatcher_->onHide = [this, live] {
         if (live()) emit ownLightsHeld(false);
         if (auto* marks = live() ? findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly) : nullptr)
             marks->marks().light(false);
     };
-    holdWatcher_->onGiveBack = [this, live](const HoldWatcher::HeldChord& held) {
-        if (live()) typoChecks_->giveBack(held);
+    d_->holdWatcher_->onGiveBack = [this, live](const HoldWatcher::HeldChord& held) {
+        if (live()) d_->typoChecks_->giveBack(held);
     };
 
     // Typo fixes.
-    typos_->onRest = [this, live] {
-        if (live()) typoChecks_->restTypoCheck();
+    d_->typos_->onRest = [this, live] {
+        if (live()) d_->typoChecks_->restTypoCheck();
     };
     // The fix mark goes when the writer leaves the fixed word.
-    typos_->onLeave = [this, live] {
-        if (live() && fixMarks_) fixMarks_->mark().hide();
+    d_->typos_->onLeave = [this, live] {
+        if (live() && d_->fixMarks_) d_->fixMarks_->mark().hide();
     };
     // The word put back takes the fix's saving with it.
-    typos_->onPutBack = [this, live](const TypoFix& fix) {
+    d_->typos_->onPutBack = [this, live](const TypoFix& fix) {
         if (!live()) return;
         if (TimeBackRecorder* recorder = timeBack()) recorder->fixPutBack();
-        fieldNotes_->forgetPutBack(fix);
+        d_->fieldNotes_->forgetPutBack(fix);
     };
-    typos_->onStandBack = [this, live](const std::string& app) {
+    d_->typos_->onStandBack = [this, live](const std::string& app) {
         if (!live()) return;
-        notices_->react(MoxelReaction::refused);
-        notices_->deliver({ExtensionNotice{"Typo fixes stopped",
+        d_->notices_->react(MoxelReaction::refused);
+        d_->notices_->deliver({ExtensionNotice{"Typo fixes stopped",
                                            app + " changed its text as Moxel typed. Typos are marked instead.",
                                            "exclamationmark.triangle", 0, std::nullopt, std::nullopt}},
-                          notices_->now(), true);
+                          d_->notices_->now(), true);
     };
 
     // The key tap: the model owns its questions; the key handlers take their keys first.
-    keyboard_->setOwner(std::make_shared<AppTapOwner>(*this, *permissions_, passwordFocus_, alive_));
+    d_->keyboard_->setOwner(std::make_shared<AppTapOwner>(*this, *d_->permissions_, d_->passwordFocus_, d_->alive_));
     wireRoad();
 }
 
@@ -480,101 +480,101 @@ void AppModel::wireServiceCallbacks() {
 void AppModel::wireRoad() {
     auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
     auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly);
-    composeRoad_(RoadParts{.model = *this,
-                           .ports = *ports_,
-                           .keys = keyboard_->handlers(),
-                           .alive = alive_,
-                           .main = mainQueue_,
-                           .front = front_,
-                           .claims = claims_,
-                           .typos = typos_,
-                           .takeBack = takeBack_,
-                           .holdWatcher = *holdWatcher_,
+    d_->composeRoad_(RoadParts{.model = *this,
+                           .ports = *d_->ports_,
+                           .keys = d_->keyboard_->handlers(),
+                           .alive = d_->alive_,
+                           .main = d_->mainQueue_,
+                           .front = d_->front_,
+                           .claims = d_->claims_,
+                           .typos = d_->typos_,
+                           .takeBack = d_->takeBack_,
+                           .holdWatcher = *d_->holdWatcher_,
                            .marks = marks,
                            .notes = notes,
-                           .templateOffers = templateOffers_,
-                           .extensionOffers = lineCommands_,
-                           .display = display_,
-                           .fillRoadSteps = fillRoad_,
-                           .canvas = canvas_,
-                           .fillRoadKeys = fillRoad_,
-                           .actionMenu = selectionMenu_,
-                           .caretMenus = caretMenus_});
+                           .templateOffers = d_->templateOffers_,
+                           .extensionOffers = d_->lineCommands_,
+                           .display = d_->display_,
+                           .fillRoadSteps = d_->fillRoad_,
+                           .canvas = d_->canvas_,
+                           .fillRoadKeys = d_->fillRoad_,
+                           .actionMenu = d_->selectionMenu_,
+                           .caretMenus = d_->caretMenus_});
 }
 
 // ---- Start and stop
 
 void AppModel::start() {
-    if (started_) return;
-    started_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    if (d_->started_) return;
+    d_->started_ = true;
+    std::weak_ptr<bool> alive = d_->alive_;
     auto live = [alive] {
         auto a = alive.lock();
         return a && *a;
     };
 
-    focus_->changed = [this, live](FocusObserver::Change change) {
-        if (live() && !stopped_) focusChanged(change);
+    d_->focus_->changed = [this, live](FocusObserver::Change change) {
+        if (live() && !d_->stopped_) focusChanged(change);
     };
-    focus_->start();
+    d_->focus_->start();
 
-    ownKeys_ = desktop_->installKeyMonitor(
-        [this, live](const KeyEvent& event) { return live() && !stopped_ && ownKeyDown(event); });
+    d_->ownKeys_ = d_->desktop_->installKeyMonitor(
+        [this, live](const KeyEvent& event) { return live() && !d_->stopped_ && ownKeyDown(event); });
 
-    permissions_->start();
+    d_->permissions_->start();
     // Web font families downloaded in earlier runs.
     WebFonts::registerCached();
 
     // Sleep, wake, locking and session switches.
-    auto queue = mainQueue_;
-    sessionEvents_->subscribe([this, alive, queue](SessionEvents::Event event) {
+    auto queue = d_->mainQueue_;
+    d_->sessionEvents_->subscribe([this, alive, queue](SessionEvents::Event event) {
         queue->post([this, alive, event] {
             auto a = alive.lock();
-            if (a && *a && !stopped_) sessionEvent(event);
+            if (a && *a && !d_->stopped_) sessionEvent(event);
         });
     });
     for (const char* name : {"willSleep", "screensDidSleep", "sessionResignedActive", "didWake",
                              "sessionBecameActive", "screensDidWake", "screenUnlocked", "screenLocked"})
-        lifecycleTokens_.push_back(name);
+        d_->lifecycleTokens_.push_back(name);
 
     // Display changes.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         auto changed = [this] { displaysChanged(); };
         auto watchScreen = [this, changed](QScreen* screen) {
-            displayConnections_.push_back(QObject::connect(screen, &QScreen::geometryChanged, this, changed));
+            d_->displayConnections_.push_back(QObject::connect(screen, &QScreen::geometryChanged, this, changed));
         };
         for (auto* screen : QGuiApplication::screens()) watchScreen(screen);
-        displayConnections_.push_back(QObject::connect(gui, &QGuiApplication::screenAdded, this,
+        d_->displayConnections_.push_back(QObject::connect(gui, &QGuiApplication::screenAdded, this,
                                                        [this, changed, watchScreen](QScreen* s) {
                                                            watchScreen(s);
                                                            changed();
                                                        }));
-        displayConnections_.push_back(QObject::connect(gui, &QGuiApplication::screenRemoved, this, changed));
+        d_->displayConnections_.push_back(QObject::connect(gui, &QGuiApplication::screenRemoved, this, changed));
     }
-    lifecycleTokens_.push_back("displaysChanged");
+    d_->lifecycleTokens_.push_back("displaysChanged");
 
     discoverActiveApp();
     refreshActivity();
     // Shell start-up files are read for a provider's key only where the cloud source is used.
-    if (inference_->source() == InferenceSource::cloud) inference_->rescanEnvironmentKeys();
-    inference_->configure();
-    inference_->resumeDownload();
-    if (auto updates = inference_->updates()) updates->check();
+    if (d_->inference_->source() == InferenceSource::cloud) d_->inference_->rescanEnvironmentKeys();
+    d_->inference_->configure();
+    d_->inference_->resumeDownload();
+    if (auto updates = d_->inference_->updates()) updates->check();
     scheduleModelBuilds();
-    extensions_->start();
+    d_->extensions_->start();
 
-    templates_->start();
+    d_->templates_->start();
     // The weekly library check, a child named "libraryPackCheck": the template packs, then the
     // extensions and phrasebooks learned from the library are brought up to their newest
     // versions. An index or a newer package that could not be read leaves the check unfinished.
     auto* packCheck = findChild<LibraryPackCheck*>(QStringLiteral("libraryPackCheck"), Qt::FindDirectChildrenOnly);
     if (!packCheck) {
         packCheck = new LibraryPackCheck(
-            preferences_, [this] { return automaticUpdates(); },
+            d_->preferences_, [this] { return automaticUpdates(); },
             [this](std::function<void(bool)> done) {
-                templates_->updateLibraryPacks(extensions_->catalog(), [this, done](TemplateStore::LibraryUpdate packs) {
-                    extensions_->store().updateLibraryPackages(
-                        extensions_->catalog(), [done, templatesFailed = packs.failed](std::vector<std::string>, bool failed) {
+                d_->templates_->updateLibraryPacks(d_->extensions_->catalog(), [this, done](TemplateStore::LibraryUpdate packs) {
+                    d_->extensions_->store().updateLibraryPackages(
+                        d_->extensions_->catalog(), [done, templatesFailed = packs.failed](std::vector<std::string>, bool failed) {
                             done(!templatesFailed && !failed);
                         });
                 });
@@ -585,44 +585,44 @@ void AppModel::start() {
     packCheck->schedule();
     emit readinessChanged();
 
-    updates_->start();
+    d_->updates_->start();
 }
 
 void AppModel::stop() {
-    if (!started_ || stopped_) return;
-    stopped_ = true;
+    if (!d_->started_ || d_->stopped_) return;
+    d_->stopped_ = true;
 
-    updates_->stop();
-    permissions_->stop();
-    inference_->stop();
-    extensions_->stop();
+    d_->updates_->stop();
+    d_->permissions_->stop();
+    d_->inference_->stop();
+    d_->extensions_->stop();
     invalidate(false);
-    sessionEvents_->unsubscribe();
-    for (auto& connection : displayConnections_) QObject::disconnect(connection);
-    displayConnections_.clear();
-    lifecycleTokens_.clear();
-    if (ownKeys_) {
-        desktop_->removeKeyMonitor(*ownKeys_);
-        ownKeys_.reset();
+    d_->sessionEvents_->unsubscribe();
+    for (auto& connection : d_->displayConnections_) QObject::disconnect(connection);
+    d_->displayConnections_.clear();
+    d_->lifecycleTokens_.clear();
+    if (d_->ownKeys_) {
+        d_->desktop_->removeKeyMonitor(*d_->ownKeys_);
+        d_->ownKeys_.reset();
     }
-    focus_->stop();
-    focus_->changed = nullptr;
-    keyboard_->stop();
-    notices_->stop();
-    model_->stop();
-    wakeTimer_->stop();
-    passwordTimer_->stop();
-    modelBuildsTimer_->stop();
+    d_->focus_->stop();
+    d_->focus_->changed = nullptr;
+    d_->keyboard_->stop();
+    d_->notices_->stop();
+    d_->model_->stop();
+    d_->wakeTimer_->stop();
+    d_->passwordTimer_->stop();
+    d_->modelBuildsTimer_->stop();
 
-    if (canvas_) canvas_->stop();
+    if (d_->canvas_) d_->canvas_->stop();
     // What waits to be judged is judged now with what it kept.
-    if (fillRoad_) fillRoad_->stop();
-    templates_->stop();
+    if (d_->fillRoad_) d_->fillRoad_->stop();
+    d_->templates_->stop();
 }
 
 // ---- Reactions
 
-bool AppModel::passwordFocused() const { return passwordFocus_->focused(); }
+bool AppModel::passwordFocused() const { return d_->passwordFocus_->focused(); }
 
 void AppModel::notePasswordFocus(const FieldRead& read) {
     bool secure;
@@ -635,27 +635,27 @@ void AppModel::notePasswordFocus(const FieldRead& read) {
     } else {
         secure = false;
     }
-    if (secure == passwordFocus_->focused()) return;
-    passwordFocus_->setFocused(secure);
+    if (secure == d_->passwordFocus_->focused()) return;
+    d_->passwordFocus_->setFocused(secure);
     // While it holds, the focus is checked again now and then: a focus event may never come.
-    if (secure) passwordTimer_->start();
-    else passwordTimer_->stop();
-    if (keyboard_) keyboard_->refreshClaims();
+    if (secure) d_->passwordTimer_->start();
+    else d_->passwordTimer_->stop();
+    if (d_->keyboard_) d_->keyboard_->refreshClaims();
     // Focus events can come well after the keys typed into the field that took the focus from
     // the password field: keys typed since, held back as secure, are asked about now (timed from
     // now: the keys may be a second old).
-    auto heldBack = passwordFocus_->takeHeldBack();
-    if (!secure && heldBack && pipeline_ && !paused()) {
+    auto heldBack = d_->passwordFocus_->takeHeldBack();
+    if (!secure && heldBack && d_->pipeline_ && !paused()) {
         Log::debug("PIPELINE", "keys typed after the password field had the focus: asking");
-        pipeline_->requestExternal(readClock(), 0, std::nullopt, "typed");
+        d_->pipeline_->requestExternal(readClock(), 0, std::nullopt, "typed");
     }
 }
 
 void AppModel::checkPasswordFocus() {
-    std::weak_ptr<bool> alive = alive_;
-    reader_->read(std::nullopt, apps_->excluded(), nullptr, [this, alive](FieldRead read) {
+    std::weak_ptr<bool> alive = d_->alive_;
+    d_->reader_->read(std::nullopt, d_->apps_->excluded(), nullptr, [this, alive](FieldRead read) {
         auto a = alive.lock();
-        if (a && *a && !stopped_) notePasswordFocus(read);
+        if (a && *a && !d_->stopped_) notePasswordFocus(read);
     });
 }
 
@@ -670,16 +670,16 @@ void AppModel::focusChanged(FocusObserver::Change change) {
     // Another element of the same application while a card at the caret is open (the card's own
     // field named by another of its objects, or the card's panel): the card goes on.
     if (change == FocusObserver::Change::element &&
-        ((selectionMenu_ && selectionMenu_->isOpen()) || (blankFill_ && blankFill_->isOpen()))) {
+        ((d_->selectionMenu_ && d_->selectionMenu_->isOpen()) || (d_->blankFill_ && d_->blankFill_->isOpen()))) {
         Log::debug("PIPELINE", "focus notice while a card at the caret is open: the card stays");
         return;
     }
     // The application of the field the fill card fills came to the front: a notice heard after
     // the keys, no move away; the card stays (as the caret menus below).
-    if (change == FocusObserver::Change::app && blankFill_ && blankFill_->isOpen() &&
-        !blankFill_->active()->target.own) {
-        const std::optional<pid_t> front = ports_->field ? ports_->field->frontPID() : std::nullopt;
-        if (front && *front == blankFill_->active()->target.field.pid) {
+    if (change == FocusObserver::Change::app && d_->blankFill_ && d_->blankFill_->isOpen() &&
+        !d_->blankFill_->active()->target.own) {
+        const std::optional<pid_t> front = d_->ports_->field ? d_->ports_->field->frontPID() : std::nullopt;
+        if (front && *front == d_->blankFill_->active()->target.field.pid) {
             Log::debug("PIPELINE", "the fill card's own application came to the front: the card stays");
             discoverActiveApp();
             return;
@@ -687,10 +687,10 @@ void AppModel::focusChanged(FocusObserver::Change change) {
     }
     // The application whose selection the open action menu works on came to the front: a notice
     // heard after the shortcut's keys, no move away; the menu stays (as the caret menus below).
-    if (change == FocusObserver::Change::app && selectionMenu_ && selectionMenu_->isOpen() &&
-        !selectionMenu_->isOpenInThisApp()) {
-        const auto front = focus_->attached();
-        if (front && *front == selectionMenu_->state()->pid) {
+    if (change == FocusObserver::Change::app && d_->selectionMenu_ && d_->selectionMenu_->isOpen() &&
+        !d_->selectionMenu_->isOpenInThisApp()) {
+        const auto front = d_->focus_->attached();
+        if (front && *front == d_->selectionMenu_->state()->pid) {
             Log::debug("PIPELINE", "the action menu's own application came to the front: the menu stays");
             discoverActiveApp();
             return;
@@ -699,9 +699,9 @@ void AppModel::focusChanged(FocusObserver::Change change) {
     // The application of the field an open caret menu works in came to the front: the program had
     // not heard of it yet (its first notice can come after the keys typed into it), so this is no
     // move away and the menu goes on.
-    if (change == FocusObserver::Change::app && caretMenus_ && caretMenus_->open()) {
-        const auto front = focus_->attached();
-        const auto& field = caretMenus_->menus().field();
+    if (change == FocusObserver::Change::app && d_->caretMenus_ && d_->caretMenus_->open()) {
+        const auto front = d_->focus_->attached();
+        const auto& field = d_->caretMenus_->menus().field();
         if (front && field && field->pid == *front) {
             Log::debug("PIPELINE", "the caret menu's own application came to the front: the menu stays");
             discoverActiveApp();
@@ -710,9 +710,9 @@ void AppModel::focusChanged(FocusObserver::Change change) {
     }
     // The same for the application the suggestion stands in: on a loaded desktop its first notice
     // can come after the grey text was drawn, or after the accept key that took a word of it.
-    if (change == FocusObserver::Change::app && pipeline_->takesAcceptKey() && pipeline_->externalField()) {
-        const auto front = focus_->attached();
-        if (front && pipeline_->externalField()->pid == *front) {
+    if (change == FocusObserver::Change::app && d_->pipeline_->takesAcceptKey() && d_->pipeline_->externalField()) {
+        const auto front = d_->focus_->attached();
+        if (front && d_->pipeline_->externalField()->pid == *front) {
             Log::debug("PIPELINE", "the suggestion's own application came to the front: the suggestion stays");
             discoverActiveApp();
             return;
@@ -720,8 +720,8 @@ void AppModel::focusChanged(FocusObserver::Change change) {
     }
     if (change != FocusObserver::Change::window) {
         // The notes follow one field: another one in focus drops them.
-        ElementRef element = lastFocus_ ? lastFocus_() : nullptr;
-        if (!element || !sameElement(element, fieldNotes_->element())) fieldNotes_->leave();
+        ElementRef element = d_->lastFocus_ ? d_->lastFocus_() : nullptr;
+        if (!element || !sameElement(element, d_->fieldNotes_->element())) d_->fieldNotes_->leave();
         if (auto* notes = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly)) notes->close();
         // The marks of the field now in front, in a moment.
         if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
@@ -729,20 +729,20 @@ void AppModel::focusChanged(FocusObserver::Change change) {
     }
     switch (change) {
     case FocusObserver::Change::app:
-        pipeline_->focusMoved();
+        d_->pipeline_->focusMoved();
         return;
     case FocusObserver::Change::window:
         // A caret menu open in the moved window stands at the caret again.
-        if (caretMenus_ && caretMenus_->open()) {
+        if (d_->caretMenus_ && d_->caretMenus_->open()) {
             invalidate(true);
-            caretMenus_->menus().fieldMoved();
+            d_->caretMenus_->menus().fieldMoved();
         } else {
             invalidate(false);
         }
-        if (canvas_) canvas_->windowMoved();
+        if (d_->canvas_) d_->canvas_->windowMoved();
         return;
     case FocusObserver::Change::element:
-        pipeline_->focusShifted();
+        d_->pipeline_->focusShifted();
         return;
     }
 }
@@ -753,9 +753,9 @@ void AppModel::focusChanged(FocusObserver::Change change) {
 // editor's panel that tells of its focus after the read), the event is old news: the work under
 // way is for that field, and dropping it would lose the suggestion for the keys just typed.
 bool AppModel::focusAlreadyRead() const {
-    if (!reader_) return false;
-    ElementRef element = lastFocus_ ? lastFocus_() : nullptr;
-    if (!element || !reader_->lastReadReached(element->identity())) return false;
+    if (!d_->reader_) return false;
+    ElementRef element = d_->lastFocus_ ? d_->lastFocus_() : nullptr;
+    if (!element || !d_->reader_->lastReadReached(element->identity())) return false;
     Log::debug("PIPELINE", "focus notice of what the last read reached: the field stays");
     return true;
 }
@@ -781,29 +781,29 @@ void AppModel::sessionEvent(SessionEvents::Event event) {
 }
 
 void AppModel::resumed(bool reloadingModel) {
-    focus_->attach();
-    pipeline_->focusMoved();
-    if (reader_) reader_->reset();
+    d_->focus_->attach();
+    d_->pipeline_->focusMoved();
+    if (d_->reader_) d_->reader_->reset();
     // Window lists, capture failures and redirected windows are stale after sleep or a lock.
-    if (canvas_) canvas_->windowMoved();
-    permissions_->refresh();
+    if (d_->canvas_) d_->canvas_->windowMoved();
+    d_->permissions_->refresh();
     // The pipeline reloads at most once in 20 s, and only a model that is ready.
-    if (reloadingModel) pipeline_->reloadModel();
+    if (reloadingModel) d_->pipeline_->reloadModel();
 }
 
 void AppModel::displaysChanged() {
-    display_->forgetSessions();
+    d_->display_->forgetSessions();
     invalidate(false);
-    if (canvas_) canvas_->windowMoved();
+    if (d_->canvas_) d_->canvas_->windowMoved();
 }
 
 void AppModel::discoverActiveApp() {
-    auto front = reader_ ? reader_->frontApplication() : std::nullopt;
-    if (!front || front->bundleID.empty() || int(front->pid) == desktop_->ownPID()) return;
+    auto front = d_->reader_ ? d_->reader_->frontApplication() : std::nullopt;
+    if (!front || front->bundleID.empty() || int(front->pid) == d_->desktop_->ownPID()) return;
     std::string name = front->name.empty() ? front->bundleID : front->name;
-    apps_->met(front->bundleID, name);
+    d_->apps_->met(front->bundleID, name);
     // The fonts the application ships are looked for before its first suggestion.
-    const auto& excluded = apps_->excluded();
+    const auto& excluded = d_->apps_->excluded();
     if (!paused() && std::find(excluded.begin(), excluded.end(), front->bundleID) == excluded.end())
         HostFonts::warm(front->pid, standard_folders::applicationSupport());
     if (name != activeApp) {
@@ -813,16 +813,16 @@ void AppModel::discoverActiveApp() {
 }
 
 void AppModel::scheduleModelBuilds() {
-    modelBuildsTimer_->stop();
-    modelBuildsTimer_->setInterval(int(ModelBuildFeed::checkInterval * 1000));
-    modelBuildsTimer_->disconnect();
-    std::weak_ptr<ModelBuildFeed> weakFeed = modelBuilds_;
+    d_->modelBuildsTimer_->stop();
+    d_->modelBuildsTimer_->setInterval(int(ModelBuildFeed::checkInterval * 1000));
+    d_->modelBuildsTimer_->disconnect();
+    std::weak_ptr<ModelBuildFeed> weakFeed = d_->modelBuilds_;
     auto refresh = [this, weakFeed](bool due) {
         // The feed's reads wait on the network: they run on a thread of their own, joined when
         // the model goes.
-        std::erase_if(feedWork_, [](const FeedWork& work) { return work.done->load(); });
+        std::erase_if(d_->feedWork_, [](const Private::FeedWork& work) { return work.done->load(); });
         auto done = std::make_shared<std::atomic<bool>>(false);
-        feedWork_.push_back({done, std::jthread([weakFeed, due, done] {
+        d_->feedWork_.push_back({done, std::jthread([weakFeed, due, done] {
                                  nameThisThread("model feed");
                                  if (auto feed = weakFeed.lock()) {
                                      try {
@@ -835,24 +835,24 @@ void AppModel::scheduleModelBuilds() {
                                  done->store(true);
                              })});
     };
-    QObject::connect(modelBuildsTimer_.get(), &QTimer::timeout, this, [refresh] { refresh(true); });
-    modelBuildsTimer_->start();
+    QObject::connect(d_->modelBuildsTimer_.get(), &QTimer::timeout, this, [refresh] { refresh(true); });
+    d_->modelBuildsTimer_->start();
     refresh(false);
 }
 
 bool AppModel::ownKeyDown(const KeyEvent& event) {
-    if (recordingShortcut_ || !selectionMenu_) return false;
+    if (d_->recordingShortcut_ || !d_->selectionMenu_) return false;
     // In the program's own windows the selection shortcut opens the action menu on the focused
     // text view's selection (or closes it), and the open menu takes the keys typed without
     // Control, Option or Command; every other key goes on to the window.
     const KeyShortcut& shortcut = selectionShortcut();
     if (event.keyCode == shortcut.keyCode && KeyFlag::set(event.flags) == shortcut.modifiers) {
-        if (selectionMenu_->isOpen()) selectionMenu_->close();
-        else selectionMenu_->openOwn(focusedOwnTextView());
+        if (d_->selectionMenu_->isOpen()) d_->selectionMenu_->close();
+        else d_->selectionMenu_->openOwn(focusedOwnTextView());
         return true;
     }
-    if (!selectionMenu_->isOpenInThisApp() || (event.flags & KeyFlag::controlOptionOrCommand) != 0) return false;
-    selectionMenu_->handleKey(event.keyCode, event.text);
+    if (!d_->selectionMenu_->isOpenInThisApp() || (event.flags & KeyFlag::controlOptionOrCommand) != 0) return false;
+    d_->selectionMenu_->handleKey(event.keyCode, event.text);
     return true;
 }
 
@@ -860,24 +860,24 @@ bool AppModel::ownKeyDown(const KeyEvent& event) {
 
 void AppModel::armWake(std::optional<double> seconds) {
     if (!seconds) {
-        wakeTimer_->stop();
+        d_->wakeTimer_->stop();
         return;
     }
-    wakeTimer_->start(std::max(0, int(std::ceil(*seconds * 1000))));
+    d_->wakeTimer_->start(std::max(0, int(std::ceil(*seconds * 1000))));
 }
 
 void AppModel::fireDue() {
-    if (pipeline_) pipeline_->fireDue();
+    if (d_->pipeline_) d_->pipeline_->fireDue();
 }
 
 
 void AppModel::setLatency(std::shared_ptr<LatencyRecorder> recorder) {
     // The pipeline takes its recorder when it is made: a fresh one, with nothing in flight.
-    latency_ = std::move(recorder);
-    pipeline_->invalidate(false);
-    wakeTimer_->stop();
-    ports_->latency = latency_;
-    pipeline_ = std::make_unique<SuggestionPipeline>(*ports_);
+    d_->latency_ = std::move(recorder);
+    d_->pipeline_->invalidate(false);
+    d_->wakeTimer_->stop();
+    d_->ports_->latency = d_->latency_;
+    d_->pipeline_ = std::make_unique<SuggestionPipeline>(*d_->ports_);
 }
 
 }  // namespace moxel

@@ -1,6 +1,7 @@
 // The status panel's insertion and new-template proposal.
 #include "App/AppDesktop.h"
 #include "App/AppModel.h"
+#include "App/AppModelPrivate.h"
 #include "Panel/PanelInserter.h"
 #include "Platform/Graphemes.h"
 #include "Templates/MomentSource.h"
@@ -11,18 +12,18 @@ namespace moxel {
 
 void AppModel::buildPanel() {
     PanelInserter::Dependencies d;
-    d.expanding = [this](const std::string& trigger) { return templates_->expanding(trigger); };
+    d.expanding = [this](const std::string& trigger) { return d_->templates_->expanding(trigger); };
     d.workspace = [this] { return panelWorkspace(); };
     d.prefix = [this] { return templatePrefix(); };
-    d.values = [this] { return templates_->me().snippetValues(templates_->company()); };
+    d.values = [this] { return d_->templates_->me().snippetValues(d_->templates_->company()); };
     d.recordUse = [this](const Template& t) {
-        templates_->recordUse(t, std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+        d_->templates_->recordUse(t, std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
     };
     // Only a template put into the field counts for the team's weekly counts, not one copied.
     d.countTeamUse = [this](const Template& t) {
-        for (const auto& pack : templates_->team())
+        for (const auto& pack : d_->templates_->team())
             for (const auto& x : pack.templates)
-                if (x.id == t.id) return templates_->countTeamUse(t.id, pack.id);
+                if (x.id == t.id) return d_->templates_->countTeamUse(t.id, pack.id);
     };
     // The keys it spared: the prefix, the trigger and one to take it, as when typed for the trigger.
     d.recordTyped = [this](const std::string& text, const std::string& trigger) {
@@ -31,29 +32,29 @@ void AppModel::buildPanel() {
         const auto keys = static_cast<int64_t>(graphemes::count(templatePrefix()) + graphemes::count(trigger)) + 1;
         recorder->inserted(TimeBack::Source::template_, static_cast<int64_t>(graphemes::count(text)), keys, 0, 0);
     };
-    d.notices = notices_.get();
-    panel_ = std::make_unique<PanelInserter>(std::move(d));
+    d.notices = d_->notices_.get();
+    d_->panel_ = std::make_unique<PanelInserter>(std::move(d));
 }
 
-void AppModel::panelOpening() { panel_->opening(); }
+void AppModel::panelOpening() { d_->panel_->opening(); }
 
 std::shared_ptr<PanelWorkspace> AppModel::panelWorkspace() {
-    if (!panelWorkspace_) {
-        std::weak_ptr<AppRecords> apps = apps_;
-        panelWorkspace_ = std::make_shared<SystemPanelWorkspace>(
-            reader_,
+    if (!d_->panelWorkspace_) {
+        std::weak_ptr<AppRecords> apps = d_->apps_;
+        d_->panelWorkspace_ = std::make_shared<SystemPanelWorkspace>(
+            d_->reader_,
             [apps]() -> std::set<std::string> {
                 auto records = apps.lock();
                 return records ? std::set<std::string>(records->excluded().begin(), records->excluded().end())
                                : std::set<std::string>{};
             },
-            desktop_->ownPID());
+            d_->desktop_->ownPID());
     }
-    return panelWorkspace_;
+    return d_->panelWorkspace_;
 }
 
 void AppModel::insertFromPanel(const std::string& trigger, std::function<void(PanelInsertion)> done) {
-    panel_->insert(trigger, [done = std::move(done)](PanelInsertion outcome) {
+    d_->panel_->insert(trigger, [done = std::move(done)](PanelInsertion outcome) {
         if (done) done(outcome);
     });
 }

@@ -4,6 +4,7 @@
 #include "App/AppModel.h"
 
 #include "Accessibility/AccessibilityReader.h"
+#include "App/AppModelPrivate.h"
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
 #include "App/PasswordFocus.h"
@@ -30,45 +31,45 @@ namespace moxel {
 
 void AppModel::buildPipeline(const AppModelSeams& seams) {
     // The road's features are registered by the composition root once the model is built.
-    composeRoad_ = seams.composeRoad;
+    d_->composeRoad_ = seams.composeRoad;
     // The timing records are the model's own: setLatency builds the road again with a new one.
-    ports_->latency = latency_;
+    d_->ports_->latency = d_->latency_;
 
     // The model's own ports and the road's features are built by the composition root, which sets
     // the ports they serve.
     RoadFeatures road = seams.buildRoad(RoadServices{.model = *this,
-                                                     .ports = *ports_,
-                                                     .road = pipeline_,
+                                                     .ports = *d_->ports_,
+                                                     .road = d_->pipeline_,
                                                      .seams = seams,
-                                                     .alive = alive_,
-                                                     .main = mainQueue_,
-                                                     .clock = clock_,
-                                                     .claims = claims_,
-                                                     .preferences = preferences_,
-                                                     .templates = templates_,
-                                                     .inference = inference_,
-                                                     .reader = reader_,
-                                                     .apps = apps_,
-                                                     .front = front_,
-                                                     .passwordFocus = passwordFocus_,
-                                                     .desktop = desktop_,
-                                                     .rhythm = rhythm_,
-                                                     .typos = typos_,
-                                                     .typoChecks = *typoChecks_});
-    model_ = std::move(road.modelPort);
-    display_ = std::move(road.display);
-    blankFill_ = std::move(road.blankFill);
-    fillRoad_ = std::move(road.fillRoad);
-    templateOffers_ = std::move(road.templateOffers);
-    lineCommands_ = std::move(road.lineCommands);
-    canvas_ = std::move(road.canvas);
-    caretMenus_ = std::move(road.caretMenus);
-    fixMarks_ = std::move(road.fixMarks);
-    phrasebookCardMaker_ = std::move(road.phrasebookCard);
-    pipeline_ = std::make_unique<SuggestionPipeline>(*ports_);
+                                                     .alive = d_->alive_,
+                                                     .main = d_->mainQueue_,
+                                                     .clock = d_->clock_,
+                                                     .claims = d_->claims_,
+                                                     .preferences = d_->preferences_,
+                                                     .templates = d_->templates_,
+                                                     .inference = d_->inference_,
+                                                     .reader = d_->reader_,
+                                                     .apps = d_->apps_,
+                                                     .front = d_->front_,
+                                                     .passwordFocus = d_->passwordFocus_,
+                                                     .desktop = d_->desktop_,
+                                                     .rhythm = d_->rhythm_,
+                                                     .typos = d_->typos_,
+                                                     .typoChecks = *d_->typoChecks_});
+    d_->model_ = std::move(road.modelPort);
+    d_->display_ = std::move(road.display);
+    d_->blankFill_ = std::move(road.blankFill);
+    d_->fillRoad_ = std::move(road.fillRoad);
+    d_->templateOffers_ = std::move(road.templateOffers);
+    d_->lineCommands_ = std::move(road.lineCommands);
+    d_->canvas_ = std::move(road.canvas);
+    d_->caretMenus_ = std::move(road.caretMenus);
+    d_->fixMarks_ = std::move(road.fixMarks);
+    d_->phrasebookCardMaker_ = std::move(road.phrasebookCard);
+    d_->pipeline_ = std::make_unique<SuggestionPipeline>(*d_->ports_);
     // The action menu, a key handler of the road, is the model's once the road is made.
-    selectionRuns_ = std::move(road.selectionRuns);
-    selectionMenu_ = std::move(road.selectionMenu);
+    d_->selectionRuns_ = std::move(road.selectionRuns);
+    d_->selectionMenu_ = std::move(road.selectionMenu);
 }
 
 namespace {
@@ -93,21 +94,21 @@ void marksAfter(QObject& model, const KeyboardTap::Input& input) {
 
 bool AppModel::showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret,
                                   std::function<void(std::function<void(std::optional<Rect>)>)> settle) {
-    if (!phrasebookCard_ && phrasebookCardMaker_) phrasebookCard_ = phrasebookCardMaker_();
-    if (!phrasebookCard_) return false;
-    return phrasebookCard_->show(PhrasebookCard::content(book, on), caret, std::move(settle));
+    if (!d_->phrasebookCard_ && d_->phrasebookCardMaker_) d_->phrasebookCard_ = d_->phrasebookCardMaker_();
+    if (!d_->phrasebookCard_) return false;
+    return d_->phrasebookCard_->show(PhrasebookCard::content(book, on), caret, std::move(settle));
 }
 
 void AppModel::hidePhrasebookCard(bool atOnce) {
     // A moment on screen before input or a move within the application hides it.
     constexpr double seen = 0.4;
-    if (!phrasebookCard_ || !phrasebookCard_->isShowing()) return;
-    if (atOnce || readClock() - phrasebookCard_->shownAt() >= seen) phrasebookCard_->hide();
+    if (!d_->phrasebookCard_ || !d_->phrasebookCard_->isShowing()) return;
+    if (atOnce || readClock() - d_->phrasebookCard_->shownAt() >= seen) d_->phrasebookCard_->hide();
 }
 
-SuggestionOverlay* AppModel::overlay() const { return display_ ? display_->overlay() : nullptr; }
+SuggestionOverlay* AppModel::overlay() const { return d_->display_ ? d_->display_->overlay() : nullptr; }
 
-TimeBackRecorder* AppModel::timeBack() const { return fillRoad_ ? fillRoad_->timeBack() : nullptr; }
+TimeBackRecorder* AppModel::timeBack() const { return d_->fillRoad_ ? d_->fillRoad_->timeBack() : nullptr; }
 
 // ---- The key tap's inputs
 
@@ -116,66 +117,66 @@ void AppModel::keyInput(const KeyboardTap::Input& input, double time) {
     using Kind = KeyboardTap::Input::Kind;
     hidePhrasebookCard(input.kind == Kind::repeated || input.kind == Kind::move || input.kind == Kind::newline ||
                        input.kind == Kind::escape);
-    passwordFocus_->forgetHeldBack();
+    d_->passwordFocus_->forgetHeldBack();
     if (frontmostIsSelf()) return;
     // Typo fixing follows the same keys: typed text, line breaks and caret moves; the typing
     // rhythm every typed key.
     switch (input.kind) {
     case KeyboardTap::Input::Kind::typing:
-        rhythm_->key(time);
-        typos_->typed(input.text);
-        fillRoad_->typed(input.text, time);
+        d_->rhythm_->key(time);
+        d_->typos_->typed(input.text);
+        d_->fillRoad_->typed(input.text, time);
         break;
     case KeyboardTap::Input::Kind::newline:
-        typos_->newline();
-        fillRoad_->moved();
+        d_->typos_->newline();
+        d_->fillRoad_->moved();
         break;
     case KeyboardTap::Input::Kind::move:
-        typos_->moved();
-        fillRoad_->moved();
+        d_->typos_->moved();
+        d_->fillRoad_->moved();
         break;
     case KeyboardTap::Input::Kind::accept:
     case KeyboardTap::Input::Kind::escape:
-        typos_->moved();
-        fillRoad_->paused();
+        d_->typos_->moved();
+        d_->fillRoad_->paused();
         break;
-    case KeyboardTap::Input::Kind::repeated: typos_->moved(); break;
-    case KeyboardTap::Input::Kind::manual: fillRoad_->paused(); break;
+    case KeyboardTap::Input::Kind::repeated: d_->typos_->moved(); break;
+    case KeyboardTap::Input::Kind::manual: d_->fillRoad_->paused(); break;
     default: break;
     }
     marksAfter(*this, input);
-    pipeline_->handleInput(input, time);
+    d_->pipeline_->handleInput(input, time);
 }
 
 KeyClaims AppModel::keyClaims() const {
     ClaimState state;
-    state.fixPending = typos_->last.has_value();
+    state.fixPending = d_->typos_->last.has_value();
     // A card or a walk in the program's own editor takes that editor's keys there.
-    state.fillOpen = blankFill_ && blankFill_->isOpen() && !blankFill_->active()->target.own;
-    state.snippetActive = fillRoad_ && fillRoad_->walkingInField();
-    state.canAccept = !frontmostIsSelf() && pipeline_->takesAcceptKey();
+    state.fillOpen = d_->blankFill_ && d_->blankFill_->isOpen() && !d_->blankFill_->active()->target.own;
+    state.snippetActive = d_->fillRoad_ && d_->fillRoad_->walkingInField();
+    state.canAccept = !frontmostIsSelf() && d_->pipeline_->takesAcceptKey();
     state.acceptKeys = {wordAccept(), allAccept()};
-    state.hasSuggestion = pipeline_->externalField().has_value() && !pipeline_->visibleSuggestion().empty();
-    state.menuOpen = caretMenus_ && caretMenus_->open();
+    state.hasSuggestion = d_->pipeline_->externalField().has_value() && !d_->pipeline_->visibleSuggestion().empty();
+    state.menuOpen = d_->caretMenus_ && d_->caretMenus_->open();
     // From the shortcut on: the keys typed while the selection is read wait for the menu.
-    state.actionMenuOpen = selectionMenu_ && ((selectionMenu_->isOpen() && !selectionMenu_->isOpenInThisApp()) ||
-                                              selectionMenu_->opening());
+    state.actionMenuOpen = d_->selectionMenu_ && ((d_->selectionMenu_->isOpen() && !d_->selectionMenu_->isOpenInThisApp()) ||
+                                              d_->selectionMenu_->opening());
     // A template's trigger taken with an accept key (from the slash menu, or as a command of the
     // line) opens the fill card a moment later when the template has blanks; a name the slash
     // menu completes runs once written, after the menu has closed.
-    state.cardMayOpen = pipeline_->runningLine() || pipeline_->tabWaiting() || state.menuOpen ||
-                        (caretMenus_ && caretMenus_->menus().nameToRun());
+    state.cardMayOpen = d_->pipeline_->runningLine() || d_->pipeline_->tabWaiting() || state.menuOpen ||
+                        (d_->caretMenus_ && d_->caretMenus_->menus().nameToRun());
     state.selectionShortcut = selectionShortcut();
     if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly)) {
         state.markAtCaret = marks->marks().tipShown();
-        state.litReturn = holdWatcher_ && LitReturnKeys::lit(marks, *holdWatcher_);
+        state.litReturn = d_->holdWatcher_ && LitReturnKeys::lit(marks, *d_->holdWatcher_);
     }
     if (showKey().kind == ShowKey::Kind::chord) state.showChord = showKey().chord;
     return standardClaims(state);
 }
 
 void AppModel::refreshClaimsSoon() {
-    if (claims_) claims_->soon();
+    if (d_->claims_) d_->claims_->soon();
 }
 
 // ---- Readiness
@@ -216,14 +217,14 @@ MoxelStatus AppModel::moxelStatus() const {
     ReadinessInputs in;
     in.paused = paused();
     if (in.paused) return status(in);
-    in.loading = inference_->loading();
-    in.ready = !in.loading && inference_->ready();
-    if (!in.loading && !in.ready) in.downloadingChosen = inference_->builtInDownloads().downloadingChosen();
+    in.loading = d_->inference_->loading();
+    in.ready = !in.loading && d_->inference_->ready();
+    if (!in.loading && !in.ready) in.downloadingChosen = d_->inference_->builtInDownloads().downloadingChosen();
     if (in.ready) {
-        in.accessibilityGranted = permissions_->accessibilityGranted();
-        in.keyboardReady = permissions_->keyboardReady();
-        in.keyboardStarting = permissions_->keyboardStarting();
-        in.screenRecording = permissions_->screenRecording();
+        in.accessibilityGranted = d_->permissions_->accessibilityGranted();
+        in.keyboardReady = d_->permissions_->keyboardReady();
+        in.keyboardStarting = d_->permissions_->keyboardStarting();
+        in.screenRecording = d_->permissions_->screenRecording();
     }
     return status(in);
 }
@@ -237,14 +238,14 @@ std::string AppModel::failedLine(const std::string& name, const std::string& pro
 
 std::string AppModel::readiness() const {
     const MoxelStatus now = moxelStatus();
-    const std::string& chosen = inference_->builtInModelID();
+    const std::string& chosen = d_->inference_->builtInModelID();
     auto chosenName = [&] {
-        for (const auto& model : inference_->catalogue())
+        for (const auto& model : d_->inference_->catalogue())
             if (model.id == chosen) return model.name;
         return std::string("On this computer");
     };
-    const auto& downloads = inference_->downloads();
-    if (now == MoxelStatus::noModel && inference_->source() == InferenceSource::builtIn) {
+    const auto& downloads = d_->inference_->downloads();
+    if (now == MoxelStatus::noModel && d_->inference_->source() == InferenceSource::builtIn) {
         if (downloads && !downloads->installed().count(chosen)) {
             if (auto problem = downloads->problems().find(chosen); problem != downloads->problems().end())
                 return failedLine(chosenName(), problem->second, downloads->partial().count(chosen) > 0);
@@ -257,18 +258,18 @@ std::string AppModel::readiness() const {
         return "Downloading " + chosenName() + ": " + sentence;
     }
     // A model that answers no more is not "ready": its sentence's first part names it.
-    if (const auto& lost = inference_->lostConnection();
+    if (const auto& lost = d_->inference_->lostConnection();
         lost && now != MoxelStatus::paused && now != MoxelStatus::loading && now != MoxelStatus::downloading &&
         now != MoxelStatus::noModel)
         return lost->substr(0, lost->find(". "));
-    return statusLine(now, inference_->catalogue(), chosen);
+    return statusLine(now, d_->inference_->catalogue(), chosen);
 }
 
-bool AppModel::suggestionsOn() const { return (inference_->ready() || inference_->loading()) && !paused(); }
+bool AppModel::suggestionsOn() const { return (d_->inference_->ready() || d_->inference_->loading()) && !paused(); }
 
 std::optional<std::string> AppModel::modelInUse() const {
-    if (!inference_->ready() && !inference_->loading()) return std::nullopt;
-    return inference_->activeName();
+    if (!d_->inference_->ready() && !d_->inference_->loading()) return std::nullopt;
+    return d_->inference_->activeName();
 }
 
 QString AppModel::moxelStatusName() const { return QString::fromUtf8(rawValue(moxelStatus())); }

@@ -1,6 +1,7 @@
 // The main window's routes, the first run, links and the scratchpad.
 #include "App/AppDesktop.h"
 #include "App/AppModel.h"
+#include "App/AppModelPrivate.h"
 #include "AppState/ExtensionPages.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Permissions/Permissions.h"
@@ -25,29 +26,29 @@ void keepLatestWriting(std::vector<std::pair<std::string, std::string>>& observe
 
 }  // namespace
 
-void AppModel::setTab(MainTab value) { settings_->setTab(value); }
+void AppModel::setTab(MainTab value) { d_->settings_->setTab(value); }
 
 void AppModel::setOnboardingComplete(bool value) {
-    if (onboardingComplete() != value) settings_->setOnboardingComplete(value);
+    if (onboardingComplete() != value) d_->settings_->setOnboardingComplete(value);
 }
 
-void AppModel::setOnboardingStep(int value) { settings_->setOnboardingStep(value); }
+void AppModel::setOnboardingStep(int value) { d_->settings_->setOnboardingStep(value); }
 
 void AppModel::setPracticeDraft(std::string value) {
-    bool changed = practiceDraft_ != value;
-    practiceDraft_ = std::move(value);
+    bool changed = d_->practiceDraft_ != value;
+    d_->practiceDraft_ = std::move(value);
     if (changed) emit practiceDraftChanged();
-    writingObserved_.emplace_back(practiceDraft_, "");
-    keepLatestWriting(writingObserved_);
+    d_->writingObserved_.emplace_back(d_->practiceDraft_, "");
+    keepLatestWriting(d_->writingObserved_);
     emit writingLanguageChanged();
 }
 
 void AppModel::setErrorMessage(std::optional<std::string> value) {
-    bool changed = errorMessage_ != value;
-    errorMessage_ = std::move(value);
+    bool changed = d_->errorMessage_ != value;
+    d_->errorMessage_ = std::move(value);
     if (changed) emit errorMessageChanged();
     // Each message the window shows gets the mascot's refusal.
-    if (errorMessage_) notices_->react(MoxelReaction::refused);
+    if (d_->errorMessage_) d_->notices_->react(MoxelReaction::refused);
 }
 
 void AppModel::show(const Destination& destination) {
@@ -60,7 +61,7 @@ void AppModel::show(const Destination& destination) {
         ExtensionPages::of(*this).setPhrasePage(std::nullopt);
     }
     if (destination.templates) templatesRoute = *destination.templates;
-    destination_ = destination;
+    d_->destination_ = destination;
     emit routeChanged();
 }
 
@@ -73,9 +74,9 @@ void AppModel::setTemplatesRoute(TemplatesRoute route) {
 void AppModel::finishOnboarding() {
     stopRecordingShortcut();
     // The step's own setter leaves the store alone (StepFinished): the entry is written here.
-    preferences_->set(PreferenceValue(true), AppSettings::key(AppSettings::Id::onboardingComplete));
-    AppSettings::setSetupFinishedAt(*preferences_, desktop_->now());
-    guessTip_->setInFirstWeek(true);
+    d_->preferences_->set(PreferenceValue(true), AppSettings::key(AppSettings::Id::onboardingComplete));
+    AppSettings::setSetupFinishedAt(*d_->preferences_, d_->desktop_->now());
+    d_->guessTip_->setInFirstWeek(true);
     setOnboardingComplete(true);
     Destination destination{MainTab::write, {}, {}, {}};
     if (libraryLink) {
@@ -95,7 +96,7 @@ void AppModel::finishOnboarding() {
         }
     }
     show(destination);
-    permissions_->relaunchForKeyboard();
+    d_->permissions_->relaunchForKeyboard();
 }
 
 bool AppModel::openLinkedPage() {
@@ -109,16 +110,16 @@ bool AppModel::openLinkedPage() {
 // The road keeps the command until the scratchpad can take it; the Write tab comes forward.
 void AppModel::tryCommand(const std::string& command) {
     if (command.empty()) return;
-    pipeline_->tryCommand(command);
+    d_->pipeline_->tryCommand(command);
     emit scratchpadWanted();
 }
 
-const std::string& AppModel::writingLanguage() const { return writingLanguage_->code(); }
+const std::string& AppModel::writingLanguage() const { return d_->writingLanguage_->code(); }
 
 void AppModel::noteWriting(const std::string& before, const std::string& after) {
-    writingObserved_.emplace_back(before, after);
-    keepLatestWriting(writingObserved_);
-    writingLanguage_->observe(before, after);
+    d_->writingObserved_.emplace_back(before, after);
+    keepLatestWriting(d_->writingObserved_);
+    d_->writingLanguage_->observe(before, after);
     emit writingLanguageChanged();
 }
 
@@ -134,7 +135,7 @@ void AppModel::performNoticeAction(NoticeCenter::Action action) {
 }
 
 bool AppModel::expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor) {
-    return lineCommands_ && lineCommands_->expandSlashCommand(editor);
+    return d_->lineCommands_ && d_->lineCommands_->expandSlashCommand(editor);
 }
 
 }  // namespace moxel

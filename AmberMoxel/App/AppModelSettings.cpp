@@ -4,6 +4,7 @@
 
 #include "App/AppDesktop.h"
 #include "App/AppModel.h"
+#include "App/AppModelPrivate.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "Design/KeyCombo.h"
 #include "Extensions/SlashText.h"
@@ -54,87 +55,87 @@ std::optional<AppSettings::Id> idOf(std::string_view wanted) {
 }  // namespace
 
 void AppModel::setPaused(bool value) {
-    if (!settings_->setPaused(value)) return;
+    if (!d_->settings_->setPaused(value)) return;
     if (paused()) {
         invalidate(false);
-        if (ports_->marks) ports_->marks->hideMarks();
+        if (d_->ports_->marks) d_->ports_->marks->hideMarks();
     }
     refreshActivity();
     emit menuBarChanged();
 }
 
-void AppModel::setSeparatePunctuation(bool value) { settings_->setSeparatePunctuation(value); }
+void AppModel::setSeparatePunctuation(bool value) { d_->settings_->setSeparatePunctuation(value); }
 
 void AppModel::setSuggestionColor(std::optional<SuggestionColor> value) {
-    if (settings_->setSuggestionColor(value)) applySuggestionLook();
+    if (d_->settings_->setSuggestionColor(value)) applySuggestionLook();
 }
 
 void AppModel::setSuggestionOpacity(double value) {
-    if (settings_->setSuggestionOpacity(value)) applySuggestionLook();
+    if (d_->settings_->setSuggestionOpacity(value)) applySuggestionLook();
 }
 
 void AppModel::setAppearance(int value) {
-    if (settings_->setAppearance(value)) applyAppearance();
+    if (d_->settings_->setAppearance(value)) applyAppearance();
 }
 
-void AppModel::setHideDockIcon(bool value) { settings_->setHideDockIcon(value); }
+void AppModel::setHideDockIcon(bool value) { d_->settings_->setHideDockIcon(value); }
 
 void AppModel::setTabHint(bool value) {
-    if (settings_->setTabHint(value) && !tabHint()) takeTabHintAway();
+    if (d_->settings_->setTabHint(value) && !tabHint()) takeTabHintAway();
 }
 
-double AppModel::tabHintDelay() const { return settings_->tabHintDelay(); }
+double AppModel::tabHintDelay() const { return d_->settings_->tabHintDelay(); }
 
-bool AppModel::holdsDisplay() const { return settings_->typingDisplayHold(); }
+bool AppModel::holdsDisplay() const { return d_->settings_->typingDisplayHold(); }
 
-void AppModel::setPhrase(SuggestionPhrase value) { settings_->setPhrase(value); }
+void AppModel::setPhrase(SuggestionPhrase value) { d_->settings_->setPhrase(value); }
 
-void AppModel::setContextSize(SuggestionContext value) { settings_->setContextSize(value); }
+void AppModel::setContextSize(SuggestionContext value) { d_->settings_->setContextSize(value); }
 
 void AppModel::setCustomTones(std::vector<std::string> value) {
-    if (!settings_->setCustomTones(std::move(value))) return;
+    if (!d_->settings_->setCustomTones(std::move(value))) return;
     auto all = allTones(customTones());
     if (std::find(all.begin(), all.end(), tone()) == all.end()) setTone("Friendly");
 }
 
-void AppModel::setTone(std::string value) { settings_->setTone(std::move(value)); }
+void AppModel::setTone(std::string value) { d_->settings_->setTone(std::move(value)); }
 
 void AppModel::setEmojiEnabled(bool value) {
-    if (settings_->setEmojiEnabled(value) && !emojiEnabled() && ports_->menus) ports_->menus->close(false, true);
+    if (d_->settings_->setEmojiEnabled(value) && !emojiEnabled() && d_->ports_->menus) d_->ports_->menus->close(false, true);
 }
 
 void AppModel::setEmojiTrigger(std::string value) {
-    if (settings_->setEmojiTrigger(std::move(value)) && ports_->menus) {
-        ports_->menus->close(false, true);
-        ports_->menus->forgetKeys(false, true);
+    if (d_->settings_->setEmojiTrigger(std::move(value)) && d_->ports_->menus) {
+        d_->ports_->menus->close(false, true);
+        d_->ports_->menus->forgetKeys(false, true);
     }
 }
 
-void AppModel::setEmojiSkin(std::string value) { settings_->setEmojiSkin(std::move(value)); }
+void AppModel::setEmojiSkin(std::string value) { d_->settings_->setEmojiSkin(std::move(value)); }
 
 void AppModel::setTemplatePrefix(std::string value) {
     // Only a prefix offered: no text, a space or a letter would make ordinary words triggers.
     const auto& offered = Abbreviation::prefixes();
     if (std::find(offered.begin(), offered.end(), value) == offered.end()) return;
-    if (settings_->setTemplatePrefix(std::move(value)) && ports_->menus) {
-        ports_->menus->close(true, false);
-        ports_->menus->forgetKeys(true, false);
+    if (d_->settings_->setTemplatePrefix(std::move(value)) && d_->ports_->menus) {
+        d_->ports_->menus->close(true, false);
+        d_->ports_->menus->forgetKeys(true, false);
     }
 }
 
 void AppModel::setUseClipboardContext(bool value) {
-    if (!settings_->setUseClipboardContext(value)) return;
-    pipeline_->clearContextCounts(true, false);
+    if (!d_->settings_->setUseClipboardContext(value)) return;
+    d_->pipeline_->clearContextCounts(true, false);
     invalidate(false);
 }
 
 void AppModel::setUseNearbyText(bool value) {
-    if (!settings_->setUseNearbyText(value)) return;
-    pipeline_->clearContextCounts(false, true);
+    if (!d_->settings_->setUseNearbyText(value)) return;
+    d_->pipeline_->clearContextCounts(false, true);
     invalidate(false);
 }
 
-void AppModel::setGlobeSeen(bool value) { settings_->setGlobeSeen(value); }
+void AppModel::setGlobeSeen(bool value) { d_->settings_->setGlobeSeen(value); }
 
 std::string AppModel::tabHintDetail() const {
     return "A small key after the grey words once they have sat for a moment. " +
@@ -143,20 +144,20 @@ std::string AppModel::tabHintDetail() const {
 }
 
 void AppModel::applySuggestionLook() {
-    if (display_) display_->applyLook();
+    if (d_->display_) d_->display_->applyLook();
 }
 
 void AppModel::applyAppearance() { emit appearanceApplied(appearance()); }
 
 void AppModel::refreshActivity() {
     std::optional<pid_t> front = frontPID();
-    bool wanted = front && int(*front) != desktop_->ownPID() && !paused() && permissions_->accessibilityGranted() &&
-                  permissions_->keyboardReady();
-    desktop_->setTypingActivity(wanted);
+    bool wanted = front && int(*front) != d_->desktop_->ownPID() && !paused() && d_->permissions_->accessibilityGranted() &&
+                  d_->permissions_->keyboardReady();
+    d_->desktop_->setTypingActivity(wanted);
 }
 
 // The key cap goes at once and does not come back for the suggestion shown.
-void AppModel::takeTabHintAway() { pipeline_->takeKeyCapAway(); }
+void AppModel::takeTabHintAway() { d_->pipeline_->takeKeyCapAway(); }
 
 
 QVariantMap AppModel::settingRow(const QString& name) const {
@@ -174,13 +175,13 @@ QVariantMap AppModel::settingRow(const QString& name) const {
 QStringList AppModel::groupSwitches(int section, const QString& group) const {
     QStringList out;
     for (const auto* declared : SettingRows::drawnBy(SettingsSection(section), group.toStdString()))
-        if (flagOf(*settings_, declared->name)) out.push_back(QString::fromUtf8(declared->name));
+        if (flagOf(*d_->settings_, declared->name)) out.push_back(QString::fromUtf8(declared->name));
     return out;
 }
 
 bool AppModel::fixed(const QString& name) const {
     const auto id = idOf(name.toStdString());
-    return id && settings_->forced(*id);
+    return id && d_->settings_->forced(*id);
 }
 
 QString AppModel::fixedNote(const QString& name, bool shownOn) const {
@@ -193,18 +194,18 @@ QString AppModel::fixedNote(const QString& name, bool shownOn) const {
 // The suggestions switch shows on while suggestions are not paused.
 QString AppModel::pauseFixedNote() const { return fixedNote(QStringLiteral("paused"), !paused()); }
 
-bool AppModel::flag(const QString& name) const { return flagOf(*settings_, name.toStdString()).value_or(false); }
+bool AppModel::flag(const QString& name) const { return flagOf(*d_->settings_, name.toStdString()).value_or(false); }
 
 bool AppModel::setFlag(const QString& name, bool on) {
     const std::string wanted = name.toStdString();
-    if (!flagOf(*settings_, wanted)) return false;
+    if (!flagOf(*d_->settings_, wanted)) return false;
     const int own = metaObject()->indexOfProperty(wanted.c_str());
     if (own >= 0 && metaObject()->property(own).isWritable()) {
         setProperty(wanted.c_str(), on);
         return flag(name) == on;
     }
 #define MOXEL_SETTING_SET_FLAG(name, Name, Type, key, fallback, Codec, forcing, signal, row) \
-    if (wanted == #name) return setAsFlag<Type>([this](auto value) { return settings_->set##Name(value); }, on);
+    if (wanted == #name) return setAsFlag<Type>([this](auto value) { return d_->settings_->set##Name(value); }, on);
     MOXEL_SETTINGS(MOXEL_SETTING_SET_FLAG)
 #undef MOXEL_SETTING_SET_FLAG
     return false;

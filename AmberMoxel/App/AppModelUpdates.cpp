@@ -1,15 +1,16 @@
 // The updater's state as the About pane and the settings show it.
 #include "App/AppModel.h"
+#include "App/AppModelPrivate.h"
 #include "Settings/AppSettings.h"
 #include "Updater/UpdateHost.h"
 
 namespace moxel {
 
 void AppModel::setUpdater(std::shared_ptr<AppUpdater> updater) {
-    updater_ = std::move(updater);
-    setAutomaticUpdates(updater_ ? updater_->automaticallyChecksForUpdates() : false);
-    setInstallsUpdatesAutomatically(updater_ ? updater_->automaticallyDownloadsUpdates() : false);
-    lastUpdateCheck = updater_ ? updater_->lastUpdateCheckDate() : std::nullopt;
+    d_->updater_ = std::move(updater);
+    setAutomaticUpdates(d_->updater_ ? d_->updater_->automaticallyChecksForUpdates() : false);
+    setInstallsUpdatesAutomatically(d_->updater_ ? d_->updater_->automaticallyDownloadsUpdates() : false);
+    lastUpdateCheck = d_->updater_ ? d_->updater_->lastUpdateCheckDate() : std::nullopt;
     emit updateStateChanged();
 }
 
@@ -25,26 +26,26 @@ bool updaterSwitchForced(const AppModel& model, const char* key, bool differs) {
 
 void AppModel::setAutomaticUpdates(bool value) {
     if (updaterSwitchForced(*this, AppSettings::automaticUpdateChecksKey,
-                            updater_ && updater_->automaticallyChecksForUpdates() != value))
+                            d_->updater_ && d_->updater_->automaticallyChecksForUpdates() != value))
         return emit updateStateChanged();  // a switch moved by hand shows the fixed value again
-    bool changed = automaticUpdates_ != value;
-    automaticUpdates_ = value;
-    if (updater_ && updater_->automaticallyChecksForUpdates() != value) updater_->setAutomaticallyChecksForUpdates(value);
+    bool changed = d_->automaticUpdates_ != value;
+    d_->automaticUpdates_ = value;
+    if (d_->updater_ && d_->updater_->automaticallyChecksForUpdates() != value) d_->updater_->setAutomaticallyChecksForUpdates(value);
     if (changed) emit updateStateChanged();
 }
 
 void AppModel::setInstallsUpdatesAutomatically(bool value) {
     if (updaterSwitchForced(*this, AppSettings::automaticUpdateDownloadsKey,
-                            updater_ && updater_->automaticallyDownloadsUpdates() != value))
+                            d_->updater_ && d_->updater_->automaticallyDownloadsUpdates() != value))
         return emit updateStateChanged();
-    bool changed = installsUpdatesAutomatically_ != value;
-    installsUpdatesAutomatically_ = value;
-    if (updater_ && updater_->automaticallyDownloadsUpdates() != value) updater_->setAutomaticallyDownloadsUpdates(value);
+    bool changed = d_->installsUpdatesAutomatically_ != value;
+    d_->installsUpdatesAutomatically_ = value;
+    if (d_->updater_ && d_->updater_->automaticallyDownloadsUpdates() != value) d_->updater_->setAutomaticallyDownloadsUpdates(value);
     if (changed) emit updateStateChanged();
 }
 
 void AppModel::updateCheckFinished() {
-    lastUpdateCheck = updater_ ? updater_->lastUpdateCheckDate() : std::nullopt;
+    lastUpdateCheck = d_->updater_ ? d_->updater_->lastUpdateCheckDate() : std::nullopt;
     emit updateStateChanged();
 }
 
@@ -52,7 +53,7 @@ void AppModel::updateFound(const std::string& version) {
     updateWaiting = version;
     updateDownloaded = false;
     emit updateStateChanged();
-    notices_->post("Amber Moxel " + version + " is ready", "See what\u2019s new, and update when you like.",
+    d_->notices_->post("Amber Moxel " + version + " is ready", "See what\u2019s new, and update when you like.",
                    "arrow.down.circle", NoticeCenter::Action::showUpdate);
 }
 
@@ -60,7 +61,7 @@ void AppModel::updateReady(const std::string& version) {
     updateWaiting = version;
     updateDownloaded = true;
     emit updateStateChanged();
-    notices_->post("Amber Moxel " + version + " is ready to install", "Install and relaunch when you\u2019re ready.",
+    d_->notices_->post("Amber Moxel " + version + " is ready to install", "Install and relaunch when you\u2019re ready.",
                    "arrow.down.circle", NoticeCenter::Action::showUpdate);
 }
 

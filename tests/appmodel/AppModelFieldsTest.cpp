@@ -12,6 +12,7 @@
 #include "Ghost/GhostPalette.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/MemoryPreferences.h"
+#include "Settings/SettingValues.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "accessibility/FakeAccess.h"
 #include "appmodel/AppModelFakes.h"

@@ -5,6 +5,7 @@
 #include "App/AppModel.h"
 #include "FillCard/BlankFill.h"
 #include "Platform/MemoryPreferences.h"
+#include "Settings/SettingValues.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "appmodel/AppModelFakes.h"
 #include "appmodel/ModelDisplay.h"

@@ -10,6 +10,7 @@
 #include "Screen/HostFonts.h"
 #include "Screen/Screens.h"
 #include "Screen/WebFonts.h"
+#include "Settings/SettingValues.h"
 
 namespace moxel {
 
