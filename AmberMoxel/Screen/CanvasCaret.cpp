@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QFont>
@@ -83,6 +84,60 @@ std::optional<CanvasCaret::Bar> underline(const ScreenFrame& P, const ScreenFram
     return std::nullopt;
 }
 
+// The rows a caret may span on a grid of `scale` pixels a point, nearer the height seen before.
+std::pair<int, int> caretRows(double scale, std::optional<int> caretHeight) {
+    int lo = int(9 * scale), hi = int(150 * scale);
+    if (caretHeight) {
+        lo = std::max(lo, int(0.8 * *caretHeight));
+        hi = std::min(hi, int(std::ceil(1.2 * *caretHeight)));
+    }
+    return {lo, hi};
+}
+
+// Each box standing in one colour in both frames (it does not blink), `wide` of its width, as
+// tall as `rows` allows, with the line's background right of it and under it (above it may be the
+// field's border): `visit(box, colour, background)`. A box's top-left corner has another colour
+// above it and left of it.
+template <typename Wide, typename Visit>
+void forEachStandingBox(const ScreenFrame& P, const ScreenFrame& C, std::pair<int, int> rows, Wide wide,
+                        Visit visit) {
+    const int W = C.width, H = C.height;
+    const auto [lo, hi] = rows;
+    for (int y = 1; y + 1 < H; ++y) {
+        for (int x = 1; x + 1 < W;) {
+            const uint8_t* colour = C.at(x, y);
+            if (difference(colour, C.at(x, y - 1)) <= 80 || difference(colour, C.at(x - 1, y)) <= 80) {
+                ++x;
+                continue;
+            }
+            auto solid = [&](int c, int r) {
+                return difference(C.at(c, r), colour) <= 24 && difference(P.at(c, r), colour) <= 24;
+            };
+            int right = x;
+            while (right + 1 < W && solid(right + 1, y)) ++right;
+            const int left = x;
+            x = right + 1;
+            if (!wide(right - left + 1) || right + 1 >= W || !solid(left, y)) continue;
+            auto sameRun = [&](int row) {
+                if (solid(left - 1, row) || solid(right + 1, row)) return false;
+                for (int c = left; c <= right; ++c)
+                    if (!solid(c, row)) return false;
+                return true;
+            };
+            int bottom = y;
+            while (bottom + 1 < H && sameRun(bottom + 1)) ++bottom;
+            const int h = bottom - y + 1;
+            if (h < lo || h > hi || bottom + 1 >= H) continue;
+            const uint8_t* background = C.at(right + 1, (y + bottom) / 2);
+            int around = 0, sides = 0;
+            for (int c = left; c <= right; ++c, ++sides) around += difference(C.at(c, bottom + 1), background) <= 24;
+            for (int r = y; r <= bottom; ++r, ++sides) around += difference(C.at(right + 1, r), background) <= 24;
+            if (around * 10 < sides * 9) continue;
+            visit(CanvasCaret::Bar{left, right, y, bottom}, colour, background);
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<CanvasCaret::Pair> CanvasCaret::next(const ScreenFrame& frame) {
@@ -113,151 +168,76 @@ std::optional<CanvasCaret::Result> CanvasCaret::compare(const Pair& pair) {
 
 std::optional<CanvasCaret::Bar> CanvasCaret::steadyBlock(const ScreenFrame& P, const ScreenFrame& C,
                                                          std::optional<int> caretHeight) {
-    const int W = C.width, H = C.height;
-    const double s = C.scale;
-    if (W <= 2 || H <= 2 || !sameGeometry(P, C)) return std::nullopt;
-    int lo = int(9 * s), hi = int(150 * s);
-    if (caretHeight) {
-        lo = std::max(lo, int(0.8 * *caretHeight));
-        hi = std::min(hi, int(std::ceil(1.2 * *caretHeight)));
-    }
-    const int narrowest = std::max(4, ceilOf(4 * s));
+    if (C.width <= 2 || C.height <= 2 || !sameGeometry(P, C)) return std::nullopt;
+    const int narrowest = std::max(4, ceilOf(4 * C.scale));
     std::optional<Bar> chosen;
-    for (int y = 1; y + 1 < H; ++y) {
-        for (int x = 1; x + 1 < W;) {
-            // A block's top-left corner: another colour above it and left of it.
-            const uint8_t* colour = C.at(x, y);
-            if (difference(colour, C.at(x, y - 1)) <= 80 || difference(colour, C.at(x - 1, y)) <= 80) {
-                ++x;
-                continue;
-            }
-            // In the block's colour in both frames: it stands still.
-            auto solid = [&](int c, int r) {
-                return difference(C.at(c, r), colour) <= 24 && difference(P.at(c, r), colour) <= 24;
-            };
-            int right = x;
-            while (right + 1 < W && solid(right + 1, y)) ++right;
-            const int left = x, width = right - left + 1;
-            x = right + 1;
-            if (width < narrowest || right + 1 >= W || !solid(left, y)) continue;
-            auto sameRun = [&](int row) {
-                if (solid(left - 1, row) || solid(right + 1, row)) return false;
-                for (int c = left; c <= right; ++c)
-                    if (!solid(c, row)) return false;
-                return true;
-            };
-            int bottom = y;
-            while (bottom + 1 < H && sameRun(bottom + 1)) ++bottom;
-            const int h = bottom - y + 1;
-            // A cell: narrower than tall, yet wider than a bar; with the line's background right
-            // of it and under it (above it may be the field's border).
-            if (h < lo || h > hi || 5 * width > 4 * h || 10 * width < 3 * h || bottom + 1 >= H) continue;
-            const uint8_t* background = C.at(right + 1, (y + bottom) / 2);
-            int around = 0, sides = 0;
-            for (int c = left; c <= right; ++c, ++sides) around += difference(C.at(c, bottom + 1), background) <= 24;
-            for (int r = y; r <= bottom; ++r, ++sides) around += difference(C.at(right + 1, r), background) <= 24;
-            if (around * 10 < sides * 9) continue;
-            // The line's letters left of it are drawn in the block's colour (the cell's colours
-            // swapped), and the block is a whole cell, taller than their ink: none of it on the
-            // block's first row nor past its last, and the row most of it ends on (the baseline)
-            // above the block's last row, which also tells a block from a letter of its own. The
-            // letters' descenders may reach the last row: a bitmap font fills its cell down to it.
-            std::vector<int> lowest;  // the lowest ink of each inked column
-            int above = 0, below = 0;
-            for (int c = std::max(0, left - 4 * h); c < left - 1; ++c) {
-                for (int r = bottom; r >= y; --r)
-                    if (difference(C.at(c, r), colour) <= 60) {
-                        lowest.push_back(r);
-                        break;
-                    }
-                above += difference(C.at(c, y), colour) <= 60;
-                below += difference(C.at(c, bottom + 1), colour) <= 60;
-            }
-            if (int(lowest.size()) < std::max(2, h / 4) || above > 2 || below > 2) continue;
-            std::nth_element(lowest.begin(), lowest.begin() + std::ptrdiff_t(lowest.size() / 2), lowest.end());
-            if (lowest[lowest.size() / 2] >= bottom) continue;
-            // The lowest such block: the shell's line is below what was printed before it.
-            Bar block{left, right, y, bottom};
-            if (!chosen || block.top > chosen->bottom) chosen = block;
+    forEachStandingBox(P, C, caretRows(C.scale, caretHeight), [&](int width) { return width >= narrowest; },
+                       [&](const Bar& block, const uint8_t* colour, const uint8_t*) {
+        const int left = block.left, y = block.top, bottom = block.bottom;
+        const int width = block.right - left + 1, h = bottom - y + 1;
+        // A cell: narrower than tall, yet wider than a bar.
+        if (5 * width > 4 * h || 10 * width < 3 * h) return;
+        // The line's letters left of it are drawn in the block's colour (the cell's colours
+        // swapped), and the block is a whole cell, taller than their ink: none of it on the
+        // block's first row nor past its last, and the row most of it ends on (the baseline)
+        // above the block's last row, which also tells a block from a letter of its own. The
+        // letters' descenders may reach the last row: a bitmap font fills its cell down to it.
+        std::vector<int> lowest;  // the lowest ink of each inked column
+        int above = 0, below = 0;
+        for (int c = std::max(0, left - 4 * h); c < left - 1; ++c) {
+            for (int r = bottom; r >= y; --r)
+                if (difference(C.at(c, r), colour) <= 60) {
+                    lowest.push_back(r);
+                    break;
+                }
+            above += difference(C.at(c, y), colour) <= 60;
+            below += difference(C.at(c, bottom + 1), colour) <= 60;
         }
-    }
+        if (int(lowest.size()) < std::max(2, h / 4) || above > 2 || below > 2) return;
+        std::nth_element(lowest.begin(), lowest.begin() + std::ptrdiff_t(lowest.size() / 2), lowest.end());
+        if (lowest[lowest.size() / 2] >= bottom) return;
+        // The lowest such block: the shell's line is below what was printed before it.
+        if (!chosen || block.top > chosen->bottom) chosen = block;
+    });
     return chosen;
 }
 
 std::optional<CanvasCaret::Bar> CanvasCaret::steadyBar(const ScreenFrame& P, const ScreenFrame& C,
                                                        std::optional<int> caretHeight) {
-    const int W = C.width, H = C.height;
-    const double s = C.scale;
-    if (W <= 2 || H <= 2 || !sameGeometry(P, C)) return std::nullopt;
-    int lo = int(9 * s), hi = int(150 * s);
-    if (caretHeight) {
-        lo = std::max(lo, int(0.8 * *caretHeight));
-        hi = std::min(hi, int(std::ceil(1.2 * *caretHeight)));
-    }
-    const int widest = ceilOf(3 * s);
+    if (C.width <= 2 || C.height <= 2 || !sameGeometry(P, C)) return std::nullopt;
+    const int widest = ceilOf(3 * C.scale);
     std::optional<Bar> chosen;
-    for (int y = 1; y + 1 < H; ++y) {
-        for (int x = 1; x + 1 < W;) {
-            // The bar's top-left corner: another colour above it and left of it.
-            const uint8_t* colour = C.at(x, y);
-            if (difference(colour, C.at(x, y - 1)) <= 80 || difference(colour, C.at(x - 1, y)) <= 80) {
-                ++x;
-                continue;
+    forEachStandingBox(P, C, caretRows(C.scale, caretHeight), [&](int width) { return width <= widest; },
+                       [&](const Bar& bar, const uint8_t* colour, const uint8_t* background) {
+        const int left = bar.left, y = bar.top, bottom = bar.bottom, h = bottom - y + 1;
+        // The line's letters left of it, in its colour. A caret is as tall as the line: none
+        // of their ink reaches its first row, and it reaches below the row most of their ink
+        // ends on (a letter drawn as a bar, l or |, stands on that row, or reaches as high
+        // as the line's other tall letters).
+        int reached = 0, strongest = 0;
+        std::vector<int> lowest;
+        for (int c = std::max(0, left - 4 * h); c < left - 1; ++c) {
+            std::optional<int> low;
+            for (int r = y; r <= bottom; ++r) {
+                strongest = std::max(strongest, difference(C.at(c, r), background));
+                if (difference(C.at(c, r), colour) <= 60) low = r;
             }
-            auto solid = [&](int c, int r) {
-                return difference(C.at(c, r), colour) <= 24 && difference(P.at(c, r), colour) <= 24;
-            };
-            int right = x;
-            while (right + 1 < W && solid(right + 1, y)) ++right;
-            const int left = x;
-            x = right + 1;
-            if (right - left + 1 > widest || right + 1 >= W || !solid(left, y)) continue;
-            auto sameRun = [&](int row) {
-                if (solid(left - 1, row) || solid(right + 1, row)) return false;
-                for (int c = left; c <= right; ++c)
-                    if (!solid(c, row)) return false;
-                return true;
-            };
-            int bottom = y;
-            while (bottom + 1 < H && sameRun(bottom + 1)) ++bottom;
-            const int h = bottom - y + 1;
-            if (h < lo || h > hi || bottom + 1 >= H) continue;
-            // The line's background right of it and under it.
-            const uint8_t* background = C.at(right + 1, (y + bottom) / 2);
-            int around = 0, sides = 0;
-            for (int c = left; c <= right; ++c, ++sides) around += difference(C.at(c, bottom + 1), background) <= 24;
-            for (int r = y; r <= bottom; ++r, ++sides) around += difference(C.at(right + 1, r), background) <= 24;
-            if (around * 10 < sides * 9) continue;
-            // The line's letters left of it, in its colour. A caret is as tall as the line: none
-            // of their ink reaches its first row, and it reaches below the row most of their ink
-            // ends on (a letter drawn as a bar, l or |, stands on that row, or reaches as high
-            // as the line's other tall letters).
-            int reached = 0, strongest = 0;
-            std::vector<int> lowest;
-            for (int c = std::max(0, left - 4 * h); c < left - 1; ++c) {
-                std::optional<int> low;
-                for (int r = y; r <= bottom; ++r) {
-                    strongest = std::max(strongest, difference(C.at(c, r), background));
-                    if (difference(C.at(c, r), colour) <= 60) low = r;
-                }
-                if (!low) continue;
-                lowest.push_back(*low);
-                reached += difference(C.at(c, y), colour) <= 60;
-            }
-            if (int(lowest.size()) < std::max(2, h / 4) || reached > 0) continue;
-            // Drawn in the letters' full ink, as far from the background as their strokes: a line
-            // drawn paler than the text beside it (a grid's or a header's divider, whose colour
-            // only the letters' smoothed edges come near) is no caret.
-            if (5 * difference(colour, background) < 4 * strongest) continue;
-            std::nth_element(lowest.begin(), lowest.begin() + std::ptrdiff_t(lowest.size() / 2), lowest.end());
-            if (bottom < lowest[lowest.size() / 2] + std::max(1, h / 10)) continue;
-            // Nothing drawn after it on its line: the end of the typed ink.
-            const Bar bar{left, right, y, bottom};
-            if (!measure(C, bar).reading.atLineEnd) continue;
-            // The lowest such bar: the shell's line is below what was printed before it.
-            if (!chosen || bar.top > chosen->bottom) chosen = bar;
+            if (!low) continue;
+            lowest.push_back(*low);
+            reached += difference(C.at(c, y), colour) <= 60;
         }
-    }
+        if (int(lowest.size()) < std::max(2, h / 4) || reached > 0) return;
+        // Drawn in the letters' full ink, as far from the background as their strokes: a line
+        // drawn paler than the text beside it (a grid's or a header's divider, whose colour
+        // only the letters' smoothed edges come near) is no caret.
+        if (5 * difference(colour, background) < 4 * strongest) return;
+        std::nth_element(lowest.begin(), lowest.begin() + std::ptrdiff_t(lowest.size() / 2), lowest.end());
+        if (bottom < lowest[lowest.size() / 2] + std::max(1, h / 10)) return;
+        // Nothing drawn after it on its line: the end of the typed ink.
+        if (!measure(C, bar).reading.atLineEnd) return;
+        // The lowest such bar: the shell's line is below what was printed before it.
+        if (!chosen || bar.top > chosen->bottom) chosen = bar;
+    });
     return chosen;
 }
 
