@@ -48,6 +48,24 @@ KeyFlags flags(const QKeyEvent& event) {
     return out;
 }
 
+bool modifierOnly(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock: return true;
+    default: return false;
+    }
+}
+
 int qtKey(uint16_t stored) {
     if (stored == KeyCode::up) return Qt::Key_Up;
     for (const auto& [qt, c] : table)

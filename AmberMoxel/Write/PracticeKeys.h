@@ -14,6 +14,8 @@ namespace moxel::PracticeKeys {
 uint16_t code(const QKeyEvent& event);
 // Shift, Control, Option (Alt), Command (Meta).
 KeyFlags flags(const QKeyEvent& event);
+// A press of a modifier or lock key alone (Shift, Control, Alt, AltGr, Meta, Super, Caps Lock…).
+bool modifierOnly(const QKeyEvent& event);
 // The Qt key of a stored key code (Qt::Key_unknown when it has none).
 int qtKey(uint16_t code);
 

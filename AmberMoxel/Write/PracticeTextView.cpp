@@ -459,6 +459,12 @@ void PracticeTextView::handOn(QEvent* event) {
 }
 
 bool PracticeTextView::routeKey(QKeyEvent* event) {
+    // A modifier pressed on its own (Control on its way to Control+F, Shift before a capital) is
+    // no key yet: the editor has it, and the grey guess stays for the key it comes with.
+    if (PracticeKeys::modifierOnly(*event)) {
+        handOn(event);
+        return true;
+    }
     const uint16_t code = PracticeKeys::code(*event);
     const KeyFlags flags = PracticeKeys::flags(*event);
     // The fill card opened for this editor takes every key; one for elsewhere closes.

@@ -1,8 +1,10 @@
 // The scratchpad of the Write tab over a real app model: typed text followed across keys and
 // pastes, finished typos fixed and put back with Backspace, the marks reported to the margin's
-// notes, and the grey suggestion of a loopback model taken with Tab.
+// notes, and the grey suggestion of a loopback model taken with Tab and Control+F.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "Write/WritingMarks.h"
@@ -267,6 +269,45 @@ TEST(PracticeEditor, TheModelsGreySuggestionIsDrawnAndTakenWithTab) {
     ASSERT_TRUE(eventually([&] { return rig.text().startsWith("What a lovely"); })) << rig.text().toStdString();
     EXPECT_EQ(rig.model->practiceDraft().rfind("What a lovely", 0), 0u);
     EXPECT_FALSE(rig.text().contains('\t'));
+}
+
+// A user presses Control before F, and Shift before a capital: the modifier's own press comes
+// first, on its own, and the grey guess must still be there for the key it comes with. (Before,
+// that press took the guess away, so Control+F typed nothing in the scratchpad.)
+TEST(PracticeEditor, TheGreySuggestionOutlastsAModifierPressedOnItsOwn) {
+    struct Case {
+        const char* name;
+        int modifier;
+        Qt::KeyboardModifiers held;  // the modifiers the press reports (the key's own, or none)
+        bool takeAll;                // then Control+F, else the modifier is let go alone
+    } cases[] = {
+        {"Control, reported held, then F", Qt::Key_Control, Qt::ControlModifier, true},
+        {"Control, reported not yet held, then F", Qt::Key_Control, Qt::NoModifier, true},
+        {"Shift pressed and let go", Qt::Key_Shift, Qt::ShiftModifier, false},
+        {"Caps Lock pressed and let go", Qt::Key_CapsLock, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig({" lovely", " spring", " flowers."});
+        ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); })) << "the stand-in model never got ready";
+        rig.type("What a");
+        ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess(); })) << "no grey suggestion was drawn";
+        QKeyEvent press(QEvent::KeyPress, c.modifier, c.held);
+        QCoreApplication::sendEvent(rig.editor(), &press);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(rig.view()->hasGuess()) << "the modifier's press took the guess away";
+        if (c.takeAll) rig.key(Qt::Key_F, QString(QChar(0x06)), Qt::ControlModifier);
+        QKeyEvent release(QEvent::KeyRelease, c.modifier, c.held);
+        QCoreApplication::sendEvent(rig.editor(), &release);
+        QCoreApplication::processEvents();
+        if (c.takeAll) {
+            EXPECT_TRUE(eventually([&] { return rig.text().startsWith("What a lovely spring flowers."); }))
+                << rig.text().toStdString();
+        } else {
+            EXPECT_TRUE(rig.view()->hasGuess()) << "the modifier let go took the guess away";
+            EXPECT_EQ(rig.text(), "What a");
+        }
+    }
 }
 
 }  // namespace
