@@ -77,10 +77,9 @@ public:
                                           std::optional<int> caretHeight);
     // A caret bar that does not blink: a thin vertical run in the colour of the text's ink (as
     // far from the background as the letters' strokes), the same in both frames, on a line of
-    // text left of it and nothing right of it. It is as tall as
-    // the line, unlike a letter drawn as a bar (l, I, |): none of the letters' ink reaches its
-    // first row, and it reaches below the row most of their ink ends on. `caretHeight` (pixels)
-    // when known.
+    // text left of it and nothing right of it. It is as tall as the line, unlike a letter drawn
+    // as a bar (l, I, |): none of the letters' ink reaches its first row, and it reaches below the
+    // row most of their ink ends on. `caretHeight` (pixels) when known.
     static std::optional<Bar> steadyBar(const ScreenFrame& previous, const ScreenFrame& current,
                                         std::optional<int> caretHeight);
     static std::optional<Bar> caret(const ScreenFrame& previous, const ScreenFrame& current, std::optional<int> height,

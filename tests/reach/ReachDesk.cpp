@@ -715,6 +715,12 @@ bool ReachDesk::tap(const std::vector<std::string>& keys, int everyMs) {
     return xdotool(chain);
 }
 
+bool ReachDesk::tapText(const std::string& text, int everyMs) {
+    std::vector<std::string> keys;
+    for (char c : text) keys.push_back(c == ' ' ? "space" : std::string(1, c));
+    return tap(keys, everyMs);
+}
+
 bool ReachDesk::focusField(const std::string& which) {
     field_ = which;
     if (application_.kind == HostKind::screenTerminal) {

@@ -108,6 +108,8 @@ public:
     bool key(const std::string& keys);
     // Quick taps (each key let go as soon as it is pressed), one key every `everyMs` milliseconds.
     bool tap(const std::vector<std::string>& keys, int everyMs);
+    // `text` typed as such taps, one character a key.
+    bool tapText(const std::string& text, int everyMs);
 
     // The program's grey text on screen now, if any.
     std::optional<Placement> suggestion();

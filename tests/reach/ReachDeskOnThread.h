@@ -35,6 +35,7 @@ public:
     DeskOnReaderThread& operator=(const DeskOnReaderThread&) = delete;
 
     std::optional<std::string> startApplication() {
+        if (!desk_) return "the accessibility thread did not take the desk up";
         return on([&] { return desk_->startApplication(); }).value_or("the accessibility thread did not take it up");
     }
     bool focusField(const std::string& field) { return on([&] { return desk_->focusField(field); }).value_or(false); }

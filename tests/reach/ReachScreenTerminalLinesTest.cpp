@@ -66,9 +66,7 @@ TEST_F(ReachScreenTerminalLines, ABurstAtASteadyBarCursor) {
     open("xterm");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
-    std::vector<std::string> keys;
-    for (char c : typed) keys.push_back(c == ' ' ? "space" : std::string(1, c));
-    ASSERT_TRUE(desk().tap(keys, 1));
+    ASSERT_TRUE(desk().tapText(typed, 1));
     ASSERT_TRUE(awaitShown(typed.substr(typed.size() - 1))) << "no grey text after the burst" << desk().diagnostics();
     ASSERT_TRUE(desk().key("ctrl+f"));
     ASSERT_TRUE(desk().awaitNoSuggestion()) << desk().diagnostics();

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <vector>
 
 #include "reach/ReachSuite.h"
 
@@ -341,9 +340,7 @@ protected:
     void screenLine(const std::string& words, std::optional<int> everyMs = std::nullopt) {
         SCOPED_TRACE(words);
         if (everyMs) {
-            std::vector<std::string> keys;
-            for (char c : words) keys.push_back(c == ' ' ? "space" : std::string(1, c));
-            ASSERT_TRUE(desk().tap(keys, *everyMs));
+            ASSERT_TRUE(desk().tapText(words, *everyMs));
         } else {
             ASSERT_TRUE(desk().type(words));
         }
