@@ -6,8 +6,8 @@ keeps to itself (a helper in an unnamed namespace, a static function, a macro, a
 becomes visible to the files after it. Two helpers of one name then either fail to compile or,
 worse, join one overload set and change which is called. This check reads every batch the build
 generates (its Unity/unity_<name>_cxx.cxx files) and fails when, within a batch:
-  - a file includes GLib's or X11's headers, or files differ in their using-directives (those
-    outside functions);
+  - a file includes GLib's or X11's headers, or gives a using-directive (outside functions) that
+    a file after it does not give too (so that no file sees a directive it did not write);
   - a file-local name of one file is also a name the other brings: a file-local name of its own,
     a free function it defines, a name of a using-declaration, or a name declared at namespace
     scope in a project header that only the other includes (an alias both declare alike in one
@@ -417,7 +417,7 @@ def family(stripped, here=".", directives=()):
     and X11's headers (whose names meet Qt's keywords and common words, and which must come
     before or after Qt's in an order of the file's own) and the using-directives it gives outside
     bodies (one inside a function ends with it). A file with such headers compiles alone; other
-    files share a batch only with files of the same directives."""
+    files share a batch only when each gives every directive of the files before it."""
     heavy = bool(SYSTEM_MACROS.search(stripped)) or any(
         heavy_header(h, set()) for h in project_includes(stripped, here))
     return (heavy, tuple(sorted(directives)))
@@ -465,8 +465,10 @@ def check_batch(paths):
         for b in files[a_index + 1:]:
             if a.family[0] or b.family[0]:
                 faults.append(f"{a.path if a.family[0] else b.path} includes GLib's or X11's headers")
-            elif a.family != b.family:
-                faults.append(f"{a.path} and {b.path} differ in their using-directives")
+            elif not set(a.family[1]) <= set(b.family[1]):
+                # A directive reaches every file after it: a later file must give it too.
+                missing = ", ".join(sorted(set(a.family[1]) - set(b.family[1])))
+                faults.append(f"{a.path} gives using-directives ({missing}) that {b.path}, after it, does not")
             for x, y in ((a, b), (b, a)):
                 # What y brings that x did not see before: its own names and those of the
                 # headers only it includes.
@@ -517,11 +519,21 @@ def batches(build):
     return found
 
 
+def directive_rank(path):
+    """Where a source goes among its target's: by how many using-directives it gives, then which."""
+    if not os.path.exists(path):
+        return (0, ())
+    directives = source(path).family[1]
+    return (len(directives), directives)
+
+
 def group(listing, out, size):
     """Batches for each target of `listing` (lines "target<TAB>source;source;..." or
     "target<TAB>size<TAB>source;...", a batch size of its own): each source joins the first batch
     of its target that has room and none of whose files it meets. Written to `out` as lines
-    "source<TAB>batch"; a source in several targets of the listing stays alone."""
+    "source<TAB>batch", each batch's sources in the order they are to be compiled (the build
+    orders the target's sources so): sources with fewer using-directives first, so that files
+    with more can follow them. A source in several targets of the listing stays alone."""
     targets = []
     seen = {}
     with open(listing, encoding="utf-8") as f:
@@ -532,6 +544,7 @@ def group(listing, out, size):
             target, sources = fields[0], fields[-1]
             own = int(fields[1]) if len(fields) == 3 and fields[1].isdigit() and int(fields[1]) > 0 else size
             paths = [p for p in dict.fromkeys(sources.split(";")) if p]
+            paths.sort(key=lambda p: directive_rank(p))
             targets.append((target, own, paths))
             for p in paths:
                 seen[p] = seen.get(p, 0) + 1
