@@ -15,6 +15,8 @@ generates (its Unity/unity_<name>_cxx.cxx files) and fails when, within a batch:
   - a file-local name of one file is a name declared at namespace scope in a project header the
     other includes (whether or not both do), and the other calls it unqualified: after the local
     one the call may bind to it or become ambiguous;
+  - a file calls a name unqualified that its own headers declare, and a project header only a
+    file before it includes declares it too (an overload set it never had alone);
   - two using-declarations take one name from different places;
   - a file qualifies names with a namespace name (`testing::`) that only the other opens;
   - a macro that a file defines (and does not #undef) appears as a word in another file.
@@ -490,6 +492,17 @@ def check_batch(paths):
                 # A namespace y opens that x does not know can take x's qualified names.
                 for name in sorted(x.qualifiers & (y.spaces - x.spaces)):
                     faults.append(f"{name}:: in {x.path} may name a namespace {y.path} brings")
+            # A header only the earlier file includes may declare, in a namespace the later file
+            # looks into, another function of a name the later file calls unqualified and has
+            # from its own headers: the call then meets an overload set it never had alone.
+            own = set().union(*(header_names(h) for h in b.headers)) if b.headers else set()
+            only_a = a.headers - b.headers
+            for name in sorted(set(b.calls) & (own | b.local)):
+                declaring = sorted(h for h in only_a if name in header_names(h))
+                if declaring:
+                    faults.append(
+                        f"{name}: {b.path}:{b.calls[name]} calls it unqualified and {a.path}, before "
+                        f"it, brings another in {declaring[0]}:{header_line(declaring[0], name)}")
             for name in sorted(set(a.usings) & set(b.usings)):
                 if a.usings[name] != b.usings[name]:
                     faults.append(f"{name}: {a.path} and {b.path} take it from different places")

@@ -270,6 +270,7 @@ std::optional<double> secondsOf(std::string_view text) {
 
 TEST(SignedTokenDate, InternetDateTimesWithOrWithoutFraction) {
     using namespace std::chrono;
+    using std::chrono::seconds;  // not the clock's moxel::seconds
     const double base = double(duration_cast<seconds>((sys_days(year(2026) / March / 4) + hours(5) + minutes(6) +
                                                        seconds(7)).time_since_epoch()).count());
     const std::pair<std::string, std::optional<double>> cases[] = {

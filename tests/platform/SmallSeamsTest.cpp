@@ -113,6 +113,7 @@ TEST(PosixNetworkAddresses, ResolvesLocalNames) {
 
 TEST(LaunchStart, DecidesABackgroundStart) {
     using namespace std::chrono;
+    using std::chrono::seconds;  // not the clock's moxel::seconds
     const LaunchStart::Time boot = system_clock::time_point(seconds(1'700'000'000));
     struct Case {
         bool background, loginEvent, loginEnabled;
