@@ -5,9 +5,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOXEL_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh" test
+# The real model server for the tests labelled "realserver" (built once per machine) builds
+# beside the program: each build's last, long compiles leave processors free for the other.
+MOXEL_BUILD_DIR=$build "$root/scripts/llama-server.sh" "$build/model-host" >/dev/null &
+server=$!
 "$root/scripts/build.sh" -DMOXEL_BUILD_TESTS=ON -DMOXEL_BUILD_BENCH=ON
-# The real model server for the tests labelled "realserver" (built once per machine).
-MOXEL_BUILD_DIR=$build "$root/scripts/llama-server.sh" "$build/model-host" >/dev/null
+wait "$server" || { echo "The real model server could not be built (scripts/llama-server.sh)." >&2; exit 1; }
 jobs=${MOXEL_JOBS:-$(nproc)}
 cd "$build"
 rm -f Testing/Temporary/LastTestsFailed.log
