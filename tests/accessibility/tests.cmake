@@ -21,8 +21,9 @@ if(Qt6_FOUND AND GTK3_FOUND)
   target_link_libraries(moxel_gtk_host PRIVATE PkgConfig::GTK3)
 
   file(GLOB _a11y_desktop CONFIGURE_DEPENDS ${_a11y_dir}/desktop/*.cpp)
+  list(REMOVE_ITEM _a11y_desktop ${_a11y_dir}/desktop/HostProcess.cpp)
   add_executable(test_accessibility_desktop ${_a11y_desktop})
-  target_link_libraries(test_accessibility_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main)
+  target_link_libraries(test_accessibility_desktop PRIVATE MoxelHostProcess AmberMoxelApp MoxelTestSupport GTest::gtest_main)
   # The owner thread's own loop is driven with GLib sources in its tests.
   pkg_check_modules(A11Y_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
   target_link_libraries(test_accessibility_desktop PRIVATE PkgConfig::A11Y_GLIB)

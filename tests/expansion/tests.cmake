@@ -9,12 +9,10 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 find_package(X11)
 if(TARGET ambermoxel AND TARGET moxel_qt_host AND X11_FOUND)
   # The model server the program's model host starts: the model host tests' stand-in.
-  add_executable(moxel-expansion-llama-server ${CMAKE_CURRENT_SOURCE_DIR}/modelhost/standin/StandInModelServer.cpp)
-  target_compile_definitions(moxel-expansion-llama-server PRIVATE MOXEL_GUIDED_REPLIES=1)
+  add_executable(moxel-expansion-llama-server $<TARGET_OBJECTS:MoxelGuidedStandIn>)
   set_target_properties(moxel-expansion-llama-server PROPERTIES OUTPUT_NAME llama-server
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/expansion-standin)
-  target_link_libraries(moxel-expansion-llama-server PRIVATE PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
-    Threads::Threads)
+  target_link_libraries(moxel-expansion-llama-server PRIVATE PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)
   file(GLOB _expansion_desktop CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/expansion/desktop/*Test.cpp)
   add_executable(test_expansion_desktop ${_expansion_desktop})
   target_link_libraries(test_expansion_desktop PRIVATE MoxelTestSupport GTest::gtest_main ${X11_LIBRARIES})

@@ -11,10 +11,9 @@ moxel_test_area(keyboard SOURCES ${_kb_unit} LIBS AmberMoxelApp)
 find_package(X11 COMPONENTS Xtst)
 if(TARGET moxel_qt_host AND TARGET X11::Xtst)
   file(GLOB _kb_desktop CONFIGURE_DEPENDS ${_kb_dir}/desktop/*.cpp)
-  add_executable(test_keyboard_desktop ${_kb_desktop}
-    ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/desktop/HostProcess.cpp)
+  add_executable(test_keyboard_desktop ${_kb_desktop})
   target_include_directories(test_keyboard_desktop PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/desktop)
-  target_link_libraries(test_keyboard_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main X11::X11 X11::Xtst)
+  target_link_libraries(test_keyboard_desktop PRIVATE MoxelHostProcess AmberMoxelApp MoxelTestSupport GTest::gtest_main X11::X11 X11::Xtst)
   target_compile_definitions(test_keyboard_desktop PRIVATE MOXEL_QT_HOST="$<TARGET_FILE:moxel_qt_host>")
   add_dependencies(test_keyboard_desktop moxel_qt_host)
 

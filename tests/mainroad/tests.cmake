@@ -12,12 +12,10 @@ find_package(X11)
 if(TARGET ambermoxel AND TARGET moxel_qt_host AND TARGET moxel_gtk_host AND X11_FOUND)
   # The model server the program's model host starts: the model host tests' stand-in, built to
   # answer with the start each request forces.
-  add_executable(moxel-mainroad-llama-server ${CMAKE_CURRENT_SOURCE_DIR}/modelhost/standin/StandInModelServer.cpp)
-  target_compile_definitions(moxel-mainroad-llama-server PRIVATE MOXEL_GUIDED_REPLIES=1)
+  add_executable(moxel-mainroad-llama-server $<TARGET_OBJECTS:MoxelGuidedStandIn>)
   set_target_properties(moxel-mainroad-llama-server PROPERTIES OUTPUT_NAME llama-server
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/mainroad-standin)
-  target_link_libraries(moxel-mainroad-llama-server PRIVATE PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
-    Threads::Threads)
+  target_link_libraries(moxel-mainroad-llama-server PRIVATE PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)
 
   file(GLOB _mainroad_tests CONFIGURE_DEPENDS ${_mainroad_dir}/*Test.cpp)
   add_executable(test_mainroad_desktop ${_mainroad_tests} ${_mainroad_dir}/MainRoadFixture.cpp)

@@ -10,10 +10,9 @@ moxel_test_area(overlay SOURCES ${_overlay_unit} LIBS AmberMoxelApp Qt6::Gui Qt6
 find_package(X11)
 if(TARGET moxel_qt_host AND X11_FOUND)
   file(GLOB _overlay_desktop CONFIGURE_DEPENDS ${_overlay_dir}/desktop/*.cpp)
-  add_executable(test_overlay_desktop ${_overlay_desktop}
-    ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/desktop/HostProcess.cpp)
+  add_executable(test_overlay_desktop ${_overlay_desktop})
   target_include_directories(test_overlay_desktop PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/desktop)
-  target_link_libraries(test_overlay_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main
+  target_link_libraries(test_overlay_desktop PRIVATE MoxelHostProcess AmberMoxelApp MoxelTestSupport GTest::gtest_main
     Qt6::Gui Qt6::Quick ${X11_LIBRARIES} ${X11_Xext_LIB})
   target_compile_definitions(test_overlay_desktop PRIVATE MOXEL_QT_HOST="$<TARGET_FILE:moxel_qt_host>")
   add_dependencies(test_overlay_desktop moxel_qt_host)

@@ -23,9 +23,8 @@ if(TARGET moxel_qt_host)
   set_target_properties(moxel_sni_watcher PROPERTIES AUTOMOC ON)
   target_link_libraries(moxel_sni_watcher PRIVATE Qt6::Core Qt6::DBus)
   set(_status_desktop ${CMAKE_CURRENT_SOURCE_DIR}/shell/status-desktop/StatusPanelDesktopTest.cpp)
-  add_executable(test_status_desktop ${_status_desktop}
-    ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/desktop/HostProcess.cpp)
-  target_link_libraries(test_status_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main)
+  add_executable(test_status_desktop ${_status_desktop})
+  target_link_libraries(test_status_desktop PRIVATE MoxelHostProcess AmberMoxelApp MoxelTestSupport GTest::gtest_main)
   target_compile_definitions(test_status_desktop PRIVATE
     MOXEL_SNI_WATCHER="$<TARGET_FILE:moxel_sni_watcher>" MOXEL_QT_HOST="$<TARGET_FILE:moxel_qt_host>")
   add_dependencies(test_status_desktop moxel_sni_watcher moxel_qt_host)
