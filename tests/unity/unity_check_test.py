@@ -90,6 +90,15 @@ PAIRS = [
     ("alias-declarations of one name for different types",
      "namespace {\nusing Input = KeyboardTap::Input;\n}\n",
      "namespace {\nusing Input = HoldWatcher::Input;\n}\n", True),
+    ("a using-directive that the file after it gives too",
+     "int a() { return 0; }\n",
+     "using namespace moxel;\nint b() { return 0; }\n", False),
+    ("a function the later file calls from its header, declared again in a header only the earlier includes",
+     "#include \"pairWidth.h\"\nusing namespace moxel;\nint a() { return 0; }\n",
+     "#include \"pairWidthToo.h\"\nusing namespace moxel;\nint b() { return width(3); }\n", True),
+    ("a function the later file calls from a header both include",
+     "#include \"pairWidth.h\"\nint a() { return 0; }\n",
+     "#include \"pairWidth.h\"\nusing namespace moxel;\nint b() { return width(3); }\n", False),
     ("a using-directive inside a function",
      "using namespace moxel;\nvoid a() {\n  using namespace std::chrono;\n  (void)seconds(1);\n}\n",
      "using namespace moxel;\nint b() { return 0; }\n", False),
@@ -161,6 +170,8 @@ def main():
         write(folder, "pairX11.h", "#pragma once\n#include <X11/Xlib.h>\n")
         write(folder, "pairSettle.h", "#pragma once\nnamespace moxel {\nvoid settle(long ms);\n}\n")
         write(folder, "pairRow.h", "#pragma once\nnamespace moxel {\nstruct Row { int n; };\nconst Row& row(int id);\n}\n")
+        write(folder, "pairWidth.h", "#pragma once\nnamespace moxel {\nint width(long v);\n}\n")
+        write(folder, "pairWidthToo.h", "#pragma once\nnamespace moxel {\nint width(int v);\n}\n")
         write(folder, "pairRig.h", "#pragma once\n#include \"pairSettle.h\"\nstruct Rig {\n  void settle(int);\n};\n")
         for index, (what, first, second, apart) in enumerate(PAIRS):
             a = write(folder, f"pair{index}a.cpp", first)
@@ -195,6 +206,17 @@ def main():
             if batches != expected:
                 failed += 1
                 print(f"{what} {batches}, expected {expected}")
+        # A file giving a using-directive joins a batch after the files that give none, whatever
+        # their order in the target.
+        e = write(folder, "E.cpp", "using namespace moxel;\nint e() { return 5; }\n")
+        f = write(folder, "F.cpp", "int f() { return 6; }\n")
+        UnityCheck.group(write(folder, "listing_order.txt", f"target_three\t{e};{f}\n"), out, 8)
+        with open(out, encoding="utf-8") as lines:
+            order = [line.split("\t") for line in lines.read().split("\n") if line]
+        if order != [[f, "target_three_0"], [e, "target_three_0"]]:
+            failed += 1
+            print(f"a file with a using-directive before one without: {order}, expected one batch, "
+                  "the file without first")
         # The build's check refuses a generated batch whose files meet.
         unity = os.path.join(folder, "t.dir", "Unity")
         os.makedirs(unity)
