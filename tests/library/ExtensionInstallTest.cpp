@@ -15,7 +15,7 @@ namespace {
 using test::StoreBench;
 using Origin = ExtensionStore::Origin;
 using Shelf = ExtensionRegistry::Shelf;
-using Source = ExtensionRegistry::Source;
+using FeedSource = ExtensionRegistry::Source;
 
 std::string fileOf(const std::filesystem::path& file) { return test::readWhole(file); }
 
@@ -99,7 +99,7 @@ protected:
         LibraryServerTest::SetUp();
         LibraryCatalog::Dependencies d;
         d.preferences = bench.preferences;
-        d.keys = {{Source::library, libraryKey->publicKey}};
+        d.keys = {{FeedSource::library, libraryKey->publicKey}};
         d.mainQueue = bench.queue;
         catalog = std::make_unique<LibraryCatalog>(std::move(d));
         catalog->setSession(server.session());
@@ -118,7 +118,7 @@ protected:
         for (const auto& [id, version] : scripts) {
             auto file = files.find(id);
             std::string bytes = file != files.end() ? file->second : test::script(id, version);
-            std::string path = ExtensionRegistry::packagePrefix(Shelf::extensions, Source::library) + id + ".js";
+            std::string path = ExtensionRegistry::packagePrefix(Shelf::extensions, FeedSource::library) + id + ".js";
             entries.push_back(test::listed(id, path, ExtensionRegistry::sha256(bytes), version));
             server.serve("/" + path, {.body = bytes});
         }
@@ -136,7 +136,7 @@ protected:
         return *ids;
     }
 
-    const std::string index = ExtensionRegistry::indexPath(Shelf::extensions, Source::library);
+    const std::string index = ExtensionRegistry::indexPath(Shelf::extensions, FeedSource::library);
     bool failed = false;  // what the last update reported
     StoreBench bench;
     std::unique_ptr<LibraryCatalog> catalog;
@@ -188,7 +188,7 @@ TEST_F(LibraryUpdateTest, RefusedRollbacksAndFailedDownloadsSkipWithoutStoppingT
     EXPECT_EQ(bench.preferences->dictionary("shelfETags")->at(index), PreferenceValue("\"old\""));
 
     publish({{"test.shout", "2.0.0"}, {"test.count", "2.0.0"}}, "2026-11-02", "\"new\"");
-    server.remove("/" + ExtensionRegistry::packagePrefix(Shelf::extensions, Source::library) + "test.count.js");
+    server.remove("/" + ExtensionRegistry::packagePrefix(Shelf::extensions, FeedSource::library) + "test.count.js");
     EXPECT_EQ(update(), (std::vector<std::string>{"test.shout"}));
     EXPECT_TRUE(failed);  // the missing download
 

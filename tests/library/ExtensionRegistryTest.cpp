@@ -15,7 +15,7 @@ namespace moxel {
 namespace {
 
 using Shelf = ExtensionRegistry::Shelf;
-using Source = ExtensionRegistry::Source;
+using FeedSource = ExtensionRegistry::Source;
 
 std::string refusal(const std::function<void()>& call) {
     try {
@@ -35,10 +35,10 @@ protected:
 };
 
 TEST(RegistryPaths, FeedsAndPackagePrefixes) {
-    EXPECT_EQ(ExtensionRegistry::indexPath(Shelf::phrases, Source::library), "feeds/library/phrases/index.json");
-    EXPECT_EQ(ExtensionRegistry::indexPath(Shelf::templates, Source::community), "feeds/community/templates/index.json");
-    EXPECT_EQ(ExtensionRegistry::packagePrefix(Shelf::templates, Source::community), "extensions/community/templates/");
-    EXPECT_EQ(ExtensionRegistry::packagePrefix(Shelf::phrases, Source::library), "extensions/library/phrases/");
+    EXPECT_EQ(ExtensionRegistry::indexPath(Shelf::phrases, FeedSource::library), "feeds/library/phrases/index.json");
+    EXPECT_EQ(ExtensionRegistry::indexPath(Shelf::templates, FeedSource::community), "feeds/community/templates/index.json");
+    EXPECT_EQ(ExtensionRegistry::packagePrefix(Shelf::templates, FeedSource::community), "extensions/community/templates/");
+    EXPECT_EQ(ExtensionRegistry::packagePrefix(Shelf::phrases, FeedSource::library), "extensions/library/phrases/");
     EXPECT_EQ(ExtensionRegistry::shelf("phrases"), Shelf::phrases);
     EXPECT_EQ(ExtensionRegistry::shelf("Phrases"), std::nullopt);
 }
@@ -48,21 +48,21 @@ TEST(RegistryPaths, PackageAddresses) {
     ExtensionRegistry::setBase("https://library.example/");
     struct Case {
         const char* path;
-        Source source;
+        FeedSource source;
         std::optional<std::string> url;
     };
     const std::vector<Case> cases = {
-        {"extensions/library/extensions/shout.js", Source::library, "https://library.example/extensions/library/extensions/shout.js"},
-        {"extensions/community/phrases/law.json", Source::community, "https://library.example/extensions/community/phrases/law.json"},
-        {"extensions/library/extensions/../../secret.js", Source::library, std::nullopt},
-        {"extensions/library/extensions/./shout.js", Source::library, std::nullopt},
-        {"extensions/library/extensions//shout.js", Source::library, std::nullopt},
-        {"/extensions/library/extensions/shout.js", Source::library, std::nullopt},
-        {"extensions/library/extensions/shout.txt", Source::library, std::nullopt},
-        {"extensions/library/extensions/shout.js?x=1", Source::library, std::nullopt},
-        {"extensions/library/extensions/sh%2Fout.js", Source::library, std::nullopt},
-        {"extensions/library/extensions/shout.js", Source::community, std::nullopt},  // another source's prefix
-        {"elsewhere/shout.js", Source::library, std::nullopt},
+        {"extensions/library/extensions/shout.js", FeedSource::library, "https://library.example/extensions/library/extensions/shout.js"},
+        {"extensions/community/phrases/law.json", FeedSource::community, "https://library.example/extensions/community/phrases/law.json"},
+        {"extensions/library/extensions/../../secret.js", FeedSource::library, std::nullopt},
+        {"extensions/library/extensions/./shout.js", FeedSource::library, std::nullopt},
+        {"extensions/library/extensions//shout.js", FeedSource::library, std::nullopt},
+        {"/extensions/library/extensions/shout.js", FeedSource::library, std::nullopt},
+        {"extensions/library/extensions/shout.txt", FeedSource::library, std::nullopt},
+        {"extensions/library/extensions/shout.js?x=1", FeedSource::library, std::nullopt},
+        {"extensions/library/extensions/sh%2Fout.js", FeedSource::library, std::nullopt},
+        {"extensions/library/extensions/shout.js", FeedSource::community, std::nullopt},  // another source's prefix
+        {"elsewhere/shout.js", FeedSource::library, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -144,18 +144,18 @@ TEST_F(RegistryTest, OpeningChecksSignatureSourceShelfAndPrefixes) {
         {test::listed("shout", path), test::listed("law", "extensions/library/phrases/law.json"),
          test::listed("theirs", "extensions/community/extensions/theirs.js")});
     ExtensionRegistry::Index index =
-        ExtensionRegistry::open(signedIndex(key(), document), Shelf::extensions, Source::library, key().publicKey);
+        ExtensionRegistry::open(signedIndex(key(), document), Shelf::extensions, FeedSource::library, key().publicKey);
     ASSERT_EQ(index.packages.size(), 1u);  // entries under other prefixes are dropped
     EXPECT_EQ(index.packages[0].id, "shout");
-    EXPECT_EQ(index.packages[0].source, Source::library);
+    EXPECT_EQ(index.packages[0].source, FeedSource::library);
     EXPECT_EQ(index.published, "2026-10-26T12:00:00Z");
 
     nlohmann::json community = test::indexDocument("community", "extensions", "2026-10-26", {
         test::listed("theirs", "extensions/community/extensions/theirs.js")});
     ExtensionRegistry::Index theirs =
-        ExtensionRegistry::open(signedIndex(other(), community), Shelf::extensions, Source::community, other().publicKey);
+        ExtensionRegistry::open(signedIndex(other(), community), Shelf::extensions, FeedSource::community, other().publicKey);
     ASSERT_EQ(theirs.packages.size(), 1u);
-    EXPECT_EQ(theirs.packages[0].source, Source::community);
+    EXPECT_EQ(theirs.packages[0].source, FeedSource::community);
 
     nlohmann::json phrases = document;
     phrases["shelf"] = "phrases";
@@ -165,26 +165,26 @@ TEST_F(RegistryTest, OpeningChecksSignatureSourceShelfAndPrefixes) {
         const char* name;
         std::string data;
         Shelf shelf;
-        Source source;
+        FeedSource source;
         std::optional<P256PublicKey> key;
         std::string sentence;
     };
     const std::vector<Case> cases = {
-        {"community document opened as the library's", signedIndex(key(), community), Shelf::extensions, Source::library,
+        {"community document opened as the library's", signedIndex(key(), community), Shelf::extensions, FeedSource::library,
          key().publicKey, "The library sent the index of another shelf."},
-        {"phrases document opened as extensions", signedIndex(key(), phrases), Shelf::extensions, Source::library,
+        {"phrases document opened as extensions", signedIndex(key(), phrases), Shelf::extensions, FeedSource::library,
          key().publicKey, "The library sent the index of another shelf."},
-        {"version 3", signedIndex(key(), version3), Shelf::extensions, Source::library, key().publicKey,
+        {"version 3", signedIndex(key(), version3), Shelf::extensions, FeedSource::library, key().publicKey,
          "This version of Amber Moxel cannot read the library."},
-        {"no community key", signedIndex(other(), community), Shelf::extensions, Source::community, std::nullopt,
+        {"no community key", signedIndex(other(), community), Shelf::extensions, FeedSource::community, std::nullopt,
          "This version of Amber Moxel has no key for the community library."},
-        {"no library key", signedIndex(key(), document), Shelf::extensions, Source::library, std::nullopt,
+        {"no library key", signedIndex(key(), document), Shelf::extensions, FeedSource::library, std::nullopt,
          "This version of Amber Moxel has no key for the library."},
-        {"community signed with the wrong key", signedIndex(key(), community), Shelf::extensions, Source::community,
+        {"community signed with the wrong key", signedIndex(key(), community), Shelf::extensions, FeedSource::community,
          other().publicKey, "The community library's index is not signed by Amber Moxel's key."},
-        {"library signed with the wrong key", signedIndex(other(), document), Shelf::extensions, Source::library,
+        {"library signed with the wrong key", signedIndex(other(), document), Shelf::extensions, FeedSource::library,
          key().publicKey, "The library's index is not signed by Amber Moxel's key."},
-        {"not an envelope", "{}", Shelf::extensions, Source::library, key().publicKey,
+        {"not an envelope", "{}", Shelf::extensions, FeedSource::library, key().publicKey,
          "The library's index is not signed by Amber Moxel's key."},
     };
     for (const Case& c : cases) {
@@ -194,7 +194,7 @@ TEST_F(RegistryTest, OpeningChecksSignatureSourceShelfAndPrefixes) {
     // A signed document that is no index passes the reader's refusal on.
     std::string notAnIndex = refusal([&] {
         ExtensionRegistry::open(test::envelopeSignedByOpenSSL(key(), folder->path(), "[1]"), Shelf::extensions,
-                                Source::library, key().publicKey);
+                                FeedSource::library, key().publicKey);
     });
     EXPECT_EQ(notAnIndex, "The data couldn’t be read because “the value” has the wrong type.");
 }
@@ -261,30 +261,30 @@ TEST_F(RegistryTest, BodiesAreCutOneByteOverTheLimitAsTheyArrive) {
 }
 
 TEST_F(RegistryTest, IndexesAreFetchedAndOpenedWithTheSourcesKey) {
-    const std::string path = "/" + ExtensionRegistry::indexPath(Shelf::phrases, Source::library);
+    const std::string path = "/" + ExtensionRegistry::indexPath(Shelf::phrases, FeedSource::library);
     nlohmann::json document = test::indexDocument("library", "phrases", "2026-10-26",
                                                   {test::listed("law", "extensions/library/phrases/law.json")});
     library.serve(path, {.body = signedIndex(key(), document), .etag = "\"p1\""});
-    const ExtensionRegistry::Keys keys = {{Source::library, key().publicKey}};
+    const ExtensionRegistry::Keys keys = {{FeedSource::library, key().publicKey}};
 
-    ExtensionRegistry::Index index = ExtensionRegistry::index(Shelf::phrases, Source::library, keys, library.session());
+    ExtensionRegistry::Index index = ExtensionRegistry::index(Shelf::phrases, FeedSource::library, keys, library.session());
     ASSERT_EQ(index.packages.size(), 1u);
     EXPECT_EQ(index.packages[0].id, "law");
 
     ExtensionRegistry::IndexReply reply =
-        ExtensionRegistry::index(Shelf::phrases, Source::library, keys, std::nullopt, library.session());
+        ExtensionRegistry::index(Shelf::phrases, FeedSource::library, keys, std::nullopt, library.session());
     EXPECT_EQ(reply.index, index);
     EXPECT_EQ(reply.etag, "\"p1\"");
-    EXPECT_EQ(ExtensionRegistry::index(Shelf::phrases, Source::library, keys, "\"p1\"", library.session()),
+    EXPECT_EQ(ExtensionRegistry::index(Shelf::phrases, FeedSource::library, keys, "\"p1\"", library.session()),
               (ExtensionRegistry::IndexReply{std::nullopt, "\"p1\""}));
 
     // Without a key for the source nothing opens.
-    EXPECT_EQ(refusal([&] { ExtensionRegistry::index(Shelf::phrases, Source::library, {}, library.session()); }),
+    EXPECT_EQ(refusal([&] { ExtensionRegistry::index(Shelf::phrases, FeedSource::library, {}, library.session()); }),
               "This version of Amber Moxel has no key for the library.");
     // The plain index read treats "unchanged" as unreachable: it sends no tag, so only a
     // misbehaving server answers 304.
     library.serve(path, {.body = "", .status = 304});
-    EXPECT_EQ(refusal([&] { ExtensionRegistry::index(Shelf::phrases, Source::library, keys, library.session()); }),
+    EXPECT_EQ(refusal([&] { ExtensionRegistry::index(Shelf::phrases, FeedSource::library, keys, library.session()); }),
               "Couldn't reach the extension library.");
 }
 

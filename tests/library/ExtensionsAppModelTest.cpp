@@ -17,7 +17,7 @@ namespace moxel {
 namespace {
 
 using Shelf = ExtensionRegistry::Shelf;
-using Source = ExtensionRegistry::Source;
+using FeedSource = ExtensionRegistry::Source;
 
 struct ModelRig {
     moxel::testing::DesktopFakes fakes;
@@ -35,7 +35,7 @@ struct ModelRig {
         fakes.fill(options);
         options.seams.askConsent = askConsent;
         options.seams.storageRoot = storage.path();
-        options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}};
+        options.seams.shelfKeys = {{FeedSource::library, libraryKey.publicKey}};
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
@@ -168,7 +168,7 @@ TEST(ExtensionsInTheAppModel, TheCatalogueReadsTheLibraryWithTheModelsKeys) {
     nlohmann::json document = test::indexDocument(
         "library", "extensions", "2026-10-26",
         {test::listed("test.shout", "extensions/library/extensions/test.shout.js")});
-    server.serve("/" + ExtensionRegistry::indexPath(Shelf::extensions, Source::library),
+    server.serve("/" + ExtensionRegistry::indexPath(Shelf::extensions, FeedSource::library),
                  {.body = test::envelopeSignedByOpenSSL(rig.libraryKey, rig.keys.path(), document.dump())});
 
     LibraryCatalog& catalog = rig.model->extensions().catalog();

@@ -15,14 +15,14 @@ namespace moxel {
 namespace {
 
 using Shelf = ExtensionRegistry::Shelf;
-using Source = ExtensionRegistry::Source;
+using FeedSource = ExtensionRegistry::Source;
 using Change = LibraryCatalog::Change;
 
 class CatalogTest : public test::LibraryServerTest {
 protected:
     void SetUp() override {
         LibraryServerTest::SetUp();
-        catalog = make({{Source::library, libraryKey->publicKey}, {Source::community, communityKey->publicKey}});
+        catalog = make({{FeedSource::library, libraryKey->publicKey}, {FeedSource::community, communityKey->publicKey}});
     }
     void TearDown() override {
         if (catalog) catalog->stop();
@@ -41,7 +41,7 @@ protected:
     }
 
     // Serves one shelf's index of one source with these entries (ids), published at `published`.
-    void serveIndex(Source source, Shelf shelf, const std::vector<std::string>& ids,
+    void serveIndex(FeedSource source, Shelf shelf, const std::vector<std::string>& ids,
                     const std::string& published = "2026-10-26T12:00:00Z") {
         std::vector<nlohmann::json> packages;
         const std::string ending = shelf == Shelf::extensions ? ".js" : ".json";
@@ -49,7 +49,7 @@ protected:
             packages.push_back(test::listed(id, ExtensionRegistry::packagePrefix(shelf, source) + id + ending));
         nlohmann::json document = test::indexDocument(ExtensionRegistry::rawValue(source), ExtensionRegistry::rawValue(shelf),
                                                       published, packages);
-        const test::FeedKey& key = source == Source::library ? *libraryKey : *communityKey;
+        const test::FeedKey& key = source == FeedSource::library ? *libraryKey : *communityKey;
         server.serve("/" + ExtensionRegistry::indexPath(shelf, source),
                      {.body = test::envelopeSignedByOpenSSL(key, folder->path(), document.dump())});
     }
@@ -62,7 +62,7 @@ protected:
 
     static std::vector<std::string> ids(const std::vector<ExtensionRegistry::Entry>& entries) {
         std::vector<std::string> result;
-        for (const auto& e : entries) result.push_back(e.id + (e.source == Source::community ? "@c" : ""));
+        for (const auto& e : entries) result.push_back(e.id + (e.source == FeedSource::community ? "@c" : ""));
         return result;
     }
 
@@ -73,12 +73,12 @@ protected:
 };
 
 TEST_F(CatalogTest, BothSourcesMergeWithTheLibraryFirstAndHidingCommunityTwins) {
-    serveIndex(Source::library, Shelf::extensions, {"shout", "count"});
-    serveIndex(Source::library, Shelf::phrases, {"law"});
-    serveIndex(Source::library, Shelf::templates, {"sales"});
-    serveIndex(Source::community, Shelf::extensions, {"theirs", "shout"});
-    serveIndex(Source::community, Shelf::phrases, {"sales"});  // the library uses "sales" on another shelf only
-    serveIndex(Source::community, Shelf::templates, {});
+    serveIndex(FeedSource::library, Shelf::extensions, {"shout", "count"});
+    serveIndex(FeedSource::library, Shelf::phrases, {"law"});
+    serveIndex(FeedSource::library, Shelf::templates, {"sales"});
+    serveIndex(FeedSource::community, Shelf::extensions, {"theirs", "shout"});
+    serveIndex(FeedSource::community, Shelf::phrases, {"sales"});  // the library uses "sales" on another shelf only
+    serveIndex(FeedSource::community, Shelf::templates, {});
 
     EXPECT_FALSE(catalog->loading());
     int ended = 0;
@@ -103,12 +103,12 @@ TEST_F(CatalogTest, BothSourcesMergeWithTheLibraryFirstAndHidingCommunityTwins) 
 // With the community's shelves off (the company's policy) its entries leave at once and its
 // indexes are not asked for; on again, they come back with a fresh reading.
 TEST_F(CatalogTest, CommunityShelvesGoOffAndComeBack) {
-    serveIndex(Source::library, Shelf::extensions, {"shout"});
-    serveIndex(Source::library, Shelf::phrases, {"law"});
-    serveIndex(Source::library, Shelf::templates, {"sales"});
-    serveIndex(Source::community, Shelf::extensions, {"theirs"});
-    serveIndex(Source::community, Shelf::phrases, {"slang"});
-    serveIndex(Source::community, Shelf::templates, {"tips"});
+    serveIndex(FeedSource::library, Shelf::extensions, {"shout"});
+    serveIndex(FeedSource::library, Shelf::phrases, {"law"});
+    serveIndex(FeedSource::library, Shelf::templates, {"sales"});
+    serveIndex(FeedSource::community, Shelf::extensions, {"theirs"});
+    serveIndex(FeedSource::community, Shelf::phrases, {"slang"});
+    serveIndex(FeedSource::community, Shelf::templates, {"tips"});
     refreshAndWait(*catalog);
     EXPECT_EQ(ids(catalog->extensions()), (std::vector<std::string>{"shout", "theirs@c"}));
 
@@ -136,9 +136,9 @@ TEST_F(CatalogTest, FailuresKeepShownShelvesAndRollbackRefusesOlderIndexes) {
     EXPECT_FALSE(catalog->loading());
     EXPECT_TRUE(catalog->extensions().empty());
 
-    serveIndex(Source::library, Shelf::extensions, {"shout"}, "2026-10-26T12:00:00Z");
-    serveIndex(Source::library, Shelf::phrases, {}, "2026-10-26T12:00:00Z");
-    serveIndex(Source::community, Shelf::templates, {"theirs"});
+    serveIndex(FeedSource::library, Shelf::extensions, {"shout"}, "2026-10-26T12:00:00Z");
+    serveIndex(FeedSource::library, Shelf::phrases, {}, "2026-10-26T12:00:00Z");
+    serveIndex(FeedSource::community, Shelf::templates, {"theirs"});
     refreshAndWait(*catalog);
     EXPECT_FALSE(catalog->failed());
     EXPECT_EQ(ids(catalog->extensions()), (std::vector<std::string>{"shout"}));
@@ -146,37 +146,37 @@ TEST_F(CatalogTest, FailuresKeepShownShelvesAndRollbackRefusesOlderIndexes) {
     EXPECT_EQ(ids(catalog->templates()), (std::vector<std::string>{"theirs@c"}));  // the library's pack index failed
 
     // The library goes away: failed, and the shown shelves stay.
-    server.remove("/" + ExtensionRegistry::indexPath(Shelf::extensions, Source::library));
-    server.remove("/" + ExtensionRegistry::indexPath(Shelf::phrases, Source::library));
+    server.remove("/" + ExtensionRegistry::indexPath(Shelf::extensions, FeedSource::library));
+    server.remove("/" + ExtensionRegistry::indexPath(Shelf::phrases, FeedSource::library));
     refreshAndWait(*catalog);
     EXPECT_TRUE(catalog->failed());
     EXPECT_EQ(ids(catalog->extensions()), (std::vector<std::string>{"shout"}));
 
     // An index older than the one recorded is refused as if unread; an equal one is accepted.
-    serveIndex(Source::library, Shelf::extensions, {"older"}, "2026-10-25T12:00:00Z");
-    serveIndex(Source::library, Shelf::phrases, {"law"}, "2026-10-26T12:00:00Z");
+    serveIndex(FeedSource::library, Shelf::extensions, {"older"}, "2026-10-25T12:00:00Z");
+    serveIndex(FeedSource::library, Shelf::phrases, {"law"}, "2026-10-26T12:00:00Z");
     refreshAndWait(*catalog);
     EXPECT_FALSE(catalog->failed());
     EXPECT_TRUE(catalog->extensions().empty());  // read by neither source after the refusal
     EXPECT_EQ(ids(catalog->phrases()), (std::vector<std::string>{"law"}));
     // A malformed publication date is refused too.
-    serveIndex(Source::library, Shelf::phrases, {"law", "medicine"}, "26 October 2026");
-    serveIndex(Source::library, Shelf::extensions, {"shout"}, "2026-10-27");
+    serveIndex(FeedSource::library, Shelf::phrases, {"law", "medicine"}, "26 October 2026");
+    serveIndex(FeedSource::library, Shelf::extensions, {"shout"}, "2026-10-27");
     refreshAndWait(*catalog);
     EXPECT_EQ(ids(catalog->phrases()), std::vector<std::string>{});
     EXPECT_EQ(ids(catalog->extensions()), (std::vector<std::string>{"shout"}));
 }
 
 TEST_F(CatalogTest, SourcesWithoutKeysNeverContribute) {
-    serveIndex(Source::library, Shelf::extensions, {"shout"});
-    serveIndex(Source::community, Shelf::extensions, {"theirs"});
-    auto onlyCommunity = make({{Source::community, communityKey->publicKey}});
+    serveIndex(FeedSource::library, Shelf::extensions, {"shout"});
+    serveIndex(FeedSource::community, Shelf::extensions, {"theirs"});
+    auto onlyCommunity = make({{FeedSource::community, communityKey->publicKey}});
     refreshAndWait(*onlyCommunity);
     EXPECT_TRUE(onlyCommunity->failed());
     EXPECT_EQ(ids(onlyCommunity->extensions()), (std::vector<std::string>{"theirs@c"}));
     onlyCommunity->stop();
 
-    auto onlyLibrary = make({{Source::library, libraryKey->publicKey}});
+    auto onlyLibrary = make({{FeedSource::library, libraryKey->publicKey}});
     refreshAndWait(*onlyLibrary);
     EXPECT_FALSE(onlyLibrary->failed());
     EXPECT_EQ(ids(onlyLibrary->extensions()), (std::vector<std::string>{"shout"}));
@@ -196,7 +196,7 @@ TEST_F(CatalogTest, ItemsAreReadOncePerDigestAndCommunityScriptsOnlyByTheirHeade
         return "// moxel " + header.dump() + "\n" + before + "moxel.define({ id: '" + id + "', name: '" + id +
                "', version: '1.0.0', author: 'Ana', description: 'd', commands: { go: { title: 'Go', run: () => 'x' } } });\n";
     };
-    auto serveShelf = [&](Source source, Shelf shelf, const std::vector<Listed>& items) {
+    auto serveShelf = [&](FeedSource source, Shelf shelf, const std::vector<Listed>& items) {
         std::vector<nlohmann::json> packages;
         for (const Listed& item : items) {
             std::string path = ExtensionRegistry::packagePrefix(shelf, source) + item.id +
@@ -206,7 +206,7 @@ TEST_F(CatalogTest, ItemsAreReadOncePerDigestAndCommunityScriptsOnlyByTheirHeade
         }
         nlohmann::json document = test::indexDocument(ExtensionRegistry::rawValue(source),
                                                       ExtensionRegistry::rawValue(shelf), "2026-10-26", packages);
-        const test::FeedKey& key = source == Source::library ? *libraryKey : *communityKey;
+        const test::FeedKey& key = source == FeedSource::library ? *libraryKey : *communityKey;
         server.serve("/" + ExtensionRegistry::indexPath(shelf, source),
                      {.body = test::envelopeSignedByOpenSSL(key, folder->path(), document.dump())});
     };
@@ -218,9 +218,9 @@ TEST_F(CatalogTest, ItemsAreReadOncePerDigestAndCommunityScriptsOnlyByTheirHeade
                                        .dump()});
     }
     phrasebooks.push_back({"book.unreadable", "{}"});
-    serveShelf(Source::library, Shelf::extensions, {{"lib.good", scriptOf("lib.good", "")}, {"lib.bad", scriptOf("lib.bad", throwing)}});
-    serveShelf(Source::library, Shelf::phrases, phrasebooks);
-    serveShelf(Source::community, Shelf::extensions, {{"com.theirs", scriptOf("com.theirs", throwing)}});
+    serveShelf(FeedSource::library, Shelf::extensions, {{"lib.good", scriptOf("lib.good", "")}, {"lib.bad", scriptOf("lib.bad", throwing)}});
+    serveShelf(FeedSource::library, Shelf::phrases, phrasebooks);
+    serveShelf(FeedSource::community, Shelf::extensions, {{"com.theirs", scriptOf("com.theirs", throwing)}});
     refreshAndWait(*catalog);
     ASSERT_EQ(catalog->extensions().size(), 3u);
 

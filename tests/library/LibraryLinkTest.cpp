@@ -26,7 +26,7 @@
 namespace moxel {
 namespace {
 
-using Shelf = LibraryLink::Shelf;
+using LinkShelf = LibraryLink::Shelf;
 
 TEST(LibraryLinkWriting, AddressesAndArgumentsReadBackEqual) {
     struct Case {
@@ -34,11 +34,11 @@ TEST(LibraryLinkWriting, AddressesAndArgumentsReadBackEqual) {
         std::string url;
     };
     const std::vector<Case> cases = {
-        {LibraryLink{Shelf::extensions, "Word-Count", {}}, "ambermoxel://library/extensions/Word-Count"},
-        {LibraryLink{Shelf::phrasebooks, "fr.basics_2", {}}, "ambermoxel://library/phrasebooks/fr.basics_2"},
-        {LibraryLink{Shelf::templatePacks, "sales", std::vector<std::string>{"intro", "follow-up"}},
+        {LibraryLink{LinkShelf::extensions, "Word-Count", {}}, "ambermoxel://library/extensions/Word-Count"},
+        {LibraryLink{LinkShelf::phrasebooks, "fr.basics_2", {}}, "ambermoxel://library/phrasebooks/fr.basics_2"},
+        {LibraryLink{LinkShelf::templatePacks, "sales", std::vector<std::string>{"intro", "follow-up"}},
          "ambermoxel://library/template-packs/sales?templates=intro,follow-up"},
-        {LibraryLink{Shelf::templatePacks, "sales", std::vector<std::string>{"a&b=c", "50%", "é #1"}},
+        {LibraryLink{LinkShelf::templatePacks, "sales", std::vector<std::string>{"a&b=c", "50%", "é #1"}},
          "ambermoxel://library/template-packs/sales?templates=a%26b%3Dc,50%25,%C3%A9%20%231"},
     };
     for (const Case& c : cases) {
@@ -51,7 +51,7 @@ TEST(LibraryLinkWriting, AddressesAndArgumentsReadBackEqual) {
         EXPECT_EQ(LibraryLinkReading::fromArguments(arguments), c.link);
     }
     // The writer keeps the template list of a pack only, as the reader does.
-    LibraryLink made = LibraryLinkReading::make(Shelf::extensions, "x", {"a"});
+    LibraryLink made = LibraryLinkReading::make(LinkShelf::extensions, "x", {"a"});
     EXPECT_EQ(LibraryLinkReading::url(made), "ambermoxel://library/extensions/x");
 }
 

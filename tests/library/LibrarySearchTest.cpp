@@ -19,9 +19,9 @@ namespace moxel {
 namespace {
 
 using Shelf = ExtensionRegistry::Shelf;
-using Source = ExtensionRegistry::Source;
+using FeedSource = ExtensionRegistry::Source;
 
-Template templ(const std::string& id, const std::string& trigger, const std::string& title, const std::string& text,
+Template packTemplate(const std::string& id, const std::string& trigger, const std::string& title, const std::string& text,
                std::optional<std::string> category = std::nullopt) {
     Template t;
     t.id = id;
@@ -32,7 +32,7 @@ Template templ(const std::string& id, const std::string& trigger, const std::str
     return t;
 }
 
-ExtensionRegistry::Entry entry(const std::string& id, const std::string& description = "Replies.") {
+ExtensionRegistry::Entry packEntry(const std::string& id, const std::string& description = "Replies.") {
     ExtensionRegistry::Entry e;
     e.id = id;
     e.name = id + " name";
@@ -42,14 +42,14 @@ ExtensionRegistry::Entry entry(const std::string& id, const std::string& descrip
 
 std::vector<SearchLine> lines() {
     return {
-        SearchLine::of({"sales", "Sales", templ("a", "invoice", "Late payment", "Your invoice is overdue.")}),
-        SearchLine::of({"sales", "Sales", templ("b", "remind", "Reminder", "About the bill.", "Late payment")}),
-        SearchLine::of({"team", "Team", templ("c", "thanks", "Thanks", "A late payment came in. Café?")}),
-        SearchLine::of({"team", "Team", templ("d", "late", "Late payment", "Sorry.")}),
+        SearchLine::of({"sales", "Sales", packTemplate("a", "invoice", "Late payment", "Your invoice is overdue.")}),
+        SearchLine::of({"sales", "Sales", packTemplate("b", "remind", "Reminder", "About the bill.", "Late payment")}),
+        SearchLine::of({"team", "Team", packTemplate("c", "thanks", "Thanks", "A late payment came in. Café?")}),
+        SearchLine::of({"team", "Team", packTemplate("d", "late", "Late payment", "Sorry.")}),
     };
 }
 
-std::vector<std::string> ids(const std::vector<Template>& templates) {
+std::vector<std::string> templateIds(const std::vector<Template>& templates) {
     std::vector<std::string> out;
     for (const auto& t : templates) out.push_back(t.id);
     return out;
@@ -82,7 +82,7 @@ TEST(LibrarySearch, LinesRankByTheNarrowestTextHoldingEveryWord) {
 
 TEST(LibrarySearch, PacksKeepTheShelfOrderWithTheirTemplatesBestFirst) {
     auto all = lines();
-    std::vector<ExtensionRegistry::Entry> shelf = {entry("sales"), entry("team"), entry("legal", "Late notices.")};
+    std::vector<ExtensionRegistry::Entry> shelf = {packEntry("sales"), packEntry("team"), packEntry("legal", "Late notices.")};
     // Every pack for no words.
     auto found = LibraryFind::packs("  ", shelf, all);
     ASSERT_EQ(found.size(), 3u);
@@ -91,8 +91,8 @@ TEST(LibrarySearch, PacksKeepTheShelfOrderWithTheirTemplatesBestFirst) {
     found = LibraryFind::packs("late", shelf, all);
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].entry.id, "sales");
-    EXPECT_EQ(ids(found[0].templates), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(ids(found[1].templates), (std::vector<std::string>{"d", "c"}));
+    EXPECT_EQ(templateIds(found[0].templates), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(templateIds(found[1].templates), (std::vector<std::string>{"d", "c"}));
     EXPECT_EQ(found[2].entry.id, "legal");
     EXPECT_TRUE(found[2].templates.empty());
     // A pack matching neither way is left out.
@@ -125,7 +125,7 @@ TEST(LibrarySearch, TheModelsCatalogueReadsPacksForSearch) {
     const std::string team =
         pack("team.notes", "1.0.0",
              {{{"id", "00000000-0000-4000-8000-000000000003"}, {"trigger", "late"}, {"title", "Late"}, {"text", "Sorry."}}});
-    const std::string prefix = ExtensionRegistry::packagePrefix(Shelf::templates, Source::library);
+    const std::string prefix = ExtensionRegistry::packagePrefix(Shelf::templates, FeedSource::library);
     std::vector<nlohmann::json> listed = {
         test::listed("sales.replies", prefix + "sales.replies.json", ExtensionRegistry::sha256(sales), "1.2.0"),
         test::listed("team.notes", prefix + "team.notes.json", ExtensionRegistry::sha256(team), "1.0.0"),
@@ -135,7 +135,7 @@ TEST(LibrarySearch, TheModelsCatalogueReadsPacksForSearch) {
     server.serve("/" + prefix + "team.notes.json", {.body = team});
     server.serve("/" + prefix + "broken.pack.json", {.body = "{}"});
     nlohmann::json document = test::indexDocument("library", "templates", "2026-10-26", listed);
-    server.serve("/" + ExtensionRegistry::indexPath(Shelf::templates, Source::library),
+    server.serve("/" + ExtensionRegistry::indexPath(Shelf::templates, FeedSource::library),
                  {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
 
     {
@@ -145,7 +145,7 @@ TEST(LibrarySearch, TheModelsCatalogueReadsPacksForSearch) {
         fakes.fill(options);
         test::TemporaryFolder storage;
         options.seams.storageRoot = storage.path();
-        options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}};
+        options.seams.shelfKeys = {{FeedSource::library, libraryKey.publicKey}};
         addDesktopServices(options);
         AppModel model(std::move(options));
         LibraryCatalog& catalog = model.extensions().catalog();

@@ -77,7 +77,7 @@ TEST_F(PackToolCommandTest, ChecksPrintTheirSummaryOrTheirSentence) {
         {{"record", folder.path().string(), "p", file("pack.json"), "m", "1", "2", "-3", "4"}, 2, "", "“-3” is not a count\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
         Ran ran = run(c.arguments);
         EXPECT_EQ(ran.status, c.status);
         EXPECT_EQ(ran.out, c.out);

@@ -17,7 +17,7 @@ namespace {
 
 using test::FeedKey;
 using test::TemporaryFolder;
-using Kind = SignedFile::Problem::Kind;
+using ProblemKind = SignedFile::Problem::Kind;
 
 class SignedFileTest : public ::testing::Test {
 protected:
@@ -37,14 +37,14 @@ protected:
             .dump();
     }
 
-    static Kind problem(const std::string& data, const std::optional<P256PublicKey>& with) {
+    static ProblemKind problem(const std::string& data, const std::optional<P256PublicKey>& with) {
         try {
             SignedFile::open(data, with);
         } catch (const SignedFile::Problem& problem) {
             return problem.kind();
         }
         ADD_FAILURE() << "opened: " << data;
-        return Kind::noKey;
+        return ProblemKind::noKey;
     }
 
     static inline TemporaryFolder* folder = nullptr;
@@ -132,9 +132,9 @@ fs.writeFileSync(folder + '/node.envelope', JSON.stringify({ schemaVersion: 2, k
     changed[changed.find("2026")] = '3';
     std::string flipped = json["signature"];
     flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
-    EXPECT_EQ(problem(envelope(SignedFile::base64(changed), json["signature"]), nodeKey), Kind::notSigned);
-    EXPECT_EQ(problem(envelope(json["index"], flipped), nodeKey), Kind::notSigned);
-    EXPECT_EQ(problem(envelopeBytes, key->publicKey), Kind::notSigned);
+    EXPECT_EQ(problem(envelope(SignedFile::base64(changed), json["signature"]), nodeKey), ProblemKind::notSigned);
+    EXPECT_EQ(problem(envelope(json["index"], flipped), nodeKey), ProblemKind::notSigned);
+    EXPECT_EQ(problem(envelopeBytes, key->publicKey), ProblemKind::notSigned);
 }
 
 TEST_F(SignedFileTest, UntrustedEnvelopesAreNotSigned) {
@@ -176,14 +176,14 @@ TEST_F(SignedFileTest, UntrustedEnvelopesAreNotSigned) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(problem(c.data, key->publicKey), Kind::notSigned);
+        EXPECT_EQ(problem(c.data, key->publicKey), ProblemKind::notSigned);
     }
     EXPECT_EQ(SignedFile::open(good, key->publicKey), document);
 }
 
 TEST_F(SignedFileTest, NoKeyComesFirstWhateverTheBytes) {
-    EXPECT_EQ(problem("not JSON at all", std::nullopt), Kind::noKey);
-    EXPECT_EQ(problem(SignedFile::seal("{}", "k1", key->key), std::nullopt), Kind::noKey);
+    EXPECT_EQ(problem("not JSON at all", std::nullopt), ProblemKind::noKey);
+    EXPECT_EQ(problem(SignedFile::seal("{}", "k1", key->key), std::nullopt), ProblemKind::noKey);
 }
 
 TEST(SignedFileSignature, UnreadableTextsGiveNothing) {
