@@ -27,7 +27,7 @@ std::vector<std::string> inserts(const std::vector<SlashEntry>& rows) {
     return out;
 }
 
-std::string utf8(char32_t c) {
+std::string utf8Of(char32_t c) {
     std::string out;
     if (c < 0x80) out += char(c);
     else if (c < 0x800) out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
@@ -63,8 +63,8 @@ UnicodeEmoji readTestData() {
         for (std::string hex; points >> hex;) {
             char32_t c = char32_t(std::stoul(hex, nullptr, 16));
             if (c >= 0x1F3FB && c <= 0x1F3FF) tone = true;
-            else plain += utf8(c);
-            symbol += utf8(c);
+            else plain += utf8Of(c);
+            symbol += utf8Of(c);
         }
         if (tone) {
             data.toned.insert(strip(plain));

@@ -129,7 +129,7 @@ struct FakeEditor final : PracticeEditor, EditorCaret {
     }
 };
 
-SlashEntry row(std::string name, std::optional<std::string> usage = std::nullopt) {
+SlashEntry menuRow(std::string name, std::optional<std::string> usage = std::nullopt) {
     SlashEntry e;
     e.name = std::move(name);
     e.title = "Title of " + e.name;
@@ -144,8 +144,8 @@ struct Rig {
     std::shared_ptr<FakePanel::Log> emojiLog = std::make_shared<FakePanel::Log>();
     std::vector<std::function<void()>> waits;
     std::shared_ptr<ListMenus> menus;
-    std::vector<SlashEntry> rows = {row("translate"), row("tra"), row("shout", "<text>"), row("date"),
-                                    row("~signature"), row("~sig")};
+    std::vector<SlashEntry> rows = {menuRow("translate"), menuRow("tra"), menuRow("shout", "<text>"), menuRow("date"),
+                                    menuRow("~signature"), menuRow("~sig")};
     ListMenus::Settings settings;
     int runs = 0, completed = 0;
     std::vector<std::pair<std::string, std::string>> picks;
@@ -499,9 +499,9 @@ TEST(ListMenusTest, AFieldReadFromTheScreenCommitsWhatTheKeysNarrowedTheMenuTo) 
 
 TEST(ListMenusTest, ARowThatIsOneOfSeveralForATriggerIsRecordedAsPickedWhenRunOrFilled) {
     Rig rig;
-    SlashEntry legal = row("~sign");
+    SlashEntry legal = menuRow("~sign");
     legal.pick = "legal-id";
-    SlashEntry office = row("~sign");
+    SlashEntry office = menuRow("~sign");
     office.pick = "office-id";
     rig.rows = {legal, office};
     rig.shows("Regards ;sign");

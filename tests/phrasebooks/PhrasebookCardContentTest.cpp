@@ -7,12 +7,10 @@
 namespace moxel {
 namespace {
 
-using namespace PhrasebookCardContent;
-
 // Every character 6 points wide in the 12-point font.
 double sixEach(const std::string& text) { return 6.0 * double(text.size()); }
 
-ExtensionPackage book(std::vector<std::string> terms, std::string description = "Words of law") {
+ExtensionPackage lawBook(std::vector<std::string> terms, std::string description = "Words of law") {
     ExtensionPackage p;
     p.schemaVersion = ExtensionPackage::phrasebookSchema;
     p.id = "test.law";
@@ -23,35 +21,38 @@ ExtensionPackage book(std::vector<std::string> terms, std::string description = 
 }
 
 TEST(PhrasebookCard, TwentyShortWordsShowEightAndTheCountOfTheRest) {
+    using namespace PhrasebookCardContent;
     std::vector<std::string> twenty;
     for (int i = 0; i < 20; ++i) twenty.push_back("t" + std::to_string(i % 10));
-    Content on = content(book(twenty), true, sixEach);
+    Content on = content(lawBook(twenty), true, sixEach);
     EXPECT_EQ(on.terms.size(), 8u);
     EXPECT_EQ(on.more, 12);
     EXPECT_EQ(moreText(on.more), "and 12 more");
 
-    Content off = content(book(twenty), false, sixEach);
+    Content off = content(lawBook(twenty), false, sixEach);
     EXPECT_TRUE(off.terms.empty());
     EXPECT_EQ(off.more, 0);
     EXPECT_FALSE(off.on);
 }
 
 TEST(PhrasebookCard, WordsFillTwoLinesKeepingRoomForTheCount) {
+    using namespace PhrasebookCardContent;
     // Chips of 18 + 6 × length; "and 999 more" is 72, so 78 are kept on the second line.
     const std::string long48(48, 'a');  // a 306-point chip
     const std::string wide(60, 'b');    // 378: never fits
-    Content c = content(book({long48, "cc", long48, "dd"}), true, sixEach);
+    Content c = content(lawBook({long48, "cc", long48, "dd"}), true, sixEach);
     // Line 1: the first long word; "cc" (30) ends at 342 > 332, so it opens line 2 (30 + 78 fits);
     // the second long word would end at 342 + 78 on line 2 and is passed over; "dd" fits after "cc".
     EXPECT_EQ(c.terms, (std::vector<std::string>{long48, "cc", "dd"}));
     EXPECT_EQ(c.more, 1);
-    Content none = content(book({wide}), true, sixEach);
+    Content none = content(lawBook({wide}), true, sixEach);
     EXPECT_TRUE(none.terms.empty());
     EXPECT_EQ(none.more, 1);
-    EXPECT_TRUE(content(book({}), true, sixEach).terms.empty());
+    EXPECT_TRUE(content(lawBook({}), true, sixEach).terms.empty());
 }
 
 TEST(PhrasebookCard, TitleAndSentence) {
+    using namespace PhrasebookCardContent;
     EXPECT_EQ(title("Law", true), "Using Law");
     EXPECT_EQ(title("Law", false), "Stopped using Law");
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -61,11 +62,12 @@ TEST(PhrasebookCard, TitleAndSentence) {
         {"   ", "Moxel’s suggestions use its words when they fit."},
     };
     for (const auto& [detail, sentence] : cases)
-        EXPECT_EQ(summary(content(book({}, detail), true, sixEach)), sentence) << detail;
-    EXPECT_EQ(summary(content(book({}), false, sixEach)), "Moxel’s suggestions are back to everyday words.");
+        EXPECT_EQ(summary(content(lawBook({}, detail), true, sixEach)), sentence) << detail;
+    EXPECT_EQ(summary(content(lawBook({}), false, sixEach)), "Moxel’s suggestions are back to everyday words.");
 }
 
 TEST(PhrasebookCard, ItsPlaceBesideTheCaret) {
+    using namespace PhrasebookCardContent;
     const Rect visible{0, 30, 1920, 1050};  // a panel at the top
     const Size card{360, 120};
     EXPECT_FALSE(usable({0, 0, 0, 0}));

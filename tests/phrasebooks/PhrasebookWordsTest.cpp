@@ -32,20 +32,20 @@ TEST(PhrasebookWords, SectionCountsSayNothingYetOnlyInUse) {
     EXPECT_EQ(sectionCount(0, false), "");
     EXPECT_EQ(sectionCount(1, false), "1 phrasebook");
     EXPECT_EQ(sectionCount(3, true), "3 phrasebooks");
-    EXPECT_EQ(terms(1), "1 term");
-    EXPECT_EQ(terms(57), "57 terms");
+    EXPECT_EQ(PhrasebookWords::terms(1), "1 term");
+    EXPECT_EQ(PhrasebookWords::terms(57), "57 terms");
 }
 
 TEST(PhrasebookWords, TheNoteTakesExamplesInTurnsAcrossPhrasebooks) {
-    EXPECT_EQ(note({}).sentence,
+    EXPECT_EQ(PhrasebookWords::note({}).sentence,
               "Moxel tells its model your field, and its suggestions use a phrasebook’s words when they fit.");
-    EXPECT_TRUE(note({}).emphasised.empty());
+    EXPECT_TRUE(PhrasebookWords::note({}).emphasised.empty());
     // Showcase order puts capitals first: GDPR, then tort; the second book's first word comes
     // before the first book's second.
-    Note two = note({book("Law", {"tort", "GDPR", "clause"}), book("Medicine", {"stent", "sepsis"})});
+    Note two = PhrasebookWords::note({book("Law", {"tort", "GDPR", "clause"}), book("Medicine", {"stent", "sepsis"})});
     EXPECT_EQ(two.sentence, "Using Law and Medicine, so suggestions use words like GDPR, stent and tort when they fit.");
     EXPECT_EQ(two.emphasised, (std::vector<std::string>{"GDPR", "stent", "tort"}));
-    EXPECT_EQ(note({book("A", {}), book("B", {}), book("C", {})}).sentence, "Using A, B and C.");
+    EXPECT_EQ(PhrasebookWords::note({book("A", {}), book("B", {}), book("C", {})}).sentence, "Using A, B and C.");
 }
 
 TEST(PhrasebookWords, EmphasisFollowsTheSentenceInOrder) {
@@ -97,13 +97,13 @@ TEST(PhrasebookWords, WordSearchAndCount) {
         {"new york", "1 of 40 words", {"New York City"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(count(item, c.find), c.count) << c.find;
-        EXPECT_EQ(words(item, c.find), c.words) << c.find;
+        EXPECT_EQ(PhrasebookWords::count(item, c.find), c.count) << c.find;
+        EXPECT_EQ(PhrasebookWords::words(item, c.find), c.words) << c.find;
     }
-    EXPECT_EQ(count(withWords(std::nullopt), ""), "Reading its words…");
-    EXPECT_EQ(count(withWords(std::vector<std::string>{"one"}), ""), "1 word");
-    EXPECT_EQ(count(withWords(std::vector<std::string>{"one"}), "z"), "0 of 1 word");
-    EXPECT_EQ(count(withWords(std::vector<std::string>{}), ""), "0 words");
+    EXPECT_EQ(PhrasebookWords::count(withWords(std::nullopt), ""), "Reading its words…");
+    EXPECT_EQ(PhrasebookWords::count(withWords(std::vector<std::string>{"one"}), ""), "1 word");
+    EXPECT_EQ(PhrasebookWords::count(withWords(std::vector<std::string>{"one"}), "z"), "0 of 1 word");
+    EXPECT_EQ(PhrasebookWords::count(withWords(std::vector<std::string>{}), ""), "0 words");
 }
 
 TEST(PhrasebookWords, ChipWidthIsTheRoundedTextPlusInsets) {

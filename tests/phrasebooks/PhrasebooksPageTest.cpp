@@ -53,7 +53,7 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds li
     return true;
 }
 
-std::string book(const std::string& id, const std::string& name, const std::string& domain,
+std::string bookFile(const std::string& id, const std::string& name, const std::string& domain,
                  std::vector<std::string> terms) {
     return nlohmann::json{{"schemaVersion", 3}, {"id", id}, {"name", name}, {"version", "1.0.0"},
                           {"author", "Ana"}, {"description", "Words of " + name + "."}, {"domain", domain},
@@ -137,8 +137,8 @@ struct Rig {
 };
 
 const std::map<std::string, std::string> twoBooks = {
-    {"test.law.json", book("test.law", "Law", "Law", {"tort", "GDPR", "clause"})},
-    {"test.med.json", book("test.med", "Medicine", "Medicine", {"stent"})},
+    {"test.law.json", bookFile("test.law", "Law", "Law", {"tort", "GDPR", "clause"})},
+    {"test.med.json", bookFile("test.med", "Medicine", "Medicine", {"stent"})},
 };
 
 TEST(PhrasebooksPage, SectionsCountTheWholeShelfWhileTheSearchNarrowsTheCards) {
@@ -323,7 +323,7 @@ TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNo
     PhrasebooksPageModel* page = rig.page();
 
     // Larger than 256 KB: refused before a byte is read, nothing installed.
-    std::string big = book("test.big", "Big", "Law", {std::string(260'000, 'a')});
+    std::string big = bookFile("test.big", "Big", "Law", {std::string(260'000, 'a')});
     test::writeWhole(files.path() / "big.json", big);
     rig.chooser->willAnswer(QString::fromStdString((files.path() / "big.json").string()));
     page->addFromFile();
@@ -343,7 +343,7 @@ TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNo
     EXPECT_FALSE(std::filesystem::exists(rig.storage.path() / "Extensions" / "someone.else.js"));
 
     // A phrasebook file: installed, in use, removable, announced as a phrasebook.
-    test::writeWhole(files.path() / "law.json", book("test.law", "Law", "Law", {"tort"}));
+    test::writeWhole(files.path() / "law.json", bookFile("test.law", "Law", "Law", {"tort"}));
     rig.chooser->willAnswer(QString::fromStdString((files.path() / "law.json").string()));
     page->addFromFile();
     ASSERT_TRUE(eventually([&] { return page->item("test.law").has_value() && rig.model->installNotice; }));
@@ -511,7 +511,7 @@ TEST(PhrasebooksPage, ACardTurnsItsChipSetsOnlyWhileSomeoneCanSeeThemMove) {
     std::vector<std::string> twenty;
     for (int i = 0; i < 20; ++i) twenty.push_back("w" + std::to_string(i));
     std::map<std::string, std::string> books = twoBooks;
-    books["test.many.json"] = book("test.many", "Many", "Law", twenty);
+    books["test.many.json"] = bookFile("test.many", "Many", "Law", twenty);
     Rig rig(books);
     QQuickItem* card = rig.item("phrase-card-test.many");
     ASSERT_TRUE(card);
@@ -624,7 +624,7 @@ TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceThe
         EXPECT_EQ(page->notInUseState(), "failed");
 
         // The library back: Refresh lists its phrasebook.
-        const std::string bytes = book("test.lib", "Contracts", "Law", {"tort", "lien"});
+        const std::string bytes = bookFile("test.lib", "Contracts", "Law", {"tort", "lien"});
         const std::string path = "extensions/library/phrases/test.lib.json";
         server.serve("/" + path, {.body = bytes});
         nlohmann::json document = test::indexDocument(
@@ -658,7 +658,7 @@ TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceThe
         EXPECT_FALSE(page->detail().value("removable").toBool());
 
         // A newer version in the library: the update link installs it.
-        nlohmann::json newer = nlohmann::json::parse(book("test.lib", "Contracts", "Law", {"tort", "lien", "novation"}));
+        nlohmann::json newer = nlohmann::json::parse(bookFile("test.lib", "Contracts", "Law", {"tort", "lien", "novation"}));
         newer["version"] = "1.1.0";
         const std::string newBytes = newer.dump();
         const std::string newPath = "extensions/library/phrases/test.lib-1.1.0.json";
