@@ -21,7 +21,7 @@ namespace moxel::test {
 namespace {
 
 using Outcome = ModelDownloads::Outcome;
-using Arguments = std::vector<std::string>;
+using ServerArguments = std::vector<std::string>;
 
 const std::string quentaID = BuiltInModel::defaultWritingID;
 const std::string derureID = "derure-8b-q1";
@@ -145,13 +145,13 @@ protected:
     }
 
     // The writing model's and its instruction model's server command lines.
-    static Arguments quentaArguments(const fs::path& model) {
+    static ServerArguments quentaArguments(const fs::path& model) {
         return {"--model", model.string(), "--alias", "moxel-local", "--host", "127.0.0.1", "--port", "40123",
                 "--ctx-size", "16384", "--parallel", "2", "--n-gpu-layers", "99", "--threads", "6", "--no-webui",
                 "--reasoning", "off", "--chat-template-kwargs", "{\"enable_thinking\":false}",
                 "--cache-ram", "512", "--no-cache-idle-slots", "--swa-full"};
     }
-    static Arguments derureArguments(const fs::path& model) {
+    static ServerArguments derureArguments(const fs::path& model) {
         return {"--model", model.string(), "--alias", "moxel-local", "--host", "127.0.0.1", "--port", "40124",
                 "--ctx-size", "8192", "--parallel", "1", "--n-gpu-layers", "99", "--threads", "6", "--no-webui",
                 "--reasoning", "off", "--chat-template-kwargs", "{\"enable_thinking\":false}",

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test::layout;
 using Field = ModelDownloads::Field;
-using Outcome = ModelDownloads::Outcome;
+using DownloadOutcome = ModelDownloads::Outcome;
 
 const std::string downloadsOwner = "larkspindle/downloads-test";
 
@@ -158,7 +158,7 @@ protected:
     void start(const BuiltInModel& model) {
         downloads_->download(
             model, [this] { return known_; }, [this] { events_.push_back("finished"); },
-            [this](const Outcome& outcome) {
+            [this](const DownloadOutcome& outcome) {
                 outcomes_.push_back(outcome);
                 events_.push_back("ended");
             });
@@ -176,7 +176,7 @@ protected:
     std::shared_ptr<ModelDownloads> downloads_;
     std::vector<Field> changes_;
     std::vector<std::string> events_;
-    std::vector<Outcome> outcomes_;
+    std::vector<DownloadOutcome> outcomes_;
 };
 
 // Relay ---------------------------------------------------------------------------------------
@@ -301,7 +301,7 @@ TEST_F(ModelDownloadsTest, ProgressRunsOverTheModelAndItsPartThenFinishes) {
     runUntilIdle();
     EXPECT_EQ(events_, (std::vector<std::string>{"finished", "ended"}));
     ASSERT_EQ(outcomes_.size(), 1u);
-    EXPECT_EQ(outcomes_[0].kind, Outcome::Kind::finished);
+    EXPECT_EQ(outcomes_[0].kind, DownloadOutcome::Kind::finished);
     EXPECT_EQ(downloads_->downloading(), std::nullopt);
     EXPECT_FALSE(downloads_->checking());
     EXPECT_EQ(downloads_->progress(), 1.0);
@@ -319,7 +319,7 @@ TEST_F(ModelDownloadsTest, AnInstalledModelFinishesWithoutFetching) {
     runUntilIdle();
     EXPECT_TRUE(fetch_->calls().empty());
     EXPECT_EQ(events_, (std::vector<std::string>{"finished", "ended"}));
-    EXPECT_EQ(outcomes_.at(0).kind, Outcome::Kind::finished);
+    EXPECT_EQ(outcomes_.at(0).kind, DownloadOutcome::Kind::finished);
     EXPECT_EQ(downloads_->downloading(), std::nullopt);
     EXPECT_EQ(std::count(changes_.begin(), changes_.end(), Field::downloading), 2);
     EXPECT_EQ(std::count(changes_.begin(), changes_.end(), Field::installed), 0);  // unchanged
@@ -352,7 +352,7 @@ TEST_F(ModelDownloadsTest, FailuresLeaveTheirShortTextBesideTheModel) {
         runUntilIdle();
         EXPECT_EQ(events_, (std::vector<std::string>{"ended"}));
         ASSERT_EQ(outcomes_.size(), 1u);
-        EXPECT_EQ(outcomes_[0].kind, Outcome::Kind::failed);
+        EXPECT_EQ(outcomes_[0].kind, DownloadOutcome::Kind::failed);
         EXPECT_EQ(outcomes_[0].error, c.error);
         EXPECT_EQ(downloads_->problems(), (std::map<std::string, std::string>{{"main", c.problem}}));
         EXPECT_EQ(downloads_->downloading(), std::nullopt);
@@ -368,7 +368,7 @@ TEST_F(ModelDownloadsTest, FailuresLeaveTheirShortTextBesideTheModel) {
         EXPECT_TRUE(downloads_->problems().empty());
         EXPECT_EQ(downloads_->progress(), 0.55);
         runUntilIdle();
-        EXPECT_EQ(outcomes_.at(0).kind, Outcome::Kind::finished);
+        EXPECT_EQ(outcomes_.at(0).kind, DownloadOutcome::Kind::finished);
         events_.clear();
         outcomes_.clear();
     }
@@ -383,7 +383,7 @@ TEST_F(ModelDownloadsTest, CancelEndsWithoutAProblemAndKeepsThePartialFile) {
     downloads_->cancel();
     runUntilIdle();
     EXPECT_EQ(events_, (std::vector<std::string>{"ended"}));
-    EXPECT_EQ(outcomes_.at(0).kind, Outcome::Kind::cancelled);
+    EXPECT_EQ(outcomes_.at(0).kind, DownloadOutcome::Kind::cancelled);
     EXPECT_TRUE(downloads_->problems().empty());
     EXPECT_TRUE(itemAt(ModelFiles::partialPath(model, hub_)));
     EXPECT_EQ(downloads_->partial(), (std::map<std::string, double>{{"solo", 0.4}}));

@@ -12,7 +12,7 @@ namespace {
 using nlohmann::json;
 
 // A distinct lower-case digest for each number.
-std::string digest(int n) {
+std::string buildDigest(int n) {
     std::string text(64, '0');
     static const char* hex = "0123456789abcdef";
     for (int i = 63, m = n; m > 0; --i, m /= 16) text[static_cast<size_t>(i)] = hex[m % 16];
@@ -22,7 +22,7 @@ std::string digest(int n) {
 }
 
 json buildJSON(int n, std::string minApp = "1.0") {
-    std::string d = digest(n);
+    std::string d = buildDigest(n);
     return {{"revision", d.substr(0, 40)}, {"file", "model-" + std::to_string(n) + ".gguf"},
             {"bytes", 1000 + n},           {"sha256", d},
             {"source", "gateway"},         {"minApp", minApp}};
@@ -111,19 +111,19 @@ TEST(ModelListValidation, RuleByRule) {
          q + ": it has 33 builds; it needs between 1 and 32."},
         {"65 withdrawn",
          [](json& l) {
-             for (int i = 0; i < 65; ++i) model(l)["withdrawn"].push_back(digest(500 + i));
+             for (int i = 0; i < 65; ++i) model(l)["withdrawn"].push_back(buildDigest(500 + i));
          },
          q + ": withdrawn holds up to 64 different SHA-256 hashes, in lower case."},
         {"64 withdrawn",
          [](json& l) {
-             for (int i = 0; i < 64; ++i) model(l)["withdrawn"].push_back(digest(500 + i));
+             for (int i = 0; i < 64; ++i) model(l)["withdrawn"].push_back(buildDigest(500 + i));
          },
          std::nullopt},
-        {"a withdrawn digest twice", [](json& l) { model(l)["withdrawn"] = {digest(9), digest(9)}; },
+        {"a withdrawn digest twice", [](json& l) { model(l)["withdrawn"] = {buildDigest(9), buildDigest(9)}; },
          q + ": withdrawn holds up to 64 different SHA-256 hashes, in lower case."},
         {"a withdrawn digest in capitals", [](json& l) { model(l)["withdrawn"] = {std::string(64, 'A')}; },
          q + ": withdrawn holds up to 64 different SHA-256 hashes, in lower case."},
-        {"withdrawn digest no build uses", [](json& l) { model(l)["withdrawn"] = {digest(999)}; }, std::nullopt},
+        {"withdrawn digest no build uses", [](json& l) { model(l)["withdrawn"] = {buildDigest(999)}; }, std::nullopt},
         {"two full stops in the file name", [](json& l) { firstBuild(l)["file"] = "a..b.gguf"; },
          q + " build 1: file is not a plain .gguf file name."},
         {"upper-case extension", [](json& l) { firstBuild(l)["file"] = "a.GGUF"; },
@@ -135,9 +135,9 @@ TEST(ModelListValidation, RuleByRule) {
              firstBuild(l)["revision"] = upper.substr(0, 40);
          },
          q + " build 1: sha256 is not 64 hexadecimal digits, in lower case."},
-        {"revision of 41 characters", [](json& l) { firstBuild(l)["revision"] = digest(1).substr(0, 41); },
+        {"revision of 41 characters", [](json& l) { firstBuild(l)["revision"] = buildDigest(1).substr(0, 41); },
          q + " build 1: revision is the first 40 characters of sha256, as the gateway's files have it."},
-        {"revision of another digest", [](json& l) { firstBuild(l)["revision"] = digest(5).substr(0, 40); },
+        {"revision of another digest", [](json& l) { firstBuild(l)["revision"] = buildDigest(5).substr(0, 40); },
          q + " build 1: revision is the first 40 characters of sha256, as the gateway's files have it."},
         {"size 0", [](json& l) { firstBuild(l)["bytes"] = 0; }, q + " build 1: bytes is not a size a model can have."},
         {"size 40,000,000,001", [](json& l) { firstBuild(l)["bytes"] = 40'000'000'001; },
@@ -200,7 +200,7 @@ TEST(ModelListValidation, RuleByRule) {
          [](json& l) {
              json build = buildJSON(60);
              build["parts"] = {{"draft", partJSON(61)}};
-             l["models"]["solo"] = {{"builds", {build}}, {"withdrawn", {digest(61)}}};
+             l["models"]["solo"] = {{"builds", {build}}, {"withdrawn", {buildDigest(61)}}};
          },
          "solo: every build is withdrawn, and the app would have none to work toward."},
         {"second build without minApp", [](json& l) { model(l)["builds"][1].erase("minApp"); },
@@ -248,13 +248,13 @@ TEST(ModelListDecoding, DecodesEveryField) {
     ASSERT_EQ(list.models.size(), 2u);
     const ModelList::Model& quenta = list.models.at("quenta-1b-q4");
     ASSERT_EQ(quenta.builds.size(), 2u);
-    EXPECT_EQ(quenta.builds[0], ModelList::Build(digest(1).substr(0, 40), "model-1.gguf", 1001, digest(1), "gateway", {},
+    EXPECT_EQ(quenta.builds[0], ModelList::Build(buildDigest(1).substr(0, 40), "model-1.gguf", 1001, buildDigest(1), "gateway", {},
                                                  "1.0"));
     ASSERT_EQ(quenta.builds[1].parts.count("draft"), 1u);
-    EXPECT_EQ(quenta.builds[1].parts.at("draft").sha256, digest(4));
-    EXPECT_TRUE(quenta.builds[1].isWithdrawn({digest(4)}));
-    EXPECT_TRUE(quenta.builds[1].isWithdrawn({digest(3)}));
-    EXPECT_FALSE(quenta.builds[1].isWithdrawn({digest(1)}));
+    EXPECT_EQ(quenta.builds[1].parts.at("draft").sha256, buildDigest(4));
+    EXPECT_TRUE(quenta.builds[1].isWithdrawn({buildDigest(4)}));
+    EXPECT_TRUE(quenta.builds[1].isWithdrawn({buildDigest(3)}));
+    EXPECT_FALSE(quenta.builds[1].isWithdrawn({buildDigest(1)}));
     // The encoded form writes every field and reads back the same.
     json encoded = ModelList::json(list);
     EXPECT_TRUE(encoded["models"]["tork"]["withdrawn"].is_array());

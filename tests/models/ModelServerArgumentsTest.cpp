@@ -11,12 +11,11 @@
 namespace moxel {
 namespace {
 
-namespace fs = std::filesystem;
 using Arguments = std::vector<std::string>;
 
 const BuiltInModel& argumentsRow(size_t index) { return BuiltInModel::catalog().at(index); }
 
-const fs::path hub = "/nonexistent/hub";
+const std::filesystem::path hub = "/nonexistent/hub";
 
 std::string pathOf(const BuiltInModel& model) { return ModelFiles::snapshotPath(model, hub).string(); }
 
@@ -139,20 +138,20 @@ TEST(ModelServerArguments, DraftModel) {
 }
 
 TEST(ModelServerArguments, ACompleteFileIsLoadedFromItsResolvedPath) {
-    fs::path folder = fs::temp_directory_path() / ("moxel-server-arguments-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("moxel-server-arguments-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
     BuiltInModel model = argumentsRow(4);
     model.bytes = 5;
-    fs::path blob = ModelFiles::blobPath(model, folder);
-    fs::path snapshot = ModelFiles::snapshotPath(model, folder);
-    fs::create_directories(blob.parent_path());
-    fs::create_directories(snapshot.parent_path());
+    std::filesystem::path blob = ModelFiles::blobPath(model, folder);
+    std::filesystem::path snapshot = ModelFiles::snapshotPath(model, folder);
+    std::filesystem::create_directories(blob.parent_path());
+    std::filesystem::create_directories(snapshot.parent_path());
     std::ofstream(blob) << "GGUF!";
-    fs::create_symlink(fs::relative(blob, snapshot.parent_path()), snapshot);
+    std::filesystem::create_symlink(std::filesystem::relative(blob, snapshot.parent_path()), snapshot);
 
     Arguments arguments = model.serverArguments(8080, 4, {}, folder);
-    EXPECT_EQ(fs::weakly_canonical(arguments.at(1)), fs::weakly_canonical(blob));
-    fs::remove_all(folder);
+    EXPECT_EQ(std::filesystem::weakly_canonical(arguments.at(1)), std::filesystem::weakly_canonical(blob));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

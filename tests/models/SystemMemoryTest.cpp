@@ -6,7 +6,7 @@
 namespace moxel {
 namespace {
 
-constexpr uint64_t gib = uint64_t{1} << 30;
+constexpr uint64_t gibibyte = uint64_t{1} << 30;
 
 TEST(SystemMemory, RoundsUpToWholeGibibytes) {
     struct Case {
@@ -15,13 +15,13 @@ TEST(SystemMemory, RoundsUpToWholeGibibytes) {
     };
     for (const Case& c : std::vector<Case>{
              {0, 0},
-             {1, gib},
-             {gib, gib},
-             {gib + 1, 2 * gib},
-             {16'750'000'000ull, 16 * gib},  // a 16 GiB machine as Linux reports it, about 15.6 GiB
-             {16 * gib, 16 * gib},
-             {16 * gib + 1, 17 * gib},
-             {8'000'000'000ull, 8 * gib},
+             {1, gibibyte},
+             {gibibyte, gibibyte},
+             {gibibyte + 1, 2 * gibibyte},
+             {16'750'000'000ull, 16 * gibibyte},  // a 16 GiB machine as Linux reports it, about 15.6 GiB
+             {16 * gibibyte, 16 * gibibyte},
+             {16 * gibibyte + 1, 17 * gibibyte},
+             {8'000'000'000ull, 8 * gibibyte},
              {UINT64_MAX, UINT64_MAX},  // no whole gibibyte count fits: the figure stays as it is
          }) {
         EXPECT_EQ(SystemMemory::rounded(c.reported), c.counted) << c.reported;
@@ -43,10 +43,10 @@ TEST(SystemMemory, ThisMachineAndAnInjectedFigure) {
     uint64_t reported = SystemMemory::reported();
     EXPECT_GT(reported, 0u);
     EXPECT_EQ(SystemMemory::physical(), SystemMemory::rounded(reported));
-    EXPECT_EQ(SystemMemory::physical() % gib, 0u);
+    EXPECT_EQ(SystemMemory::physical() % gibibyte, 0u);
 
-    SystemMemory::inject(16 * gib - 1);
-    EXPECT_EQ(SystemMemory::physical(), 16 * gib - 1);
+    SystemMemory::inject(16 * gibibyte - 1);
+    EXPECT_EQ(SystemMemory::physical(), 16 * gibibyte - 1);
     EXPECT_EQ(BuiltInModel::recommendedWritingID(SystemMemory::physical()), "quenta-1b-q4");
     SystemMemory::inject(std::nullopt);
     EXPECT_EQ(SystemMemory::physical(), SystemMemory::rounded(reported));

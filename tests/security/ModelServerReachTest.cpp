@@ -25,7 +25,6 @@
 #include "Runtime/ServerListener.h"
 #include "SecondUser.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
@@ -62,7 +61,7 @@ private:
     std::optional<std::string> old_;
 };
 
-std::string readWhole(const fs::path& path) {
+std::string readWhole(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
@@ -85,7 +84,7 @@ protected:
     void SetUp() override {
         writing = installedModel("security-writing", Purpose::writing, "writing weights");
         tool = installedModel("security-tool", Purpose::tool, "tool weights");
-        std::string pattern = (fs::temp_directory_path() / "moxel-stamps-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "moxel-stamps-XXXXXX").string();
         ASSERT_TRUE(::mkdtemp(pattern.data()));
         stamps = pattern;
     }
@@ -93,26 +92,26 @@ protected:
         removeModelFile(writing);
         removeModelFile(tool);
         std::error_code error;
-        fs::remove_all(stamps, error);
+        std::filesystem::remove_all(stamps, error);
     }
     std::unique_ptr<BuiltInRuntime> make(const HostFolder& folder, BuiltInRuntime::Seams seams = {}) {
-        const fs::path host = folder.host();
-        return std::make_unique<BuiltInRuntime>(stamps, [host] { return std::optional<fs::path>(host); },
+        const std::filesystem::path host = folder.host();
+        return std::make_unique<BuiltInRuntime>(stamps, [host] { return std::optional<std::filesystem::path>(host); },
                                                 std::move(seams));
     }
 
     // Seams that put the server's socket in a private folder of the test's own.
     BuiltInRuntime::Seams privateSockets() const {
-        const fs::path sockets = stamps / "sockets";
-        fs::create_directories(sockets);
-        fs::permissions(sockets, fs::perms::owner_all);
+        const std::filesystem::path sockets = stamps / "sockets";
+        std::filesystem::create_directories(sockets);
+        std::filesystem::permissions(sockets, std::filesystem::perms::owner_all);
         BuiltInRuntime::Seams seams;
-        seams.socketFolder = [sockets] { return std::optional<fs::path>(sockets); };
+        seams.socketFolder = [sockets] { return std::optional<std::filesystem::path>(sockets); };
         return seams;
     }
 
     BuiltInModel writing, tool;
-    fs::path stamps;
+    std::filesystem::path stamps;
 };
 
 // The socket lies in a folder of the user's own with mode 0700 under a private runtime folder,
@@ -130,7 +129,7 @@ TEST_F(ModelServerReach, TheServerListensWhereNoOtherUserReaches) {
     }
     ScopedVariable runtime("XDG_RUNTIME_DIR", runtimeFolder.path().string());
     ::chmod(runtimeFolder.path().c_str(), 0700);
-    const fs::path sockets = runtimeFolder.path() / "ambermoxel";
+    const std::filesystem::path sockets = runtimeFolder.path() / "ambermoxel";
     ASSERT_EQ(BuiltInRuntime::socketFolder(), sockets);
     EXPECT_EQ(modeOf(sockets), 0700u);
 
@@ -141,7 +140,7 @@ TEST_F(ModelServerReach, TheServerListensWhereNoOtherUserReaches) {
     ASSERT_TRUE(server);
     const auto arguments = (*server)["arguments"].get<std::vector<std::string>>();
     EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "--port"), 0);
-    const fs::path socket = (*server)["socket"].get<std::string>();
+    const std::filesystem::path socket = (*server)["socket"].get<std::string>();
     EXPECT_EQ(socket.parent_path(), sockets);
     EXPECT_EQ(*runtime_->base(), LocalServerRoutes::unixSocketBase(socket));
 

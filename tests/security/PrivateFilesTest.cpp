@@ -15,8 +15,6 @@
 #include "SecondUser.h"
 #include "Security/ProcessHardening.h"
 
-namespace fs = std::filesystem;
-
 namespace moxel::test {
 namespace {
 
@@ -52,7 +50,7 @@ private:
 TEST(PrivateFiles, FoldersAndSettingsArePrivateWhateverTheUmask) {
     SharedFolder home(0700);
     ScopedUmask anyone(0);
-    const fs::path settings = home.path() / "config" / "ambermoxel" / "settings.json";
+    const std::filesystem::path settings = home.path() / "config" / "ambermoxel" / "settings.json";
     {
         FilePreferences preferences(settings);
         preferences.set(PreferenceValue(std::string("builtIn")), "inferenceSource");
@@ -62,7 +60,7 @@ TEST(PrivateFiles, FoldersAndSettingsArePrivateWhateverTheUmask) {
     EXPECT_EQ(modeOf(settings), 0600u);
 
     // A folder of ours left open by an earlier run is narrowed; another user's is refused.
-    const fs::path cache = home.path() / "cache";
+    const std::filesystem::path cache = home.path() / "cache";
     ::mkdir(cache.c_str(), 0777);
     EXPECT_TRUE(PrivateFiles::ensureFolder(cache));
     EXPECT_EQ(modeOf(cache), 0700u);
@@ -77,7 +75,7 @@ TEST(PrivateFiles, FoldersAndSettingsArePrivateWhateverTheUmask) {
 TEST(PrivateFiles, ASettingsFileOfAnotherUserIsNotRead) {
     MOXEL_NEEDS_SECOND_USER();
     SharedFolder config(0777);
-    const fs::path settings = config.path() / "settings.json";
+    const std::filesystem::path settings = config.path() / "settings.json";
     SecondUser place({"write", settings.string(), R"({"ollamaAddress":"http://127.0.0.1:9"})"});
     ASSERT_TRUE(place.succeeded()) << place.ready;
     LogLines log;
