@@ -12,6 +12,7 @@
 #include "Completion/CompletionRequest.h"
 #include "Completion/TextContext.h"
 #include "Completion/ModelErrors.h"
+#include "providers/CloudRequests.h"
 
 using namespace moxel;
 using nlohmann::json;
@@ -52,7 +53,6 @@ bool hasHeader(const HTTPRequest& request, const char* name, const std::string& 
     return request.header(name) == value;
 }
 
-const TextContext context{"Thanks for the update. I will ", "", "", ""};
 
 }  // namespace
 
@@ -159,8 +159,8 @@ TEST(CloudConfiguration, KeepsWhatWasGivenAndComparesAllFields) {
     EXPECT_EQ(a.model(), "GPT-6-Luna");  // case kept
     EXPECT_EQ(a.baseURL(), "https://API.openai.com:443/v1/");
     EXPECT_EQ(a.streamFormat(), StreamFormat::responses);
-    EXPECT_EQ(bodyOf(a.request(CompletionRequest{.context = context}, key, 5))["model"], "GPT-6-Luna");
-    EXPECT_EQ(a.request(CompletionRequest{.context = context}, key, 5).url, "https://API.openai.com:443/v1/responses");
+    EXPECT_EQ(bodyOf(a.request(CompletionRequest{.context = test::cloudContext}, key, 5))["model"], "GPT-6-Luna");
+    EXPECT_EQ(a.request(CompletionRequest{.context = test::cloudContext}, key, 5).url, "https://API.openai.com:443/v1/responses");
 
     EXPECT_EQ(a, CloudConfiguration(CloudProvider::openai, "GPT-6-Luna", "https://API.openai.com:443/v1/"));
     EXPECT_NE(a, CloudConfiguration(CloudProvider::openai, "GPT-6-Luna", "https://api.openai.com/v1"));
@@ -193,7 +193,7 @@ TEST(CloudConfiguration, LoopbackTestingFormTakesOnlyLocalPlainAddresses) {
 
 TEST(CloudRequests, InlineRequestOfEachProvider) {
     const std::string system = CompletionPrompt::instruction();
-    const std::string user = CompletionPrompt(context).userMessage(false);
+    const std::string user = CompletionPrompt(test::cloudContext).userMessage(false);
     const json chatMessages = json::array({{{"role", "system"}, {"content", system}}, {{"role", "user"}, {"content", user}}});
     struct Row {
         CloudProvider provider;
@@ -228,7 +228,7 @@ TEST(CloudRequests, InlineRequestOfEachProvider) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.provider.rawValue()));
-        HTTPRequest request = standard(row.provider).request(CompletionRequest{.context = context}, key, 4.5);
+        HTTPRequest request = standard(row.provider).request(CompletionRequest{.context = test::cloudContext}, key, 4.5);
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.url, row.url);
         EXPECT_EQ(request.timeout, 4.5);
@@ -244,7 +244,7 @@ TEST(CloudRequests, KeyHeadersOfEachProvider) {
     for (CloudProvider provider : CloudProvider::allCases()) {
         SCOPED_TRACE(std::string(provider.rawValue()));
         for (const HTTPRequest& request :
-             {standard(provider).request(CompletionRequest{.context = context}, key, 5), standard(provider).transformRequest("Fix.", "teh", {}, 50, key, 5).request}) {
+             {standard(provider).request(CompletionRequest{.context = test::cloudContext}, key, 5), standard(provider).transformRequest("Fix.", "teh", {}, 50, key, 5).request}) {
             switch (provider) {
             case CloudProvider::google:
                 EXPECT_TRUE(hasHeader(request, "x-goog-api-key", key)) << "key header differs (value not shown)";
@@ -297,7 +297,7 @@ TEST(CloudRequests, ThinkingSwitches) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.provider.rawValue()) + " " + row.model);
         CloudConfiguration configuration = standard(row.provider, row.model);
-        json inlineBody = bodyOf(configuration.request(CompletionRequest{.context = context}, key, 5));
+        json inlineBody = bodyOf(configuration.request(CompletionRequest{.context = test::cloudContext}, key, 5));
         json transformBody = bodyOf(configuration.transformRequest("Fix.", "teh cat", {}, 300, key, 5).request);
         EXPECT_EQ(inlineBody.value(row.name, json()), row.inlineSwitch);
         EXPECT_EQ(transformBody.value(row.name, json()), row.transformSwitch);
@@ -353,7 +353,7 @@ TEST(CloudRequests, TransformRequestOfEachProvider) {
 TEST(CloudRequests, TimeOutIsAtLeastOneHundredthOfASecond) {
     const std::pair<double, double> rows[] = {{0, 0.01}, {-3, 0.01}, {0.005, 0.01}, {0.02, 0.02}, {12.5, 12.5}};
     for (auto [given, sent] : rows) {
-        EXPECT_EQ(standard(CloudProvider::kimi).request(CompletionRequest{.context = context}, key, given).timeout, sent) << given;
+        EXPECT_EQ(standard(CloudProvider::kimi).request(CompletionRequest{.context = test::cloudContext}, key, given).timeout, sent) << given;
         EXPECT_EQ(standard(CloudProvider::google).transformRequest("Fix.", "x", {}, 10, key, given).request.timeout, sent)
             << given;
     }
@@ -393,13 +393,13 @@ TEST(CloudRequests, KeysAreCheckedAndTrimmed) {
                                                                         : "Authorization";
             std::string prefix = provider == CloudProvider::openai ? "Bearer " : "";
             if (row.sent) {
-                EXPECT_TRUE(hasHeader(configuration.request(CompletionRequest{.context = context}, row.key, 5), header, prefix + *row.sent))
+                EXPECT_TRUE(hasHeader(configuration.request(CompletionRequest{.context = test::cloudContext}, row.key, 5), header, prefix + *row.sent))
                     << provider.rawValue() << ": inline key header differs (value not shown)";
                 EXPECT_TRUE(hasHeader(configuration.transformRequest("Fix.", "x", {}, 10, row.key, 5).request, header,
                                       prefix + *row.sent))
                     << provider.rawValue() << ": rewrite key header differs (value not shown)";
             } else {
-                EXPECT_EQ(providerErrorKind([&] { configuration.request(CompletionRequest{.context = context}, row.key, 5); }), row.refusal)
+                EXPECT_EQ(providerErrorKind([&] { configuration.request(CompletionRequest{.context = test::cloudContext}, row.key, 5); }), row.refusal)
                     << provider.rawValue();
                 EXPECT_EQ(providerErrorKind([&] { configuration.transformRequest("Fix.", "x", {}, 10, row.key, 5); }),
                           row.refusal)
@@ -413,7 +413,7 @@ TEST(CloudRequests, DescriptionsNeverShowTheKey) {
     for (CloudProvider provider : CloudProvider::allCases()) {
         SCOPED_TRACE(std::string(provider.rawValue()));
         CloudConfiguration configuration = standard(provider);
-        HTTPRequest request = configuration.request(CompletionRequest{.context = context}, key, 5);
+        HTTPRequest request = configuration.request(CompletionRequest{.context = test::cloudContext}, key, 5);
         std::string description = redactedDescription(request);
         EXPECT_EQ(description.find(key), std::string::npos) << "the key shows in a description";
         EXPECT_NE(description.find("<redacted>"), std::string::npos);

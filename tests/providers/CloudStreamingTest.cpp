@@ -18,6 +18,7 @@
 #include "Completion/ModelErrors.h"
 #include "Completion/StreamingCompletionClient.h"
 #include "support/CloudStandIns.h"
+#include "providers/CloudRequests.h"
 
 using namespace moxel;
 using namespace moxel::test;
@@ -26,13 +27,11 @@ using nlohmann::json;
 
 namespace {
 
-// Cloud models are asked for the completed final clause, so scripted replies begin with it.
-const TextContext context{"Thanks for the update. I will ", "", "", ""};
 const std::vector<CloudExample> oneExample = {{"i has a cat", "I have a cat."}};
 
-// The suggestion request of `context` with `seconds` to answer.
+// The suggestion request of `cloudContext` with `seconds` to answer.
 CompletionRequest asked(double seconds, std::shared_ptr<Clock> clock = nullptr, InferenceTiming::PartialText partial = {}) {
-    return CompletionRequest{.context = context, .remaining = seconds, .partial = std::move(partial), .clock = std::move(clock)};
+    return CompletionRequest{.context = cloudContext, .remaining = seconds, .partial = std::move(partial), .clock = std::move(clock)};
 }
 
 CloudConfiguration configurationFor(const CloudStandIn& server, std::string model = {}) {

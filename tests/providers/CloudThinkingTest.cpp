@@ -12,16 +12,13 @@
 #include "Providers/CloudReasoning.h"
 #include "Completion/ModelErrors.h"
 #include "support/CloudStandIns.h"
+#include "providers/CloudRequests.h"
 
 using namespace moxel;
 using namespace moxel::test;
 using nlohmann::json;
 
 namespace {
-
-const TextContext context{"Thanks for the update. I will ", "", "", ""};
-// The suggestion request with 30 seconds to go.
-const CompletionRequest suggestion{.context = context, .remaining = 30};
 
 struct Case {
     const char* name;
@@ -57,7 +54,7 @@ TEST(CloudThinking, ThinkingNeverEatsTheVisibleBudget) {
         server.on(CloudStandIn::thinking(300, {"I will", " send", " it"}, c.switchable));
         auto configuration = CloudConfiguration::forLoopbackTesting(c.provider, c.model, server.baseURL());
 
-        EXPECT_EQ(configuration.completion(suggestion, server.key()), "send it");
+        EXPECT_EQ(configuration.completion(cloudSuggestion, server.key()), "send it");
         EXPECT_EQ(configuration.transform("Fix.", "she go home", {}, 200, server.key(), 30), "I will send it");
         EXPECT_EQ(server.complaints(), std::vector<std::string>{});
         ASSERT_EQ(server.requestCount(), 2u);
@@ -78,7 +75,7 @@ TEST(CloudThinking, QuietModelsGetNoSwitch) {
     for (const auto& [provider, model] : std::vector<std::pair<CloudProvider, const char*>>{
              {CloudProvider::anthropic, "claude-sonnet-4-6"}, {CloudProvider::openai, "gpt-4.1-mini"}}) {
         auto configuration = CloudConfiguration::forLoopbackTesting(provider, model, "http://127.0.0.1:9/v1");
-        json body = json::parse(configuration.request(suggestion, "k", 5).body);
+        json body = json::parse(configuration.request(cloudSuggestion, "k", 5).body);
         EXPECT_FALSE(body.contains("thinking")) << model;
         EXPECT_FALSE(body.contains("reasoning")) << model;
         EXPECT_FALSE(body.contains("output_config")) << model;
@@ -96,7 +93,7 @@ TEST(CloudThinking, OpenRouterMandatoryReasoningIsRetriedWithoutTheSwitch) {
     auto configuration = CloudConfiguration::forLoopbackTesting(CloudProvider::openrouter, "stealth/mandatory-1",
                                                                 server.baseURL());
 
-    EXPECT_EQ(configuration.completion(suggestion, server.key()), "send it");
+    EXPECT_EQ(configuration.completion(cloudSuggestion, server.key()), "send it");
     ASSERT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(server.bodies().at(0)["reasoning"], json({{"enabled", false}}));
     EXPECT_FALSE(server.bodies().at(1).contains("reasoning"));
@@ -111,7 +108,7 @@ TEST(CloudThinking, OpenRouterMandatoryReasoningIsRetriedWithoutTheSwitch) {
     other.on(CloudStandIn::error(400, "Bad request."));
     auto plain = CloudConfiguration::forLoopbackTesting(CloudProvider::openrouter, "qwen/qwen3.7-flash", other.baseURL());
     try {
-        plain.completion(suggestion, other.key());
+        plain.completion(cloudSuggestion, other.key());
         ADD_FAILURE() << "no error";
     } catch (const ProviderError& error) {
         EXPECT_EQ(error.status(), 400);
@@ -141,7 +138,7 @@ TEST(CloudThinking, ListedMandatoryModelsNeverGetTheSwitch) {
     server.on(CloudStandIn::thinking(300, {"I will", " send", " it"}, false));
     auto configuration = CloudConfiguration::forLoopbackTesting(CloudProvider::openrouter, "moonshotai/kimi-k3",
                                                                 server.baseURL());
-    EXPECT_EQ(configuration.completion(suggestion, server.key()), "send it");
+    EXPECT_EQ(configuration.completion(cloudSuggestion, server.key()), "send it");
     ASSERT_EQ(server.requestCount(), 1u);
     EXPECT_FALSE(server.bodies().at(0).contains("reasoning"));
     CloudReasoning::setListed({});

@@ -26,7 +26,7 @@ namespace {
 
 // The error of type E that `f` throws; a failure when it throws something else or nothing.
 template <class E, class F>
-std::optional<E> caught(F f) {
+std::optional<E> thrown(F f) {
     try {
         f();
     } catch (const E& e) {
@@ -41,7 +41,7 @@ std::optional<E> caught(F f) {
 
 template <class F>
 std::optional<InferenceError> inferenceError(F f) {
-    return caught<InferenceError>(f);
+    return thrown<InferenceError>(f);
 }
 
 constexpr int64_t GB = 1'000'000'000;
@@ -121,7 +121,7 @@ TEST(OllamaEndpoint, RefusesEverythingElseWithOneSentence) {
         "with a port and no path or credentials.";
     for (const auto& typed : refused) {
         SCOPED_TRACE(typed);
-        auto error = caught<OllamaEndpoint::EndpointError>([&] { OllamaEndpoint endpoint(typed); });
+        auto error = thrown<OllamaEndpoint::EndpointError>([&] { OllamaEndpoint endpoint(typed); });
         if (error) {
             EXPECT_EQ(error->what(), sentence);
         }
@@ -297,10 +297,10 @@ TEST_F(OllamaClientTest, ServerNotRunningIsTheTransportError) {
         gone = stopped.endpoint();
     }
     OllamaClient absent(*gone);
-    auto error = caught<HTTPError>([&] { absent.models(true); });
+    auto error = thrown<HTTPError>([&] { absent.models(true); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HTTPError::Kind::cannotConnect);
-    EXPECT_EQ(caught<HTTPError>([&] { absent.completion(asked(30), "qwen2.5:3b", false); })->kind(),
+    EXPECT_EQ(thrown<HTTPError>([&] { absent.completion(asked(30), "qwen2.5:3b", false); })->kind(),
               HTTPError::Kind::cannotConnect);
 }
 
@@ -341,14 +341,14 @@ TEST_F(OllamaClientTest, WarmUpFailures) {
         ollama.once(Ollama::chat, Ollama::error(status, "unauthorized"));
         EXPECT_EQ(inferenceError([&] { client.warm("gpt-oss:120b-cloud", true); }), InferenceError::ollamaSignIn());
         ollama.once(Ollama::chat, Ollama::error(status, "unauthorized"));
-        auto error = caught<ProviderError>([&] { client.warm("qwen2.5:3b", false); });
+        auto error = thrown<ProviderError>([&] { client.warm("qwen2.5:3b", false); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->status(), status);
     }
     ollama.once(Ollama::chat, Ollama::error(500, "model requires more system memory"));
-    EXPECT_EQ(caught<ProviderError>([&] { client.warm("gpt-oss:120b-cloud", true); })->status(), 500);
+    EXPECT_EQ(thrown<ProviderError>([&] { client.warm("gpt-oss:120b-cloud", true); })->status(), 500);
     ollama.once(Ollama::chat, Ollama::redirect(307, ollama.base() + "/api/chat"));
-    EXPECT_EQ(caught<ProviderError>([&] { client.warm("qwen2.5:3b", false); })->status(), 307);
+    EXPECT_EQ(thrown<ProviderError>([&] { client.warm("qwen2.5:3b", false); })->status(), 307);
 }
 
 // ---- Inline completion
@@ -396,7 +396,7 @@ TEST_F(OllamaClientTest, ParagraphReadsToTheEnd) {
 
 TEST_F(OllamaClientTest, ErrorLineReportsTheServersOwnError) {
     ollama.once(Ollama::chat, Ollama::lines({R"({"error":"model requires more system memory (5.2 GiB) than is available"})"}));
-    auto error = caught<ProviderError>([&] { complete(); });
+    auto error = thrown<ProviderError>([&] { complete(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), ProviderError::Kind::vendor);
     EXPECT_STREQ(error->what(), "The provider reported: model requires more system memory (5.2 GiB) than is available");
@@ -404,12 +404,12 @@ TEST_F(OllamaClientTest, ErrorLineReportsTheServersOwnError) {
     // Also part-way through a reply.
     ollama.once(Ollama::chat, Ollama::lines({R"({"message":{"content":"I will send"},"done":false})",
                                              R"({"error":"an error was encountered while running the model"})"}));
-    EXPECT_EQ(caught<ProviderError>([&] { complete(); })->message(),
+    EXPECT_EQ(thrown<ProviderError>([&] { complete(); })->message(),
               "an error was encountered while running the model");
 
     // An error with no text at all is an unusable reply, never "Start Ollama".
     ollama.once(Ollama::chat, Ollama::lines({R"({"error":"  "})"}));
-    EXPECT_EQ(caught<ProviderError>([&] { complete(); })->kind(), ProviderError::Kind::invalidStream);
+    EXPECT_EQ(thrown<ProviderError>([&] { complete(); })->kind(), ProviderError::Kind::invalidStream);
 }
 
 TEST_F(OllamaClientTest, EndingWithoutAnAnswerIsEmpty) {
@@ -486,11 +486,11 @@ TEST_F(OllamaClientTest, CompletionChecksTheModelAndTheStatus) {
     ollama.once(Ollama::chat, Ollama::error(401, "unauthorized"));
     EXPECT_EQ(inferenceError([&] { complete(30, "gpt-oss:120b-cloud", true); }), InferenceError::ollamaSignIn());
     ollama.once(Ollama::chat, Ollama::error(403, "forbidden"));
-    EXPECT_EQ(caught<ProviderError>([&] { complete(); })->status(), 403);
+    EXPECT_EQ(thrown<ProviderError>([&] { complete(); })->status(), 403);
     ollama.once(Ollama::chat, Ollama::error(404, "model \"qwen2.5:3b\" not found, try pulling it first"));
-    EXPECT_EQ(caught<ProviderError>([&] { complete(); })->status(), 404);
+    EXPECT_EQ(thrown<ProviderError>([&] { complete(); })->status(), 404);
     ollama.once(Ollama::chat, Ollama::redirect(307, ollama.base() + "/api/chat"));
-    EXPECT_EQ(caught<ProviderError>([&] { complete(); })->status(), 307);
+    EXPECT_EQ(thrown<ProviderError>([&] { complete(); })->status(), 307);
     EXPECT_EQ(ollama.requests(Ollama::chat).size(), 5u);  // the redirect was not followed
 }
 
@@ -602,7 +602,7 @@ TEST_F(OllamaClientTest, CancellationEndsAWaitingCompletion) {
     ASSERT_TRUE(ollama.waitForStalls(1));
     stop.request_stop();
     ASSERT_EQ(waiting.wait_for(60s), std::future_status::ready);
-    auto error = caught<HTTPError>([&] { waiting.get(); });
+    auto error = thrown<HTTPError>([&] { waiting.get(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HTTPError::Kind::cancelled);
 }
@@ -648,9 +648,9 @@ TEST_F(OllamaClientTest, TransformEndToEnd) {
 
 TEST_F(OllamaClientTest, TransformFailures) {
     ollama.once(Ollama::compatible, Ollama::error(500, "boom"));
-    EXPECT_EQ(caught<ProviderError>([&] { client.transform("Fix.", "txt", {}, 50, "m", 30); })->status(), 500);
+    EXPECT_EQ(thrown<ProviderError>([&] { client.transform("Fix.", "txt", {}, 50, "m", 30); })->status(), 500);
     ollama.once(Ollama::compatible, Ollama::redirect(307, ollama.base() + "/v1/chat/completions"));
-    EXPECT_EQ(caught<ProviderError>([&] { client.transform("Fix.", "txt", {}, 50, "m", 30); })->status(), 307);
+    EXPECT_EQ(thrown<ProviderError>([&] { client.transform("Fix.", "txt", {}, 50, "m", 30); })->status(), 307);
     ollama.once(Ollama::compatible, Ollama::compatibleReply({" ", "\n"}));
     EXPECT_EQ(inferenceError([&] { client.transform("Fix.", "txt", {}, 50, "m", 30); }), InferenceError::empty());
     EXPECT_EQ(inferenceError([&] { client.transform("Fix.", "txt", {}, 50, "m", 0); }), InferenceError::deadline());

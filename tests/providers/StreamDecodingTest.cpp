@@ -12,14 +12,12 @@
 #include "Completion/ModelErrors.h"
 #include "Completion/StreamFormat.h"
 #include "support/CloudStandIns.h"
+#include "providers/CloudRequests.h"
 
 using namespace moxel;
 using namespace moxel::test;
 
 namespace {
-
-// A suggestion request with 30 seconds to go.
-const CompletionRequest suggestion{.context = TextContext{"Thanks for the update. I will ", "", "", ""}, .remaining = 30};
 
 struct Outcome {
     std::optional<ProviderError::Kind> kind;
@@ -104,7 +102,7 @@ TEST(StreamDecoding, ByteOrderMarkAndEveryLineEnd) {
             for (std::size_t at = 0; at < body.size(); at += 7) chunks.push_back(body.substr(at, 7));
             return request.standIn->stream(std::move(chunks));
         });
-        EXPECT_EQ(configuration.completion(suggestion, server.key()), "send it");
+        EXPECT_EQ(configuration.completion(cloudSuggestion, server.key()), "send it");
         EXPECT_EQ(configuration.transform("Fix.", "x", {}, 50, server.key(), 30), "I will send it");
     }
 }
@@ -132,7 +130,7 @@ TEST(StreamDecoding, RefusalsEndTheRequestEndToEnd) {
         auto configuration = CloudConfiguration::forLoopbackTesting(provider, std::string(provider.defaultModel()),
                                                                     server.baseURL());
         try {
-            configuration.completion(suggestion, server.key());
+            configuration.completion(cloudSuggestion, server.key());
             ADD_FAILURE() << "no error";
         } catch (const ProviderError& error) {
             if (provider == CloudProvider::openai) {

@@ -20,18 +20,18 @@
 namespace moxel {
 namespace {
 
-constexpr int W = 220, H = 60;
-const Rect window{100, 200, W, H};
+constexpr int frameWidth = 220, frameHeight = 60;
+const Rect window{100, 200, frameWidth, frameHeight};
 
 ScreenFrame canvas(bool caret, bool textAfter = false) {
     ScreenFrame f;
-    f.width = W;
-    f.height = H;
+    f.width = frameWidth;
+    f.height = frameHeight;
     f.origin = window.origin();
-    f.pixels.assign(size_t(W) * H * 4, 255);
+    f.pixels.assign(size_t(frameWidth) * frameHeight * 4, 255);
     auto fill = [&](int x0, int y0, int w, int h) {
         for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * W + x) * 4], 3, 20);
+            for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * frameWidth + x) * 4], 3, 20);
     };
     for (int x = 40; x + 6 <= 90; x += 9) fill(x, 22, 6, 12);
     if (textAfter) fill(100, 22, 6, 12);
@@ -46,7 +46,7 @@ ScreenFrame typedCanvas(int letters) {
     std::fill(f.pixels.begin(), f.pixels.end(), 255);
     auto fill = [&](int x0, int y0, int w, int h) {
         for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * W + x) * 4], 3, 20);
+            for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * frameWidth + x) * 4], 3, 20);
     };
     for (int i = 0; i < letters; ++i) fill(40 + 9 * i, 22, 6, 12);
     fill(38 + 9 * letters, 20, 1, 16);
@@ -56,16 +56,16 @@ ScreenFrame typedCanvas(int letters) {
 // A terminal window 300 pixels tall, its caret a bar that does not blink: `first` letters on its
 // first line and `second` on the next (as above, the next line 24 pixels lower), the caret after
 // the last letter of the second line when it has any, else of the first.
-const Rect tallWindow{100, 200, W, 300};
+const Rect tallWindow{100, 200, frameWidth, 300};
 ScreenFrame twoLines(int first, int second) {
     ScreenFrame f;
-    f.width = W;
+    f.width = frameWidth;
     f.height = int(tallWindow.height);
     f.origin = tallWindow.origin();
     f.pixels.assign(size_t(f.width) * f.height * 4, 255);
     auto fill = [&](int x0, int y0, int w, int h) {
         for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * W + x) * 4], 3, 20);
+            for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * frameWidth + x) * 4], 3, 20);
     };
     for (int i = 0; i < first; ++i) fill(40 + 9 * i, 22, 6, 12);
     for (int i = 0; i < second; ++i) fill(40 + 9 * i, 46, 6, 12);

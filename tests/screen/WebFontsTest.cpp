@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 using test::TestCertificates;
 using test::TlsStandIn;
 
-std::string slurp(const fs::path& p) {
+std::string fileBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -62,7 +62,7 @@ public:
     void use(const std::string& address, std::shared_ptr<HTTPStreaming> http) {
         WebFonts::Service s;
         s.address = address;
-        s.certificates = slurp(TestCertificates::shared().authority);
+        s.certificates = fileBytes(TestCertificates::shared().authority);
         s.http = std::move(http);
         s.directory = scratch.dir / "Fonts";
         WebFonts::setService(s);
@@ -107,7 +107,7 @@ TEST(WebFonts, AKnownFamilyIsFetchedOnceRegisteredAndKeptUnderADigest) {
     EXPECT_EQ(folder.parent_path(), service.scratch.dir / "Fonts");
     EXPECT_EQ(folder.filename().string().find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(folder.filename().string().size(), 16u) << "a digest, not the family's name";
-    EXPECT_EQ(slurp(folder / "Testa-Regular.ttf"), *font);
+    EXPECT_EQ(fileBytes(folder / "Testa-Regular.ttf"), *font);
     std::vector<std::string> kept;
     for (const auto& e : fs::directory_iterator(folder)) kept.push_back(e.path().filename().string());
     EXPECT_EQ(kept.size(), 2u) << "the plain http link is never fetched";
@@ -277,7 +277,7 @@ TEST(WebFonts, FontLinksGoOnlyToTheServiceOrPinnedPublicHosts) {
     using Pinned = std::pair<std::string, std::vector<std::string>>;
     EXPECT_EQ(pinned->asked, (std::vector<Pinned>{{"https://static.test/public-name.ttf", {"93.184.216.34"}},
                                                   {"https://93.184.216.34/public-literal.ttf", {"93.184.216.34"}}}));
-    EXPECT_EQ(slurp(WebFonts::folder("Moxel Testb") / "public-name.ttf"), "font bytes");
+    EXPECT_EQ(fileBytes(WebFonts::folder("Moxel Testb") / "public-name.ttf"), "font bytes");
 }
 
 TEST(WebFonts, LinksAndFileNamesFromOutsideTextAreChecked) {
@@ -323,7 +323,7 @@ TEST(WebFonts, AFontFileOverTheLimitIsNotKept) {
     service.use(base, std::make_shared<CurlHTTPStreaming>());
     EXPECT_TRUE(WebFonts::ensure("Moxel Testc")) << "a link was kept";
     EXPECT_FALSE(fs::exists(WebFonts::folder("Moxel Testc") / "big.ttf"));
-    EXPECT_EQ(slurp(WebFonts::folder("Moxel Testc") / "small.ttf"), "small");
+    EXPECT_EQ(fileBytes(WebFonts::folder("Moxel Testc") / "small.ttf"), "small");
 }
 
 TEST(WebFonts, HostEvidenceFetchesAKnownFamilyTheComputerLacks) {
