@@ -3,8 +3,7 @@
 set(inference_dir ${CMAKE_CURRENT_SOURCE_DIR}/inference)
 file(GLOB inference_sources CONFIGURE_DEPENDS ${inference_dir}/*.cpp)
 if(inference_sources)
-  moxel_test_area(inference SOURCES ${inference_sources} ${CMAKE_CURRENT_SOURCE_DIR}/modelhost/HostFixture.cpp
-    LIBS AmberMoxelApp OpenSSL::Crypto)
+  moxel_test_area(inference SOURCES ${inference_sources} LIBS MoxelHostFixture AmberMoxelApp OpenSSL::Crypto)
   target_include_directories(test_inference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/modelhost)
   add_dependencies(test_inference moxel-model-host moxel-standin-llama-server)
   target_compile_definitions(test_inference PRIVATE

@@ -11,8 +11,17 @@ add_executable(moxel-standin-host-parent ${modelhost_dir}/standin/HostParent.cpp
 set_target_properties(moxel-standin-host-parent PROPERTIES OUTPUT_NAME host-parent
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/modelhost-standin)
 
+# The host fixture, which the inference, model page and security tests use too: compiled once.
+add_library(MoxelHostFixture STATIC ${modelhost_dir}/HostFixture.cpp)
+target_include_directories(MoxelHostFixture PUBLIC ${modelhost_dir})
+target_link_libraries(MoxelHostFixture PUBLIC MoxelTestSupport)
+target_compile_definitions(MoxelHostFixture PRIVATE
+  MOXEL_MODEL_HOST_PATH="$<TARGET_FILE:moxel-model-host>"
+  MOXEL_STANDIN_SERVER_PATH="$<TARGET_FILE:moxel-standin-llama-server>")
+
 file(GLOB modelhost_sources CONFIGURE_DEPENDS ${modelhost_dir}/*.cpp)
-moxel_test_area(modelhost SOURCES ${modelhost_sources} LIBS OpenSSL::Crypto LABELS inference)
+list(REMOVE_ITEM modelhost_sources ${modelhost_dir}/HostFixture.cpp)
+moxel_test_area(modelhost SOURCES ${modelhost_sources} LIBS MoxelHostFixture OpenSSL::Crypto LABELS inference)
 add_dependencies(test_modelhost moxel-model-host moxel-standin-llama-server moxel-standin-host-parent)
 target_compile_definitions(test_modelhost PRIVATE
   MOXEL_MODEL_HOST_PATH="$<TARGET_FILE:moxel-model-host>"

@@ -2,8 +2,13 @@
 # server on a session bus of the test's own (a dbus-daemon it starts), or one that bus starts on
 # demand; the app model's notices reaching both.
 find_package(Qt6 REQUIRED COMPONENTS Core DBus)
+# The stand-in notification server, which the sharing tests use too: compiled once.
+add_library(MoxelNotificationStandIn STATIC ${CMAKE_CURRENT_SOURCE_DIR}/notices/NotificationStandIn.cpp)
+target_include_directories(MoxelNotificationStandIn PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(MoxelNotificationStandIn PUBLIC MoxelTestSupport Qt6::DBus)
 file(GLOB _notices_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/notices/*.cpp)
-moxel_test_area(notices SOURCES ${_notices_sources} LIBS AmberMoxelApp Qt6::DBus LABELS pipeline)
+list(REMOVE_ITEM _notices_sources ${CMAKE_CURRENT_SOURCE_DIR}/notices/NotificationStandIn.cpp)
+moxel_test_area(notices SOURCES ${_notices_sources} LIBS MoxelNotificationStandIn AmberMoxelApp Qt6::DBus LABELS pipeline)
 
 # A notification server for the bus to start on demand (from a service file a test writes).
 add_executable(moxel_activated_notifications ${CMAKE_CURRENT_SOURCE_DIR}/notices/activated-server/main.cpp)

@@ -10,9 +10,8 @@ add_test(NAME realserver.setup
 set_tests_properties(realserver.setup PROPERTIES FIXTURES_SETUP realserver LABELS realserver TIMEOUT 3600)
 
 file(GLOB realserver_sources CONFIGURE_DEPENDS ${realserver_dir}/*Test.cpp)
-add_executable(test_realserver ${realserver_sources} ${realserver_dir}/RealServerFixture.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/security/SecondUser.cpp)
-target_link_libraries(test_realserver PRIVATE MoxelTestSupport GTest::gtest_main)
+add_executable(test_realserver ${realserver_sources} ${realserver_dir}/RealServerFixture.cpp)
+target_link_libraries(test_realserver PRIVATE MoxelSecondUser MoxelTestSupport GTest::gtest_main)
 target_include_directories(test_realserver PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/security)
 target_compile_definitions(test_realserver PRIVATE
   MOXEL_SECOND_USER_PATH="$<TARGET_FILE:moxel-second-user>"

@@ -4,11 +4,17 @@
 # tests and the application's (app/) are two programs, both under the label "security".
 set(security_dir ${CMAKE_CURRENT_SOURCE_DIR}/security)
 add_executable(moxel-second-user ${security_dir}/helper/SecondUser.cpp)
+# The second user's side of the tests, which the real-server tests use too: compiled once.
+add_library(MoxelSecondUser STATIC ${security_dir}/SecondUser.cpp)
+target_include_directories(MoxelSecondUser PUBLIC ${security_dir})
+target_link_libraries(MoxelSecondUser PUBLIC MoxelTestSupport)
+target_compile_definitions(MoxelSecondUser PRIVATE MOXEL_SECOND_USER_PATH="$<TARGET_FILE:moxel-second-user>")
 file(GLOB security_sources CONFIGURE_DEPENDS ${security_dir}/*.cpp)
-moxel_test_area(security SOURCES ${security_sources} ${CMAKE_CURRENT_SOURCE_DIR}/modelhost/HostFixture.cpp)
+list(REMOVE_ITEM security_sources ${security_dir}/SecondUser.cpp)
+moxel_test_area(security SOURCES ${security_sources} LIBS MoxelHostFixture MoxelSecondUser)
 file(GLOB security_app_sources CONFIGURE_DEPENDS ${security_dir}/app/*.cpp)
-add_executable(test_security_app ${security_app_sources} ${security_dir}/SecondUser.cpp)
-target_link_libraries(test_security_app PRIVATE MoxelTestSupport GTest::gtest_main AmberMoxelApp)
+add_executable(test_security_app ${security_app_sources})
+target_link_libraries(test_security_app PRIVATE MoxelSecondUser MoxelTestSupport GTest::gtest_main AmberMoxelApp)
 gtest_discover_tests(test_security_app DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS "security" TIMEOUT 120 ENVIRONMENT MOXEL_UNDER_TESTS=1)
 foreach(target test_security test_security_app)

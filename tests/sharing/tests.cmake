@@ -9,8 +9,8 @@ file(GLOB _sharing_unit CONFIGURE_DEPENDS ${_sharing_dir}/*Test.cpp)
 # The phone export's "Show in Folder" reaches a file manager stand-in on a session bus of the
 # test's own (the notices' private bus).
 find_package(Qt6 REQUIRED COMPONENTS DBus)
-moxel_test_area(sharing SOURCES ${_sharing_unit} ${CMAKE_CURRENT_SOURCE_DIR}/notices/NotificationStandIn.cpp
-  LIBS AmberMoxelApp Qt6::DBus LABELS templateshare templateimport)
+moxel_test_area(sharing SOURCES ${_sharing_unit} LIBS MoxelNotificationStandIn AmberMoxelApp Qt6::DBus
+  LABELS templateshare templateimport)
 target_compile_definitions(test_sharing PRIVATE MOXEL_SHARING_REFERENCES="${_sharing_dir}/reference")
 
 # On a desktop of its own: the share popover's copy read back from the X clipboard with xclip.
