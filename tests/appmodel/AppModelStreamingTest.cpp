@@ -114,7 +114,7 @@ struct StreamingRig {
 
 // The request with a time target and, when streamed, the sink of its partial texts.
 CompletionRequest request(std::optional<double> target, CompletionRequest::PartialText partial = {}) {
-    return CompletionRequest{.context = TextContext("Thanks for the", "", "", ""),
+    return CompletionRequest{.context = moxel::TextContext("Thanks for the", "", "", ""),
                              .remaining = 2.0,
                              .target = target,
                              .partial = std::move(partial)};
