@@ -6,7 +6,7 @@
 namespace moxel {
 namespace {
 
-FieldSnapshot snapshot(const std::string& element, const std::string& prefix, int64_t length = 10, pid_t pid = 42) {
+FieldSnapshot elementSnapshot(const std::string& element, const std::string& prefix, int64_t length = 10, pid_t pid = 42) {
     FieldSnapshot s;
     s.element = std::make_shared<AccessElement>(element);
     s.pid = pid;
@@ -17,7 +17,7 @@ FieldSnapshot snapshot(const std::string& element, const std::string& prefix, in
 
 TEST(EditEvidence, AnEditableFieldIsAdmittedWithoutBeingRemembered) {
     EditEvidence evidence;
-    auto s = snapshot("a", "Hello");
+    auto s = elementSnapshot("a", "Hello");
     s.editable = true;
     EXPECT_TRUE(evidence.admits(s, ""));
     EXPECT_FALSE(evidence.previous);
@@ -46,7 +46,7 @@ TEST(EditEvidence, TypedTextBeforeTheCaretProvesTheField) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EditEvidence evidence;
-        EXPECT_EQ(evidence.admits(snapshot("a", c.prefix), c.typed), c.admitted);
+        EXPECT_EQ(evidence.admits(elementSnapshot("a", c.prefix), c.typed), c.admitted);
         EXPECT_EQ(evidence.proven.has_value(), c.admitted);
         ASSERT_TRUE(evidence.previous);
     }
@@ -77,7 +77,7 @@ TEST(EditEvidence, AChangeBetweenTwoReadsOfTheSameFieldProvesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EditEvidence evidence;
-        auto first = snapshot("a", "Hello");
+        auto first = elementSnapshot("a", "Hello");
         EXPECT_FALSE(evidence.admits(first, ""));
         auto second = first;
         c.change(second);
@@ -87,18 +87,18 @@ TEST(EditEvidence, AChangeBetweenTwoReadsOfTheSameFieldProvesIt) {
 
 TEST(EditEvidence, AProvenFieldStaysProvenUntilAnotherIsProven) {
     EditEvidence evidence;
-    EXPECT_TRUE(evidence.admits(snapshot("a", "abc"), "abc"));
+    EXPECT_TRUE(evidence.admits(elementSnapshot("a", "abc"), "abc"));
     // Later reads of the same field need no evidence and change nothing.
     auto before = evidence.previous;
-    EXPECT_TRUE(evidence.admits(snapshot("a", "abcd", 99), ""));
+    EXPECT_TRUE(evidence.admits(elementSnapshot("a", "abcd", 99), ""));
     EXPECT_EQ(evidence.previous->documentLength, before->documentLength);
 
-    EXPECT_FALSE(evidence.admits(snapshot("b", "x"), ""));
-    EXPECT_TRUE(evidence.admits(snapshot("a", "", 1), ""));  // a is still the proven field
-    EXPECT_TRUE(evidence.admits(snapshot("b", "xyz"), "xyz"));
+    EXPECT_FALSE(evidence.admits(elementSnapshot("b", "x"), ""));
+    EXPECT_TRUE(evidence.admits(elementSnapshot("a", "", 1), ""));  // a is still the proven field
+    EXPECT_TRUE(evidence.admits(elementSnapshot("b", "xyz"), "xyz"));
     // Back to the first field: it needs new evidence.
-    EXPECT_FALSE(evidence.admits(snapshot("a", "abc"), ""));
-    EXPECT_TRUE(evidence.admits(snapshot("a", "abcd", 11), ""));
+    EXPECT_FALSE(evidence.admits(elementSnapshot("a", "abc"), ""));
+    EXPECT_TRUE(evidence.admits(elementSnapshot("a", "abcd", 11), ""));
 }
 
 }  // namespace

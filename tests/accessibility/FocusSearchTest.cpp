@@ -10,7 +10,7 @@
 namespace moxel {
 namespace {
 
-using Kind = FocusTree::Kind;
+using NodeKind = FocusTree::Kind;
 
 // A host's objects, each question counted.
 class HostTree final : public FocusTree {
@@ -29,7 +29,7 @@ public:
     int answers = 1000;
     int questions = 0;
 
-    ElementRef add(const ElementRef& parent, const std::string& name, Kind kind = Kind::other) {
+    ElementRef add(const ElementRef& parent, const std::string& name, NodeKind kind = NodeKind::other) {
         auto element = std::make_shared<AccessElement>(name + " #" + std::to_string(nodes_.size()));
         nodes_[element->identity()].facts.kind = kind;
         if (parent) nodes_[parent->identity()].children.push_back(element);
@@ -83,14 +83,14 @@ std::vector<std::string> namesOf(const std::vector<ElementRef>& way) {
 // menu's items are "visible" though not on screen. The one paragraph holds the caret.
 struct WordProcessor {
     HostTree host;
-    ElementRef application = host.add(nullptr, "application", Kind::application);
+    ElementRef application = host.add(nullptr, "application", NodeKind::application);
     ElementRef document, paragraph, fontName;
 
     void menus(const ElementRef& bar) {
         for (int m = 0; m < 11; ++m) {
-            ElementRef menu = host.add(bar, "menu", Kind::menus);
+            ElementRef menu = host.add(bar, "menu", NodeKind::menus);
             for (int i = 0; i < 30; ++i) host.add(menu, "menu item");
-            ElementRef sub = host.add(menu, "menu", Kind::menus);
+            ElementRef sub = host.add(menu, "menu", NodeKind::menus);
             for (int i = 0; i < 10; ++i) host.add(sub, "menu item");
         }
     }
@@ -99,13 +99,13 @@ struct WordProcessor {
         ElementRef outer = host.add(frame, "panel");
         ElementRef holder = host.add(outer, "panel");
         host.add(holder, "push button");
-        ElementRef menuScroll = host.add(holder, "scroll pane", Kind::document);
-        menus(host.add(host.add(menuScroll, "viewport"), "menu bar", Kind::menus));
+        ElementRef menuScroll = host.add(holder, "scroll pane", NodeKind::document);
+        menus(host.add(host.add(menuScroll, "viewport"), "menu bar", NodeKind::menus));
         ElementRef pane = host.add(host.add(outer, "panel"), "root pane");
-        menus(host.add(pane, "menu bar", Kind::menus));
+        menus(host.add(pane, "menu bar", NodeKind::menus));
         ElementRef work = host.add(pane, "panel");
-        ElementRef scroll = host.add(work, "scroll pane", Kind::document);
-        document = host.add(scroll, "document text", Kind::document);
+        ElementRef scroll = host.add(work, "scroll pane", NodeKind::document);
+        document = host.add(scroll, "document text", NodeKind::document);
         host[document].facts.managesDescendants = true;
         host[document].facts.editable = true;
         paragraph = host.add(document, "paragraph");
@@ -113,11 +113,11 @@ struct WordProcessor {
         host.add(scroll, "scroll bar");
         host.add(scroll, "ruler");
         ElementRef deck = host.nest(host.add(work, "split pane"), {"panel", "panel", "filler", "panel", "panel", "filler"});
-        for (int i = 0; i < 8; ++i) host.add(host.add(host.add(deck, "tool bar", Kind::toolBar), "panel"), "toggle button");
+        for (int i = 0; i < 8; ++i) host.add(host.add(host.add(deck, "tool bar", NodeKind::toolBar), "panel"), "toggle button");
         ElementRef bars = host.add(pane, "panel");
-        ElementRef standard = host.add(bars, "tool bar", Kind::toolBar);
+        ElementRef standard = host.add(bars, "tool bar", NodeKind::toolBar);
         for (int i = 0; i < 60; ++i) host.add(standard, "push button");
-        ElementRef formatting = host.add(bars, "tool bar", Kind::toolBar);
+        ElementRef formatting = host.add(bars, "tool bar", NodeKind::toolBar);
         for (int box = 0; box < 3; ++box) {
             ElementRef inner =
                 host.nest(host.add(formatting, "panel"), {"panel", "filler", "panel", "panel", "filler", "filler"});
@@ -128,7 +128,7 @@ struct WordProcessor {
             host.add(inner, "toggle button");
         }
         for (int i = 0; i < 50; ++i) host.add(formatting, "push button");
-        ElementRef status = host.add(pane, "status bar", Kind::menus);
+        ElementRef status = host.add(pane, "status bar", NodeKind::menus);
         for (int i = 0; i < 12; ++i) host.add(status, "label");
         for (int i = 0; i < 10; ++i) host[host.add(frame, "panel")].facts.showing = false;
     }
@@ -197,12 +197,12 @@ TEST(FocusSearch, ATablesManyCellsAreNotWalked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HostTree host;
-        ElementRef application = host.add(nullptr, "application", Kind::application);
+        ElementRef application = host.add(nullptr, "application", NodeKind::application);
         ElementRef work = host.nest(application, {"frame", "root pane", "panel"});
-        ElementRef bar = host.add(work, "tool bar", Kind::toolBar);
+        ElementRef bar = host.add(work, "tool bar", NodeKind::toolBar);
         for (int i = 0; i < 20; ++i) host.add(bar, "push button");
-        ElementRef sheet = host.add(host.add(work, "scroll pane", Kind::document), "document spreadsheet", Kind::document);
-        ElementRef table = host.add(sheet, "table", Kind::table);
+        ElementRef sheet = host.add(host.add(work, "scroll pane", NodeKind::document), "document spreadsheet", NodeKind::document);
+        ElementRef table = host.add(sheet, "table", NodeKind::table);
         host[table].facts.focused = true;
         host[table].facts.editable = true;
         host[table].facts.managesDescendants = c.manages;

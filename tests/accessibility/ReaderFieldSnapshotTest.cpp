@@ -19,7 +19,7 @@ struct Fixture {
     FieldRead read(const ElementRef& e) { return reader.snapshot(e, 42, "host.app", "Host"); }
 };
 
-LaidOutField text(std::u16string t, int64_t caret) {
+LaidOutField laidOutText(std::u16string t, int64_t caret) {
     LaidOutField f;
     f.text = std::move(t);
     f.caret = caret;
@@ -28,7 +28,7 @@ LaidOutField text(std::u16string t, int64_t caret) {
 
 TEST(ReaderFieldSnapshot, AReadyFieldHoldsCaretTextTypefaceAndTypedLine) {
     Fixture x;
-    auto e = x.access->field("f", text(u"Dear Anna,\nHello world", 22));
+    auto e = x.access->field("f", laidOutText(u"Dear Anna,\nHello world", 22));
     auto read = x.read(e);
     ASSERT_TRUE(read.snapshot()) << (read.blockedReason() ? *read.blockedReason() : "canvas");
     const auto& s = *read.snapshot();
@@ -67,51 +67,51 @@ TEST(ReaderFieldSnapshot, RefusalsOfTheFieldItself) {
     };
     const std::vector<Case> cases = {
         {"caret at the start of a non-empty field",
-         [](FieldAccess& a) { return a.field("f", text(u"Hello", 0)); }, "Start typing to see a suggestion"},
+         [](FieldAccess& a) { return a.field("f", laidOutText(u"Hello", 0)); }, "Start typing to see a suggestion"},
         {"caret before a letter on its line",
-         [](FieldAccess& a) { return a.field("f", text(u"Hello world", 5)); },
+         [](FieldAccess& a) { return a.field("f", laidOutText(u"Hello world", 5)); },
          "Move the cursor to the end of the line for a suggestion"},
         {"selected text",
          [](FieldAccess& a) {
-             auto f = text(u"Hello world", 6);
+             auto f = laidOutText(u"Hello world", 6);
              f.selected = 5;
              return a.field("f", f);
          },
          "Selection active or caret unavailable"},
         {"password field",
          [](FieldAccess& a) {
-             auto e = a.field("f", text(u"secret", 6), AX::textFieldRole);
+             auto e = a.field("f", laidOutText(u"secret", 6), AX::textFieldRole);
              a.set(e, AX::subrole, std::string(AX::secureTextFieldSubrole));
              return e;
          },
          "Protected field"},
         {"identifier naming a one-time code",
          [](FieldAccess& a) {
-             auto e = a.field("f", text(u"123456", 6), AX::textFieldRole);
+             auto e = a.field("f", laidOutText(u"123456", 6), AX::textFieldRole);
              a.set(e, "AXIdentifier", std::string("Login One-Time Code"));
              return e;
          },
          "Protected field"},
         {"placeholder asking for a card number",
          [](FieldAccess& a) {
-             auto e = a.field("f", text(u"4111", 4), AX::textFieldRole);
+             auto e = a.field("f", laidOutText(u"4111", 4), AX::textFieldRole);
              a.set(e, "AXPlaceholderValue", std::string("Credit card number"));
              return e;
          },
          "Protected field"},
         {"a button",
-         [](FieldAccess& a) { return a.field("f", text(u"Send it", 7), "AXButton"); },
+         [](FieldAccess& a) { return a.field("f", laidOutText(u"Send it", 7), "AXButton"); },
          "This editor does not expose an editable text field"},
         {"a disabled single-line field",
          [](FieldAccess& a) {
-             auto e = a.field("f", text(u"Hello", 5), AX::textFieldRole);
+             auto e = a.field("f", laidOutText(u"Hello", 5), AX::textFieldRole);
              a.set(e, AX::enabled, false);
              return e;
          },
          "This editor does not expose an editable text field"},
         {"a field that is not editable",
          [](FieldAccess& a) {
-             auto e = a.field("f", text(u"Hello", 5));
+             auto e = a.field("f", laidOutText(u"Hello", 5));
              a.set(e, AX::editable, false);
              return e;
          },
@@ -161,7 +161,7 @@ TEST(ReaderFieldSnapshot, RefusalsOfTheFieldItself) {
          "This editor does not expose text after the cursor"},
         {"caret reported on the line below the typed text",
          [](FieldAccess& a) {
-             auto e = a.field("f", text(u"Hello world", 11));
+             auto e = a.field("f", laidOutText(u"Hello world", 11));
              a.bounds = [&a](const std::string& id, UTF16Range r) -> std::optional<Rect> {
                  const auto& f = a.fields.at(id);
                  Rect b = f.box(r.location);
@@ -173,7 +173,7 @@ TEST(ReaderFieldSnapshot, RefusalsOfTheFieldItself) {
          "Start typing to see a suggestion"},
         {"no caret rectangle at all",
          [](FieldAccess& a) {
-             auto e = a.field("f", text(u"Hello world", 11));
+             auto e = a.field("f", laidOutText(u"Hello world", 11));
              a.bounds = [](const std::string&, UTF16Range) -> std::optional<Rect> { return std::nullopt; };
              return e;
          },
@@ -195,7 +195,7 @@ TEST(ReaderFieldSnapshot, WhatIsStillRead) {
     // Only white space up to the line break after the caret; a disabled text area that still
     // takes typing; text after the caret on later lines.
     Fixture x;
-    auto e = x.access->field("f", text(u"Hello world  \nmore lines", 11));
+    auto e = x.access->field("f", laidOutText(u"Hello world  \nmore lines", 11));
     x.access->set(e, AX::enabled, false);
     auto read = x.read(e);
     ASSERT_TRUE(read.snapshot()) << *read.blockedReason();
@@ -204,7 +204,7 @@ TEST(ReaderFieldSnapshot, WhatIsStillRead) {
 
     // Without strings of ranges, the text comes from the whole value; no-break spaces become spaces.
     Fixture y;
-    auto f = text(u"Hello\u00a0world", 11);
+    auto f = laidOutText(u"Hello\u00a0world", 11);
     f.rangeStrings = false;
     auto g = y.access->field("g", f);
     read = y.read(g);
@@ -231,7 +231,7 @@ TEST(ReaderFieldSnapshot, ATerminalsEmptyRowsBelowTheLineAreNoTextAfterTheCaret)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture x;
-        auto e = x.access->field("f", text(c.screen, int64_t(before.size())));
+        auto e = x.access->field("f", laidOutText(c.screen, int64_t(before.size())));
         if (c.terminal) x.access->set(e, AX::subrole, std::string(AX::terminalSubrole));
         auto read = x.read(e);
         ASSERT_TRUE(read.snapshot()) << *read.blockedReason();
@@ -256,7 +256,7 @@ TEST(ReaderFieldSnapshot, TheCaretIsFittedToTheTypedLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture x;
-        auto e = x.access->field("f", text(u"Hello world", 11));
+        auto e = x.access->field("f", laidOutText(u"Hello world", 11));
         Rect reported = c.caret;
         x.access->bounds = [&](const std::string& id, UTF16Range r) -> std::optional<Rect> {
             if (r.length == 0) return reported;
@@ -271,7 +271,7 @@ TEST(ReaderFieldSnapshot, TheCaretIsFittedToTheTypedLine) {
 
 TEST(ReaderFieldSnapshot, AnASCIILineWithoutCaretBoundsTakesTheLastCharactersRightEdge) {
     Fixture x;
-    auto f = text(u"Hello world", 11);
+    auto f = laidOutText(u"Hello world", 11);
     f.caretBounds = false;
     auto e = x.access->field("f", f);
     auto read = x.read(e);
@@ -302,7 +302,7 @@ TEST(ReaderFieldSnapshot, ACaretAnsweredBeforeTheTextIsLaidOutIsAskedAgain) {
         auto access = std::make_shared<FieldAccess>();
         // Real pauses of a few milliseconds: nothing here measures them.
         AccessibleFieldReader reader{access, nullptr, Clock::uptime()};
-        const LaidOutField f = text(u"Dear Dana", 9);
+        const LaidOutField f = laidOutText(u"Dear Dana", 9);
         auto e = access->field("f", f);
         ElementRef above = access->element("page");
         access->set(above, AX::role, std::string(c.web ? AX::webAreaRole : AX::applicationRole));
@@ -326,7 +326,7 @@ TEST(ReaderFieldSnapshot, ACaretAnsweredBeforeTheTextIsLaidOutIsAskedAgain) {
 TEST(ReaderFieldSnapshot, TheTypefaceRunStartsWhereTheTypefaceChanges) {
     // The typed line is picked from the run in the last character's typeface.
     Fixture x;
-    auto e = x.access->field("f", text(u"Plain words bolder", 18));
+    auto e = x.access->field("f", laidOutText(u"Plain words bolder", 18));
     x.access->fields["f"].attributes = {};
     // Two runs: 0..12 in one face, 12..18 in another.
     struct RunAccess final : TextFieldAccess {
@@ -421,7 +421,7 @@ public:
 
 TEST(ReaderFieldSnapshot, AFieldReportingOneRectangleForItsLineGetsAnEstimatedCaret) {
     auto access = std::make_shared<FieldAccess>();
-    auto e = access->field("f", text(u"Hello there", 11), AX::textFieldRole);
+    auto e = access->field("f", laidOutText(u"Hello there", 11), AX::textFieldRole);
     access->bounds = [](const std::string&, UTF16Range) -> std::optional<Rect> { return Rect{100, 200, 300, 20}; };
     AccessibleFieldReader reader(access, std::make_shared<FixedMetrics>(), std::make_shared<ManualClock>());
     auto read = reader.snapshot(e, 1, "a", "A");
@@ -517,7 +517,7 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto access = std::make_shared<FieldAccess>();
-        auto f = text(c.text, int64_t(c.text.size()));
+        auto f = laidOutText(c.text, int64_t(c.text.size()));
         f.attributes = c.attributes;
         auto e = access->field("f", f);
         if (c.toolkit) access->set(e, AX::toolkit, std::string(c.toolkit));
@@ -547,17 +547,17 @@ TEST(ReaderFieldSnapshot, ARefusalNamesTheRuleThatRefused) {
     };
     const std::vector<Case> cases = {
         {"a role that holds no text",
-         [](FieldAccess& a) { return a.field("f", text(u"Hello", 5), "AXButton"); }, "role AXButton is no text role"},
+         [](FieldAccess& a) { return a.field("f", laidOutText(u"Hello", 5), "AXButton"); }, "role AXButton is no text role"},
         {"not editable",
          [](FieldAccess& a) {
-             auto e = a.field("f", text(u"Hello", 5));
+             auto e = a.field("f", laidOutText(u"Hello", 5));
              a.set(e, AX::editable, false);
              return e;
          },
          "state: not editable"},
         {"a password by its placeholder",
          [](FieldAccess& a) {
-             auto e = a.field("f", text(u"Hello", 5));
+             auto e = a.field("f", laidOutText(u"Hello", 5));
              a.set(e, "AXPlaceholderValue", std::string("Your password"));
              return e;
          },

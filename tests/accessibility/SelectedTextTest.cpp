@@ -33,9 +33,9 @@ struct SelectionField {
 };
 
 // The field's selection as the selection access reads and sets it.
-class FieldAccess final : public SelectionAccess {
+class SelectionFieldAccess final : public SelectionAccess {
 public:
-    explicit FieldAccess(SelectionField& field) : field_(field) {}
+    explicit SelectionFieldAccess(SelectionField& field) : field_(field) {}
     std::optional<UTF16Range> selectedRange(const ElementRef&) override {
         if (!field_.readable) return std::nullopt;
         return field_.selection;
@@ -58,7 +58,7 @@ private:
     SelectionField& field_;
 };
 
-struct Bench {
+struct SelectionBench {
     FakeDesk fake;
     SelectionField field;
     FrontApp app{42, "org.example.Editor", std::make_shared<AccessElement>("app")};
@@ -73,7 +73,7 @@ struct Bench {
 
     // The application's fields: the field above, its capture, typing over it.
     struct Fields final : SelectionFields {
-        explicit Fields(Bench& bench) : b(bench) {}
+        explicit Fields(SelectionBench& bench) : b(bench) {}
         ElementRef focusedElement(const FrontApp&) override { return b.panel ? b.panel : b.field.element; }
         ElementRef fieldInside(const ElementRef&) override { return b.inside; }
         SelectionCapture captureSelection(const ElementRef& e) override {
@@ -89,17 +89,17 @@ struct Bench {
             return true;
         }
         std::optional<std::string> fieldText(pid_t) override { return b.shownText; }
-        Bench& b;
+        SelectionBench& b;
     };
 
-    Bench() {
+    SelectionBench() {
         fake.board->content = {plainItem("the user's copy")};
         SelectionDesk d;
         d.desk = fake.desk([this](const KeyChord& chord, int) {
             keys.push_back(std::string(chord.control ? "ctrl+" : "") + chord.key);
             if (onKey) onKey(chord);
         });
-        d.access = std::make_shared<FieldAccess>(field);
+        d.access = std::make_shared<SelectionFieldAccess>(field);
         d.fields = std::make_shared<Fields>(*this);
         d.ownBundleID = "app.ambermoxel.test";
         selected = std::make_unique<SelectedText>(std::move(d));
@@ -108,17 +108,17 @@ struct Bench {
 };
 
 TEST(SelectedText, TheAccessAndTheFieldsAreRequired) {
-    Bench bench;
+    SelectionBench bench;
     SelectionDesk noAccess;
-    noAccess.fields = std::make_shared<Bench::Fields>(bench);
+    noAccess.fields = std::make_shared<SelectionBench::Fields>(bench);
     EXPECT_THROW(SelectedText{noAccess}, std::invalid_argument);
     SelectionDesk noFields;
-    noFields.access = std::make_shared<FieldAccess>(bench.field);
+    noFields.access = std::make_shared<SelectionFieldAccess>(bench.field);
     EXPECT_THROW(SelectedText{noFields}, std::invalid_argument);
 }
 
 TEST(SelectedText, ReadThroughAccessibilityLeavesTheClipboardAlone) {
-    Bench bench;
+    SelectionBench bench;
     auto s = bench.read();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->text, "quick");
@@ -130,7 +130,7 @@ TEST(SelectedText, ReadThroughAccessibilityLeavesTheClipboardAlone) {
 }
 
 TEST(SelectedText, AnEditorWithoutTextIsReadByCopyingAndTheClipboardComesBack) {
-    Bench bench;
+    SelectionBench bench;
     bench.capture = SelectionCapture::blocked("This editor does not expose an editable text field");
     bench.onKey = [&](const KeyChord& chord) {
         if (chord.key == "c") bench.fake.board->copy({plainItem("copied\xC2\xA0words")});
@@ -159,7 +159,7 @@ TEST(SelectedText, CopiesThatGiveNothingUsableAnswerNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
+        SelectionBench bench;
         bench.capture = SelectionCapture::blocked("Selection active or caret unavailable");
         bench.onKey = [&](const KeyChord&) {
             if (c.copied) bench.fake.board->copy({plainItem(*c.copied)});
@@ -189,7 +189,7 @@ TEST(SelectedText, AFocusedPanelIsReadThroughTheFieldInsideIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
+        SelectionBench bench;
         bench.panel = std::make_shared<AccessElement>("panel");
         bench.inside = c.fieldInside ? bench.field.element : c.panelItself ? bench.panel : nullptr;
         bench.onKey = [&](const KeyChord& chord) {
@@ -214,7 +214,7 @@ TEST(SelectedText, AFocusedPanelIsReadThroughTheFieldInsideIt) {
 }
 
 TEST(SelectedText, TheMarkerIsOnTheClipboardDuringTheCopy) {
-    Bench bench;
+    SelectionBench bench;
     bench.capture = SelectionCapture::blocked("This editor does not expose the cursor position");
     std::string seen;
     bench.onKey = [&](const KeyChord&) { seen = bench.fake.board->string().value_or(""); };
@@ -226,36 +226,36 @@ TEST(SelectedText, TheMarkerIsOnTheClipboardDuringTheCopy) {
 TEST(SelectedText, ProtectedAndRefusedReadsNeverCopy) {
     struct Case {
         const char* name;
-        std::function<void(Bench&)> setUp;
+        std::function<void(SelectionBench&)> setUp;
         bool inputMethod = false;
     };
     const Case cases[] = {
-        {"password manager", [](Bench& b) { b.app.bundleID = "com.1password.1password"; }},
-        {"KeePassXC", [](Bench& b) { b.app.bundleID = "org.keepassxc.KeePassXC"; }},
-        {"authentication prompt", [](Bench& b) { b.app.bundleID = "polkit-gnome-authentication-agent-1"; }},
-        {"our own application", [](Bench& b) { b.app.bundleID = "app.ambermoxel.test"; }},
-        {"secure input", [](Bench& b) { b.fake.secure = true; }},
-        {"input method", [](Bench&) {}, true},
-        {"no identifier", [](Bench& b) { b.app.bundleID.clear(); }},
-        {"other blocked reason", [](Bench& b) { b.capture = SelectionCapture::blocked("Secure input — suggestions off"); }},
+        {"password manager", [](SelectionBench& b) { b.app.bundleID = "com.1password.1password"; }},
+        {"KeePassXC", [](SelectionBench& b) { b.app.bundleID = "org.keepassxc.KeePassXC"; }},
+        {"authentication prompt", [](SelectionBench& b) { b.app.bundleID = "polkit-gnome-authentication-agent-1"; }},
+        {"our own application", [](SelectionBench& b) { b.app.bundleID = "app.ambermoxel.test"; }},
+        {"secure input", [](SelectionBench& b) { b.fake.secure = true; }},
+        {"input method", [](SelectionBench&) {}, true},
+        {"no identifier", [](SelectionBench& b) { b.app.bundleID.clear(); }},
+        {"other blocked reason", [](SelectionBench& b) { b.capture = SelectionCapture::blocked("Secure input — suggestions off"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
+        SelectionBench bench;
         c.setUp(bench);
         if (!bench.capture) bench.capture = SelectionCapture::blocked("This editor does not expose an editable text field");
         EXPECT_FALSE(bench.selected->read(bench.app, {}, c.inputMethod, Rect{}));
         EXPECT_TRUE(bench.keys.empty());
         EXPECT_EQ(bench.fake.board->writes, 0);
     }
-    Bench excluded;
+    SelectionBench excluded;
     EXPECT_FALSE(excluded.selected->read(excluded.app, {"org.example.Editor"}, false, Rect{}));
 }
 
 TEST(SelectedText, ReplacingThroughAccessibility) {
     struct Case {
         const char* name;
-        std::function<void(Bench&)> setUp;
+        std::function<void(SelectionBench&)> setUp;
         std::string text;
         SelectionWrite outcome;
         int sets;
@@ -263,30 +263,30 @@ TEST(SelectedText, ReplacingThroughAccessibility) {
         const char* fieldAfter;
     };
     const Case cases[] = {
-        {"same text: nothing to do", [](Bench&) {}, "quick", SelectionWrite::written, 0, {}, "The quick brown fox"},
-        {"empty text", [](Bench&) {}, "", SelectionWrite::changed, 0, {}, "The quick brown fox"},
-        {"set takes", [](Bench& b) { b.field.settable = true; }, "slow", SelectionWrite::written, 1, {},
+        {"same text: nothing to do", [](SelectionBench&) {}, "quick", SelectionWrite::written, 0, {}, "The quick brown fox"},
+        {"empty text", [](SelectionBench&) {}, "", SelectionWrite::changed, 0, {}, "The quick brown fox"},
+        {"set takes", [](SelectionBench& b) { b.field.settable = true; }, "slow", SelectionWrite::written, 1, {},
          "The slow brown fox"},
         {"set ignored: typed instead",
-         [](Bench& b) {
+         [](SelectionBench& b) {
              b.field.settable = true;
              b.field.setTakes = false;
          },
          "slow", SelectionWrite::written, 1, {"slow"}, "The slow brown fox"},
-        {"not settable: typed", [](Bench&) {}, "slow", SelectionWrite::written, 0, {"slow"}, "The slow brown fox"},
-        {"typing does not take", [](Bench& b) { b.field.typingTakes = false; }, "slow", SelectionWrite::refused, 0,
+        {"not settable: typed", [](SelectionBench&) {}, "slow", SelectionWrite::written, 0, {"slow"}, "The slow brown fox"},
+        {"typing does not take", [](SelectionBench& b) { b.field.typingTakes = false; }, "slow", SelectionWrite::refused, 0,
          {"slow"}, "The quick brown fox"},
         {"multi-line into a one-line field",
-         [](Bench& b) { b.field.role = AX::textFieldRole; }, " one \r\n\n two\r", SelectionWrite::written, 0,
+         [](SelectionBench& b) { b.field.role = AX::textFieldRole; }, " one \r\n\n two\r", SelectionWrite::written, 0,
          {"one two"}, "The one two brown fox"},
-        {"line ends made line feeds in a text area", [](Bench&) {}, "a\r\nb\rc", SelectionWrite::written, 0,
+        {"line ends made line feeds in a text area", [](SelectionBench&) {}, "a\r\nb\rc", SelectionWrite::written, 0,
          {"a\nb\nc"}, "The a\nb\nc brown fox"},
-        {"longer than 4000 units to type", [](Bench&) {}, std::string(4001, 'x'), SelectionWrite::refused, 0, {},
+        {"longer than 4000 units to type", [](SelectionBench&) {}, std::string(4001, 'x'), SelectionWrite::refused, 0, {},
          "The quick brown fox"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
+        SelectionBench bench;
         c.setUp(bench);
         auto s = bench.read();
         ASSERT_TRUE(s);
@@ -301,18 +301,18 @@ TEST(SelectedText, ReplacingThroughAccessibility) {
 TEST(SelectedText, ASelectionThatChangedIsNotReplaced) {
     struct Case {
         const char* name;
-        std::function<void(Bench&)> change;
+        std::function<void(SelectionBench&)> change;
     };
     const Case cases[] = {
-        {"other range", [](Bench& b) { b.field.selection = {4, 4}; }},
-        {"other text", [](Bench& b) { b.field.text = "The QUICK brown fox"; }},
-        {"other element", [](Bench& b) { b.field.element = std::make_shared<AccessElement>("other"); }},
-        {"other application in front", [](Bench& b) { b.fake.front = 9; }},
-        {"secure input", [](Bench& b) { b.fake.secure = true; }},
+        {"other range", [](SelectionBench& b) { b.field.selection = {4, 4}; }},
+        {"other text", [](SelectionBench& b) { b.field.text = "The QUICK brown fox"; }},
+        {"other element", [](SelectionBench& b) { b.field.element = std::make_shared<AccessElement>("other"); }},
+        {"other application in front", [](SelectionBench& b) { b.fake.front = 9; }},
+        {"secure input", [](SelectionBench& b) { b.fake.secure = true; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
+        SelectionBench bench;
         auto s = bench.read();
         ASSERT_TRUE(s);
         c.change(bench);
@@ -355,7 +355,7 @@ TEST(SelectedText, TheWriteGoesOverTheRangeConfirmedOrNowhere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
+        SelectionBench bench;
         auto bus = std::make_shared<testing::FakeAccess>();
         auto setter = std::make_shared<Setter>();
         setter->bus = bus.get();
@@ -365,7 +365,7 @@ TEST(SelectedText, TheWriteGoesOverTheRangeConfirmedOrNowhere) {
         SelectionDesk d;
         d.desk = bench.fake.desk([](const KeyChord&, int) {});
         d.access = SelectionAccess::writing(bus, setter);
-        d.fields = std::make_shared<Bench::Fields>(bench);
+        d.fields = std::make_shared<SelectionBench::Fields>(bench);
         SelectedText selected(std::move(d));
         auto s = selected.read(bench.app, {}, false, Rect{});
         ASSERT_TRUE(s);
@@ -379,7 +379,7 @@ TEST(SelectedText, TheWriteGoesOverTheRangeConfirmedOrNowhere) {
 }
 
 TEST(SelectedText, AnApplicationThatIgnoresTheSetIsTypedIntoNextTime) {
-    Bench bench;
+    SelectionBench bench;
     bench.field.settable = true;
     bench.field.setTakes = false;
     auto s = bench.read();
@@ -395,7 +395,7 @@ TEST(SelectedText, AnApplicationThatIgnoresTheSetIsTypedIntoNextTime) {
 TEST(SelectedText, AWriteThatCannotBeReadBackIsNotReportedAsWritten) {
     for (bool settable : {true, false}) {
         SCOPED_TRACE(settable ? "set" : "typed");
-        Bench bench;
+        SelectionBench bench;
         bench.field.settable = settable;
         bench.field.blindAfterWrite = true;
         auto s = bench.read();
@@ -420,7 +420,7 @@ TEST(SelectedText, ACopiedSelectionIsReplacedByPasting) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
+        SelectionBench bench;
         bench.capture = SelectionCapture::blocked("This editor does not expose an editable text field");
         std::string clipboardAtPaste;
         bench.onKey = [&](const KeyChord& chord) {
@@ -443,21 +443,21 @@ TEST(SelectedText, ACopiedSelectionIsReplacedByPasting) {
 TEST(SelectedText, PasteRefusals) {
     struct Case {
         const char* name;
-        std::function<void(Bench&)> change;
+        std::function<void(SelectionBench&)> change;
         std::string text = "new";
         bool inputMethod = false;
     };
     const Case cases[] = {
-        {"another application in front", [](Bench& b) { b.fake.front = 9; }},
-        {"another identifier", [](Bench& b) { b.app.bundleID = "org.example.Other"; }},
-        {"secure input", [](Bench& b) { b.fake.secure = true; }},
-        {"input method", [](Bench&) {}, "new", true},
-        {"empty text", [](Bench&) {}, ""},
-        {"longer than 8000 units", [](Bench&) {}, std::string(8001, 'x')},
+        {"another application in front", [](SelectionBench& b) { b.fake.front = 9; }},
+        {"another identifier", [](SelectionBench& b) { b.app.bundleID = "org.example.Other"; }},
+        {"secure input", [](SelectionBench& b) { b.fake.secure = true; }},
+        {"input method", [](SelectionBench&) {}, "new", true},
+        {"empty text", [](SelectionBench&) {}, ""},
+        {"longer than 8000 units", [](SelectionBench&) {}, std::string(8001, 'x')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
+        SelectionBench bench;
         EditableSelection s{bench.app.element, 42, "org.example.Editor", "old", {0, 3}, Rect{}, std::nullopt, true};
         c.change(bench);
         EXPECT_EQ(bench.selected->replace(c.text, s, bench.app, {}, c.inputMethod), SelectionWrite::changed);

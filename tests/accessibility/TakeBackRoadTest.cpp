@@ -17,9 +17,9 @@
 namespace moxel {
 namespace {
 
-using moxel::testing::NoModel;
-using moxel::testing::RoadRig;
-using moxel::testing::SteppingClock;
+using testing::NoModel;
+using testing::RoadRig;
+using testing::SteppingClock;
 
 // Presses acting on the rig's laid-out field: characters at the caret as they arrive, each
 // Backspace `lag` seconds after it arrived.

@@ -115,7 +115,7 @@ struct TypingBed {
     std::shared_ptr<FakeKeyboard> keyboard;
     std::unique_ptr<FieldTyping> typing;
     FieldSnapshot expected, fresh;
-    std::function<FieldRead()> reread;
+    std::function<moxel::FieldRead()> reread;
     bool inputMethodFlag = false;
     bool inputMethodNow = false;
     int rereads = 0;
@@ -382,7 +382,7 @@ TEST_F(Typing, TypeNowPostsEverythingAtOnceOrNothing) {
 TEST(TypeNowWithAReadOfTheField, TheTextWaitsForItsDeletionsToShow) {
     struct Case {
         const char* name;
-        std::function<FieldRead(const TypingBed&)> read;  // before the deletions
+        std::function<moxel::FieldRead(const TypingBed&)> read;  // before the deletions
         double textAt;
         int reads;
     };

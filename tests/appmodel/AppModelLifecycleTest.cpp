@@ -34,7 +34,7 @@ using Event = SessionEvents::Event;
 
 namespace {
 
-struct Rig {
+struct LifecycleRig {
     moxel::testing::DesktopFakes fakes;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::shared_ptr<moxel::testing::RecordingDesktop> desktop = std::make_shared<moxel::testing::RecordingDesktop>();
@@ -48,7 +48,7 @@ struct Rig {
     std::shared_ptr<moxel::testing::CountingReloads> models;
     std::unique_ptr<AppModel> model;
 
-    explicit Rig(bool underTests = true, bool fakeStorage = true) {
+    explicit LifecycleRig(bool underTests = true, bool fakeStorage = true) {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = underTests;
@@ -101,7 +101,7 @@ struct Rig {
 // reports none; a window that lets the pointer through, or a panel's margin outside the area it
 // takes the pointer in, is the application's beneath.
 TEST(AppModelTapHooks, AClickOnTheProgramsOwnWindowIsNoCaretMove) {
-    Rig rig;
+    LifecycleRig rig;
     auto owner = rig.tap().owner();
     ASSERT_TRUE(owner);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -199,7 +199,7 @@ TEST(AppModelLifecycle, EachDesktopSeamLeftOutIsNamed) {
 }
 
 TEST(AppModelLifecycle, ConstructionStartsNothing) {
-    Rig rig;
+    LifecycleRig rig;
     EXPECT_FALSE(rig.model->started());
     EXPECT_EQ(rig.fakes.backend->installs, 0);
     EXPECT_EQ(rig.fakes.focus->subscribes, 0);
@@ -224,7 +224,7 @@ TEST(AppModelLifecycle, AtRestNoQuickWindowIsMade) {
         return count;
     };
     const int before = quickWindows(), loaders = test::threadsNamed("QQmlThread");
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     rig.fakes.queue->drain();
     EXPECT_EQ(quickWindows(), before);
@@ -252,7 +252,7 @@ TEST(AppModelLifecycle, AtRestNoExtensionScriptRuns) {
     Platform::setScripts(scripts);
     const int workers = test::threadsNamed("script");
     {
-        Rig rig;
+        LifecycleRig rig;
         rig.model->start();
         ASSERT_TRUE(rig.checkerPublished()) << "the built-in checker was never published";
         EXPECT_EQ(scripts->made, 0) << "a script context at rest";
@@ -268,7 +268,7 @@ TEST(AppModelLifecycle, AtRestNoExtensionScriptRuns) {
 TEST(AppModelLifecycle, AtRestTheNetworkAndScriptLibrariesWait) {
     ASSERT_TRUE(Platform::http());
     {
-        Rig rig;
+        LifecycleRig rig;
         rig.model->start();
         ASSERT_TRUE(rig.checkerPublished()) << "the built-in checker was never published";
         for (const char* library : {"libcurl.so", "libjavascriptcoregtk"})
@@ -278,7 +278,7 @@ TEST(AppModelLifecycle, AtRestTheNetworkAndScriptLibrariesWait) {
 }
 
 TEST(AppModelLifecycle, TestRunKeepsItsStorageInAFreshTemporaryFolder) {
-    Rig a(true, false), b(true, false);
+    LifecycleRig a(true, false), b(true, false);
     auto name = a.model->storageRoot().filename().string();
     EXPECT_EQ(name.rfind("AmberMoxel-tests-", 0), 0u) << name;
     EXPECT_EQ(a.model->storageRoot().parent_path(), std::filesystem::temp_directory_path());
@@ -288,7 +288,7 @@ TEST(AppModelLifecycle, TestRunKeepsItsStorageInAFreshTemporaryFolder) {
 }
 
 TEST(AppModelLifecycle, StartRegistersAndStopRemovesEveryObserver) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     EXPECT_TRUE(rig.model->started());
     EXPECT_EQ(rig.fakes.focus->subscribes, 1);
@@ -323,7 +323,7 @@ TEST(AppModelLifecycle, StartRegistersAndStopRemovesEveryObserver) {
 }
 
 TEST(AppModelLifecycle, TestRunModelBuildFeedNeverAsksTheHost) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     // The first refresh runs on a thread of its own; its failure comes back through the queue.
     while (!rig.model->modelBuildsFailure()) rig.fakes.queue->runNext();
@@ -332,7 +332,7 @@ TEST(AppModelLifecycle, TestRunModelBuildFeedNeverAsksTheHost) {
 }
 
 TEST(AppModelLifecycle, PermissionGrantStartsTheTap) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     EXPECT_EQ(rig.fakes.backend->installs, 0);
     rig.fakes.grant(*rig.model);
@@ -349,7 +349,7 @@ TEST(AppModelLifecycle, PermissionGrantStartsTheTap) {
 // ---- The key tap's hooks
 
 TEST(AppModelTapHooks, KeysTypedInThisApplicationNeverReachThePipeline) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     auto typeAndWait = [&] {
         rig.tap().owner()->input(KeyboardTap::Input::typing("a"), rig.model->readClock());
@@ -370,7 +370,7 @@ TEST(AppModelTapHooks, KeysTypedInThisApplicationNeverReachThePipeline) {
 
 // Typo fixing stays out of code editors and terminals: the real model's checks know them.
 TEST(AppModelTapHooks, TypoChecksKnowCodeEditors) {
-    Rig rig;
+    LifecycleRig rig;
     TypoConditions& conditions = rig.model->typoChecks().conditions();
     EXPECT_TRUE(conditions.isCodeApp("code"));
     EXPECT_TRUE(conditions.isCodeApp("pycharm"));
@@ -379,7 +379,7 @@ TEST(AppModelTapHooks, TypoChecksKnowCodeEditors) {
 }
 
 TEST(AppModelTapHooks, TypoFixingFollowsOnlyOtherApplicationsKeys) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     auto& typos = rig.model->typos();
     rig.front = 7;
@@ -397,7 +397,7 @@ TEST(AppModelTapHooks, TypoFixingFollowsOnlyOtherApplicationsKeys) {
 }
 
 TEST(AppModelTapHooks, AnswerTable) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->setSelectionShortcut(KeyShortcut(1, KeyFlag::control | KeyFlag::option, "S"));
     rig.model->start();
     auto& tap = rig.tap();
@@ -455,7 +455,7 @@ TEST(AppModelTapHooks, AnswerTable) {
 }
 
 TEST(AppModelTapHooks, ClaimsFollowTheFixTheSuggestionAndTheShowChord) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     auto& tap = rig.tap();
     ASSERT_TRUE(tap.owner());
@@ -485,7 +485,7 @@ TEST(AppModelTapHooks, ClaimsFollowTheFixTheSuggestionAndTheShowChord) {
 
 // The show chord held down remembers the application it was typed into, the one it is given back to.
 TEST(AppModelTapHooks, HeldShowChordKnowsTheApplicationItCameFrom) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     KeyFlags flags = KeyFlag::control | KeyFlag::shift;
     rig.model->setShowKey(ShowKey::ofChord(KeyShortcut(2, flags, "D")));
@@ -502,7 +502,7 @@ TEST(AppModelTapHooks, HeldShowChordKnowsTheApplicationItCameFrom) {
 }
 
 TEST(AppModelTapHooks, ClaimsReachTheWindowSystemAfterKeyChanges) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     rig.fakes.grant(*rig.model);
     while (rig.fakes.backend->installs == 0) rig.fakes.queue->runNext();
@@ -516,7 +516,7 @@ TEST(AppModelTapHooks, ClaimsReachTheWindowSystemAfterKeyChanges) {
 }
 
 TEST(AppModelTapHooks, PasswordFieldInFocusMakesTheTapSecure) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     auto& tap = rig.tap();
     FieldSnapshot field;
@@ -561,7 +561,7 @@ TEST(AppModelTapHooks, KeysHeldBackByAStalePasswordFocusAreAskedAboutOnceItClear
         {"a click after the key", true, true, false},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        LifecycleRig rig;
         rig.front = 42;
         rig.model->start();
         rig.fakes.grant(*rig.model);
@@ -594,7 +594,7 @@ TEST(AppModelTapHooks, KeysHeldBackByAStalePasswordFocusAreAskedAboutOnceItClear
 }
 
 TEST(AppModelTapHooks, HoldWatcherHooksStandAsideWhileAShortcutIsRecorded) {
-    Rig rig;
+    LifecycleRig rig;
     // Registered at construction, before start(); the hold watcher's handler comes first.
     const auto& handlers = rig.tap().handlers();
     ASSERT_FALSE(handlers.handlers().empty());
@@ -663,7 +663,7 @@ TEST(AppModelReadiness, StatusTable) {
 }
 
 TEST(AppModelReadiness, FollowsTheModelAndThePauseSwitch) {
-    Rig rig;
+    LifecycleRig rig;
     auto& m = *rig.model;
     EXPECT_EQ(m.moxelStatus(), MoxelStatus::noModel);
     EXPECT_FALSE(m.suggestionsOn());
@@ -700,7 +700,7 @@ TEST(AppModelSessionEvents, DropOrResumeAsEachEventAsks) {
         {Event::sessionBecameActive, true, true}, {Event::screenUnlocked, true, true},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        LifecycleRig rig;
         rig.model->start();
         rig.model->inference().setReady(true);
         int before = rig.invalidations();
@@ -712,7 +712,7 @@ TEST(AppModelSessionEvents, DropOrResumeAsEachEventAsks) {
 }
 
 TEST(AppModelSessionEvents, ModelReloadsAtMostOnceInTwentySeconds) {
-    Rig rig;
+    LifecycleRig rig;
     rig.model->start();
     rig.model->inference().setReady(true);
     rig.session(Event::didWake);
@@ -733,7 +733,7 @@ TEST(AppModelSessionEvents, ModelReloadsAtMostOnceInTwentySeconds) {
 // ---- Service callbacks
 
 TEST(AppModelCallbacks, ServiceReportsReachTheModel) {
-    Rig rig;
+    LifecycleRig rig;
     auto& m = *rig.model;
     // Errors of the services are shown unchanged.
     m.permissions().onError("Accessibility went away.");

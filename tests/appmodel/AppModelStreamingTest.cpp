@@ -64,7 +64,7 @@ struct Answer {
     std::vector<std::string> partialsBefore;  // partials the main thread had when it came
 };
 
-struct Rig {
+struct StreamingRig {
     moxel::testing::DesktopFakes fakes;
     std::shared_ptr<StreamingRuntime> runtime = std::make_shared<StreamingRuntime>();
     SuggestionPipeline::Ports ports;
@@ -75,7 +75,7 @@ struct Rig {
     std::vector<std::pair<std::string, std::thread::id>> partials;
     std::optional<Answer> answer;
 
-    Rig() {
+    StreamingRig() {
         AppModelOptions options;
         options.preferences = std::make_shared<MemoryPreferences>();
         options.runningUnderTests = true;
@@ -114,7 +114,7 @@ struct Rig {
 
 // The request with a time target and, when streamed, the sink of its partial texts.
 CompletionRequest request(std::optional<double> target, CompletionRequest::PartialText partial = {}) {
-    return CompletionRequest{.context = TextContext("Thanks for the", "", "", ""),
+    return CompletionRequest{.context = moxel::TextContext("Thanks for the", "", "", ""),
                              .remaining = 2.0,
                              .target = target,
                              .partial = std::move(partial)};
@@ -123,7 +123,7 @@ CompletionRequest request(std::optional<double> target, CompletionRequest::Parti
 }  // namespace
 
 TEST(AppModelStreaming, PartialsComeFromTheEnginesThreadBeforeTheAnswerWithTheTargetCarried) {
-    Rig rig;
+    StreamingRig rig;
     rig.runtime->partials = {" lovely", " lovely dinner"};
     rig.runtime->reply = " lovely dinner tonight";
     auto cancel = rig.ports.model->complete(request(0.4, rig.partialSink()), rig.answerSink());
@@ -154,7 +154,7 @@ TEST(AppModelStreaming, PlainRequestsCarryTheTargetAloneAndFailuresReadAsThePipe
                           Case{"completion without a target", false, std::nullopt, false},
                           Case{"streamed request that times out", true, std::nullopt, true}}) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        StreamingRig rig;
         rig.runtime->partials = {" lovely"};
         rig.runtime->reply = " lovely dinner";
         rig.runtime->fails = c.fails;

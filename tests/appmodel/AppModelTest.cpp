@@ -29,7 +29,7 @@ struct SignalCount {
 
 PreferenceBytes bytes(const std::string& text) { return PreferenceBytes(text.begin(), text.end()); }
 
-std::string text(const std::optional<PreferenceValue>& value) {
+std::string storedText(const std::optional<PreferenceValue>& value) {
     if (!value || !value->bytes()) return "<none>";
     return std::string(value->bytes()->begin(), value->bytes()->end());
 }
@@ -430,7 +430,7 @@ TEST(AppModelKeys, AssignedKeysAreStoredAsJSONAndPushedToTheOverlay) {
     SignalCount spy(&m, &AppModel::keysChanged);
     SuggestionOverlay& overlay = moxel::testing::displayOf(m).ensureOverlay();
     m.setWordAccept(AcceptKey(36, 0, "↩"));
-    EXPECT_EQ(text(f.store->object("wordAccept")), R"({"keyCode":36,"modifiers":0,"label":"↩"})");
+    EXPECT_EQ(storedText(f.store->object("wordAccept")), R"({"keyCode":36,"modifiers":0,"label":"↩"})");
     EXPECT_TRUE(overlay.keyHelp().startsWith(QStringLiteral("Return takes the next word."))) << overlay.keyHelp().toStdString();
     EXPECT_EQ(spy.count(), 1);
     Fixture again(f.store->dictionaryRepresentation());

@@ -20,20 +20,20 @@
 namespace moxel {
 namespace {
 
-struct Folder {
+struct AddOnFolder {
     std::filesystem::path path;
-    Folder() {
+    AddOnFolder() {
         std::string name = (std::filesystem::temp_directory_path() / "moxel-addon-XXXXXX").string();
         path = ::mkdtemp(name.data()) ? name : std::string();
     }
-    ~Folder() {
+    ~AddOnFolder() {
         std::error_code ignored;
         if (!path.empty()) std::filesystem::remove_all(path, ignored);
     }
 };
 
 TEST(AddOnFile, ATemplatePackChosenAsAnAddOnIsLearnedAsATemplatePack) {
-    Folder storage, files;
+    AddOnFolder storage, files;
     ASSERT_FALSE(storage.path.empty() || files.path.empty());
     moxel::testing::DesktopFakes fakes;
     AccessibilityReader::Dependencies d;

@@ -20,14 +20,14 @@ using namespace std::chrono_literals;
 
 const PreferenceDate now = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
 
-struct Check {
+struct PackCheckRig {
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
     bool automatic = true;
     int updates = 0;
     std::function<void(bool)> pending;  // the running update's answer
     std::unique_ptr<LibraryPackCheck> check;
 
-    Check() { again(); }
+    PackCheckRig() { again(); }
     // The program starts again over the same settings.
     void again() {
         pending = nullptr;
@@ -66,7 +66,7 @@ TEST(LibraryPackCheck, RunsWhenAWeekHasPassedSinceTheLastFinishedCheck) {
         {"automatic update checks off", std::nullopt, false, false},
     };
     for (const auto& c : cases) {
-        Check rig;
+        PackCheckRig rig;
         rig.automatic = c.automatic;
         if (c.last) rig.preferences->set(PreferenceValue(*c.last), AppSettings::libraryPackCheckKey);
         EXPECT_EQ(rig.check->updateIfDue(now), c.runs) << c.name;
@@ -75,14 +75,14 @@ TEST(LibraryPackCheck, RunsWhenAWeekHasPassedSinceTheLastFinishedCheck) {
         EXPECT_EQ(rig.stored(), c.runs ? std::optional<PreferenceDate>(now) : c.last) << c.name;
     }
     // The future date: due eight days from now.
-    Check later;
+    PackCheckRig later;
     later.preferences->set(PreferenceValue(now + 24h), AppSettings::libraryPackCheckKey);
     EXPECT_FALSE(later.check->updateIfDue(now + week));
     EXPECT_TRUE(later.check->updateIfDue(now + week + 24h));
 }
 
 TEST(LibraryPackCheck, TwoLooksInQuickSuccessionUpdateOnce) {
-    Check rig;
+    PackCheckRig rig;
     EXPECT_TRUE(rig.check->updateIfDue(now));
     EXPECT_FALSE(rig.check->updateIfDue(now + 1s));
     EXPECT_EQ(rig.updates, 1);
@@ -95,7 +95,7 @@ TEST(LibraryPackCheck, TwoLooksInQuickSuccessionUpdateOnce) {
 // failed (a pack that never verifies fails every time) waits a day, not the next start.
 TEST(LibraryPackCheck, AFailedCheckWaitsADayAndAnInterruptedOneRunsAtTheNextStart) {
     const auto day = std::chrono::seconds(int64_t(LibraryPackCheck::retryAfter));
-    Check failed;
+    PackCheckRig failed;
     ASSERT_TRUE(failed.check->updateIfDue(now));
     failed.finish(false);
     failed.again();
@@ -107,7 +107,7 @@ TEST(LibraryPackCheck, AFailedCheckWaitsADayAndAnInterruptedOneRunsAtTheNextStar
     failed.finish(true);  // once it goes through, the next is a week away
     EXPECT_EQ(failed.stored(), now + day);
 
-    Check cut;
+    PackCheckRig cut;
     ASSERT_TRUE(cut.check->updateIfDue(now));
     auto late = cut.pending;
     cut.again();  // the program quit with the update on its way

@@ -129,7 +129,7 @@ TEST(CompletionGrammar, Slots) {
     EXPECT_EQ(slotFromRawValue(1), Slot::plainReading);
     EXPECT_EQ(slotFromRawValue(2), std::nullopt);
     EXPECT_EQ(slotFromRawValue(-1), std::nullopt);
-    EXPECT_EQ(rawValue(Slot::plainReading), 1);
+    EXPECT_EQ(BuiltInRequest::rawValue(Slot::plainReading), 1);
     ASSERT_EQ(std::size(allSlots), 2u);
     EXPECT_EQ(allSlots[0], Slot::reading);
 }

@@ -23,7 +23,7 @@ std::string name(StreamFormat format) {
     return "?";
 }
 
-StreamEvent decode(StreamFormat format, const std::string& payload) {
+StreamEvent decodePayload(StreamFormat format, const std::string& payload) {
     return CompletionStreamDecoder(format).decode(payload);
 }
 
@@ -45,7 +45,7 @@ struct Refused {
 void expectFailure(const Refused& c) {
     SCOPED_TRACE(name(c.format) + ": " + c.payload);
     try {
-        auto event = decode(c.format, c.payload);
+        auto event = decodePayload(c.format, c.payload);
         ADD_FAILURE() << "decoded to '" << event.text << "'";
     } catch (const ProviderError& e) {
         if (c.failure == Failure::vendor) {
@@ -64,7 +64,7 @@ void expectFailure(const Refused& c) {
 
 TEST(CompletionStreamDecoder, DoneMarkerAndEnvelopeRulesHoldForEveryFormat) {
     for (auto format : allFormats) {
-        EXPECT_EQ(decode(format, "[DONE]"), (StreamEvent{"", true})) << name(format);
+        EXPECT_EQ(decodePayload(format, "[DONE]"), (StreamEvent{"", true})) << name(format);
         for (const Refused& c : std::vector<Refused>{
                  {format, "[done]", Failure::parse},
                  {format, "{\"content\": ", Failure::parse},
@@ -93,7 +93,7 @@ TEST(CompletionStreamDecoder, VendorMessageIsCutToHundredSixtyCharacters) {
     for (int i = 0; i < 300; ++i) message += i % 2 ? "e\u0301" : "\u00e9";  // 300 characters, some of two scalars
     nlohmann::json payload = {{"error", {{"message", message}}}};
     try {
-        decode(F::chat, payload.dump());
+        decodePayload(F::chat, payload.dump());
         FAIL();
     } catch (const ProviderError& e) {
         std::string expected;
@@ -156,7 +156,7 @@ TEST(CompletionStreamDecoder, DecodesEachFormat) {
         {F::continuation, R"({"index":0})", {"", false}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(decode(c.format, c.payload), c.event) << name(c.format) << ": " << c.payload;
+        EXPECT_EQ(decodePayload(c.format, c.payload), c.event) << name(c.format) << ": " << c.payload;
 }
 
 TEST(CompletionStreamDecoder, RefusalsAndFilteredRepliesAreUnusable) {
@@ -173,10 +173,10 @@ TEST(CompletionStreamDecoder, RefusalsAndFilteredRepliesAreUnusable) {
 }
 
 TEST(CompletionStreamDecoder, KeysAreCaseSensitive) {
-    EXPECT_EQ(decode(F::continuation, R"({"Content":"x","STOP":true})"), (StreamEvent{"", false}));
-    EXPECT_EQ(decode(F::chat, R"({"Choices":[{"delta":{"content":"x"}}]})"), (StreamEvent{"", false}));
+    EXPECT_EQ(decodePayload(F::continuation, R"({"Content":"x","STOP":true})"), (StreamEvent{"", false}));
+    EXPECT_EQ(decodePayload(F::chat, R"({"Choices":[{"delta":{"content":"x"}}]})"), (StreamEvent{"", false}));
     // "Error" is not the error key.
-    EXPECT_EQ(decode(F::continuation, R"({"Error":"x","content":"y"})"), (StreamEvent{"y", false}));
+    EXPECT_EQ(decodePayload(F::continuation, R"({"Error":"x","content":"y"})"), (StreamEvent{"y", false}));
 }
 
 TEST(CompletionStreamDecoder, InvalidUTF8IsAParseError) {

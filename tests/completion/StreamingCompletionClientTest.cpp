@@ -18,7 +18,7 @@ using namespace moxel;
 using namespace moxel::test;
 using namespace std::chrono_literals;
 using nlohmann::json;
-using Server = ModelServerStandIn;
+using ModelServer = ModelServerStandIn;
 
 namespace {
 
@@ -36,15 +36,15 @@ struct HookScope {
 
 class StreamingClient : public ::testing::Test {
 protected:
-    HTTPRequest request(Server::Endpoint endpoint, json body = json::object()) const {
+    HTTPRequest request(ModelServer::Endpoint endpoint, json body = json::object()) const {
         HTTPRequest r;
         r.method = "POST";
-        r.url = server.url(Server::path(endpoint));
+        r.url = server.url(ModelServer::path(endpoint));
         r.headers = {{"Authorization", "Bearer " + server.key()}, {"Content-Type", "application/json"}};
         r.body = body.dump();
         return r;
     }
-    HTTPRequest streamed(Server::Endpoint endpoint = Server::completion) const {
+    HTTPRequest streamed(ModelServer::Endpoint endpoint = ModelServer::completion) const {
         return request(endpoint, {{"prompt", "secret prompt text"}, {"stream", true}});
     }
 
@@ -61,7 +61,7 @@ protected:
         return CompletionRequest{.context = context, .remaining = seconds};
     }
 
-    Server server;
+    ModelServer server;
     StreamingCompletionClient client{true};
     TextContext context{"Thanks for the update. I will ", "", "", ""};
     std::string anchor = CompletionPrompt(context).anchor;
@@ -95,17 +95,17 @@ std::optional<InferenceError> inferenceError(F f) {
     return std::nullopt;
 }
 
-std::string repeated(char c, std::size_t n) { return std::string(n, c); }
+std::string repeatedChar(char c, std::size_t n) { return std::string(n, c); }
 
 }  // namespace
 
 // ---- Whole replies
 
 TEST_F(StreamingClient, ObjectSendsTheRequestAsBuiltAndAnswersTheObject) {
-    server.on(Server::completion, Server::body({{"content", "Hi"}, {"stop", true}}));
+    server.on(ModelServer::completion, ModelServer::body({{"content", "Hi"}, {"stop", true}}));
     json body = {{"prompt", "Hello"}, {"n_predict", 1}};
-    EXPECT_EQ(client.object(request(Server::completion, body)), json({{"content", "Hi"}, {"stop", true}}));
-    auto received = server.requests(Server::completion);
+    EXPECT_EQ(client.object(request(ModelServer::completion, body)), json({{"content", "Hi"}, {"stop", true}}));
+    auto received = server.requests(ModelServer::completion);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].method, "POST");
     EXPECT_EQ(json::parse(received[0].body), body);
@@ -115,11 +115,11 @@ TEST_F(StreamingClient, ObjectSendsTheRequestAsBuiltAndAnswersTheObject) {
 TEST_F(StreamingClient, StatusOtherThan200FailsWithTheStatusOnly) {
     for (int status : {201, 204, 400, 401, 403, 404, 429, 500, 503}) {
         SCOPED_TRACE(status);
-        server.on(Server::completion, Server::error(status, "echo: secret prompt text"));
-        server.on(Server::chat, Server::error(status, "echo: secret prompt text"));
-        for (auto e : {providerError([&] { client.object(request(Server::completion)); }),
+        server.on(ModelServer::completion, ModelServer::error(status, "echo: secret prompt text"));
+        server.on(ModelServer::chat, ModelServer::error(status, "echo: secret prompt text"));
+        for (auto e : {providerError([&] { client.object(request(ModelServer::completion)); }),
                        providerError([&] { complete(streamed()); }),
-                       providerError([&] { client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 100); })}) {
+                       providerError([&] { client.rawText(streamed(ModelServer::chat), StreamFormat::chat, 30, 100); })}) {
             EXPECT_EQ(e.kind(), ProviderError::Kind::http);
             EXPECT_EQ(e.status(), status);
             EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos);
@@ -128,7 +128,7 @@ TEST_F(StreamingClient, StatusOtherThan200FailsWithTheStatusOnly) {
 }
 
 TEST_F(StreamingClient, WrongKeyIsRejectedAccess) {
-    auto r = request(Server::completion);
+    auto r = request(ModelServer::completion);
     r.setHeader("Authorization", "Bearer another-key");
     auto e = providerError([&] { client.object(r); });
     EXPECT_EQ(e.status(), 401);
@@ -140,9 +140,9 @@ TEST_F(StreamingClient, RedirectsAreNeverFollowed) {
     StreamingCompletionClient following(false, HTTPSession{.followRedirects = true});
     for (int status : {301, 302, 307, 308}) {
         SCOPED_TRACE(status);
-        server.on(Server::completion, Server::redirect(status, server.url("moved")));
+        server.on(ModelServer::completion, ModelServer::redirect(status, server.url("moved")));
         for (const StreamingCompletionClient* c : {&client, &following}) {
-            EXPECT_EQ(providerError([&] { c->object(request(Server::completion)); }).status(), status);
+            EXPECT_EQ(providerError([&] { c->object(request(ModelServer::completion)); }).status(), status);
             EXPECT_EQ(providerError([&] { c->completion(streamed(), StreamFormat::continuation, suggestion(), anchor, true); })
                           .status(),
                       status);
@@ -168,46 +168,46 @@ TEST_F(StreamingClient, WholeReplyOfTheWrongShape) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        server.on(Server::completion, Server::fixed(Reply::json(200, c.body)));
+        server.on(ModelServer::completion, ModelServer::fixed(Reply::json(200, c.body)));
         if (c.objectFails)
-            EXPECT_EQ(providerError([&] { client.object(request(Server::completion)); }).kind(),
+            EXPECT_EQ(providerError([&] { client.object(request(ModelServer::completion)); }).kind(),
                       ProviderError::Kind::invalidStream);
         else
-            EXPECT_NO_THROW(client.object(request(Server::completion)));
+            EXPECT_NO_THROW(client.object(request(ModelServer::completion)));
         if (c.objectsFails)
-            EXPECT_EQ(providerError([&] { client.objects(request(Server::completion)); }).kind(),
+            EXPECT_EQ(providerError([&] { client.objects(request(ModelServer::completion)); }).kind(),
                       ProviderError::Kind::invalidStream);
         else
-            EXPECT_EQ(client.objects(request(Server::completion)).size(), json::parse(c.body).size());
+            EXPECT_EQ(client.objects(request(ModelServer::completion)).size(), json::parse(c.body).size());
     }
-    server.on(Server::completion, Server::fixed(Reply::json(200, "{not json")));
-    EXPECT_THROW(client.object(request(Server::completion)), nlohmann::json::parse_error);
+    server.on(ModelServer::completion, ModelServer::fixed(Reply::json(200, "{not json")));
+    EXPECT_THROW(client.object(request(ModelServer::completion)), nlohmann::json::parse_error);
 }
 
 TEST_F(StreamingClient, ReplyTextByFormatWithoutTheLeadingAfter) {
-    server.on(Server::completion, Server::body({{"content", "Hello there"}}));
-    EXPECT_EQ(client.reply(request(Server::completion), StreamFormat::continuation, "Hello"), " there");
-    EXPECT_EQ(client.reply(request(Server::completion), StreamFormat::continuation, "Hi"), "Hello there");
-    EXPECT_EQ(client.reply(request(Server::completion), StreamFormat::continuation, ""), "Hello there");
-    EXPECT_EQ(client.reply(request(Server::completion), StreamFormat::continuation, "Hello there and more"),
+    server.on(ModelServer::completion, ModelServer::body({{"content", "Hello there"}}));
+    EXPECT_EQ(client.reply(request(ModelServer::completion), StreamFormat::continuation, "Hello"), " there");
+    EXPECT_EQ(client.reply(request(ModelServer::completion), StreamFormat::continuation, "Hi"), "Hello there");
+    EXPECT_EQ(client.reply(request(ModelServer::completion), StreamFormat::continuation, ""), "Hello there");
+    EXPECT_EQ(client.reply(request(ModelServer::completion), StreamFormat::continuation, "Hello there and more"),
               "Hello there");
 
     // Character-wise: a decomposed "é" is the same character as a composed one, an "e" is not.
-    server.on(Server::completion, Server::body({{"content", "cafe\u0301 au lait"}}));
-    EXPECT_EQ(client.reply(request(Server::completion), StreamFormat::continuation, "caf\u00e9"), " au lait");
-    EXPECT_EQ(client.reply(request(Server::completion), StreamFormat::continuation, "cafe"), "cafe\u0301 au lait");
+    server.on(ModelServer::completion, ModelServer::body({{"content", "cafe\u0301 au lait"}}));
+    EXPECT_EQ(client.reply(request(ModelServer::completion), StreamFormat::continuation, "caf\u00e9"), " au lait");
+    EXPECT_EQ(client.reply(request(ModelServer::completion), StreamFormat::continuation, "cafe"), "cafe\u0301 au lait");
 
-    server.on(Server::chat, Server::chatReply({"Sure", ", here"}));
+    server.on(ModelServer::chat, ModelServer::chatReply({"Sure", ", here"}));
     for (auto format : {StreamFormat::chat, StreamFormat::responses, StreamFormat::google})
-        EXPECT_EQ(client.reply(request(Server::chat), format, "Sure"), ", here");
+        EXPECT_EQ(client.reply(request(ModelServer::chat), format, "Sure"), ", here");
 
     for (const json& body : {json{{"content", 3}}, json{{"choices", json::array()}},
                              json{{"choices", {{{"message", {{"content", nullptr}}}}}}}, json{{"text", "x"}}}) {
-        server.on(Server::completion, Server::body(body));
-        EXPECT_EQ(providerError([&] { client.reply(request(Server::completion), StreamFormat::continuation, ""); }).kind(),
+        server.on(ModelServer::completion, ModelServer::body(body));
+        EXPECT_EQ(providerError([&] { client.reply(request(ModelServer::completion), StreamFormat::continuation, ""); }).kind(),
                   ProviderError::Kind::invalidStream)
             << body;
-        EXPECT_EQ(providerError([&] { client.reply(request(Server::completion), StreamFormat::chat, ""); }).kind(),
+        EXPECT_EQ(providerError([&] { client.reply(request(ModelServer::completion), StreamFormat::chat, ""); }).kind(),
                   ProviderError::Kind::invalidStream)
             << body;
     }
@@ -216,16 +216,16 @@ TEST_F(StreamingClient, ReplyTextByFormatWithoutTheLeadingAfter) {
 // ---- Streamed completions
 
 TEST_F(StreamingClient, StreamedCompletionAnswersTheReadersText) {
-    server.on(Server::completion, Server::continuation({"send", " it", " to", " you", " today", " and", " more"}));
-    server.on(Server::chat, Server::chatReply({"send", " it", " to", " you", " today", " and", " more"}));
-    std::string viaCompletion = complete(streamed(Server::completion), StreamFormat::continuation);
-    std::string viaChat = complete(streamed(Server::chat), StreamFormat::chat);
+    server.on(ModelServer::completion, ModelServer::continuation({"send", " it", " to", " you", " today", " and", " more"}));
+    server.on(ModelServer::chat, ModelServer::chatReply({"send", " it", " to", " you", " today", " and", " more"}));
+    std::string viaCompletion = complete(streamed(ModelServer::completion), StreamFormat::continuation);
+    std::string viaChat = complete(streamed(ModelServer::chat), StreamFormat::chat);
     EXPECT_EQ(viaCompletion, viaChat);
     EXPECT_EQ(viaCompletion, "send it to you ");  // four words: the size the reader stops at by default
 }
 
 TEST_F(StreamingClient, FinishedShortReplyIsTheAnswer) {
-    server.on(Server::completion, Server::continuation({"send", " it"}));
+    server.on(ModelServer::completion, ModelServer::continuation({"send", " it"}));
     EXPECT_EQ(complete(streamed()), "send it");
 }
 
@@ -233,7 +233,7 @@ TEST_F(StreamingClient, LinesThatAreNotEventsReachNoDecoder) {
     std::vector<double> events;
     HookScope hooks([&](const RequestTrace& t) { events = t.eventSeconds; });
     // A decoder call on any of the first three lines would fail the request.
-    server.on(Server::completion, Server::lines({": keep-alive", "event: message", "data:    \t", "",
+    server.on(ModelServer::completion, ModelServer::lines({": keep-alive", "event: message", "data:    \t", "",
                                                  "retry: 10", R"(data: {"content":"send it","stop":true})"}));
     EXPECT_EQ(complete(streamed()), "send it");
     EXPECT_EQ(events.size(), 1u);
@@ -244,19 +244,19 @@ TEST_F(StreamingClient, LinesSplitAcrossReadsAndLineEndings) {
     reply.contentType = "text/event-stream";
     reply.chunks = {"da", "ta: {\"cont", "ent\":\"send\",\"stop\":fa", "lse}\r", "\n\r\ndata: {\"content\":\" it\",",
                     "\"stop\":true}", "\n"};
-    server.on(Server::completion, Server::fixed(reply));
+    server.on(ModelServer::completion, ModelServer::fixed(reply));
     EXPECT_EQ(complete(streamed()), "send it");
 }
 
 TEST_F(StreamingClient, LineLimitIs65536Bytes) {
     const std::string finish = R"(data: {"content":"send it","stop":true})";
-    server.once(Server::completion, Server::lines({":" + repeated('x', 65535), finish}));
+    server.once(ModelServer::completion, ModelServer::lines({":" + repeatedChar('x', 65535), finish}));
     EXPECT_EQ(complete(streamed()), "send it");
-    server.once(Server::completion, Server::lines({":" + repeated('x', 65536), finish}));
+    server.once(ModelServer::completion, ModelServer::lines({":" + repeatedChar('x', 65536), finish}));
     EXPECT_EQ(providerError([&] { complete(streamed()); }).kind(), ProviderError::Kind::invalidStream);
     // A data line over the limit fails the same way, before decoding.
-    server.once(Server::completion,
-                Server::lines({R"(data: {"content":")" + repeated('a', 65536) + R"(","stop":true})"}));
+    server.once(ModelServer::completion,
+                ModelServer::lines({R"(data: {"content":")" + repeatedChar('a', 65536) + R"(","stop":true})"}));
     EXPECT_EQ(providerError([&] { complete(streamed()); }).kind(), ProviderError::Kind::invalidStream);
 }
 
@@ -267,26 +267,26 @@ TEST_F(StreamingClient, StreamLimitIs262144BytesOfLines) {
         std::size_t left = total - finish.size();
         while (left > 0) {
             std::size_t n = std::min<std::size_t>(left, 60000);
-            lines.push_back(":" + repeated('x', n - 1));
+            lines.push_back(":" + repeatedChar('x', n - 1));
             left -= n;
         }
         lines.push_back(finish);
         return lines;
     };
-    server.once(Server::completion, Server::lines(padded(262144)));
+    server.once(ModelServer::completion, ModelServer::lines(padded(262144)));
     EXPECT_EQ(complete(streamed()), "send it");
-    server.once(Server::completion, Server::lines(padded(262145)));
+    server.once(ModelServer::completion, ModelServer::lines(padded(262145)));
     EXPECT_EQ(providerError([&] { complete(streamed()); }).kind(), ProviderError::Kind::invalidStream);
 }
 
 TEST_F(StreamingClient, EventErrorsEndTheRequest) {
-    server.once(Server::completion, Server::events({R"({"content":"send","stop":false})",
+    server.once(ModelServer::completion, ModelServer::events({R"({"content":"send","stop":false})",
                                                     R"({"error":{"code":500,"message":"Overloaded"}})"}));
     auto e = providerError([&] { complete(streamed()); });
     EXPECT_EQ(e.kind(), ProviderError::Kind::vendor);
     EXPECT_EQ(e.message(), "Overloaded");
 
-    server.once(Server::completion, Server::events({"{not json"}));
+    server.once(ModelServer::completion, ModelServer::events({"{not json"}));
     EXPECT_EQ(providerError([&] { complete(streamed()); }).kind(), ProviderError::Kind::invalidStream);
 }
 
@@ -294,13 +294,13 @@ TEST_F(StreamingClient, StreamWithoutUsableAnswerIsEmptyAndReportsTheRejectedRep
     ASSERT_FALSE(anchor.empty());
     std::vector<std::pair<std::string, std::string>> rejected;
     HookScope hooks({}, [&](const std::string& reply, const std::string& anchor) { rejected.emplace_back(reply, anchor); });
-    server.on(Server::completion, Server::continuation({"sen"}, {.unfinished = true}));
+    server.on(ModelServer::completion, ModelServer::continuation({"sen"}, {.unfinished = true}));
     EXPECT_EQ(inferenceError([&] { complete(streamed()); }), InferenceError::empty());
     // An output that already begins with the prefilled text is reported alone.
-    server.on(Server::completion, Server::continuation({anchor, "sen"}, {.unfinished = true}));
+    server.on(ModelServer::completion, ModelServer::continuation({anchor, "sen"}, {.unfinished = true}));
     EXPECT_EQ(inferenceError([&] { complete(streamed()); }), InferenceError::empty());
     // No prefilled text: the output alone.
-    server.on(Server::completion, Server::continuation({"", "sen"}, {.unfinished = true}));
+    server.on(ModelServer::completion, ModelServer::continuation({"", "sen"}, {.unfinished = true}));
     EXPECT_EQ(inferenceError([&] { complete(streamed(), StreamFormat::continuation, ""); }), InferenceError::empty());
 
     ASSERT_EQ(rejected.size(), 3u);
@@ -310,7 +310,7 @@ TEST_F(StreamingClient, StreamWithoutUsableAnswerIsEmptyAndReportsTheRejectedRep
 }
 
 TEST_F(StreamingClient, CutConnectionIsATransportError) {
-    server.on(Server::completion, Server::continuation({"send"}, {.truncate = true, .unfinished = true}));
+    server.on(ModelServer::completion, ModelServer::continuation({"send"}, {.truncate = true, .unfinished = true}));
     EXPECT_THROW(complete(streamed()), HTTPError);
 }
 
@@ -321,7 +321,7 @@ TEST_F(StreamingClient, NoTimeLeftSendsNothing) {
         EXPECT_EQ(inferenceError([&] { client.rawText(streamed(), StreamFormat::continuation, seconds, 10); }),
                   InferenceError::deadline());
     }
-    EXPECT_TRUE(server.requests(Server::completion).empty());
+    EXPECT_TRUE(server.requests(ModelServer::completion).empty());
 }
 
 TEST_F(StreamingClient, SilentServerGivesTheLatestCandidateOrTheDeadline) {
@@ -336,7 +336,7 @@ TEST_F(StreamingClient, SilentServerGivesTheLatestCandidateOrTheDeadline) {
     std::mutex m;
     std::optional<std::string> published;
     std::latch seen(1);
-    server.once(Server::completion, Server::continuation({"send", " it", " to"}, {.stallAfter = 3}));
+    server.once(ModelServer::completion, ModelServer::continuation({"send", " it", " to"}, {.stallAfter = 3}));
     auto early = run(1, [&](const std::string& text) {
         std::lock_guard lock(m);
         if (!published) seen.count_down();
@@ -355,7 +355,7 @@ TEST_F(StreamingClient, SilentServerGivesTheLatestCandidateOrTheDeadline) {
 
     // Nothing at all before the end: the deadline.
     clock->set(Clock::Instant{0});
-    server.once(Server::completion, Server::continuation({"send"}, {.holdHead = true}));
+    server.once(ModelServer::completion, ModelServer::continuation({"send"}, {.holdHead = true}));
     auto late = run(1, {});
     ASSERT_TRUE(server.waitForStalls(2));
     clock->waitForSleepers(1);
@@ -365,7 +365,7 @@ TEST_F(StreamingClient, SilentServerGivesTheLatestCandidateOrTheDeadline) {
 }
 
 TEST_F(StreamingClient, CancellationEndsAWaitingRequest) {
-    server.on(Server::completion, Server::continuation({"send"}, {.stallAfter = 1}));
+    server.on(ModelServer::completion, ModelServer::continuation({"send"}, {.stallAfter = 1}));
     std::stop_source stop;
     auto waiting = std::async(std::launch::async, [&] {
         return client.completion(streamed(), StreamFormat::continuation, suggestion(), anchor, true, stop.get_token());
@@ -392,40 +392,40 @@ TEST_F(StreamingClient, CancellationEndsAWaitingRequest) {
             EXPECT_EQ(e.kind(), HTTPError::Kind::cancelled);
         }
     }
-    EXPECT_THROW(own.object(request(Server::completion)), HTTPError);
+    EXPECT_THROW(own.object(request(ModelServer::completion)), HTTPError);
 }
 
 // ---- Raw text
 
 TEST_F(StreamingClient, RawTextIsCutToItsLimitAndTrimmed) {
-    server.once(Server::chat, Server::chatReply({"Hello, world", " and the rest"}, {.stallAfter = 1}));
-    EXPECT_EQ(client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 5), "Hello");  // never waits for the rest
+    server.once(ModelServer::chat, ModelServer::chatReply({"Hello, world", " and the rest"}, {.stallAfter = 1}));
+    EXPECT_EQ(client.rawText(streamed(ModelServer::chat), StreamFormat::chat, 30, 5), "Hello");  // never waits for the rest
 
     // Counted across events: a combining mark joins the character before it.
-    server.once(Server::chat, Server::chatReply({"Hello", ", wor", "ld"}));
-    EXPECT_EQ(client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 8), "Hello, w");
-    server.once(Server::chat, Server::chatReply({"cafe", "\u0301s au lait"}));
-    EXPECT_EQ(client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 4), "cafe\u0301");
-    server.once(Server::chat, Server::chatReply({"ab", "cd"}));
-    EXPECT_EQ(client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 4), "abcd");
+    server.once(ModelServer::chat, ModelServer::chatReply({"Hello", ", wor", "ld"}));
+    EXPECT_EQ(client.rawText(streamed(ModelServer::chat), StreamFormat::chat, 30, 8), "Hello, w");
+    server.once(ModelServer::chat, ModelServer::chatReply({"cafe", "\u0301s au lait"}));
+    EXPECT_EQ(client.rawText(streamed(ModelServer::chat), StreamFormat::chat, 30, 4), "cafe\u0301");
+    server.once(ModelServer::chat, ModelServer::chatReply({"ab", "cd"}));
+    EXPECT_EQ(client.rawText(streamed(ModelServer::chat), StreamFormat::chat, 30, 4), "abcd");
 
-    server.once(Server::chat, Server::chatReply({"  \n Dear Sam,", "\nthanks. \n"}));
-    EXPECT_EQ(client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 100), "Dear Sam,\nthanks.");
+    server.once(ModelServer::chat, ModelServer::chatReply({"  \n Dear Sam,", "\nthanks. \n"}));
+    EXPECT_EQ(client.rawText(streamed(ModelServer::chat), StreamFormat::chat, 30, 100), "Dear Sam,\nthanks.");
 
-    server.once(Server::chat, Server::chatReply({" ", "\n\t"}));
-    EXPECT_EQ(inferenceError([&] { client.rawText(streamed(Server::chat), StreamFormat::chat, 30, 100); }),
+    server.once(ModelServer::chat, ModelServer::chatReply({" ", "\n\t"}));
+    EXPECT_EQ(inferenceError([&] { client.rawText(streamed(ModelServer::chat), StreamFormat::chat, 30, 100); }),
               InferenceError::empty());
 
     // The text so far counts when the stream just ends.
-    server.once(Server::completion, Server::continuation({"Kind", " regards"}, {.unfinished = true}));
+    server.once(ModelServer::completion, ModelServer::continuation({"Kind", " regards"}, {.unfinished = true}));
     EXPECT_EQ(client.rawText(streamed(), StreamFormat::continuation, 30, 100), "Kind regards");
 }
 
 TEST_F(StreamingClient, RawTextDeadlineOnTheGivenClock) {
     auto clock = std::make_shared<ManualClock>();
-    server.once(Server::chat, Server::chatReply({"Hello"}, {.holdHead = true}));
+    server.once(ModelServer::chat, ModelServer::chatReply({"Hello"}, {.holdHead = true}));
     auto waiting = std::async(std::launch::async, [&] {
-        return client.rawText(streamed(Server::chat), StreamFormat::chat, 2, 100, {}, clock);
+        return client.rawText(streamed(ModelServer::chat), StreamFormat::chat, 2, 100, {}, clock);
     });
     ASSERT_TRUE(server.waitForStalls(1));
     clock->waitForSleepers(1);
@@ -439,8 +439,8 @@ TEST_F(StreamingClient, RawTextDeadlineOnTheGivenClock) {
 TEST_F(StreamingClient, TracesRecordWholeAndStreamedRequests) {
     std::vector<RequestTrace> traces;
     HookScope hooks([&](const RequestTrace& t) { traces.push_back(t); });
-    server.on(Server::completion, Server::continuation({"send", " it"}));
-    auto whole = request(Server::completion, {{"prompt", "x"}});
+    server.on(ModelServer::completion, ModelServer::continuation({"send", " it"}));
+    auto whole = request(ModelServer::completion, {{"prompt", "x"}});
     client.object(whole);
     complete(streamed());
 
@@ -461,7 +461,7 @@ TEST_F(StreamingClient, TracesRecordWholeAndStreamedRequests) {
 
     // Stopped by the reader before the model finished: dropped, and still traced once.
     traces.clear();
-    server.on(Server::completion, Server::continuation({"send", " it", " to", " you", " today", " and", " more", " then"}));
+    server.on(ModelServer::completion, ModelServer::continuation({"send", " it", " to", " you", " today", " and", " more", " then"}));
     complete(streamed());
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_TRUE(traces[0].dropped);
@@ -469,7 +469,7 @@ TEST_F(StreamingClient, TracesRecordWholeAndStreamedRequests) {
 
     // A failed request is traced too.
     traces.clear();
-    server.on(Server::completion, Server::error(503, "Loading model"));
+    server.on(ModelServer::completion, ModelServer::error(503, "Loading model"));
     EXPECT_THROW(complete(streamed()), ProviderError);
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_TRUE(traces[0].eventSeconds.empty());
@@ -497,20 +497,20 @@ TEST(StreamingCompletionClient, SharedLocalClient) {
 // ---- The stand-in's whole replies, as the built-in requests read them
 
 TEST_F(StreamingClient, StandInWholeRepliesCarryProbabilitiesWhenAsked) {
-    server.on(Server::completion,
-              Server::continuation({" st"}, {}, {{" st", 7, -0.2, {{7, " st", -0.2, std::nullopt}, {9, "\xff", -3.0, std::vector<int>{255}}}}}));
-    json plain = client.object(request(Server::completion, {{"prompt", "x"}, {"n_predict", 1}}));
+    server.on(ModelServer::completion,
+              ModelServer::continuation({" st"}, {}, {{" st", 7, -0.2, {{7, " st", -0.2, std::nullopt}, {9, "\xff", -3.0, std::vector<int>{255}}}}}));
+    json plain = client.object(request(ModelServer::completion, {{"prompt", "x"}, {"n_predict", 1}}));
     EXPECT_EQ(plain["content"], " st");
     EXPECT_FALSE(plain.contains("completion_probabilities"));
 
-    json asked = client.object(request(Server::completion, {{"prompt", "x"}, {"n_predict", 1}, {"n_probs", 20}}));
+    json asked = client.object(request(ModelServer::completion, {{"prompt", "x"}, {"n_predict", 1}, {"n_probs", 20}}));
     const json& first = asked["completion_probabilities"].at(0);
     EXPECT_EQ(first["id"], 7);
     ASSERT_EQ(first["top_logprobs"].size(), 2u);
     EXPECT_EQ(first["top_logprobs"][1]["bytes"], json::array({255}));
 
-    server.on(Server::tokenize, Server::tokens({{11, "sto"}, {12, "ne"}}));
-    EXPECT_EQ(client.object(request(Server::tokenize, {{"content", "stone"}, {"with_pieces", true}}))["tokens"],
+    server.on(ModelServer::tokenize, ModelServer::tokens({{11, "sto"}, {12, "ne"}}));
+    EXPECT_EQ(client.object(request(ModelServer::tokenize, {{"content", "stone"}, {"with_pieces", true}}))["tokens"],
               json::parse(R"([{"id":11,"piece":"sto"},{"id":12,"piece":"ne"}])"));
 
     HTTPRequest health;
@@ -520,6 +520,6 @@ TEST_F(StreamingClient, StandInWholeRepliesCarryProbabilitiesWhenAsked) {
 
 TEST_F(StreamingClient, LineThatNeverEndsIsRefusedWithoutBufferingItAll) {
     // 8 MB with no line break: refused as soon as the line passes the limit.
-    server.once(Server::completion, Server::lines({"data: " + repeated('a', 8 * 1024 * 1024)}));
+    server.once(ModelServer::completion, ModelServer::lines({"data: " + repeatedChar('a', 8 * 1024 * 1024)}));
     EXPECT_EQ(providerError([&] { complete(streamed()); }).kind(), ProviderError::Kind::invalidStream);
 }

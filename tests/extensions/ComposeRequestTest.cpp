@@ -6,12 +6,12 @@
 #include "Completion/ModelErrors.h"
 
 using namespace moxel;
-using namespace moxel::ComposeRequest;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 TEST(ComposeKinds, FromWordsAndChecks) {
+    using namespace moxel::ComposeRequest;
     const std::vector<std::pair<std::string, std::optional<Kind>>> notes = {
         {"Tell him, I'm late", Kind::say},   {"compose a poem", Kind::write}, {"list the planets", Kind::answer},
         {"give me a number", Kind::answer},  {"give", std::nullopt},        {"give it back", std::nullopt},
@@ -47,6 +47,7 @@ TEST(ComposeKinds, FromWordsAndChecks) {
 }
 
 TEST(ComposeShapes, SizesLinesAndFitting) {
+    using namespace moxel::ComposeRequest;
     using Unit = Shape::Unit;
     const std::vector<std::pair<std::string, std::optional<Shape>>> requests = {
         {"write a one-line bio", Shape{Unit::sentences, 1}},
@@ -90,6 +91,7 @@ TEST(ComposeShapes, SizesLinesAndFitting) {
 }
 
 TEST(ComposeRequests, TheRequestForEachKind) {
+    using namespace moxel::ComposeRequest;
     Surroundings none;
     Prompt say = prompt(Kind::say, "thank Lesa in 2 paragraphs", "", none, std::string("Formal"), std::string("Ana"), false);
     EXPECT_THAT(say.system, HasSubstr("Follow the Format line exactly."));
@@ -129,6 +131,7 @@ TEST(ComposeRequests, TheRequestForEachKind) {
 }
 
 TEST(ComposeReplies, CleaningAndGivingBack) {
+    using namespace moxel::ComposeRequest;
     EXPECT_EQ(result("Sure, here it is: Dear Sam, hello", Kind::write, ""), "Here it is: Dear Sam, hello");
     EXPECT_EQ(result(" Yes ", Kind::answer, ""), "Yes");
     EXPECT_EQ(result("Subject: Hi\nHello Sam\nBest regards,\n[Your Name]", Kind::write, ""), "Hello Sam");
@@ -141,6 +144,7 @@ TEST(ComposeReplies, CleaningAndGivingBack) {
 }
 
 TEST(ComposeRequests, WriteRetriesCorrectsAndFails) {
+    using namespace moxel::ComposeRequest;
     std::vector<Prompt> sent;
     auto replying = [&](std::vector<std::string> replies) {
         return [&sent, replies](const Prompt& prompt, double seconds) {

@@ -20,7 +20,7 @@ Wire wireOf(CloudProvider provider) {
     }
 }
 
-std::string event(const json& payload, std::string_view name = {}, std::string_view end = "\n\n") {
+std::string namedEvent(const json& payload, std::string_view name = {}, std::string_view end = "\n\n") {
     std::string out;
     if (!name.empty()) out += "event: " + std::string(name) + "\n";
     return out + "data: " + payload.dump() + std::string(end);
@@ -275,18 +275,18 @@ std::string CloudStandIn::pieceEvent(std::string_view piece) const {
     const std::string text(piece);
     switch (wireOf(provider_)) {
     case Wire::responses:
-        return event({{"type", "response.output_text.delta"}, {"item_id", "msg_1"}, {"output_index", 0},
+        return namedEvent({{"type", "response.output_text.delta"}, {"item_id", "msg_1"}, {"output_index", 0},
                       {"content_index", 0}, {"delta", text}},
                      "response.output_text.delta");
     case Wire::anthropic:
-        return event({{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", text}}}},
+        return namedEvent({{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", text}}}},
                      "content_block_delta");
     case Wire::google:
-        return event({{"candidates", json::array({{{"content", {{"parts", json::array({{{"text", text}}})}, {"role", "model"}}},
+        return namedEvent({{"candidates", json::array({{{"content", {{"parts", json::array({{{"text", text}}})}, {"role", "model"}}},
                                                   {"index", 0}}})}},
                      {}, "\r\n\r\n");
     case Wire::chat:
-        return event({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"},
+        return namedEvent({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"},
                       {"choices", json::array({{{"index", 0}, {"delta", {{"content", text}}}, {"finish_reason", nullptr}}})}});
     }
     return {};
@@ -296,20 +296,20 @@ std::vector<std::string> CloudStandIn::closingEvents(std::string_view joined) co
     const std::string text(joined);
     switch (wireOf(provider_)) {
     case Wire::responses:
-        return {event({{"type", "response.output_text.done"}, {"text", text}}, "response.output_text.done"),
-                event({{"type", "response.completed"}, {"response", {{"status", "completed"}}}}, "response.completed")};
+        return {namedEvent({{"type", "response.output_text.done"}, {"text", text}}, "response.output_text.done"),
+                namedEvent({{"type", "response.completed"}, {"response", {{"status", "completed"}}}}, "response.completed")};
     case Wire::anthropic:
-        return {event({{"type", "content_block_stop"}, {"index", 0}}, "content_block_stop"),
-                event({{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}, {"usage", {{"output_tokens", 9}}}},
+        return {namedEvent({{"type", "content_block_stop"}, {"index", 0}}, "content_block_stop"),
+                namedEvent({{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}, {"usage", {{"output_tokens", 9}}}},
                       "message_delta"),
-                event({{"type", "message_stop"}}, "message_stop")};
+                namedEvent({{"type", "message_stop"}}, "message_stop")};
     case Wire::google:
-        return {event({{"candidates", json::array({{{"content", {{"parts", json::array({{{"text", ""}}})}, {"role", "model"}}},
+        return {namedEvent({{"candidates", json::array({{{"content", {{"parts", json::array({{{"text", ""}}})}, {"role", "model"}}},
                                                     {"finishReason", "STOP"}, {"index", 0}}})},
                        {"usageMetadata", {{"candidatesTokenCount", 9}}}},
                       {}, "\r\n\r\n")};
     case Wire::chat:
-        return {event({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"},
+        return {namedEvent({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"},
                        {"choices", json::array({{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}})}}),
                 "data: [DONE]\n\n"};
     }
@@ -328,12 +328,12 @@ CloudStandIn::Responder CloudStandIn::text(std::vector<std::string> pieces, Deli
         // The streams open the way the providers' do.
         switch (wireOf(standIn.provider_)) {
         case Wire::responses:
-            chunks.push_back(event({{"type", "response.created"}, {"response", {{"status", "in_progress"}}}}, "response.created"));
+            chunks.push_back(namedEvent({{"type", "response.created"}, {"response", {{"status", "in_progress"}}}}, "response.created"));
             break;
         case Wire::anthropic:
-            chunks.push_back(event({{"type", "message_start"}, {"message", {{"role", "assistant"}, {"content", json::array()}}}},
+            chunks.push_back(namedEvent({{"type", "message_start"}, {"message", {{"role", "assistant"}, {"content", json::array()}}}},
                                    "message_start"));
-            chunks.push_back(event({{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "text"}, {"text", ""}}}},
+            chunks.push_back(namedEvent({{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "text"}, {"text", ""}}}},
                                    "content_block_start"));
             chunks.push_back("event: ping\ndata: {\"type\": \"ping\"}\n\n");
             break;
@@ -373,9 +373,9 @@ CloudStandIn::Responder CloudStandIn::thinking(int thoughtTokens, std::vector<st
         std::vector<std::string> chunks;
         const Wire wire = wireOf(provider);
         if (wire == Wire::anthropic) {
-            chunks.push_back(event({{"type", "message_start"}, {"message", {{"role", "assistant"}, {"content", json::array()}}}},
+            chunks.push_back(namedEvent({{"type", "message_start"}, {"message", {{"role", "assistant"}, {"content", json::array()}}}},
                                    "message_start"));
-            chunks.push_back(event({{"type", "content_block_start"}, {"index", 0},
+            chunks.push_back(namedEvent({{"type", "content_block_start"}, {"index", 0},
                                     {"content_block", {{"type", "thinking"}, {"thinking", ""}}}},
                                    "content_block_start"));
         }
@@ -383,22 +383,22 @@ CloudStandIn::Responder CloudStandIn::thinking(int thoughtTokens, std::vector<st
             const std::string words(std::size_t(std::min(32, thought - done)), '.');
             switch (wire) {
             case Wire::responses:
-                chunks.push_back(event({{"type", "response.reasoning_summary_text.delta"}, {"delta", words}},
+                chunks.push_back(namedEvent({{"type", "response.reasoning_summary_text.delta"}, {"delta", words}},
                                        "response.reasoning_summary_text.delta"));
                 break;
             case Wire::anthropic:
-                chunks.push_back(event({{"type", "content_block_delta"}, {"index", 0},
+                chunks.push_back(namedEvent({{"type", "content_block_delta"}, {"index", 0},
                                         {"delta", {{"type", "thinking_delta"}, {"thinking", words}}}},
                                        "content_block_delta"));
                 break;
             case Wire::google:
-                chunks.push_back(event({{"candidates", json::array({{{"content", {{"parts", json::array({{{"text", words}, {"thought", true}}})},
+                chunks.push_back(namedEvent({{"candidates", json::array({{{"content", {{"parts", json::array({{{"text", words}, {"thought", true}}})},
                                                                                    {"role", "model"}}},
                                                                      {"index", 0}}})}},
                                        {}, "\r\n\r\n"));
                 break;
             case Wire::chat:
-                chunks.push_back(event({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"},
+                chunks.push_back(namedEvent({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"},
                                         {"choices", json::array({{{"index", 0},
                                                                   {"delta", {{provider == CloudProvider::openrouter ? "reasoning" : "reasoning_content", words}}},
                                                                   {"finish_reason", nullptr}}})}}));
@@ -415,24 +415,24 @@ CloudStandIn::Responder CloudStandIn::thinking(int thoughtTokens, std::vector<st
         // The budget is spent before any text: each provider's length stop.
         switch (wire) {
         case Wire::responses:
-            chunks.push_back(event({{"type", "response.incomplete"},
+            chunks.push_back(namedEvent({{"type", "response.incomplete"},
                                     {"response", {{"status", "incomplete"}, {"incomplete_details", {{"reason", "max_output_tokens"}}}}}},
                                    "response.incomplete"));
             break;
         case Wire::anthropic:
-            chunks.push_back(event({{"type", "content_block_stop"}, {"index", 0}}, "content_block_stop"));
-            chunks.push_back(event({{"type", "message_delta"}, {"delta", {{"stop_reason", "max_tokens"}}},
+            chunks.push_back(namedEvent({{"type", "content_block_stop"}, {"index", 0}}, "content_block_stop"));
+            chunks.push_back(namedEvent({{"type", "message_delta"}, {"delta", {{"stop_reason", "max_tokens"}}},
                                     {"usage", {{"output_tokens", limit}}}},
                                    "message_delta"));
-            chunks.push_back(event({{"type", "message_stop"}}, "message_stop"));
+            chunks.push_back(namedEvent({{"type", "message_stop"}}, "message_stop"));
             break;
         case Wire::google:
-            chunks.push_back(event({{"candidates", json::array({{{"content", {{"parts", json::array()}, {"role", "model"}}},
+            chunks.push_back(namedEvent({{"candidates", json::array({{{"content", {{"parts", json::array()}, {"role", "model"}}},
                                                                  {"finishReason", "MAX_TOKENS"}, {"index", 0}}})}},
                                    {}, "\r\n\r\n"));
             break;
         case Wire::chat:
-            chunks.push_back(event({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"},
+            chunks.push_back(namedEvent({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"},
                                     {"choices", json::array({{{"index", 0}, {"delta", json::object()}, {"finish_reason", "length"}}})}}));
             chunks.push_back("data: [DONE]\n\n");
             break;
@@ -452,16 +452,16 @@ CloudStandIn::Responder CloudStandIn::streamError(std::vector<std::string> piece
         for (const auto& piece : pieces) chunks.push_back(standIn.pieceEvent(piece));
         switch (wireOf(standIn.provider_)) {
         case Wire::responses:
-            chunks.push_back(event({{"type", "error"}, {"code", "server_error"}, {"message", message}}, "error"));
+            chunks.push_back(namedEvent({{"type", "error"}, {"code", "server_error"}, {"message", message}}, "error"));
             break;
         case Wire::anthropic:
-            chunks.push_back(event({{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", message}}}}, "error"));
+            chunks.push_back(namedEvent({{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", message}}}}, "error"));
             break;
         case Wire::google:
-            chunks.push_back(event({{"error", {{"code", 500}, {"message", message}, {"status", "INTERNAL"}}}}, {}, "\r\n\r\n"));
+            chunks.push_back(namedEvent({{"error", {{"code", 500}, {"message", message}, {"status", "INTERNAL"}}}}, {}, "\r\n\r\n"));
             break;
         case Wire::chat:
-            chunks.push_back(event({{"error", {{"message", message}, {"type", "server_error"}}}}));
+            chunks.push_back(namedEvent({{"error", {{"message", message}, {"type", "server_error"}}}}));
             break;
         }
         return standIn.stream(std::move(chunks));

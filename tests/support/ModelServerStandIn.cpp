@@ -51,7 +51,7 @@ std::string joined(const std::vector<std::string>& pieces) {
 // Tokens may hold broken UTF-8 (a piece of a character); the server sends a replacement.
 std::string text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::string event(const json& payload) { return "data: " + text(payload) + "\n\n"; }
+std::string dataEvent(const json& payload) { return "data: " + text(payload) + "\n\n"; }
 
 bool wholeUTF8(const std::string& bytes) {
     std::size_t i = 0;
@@ -222,12 +222,12 @@ ModelServerStandIn::Responder ModelServerStandIn::continuation(std::vector<std::
             json payload = {{"content", pieces[i]}, {"stop", false}};
             if (probabilities && i < generated.size())
                 payload["completion_probabilities"] = json::array({generatedEntry(generated[i])});
-            chunks.push_back(event(payload));
+            chunks.push_back(dataEvent(payload));
         }
         if (!delivery.unfinished) {
             json last = {{"content", ""}, {"stop", true}, {"timings", engineFigures(pieces.size())}};
             last.update(counts);
-            chunks.push_back(event(last));
+            chunks.push_back(dataEvent(last));
         }
         return request.standIn->stream(std::move(chunks), delivery);
     };
@@ -246,12 +246,12 @@ ModelServerStandIn::Responder ModelServerStandIn::chatReply(std::vector<std::str
         }
         std::vector<std::string> chunks;
         for (const auto& piece : pieces)
-            chunks.push_back(event({{"object", "chat.completion.chunk"},
+            chunks.push_back(dataEvent({{"object", "chat.completion.chunk"},
                                     {"choices", json::array({{{"index", 0},
                                                               {"delta", {{"content", piece}}},
                                                               {"finish_reason", nullptr}}})}}));
         if (!delivery.unfinished) {
-            chunks.push_back(event({{"object", "chat.completion.chunk"},
+            chunks.push_back(dataEvent({{"object", "chat.completion.chunk"},
                                     {"choices", json::array({{{"index", 0},
                                                               {"delta", json::object()},
                                                               {"finish_reason", finishReason}}})},

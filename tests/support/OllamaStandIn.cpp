@@ -11,7 +11,7 @@ using nlohmann::json;
 
 constexpr const char* createdAt = "2026-01-01T00:00:00Z";
 
-std::string joined(const std::vector<std::string>& pieces) {
+std::string wholeReply(const std::vector<std::string>& pieces) {
     std::string text;
     for (const auto& piece : pieces) text += piece;
     return text;
@@ -135,7 +135,7 @@ OllamaStandIn::Responder OllamaStandIn::chatReply(std::vector<std::string> piece
         const std::string model = modelOf(request);
         if (!request.streamed()) {
             json whole = {{"model", model}, {"created_at", createdAt},
-                          {"message", {{"role", "assistant"}, {"content", joined(pieces)}}},
+                          {"message", {{"role", "assistant"}, {"content", wholeReply(pieces)}}},
                           {"done", true}, {"done_reason", "stop"}};
             return Reply::json(200, whole.dump());
         }

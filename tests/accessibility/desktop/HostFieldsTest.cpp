@@ -19,7 +19,7 @@ namespace {
 using testing::DesktopHost;
 using testing::eventually;
 
-std::string utf16Substring(const std::string& text, UTF16Range range) {
+std::string textInRange(const std::string& text, UTF16Range range) {
     auto bytes = textRange(text, range);
     return bytes ? text.substr(bytes->start, bytes->size()) : std::string("<bad range>");
 }
@@ -67,10 +67,10 @@ protected:
                 EXPECT_TRUE(eventually([&] { return selection(element) == c.selection; }));
                 auto selected = access->value(element, AX::selectedText);
                 ASSERT_TRUE(valueAs<std::string>(selected));
-                EXPECT_EQ(*valueAs<std::string>(selected), utf16Substring(c.text, c.selection));
+                EXPECT_EQ(*valueAs<std::string>(selected), textInRange(c.text, c.selection));
                 auto part = access->value(element, AX::stringForRange, c.selection);
                 ASSERT_TRUE(valueAs<std::string>(part));
-                EXPECT_EQ(*valueAs<std::string>(part), utf16Substring(c.text, c.selection));
+                EXPECT_EQ(*valueAs<std::string>(part), textInRange(c.text, c.selection));
             }
             // A range past the end of the text, or cutting a surrogate pair, reads nothing.
             ASSERT_TRUE(host->setText(field, "a\U0001F600b"));
