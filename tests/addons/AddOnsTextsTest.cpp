@@ -9,9 +9,9 @@
 namespace moxel {
 namespace {
 
-using Card = AddOns::Card;
-using Use = Card::Use;
-using State = Card::State;
+using AddOnsCard = AddOns::Card;
+using Use = AddOnsCard::Use;
+using CardState = AddOnsCard::State;
 
 ExtensionPackage package(const std::string& id, const std::string& name, const std::string& description = "Does it.") {
     ExtensionPackage p;
@@ -42,7 +42,7 @@ std::vector<ExtensionRegistry::Entry> featuredLibrary() {
     return library;
 }
 
-struct Shelf {
+struct CardShelf {
     std::vector<ExtensionPackage> installed;
     std::set<std::string> builtIn;
     std::set<std::string> off;
@@ -51,7 +51,7 @@ struct Shelf {
     std::map<std::string, std::vector<std::string>> commands;
     std::set<std::string> acting;
 
-    std::vector<Card> cards(int count = 6) const {
+    std::vector<AddOnsCard> cards(int count = 6) const {
         return AddOns::cards(
             installed, builtIn, off, library, uses,
             [this](const ExtensionPackage& p) {
@@ -62,47 +62,47 @@ struct Shelf {
     }
 };
 
-std::vector<std::string> ids(const std::vector<Card>& cards) {
+std::vector<std::string> cardIds(const std::vector<AddOnsCard>& cards) {
     std::vector<std::string> out;
     for (const auto& card : cards) out.push_back(card.id);
     return out;
 }
 
 TEST(AddOnsCards, FeaturedFromTheLibraryComeInTheirOrder) {
-    Shelf shelf;
+    CardShelf shelf;
     shelf.library = featuredLibrary();
     const auto cards = shelf.cards();
-    EXPECT_EQ(ids(cards), AddOns::featured());
-    for (const auto& card : cards) EXPECT_EQ(card.state, State::add) << card.id;
+    EXPECT_EQ(cardIds(cards), AddOns::featured());
+    for (const auto& card : cards) EXPECT_EQ(card.state, CardState::add) << card.id;
 
-    Shelf none;
+    CardShelf none;
     none.library = {entry("someone.else")};
     EXPECT_TRUE(none.cards().empty()) << "a non-featured library entry never becomes a card";
 }
 
 TEST(AddOnsCards, OwnExtensionsDisplaceTheLastLibraryOnlyFeaturedOnesInNameOrder) {
-    Shelf shelf;
+    CardShelf shelf;
     shelf.library = featuredLibrary();
     shelf.installed = {package("me.zeta", "Zeta"), package("me.alpha", "alpha")};
     const std::vector<std::string> expected{"community.date", "community.money", "community.timer",
                                             "community.calculator", "me.alpha", "me.zeta"};
-    EXPECT_EQ(ids(shelf.cards()), expected);
+    EXPECT_EQ(cardIds(shelf.cards()), expected);
 
     // Numbers by their value: "Tool 9" before "Tool 10".
-    Shelf numbered;
+    CardShelf numbered;
     numbered.installed = {package("me.ten", "Tool 10"), package("me.nine", "Tool 9")};
-    EXPECT_EQ(ids(numbered.cards()), (std::vector<std::string>{"me.nine", "me.ten"}));
+    EXPECT_EQ(cardIds(numbered.cards()), (std::vector<std::string>{"me.nine", "me.ten"}));
 }
 
 TEST(AddOnsCards, AllFeaturedOwnedLeaveNoPlaceForMore) {
-    Shelf shelf;
+    CardShelf shelf;
     for (const auto& id : AddOns::featured()) shelf.installed.push_back(package(id, id));
     shelf.installed.push_back(package("me.extra", "Extra"));
-    EXPECT_EQ(ids(shelf.cards()), AddOns::featured());
+    EXPECT_EQ(cardIds(shelf.cards()), AddOns::featured());
 }
 
 TEST(AddOnsCards, StateAndUseOfInstalledAndLibraryCards) {
-    Shelf shelf;
+    CardShelf shelf;
     shelf.installed = {package("community.date", "Dates", "  Writes dates. Any format.  "),
                        package("community.money", "Money"), package("community.timer", "Timer")};
     shelf.off = {"community.money"};
@@ -115,16 +115,16 @@ TEST(AddOnsCards, StateAndUseOfInstalledAndLibraryCards) {
 
     const auto cards = shelf.cards();
     ASSERT_EQ(cards.size(), 5u);
-    EXPECT_EQ(cards[0], (Card{"community.date", "Dates", "Writes dates.", Use::slash("date"), State::added}));
-    EXPECT_EQ(cards[1].state, State::off);
+    EXPECT_EQ(cards[0], (AddOnsCard{"community.date", "Dates", "Writes dates.", Use::slash("date"), CardState::added}));
+    EXPECT_EQ(cards[1].state, CardState::off);
     EXPECT_EQ(cards[1].use, Use::actions());
     EXPECT_EQ(cards[2].use, Use::none());
-    EXPECT_EQ(cards[3], (Card{"community.unit", "Units", "From the library.", Use::actions(), State::add}));
+    EXPECT_EQ(cards[3], (AddOnsCard{"community.unit", "Units", "From the library.", Use::actions(), CardState::add}));
     EXPECT_EQ(cards[4].use, Use::slash("/"));
 }
 
 TEST(AddOnsCards, ABuiltInFeaturedPackageShowsOnlyWhileTheLibraryListsIt) {
-    Shelf shelf;
+    CardShelf shelf;
     shelf.installed = {package("community.date", "Built-in dates")};
     shelf.builtIn = {"community.date"};
     EXPECT_TRUE(shelf.cards().empty());
@@ -132,7 +132,7 @@ TEST(AddOnsCards, ABuiltInFeaturedPackageShowsOnlyWhileTheLibraryListsIt) {
     const auto cards = shelf.cards();
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0].name, "Built-in dates") << "the card shows the installed package";
-    EXPECT_EQ(cards[0].state, State::added);
+    EXPECT_EQ(cards[0].state, CardState::added);
 }
 
 TEST(AddOnsTexts, FirstSentence) {

@@ -27,12 +27,12 @@
 namespace moxel {
 namespace {
 
-struct Rig {
+struct TeachingRig {
     test::TemporaryFolder storage;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::unique_ptr<AppModel> model;
 
-    Rig() {
+    TeachingRig() {
         kittest::kitApp();
         for (const char* id : {"community.timer", "me.notes", "community.date"}) {
             std::filesystem::create_directories(storage.path() / "Extensions");
@@ -54,7 +54,7 @@ struct Rig {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!loaded && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    ~Rig() {
+    ~TeachingRig() {
         model->inference().stop();
         model->extensions().stop();
     }
@@ -62,7 +62,7 @@ struct Rig {
 };
 
 TEST(ExtensionTeaching, TeachingTurnsAnInstalledExtensionBackOn) {
-    Rig rig;
+    TeachingRig rig;
     ASSERT_EQ(rig.extensions().installed().size(), 4u);  // the test's three and the program's writing checker
     auto& teaching = ExtensionTeaching::of(*rig.model);
     EXPECT_EQ(&teaching, &ExtensionTeaching::of(*rig.model)) << "one per app model";
@@ -77,7 +77,7 @@ TEST(ExtensionTeaching, TeachingTurnsAnInstalledExtensionBackOn) {
 }
 
 TEST(ExtensionTeaching, OneByOtherPeopleComesBackOnlyWhileTheirsAreAllowed) {
-    Rig rig;
+    TeachingRig rig;
     ASSERT_TRUE(rig.extensions().isByOthers("community.timer"));
     ASSERT_FALSE(rig.extensions().othersAllowed());
     auto& teaching = ExtensionTeaching::of(*rig.model);
@@ -92,7 +92,7 @@ TEST(ExtensionTeaching, OneByOtherPeopleComesBackOnlyWhileTheirsAreAllowed) {
 }
 
 TEST(ExtensionTeaching, TheShelfCarriesCapabilityLinesInTheUsersKeys) {
-    Rig rig;
+    TeachingRig rig;
     const auto shelf = ExtensionTeaching::shelf(*rig.model, "");
     ASSERT_EQ(shelf.items().size(), 4u);  // with the program's own writing checker
     for (const auto& item : shelf.items()) {
@@ -125,7 +125,7 @@ TEST(ExtensionTeaching, TheInstallBannersHeadline) {
 // larger than any package) is refused as it is read and never reaches the store, as is one a
 // byte past the limit, one whose size cannot be learned and a pipe (nothing waits for a writer).
 TEST(ExtensionTeaching, AFileLargerThanAPackageIsRefusedByItsRead) {
-    Rig rig;
+    TeachingRig rig;
     const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
     const int count = 6000;  // neighbours of other protections stay apart: a line each
     void* area = ::mmap(nullptr, page * count, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -161,7 +161,7 @@ TEST(ExtensionTeaching, AFileLargerThanAPackageIsRefusedByItsRead) {
 // (never that it isn't JSON); a byte order mark before the header is no refusal; a JSON package
 // keeps its own refusals.
 TEST(ExtensionTeaching, AScriptFileIsReadAsAScriptAndARefusalSaysWhatItLacks) {
-    Rig rig;
+    TeachingRig rig;
     const std::string noHeader = "has no // moxel header. A script\u2019s first line is \u201C// moxel \u201D and its id, "
                                  "name, version, author and description as JSON; moxel.define follows it.";
     struct Case {

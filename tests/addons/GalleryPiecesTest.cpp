@@ -13,12 +13,12 @@
 namespace moxel {
 namespace {
 
-std::vector<QQuickItem*> all(QQuickItem* from, const QString& name) {
+std::vector<QQuickItem*> itemsNamed(QQuickItem* from, const QString& name) {
     std::vector<QQuickItem*> out;
     if (!from) return out;
     if (from->objectName() == name) out.push_back(from);
     for (QQuickItem* child : from->childItems())
-        for (QQuickItem* found : all(child, name)) out.push_back(found);
+        for (QQuickItem* found : itemsNamed(child, name)) out.push_back(found);
     return out;
 }
 
@@ -43,7 +43,7 @@ TEST(Uses, ChipsPastTheLimitFoldIntoOneThatCountsThem) {
         kittest::Scene scene(uses(c.limit, c.count));
         ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
         int visible = 0;
-        for (QQuickItem* chip : all(scene.item(), "useChip")) visible += chip->isVisible();
+        for (QQuickItem* chip : itemsNamed(scene.item(), "useChip")) visible += chip->isVisible();
         EXPECT_EQ(visible, c.shown) << c.count << " with limit " << (c.limit ? c.limit : "none");
         QQuickItem* more = scene.find("moreChip");
         ASSERT_TRUE(more);
@@ -60,10 +60,10 @@ TEST(Uses, ALongChipKeepsItsWidthAndMovesToItsOwnRow) {
                                     "[[\"sparkles\", \"short\"], [\"sparkles\", \"a rather long capability text\"]] }"));
     ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
     kittest::settle(5);
-    const auto chips = all(scene.item(), "useChip");
+    const auto chips = itemsNamed(scene.item(), "useChip");
     ASSERT_EQ(chips.size(), 2u);
     EXPECT_GT(chips[1]->y(), chips[0]->y());
-    QQuickItem* fill = all(chips[1], "chipFill").front();
+    QQuickItem* fill = itemsNamed(chips[1], "chipFill").front();
     EXPECT_EQ(fill->width(), chips[1]->implicitWidth()) << "the chip keeps its full width";
     EXPECT_GT(chips[1]->implicitWidth(), 160);
 }

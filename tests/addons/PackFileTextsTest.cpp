@@ -135,7 +135,7 @@ TEST(PackFileTexts, TeachingAPackFileTellsWhatItIsOrHowToUseIt) {
 }
 
 // Runs the event loop until the check holds, for at most twenty seconds.
-bool eventually(const std::function<bool()>& check) {
+bool runEventsUntil(const std::function<bool()>& check) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!check()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -227,11 +227,11 @@ TEST(PackFileTexts, TeachingFromAFileAnnouncesTheFirstUse) {
     Model m;
     bool loaded = false;
     m.model->extensions().start([&] { loaded = true; });
-    ASSERT_TRUE(eventually([&] { return loaded; }));
+    ASSERT_TRUE(runEventsUntil([&] { return loaded; }));
     const auto book = m.storage.path() / "law.json";
     std::ofstream(book, std::ios::binary) << test::phrasebook("test.law");
     ExtensionTeaching::of(*m.model).installFile(book.string());
-    ASSERT_TRUE(eventually([&] { return m.model->installNotice.has_value() || m.model->errorMessage(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return m.model->installNotice.has_value() || m.model->errorMessage(); }));
     ASSERT_TRUE(m.model->installNotice) << m.model->errorMessage().value_or("");
     EXPECT_EQ(m.model->installNotice->id, "test.law");
     EXPECT_EQ(m.model->installNotice->hint,

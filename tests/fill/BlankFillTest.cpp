@@ -47,7 +47,7 @@ struct HeldModel final : FillModel {
     }
 };
 
-struct Rig {
+struct BlankFillRig {
     QGuiApplication& app = moxel::testing::qtApp();
     test::TemporaryFolder folder;
     test::PinnedMoment pinned;
@@ -63,7 +63,7 @@ struct Rig {
     };
     std::vector<Committed> committed;
 
-    explicit Rig(bool withModel = false) {
+    explicit BlankFillRig(bool withModel = false) {
         TemplateStore::Dependencies d;
         d.preferences = preferences;
         d.storageRoot = folder.path() / "storage";
@@ -97,7 +97,7 @@ struct Rig {
 }  // namespace
 
 TEST(BlankFill, ReturnInsertsTheCurrentValuesAndCountsKeys) {
-    Rig rig;
+    BlankFillRig rig;
     ASSERT_TRUE(rig.open("Hi ${1:there}, see you ${2:soon}.$0 Bye"));
     EXPECT_EQ(rig.fill->active()->name, ";t");
     rig.keys("Ann");
@@ -131,7 +131,7 @@ TEST(BlankFill, KeysOnTheCard) {
         {"escape inserts nothing", "$1", {{0, "a", false, false}, {53, "", false, false}}, "<none>"},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        BlankFillRig rig;
         ASSERT_TRUE(rig.open(c.text)) << c.name;
         for (const auto& [code, text, shift, option] : c.keys) rig.fill->handleKey(code, text, shift, option);
         std::string inserted = rig.committed.empty() ? "<none>" : rig.committed.back().text;
@@ -140,7 +140,7 @@ TEST(BlankFill, KeysOnTheCard) {
 }
 
 TEST(BlankFill, TypingStopsAtTheValueLimit) {
-    Rig rig;
+    BlankFillRig rig;
     ASSERT_TRUE(rig.open("$1"));
     rig.keys(std::string(130, 'w'));
     EXPECT_EQ(rig.fill->active()->session.field().value, std::string(120, 'w'));
@@ -148,7 +148,7 @@ TEST(BlankFill, TypingStopsAtTheValueLimit) {
 }
 
 TEST(BlankFill, RememberedValuesKeepTheMostRecent) {
-    Rig rig;
+    BlankFillRig rig;
     std::map<std::string, std::string> many;
     for (int i = 0; i < 200; ++i) many["key " + std::to_string(1000 + i)] = "v";
     rig.fill->setRecents(many);
@@ -171,7 +171,7 @@ TEST(BlankFill, ConcealedClipboardIsNeitherOfferedNorRemembered) {
         FillSession::Clipboard clipboard() override { return {"s3cret", true}; }
         std::string nearby(const FieldSnapshot&) override { return {}; }
     };
-    Rig rig;
+    BlankFillRig rig;
     rig.makeFill(false, std::make_shared<Concealed>());
     ASSERT_TRUE(rig.open("Code ${1:code}"));
     for (int i = 0; i < 4; ++i) rig.fill->handleKey(125, "", false, false);
@@ -182,7 +182,7 @@ TEST(BlankFill, ConcealedClipboardIsNeitherOfferedNorRemembered) {
 
 TEST(BlankFill, DetailsAreSavedOrTheFailureReported) {
     for (bool writable : {true, false}) {
-        Rig rig;
+        BlankFillRig rig;
         int failed = 0;
         QObject::connect(rig.fill.get(), &BlankFill::detailsNotSaved, [&failed](const QString&) { ++failed; });
         FillOrigin origin("t", {}, {}, std::nullopt);
@@ -202,7 +202,7 @@ TEST(BlankFill, DetailsAreSavedOrTheFailureReported) {
 }
 
 TEST(BlankFill, ModelGuessesReachOnlyTheirCard) {
-    Rig rig(true);
+    BlankFillRig rig(true);
     ASSERT_TRUE(rig.open("Hi ${1:there}, about ${2:the meeting}"));
     ASSERT_EQ(rig.model->asked.size(), 1u);
     EXPECT_EQ(rig.fill->active()->session.status().kind, FillSession::Status::Kind::reading);

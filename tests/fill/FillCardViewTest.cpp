@@ -20,7 +20,7 @@
 namespace moxel {
 namespace {
 
-using test::sampleMoment;
+using moxel::test::sampleMoment;
 
 QStringList* viewWarnings = nullptr;
 

@@ -12,7 +12,7 @@ namespace FI = moxel::FillInference;
 namespace {
 
 using BlankKind = Template::Blank::Kind;
-using Source = FillSession::Source;
+using FillSource = FillSession::Source;
 
 Snippet parsed(const std::string& text) { return Snippet::parse(text, {}, sampleMoment()); }
 
@@ -25,7 +25,7 @@ Template::Blank blank(std::optional<BlankKind> type, std::optional<std::string> 
     return b;
 }
 
-FillContext noted(std::string note) { return FillContext{std::move(note), {}, {}, {}}; }
+FillContext withNote(std::string note) { return FillContext{std::move(note), {}, {}, {}}; }
 
 std::vector<int64_t> askedNumbers(const Snippet& s, const FI::Blanks& blanks, const std::set<int64_t>& skipping = {}) {
     std::vector<int64_t> out;
@@ -60,10 +60,10 @@ TEST(FillPrompt, NothingToAskGivesNoPrompt) {
     } cases[] = {
         {"empty texts", "Hi $1", {}, {}, FillContext{" \n", "\t", "", "  "}},
         {"all optional", "${1:a} ${2:b}", {{1, blank(BlankKind::optional)}, {2, blank(BlankKind::optional)}}, {},
-         noted("x")},
-        {"all skipped", "$1 $2", {}, {1, 2}, noted("x")},
+         withNote("x")},
+        {"all skipped", "$1 $2", {}, {1, 2}, withNote("x")},
         {"inside a part that starts off", "${1:see ${2} and ${3:more ${4}}}", {{1, blank(BlankKind::optional, {}, false)}},
-         {}, noted("x")},
+         {}, withNote("x")},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(FI::prompt(parsed(c.text), c.context, c.blanks, c.skipping, false)) << c.name;
@@ -97,7 +97,7 @@ TEST(FillPrompt, TemplateAsShownToTheModel) {
 
 TEST(FillPrompt, OneLinePerAskedBlank) {
     auto lineOf = [](const std::string& text, FI::Blanks blanks, bool outline) {
-        std::string m = FI::message(parsed(text), noted("n"), blanks, {}, outline);
+        std::string m = FI::message(parsed(text), withNote("n"), blanks, {}, outline);
         return m.substr(m.find("Blanks:\n") + 8);
     };
     struct Case {
@@ -123,7 +123,7 @@ TEST(FillPrompt, FirstWorkedExchangeIsRebuiltByTheMessage) {
     // The first example is what this function makes of its own note and template.
     auto s = parsed("Hi ${1:everyone}, sorry I'm late for ${2:the meeting}. I'll be there in "
                     "${3|10 minutes,30 minutes,an hour|}. Thanks, ${4:Jonas}");
-    FillContext context = noted("Noemi \u2014\n\nTraffic is bad, I'll be about 20 minutes behind for the budget review.");
+    FillContext context = withNote("Noemi \u2014\n\nTraffic is bad, I'll be about 20 minutes behind for the budget review.");
     auto p = FI::prompt(s, context, {}, {}, false);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->user, FI::fillExamples()[0].user);
@@ -135,12 +135,12 @@ TEST(FillPrompt, FirstWorkedExchangeIsRebuiltByTheMessage) {
 TEST(FillPrompt, CheckClaims) {
     auto s = parsed("Hi ${1:there}, invoice ${2:1001} is ${3|paid,late|}, from ${4}");
     FI::Blanks blanks{{1, blank(std::nullopt, "their first name")}, {4, blank(std::nullopt, "the sender")}};
-    auto p = FI::checkPrompt({{1, "Teodor"}, {2, "2214"}, {3, "late"}, {4, "Ivo"}, {9, "x"}}, s, noted("n"), blanks);
+    auto p = FI::checkPrompt({{1, "Teodor"}, {2, "2214"}, {3, "late"}, {4, "Ivo"}, {9, "x"}}, s, withNote("n"), blanks);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->user, "<note>n</note>\n\n<template>Hi [1], invoice [2] is [3], from [4]</template>\n\nClaims:\n"
                        "2: \u201C2214\u201D is words in place of \u201C1001\u201D\n4: \u201CIvo\u201D is the sender");
-    EXPECT_FALSE(FI::checkPrompt({{1, "Teodor"}, {3, "paid"}}, s, noted("n"), blanks));
-    auto unnamed = FI::checkPrompt({{5, "x"}}, parsed("$5"), noted("n"), {});
+    EXPECT_FALSE(FI::checkPrompt({{1, "Teodor"}, {3, "paid"}}, s, withNote("n"), blanks));
+    auto unnamed = FI::checkPrompt({{5, "x"}}, parsed("$5"), withNote("n"), {});
     ASSERT_TRUE(unnamed);
     EXPECT_NE(unnamed->user.find("5: \u201Cx\u201D is what goes in blank 5"), std::string::npos);
 }
@@ -201,33 +201,33 @@ TEST(FillGrounding, GuessTests) {
         FI::Guesses guesses;
         FI::Guesses kept;
     } cases[] = {
-        {"first option needs no mention", "${1|10 minutes,30 minutes|}", {}, noted("soon"), {{1, "10 minutes"}},
+        {"first option needs no mention", "${1|10 minutes,30 minutes|}", {}, withNote("soon"), {{1, "10 minutes"}},
          {{1, "10 minutes"}}},
-        {"other option needs a mention", "${1|10 minutes,30 minutes|}", {}, noted("soon"), {{1, "30 minutes"}}, {}},
-        {"other option by number", "${1|10 minutes,30 minutes|}", {}, noted("in 30"), {{1, "30 minutes"}},
+        {"other option needs a mention", "${1|10 minutes,30 minutes|}", {}, withNote("soon"), {{1, "30 minutes"}}, {}},
+        {"other option by number", "${1|10 minutes,30 minutes|}", {}, withNote("in 30"), {{1, "30 minutes"}},
          {{1, "30 minutes"}}},
-        {"fallback repeated", "about ${2:the meeting}", {}, noted("Budget talk"), {{2, "the meeting"}}, {}},
-        {"fallback that the texts say", "about ${2:the meeting}", {}, noted("see you at the meeting"),
+        {"fallback repeated", "about ${2:the meeting}", {}, withNote("Budget talk"), {{2, "the meeting"}}, {}},
+        {"fallback that the texts say", "about ${2:the meeting}", {}, withNote("see you at the meeting"),
          {{2, "the meeting"}}, {{2, "the meeting"}}},
-        {"one template word", "Sorry I am late, ${1:x}", {}, noted("running behind"), {{1, "sorry"}}, {}},
+        {"one template word", "Sorry I am late, ${1:x}", {}, withNote("running behind"), {{1, "sorry"}}, {}},
         {"number on screen", "invoice $1", {}, FillContext{"", "", "Invoice 2214", ""}, {{1, "2214"}},
          {{1, "2214"}}},
         {"number not on screen", "invoice $1", {}, FillContext{"", "", "Invoice 2241", ""}, {{1, "2214"}}, {}},
-        {"e-mail in any case", "write to $1", {}, noted("mail NOEMI@example.com"), {{1, "noemi@example.COM"}},
+        {"e-mail in any case", "write to $1", {}, withNote("mail NOEMI@example.com"), {{1, "noemi@example.COM"}},
          {{1, "noemi@example.COM"}}},
-        {"e-mail made up", "write to $1", {}, noted("mail noemi at work"), {{1, "noemi@example.com"}}, {}},
-        {"phone made up", "$1", {}, noted("please call me"), {{1, "call 555-0100"}}, {}},
+        {"e-mail made up", "write to $1", {}, withNote("mail noemi at work"), {{1, "noemi@example.com"}}, {}},
+        {"phone made up", "$1", {}, withNote("please call me"), {{1, "call 555-0100"}}, {}},
         {"first name on screen", "Hi $1", {{1, blank(std::nullopt, "their first name")}},
          FillContext{"", "", "Teodor Lund", ""}, {{1, "Teodor"}}, {{1, "Teodor"}}},
         {"lower-case name", "Hi $1", {{1, blank(std::nullopt, "their first name")}},
          FillContext{"", "", "Teodor Lund", ""}, {{1, "teodor"}}, {}},
         {"hint restated", "Hi $1", {{1, blank(std::nullopt, "their first name")}},
          FillContext{"", "", "first name Teodor", ""}, {{1, "first name"}}, {}},
-        {"padded with the hint", "No. $1", {{1, blank(std::nullopt, "the invoice number")}}, noted("#2214"),
+        {"padded with the hint", "No. $1", {{1, blank(std::nullopt, "the invoice number")}}, withNote("#2214"),
          {{1, "invoice 2214"}}, {}},
-        {"short common words", "$1", {}, noted("it is ok that one"), {{1, "it is ok"}, {2, "that one"}}, {}},
-        {"capital after a full stop", "$1", {}, noted("thanks"), {{1, "Thanks. Teodor"}}, {{1, "Thanks. Teodor"}}},
-        {"capital inside a sentence", "$1", {}, noted("thanks"), {{1, "Thanks Teodor"}}, {}},
+        {"short common words", "$1", {}, withNote("it is ok that one"), {{1, "it is ok"}, {2, "that one"}}, {}},
+        {"capital after a full stop", "$1", {}, withNote("thanks"), {{1, "Thanks. Teodor"}}, {{1, "Thanks. Teodor"}}},
+        {"capital inside a sentence", "$1", {}, withNote("thanks"), {{1, "Thanks Teodor"}}, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FI::grounded(c.guesses, parsed(c.text), c.context, c.blanks), c.kept) << c.name;
@@ -235,7 +235,7 @@ TEST(FillGrounding, GuessTests) {
 }
 
 TEST(FillGrounding, RepeatedAnswersGoToTheBlankAboutThem) {
-    FillContext context = noted("the budget review went well");
+    FillContext context = withNote("the budget review went well");
     auto s = parsed("${1:topic} then ${2:x} and ${3:the review}");
     EXPECT_EQ(FI::grounded({{1, "budget review"}, {3, "budget review"}}, s, context, {}),
               (FI::Guesses{{3, "budget review"}}));
@@ -243,7 +243,7 @@ TEST(FillGrounding, RepeatedAnswersGoToTheBlankAboutThem) {
     EXPECT_EQ(FI::grounded({{1, "budget review"}, {3, "budget review"}}, neither, context, {}),
               (FI::Guesses{{1, "budget review"}}));
     auto choices = parsed("${1|now,later|} and ${2|now,soon|}");
-    EXPECT_EQ(FI::grounded({{1, "now"}, {2, "now"}}, choices, noted("now"), {}),
+    EXPECT_EQ(FI::grounded({{1, "now"}, {2, "now"}}, choices, withNote("now"), {}),
               (FI::Guesses{{1, "now"}, {2, "now"}}));
 }
 
@@ -273,7 +273,7 @@ TEST(FillGrounding, Helpers) {
 TEST(FillCertainty, UncertainGuesses) {
     auto s = parsed("${1:a} ${2:b} ${3|Budget,Other|} ${4:name}");
     FI::Blanks blanks{{4, blank(std::nullopt, "their name")}};
-    FillContext context = noted("Budget review meeting");
+    FillContext context = withNote("Budget review meeting");
     struct Case {
         const char* name;
         FI::Guesses guesses;
@@ -299,14 +299,14 @@ TEST(FillCertainty, SourcesOfGuesses) {
         const char* name;
         FillContext context;
         std::string guess;
-        Source source;
+        FillSource source;
     } cases[] = {
-        {"note before screen", FillContext{"Noemi", "", "noemi", ""}, "Noemi", Source::note},
-        {"clipboard only", FillContext{"", "", "", "ACME Ltd"}, "acme ltd", Source::clipboard},
-        {"field", FillContext{"", "see Teodor", "", ""}, "Teodor", Source::field},
-        {"more pieces win", FillContext{"budget", "", "budget review", ""}, "the budget review", Source::screen},
-        {"a tie goes to the earlier", FillContext{"budget", "", "review", ""}, "the budget review", Source::note},
-        {"nowhere", FillContext{"x", "", "y", ""}, "zz qq", Source::note},
+        {"note before screen", FillContext{"Noemi", "", "noemi", ""}, "Noemi", FillSource::note},
+        {"clipboard only", FillContext{"", "", "", "ACME Ltd"}, "acme ltd", FillSource::clipboard},
+        {"field", FillContext{"", "see Teodor", "", ""}, "Teodor", FillSource::field},
+        {"more pieces win", FillContext{"budget", "", "budget review", ""}, "the budget review", FillSource::screen},
+        {"a tie goes to the earlier", FillContext{"budget", "", "review", ""}, "the budget review", FillSource::note},
+        {"nowhere", FillContext{"x", "", "y", ""}, "zz qq", FillSource::note},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FI::sources({{1, c.guess}}, c.context).at(1), c.source) << c.name;

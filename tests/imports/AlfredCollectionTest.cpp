@@ -6,7 +6,7 @@
 #include "imports/ImportTestSupport.h"
 
 using namespace moxel;
-using namespace moxel::test;
+using moxel::test::zipMadeBy;
 
 namespace {
 

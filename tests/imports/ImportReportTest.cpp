@@ -10,7 +10,7 @@ using namespace moxel;
 using namespace moxel::TemplateImport;
 using moxel::test::importFixture;
 using moxel::test::importMoment;
-using moxel::test::triggersOf;
+using moxel::test::reportTriggers;
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string notReadable() {
 
 TEST(ImportRecognition, SourcesKeepTheirNamesAndOrder) {
     std::vector<std::string> names;
-    for (auto source : allSources()) names.push_back(rawValue(source));
+    for (auto source : allSources()) names.push_back(TemplateImport::rawValue(source));
     EXPECT_EQ(names, (std::vector<std::string>{"TextExpander", "Espanso", "Raycast", "Alfred", "Text Replacements",
                                                "Snippety", "Gloss", "Text Blaze", "CSV"}));
     EXPECT_EQ(sourceNamed("Text Blaze"), Source::textBlaze);
@@ -66,9 +66,9 @@ TEST(ImportRecognition, FileNamesAndContentPickTheReader) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto report = read(c.data, c.fileName, {}, importMoment());
+        auto report = TemplateImport::read(c.data, c.fileName, {}, importMoment());
         EXPECT_EQ(report.source, c.source);
-        EXPECT_EQ(triggersOf(report), c.triggers);
+        EXPECT_EQ(reportTriggers(report), c.triggers);
     }
 }
 
@@ -88,7 +88,7 @@ TEST(ImportRecognition, ExportsNobodyWroteAreRefusedWithTheSentence) {
     for (const auto& [data, name] : cases) {
         SCOPED_TRACE(name + ": " + data.substr(0, 40));
         try {
-            read(data, name, {}, importMoment());
+            TemplateImport::read(data, name, {}, importMoment());
             ADD_FAILURE() << "no error";
         } catch (const ExtensionError& error) {
             EXPECT_EQ(error.text(), notReadable());
@@ -98,11 +98,12 @@ TEST(ImportRecognition, ExportsNobodyWroteAreRefusedWithTheSentence) {
 
 TEST(ImportRecognition, AJsonFileIsNeverTakenAsAPropertyList) {
     // The same property list named .json is no text replacements list and no JSON either.
-    EXPECT_THROW(read(importFixture("TextReplacements.plist"), "replacements.json", {}, importMoment()), ExtensionError);
+    EXPECT_THROW(TemplateImport::read(importFixture("TextReplacements.plist"), "replacements.json", {}, importMoment()),
+                 ExtensionError);
 }
 
 TEST(ImportRecognition, TextReplacementsAreEscapedAndFoundPastAnIncompleteFirstEntry) {
-    auto report = read(importFixture("TextReplacements.plist"), "Text.plist", {}, importMoment());
+    auto report = TemplateImport::read(importFixture("TextReplacements.plist"), "Text.plist", {}, importMoment());
     ASSERT_EQ(report.templates.size(), 2u);
     EXPECT_EQ(report.templates[0].text, "Cost: \\$5 \\\\ each");
     EXPECT_EQ(report.templates[0].category, "Text Replacements");
@@ -112,7 +113,7 @@ TEST(ImportRecognition, TextReplacementsAreEscapedAndFoundPastAnIncompleteFirstE
 }
 
 TEST(ImportRecognition, BrokenUTF8ReadsAsReplacementCharacters) {
-    auto report = read(std::string("sig,caf\xC3 ok\n"), "a.csv", {}, importMoment());
+    auto report = TemplateImport::read(std::string("sig,caf\xC3 ok\n"), "a.csv", {}, importMoment());
     ASSERT_EQ(report.templates.size(), 1u);
     EXPECT_EQ(report.templates[0].text, "caf\xEF\xBF\xBD ok");
 }
@@ -139,26 +140,26 @@ TEST(ImportFinishing, ASharedMarkerLetterNeedsFourInFive) {
     EXPECT_EQ(sharedLetter({";zz", "zb", "zc"}), 'z');
 
     auto report = finished({item("xsig", "a"), item("xaddr", "b"), item("xmail", "c"), item("xtel", "d"), item("date", "e")});
-    EXPECT_EQ(triggersOf(report), (std::vector<std::string>{"sig", "addr", "mail", "tel", "date"}));
+    EXPECT_EQ(reportTriggers(report), (std::vector<std::string>{"sig", "addr", "mail", "tel", "date"}));
     EXPECT_EQ(report.renamed.size(), 4u);
     auto kept = finished({item(";a", "a"), item(";b", "b"), item("xab", "c"), item("xcd", "d"), item("xef", "e")});
-    EXPECT_EQ(triggersOf(kept), (std::vector<std::string>{"a", "b", "xab", "xcd", "xef"}));
+    EXPECT_EQ(reportTriggers(kept), (std::vector<std::string>{"a", "b", "xab", "xcd", "xef"}));
 }
 
 TEST(ImportFinishing, ClashesCountUpFromTwo) {
     auto report = finished({item("sig", "one"), item("sig", "two")}, {"sig"});
-    EXPECT_EQ(triggersOf(report), (std::vector<std::string>{"sig-2", "sig-3"}));
+    EXPECT_EQ(reportTriggers(report), (std::vector<std::string>{"sig-2", "sig-3"}));
     EXPECT_EQ(report.renamed, (std::vector<Rename>{{"sig", "sig-2"}, {"sig", "sig-3"}}));
 
     std::string forty(40, 'k');
     auto longOne = finished({item(forty, "text")}, {forty});
-    EXPECT_EQ(triggersOf(longOne), (std::vector<std::string>{std::string(36, 'k') + "-2"}));
+    EXPECT_EQ(reportTriggers(longOne), (std::vector<std::string>{std::string(36, 'k') + "-2"}));
 }
 
 TEST(ImportFinishing, MissingTriggersComeFromTitleOrText) {
     auto report = finished({item("", "Weekly numbers", "Weekly Report"), item("", "Thanks for the quick reply!"),
                             item("", "\xE2\x9C\x93\xE2\x9C\x93")});
-    EXPECT_EQ(triggersOf(report), (std::vector<std::string>{"weekly-report", "thanks-for-the-quick-rep"}));
+    EXPECT_EQ(reportTriggers(report), (std::vector<std::string>{"weekly-report", "thanks-for-the-quick-rep"}));
     EXPECT_EQ(report.renamed[0], (Rename{"Weekly Report", "weekly-report"}));
     EXPECT_EQ(report.skipped, (std::vector<Skip>{{"", "it has no name to type"}}));
 }
@@ -193,7 +194,7 @@ TEST(ImportFinishing, ASkippedSnippetGivesBackItsTriggerAndLeavesNoRename) {
     };
     for (const auto& c : cases) {
         auto report = finished(c.items, c.taken);
-        EXPECT_EQ(triggersOf(report), c.triggers) << c.name;
+        EXPECT_EQ(reportTriggers(report), c.triggers) << c.name;
         EXPECT_EQ(report.renamed, c.renamed) << c.name;
         EXPECT_EQ(report.skipped.size(), 1u) << c.name;
     }

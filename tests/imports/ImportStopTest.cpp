@@ -12,7 +12,11 @@
 #include "templatestore/StoreRig.h"
 
 using namespace moxel;
-using namespace moxel::test;
+using moxel::test::StoreRig;
+using moxel::test::makeTemplate;
+using moxel::test::reportTriggers;
+using moxel::test::triggersOf;
+using moxel::test::zipMadeBy;
 namespace fs = std::filesystem;
 
 namespace {
@@ -100,7 +104,7 @@ TEST(ImportStop, TriggersTheOwnPackTookWhileTheReadRanAreSettledAgain) {
     // Read against the pack as it was: "own" is renamed then, "sig" and "sig-2" are free.
     auto read = TemplateStore::readImport(importStopExport(rig, "a.csv", "sig,One\nsig,Two\nown,Three\nnew,Four\n"),
                                           store.ownTriggers(), store.now());
-    ASSERT_EQ(triggersOf(read), (std::vector<std::string>{"sig", "sig-2", "own-2", "new"}));
+    ASSERT_EQ(reportTriggers(read), (std::vector<std::string>{"sig", "sig-2", "own-2", "new"}));
     // Meanwhile the user made "sig" and "own-2".
     auto mine = store.mine();
     mine.templates.push_back(makeTemplate("sig", "Made meanwhile"));

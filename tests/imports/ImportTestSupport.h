@@ -26,7 +26,7 @@ inline std::string importFixture(const std::string& name) {
 
 inline Date importMoment() { return dateFromSeconds(1792242300); }
 
-inline std::vector<std::string> triggersOf(const TemplateImport::Report& report) {
+inline std::vector<std::string> reportTriggers(const TemplateImport::Report& report) {
     std::vector<std::string> out;
     for (const auto& t : report.templates) out.push_back(t.trigger);
     return out;

@@ -111,7 +111,7 @@ TEST(SnippetyImport, ConditionsSettingsAndOffsets) {
 }
 
 TEST(SnippetyImport, TheFixture) {
-    auto report = read(importFixture("snippety.json"), "Snippety Export.json", {}, importMoment());
+    auto report = TemplateImport::read(importFixture("snippety.json"), "Snippety Export.json", {}, importMoment());
     EXPECT_EQ(report.source, Source::snippety);
     ASSERT_EQ(report.templates.size(), 3u);
     EXPECT_EQ(report.templates[0].text, "Hi ${1:friend}, size ${2|M,S,L|}${2=S: (medium)}");

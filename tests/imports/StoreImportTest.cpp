@@ -8,7 +8,11 @@
 #include "templatestore/StoreRig.h"
 
 using namespace moxel;
-using namespace moxel::test;
+using moxel::test::StoreRig;
+using moxel::test::makeTemplate;
+using moxel::test::reportTriggers;
+using moxel::test::triggersOf;
+using moxel::test::zipMadeBy;
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,7 +139,7 @@ TEST(StoreImport, AlfredCollectionsLandUnderAlfred) {
     auto report = store.importTemplates(writeExport(rig, "Snippets.AlfredSnippets", collection));
     ASSERT_TRUE(report);
     EXPECT_EQ(report->source, TemplateImport::Source::alfred);
-    EXPECT_EQ(triggersOf(*report), (std::vector<std::string>{"sig", "own0-2"}));
+    EXPECT_EQ(reportTriggers(*report), (std::vector<std::string>{"sig", "own0-2"}));
     ASSERT_EQ(report->templates.size(), 2u);
     EXPECT_EQ(report->templates[0].text, "Regards $0");
     EXPECT_EQ(triggersOf(store.mine()), (std::vector<std::string>{"own0", "sig", "own0-2"}));
@@ -186,7 +190,7 @@ TEST(StoreImport, AReadWithLittleRoomGivesTheReportOfAFullReadCut) {
             cut.templates.resize(room);
         }
         const TemplateImport::Report read = TemplateImport::read(mixed, "mixed.csv", taken, dateNow(), room);
-        EXPECT_EQ(triggersOf(read), triggersOf(cut));
+        EXPECT_EQ(reportTriggers(read), reportTriggers(cut));
         ASSERT_EQ(read.templates.size(), cut.templates.size());
         for (std::size_t i = 0; i < read.templates.size(); ++i) EXPECT_EQ(read.templates[i].text, cut.templates[i].text);
         EXPECT_EQ(read.skipped, cut.skipped);

@@ -10,7 +10,7 @@ using moxel::test::describedBlank;
 using moxel::test::importFixture;
 using moxel::test::importMoment;
 using moxel::test::textsOf;
-using moxel::test::triggersOf;
+using moxel::test::reportTriggers;
 using Kind = moxel::Template::Blank::Kind;
 
 namespace {
@@ -22,7 +22,7 @@ Writer blaze(const std::string& text) {
 }
 
 const char* const ordinalNote = "Text Blaze dates with an ordinal, such as 1st, are written with the number alone.";
-const char* const languageNote = "Text Blaze dates set to another language are written in your system\xE2\x80\x99s language.";
+const char* const textBlazeLanguageNote = "Text Blaze dates set to another language are written in your system\xE2\x80\x99s language.";
 const char* const notesNote = "Text Blaze notes ({note}) aren\xE2\x80\x99t typed, so their words were left out.";
 
 }  // namespace
@@ -45,7 +45,7 @@ TEST(TextBlazeImport, CommandsConvert) {
         {"{formdate: LT}", "{formdate: LT}", {}, {}, {"{formdate: LT}"}},
         {"{time: YYYY-MM-DD; shift=+1D}", "${date|\"yyyy-MM-dd\"|+1d}", {}, {}, {}},
         {"{time: HH:mm; shift=+90m}", "${time|+90 minutes|\"HH:mm\"}", {}, {}, {}},
-        {"{time: Do; locale=fr}", "${date|\"d\"}", {}, {ordinalNote, languageNote}, {}},
+        {"{time: Do; locale=fr}", "${date|\"d\"}", {}, {ordinalNote, textBlazeLanguageNote}, {}},
         {"{time: LL; at=2024-01-01}", "{time: LL; at=2024-01-01}", {}, {}, {"{time: LL; at=2024-01-01}"}},
         {"{time: HH:mm; shift=+1D}", "{time: HH:mm; shift=+1D}", {}, {}, {"{time: HH:mm; shift=+1D}"}},
         {"{time}", "{time}", {}, {}, {"{time}"}},
@@ -137,8 +137,8 @@ TEST(TextBlazeImport, SnippetsWithoutTextAreNamedAmongTheOnesNotImported) {
     const auto folders = nlohmann::json::parse(R"({"folders": [{"snippets": [
         {"name": "Nothing", "shortcut": "/none"}, {"shortcut": "/tags", "type": "html", "html": "<p></p>"},
         {"name": "Number", "shortcut": "/n", "text": 5}, {"name": "Kept", "shortcut": "/kept", "text": "Hi"}]}]})");
-    auto report = read(folders.dump(), "blaze.json", {}, importMoment());
-    EXPECT_EQ(triggersOf(report), std::vector<std::string>{"kept"});
+    auto report = TemplateImport::read(folders.dump(), "blaze.json", {}, importMoment());
+    EXPECT_EQ(reportTriggers(report), std::vector<std::string>{"kept"});
     EXPECT_EQ(report.skipped, (std::vector<Skip>{{"Nothing", "it has no text"},
                                                  {"/tags", "it has no text"},
                                                  {"Number", "it has no text"}}));

@@ -9,7 +9,11 @@
 #include "templates/TemplateTestSupport.h"
 
 using namespace moxel;
-using namespace moxel::TextReplacements;
+using moxel::TextReplacements::Entry;
+using moxel::TextReplacements::Export;
+using moxel::TextReplacements::Left;
+using moxel::TextReplacements::LeftGroup;
+using moxel::TextReplacements::Reason;
 using moxel::test::makeTemplate;
 using moxel::test::sampleMoment;
 
@@ -17,7 +21,8 @@ namespace {
 
 Export exportOf(const std::vector<Template>& templates, const std::map<std::string, std::string>& existing = {},
                 MeProfile me = MeProfile(std::map<std::string, std::string>{{"name", "Fern Hill"}, {"first", "Fern"}})) {
-    return exported(templates, ";", me, std::nullopt, existing, "en", std::string("GB"), std::nullopt, sampleMoment());
+    return TextReplacements::exported(templates, ";", me, std::nullopt, existing, "en", std::string("GB"), std::nullopt,
+                                      sampleMoment());
 }
 
 std::vector<std::string> shortcuts(const Export& result) {
@@ -31,7 +36,7 @@ std::vector<std::string> shortcuts(const Export& result) {
 TEST(TextReplacementsExport, NothingGivesNothing) {
     auto result = exportOf({});
     EXPECT_EQ(result, Export());
-    EXPECT_TRUE(notes(result, ";").empty());
+    EXPECT_TRUE(TextReplacements::notes(result, ";").empty());
     EXPECT_TRUE(result.leftOut().empty());
 }
 
@@ -88,7 +93,7 @@ TEST(TextReplacementsExport, SystemReplacementsCursorAndWordings) {
     EXPECT_EQ(result.clashes, std::vector<std::string>{"other"});
     EXPECT_EQ(result.cursor, std::vector<std::string>{"mid"});
     EXPECT_EQ(result.wordings, std::vector<std::string>{"nice"});
-    EXPECT_EQ(notes(result, ";"), (std::vector<std::string>{
+    EXPECT_EQ(TextReplacements::notes(result, ";"), (std::vector<std::string>{
                                       ";mid puts the cursor inside the text here; on iPhone it ends after it.",
                                       ";nice goes with its first wording.",
                                       ";same is in Text Replacements already, as it is.",
@@ -101,23 +106,23 @@ TEST(TextReplacementsExport, NotesNameAFewAndTheDetails) {
     for (int i = 1; i <= 10; ++i) many.clashes.push_back("c" + std::to_string(i));
     many.already = {"a", "b"};
     many.details = {"me.name", "me.phone"};
-    EXPECT_EQ(notes(many, ";"), (std::vector<std::string>{
+    EXPECT_EQ(TextReplacements::notes(many, ";"), (std::vector<std::string>{
                                     "Your name and your phone go in as they are now. Export again after they change.",
                                     "2 are in Text Replacements already, as they are.",
                                     "Text Replacements has ;c1, ;c2, ;c3, ;c4, ;c5, ;c6, ;c7, ;c8 and 2 more with other "
                                     "words: delete those there first, so one is left.",
                                 }));
-    EXPECT_EQ(names({"a", "b", "c"}, "/", std::nullopt), "/a, /b and /c");
-    EXPECT_EQ(names({}, "/", 8), "");
-    EXPECT_EQ(typedIn({"me.phone"}), "Your phone goes in as it is now. Export again after it changes.");
-    EXPECT_EQ(typedIn({}), std::nullopt);
-    EXPECT_EQ(label("me.phone"), "your phone");
-    EXPECT_EQ(label("custom"), "custom");
+    EXPECT_EQ(TextReplacements::names({"a", "b", "c"}, "/", std::nullopt), "/a, /b and /c");
+    EXPECT_EQ(TextReplacements::names({}, "/", 8), "");
+    EXPECT_EQ(TextReplacements::typedIn({"me.phone"}), "Your phone goes in as it is now. Export again after it changes.");
+    EXPECT_EQ(TextReplacements::typedIn({}), std::nullopt);
+    EXPECT_EQ(TextReplacements::label("me.phone"), "your phone");
+    EXPECT_EQ(TextReplacements::label("custom"), "custom");
 }
 
 TEST(TextReplacementsExport, ThePropertyListReadsBack) {
     std::vector<Entry> entries = {{";sig", "Best & <regards>\nFern \xE2\x80\x94 Caf\xC3\xA9"}, {";x", "$5 \\ each"}};
-    std::string data = propertyList(entries);
+    std::string data = TextReplacements::propertyList(entries);
     std::string output;
     ASSERT_TRUE(moxel::test::pythonOutput(
         "import json, plistlib, sys\nprint(json.dumps(plistlib.load(open(sys.argv[1], 'rb'))))\n", data, output));
@@ -129,6 +134,6 @@ TEST(TextReplacementsExport, ThePropertyListReadsBack) {
     ASSERT_EQ(report.templates.size(), 2u);
     EXPECT_EQ(report.templates[1].text, "\\$5 \\\\ each");
 
-    EXPECT_EQ(PropertyListReader::parse(propertyList({})), nlohmann::json::array());
-    EXPECT_THROW(propertyList({{";bell", "ring \x07"}}), std::runtime_error);
+    EXPECT_EQ(PropertyListReader::parse(TextReplacements::propertyList({})), nlohmann::json::array());
+    EXPECT_THROW(TextReplacements::propertyList({{";bell", "ring \x07"}}), std::runtime_error);
 }

@@ -17,8 +17,8 @@ namespace {
 
 using Purpose = BuiltInModel::Purpose;
 
-const std::string earlyRevision = "3333333333333333333333333333333333333333";
-const std::string lateRevision = "4444444444444444444444444444444444444444";
+const std::string earlyHostRevision = "3333333333333333333333333333333333333333";
+const std::string lateHostRevision = "4444444444444444444444444444444444444444";
 
 class CenterHostTest : public ::testing::Test {
 protected:
@@ -26,8 +26,8 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "moxel-center-host-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
         stamps = pattern;
-        early = modelRecord("host-writer", "early host weights", Purpose::writing, earlyRevision);
-        late = modelRecord("host-writer", "late host weights", Purpose::writing, lateRevision);
+        early = modelRecord("host-writer", "early host weights", Purpose::writing, earlyHostRevision);
+        late = modelRecord("host-writer", "late host weights", Purpose::writing, lateHostRevision);
         model = withEarlier(late, early);
         preferences->set(PreferenceValue("host-writer"), "builtInModel");
     }

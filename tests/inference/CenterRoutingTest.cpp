@@ -2,6 +2,7 @@
 // instruction request against a stand-in model server, and the wait for a loading model.
 #include <gtest/gtest.h>
 
+#include "CenterOutcome.h"
 #include "CenterRig.h"
 #include "Completion/ModelErrors.h"
 #include "support/ModelServerStandIn.h"
@@ -11,12 +12,6 @@ namespace moxel::test {
 namespace {
 
 using Availability = SystemModelAvailability;
-
-struct Outcome {
-    bool answered = false;
-    std::optional<std::string> text;
-    std::exception_ptr error;
-};
 
 class CenterRoutingTest : public CenterRig {
 protected:

@@ -2,6 +2,7 @@
 // restored from the settings, started, asked, admitted and told of a lost server like the others.
 #include <gtest/gtest.h>
 
+#include "CenterOutcome.h"
 #include "CenterRig.h"
 #include "Completion/ModelErrors.h"
 
@@ -66,12 +67,6 @@ public:
 private:
     InferenceCenter& center_;
     LanternLog& log_;
-};
-
-struct Outcome {
-    bool answered = false;
-    std::optional<std::string> text;
-    std::exception_ptr error;
 };
 
 class CenterSourcesTest : public CenterRig {

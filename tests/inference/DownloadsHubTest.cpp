@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 namespace moxel::test {
 namespace {
 
-using namespace engine_fakes;
+using engine_fakes::FakeCenter;
+using engine_fakes::FakeRuntime;
 
 class DownloadsHubTest : public ::testing::Test {
 protected:

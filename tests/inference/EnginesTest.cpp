@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 namespace moxel::test {
 namespace {
 
-using namespace engine_fakes;
+using engine_fakes::FakeCenter;
+using engine_fakes::FakeRuntime;
+using engine_fakes::fakeModel;
 
 using Purpose = BuiltInModel::Purpose;
 using RuntimeError = BuiltInRuntime::RuntimeError;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Keys/AcceptKey.h"
+#include "ModifierFlags.h"
 
 namespace moxel {
 namespace {
@@ -15,7 +16,10 @@ KeyEvent key(uint16_t code, KeyFlags flags, std::string chars = "") {
     return e;
 }
 
-constexpr KeyFlags S = KeyFlag::shift, C = KeyFlag::control, O = KeyFlag::option, M = KeyFlag::command;
+using testing::Command;
+using testing::Control;
+using testing::Option;
+using testing::Shift;
 
 TEST(AcceptKey, FromKeyEvents) {
     struct Case {
@@ -23,18 +27,18 @@ TEST(AcceptKey, FromKeyEvents) {
         std::optional<std::string> label;
     } cases[] = {
         {key(48, 0, "\t"), "\u21E5"},
-        {key(48, O, "\t"), "\u2325\u21E5"},
-        {key(40, S | M, "k"), "\u21E7\u2318K"},
-        {key(96, C), "\u2303F5"},
+        {key(48, Option, "\t"), "\u2325\u21E5"},
+        {key(40, Shift | Command, "k"), "\u21E7\u2318K"},
+        {key(96, Control), "\u2303F5"},
         {key(49, 0, " "), "Space"},
-        {key(49, C, " "), "\u2303Space"},
-        {key(49, O, " "), "\u2325Space"},
+        {key(49, Control, " "), "\u2303Space"},
+        {key(49, Option, " "), "\u2325Space"},
         {key(40, 0, "k"), "K"},
         // Caps Lock and Function are not part of the modifier set.
         {key(40, KeyFlag::capsLock | KeyFlag::function, "k"), "K"},
         {key(53, 0, "\x1b"), std::nullopt},
-        {key(53, C), std::nullopt},
-        {key(49, C | O, " "), std::nullopt},
+        {key(53, Control), std::nullopt},
+        {key(49, Control | Option, " "), std::nullopt},
         {key(40, 0, ""), std::nullopt},
         {key(27, 0, "\u00DF"), std::nullopt},  // ß becomes SS
         {key(KeyCode::unknown, 0, "\x7f"), std::nullopt},
@@ -56,19 +60,19 @@ TEST(KeyShortcut, FromHeldKeyEvents) {
         KeyEvent event;
         std::optional<std::string> key;
     } cases[] = {
-        {key(40, 0, "k"), std::nullopt},       // a plain letter is no shortcut
-        {key(40, S, "k"), std::nullopt},       // nor with Shift alone
-        {key(97, 0), "F6"},                    // function keys may stand alone
-        {key(97, S), "F6"},
-        {key(12, M, "q"), std::nullopt},       // reserved with Command alone
-        {key(6, M, "z"), std::nullopt},
-        {key(6, S | M, "z"), std::nullopt},
-        {key(6, C | M, "z"), "Z"},
-        {key(12, O | M, "q"), "Q"},
-        {key(40, C | O | S, "k"), "K"},
-        {key(53, C), std::nullopt},
-        {key(49, C | O, " "), std::nullopt},
-        {key(48, C, "\t"), "\u21E5"},
+        {key(40, 0, "k"), std::nullopt},        // a plain letter is no shortcut
+        {key(40, Shift, "k"), std::nullopt},    // nor with Shift alone
+        {key(97, 0), "F6"},                     // function keys may stand alone
+        {key(97, Shift), "F6"},
+        {key(12, Command, "q"), std::nullopt},  // reserved with Command alone
+        {key(6, Command, "z"), std::nullopt},
+        {key(6, Shift | Command, "z"), std::nullopt},
+        {key(6, Control | Command, "z"), "Z"},
+        {key(12, Option | Command, "q"), "Q"},
+        {key(40, Control | Option | Shift, "k"), "K"},
+        {key(53, Control), std::nullopt},
+        {key(49, Control | Option, " "), std::nullopt},
+        {key(48, Control, "\t"), "\u21E5"},
     };
     for (const auto& c : cases) {
         auto s = KeyShortcut::fromHeldKeyEvent(c.event);
@@ -81,18 +85,18 @@ TEST(KeyShortcut, FromHeldKeyEvents) {
 
 // Shown in this desktop's words, never in Mac glyphs, modifiers in the fixed order.
 TEST(KeyShortcut, DisplayNamesTheModifiersInTheFixedOrder) {
-    EXPECT_EQ(KeyShortcut(40, M | S, "K").display(), "Shift+Super+K");
-    EXPECT_EQ(KeyShortcut(40, M | S | O | C, "K").display(), "Ctrl+Alt+Shift+Super+K");
-    EXPECT_EQ(KeyShortcut(44, C | M, "/").display(), "Ctrl+Super+/");
-    EXPECT_EQ(KeyShortcut(48, C, "\u21E5").display(), "Ctrl+Tab");
+    EXPECT_EQ(KeyShortcut(40, Command | Shift, "K").display(), "Shift+Super+K");
+    EXPECT_EQ(KeyShortcut(40, Command | Shift | Option | Control, "K").display(), "Ctrl+Alt+Shift+Super+K");
+    EXPECT_EQ(KeyShortcut(44, Control | Command, "/").display(), "Ctrl+Super+/");
+    EXPECT_EQ(KeyShortcut(48, Control, "\u21E5").display(), "Ctrl+Tab");
     EXPECT_EQ(KeyShortcut(97, 0, "F6").display(), "F6");
 }
 
 TEST(RecordedKeys, StoredFormKeepsKeyOrderAndReadsBack) {
-    AcceptKey a(48, O, "\u2325\u21E5");
+    AcceptKey a(48, Option, "\u2325\u21E5");
     EXPECT_EQ(a.toJSON().dump(), R"({"keyCode":48,"modifiers":524288,"label":"⌥⇥"})");
     EXPECT_EQ(AcceptKey::fromJSON(nlohmann::json::parse(a.toJSON().dump())), a);
-    KeyShortcut s(40, C | O, "K");
+    KeyShortcut s(40, Control | Option, "K");
     EXPECT_EQ(s.toJSON().dump(), R"({"keyCode":40,"modifiers":786432,"key":"K"})");
     EXPECT_EQ(KeyShortcut::fromJSON(nlohmann::json::parse(s.toJSON().dump())), s);
 

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "FakeBackend.h"
+#include "ModifierFlags.h"
 #include "support/FakeKeyTrust.h"
 #include "support/ThreadNames.h"
 #include "Keyboard/KeyboardTap.h"
@@ -23,7 +24,10 @@ namespace {
 using Input = KeyboardTap::Input;
 using testing::FakeBackend;
 using testing::FakeReplayer;
-constexpr KeyFlags Shift = KeyFlag::shift, Control = KeyFlag::control, Option = KeyFlag::option, Command = KeyFlag::command;
+using testing::Command;
+using testing::Control;
+using testing::Option;
+using testing::Shift;
 
 KeyEvent down(uint16_t code, KeyFlags flags = 0, std::string text = "", bool repeat = false) {
     KeyEvent e;

@@ -13,10 +13,11 @@
 namespace moxel {
 namespace {
 
-constexpr int tab = 23, a = 38, b = 56;
-constexpr unsigned shift = 1u << 0, lock = 1u << 1, numLock = 1u << 4;
-const std::set<unsigned> plain = {0, lock, numLock, lock | numLock};
-const std::set<unsigned> shifted = {shift, shift | lock, shift | numLock, shift | lock | numLock};
+constexpr int tabCode = 23, aCode = 38, bCode = 56;
+constexpr unsigned shiftMask = 1u << 0, lockMask = 1u << 1, numLockMask = 1u << 4;
+const std::set<unsigned> plainMasks = {0, lockMask, numLockMask, lockMask | numLockMask};
+const std::set<unsigned> shiftedMasks = {shiftMask, shiftMask | lockMask, shiftMask | numLockMask,
+                                          shiftMask | lockMask | numLockMask};
 
 // A connection that numbers its requests, as Xlib does, and keeps a log of them.
 struct Wire {
@@ -52,30 +53,30 @@ TEST(X11KeyGrabs, AKeyIsJudgedByTheRequestsTheServerHadProcessedAtItsSerial) {
         Wire wire;
         X11KeyGrabs grabs;
         wire.next = 10;
-        grabs.change({{tab, plain}}, wire.grab, wire.ungrab);  // 10..13: Tab/0 first
+        grabs.change({{tabCode, plainMasks}}, wire.grab, wire.ungrab);  // 10..13: Tab/0 first
         expectJudged(grabs,
-                     {{tab, 0, 9, false},
-                      {tab, 0, 10, true},
-                      {tab, numLock, 10, false},
-                      {tab, numLock, 12, true},
-                      {tab, lock | numLock, 12, false},
-                      {tab, lock | numLock, 13, true},
-                      {tab, shift, 13, false}},
+                     {{tabCode, 0, 9, false},
+                      {tabCode, 0, 10, true},
+                      {tabCode, numLockMask, 10, false},
+                      {tabCode, numLockMask, 12, true},
+                      {tabCode, lockMask | numLockMask, 12, false},
+                      {tabCode, lockMask | numLockMask, 13, true},
+                      {tabCode, shiftMask, 13, false}},
                      "grabbed in four requests");
     }
     {
         Wire wire;
         X11KeyGrabs grabs;
-        grabs.change({{tab, plain}}, wire.grab, wire.ungrab);  // 1..4
+        grabs.change({{tabCode, plainMasks}}, wire.grab, wire.ungrab);  // 1..4
         wire.next = 20;
         grabs.change({}, wire.grab, wire.ungrab);  // 20..23
         expectJudged(grabs,
-                     {{tab, 0, 19, true},
-                      {tab, 0, 20, false},
-                      {tab, lock, 20, true},
-                      {tab, lock, 21, false},
-                      {tab, lock | numLock, 22, true},
-                      {tab, lock | numLock, 23, false}},
+                     {{tabCode, 0, 19, true},
+                      {tabCode, 0, 20, false},
+                      {tabCode, lockMask, 20, true},
+                      {tabCode, lockMask, 21, false},
+                      {tabCode, lockMask | numLockMask, 22, true},
+                      {tabCode, lockMask | numLockMask, 23, false}},
                      "ungrabbed in four requests");
     }
     {
@@ -83,22 +84,22 @@ TEST(X11KeyGrabs, AKeyIsJudgedByTheRequestsTheServerHadProcessedAtItsSerial) {
         // come between, then the plain sets.
         Wire wire;
         X11KeyGrabs grabs;
-        grabs.change({{a, shifted}}, wire.grab, wire.ungrab);  // 1..4
+        grabs.change({{aCode, shiftedMasks}}, wire.grab, wire.ungrab);  // 1..4
         wire.next = 30;
-        grabs.change({{a, plain}, {b, plain}}, wire.grab, wire.ungrab);
+        grabs.change({{aCode, plainMasks}, {bCode, plainMasks}}, wire.grab, wire.ungrab);
         ASSERT_EQ(wire.log.size(), 16u);
         EXPECT_EQ(wire.log[4], "ungrab 38/1");
         EXPECT_EQ(wire.log[8], "grab 38/0");   // serial 34
         EXPECT_EQ(wire.log[12], "grab 56/0");  // serial 38
         expectJudged(grabs,
-                     {{a, shift, 29, true},
-                      {a, shift, 30, false},
-                      {a, shift | lock, 31, false},
-                      {a, 0, 33, false},
-                      {a, 0, 34, true},
-                      {a, shift, 34, false},
-                      {b, 0, 37, false},
-                      {b, 0, 38, true}},
+                     {{aCode, shiftMask, 29, true},
+                      {aCode, shiftMask, 30, false},
+                      {aCode, shiftMask | lockMask, 31, false},
+                      {aCode, 0, 33, false},
+                      {aCode, 0, 34, true},
+                      {aCode, shiftMask, 34, false},
+                      {bCode, 0, 37, false},
+                      {bCode, 0, 38, true}},
                      "ungrabbed and grabbed anew");
     }
 }
@@ -106,54 +107,57 @@ TEST(X11KeyGrabs, AKeyIsJudgedByTheRequestsTheServerHadProcessedAtItsSerial) {
 TEST(X11KeyGrabs, ModifiersAddedToAKeyLeaveItsHeldGrabsInPlace) {
     Wire wire;
     X11KeyGrabs grabs;
-    grabs.change({{tab, plain}}, wire.grab, wire.ungrab);  // 1..4
-    std::set<unsigned> both = plain;
-    both.insert(shifted.begin(), shifted.end());
-    grabs.change({{tab, both}}, wire.grab, wire.ungrab);  // 5..8: the shifted sets only
+    grabs.change({{tabCode, plainMasks}}, wire.grab, wire.ungrab);  // 1..4
+    std::set<unsigned> both = plainMasks;
+    both.insert(shiftedMasks.begin(), shiftedMasks.end());
+    grabs.change({{tabCode, both}}, wire.grab, wire.ungrab);  // 5..8: the shifted sets only
     EXPECT_EQ(wire.log.size(), 8u);
     EXPECT_EQ(wire.log[4], "grab 23/1");
     EXPECT_EQ(grabs.count(), 8);
     expectJudged(grabs,
-                 {{tab, 0, 4, true},
-                  {tab, 0, 6, true},
-                  {tab, shift, 4, false},
-                  {tab, shift, 5, true},
-                  {tab, shift | numLock, 6, false},
-                  {tab, shift | numLock, 7, true}},
+                 {{tabCode, 0, 4, true},
+                  {tabCode, 0, 6, true},
+                  {tabCode, shiftMask, 4, false},
+                  {tabCode, shiftMask, 5, true},
+                  {tabCode, shiftMask | numLockMask, 6, false},
+                  {tabCode, shiftMask | numLockMask, 7, true}},
                  "modifiers added");
 }
 
 TEST(X11KeyGrabs, ARefusedGrabWasNeverHeld) {
     Wire wire;
     X11KeyGrabs grabs;
-    grabs.change({{tab, {0, lock}}, {a, {X11KeyGrabs::anyModifier}}}, wire.grab, wire.ungrab);
+    grabs.change({{tabCode, {0, lockMask}}, {aCode, {X11KeyGrabs::anyModifier}}}, wire.grab, wire.ungrab);
     // Tab/0 is serial 1, Tab/Lock 2, A 3; another client held Tab/0.
-    grabs.refused(tab, 0, 1);
+    grabs.refused(tabCode, 0, 1);
     EXPECT_EQ(grabs.count(), 2);
-    EXPECT_EQ(grabs.held().at(tab), std::set<unsigned>{lock});
+    EXPECT_EQ(grabs.held().at(tabCode), std::set<unsigned>{lockMask});
     expectJudged(grabs,
-                 {{tab, 0, 1, false},
-                  {tab, 0, 2, false},
-                  {tab, 0, 9, false},
-                  {tab, lock, 1, false},
-                  {tab, lock, 2, true},
-                  {a, shift | lock, 3, true},
-                  {a, 0, 2, false}},
+                 {{tabCode, 0, 1, false},
+                  {tabCode, 0, 2, false},
+                  {tabCode, 0, 9, false},
+                  {tabCode, lockMask, 1, false},
+                  {tabCode, lockMask, 2, true},
+                  {aCode, shiftMask | lockMask, 3, true},
+                  {aCode, 0, 2, false}},
                  "refused");
 }
 
 TEST(X11KeyGrabs, TheTrailBeforeTheLastEventHandledIsForgotten) {
     Wire wire;
     X11KeyGrabs grabs;
-    grabs.change({{tab, plain}}, wire.grab, wire.ungrab);  // 1..4
-    grabs.change({}, wire.grab, wire.ungrab);             // 5..8
+    grabs.change({{tabCode, plainMasks}}, wire.grab, wire.ungrab);  // 1..4
+    grabs.change({}, wire.grab, wire.ungrab);                       // 5..8
     grabs.forget(6);
     // Events from 6 on are judged as before: Tab/Lock went at 6, Tab/NumLock at 7.
     expectJudged(grabs,
-                 {{tab, lock, 6, false}, {tab, numLock, 6, true}, {tab, numLock, 7, false}, {tab, lock | numLock, 7, true}},
+                 {{tabCode, lockMask, 6, false},
+                  {tabCode, numLockMask, 6, true},
+                  {tabCode, numLockMask, 7, false},
+                  {tabCode, lockMask | numLockMask, 7, true}},
                  "forgotten");
     grabs.forget(8);
-    EXPECT_FALSE(grabs.covers(tab, lock | numLock, 7));
+    EXPECT_FALSE(grabs.covers(tabCode, lockMask | numLockMask, 7));
 }
 
 }  // namespace
