@@ -53,7 +53,7 @@ std::string derSignature(const std::string& raw) {
     return der;
 }
 
-struct Rig : ::testing::Test {
+struct DetailsTokenRig : ::testing::Test {
     test::TemporaryFolder folder;
     test::FeedKey key = test::FeedKey::make(folder.path(), "company");
     test::FeedKey other = test::FeedKey::make(folder.path(), "other");
@@ -104,7 +104,7 @@ struct Rig : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Rig, OpensslTokenGivesTheDetails) {
+TEST_F(DetailsTokenRig, OpensslTokenGivesTheDetails) {
     auto details = CompanyDetailsToken::verify(
         token(claims({{"name", "  Harbour Tiles Ltd "}, {"fax", " "}, {"Name", "x"}, {"1st", "x"}, {"vat_id", "x"},
                       {std::string(32, 'k'), "x"}, {"vat-id", "GB1"}, {"a", "b"}})),
@@ -119,7 +119,7 @@ TEST_F(Rig, OpensslTokenGivesTheDetails) {
     EXPECT_FALSE(details.isEmpty());
 }
 
-TEST_F(Rig, TokenSignedHereVerifiesWithTheOpensslCommandLine) {
+TEST_F(DetailsTokenRig, TokenSignedHereVerifiesWithTheOpensslCommandLine) {
     std::string text = signedHere({{"name", "Fernhill"}}, 3);
     auto details = CompanyDetailsToken::verify(text, key.publicKey, "team-1");
     EXPECT_EQ(details.value("name"), "Fernhill");
@@ -136,7 +136,7 @@ TEST_F(Rig, TokenSignedHereVerifiesWithTheOpensslCommandLine) {
                                      (folder.path() / "signed.bin").string() + "'"));
 }
 
-TEST_F(Rig, RefusedTokens) {
+TEST_F(DetailsTokenRig, RefusedTokens) {
     std::string good = token(claims({{"name", "Fernhill"}}));
     std::size_t first = good.find('.'), last = good.rfind('.');
     std::string middle = good;
@@ -192,7 +192,7 @@ TEST_F(Rig, RefusedTokens) {
     }
 }
 
-TEST_F(Rig, LenientClaims) {
+TEST_F(DetailsTokenRig, LenientClaims) {
     auto extra = claims({{"name", "x"}});
     extra["more"] = 1;
     EXPECT_FALSE(failure(token(extra)));
