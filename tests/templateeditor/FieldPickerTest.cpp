@@ -4,18 +4,14 @@
 
 #include "Templates/FieldPicker.h"
 #include "templates/TemplateTestSupport.h"
+#include "templateeditor/PickIds.h"
 
 using namespace moxel;
+using moxel::editortest::ids;
 
 namespace {
 
 PickItem fieldItem(const std::string& name) { return PickItem::field(*TemplateFields::list().field(name)); }
-
-std::vector<std::string> ids(const std::vector<PickItem>& items) {
-    std::vector<std::string> out;
-    for (const auto& item : items) out.push_back(item.id());
-    return out;
-}
 
 FieldContext context(SnippetValues values = {}) { return FieldContext{std::move(values), test::sampleMoment(), {}}; }
 
