@@ -24,6 +24,7 @@ namespace {
 
 using writetest::eventually;
 using writetest::Rig;
+using writetest::spelling;
 
 bool visible(Rig& rig, const char* name) {
     QQuickItem* item = rig.item(name);
@@ -33,11 +34,6 @@ bool visible(Rig& rig, const char* name) {
 QString textOf(Rig& rig, const char* name) {
     QQuickItem* item = rig.item(name);
     return item ? item->property("text").toString() : QString();
-}
-
-InlineFinding spelling(int64_t lower, int64_t upper, std::vector<std::string> fixes) {
-    return InlineFinding::make(InlineFinding::Kind::spelling, lower, upper, "Misspelt.", std::move(fixes), std::nullopt,
-                               false, true, std::nullopt);
 }
 
 TEST(WritePage, ItsViewsLoadWithoutAWarning) {
