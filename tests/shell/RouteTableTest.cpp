@@ -56,7 +56,7 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
     };
     for (const Case& c : cases) {
         const std::string expected = *c.file ? root + c.file : "";
-        EXPECT_EQ(pageFor(routes, c.tab, c.section), expected) << rawValue(c.tab) << " \"" << c.section << "\"";
+        EXPECT_EQ(pageFor(routes, c.tab, c.section), expected) << moxel::rawValue(c.tab) << " \"" << c.section << "\"";
     }
     EXPECT_EQ(routes.pageFor(-1, ""), QString());
     EXPECT_EQ(routes.pageFor(int(routes.tabTitles().size()), ""), QString()) << "past the last tab";

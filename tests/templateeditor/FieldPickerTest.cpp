@@ -18,7 +18,7 @@ FieldContext context(SnippetValues values = {}) { return FieldContext{std::move(
 }  // namespace
 
 TEST(FieldPicker, BlankKindsReadOnlyTheirOwnRawValues) {
-    for (auto kind : allBlankKinds()) EXPECT_EQ(blankKindNamed(rawValue(kind)), kind);
+    for (auto kind : allBlankKinds()) EXPECT_EQ(blankKindNamed(moxel::rawValue(kind)), kind);
     for (const char* raw : {"Blank", "", "blank ", "field", "caret0"}) EXPECT_EQ(blankKindNamed(raw), std::nullopt) << raw;
     EXPECT_EQ(PickItem::blank(BlankKind::caret).id(), "blank.caret");
     EXPECT_EQ(fieldItem("me.first").id(), "me.first");

@@ -183,9 +183,9 @@ TEST(WritePage, TheStatusLinkLeadsToTheNextStep) {
     };
     for (const auto& c : cases) {
         auto link = WritePageModel::linkFor(c.status, c.need);
-        EXPECT_EQ(link ? link->title : "", c.title) << rawValue(c.status);
+        EXPECT_EQ(link ? link->title : "", c.title) << moxel::rawValue(c.status);
         if (!link) continue;
-        EXPECT_EQ(link->destination ? std::optional(link->destination->tab) : std::nullopt, c.tab) << rawValue(c.status);
+        EXPECT_EQ(link->destination ? std::optional(link->destination->tab) : std::nullopt, c.tab) << moxel::rawValue(c.status);
     }
     EXPECT_EQ(std::string(WritePageModel::dotFor(Status::ready)), "successDot");
     EXPECT_EQ(std::string(WritePageModel::dotFor(Status::downloading)), "copper");
