@@ -8,10 +8,10 @@
 namespace moxel {
 namespace {
 
-using enum AppAccessState;
 using Facts = AccessAction::Facts;
 
 TEST(AccessDetail, SaysTheNextStepForEachNeedAndNothingWhenAllIsInPlace) {
+    using enum AppAccessState;
     const std::string turnOnScreen = AccessCopy::turnOn(PrivacyList::screenRecording);
     const std::string turnOnAccess = AccessCopy::turnOn(PrivacyList::accessibility);
     const std::string keyboard = "Reopen Amber Moxel once so it can connect to your keyboard.";

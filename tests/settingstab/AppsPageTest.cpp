@@ -77,7 +77,7 @@ TEST(AppEntry, NotesComeInTheirOrderAndStayWhenTheAppIsOff) {
     EXPECT_TRUE(AppEntry::make(facts("Plain")).notes.empty());
 }
 
-std::vector<std::string> names(const AppsList::Group& group) {
+std::vector<std::string> appNames(const AppsList::Group& group) {
     std::vector<std::string> out;
     for (const auto& e : group.entries) out.push_back(e.name);
     return out;
@@ -101,12 +101,12 @@ TEST(AppsList, SearchMatchesNameOrIdentifierAsTypedAndGroupsSortedAsFilesAre) {
     auto groups = AppsList::groups(entries, "");
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].title, "Needs setup");
-    EXPECT_EQ(names(groups[1]), (std::vector<std::string>{"app 2", "App 10", "Mail"}));
+    EXPECT_EQ(appNames(groups[1]), (std::vector<std::string>{"app 2", "App 10", "Mail"}));
     EXPECT_EQ(groups[2].title, "Off");
     // A maker's prefix finds its apps by identifier; letter case aside.
     groups = AppsList::groups(entries, "COM.MAKER");
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(names(groups[0]), (std::vector<std::string>{"app 2", "App 10"}));
+    EXPECT_EQ(appNames(groups[0]), (std::vector<std::string>{"app 2", "App 10"}));
     // The text is taken as typed: a trailing space must be there.
     EXPECT_TRUE(AppsList::groups(entries, "Mail ").empty());
     EXPECT_EQ(AppsList::groups(entries, "app ").size(), 1u);

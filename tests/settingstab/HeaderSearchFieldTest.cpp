@@ -6,20 +6,14 @@
 #include <QQuickItem>
 
 #include "kit/KitScene.h"
+#include "settingstab/ViewMessages.h"
 
 namespace moxel {
 namespace {
 
 using kittest::Messages;
+using kittest::viewMessages;
 using kittest::Scene;
-
-// The offscreen platform's own notes are not the view's.
-QStringList viewMessages(const Messages& messages) {
-    QStringList views;
-    for (const QString& m : messages.all())
-        if (!m.startsWith("This plugin does not support") && !m.startsWith("QStandardPaths:")) views << m;
-    return views;
-}
 
 const QByteArray field = R"(
 import "qrc:/ambermoxel/SettingsTab/qml"

@@ -6,11 +6,11 @@
 namespace moxel {
 namespace {
 
-using Kind = ModelCardState::Kind;
-using Facts = ModelCardState::Facts;
+using CardKind = ModelCardState::Kind;
+using CardFacts = ModelCardState::Facts;
 
-Facts builtIn(bool installed, bool loading, bool ready, bool standingIn, std::optional<std::string> problem = {}) {
-    Facts facts;
+CardFacts builtIn(bool installed, bool loading, bool ready, bool standingIn, std::optional<std::string> problem = {}) {
+    CardFacts facts;
     facts.builtInModelID = "writer";
     if (installed) facts.installed = {"other", "writer"};
     else facts.installed = {"other"};
@@ -24,23 +24,23 @@ Facts builtIn(bool installed, bool loading, bool ready, bool standingIn, std::op
 TEST(ModelCardState, FirstRuleThatAppliesDecides) {
     struct Case {
         const char* name;
-        Facts facts;
+        CardFacts facts;
         ModelCardState state;
     } cases[] = {
-        {"installed and ready", builtIn(true, false, true, false), {Kind::ready, false, ""}},
-        {"ready while the system model still stands in", builtIn(true, false, true, true), {Kind::loading, true, ""}},
-        {"installed, not ready yet", builtIn(true, false, false, false), {Kind::loading, false, ""}},
-        {"loading wins over a problem", builtIn(true, true, false, false, "bad file"), {Kind::loading, false, ""}},
+        {"installed and ready", builtIn(true, false, true, false), {CardKind::ready, false, ""}},
+        {"ready while the system model still stands in", builtIn(true, false, true, true), {CardKind::loading, true, ""}},
+        {"installed, not ready yet", builtIn(true, false, false, false), {CardKind::loading, false, ""}},
+        {"loading wins over a problem", builtIn(true, true, false, false, "bad file"), {CardKind::loading, false, ""}},
         {"a load failure wins over a missing download", builtIn(false, false, false, true, "bad file"),
-         {Kind::failed, true, "bad file"}},
-        {"not installed", builtIn(false, false, false, false), {Kind::missing, false, ""}},
-        {"not installed, system model standing in", builtIn(false, false, true, true), {Kind::missing, true, ""}},
+         {CardKind::failed, true, "bad file"}},
+        {"not installed", builtIn(false, false, false, false), {CardKind::missing, false, ""}},
+        {"not installed, system model standing in", builtIn(false, false, true, true), {CardKind::missing, true, ""}},
     };
     for (const Case& c : cases) EXPECT_EQ(ModelCardState::from(c.facts), c.state) << c.name;
     for (auto source : {InferenceSource::ollama, InferenceSource::cloud, InferenceSource::system}) {
-        Facts facts = builtIn(false, true, false, true, "bad file");
+        CardFacts facts = builtIn(false, true, false, true, "bad file");
         facts.source = source;
-        EXPECT_EQ(ModelCardState::from(facts).kind, Kind::otherSource);
+        EXPECT_EQ(ModelCardState::from(facts).kind, CardKind::otherSource);
     }
 }
 
@@ -50,14 +50,14 @@ TEST(ModelCardState, TitlesAndSummariesNameTheModelAndWhatStandsIn) {
         const char* title;
         const char* summary;
     } cases[] = {
-        {{Kind::ready, false, ""}, "Writer writes your suggestions", "Writer, in use"},
-        {{Kind::otherSource, false, ""}, "Writer writes your suggestions", "Writer, in use"},
-        {{Kind::loading, true, ""}, "System writes until Writer is ready", "System, until Writer is ready"},
-        {{Kind::loading, false, ""}, "Writer is getting ready", "Writer, loading"},
-        {{Kind::missing, true, ""}, "System writes until Writer is downloaded", "System, until Writer is ready"},
-        {{Kind::missing, false, ""}, "No model is writing", "Writer isn\u2019t downloaded"},
-        {{Kind::failed, true, "x"}, "System writes until Writer can start", "System, until Writer is ready"},
-        {{Kind::failed, false, "x"}, "No model is writing", "Writer failed to load"},
+        {{CardKind::ready, false, ""}, "Writer writes your suggestions", "Writer, in use"},
+        {{CardKind::otherSource, false, ""}, "Writer writes your suggestions", "Writer, in use"},
+        {{CardKind::loading, true, ""}, "System writes until Writer is ready", "System, until Writer is ready"},
+        {{CardKind::loading, false, ""}, "Writer is getting ready", "Writer, loading"},
+        {{CardKind::missing, true, ""}, "System writes until Writer is downloaded", "System, until Writer is ready"},
+        {{CardKind::missing, false, ""}, "No model is writing", "Writer isn\u2019t downloaded"},
+        {{CardKind::failed, true, "x"}, "System writes until Writer can start", "System, until Writer is ready"},
+        {{CardKind::failed, false, "x"}, "No model is writing", "Writer failed to load"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.state.title("Writer", "System"), c.title);

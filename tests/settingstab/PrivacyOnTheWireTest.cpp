@@ -13,10 +13,9 @@
 #include "appmodel/AppModelRoad.h"
 #include "support/CloudStandIns.h"
 
-using namespace moxel;
-using namespace moxel::testing;
 using moxel::test::CloudStandIn;
 
+namespace moxel {
 namespace {
 
 constexpr const char* copiedMarker = "ZEBRA-INVOICE-7731";
@@ -38,14 +37,14 @@ struct CloudRoad {
     CloudStandIn server{CloudProvider::openai};
     std::filesystem::path stamps =
         std::filesystem::temp_directory_path() / ("privacy-wire-stamps-" + std::to_string(::getpid()));
-    std::unique_ptr<RoadRig> rig;
+    std::unique_ptr<testing::RoadRig> rig;
 
     CloudRoad(bool clipboard, bool nearby) {
         // The sample sentence is answered as a model would: its last clause repeated, then continued.
         server.on(CloudStandIn::text({"Thank you for", " all", " the", " help", "."}));
         PreferenceTable stored{{"useClipboardContext", PreferenceValue(clipboard)},
                                {"useNearbyText", PreferenceValue(nearby)}};
-        rig = std::make_unique<RoadRig>(RoadRig::Options{
+        rig = std::make_unique<testing::RoadRig>(testing::RoadRig::Options{
             .stored = std::move(stored),
             .adjustPorts =
                 [](SuggestionPipeline::Ports& p) {
@@ -53,7 +52,7 @@ struct CloudRoad {
                     copied->own = p.prompt;
                     p.prompt = copied;
                 },
-            .inference = [this](DesktopFakes& f) {
+            .inference = [this](testing::DesktopFakes& f) {
                 InferenceCenter::Dependencies c;
                 c.preferences = f.inferenceStore;
                 c.mainQueue = f.queue;
@@ -146,3 +145,4 @@ TEST(PrivacyOnTheWire, TurningTheClipboardSwitchOffStopsSendingTheCopyAtOnce) {
 }
 
 }  // namespace
+}  // namespace moxel

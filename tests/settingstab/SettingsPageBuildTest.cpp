@@ -19,7 +19,7 @@ namespace {
 
 using enum SettingsSection;
 namespace Build = SettingsPageBuild;
-using Kind = Build::Move::Kind;
+using MoveKind = Build::Move::Kind;
 
 const std::vector<SettingsSection> all{status, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about};
 
@@ -41,14 +41,14 @@ TEST(SettingsPageBuild, GoingToASectionBuildsUpToItFirstWhenItsCardIsMissing) {
         bool prewarming;
         Build::Move move;
     } cases[] = {
-        {suggestions, 2, false, {Kind::scroll, 2}},
-        {spelling, 2, false, {Kind::buildThenScroll, 3}},
-        {about, 3, false, {Kind::buildThenScroll, 10}},
-        {general, 10, false, {Kind::scroll, 10}},
+        {suggestions, 2, false, {MoveKind::scroll, 2}},
+        {spelling, 2, false, {MoveKind::buildThenScroll, 3}},
+        {about, 3, false, {MoveKind::buildThenScroll, 10}},
+        {general, 10, false, {MoveKind::scroll, 10}},
         // Off screen every card exists: scroll at once.
-        {about, 2, true, {Kind::scroll, 2}},
+        {about, 2, true, {MoveKind::scroll, 2}},
         // Not on the page: nothing.
-        {company, 2, false, {Kind::none, 0}},
+        {company, 2, false, {MoveKind::none, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(Build::goTo(all, c.to, c.built, c.prewarming), c.move) << int(c.to);
 }

@@ -64,6 +64,7 @@
 #include "Shell/MainWindow.h"
 #include "TemplateStore/TemplateStore.h"
 #include "kit/KitScene.h"
+#include "settingstab/ViewMessages.h"
 #include "support/HubStandIn.h"
 #include "support/ImageDifference.h"
 #include "support/SettledPicture.h"
@@ -74,6 +75,7 @@ namespace moxel {
 namespace {
 
 using kittest::Messages;
+using kittest::viewMessages;
 using enum SettingsSection;
 
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
@@ -84,14 +86,6 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds li
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-// The offscreen platform's own notes on window calls it can't carry out are not the views'.
-QStringList viewMessages(const Messages& messages) {
-    QStringList views;
-    for (const QString& m : messages.all())
-        if (!m.startsWith("This plugin does not support") && !m.startsWith("QStandardPaths:")) views << m;
-    return views;
 }
 
 void settle(int rounds = 10) {

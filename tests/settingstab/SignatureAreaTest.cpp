@@ -13,19 +13,14 @@
 
 #include "YourDetails/SignatureDocument.h"
 #include "kit/KitScene.h"
+#include "settingstab/ViewMessages.h"
 
 namespace moxel {
 namespace {
 
 using kittest::Messages;
+using kittest::viewMessages;
 using kittest::Scene;
-
-QStringList viewMessages(const Messages& messages) {
-    QStringList views;
-    for (const QString& m : messages.all())
-        if (!m.startsWith("This plugin does not support") && !m.startsWith("QStandardPaths:")) views << m;
-    return views;
-}
 
 void press(Scene& scene, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
     QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
@@ -35,7 +30,7 @@ void press(Scene& scene, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
     kittest::settle();
 }
 
-void type(Scene& scene, const QString& text) {
+void typeKeys(Scene& scene, const QString& text) {
     for (QChar c : text) press(scene, 0, Qt::NoModifier, QString(c));
 }
 
@@ -57,7 +52,7 @@ SignatureArea { width: 320; placeholder: "Your signature" }
 
     // Typed right after the link: plain words, not linked.
     edit->setProperty("cursorPosition", 8);
-    type(scene, " x");
+    typeKeys(scene, " x");
     EXPECT_EQ(signature.markdown(), "Ned [site](https://fernhill.example) x");
 
     // Ctrl+B over a selection.
@@ -147,7 +142,7 @@ Column {
     QGuiApplication::clipboard()->setMimeData(data);
     press(scene, Qt::Key_V, Qt::ControlModifier);
     press(scene, Qt::Key_Return, Qt::NoModifier, "\r");
-    type(scene, "end");
+    typeKeys(scene, "end");
     EXPECT_GE(plainSignature.document()->blockCount(), 5);
     EXPECT_TRUE(lines().isEmpty()) << lines().join("|").toStdString();
     // Five lines of 22.

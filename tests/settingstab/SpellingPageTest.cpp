@@ -9,10 +9,10 @@
 namespace moxel {
 namespace {
 
-using enum InlineFinding::Kind;
 using Setting = ExtensionPackage::Setting;
 
 TEST(WritingCheck, UnderlineChoiceGivesTheMarksAndTheSummaryNamesWhatIsDone) {
+    using enum InlineFinding::Kind;
     struct Case {
         std::optional<std::string> underline;
         bool fix;
@@ -45,6 +45,7 @@ TEST(WritingCheck, UnderlineChoiceGivesTheMarksAndTheSummaryNamesWhatIsDone) {
 }
 
 TEST(SpellingSample, MarksTheFirstTehAndHasInTableOrder) {
+    using enum InlineFinding::Kind;
     const std::u16string sentence = u"Thanks for teh update. I has sent the rest.";
     auto both = SpellingSample::marks({grammar, spelling});
     ASSERT_EQ(both.size(), 2u);

@@ -7,7 +7,7 @@
 namespace moxel {
 namespace {
 
-using Kind = TriggerMarks::Entry::Kind;
+using EntryKind = TriggerMarks::Entry::Kind;
 
 TEST(TriggerMarks, NamesOnlyRunsOfOneKnownMarkUpToThree) {
     const std::pair<const char*, const char*> cases[] = {
@@ -25,19 +25,19 @@ TEST(TriggerMarks, DraftIsTrimmedAndRefusedWhenNotMarksOrTheTemplatePrefix) {
         const char* prefix;
         TriggerMarks::Entry verdict;
     } cases[] = {
-        {"  ;; ", ";", {Kind::accepted, ";;"}},
-        {"\t;;\n", ";", {Kind::accepted, ";;"}},
-        {"   ", ";", {Kind::empty, ""}},
-        {"", ";", {Kind::empty, ""}},
-        {"ab", ";", {Kind::refused, marksOnly}},
-        {":)", ";", {Kind::refused, marksOnly}},
-        {"//", ";", {Kind::refused, marksOnly}},
-        {"1", ";", {Kind::refused, marksOnly}},
-        {"::::", ";", {Kind::refused, marksOnly}},
-        {": :", ";", {Kind::refused, marksOnly}},
-        {";;", ";;", {Kind::refused, "Templates start with ;;. Choose other marks."}},
-        {";", ";", {Kind::refused, "Templates start with ;. Choose other marks."}},
-        {"!!", ";;", {Kind::accepted, "!!"}},
+        {"  ;; ", ";", {EntryKind::accepted, ";;"}},
+        {"\t;;\n", ";", {EntryKind::accepted, ";;"}},
+        {"   ", ";", {EntryKind::empty, ""}},
+        {"", ";", {EntryKind::empty, ""}},
+        {"ab", ";", {EntryKind::refused, marksOnly}},
+        {":)", ";", {EntryKind::refused, marksOnly}},
+        {"//", ";", {EntryKind::refused, marksOnly}},
+        {"1", ";", {EntryKind::refused, marksOnly}},
+        {"::::", ";", {EntryKind::refused, marksOnly}},
+        {": :", ";", {EntryKind::refused, marksOnly}},
+        {";;", ";;", {EntryKind::refused, "Templates start with ;;. Choose other marks."}},
+        {";", ";", {EntryKind::refused, "Templates start with ;. Choose other marks."}},
+        {"!!", ";;", {EntryKind::accepted, "!!"}},
     };
     for (const Case& c : cases) EXPECT_EQ(TriggerMarks::check(c.draft, c.prefix), c.verdict) << c.draft;
 }

@@ -26,6 +26,7 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
+#include "shell/MainWindowItems.h"
 #include "support/QtTestApp.h"
 #include "support/QmlLint.h"
 #include "support/SourceTree.h"
@@ -34,9 +35,8 @@
 namespace moxel {
 namespace {
 
-void settle(int rounds = 10) { kittest::settle(rounds); }
-
-QQuickItem* findItem(QQuickItem* from, const QString& name) { return kittest::Scene::find(from, name); }
+using shelltest::findItem;
+using shelltest::settle;
 
 // Every text shown under `from`, visible ones only.
 QStringList shownTexts(QQuickItem* from) {

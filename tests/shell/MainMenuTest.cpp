@@ -18,15 +18,15 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
+#include "shell/MainWindowItems.h"
 #include "support/QtTestApp.h"
 #include "App/AppModelOptions.h"
 
 namespace moxel {
 namespace {
 
-void settle(int rounds = 10) { kittest::settle(rounds); }
-
-QQuickItem* findItem(QQuickItem* from, const QString& name) { return kittest::Scene::find(from, name); }
+using shelltest::findItem;
+using shelltest::settle;
 
 struct MenuRig {
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();

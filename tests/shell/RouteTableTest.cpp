@@ -56,7 +56,7 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
     };
     for (const Case& c : cases) {
         const std::string expected = *c.file ? root + c.file : "";
-        EXPECT_EQ(pageFor(routes, c.tab, c.section), expected) << rawValue(c.tab) << " \"" << c.section << "\"";
+        EXPECT_EQ(pageFor(routes, c.tab, c.section), expected) << moxel::rawValue(c.tab) << " \"" << c.section << "\"";
     }
     EXPECT_EQ(routes.pageFor(-1, ""), QString());
     EXPECT_EQ(routes.pageFor(int(routes.tabTitles().size()), ""), QString()) << "past the last tab";
@@ -102,7 +102,7 @@ TEST(RouteTable, EveryRegisteredPageLoads) {
     }
 }
 
-std::unique_ptr<QObject> plain(PageServices&) { return std::make_unique<QObject>(); }
+std::unique_ptr<QObject> plainObject(PageServices&) { return std::make_unique<QObject>(); }
 
 TEST(RouteTable, RefusesAmbiguousRegistrations) {
     using Page = RouteTable::Page;
@@ -114,12 +114,12 @@ TEST(RouteTable, RefusesAmbiguousRegistrations) {
     } cases[] = {
         {"a tab twice", [](RouteTable& t) { t.addTab(MainTab::write, "Write"); }},
         {"a name twice", [](RouteTable& t) { t.addPage({"write", MainTab::home, {""}, "B.qml", {}}); }},
-        {"a page's name for a window", [&](RouteTable& t) { t.addWindow({"write", "w", plain, open}); }},
+        {"a page's name for a window", [&](RouteTable& t) { t.addWindow({"write", "w", plainObject, open}); }},
         {"a tab's page twice", [](RouteTable& t) { t.addPage({"other", MainTab::write, {}, "B.qml", {}}); }},
         {"a tab's section twice", [](RouteTable& t) { t.addPage({"other", MainTab::write, {"y", "x"}, "B.qml", {}}); }},
         {"a section twice", [](RouteTable& t) { t.addPage({"other", MainTab::addOns, {"x", "model"}, "B.qml", {}}); }},
         {"a model nobody makes", [](RouteTable& t) { t.addPage({"other", MainTab::home, {""}, "B.qml", {{"nobody", nullptr}}}); }},
-        {"a window that cannot open", [](RouteTable& t) { t.addWindow({"other", "w", plain, nullptr}); }},
+        {"a window that cannot open", [](RouteTable& t) { t.addWindow({"other", "w", plainObject, nullptr}); }},
         {"a window nobody makes", [&](RouteTable& t) { t.addWindow({"other", "w", nullptr, open}); }},
         {"no name", [](RouteTable& t) { t.addPage({"", MainTab::home, {""}, "B.qml", {}}); }},
     };
@@ -127,7 +127,7 @@ TEST(RouteTable, RefusesAmbiguousRegistrations) {
         RouteTable routes;
         routes.addTab(MainTab::write, "Write");
         routes.addTab(MainTab::addOns, "Add-ons");
-        routes.addPage(Page{"write", MainTab::write, {}, "A.qml", {{"shared", plain}}});
+        routes.addPage(Page{"write", MainTab::write, {}, "A.qml", {{"shared", plainObject}}});
         routes.addPage(Page{"write-section", MainTab::write, {"x"}, "X.qml", {}});
         routes.addPage(Page{"model", MainTab::addOns, {"", "model"}, "M.qml", {}});
         EXPECT_THROW(c.add(routes), std::logic_error) << c.name;
@@ -138,11 +138,11 @@ TEST(RouteTable, RefusesAmbiguousRegistrations) {
         EXPECT_EQ(pageFor(routes, MainTab::addOns, "model"), root + "M.qml") << c.name;
     }
     RouteTable routes;
-    routes.addPage(Page{"write", MainTab::write, {""}, "A.qml", {{"shared", plain}}});
+    routes.addPage(Page{"write", MainTab::write, {""}, "A.qml", {{"shared", plainObject}}});
     EXPECT_NO_THROW(routes.addPage(Page{"other", std::nullopt, {}, "B.qml", {{"shared", nullptr}}}))
         << "a model another page makes";
-    EXPECT_NO_THROW(routes.addWindow(Window{"about", "w", plain, [](QObject&, const std::string&) {}}));
-    EXPECT_NO_THROW(routes.addWindow(Window{"licences", "w", plain, [](QObject&, const std::string&) {}}));
+    EXPECT_NO_THROW(routes.addWindow(Window{"about", "w", plainObject, [](QObject&, const std::string&) {}}));
+    EXPECT_NO_THROW(routes.addWindow(Window{"licences", "w", plainObject, [](QObject&, const std::string&) {}}));
 }
 
 // A made object that writes its name in a shared journal as it is made and let go.

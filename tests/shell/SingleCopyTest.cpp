@@ -13,13 +13,13 @@
 namespace moxel {
 namespace {
 
-struct TempFolder {
+struct LockFolder {
     std::filesystem::path path;
-    TempFolder() {
+    LockFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "moxel-copy-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
-    ~TempFolder() {
+    ~LockFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
@@ -34,7 +34,7 @@ int32_t endedProcess() {
     return child;
 }
 
-std::string readAll(const std::filesystem::path& file) {
+std::string lockFileText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -75,7 +75,7 @@ TEST(ShellSingleCopy, DevAndReleaseBuildsShareOneLock) {
     EXPECT_EQ(SingleCopy::baseIdentifier("app.ambermoxel.dev"), "app.ambermoxel");
     EXPECT_EQ(SingleCopy::baseIdentifier("app.ambermoxel"), "app.ambermoxel");
     EXPECT_EQ(SingleCopy::baseIdentifier(".dev"), "");
-    TempFolder folder;  // private to this user, as a runtime folder is
+    LockFolder folder;  // private to this user, as a runtime folder is
     ::chmod(folder.path.c_str(), 0700);
     const std::map<std::string, std::string> runtime{{"XDG_RUNTIME_DIR", folder.path.string()}, {"HOME", "/home/u"}};
     EXPECT_EQ(SingleCopyLock::standardPath(runtime, "app.ambermoxel.dev"),
@@ -89,32 +89,32 @@ TEST(ShellSingleCopy, DevAndReleaseBuildsShareOneLock) {
 }
 
 TEST(ShellSingleCopy, SecondCopySeesTheFirstUntilItLetsGo) {
-    TempFolder folder;
+    LockFolder folder;
     auto path = folder.path / "nested" / "app.ambermoxel.lock";
     // Two copies in one test process: each lock stands for a process of its own number.
     SingleCopyLock first(path, ::getppid());
     SingleCopyLock second(path, ::getpid());
     EXPECT_FALSE(first.otherCopy());
     EXPECT_TRUE(first.held());
-    EXPECT_EQ(readAll(path), std::to_string(::getppid()) + "\n");
+    EXPECT_EQ(lockFileText(path), std::to_string(::getppid()) + "\n");
     EXPECT_FALSE(first.otherCopy());  // asking again keeps the lock
 
     EXPECT_TRUE(second.otherCopy());
     EXPECT_FALSE(second.held());
     EXPECT_TRUE(second.otherCopy());
-    EXPECT_EQ(readAll(path), std::to_string(::getppid()) + "\n");  // the first copy is not touched
+    EXPECT_EQ(lockFileText(path), std::to_string(::getppid()) + "\n");  // the first copy is not touched
 
     first.release();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(second.otherCopy());
     EXPECT_TRUE(second.held());
-    EXPECT_EQ(readAll(path), std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(lockFileText(path), std::to_string(::getpid()) + "\n");
     second.release();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(ShellSingleCopy, StaleLocksAreTakenOver) {
-    TempFolder folder;
+    LockFolder folder;
     auto path = folder.path / "app.ambermoxel.lock";
     const int32_t gone = endedProcess();
 
@@ -123,7 +123,7 @@ TEST(ShellSingleCopy, StaleLocksAreTakenOver) {
     SingleCopyLock taker(path);
     EXPECT_FALSE(taker.otherCopy());
     EXPECT_TRUE(taker.held());
-    EXPECT_EQ(readAll(path), std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(lockFileText(path), std::to_string(::getpid()) + "\n");
     taker.release();
 
     // Still locked, by a process that inherited the lock, on behalf of a copy that is gone.
@@ -134,7 +134,7 @@ TEST(ShellSingleCopy, StaleLocksAreTakenOver) {
     SingleCopyLock second(path, ::getppid());
     EXPECT_FALSE(second.otherCopy());
     EXPECT_TRUE(second.held());
-    EXPECT_EQ(readAll(path), std::to_string(::getppid()) + "\n");
+    EXPECT_EQ(lockFileText(path), std::to_string(::getppid()) + "\n");
     ::close(inherited);
 
     // A third copy now sees the second.

@@ -9,7 +9,7 @@ using namespace moxel;
 
 namespace {
 
-std::string run(const std::string& command) {
+std::string commandOutput(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -23,12 +23,12 @@ std::string run(const std::string& command) {
 }  // namespace
 
 TEST(DeviceIdentifier, MatchesSystemdsAppSpecificMachineId) {
-    std::string oracle = run(std::string("systemd-id128 machine-id --app-specific=") + DeviceIdentifier::applicationID + " 2>/dev/null");
+    std::string oracle = commandOutput(std::string("systemd-id128 machine-id --app-specific=") + DeviceIdentifier::applicationID + " 2>/dev/null");
     if (oracle.size() != 32) GTEST_SKIP() << "systemd-id128 cannot read a machine id here";
     auto ours = DeviceIdentifier::fromFile();
     ASSERT_TRUE(ours.has_value());
     EXPECT_EQ(*ours, oracle);
-    EXPECT_EQ(ours->find(run("tr -d '\\n' < /etc/machine-id")), std::string::npos);
+    EXPECT_EQ(ours->find(commandOutput("tr -d '\\n' < /etc/machine-id")), std::string::npos);
 }
 
 TEST(DeviceIdentifier, KnownValuesAndRefusals) {

@@ -21,6 +21,7 @@
 #include "models/FeedKeys.h"
 #include "support/TeamTokens.h"
 #include "support/TlsStandIn.h"
+#include "team/TeamServicePaths.h"
 #include "templates/TemplateTestSupport.h"
 
 using namespace moxel;
@@ -28,9 +29,6 @@ using namespace moxel::test;
 using nlohmann::json;
 
 namespace {
-
-const char* packsPath = "/api/ambermoxel/licence/team-templates";
-const char* countsPath = "/api/ambermoxel/licence/template-counts";
 
 struct CompanyComputer {
     TemporaryFolder folder;

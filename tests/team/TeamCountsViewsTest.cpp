@@ -27,8 +27,9 @@ using namespace moxel::kittest;
 
 namespace {
 
-const char* idA = "3f2504e0-4f89-41d3-9a0c-0305e82c33a1";
-const char* idB = "3f2504e0-4f89-41d3-9a0c-0305e82c33b2";
+const char* welcomeID = "3f2504e0-4f89-41d3-9a0c-0305e82c33a1";
+// A template of no team pack: its uses count among the templates no longer in the packs.
+const char* unpackedID = "3f2504e0-4f89-41d3-9a0c-0305e82c33b2";
 
 struct Counts {
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
@@ -39,7 +40,7 @@ struct Counts {
         kitApp();
         model = std::make_unique<TeamCountsModel>(counts, nullptr, "Fernhill", "en_GB");
         model->teamPacks = [] {
-            Template welcome = makeTemplate("welcome", "Welcome aboard", idA);
+            Template welcome = makeTemplate("welcome", "Welcome aboard", welcomeID);
             welcome.title = "Welcome a new client";
             return std::vector<TemplatePack>{makePack("team.desk", "Desk", {welcome})};
         };
@@ -152,9 +153,9 @@ TEST(TeamCountsViews, TheSwitchAndThePopoverFollowTheCounts) {
     EXPECT_FALSE(counts.counts.thisMac());
     EXPECT_EQ(view.find("countThisMac")->property("detail").toString(), "Off. This computer sends nothing.");
     QMetaObject::invokeMethod(view.find("countThisMac"), "toggled", Q_ARG(bool, true));
-    counts.counts.typed(idA);
-    counts.counts.typed(idA);
-    counts.counts.typed(idB);
+    counts.counts.typed(welcomeID);
+    counts.counts.typed(welcomeID);
+    counts.counts.typed(unpackedID);
     settle(5);
     EXPECT_EQ(Scene::find(view.find("lastWeek"), "emptyText")->property("text").toString(),
               "Nothing sent yet. A week goes at the first check after it ends.");
@@ -197,9 +198,9 @@ TEST(TeamCountsLook, RowsPopoverAndNoteLookAsReviewed) {
         Counts counts;
         counts.counts.heard(true, "lid-1");
         counts.counts.closeNote();
-        counts.counts.typed(idA);
-        counts.counts.typed(idB);
-        counts.counts.typed(idA);
+        counts.counts.typed(welcomeID);
+        counts.counts.typed(unpackedID);
+        counts.counts.typed(welcomeID);
         {
             View rows("TeamCountsRows.qml", counts.model.get(), {600, 560});
             rows.window->setColor(dark ? QColor(30, 28, 26) : QColor(250, 248, 244));
@@ -225,10 +226,10 @@ TEST(TeamCountsLook, WhatsSentAfterAWeekWentLooksAsReviewed) {
         Counts counts;
         counts.counts.heard(true, "lid-1");
         counts.counts.closeNote();
-        counts.counts.typed(idA);
-        counts.counts.typed(idA);
-        counts.counts.typed(idA);
-        counts.counts.typed(idB);
+        counts.counts.typed(welcomeID);
+        counts.counts.typed(welcomeID);
+        counts.counts.typed(welcomeID);
+        counts.counts.typed(unpackedID);
         counts.clock += std::chrono::days(7);
         TakingService service;
         counts.counts.send(service);

@@ -87,6 +87,6 @@ TEST(TeamCountsWordsTexts, RowsFormAndPrivacySentence) {
     preferences->set(PreferenceValue(false), TeamCounts::blockKey);
     TeamCounts blocked(preferences, {}, Calendar{});
     EXPECT_EQ(TeamCountsWords::rowsDetail(blocked, "Fernhill"), "Off on this computer, set by Fernhill IT.");
-    EXPECT_EQ(TeamCountsWords::always(TeamCounts(std::make_shared<MemoryPreferences>(), {}, Calendar{}), std::string("F")),
-              std::nullopt);
+    const TeamCounts unblocked(std::make_shared<MemoryPreferences>(), {}, Calendar{});
+    EXPECT_EQ(TeamCountsWords::always(unblocked, std::string("F")), std::nullopt);
 }

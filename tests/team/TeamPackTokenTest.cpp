@@ -53,7 +53,7 @@ struct Keys {
     FeedKey other = FeedKey::make(folder.path(), "other");
 };
 
-Keys& keys() {
+Keys& signingKeys() {
     static Keys k;
     return k;
 }
@@ -71,11 +71,11 @@ Kind refusal(const std::string& token, const P256PublicKey& key, const std::stri
 }  // namespace
 
 TEST(TeamPackTokens, TokensOfTheOpensslCommandLineAndOfNodeVerify) {
-    const FeedKey& key = keys().company;
+    const FeedKey& key = signingKeys().company;
     TemplatePack p = pack("team.welcome");
     std::string message = "amt1." + base64url(claims(p, "lid-1"));
     // openssl: a DER signature turned into r ‖ s.
-    std::string der = key.signDER(keys().folder.path(), message);
+    std::string der = key.signDER(signingKeys().folder.path(), message);
     const unsigned char* at = reinterpret_cast<const unsigned char*>(der.data());
     ECDSA_SIG* signature = d2i_ECDSA_SIG(nullptr, &at, static_cast<long>(der.size()));
     ASSERT_NE(signature, nullptr);
@@ -85,12 +85,12 @@ TEST(TeamPackTokens, TokensOfTheOpensslCommandLineAndOfNodeVerify) {
     ECDSA_SIG_free(signature);
     std::string fromOpenssl = message + "." + base64url(raw);
     // Node: IEEE P1363 (r ‖ s) straight away, in base64url.
-    writeWhole(keys().folder.path() / "message.txt", message);
+    writeWhole(signingKeys().folder.path() / "message.txt", message);
     std::string fromNode = message + "." +
                            run("node -e \"const c=require('crypto'),f=require('fs');"
                                "const k=f.readFileSync(process.argv[1]);const m=f.readFileSync(process.argv[2]);"
                                "process.stdout.write(c.sign('sha256',m,{key:k,dsaEncoding:'ieee-p1363'}).toString('base64url'))\" '" +
-                               key.privateFile.string() + "' '" + (keys().folder.path() / "message.txt").string() + "'");
+                               key.privateFile.string() + "' '" + (signingKeys().folder.path() / "message.txt").string() + "'");
     for (const auto& token : {fromOpenssl, fromNode}) {
         auto verified = TeamPackToken::verify(token, key.publicKey, "lid-1");
         EXPECT_EQ(verified.pack, p);
@@ -101,19 +101,19 @@ TEST(TeamPackTokens, TokensOfTheOpensslCommandLineAndOfNodeVerify) {
     // And Node verifies what the test signer makes, so the signer is what the service writes.
     std::string signed_ = TeamPackSigning::sign(p, "lid-1", 3, key.privatePEM);
     std::string signature64 = signed_.substr(signed_.rfind('.') + 1);
-    writeWhole(keys().folder.path() / "signed.txt", signed_.substr(0, signed_.rfind('.')));
+    writeWhole(signingKeys().folder.path() / "signed.txt", signed_.substr(0, signed_.rfind('.')));
     EXPECT_EQ(run("node -e \"const c=require('crypto'),f=require('fs');"
                   "const k=f.readFileSync(process.argv[1]);const m=f.readFileSync(process.argv[2]);"
                   "process.stdout.write(String(c.verify('sha256',m,{key:c.createPublicKey(k),dsaEncoding:'ieee-p1363'},"
                   "Buffer.from(process.argv[3],'base64url'))))\" '" +
-                  key.privateFile.string() + "' '" + (keys().folder.path() / "signed.txt").string() + "' '" + signature64 + "'"),
+                  key.privateFile.string() + "' '" + (signingKeys().folder.path() / "signed.txt").string() + "' '" + signature64 + "'"),
               "true");
 }
 
 TEST(TeamPackTokens, SignedAndVerifiedGivesThePackVersionAndFixedDate) {
     TemplatePack p = pack("team.round");
-    auto verified = TeamPackToken::verify(TeamPackSigning::sign(p, "lid-1", 12, keys().company.privatePEM),
-                                          keys().company.publicKey, "lid-1");
+    auto verified = TeamPackToken::verify(TeamPackSigning::sign(p, "lid-1", 12, signingKeys().company.privatePEM),
+                                          signingKeys().company.publicKey, "lid-1");
     EXPECT_EQ(verified.pack, p);
     EXPECT_EQ(verified.version, 12);
     ASSERT_TRUE(verified.saved.has_value());
@@ -121,8 +121,8 @@ TEST(TeamPackTokens, SignedAndVerifiedGivesThePackVersionAndFixedDate) {
 }
 
 TEST(TeamPackTokens, EachRefusalHasItsReason) {
-    const std::string& pem = keys().company.privatePEM;
-    const P256PublicKey& pub = keys().company.publicKey;
+    const std::string& pem = signingKeys().company.privatePEM;
+    const P256PublicKey& pub = signingKeys().company.publicKey;
     TemplatePack p = pack("team.welcome");
     std::string good = signToken("amt1", claims(p, "lid-1"), pem);
     std::string payload = good.substr(5, good.rfind('.') - 5);
@@ -147,7 +147,7 @@ TEST(TeamPackTokens, EachRefusalHasItsReason) {
         {"65-byte signature", "amt1." + payload + "." + base64url(rawSignature + "x"), &pub, "lid-1", Kind::malformed},
         {"64 bytes that do not verify", "amt1." + payload + "." + base64url(std::string(64, '\x01')), &pub, "lid-1", Kind::badSignature},
         {"claims changed after signing", tampered, &pub, "lid-1", Kind::badSignature},
-        {"another key", good, &keys().other.publicKey, "lid-1", Kind::badSignature},
+        {"another key", good, &signingKeys().other.publicKey, "lid-1", Kind::badSignature},
         {"another product", signToken("amt1", claims(p, "lid-1", {{"aud", "otherapp"}}), pem), &pub, "lid-1", Kind::malformed},
         {"no kid", signToken("amt1", claims(p, "lid-1", {{"kid", nullptr}}), pem), &pub, "lid-1", Kind::malformed},
         {"version as text", signToken("amt1", claims(p, "lid-1", {{"v", "7"}}), pem), &pub, "lid-1", Kind::malformed},
@@ -174,8 +174,8 @@ TEST(TeamPackTokens, SavedDatesWithAndWithoutFractionsAndUnreadableOnes) {
                  {"2026-10-14T11:00:00+02:00", 1791968400.0},
                  {"last Tuesday", std::nullopt}};
     for (const Case& c : cases) {
-        std::string token = signToken("amt1", claims(pack("team.dated"), "lid-1", {{"saved", c.saved}}), keys().company.privatePEM);
-        auto verified = TeamPackToken::verify(token, keys().company.publicKey, "lid-1");
+        std::string token = signToken("amt1", claims(pack("team.dated"), "lid-1", {{"saved", c.saved}}), signingKeys().company.privatePEM);
+        auto verified = TeamPackToken::verify(token, signingKeys().company.publicKey, "lid-1");
         ASSERT_EQ(verified.saved.has_value(), c.seconds.has_value()) << c.saved;
         if (c.seconds) {
             EXPECT_DOUBLE_EQ(secondsSince1970(*verified.saved), *c.seconds) << c.saved;
@@ -189,7 +189,7 @@ TEST(TeamPackTokens, SavedDatesWithAndWithoutFractionsAndUnreadableOnes) {
 TEST(TeamPackTokens, AMillionBytesAreExaminedAndMoreIsMalformed) {
     TemplatePack p = pack("team.large");
     auto tokenOf = [&](std::size_t filler) {
-        return signToken("amt1", claims(p, "lid-1", {{"filler", std::string(filler, 'a')}}), keys().company.privatePEM);
+        return signToken("amt1", claims(p, "lid-1", {{"filler", std::string(filler, 'a')}}), signingKeys().company.privatePEM);
     };
     std::size_t base = tokenOf(0).size();
     std::string exact, over;
@@ -200,9 +200,9 @@ TEST(TeamPackTokens, AMillionBytesAreExaminedAndMoreIsMalformed) {
     }
     ASSERT_FALSE(exact.empty());
     ASSERT_EQ(over.size(), 1000002u);
-    EXPECT_EQ(TeamPackToken::verify(exact, keys().company.publicKey, "lid-1").pack, p);
-    EXPECT_EQ(refusal(over, keys().company.publicKey), Kind::malformed);
-    EXPECT_EQ(refusal(exact + "A", keys().company.publicKey), Kind::malformed);
+    EXPECT_EQ(TeamPackToken::verify(exact, signingKeys().company.publicKey, "lid-1").pack, p);
+    EXPECT_EQ(refusal(over, signingKeys().company.publicKey), Kind::malformed);
+    EXPECT_EQ(refusal(exact + "A", signingKeys().company.publicKey), Kind::malformed);
 }
 
 TEST(TeamPackTokens, Base64urlFollowsTheRfcVectors) {

@@ -10,6 +10,7 @@
 #include "Team/TeamServiceClient.h"
 #include "models/FeedKeys.h"
 #include "support/TlsStandIn.h"
+#include "team/TeamServicePaths.h"
 
 using namespace moxel;
 using namespace moxel::test;
@@ -18,11 +19,7 @@ using Reply = TlsStandIn::Reply;
 
 namespace {
 
-const char* packsPath = "/api/ambermoxel/licence/team-templates";
-const char* countsPath = "/api/ambermoxel/licence/template-counts";
-const char* sendPath = "/api/ambermoxel/licence/send-template";
-
-struct Rig {
+struct ClientRig {
     TlsStandIn server;
     TeamServiceClient client = *TeamServiceClient::make("https://127.0.0.1:" + std::to_string(server.port()) + "/",
                                                         std::make_shared<CurlHTTPStreaming>(),
@@ -55,7 +52,7 @@ TEST(TeamServiceClient, OnlyHttpsAddressesMakeAClient) {
 }
 
 TEST(TeamServiceClient, TeamTemplatesRequestAndEntityTags) {
-    Rig rig;
+    ClientRig rig;
     rig.server.on(packsPath, rig.json200({{"packs", {"a.b.c"}}, {"admins", {" Ann@Fernhill.example ", "ann@fernhill.example", "bad@nodot", "b ob@x.example"}},
                                           {"company", "amc1.x.y"}, {"counts", true}},
                                          {{"etag", "\"v7\""}}));
@@ -97,7 +94,7 @@ TEST(TeamServiceClient, RepliesThatDoNotReadAndRefusals) {
         {"redirect refused", Reply{302, {{"Location", "https://127.0.0.1:1/elsewhere"}}, ""}, TeamServiceError::unreachable()},
     };
     for (const Case& c : cases) {
-        Rig rig;
+        ClientRig rig;
         rig.server.on(packsPath, c.reply);
         auto error = failureOf([&] { rig.client.teamTemplates("t", "d", std::nullopt); });
         ASSERT_TRUE(error.has_value()) << c.what;
@@ -107,7 +104,7 @@ TEST(TeamServiceClient, RepliesThatDoNotReadAndRefusals) {
 }
 
 TEST(TeamServiceClient, CountsAnswersAndTheirBody) {
-    Rig rig;
+    ClientRig rig;
     struct Case {
         const char* body;
         std::optional<TemplateCountsAnswer> answer;
@@ -131,7 +128,7 @@ TEST(TeamServiceClient, CountsAnswersAndTheirBody) {
 }
 
 TEST(TeamServiceClient, SendTemplateAnswersTheIdentifierOnlyWhenSent) {
-    Rig rig;
+    ClientRig rig;
     rig.server.on(sendPath, Reply{200, {}, R"({"sent":true,"id":"s-1"})"});
     EXPECT_EQ(rig.client.sendTemplate("t", "d", R"({"text":"a/b","trigger":"x"})", std::string("Ann")), "s-1");
     EXPECT_EQ(rig.server.seen().at(0).body, R"({"device":"d","from":"Ann","template":{"text":"a/b","trigger":"x"},"token":"t"})");
@@ -165,7 +162,7 @@ TEST(TeamServiceClient, BodiesOneByteOverTheirLimitAreRefused) {
          [](TeamServiceClient& c) { c.teamTemplates("t", "d", std::nullopt); }},
     };
     for (const Case& c : cases) {
-        Rig rig;
+        ClientRig rig;
         rig.server.on(c.path, Reply{200, {}, padded(c.head, c.limit)});
         EXPECT_EQ(failureOf([&] { c.call(rig.client); }), std::nullopt) << c.path;
         rig.server.on(c.path, Reply{200, {}, padded(c.head, c.limit + 1)});
@@ -189,7 +186,7 @@ TEST(TeamServiceClient, AnswersNestedTooDeepDoNotRead) {
         {"brackets in a string", "\"" + std::string(10000, '[') + "\"", true},
     };
     for (const Case& c : cases) {
-        Rig rig;
+        ClientRig rig;
         rig.server.on(packsPath, Reply{200, {}, R"({"packs":["p"],"pad":)" + c.pad + "}"});
         auto packs = failureOf([&] { rig.client.teamTemplates("t", "d", std::nullopt); });
         EXPECT_EQ(packs, c.reads ? std::nullopt : std::optional(TeamServiceError::unreachable())) << c.what;
@@ -215,7 +212,7 @@ TEST(TeamServiceClient, AnUnreachableServiceIsUnreachable) {
 
 // The company's service: nothing leaves a computer without a token, a membership or an address.
 TEST(CompanyTeamService, WithoutATokenOrMembershipNothingIsSent) {
-    Rig rig;
+    ClientRig rig;
     rig.server.on(packsPath, rig.json200({{"packs", {"x"}}}));
     rig.server.on(countsPath, Reply{200, {}, R"({"counted":true})"});
     rig.server.on(sendPath, Reply{200, {}, R"({"sent":true,"id":"s"})"});

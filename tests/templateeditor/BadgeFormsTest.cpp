@@ -5,7 +5,6 @@
 #include "TemplateEditing/BadgeForms.h"
 
 using namespace moxel;
-using namespace moxel::BadgeForms;
 using Kind = Snippet::Token::Kind;
 
 TEST(BadgeForms, CommaListsKeepOnlyTrimmedWords) {
@@ -20,14 +19,14 @@ TEST(BadgeForms, CommaListsKeepOnlyTrimmedWords) {
         {"one", {"one"}},
         {"a\nb, c", {"a\nb", "c"}},  // line breaks are not trimmed
     };
-    for (const auto& c : cases) EXPECT_EQ(commaList(c.text), c.words) << c.text;
-    EXPECT_EQ(listed({}), "");
-    EXPECT_EQ(listed({"a"}), "a");
-    EXPECT_EQ(listed({"a", "b", "c"}), "a, b or c");
+    for (const auto& c : cases) EXPECT_EQ(BadgeForms::commaList(c.text), c.words) << c.text;
+    EXPECT_EQ(BadgeForms::listed({}), "");
+    EXPECT_EQ(BadgeForms::listed({"a"}), "a");
+    EXPECT_EQ(BadgeForms::listed({"a", "b", "c"}), "a, b or c");
 }
 
 TEST(BadgeForms, ABlankFormDescribesABlankOrAChoice) {
-    auto form = BlankForm::opening(Snippet::Token::blank(2, "your name"), 1);
+    auto form = BadgeForms::BlankForm::opening(Snippet::Token::blank(2, "your name"), 1);
     EXPECT_EQ(form.token(), Snippet::Token::blank(2, "your name"));
     EXPECT_EQ(form.usesText(), std::nullopt);
     form.switchKind(Kind::choice);
@@ -42,14 +41,14 @@ TEST(BadgeForms, ABlankFormDescribesABlankOrAChoice) {
     form.name = "   ";
     EXPECT_EQ(form.token(), Snippet::Token::blank(2, ""));
 
-    auto twice = BlankForm::opening(Snippet::Token::choice(1, {"a", "", "b"}), 2);
+    auto twice = BadgeForms::BlankForm::opening(Snippet::Token::choice(1, {"a", "", "b"}), 2);
     EXPECT_EQ(twice.choices, "a, b");
     EXPECT_EQ(twice.name, "");
     EXPECT_EQ(twice.usesText(), "Used 2 times. Each place gets what you fill in.");
 }
 
 TEST(BadgeForms, AMarkFormWordsWhenItsWordsAreTyped) {
-    auto when = MarkForm::opening(Snippet::Token::when(3, {"paid"}, true), {"paid", "free", "trial"});
+    auto when = BadgeForms::MarkForm::opening(Snippet::Token::when(3, {"paid"}, true), {"paid", "free", "trial"});
     EXPECT_EQ(when.named, "paid");
     EXPECT_EQ(when.prompt(), "paid");
     EXPECT_EQ(when.detail(), "Choice 3 is paid, free or trial. The words after this mark are typed when it\u2019s this one.");
@@ -59,18 +58,18 @@ TEST(BadgeForms, AMarkFormWordsWhenItsWordsAreTyped) {
     when.named = ",";
     EXPECT_EQ(when.token(), std::nullopt);
 
-    auto orWhen = MarkForm::opening(Snippet::Token::when(3, {"free"}, false), {});
+    auto orWhen = BadgeForms::MarkForm::opening(Snippet::Token::when(3, {"free"}, false), {});
     EXPECT_EQ(orWhen.prompt(), "paid");
     EXPECT_EQ(orWhen.detail(), "The words after this mark are typed when it\u2019s this one.");
     EXPECT_EQ(orWhen.token()->kind, Kind::orWhen);
 
-    auto end = MarkForm::opening(Snippet::Token::end(3), {"a"});
+    auto end = BadgeForms::MarkForm::opening(Snippet::Token::end(3), {"a"});
     EXPECT_EQ(end.detail(), "The words that follow choice 3 end here.");
     EXPECT_EQ(end.token(), std::nullopt);
 }
 
 TEST(BadgeForms, NewWordsFollowAChoiceOrNameANewOne) {
-    auto none = WordsForm::opening({});
+    auto none = BadgeForms::WordsForm::opening({});
     EXPECT_EQ(none.follows, 0);
     EXPECT_EQ(none.named, "yes, no");
     none.named = "paid";
@@ -78,7 +77,7 @@ TEST(BadgeForms, NewWordsFollowAChoiceOrNameANewOne) {
     none.named = "paid, free";
     EXPECT_EQ(none.handBack(), std::make_pair(std::optional<int64_t>(), std::vector<std::string>{"paid", "free"}));
 
-    auto two = WordsForm::opening({{1, {"a", "b"}}, {3, {"x", "y"}}});
+    auto two = BadgeForms::WordsForm::opening({{1, {"a", "b"}}, {3, {"x", "y"}}});
     EXPECT_EQ(two.follows, 3);
     EXPECT_EQ(two.handBack(), std::make_pair(std::optional<int64_t>(3), std::vector<std::string>{"x", "y"}));
 }

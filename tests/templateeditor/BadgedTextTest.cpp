@@ -13,13 +13,15 @@
 #include "Templates/TemplateFields.h"
 #include "Templates/TemplatePack.h"
 #include "support/SourceTree.h"
+#include "templateeditor/DrawnBadges.h"
 
 using namespace moxel;
 namespace fs = std::filesystem;
+using moxel::editortest::drawn;
 
 namespace {
 
-std::string fileText(const fs::path& path) {
+std::string fixtureText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -35,7 +37,7 @@ std::vector<std::pair<std::string, std::string>> realTexts() {
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             if (entry.path().extension() != ".json") continue;
             try {
-                auto pack = TemplatePack::decode(fileText(entry.path()));
+                auto pack = TemplatePack::decode(fixtureText(entry.path()));
                 for (const auto& t : pack.templates) out.emplace_back(entry.path().filename().string() + " " + t.trigger, t.text);
             } catch (const std::exception&) {
                 // not a pack
@@ -44,7 +46,7 @@ std::vector<std::pair<std::string, std::string>> realTexts() {
     }
     for (const auto& entry : fs::directory_iterator(root / "tests" / "imports" / "data")) {
         try {
-            auto report = TemplateImport::read(fileText(entry.path()), entry.path().filename().string(), {},
+            auto report = TemplateImport::read(fixtureText(entry.path()), entry.path().filename().string(), {},
                                                dateFromSeconds(1792242300));
             for (const auto& t : report.templates) out.emplace_back(entry.path().filename().string() + " " + t.trigger, t.text);
         } catch (const std::exception&) {
@@ -57,16 +59,6 @@ std::vector<std::pair<std::string, std::string>> realTexts() {
 template <class Cell> const Cell* cellAt(const BadgedText& text, int64_t index) {
     auto badge = text.badge(index);
     return badge ? std::get_if<Cell>(badge) : nullptr;
-}
-
-// The text with each badge drawn as [written].
-std::string drawn(const BadgedText& text) {
-    std::string out;
-    for (int64_t i = 0; i < text.length(); ++i) {
-        if (auto badge = text.badge(i)) out += "[" + writtenOf(*badge) + "]";
-        else out += utf8(text.characters().substr(static_cast<std::size_t>(i), 1));
-    }
-    return out;
 }
 
 }  // namespace

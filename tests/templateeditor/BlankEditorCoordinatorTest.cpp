@@ -4,21 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "TemplateEditing/BlankEditorCoordinator.h"
+#include "templateeditor/DrawnBadges.h"
 
 using namespace moxel;
 using Coordinator = BlankEditorCoordinator;
+using moxel::editortest::drawn;
 
 namespace {
-
-// The text with each badge drawn as [written].
-std::string drawn(const BadgedText& text) {
-    std::string out;
-    for (int64_t i = 0; i < text.length(); ++i) {
-        if (auto badge = text.badge(i)) out += "[" + writtenOf(*badge) + "]";
-        else out += utf8(text.characters().substr(static_cast<std::size_t>(i), 1));
-    }
-    return out;
-}
 
 void typeEach(Coordinator& editor, const std::u16string& text) {
     for (char16_t c : text) editor.type(std::u16string(1, c));

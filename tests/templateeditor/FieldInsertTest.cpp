@@ -5,16 +5,12 @@
 
 #include "TemplateEditing/FieldInsertPopover.h"
 #include "TemplateEditing/FieldShelf.h"
+#include "templateeditor/PickIds.h"
 
 using namespace moxel;
+using moxel::editortest::ids;
 
 namespace {
-
-std::vector<std::string> ids(const std::vector<PickItem>& items) {
-    std::vector<std::string> out;
-    for (const auto& item : items) out.push_back(item.id());
-    return out;
-}
 
 std::vector<std::string> names(const std::vector<FieldPicker::Group>& groups) {
     std::vector<std::string> out;

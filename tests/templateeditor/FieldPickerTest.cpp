@@ -4,25 +4,21 @@
 
 #include "Templates/FieldPicker.h"
 #include "templates/TemplateTestSupport.h"
+#include "templateeditor/PickIds.h"
 
 using namespace moxel;
+using moxel::editortest::ids;
 
 namespace {
 
 PickItem fieldItem(const std::string& name) { return PickItem::field(*TemplateFields::list().field(name)); }
-
-std::vector<std::string> ids(const std::vector<PickItem>& items) {
-    std::vector<std::string> out;
-    for (const auto& item : items) out.push_back(item.id());
-    return out;
-}
 
 FieldContext context(SnippetValues values = {}) { return FieldContext{std::move(values), test::sampleMoment(), {}}; }
 
 }  // namespace
 
 TEST(FieldPicker, BlankKindsReadOnlyTheirOwnRawValues) {
-    for (auto kind : allBlankKinds()) EXPECT_EQ(blankKindNamed(rawValue(kind)), kind);
+    for (auto kind : allBlankKinds()) EXPECT_EQ(blankKindNamed(moxel::rawValue(kind)), kind);
     for (const char* raw : {"Blank", "", "blank ", "field", "caret0"}) EXPECT_EQ(blankKindNamed(raw), std::nullopt) << raw;
     EXPECT_EQ(PickItem::blank(BlankKind::caret).id(), "blank.caret");
     EXPECT_EQ(fieldItem("me.first").id(), "me.first");

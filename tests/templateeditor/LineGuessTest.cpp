@@ -19,7 +19,7 @@ using moxel::testing::RoadRig;
 
 namespace {
 
-const char* const ownID = "00000000-0000-4000-8000-00000000000a";
+const char* const thanksID = "00000000-0000-4000-8000-00000000000a";
 
 // The built-in model answering through the stand-in server: the requests are the real ones.
 class StandInRuntime final : public moxel::testing::ServingRuntime {
@@ -48,7 +48,7 @@ struct Guessing {
     explicit Guessing(const std::string& text) {
         server.on(ModelServerStandIn::completion, ModelServerStandIn::continuation({"Warm", " wishes,", "\nAnna"}));
         test::writeText(folder.path() / "MyTemplates.json",
-                        TemplatePack::mine({test::makeTemplate("thanks", text, ownID)}, std::nullopt).encoded());
+                        TemplatePack::mine({test::makeTemplate("thanks", text, thanksID)}, std::nullopt).encoded());
         rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = folder.path()});
         // The store reads its file off the main thread: wait for it, bounded.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -57,7 +57,7 @@ struct Guessing {
             std::this_thread::yield();
         }
         editors = std::make_unique<TemplateEditors>(*rig->model, rig->fakes.continuous);
-        editor = qobject_cast<TemplateEditorModel*>(editors->open(ownID, false, ""));
+        editor = qobject_cast<TemplateEditorModel*>(editors->open(thanksID, false, ""));
     }
     ~Guessing() {
         editors.reset();

@@ -7,21 +7,20 @@
 #include "templatestore/StoreRig.h"
 
 using namespace moxel;
-using namespace moxel::test;
 
 namespace {
 
 struct DraftRig {
-    StoreRig rig;
+    test::StoreRig rig;
     TemplateStore& store = rig.loaded();
     std::vector<Template> created;
 
     TemplateDraft page(Template t, bool isNew) {
         return TemplateDraft(std::move(t), isNew, store, rig.clock, [this](const Template& t) { created.push_back(t); });
     }
-    TemplateDraft fresh() { return page(makeTemplate("", ""), true); }
+    TemplateDraft fresh() { return page(test::makeTemplate("", ""), true); }
     Template stored(const std::string& trigger, const std::string& text) {
-        auto t = makeTemplate(trigger, text);
+        auto t = test::makeTemplate(trigger, text);
         EXPECT_TRUE(store.save(t, std::nullopt));
         return *mine(t.id);
     }
@@ -75,7 +74,7 @@ TEST(TemplateDraft, SaysWhatIsMissingOnlyOnceSomethingIsWritten) {
     };
     for (const auto& c : cases) {
         DraftRig r;
-        auto draft = r.page(makeTemplate(c.trigger, c.text), true);
+        auto draft = r.page(test::makeTemplate(c.trigger, c.text), true);
         EXPECT_EQ(draft.state(), c.state) << c.trigger << "/" << c.text;
         EXPECT_EQ(draft.problem(), c.problem) << c.trigger << "/" << c.text;
         draft.save();
@@ -92,7 +91,7 @@ TEST(TemplateDraft, TheShortcutFollowsTheTitleUntilItIsWritten) {
     draft.setTitle("Where is my order");
     EXPECT_EQ(draft.draft().trigger, "os");
 
-    auto named = r.page(makeTemplate("given", ""), true);
+    auto named = r.page(test::makeTemplate("given", ""), true);
     named.setTitle("Other words");
     EXPECT_EQ(named.draft().trigger, "given");
 }
@@ -208,7 +207,7 @@ TEST(TemplateDraft, ADraftThatCannotBeStoredIsKeptWhenThePageGoes) {
 
 TEST(TemplateDraft, BlankKindsAndHintsGoIntoTheBlanksTable) {
     DraftRig r;
-    auto draft = r.page(makeTemplate("d", "On ${1:today}"), true);
+    auto draft = r.page(test::makeTemplate("d", "On ${1:today}"), true);
     draft.setKind(Template::Blank::Kind::date, 1);
     draft.setHint(1, std::string("the day"));
     ASSERT_TRUE(draft.draft().blanks);

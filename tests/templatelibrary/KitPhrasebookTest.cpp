@@ -19,10 +19,9 @@ namespace {
 
 using librarytest::Desk;
 using librarytest::ShelfPack;
+using librarytest::textOf;
 using librarytest::Shelf;
 using librarytest::Source;
-
-QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
 
 struct BookDesk : Desk {
     BookDesk()

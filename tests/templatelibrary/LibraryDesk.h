@@ -77,6 +77,9 @@ inline std::vector<ShelfPack> numberedShelf(int count, std::vector<std::string> 
     return shelf;
 }
 
+// The text an item shows; empty for no item.
+inline QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
+
 struct Desk {
     moxel::testing::DesktopFakes fakes;
     test::TemporaryFolder storage;

@@ -11,7 +11,7 @@
 namespace moxel {
 namespace {
 
-QByteArray scene(const QByteArray& row) {
+QByteArray rowScene(const QByteArray& row) {
     return "import \"qrc:/ambermoxel/LibraryBrowser/qml\"\nItem {\nwidth: 420; height: 200\nproperty int opened: 0\n"
            "PackageRow { objectName: \"row\"; width: 420; symbol: \"puzzlepiece.extension\"; onOpened: parent.opened++\n" +
            row + "\nItem { objectName: \"control\"; width: 80; height: 24 }\n}\n}\n";
@@ -42,7 +42,7 @@ TEST(PackageRow, WhatARowLeavesOutAndWhatItForwards) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         kittest::Messages messages;
-        kittest::Scene s(scene(c.row));
+        kittest::Scene s(rowScene(c.row));
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
         kittest::settle();
         QQuickItem* row = s.find("row");
@@ -77,7 +77,7 @@ TEST(PackageRow, WhatARowLeavesOutAndWhatItForwards) {
 
 TEST(PackageRow, ALongNameStaysOnOneLineAndTheTrailingControlKeepsItsWidth) {
     kittest::Messages messages;
-    kittest::Scene s(scene("name: \"A very long name of an extension that never ends, and goes on and on\"; author: "
+    kittest::Scene s(rowScene("name: \"A very long name of an extension that never ends, and goes on and on\"; author: "
                            "\"Somebody with a long name too\"; openable: true\nsummary: \"" +
                            QByteArray("Word ").repeated(80) + "\"; summaryLines: 2"));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();

@@ -26,8 +26,7 @@ namespace {
 
 using librarytest::Desk;
 using librarytest::ShelfPack;
-
-QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
+using librarytest::textOf;
 
 TEST(TemplateLibraryPage, BrowsesByTopicAndSearchAndShowsMoreByTwentyFour) {
     kittest::Messages messages;

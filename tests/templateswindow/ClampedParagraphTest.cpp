@@ -16,12 +16,12 @@ using namespace moxel;
 
 namespace {
 
-using Item = ClampedParagraph::Item;
-const ClampedParagraph::Line line{23, 17};
+using ParagraphItem = ClampedParagraph::Item;
+const ClampedParagraph::Line lineBox{23, 17};
 
 // Words of the given widths, 20 high with the baseline 15 down, then an ellipsis 10 wide.
-std::vector<Item> words(std::initializer_list<double> widths) {
-    std::vector<Item> items;
+std::vector<ParagraphItem> wordItems(std::initializer_list<double> widths) {
+    std::vector<ParagraphItem> items;
     for (double w : widths) items.push_back({QSizeF(w, 20), 15});
     items.push_back({QSizeF(10, 20), 15});
     return items;
@@ -40,38 +40,38 @@ TEST(ClampedParagraph, FlowsClampsAndPlacesTheEllipsis) {
     const double none = std::numeric_limits<double>::infinity();
     struct Case {
         const char* name;
-        std::vector<Item> items;
+        std::vector<ParagraphItem> items;
         double width;
         int lines;
         std::vector<double> xs;
         QSizeF size;
     } cases[] = {
-        {"everything fits: no ellipsis, the used width", words({30, 40}), 200, 2, {0, 35, -1}, QSizeF(75, 23)},
-        {"no limit", words({60, 60, 60}), 100, 0, {0, 0, 0, -1}, QSizeF(60, 69)},
+        {"everything fits: no ellipsis, the used width", wordItems({30, 40}), 200, 2, {0, 35, -1}, QSizeF(75, 23)},
+        {"no limit", wordItems({60, 60, 60}), 100, 0, {0, 0, 0, -1}, QSizeF(60, 69)},
         // Rows: [60] [60] [60]; clamped to two, the ellipsis follows the second row's word.
-        {"a third row cut, the ellipsis after row 2", words({60, 60, 60}), 100, 2, {0, 0, -1, 60}, QSizeF(100, 46)},
+        {"a third row cut, the ellipsis after row 2", wordItems({60, 60, 60}), 100, 2, {0, 0, -1, 60}, QSizeF(100, 46)},
         // Row 2 holds 40 and 45: 40 + 5 + 45 + 10 > 95 drops the 45; the ellipsis after the 40.
-        {"the last word making no room goes", words({90, 40, 45, 30}), 95, 2, {0, 0, -1, -1, 40}, QSizeF(95, 46)},
+        {"the last word making no room goes", wordItems({90, 40, 45, 30}), 95, 2, {0, 0, -1, -1, 40}, QSizeF(95, 46)},
         // Row 2's only word leaves no room: the row shows the ellipsis alone at 0.
-        {"even the first word of the last row goes", words({90, 90, 30}), 95, 2, {0, -1, -1, 0}, QSizeF(95, 46)},
-        {"a word wider than the width stands alone and overflows", words({20, 150, 20}), 100, 0, {0, 0, 0, -1},
+        {"even the first word of the last row goes", wordItems({90, 90, 30}), 95, 2, {0, -1, -1, 0}, QSizeF(95, 46)},
+        {"a word wider than the width stands alone and overflows", wordItems({20, 150, 20}), 100, 0, {0, 0, 0, -1},
          QSizeF(100, 69)},
-        {"no width offered: one row", words({300, 300, 300}), none, 1, {0, 305, 610, -1}, QSizeF(910, 23)},
-        {"no words: the ellipsis alone, nothing shown", words({}), 100, 2, {-1}, QSizeF(0, 0)},
+        {"no width offered: one row", wordItems({300, 300, 300}), none, 1, {0, 305, 610, -1}, QSizeF(910, 23)},
+        {"no words: the ellipsis alone, nothing shown", wordItems({}), 100, 2, {-1}, QSizeF(0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto arranged = ClampedParagraph::arrange(c.items, c.width, 5, line, c.lines);
+        const auto arranged = ClampedParagraph::arrange(c.items, c.width, 5, lineBox, c.lines);
         EXPECT_EQ(xs(arranged), c.xs);
         EXPECT_EQ(arranged.size, c.size);
     }
     // Every word sits on its line's baseline: the frame's top is the baseline less its own.
     const auto arranged = ClampedParagraph::arrange({{QSizeF(30, 18), 13}, {QSizeF(30, 22), 16}, {QSizeF(10, 20), 15}},
-                                                    35, 5, line, 0);
+                                                    35, 5, lineBox, 0);
     ASSERT_TRUE(arranged.frames[0] && arranged.frames[1]);
     EXPECT_EQ(arranged.frames[0]->y(), 17 - 13);
     EXPECT_EQ(arranged.frames[1]->y(), 17 + 23 - 16);
-    EXPECT_TRUE(ClampedParagraph::arrange({}, 100, 5, line, 2).frames.empty());
+    EXPECT_TRUE(ClampedParagraph::arrange({}, 100, 5, lineBox, 2).frames.empty());
 }
 
 // The words enough for the clamped lines show exactly as all the words do: the same words in the
@@ -91,13 +91,13 @@ TEST(ClampedParagraph, EnoughWordsShowAsAllTheWordsDo) {
             const std::size_t enough = ClampedParagraph::enoughWords(widths, shape.width, 5, shape.lines);
             ASSERT_LE(enough, widths.size());
             auto itemsOf = [&](std::size_t n) {
-                std::vector<Item> items;
+                std::vector<ParagraphItem> items;
                 for (std::size_t i = 0; i < n; ++i) items.push_back({QSizeF(widths[i], 20), 15});
                 items.push_back({QSizeF(10, 20), 15});
                 return items;
             };
-            const auto all = ClampedParagraph::arrange(itemsOf(widths.size()), shape.width, 5, line, shape.lines);
-            const auto cut = ClampedParagraph::arrange(itemsOf(enough), shape.width, 5, line, shape.lines);
+            const auto all = ClampedParagraph::arrange(itemsOf(widths.size()), shape.width, 5, lineBox, shape.lines);
+            const auto cut = ClampedParagraph::arrange(itemsOf(enough), shape.width, 5, lineBox, shape.lines);
             for (std::size_t i = 0; i < widths.size(); ++i)
                 EXPECT_EQ(all.frames[i], i < enough ? cut.frames[i] : std::nullopt) << "word " << i;
             EXPECT_EQ(all.frames.back(), cut.frames.back()) << "the ellipsis";

@@ -12,8 +12,7 @@ namespace {
 
 using librarytest::Desk;
 using librarytest::ShelfPack;
-
-QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
+using librarytest::textOf;
 
 // The pack at `version`, its texts marked with that version.
 TemplatePack packAt(const ShelfPack& p, const std::string& version) {

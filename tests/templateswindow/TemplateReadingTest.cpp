@@ -15,7 +15,7 @@ using Pieces = TemplateReading::Pieces;
 
 namespace {
 
-std::string describe(const Pieces& pieces) {
+std::string piecesText(const Pieces& pieces) {
     std::string out;
     for (const auto& p : pieces) {
         if (!out.empty()) out += " | ";
@@ -59,7 +59,7 @@ TEST(TemplateReading, PiecesOfTextsWithBlanksChoicesMarksAndMarkup) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(describe(TemplateReading::pieces(c.text, c.flat)), c.pieces);
+        EXPECT_EQ(piecesText(TemplateReading::pieces(c.text, c.flat)), c.pieces);
     }
 }
 
@@ -98,7 +98,7 @@ TEST(TemplateReading, MarkWordsLabelsAndShortForms) {
 TEST(TemplateReading, WordsKeepAChipWithTheTextWrittenAgainstIt) {
     auto words = TemplateReading::words(TemplateReading::pieces("  Hi ${1:there},  thanks for ${2|the call,x|}.  ", true));
     std::vector<std::string> described;
-    for (const auto& word : words) described.push_back(describe(word));
+    for (const auto& word : words) described.push_back(piecesText(word));
     EXPECT_EQ(described, (std::vector<std::string>{"«Hi»", "chip«there» | «,»", "«thanks»", "«for»",
                                                    "chip«the call»(list.bullet) | «.»"}));
     EXPECT_TRUE(TemplateReading::words({}).empty());
@@ -120,7 +120,7 @@ TEST(TemplateParagraphs, SplitAtLineBreaksKeepingEmptyLines) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> got;
-        for (const auto& paragraph : TemplateParagraphs::paragraphs(c.text)) got.push_back(describe(paragraph));
+        for (const auto& paragraph : TemplateParagraphs::paragraphs(c.text)) got.push_back(piecesText(paragraph));
         EXPECT_EQ(got, c.paragraphs) << c.text;
     }
 }

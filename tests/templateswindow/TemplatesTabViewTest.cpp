@@ -210,7 +210,7 @@ TEST(TemplatesTabView, TheTrashDeletesOnlyAfterItsQuestionAndTheCategoryOnlyAfte
     kittest::settle(10);
     ASSERT_TRUE(rig.click("deletion-confirm"));
     EXPECT_EQ(rig.store().categories().names, std::vector<std::string>{"Replies"});
-    EXPECT_EQ(rig.model->templatesRoute.scope, all());
+    EXPECT_EQ(rig.model->templatesRoute.scope, tabtest::all());
 }
 
 // "Delete" in a card's menu asks the trash's question instead of deleting the template (and
@@ -780,7 +780,7 @@ TEST(TemplatesTabView, ALearnedTemplatesCardAndRowOfferCopyToYours) {
     EXPECT_EQ(made.text, learned.templates[0].text);
     EXPECT_FALSE(made.category) << "the copy has no category";
     EXPECT_NE(made.id, learnedID);
-    EXPECT_EQ(rig.model->templatesRoute.scope, all());
+    EXPECT_EQ(rig.model->templatesRoute.scope, tabtest::all());
     EXPECT_EQ(rig.model->templatesRoute.templateID, made.id) << "the copy opens";
     EXPECT_TRUE(rig.visible("template-editor"));
     EXPECT_NE(test::fileText(rig.folder.path() / "MyTemplates.json").find(made.id), std::string::npos);
@@ -1250,7 +1250,7 @@ TEST(TemplatesTabView, CardsPageHeaderKeepsItsMeasuresWhateverTheTitle) {
         TemplateScope scope;
         const char* query;
         bool cut;
-    } cases[] = {{all(), "", false}, {category(longName), "", true}, {all(), "invoice", false}};
+    } cases[] = {{tabtest::all(), "", false}, {category(longName), "", true}, {tabtest::all(), "invoice", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scope.name + "|" + c.query);
         rig.go(c.scope);

@@ -163,7 +163,7 @@ TEST(TemplatesRoutes, ARoutedTemplateTakesTheTabToWhereItLives) {
          "00000000-0000-4000-8000-000000000004", {TemplateScope::Kind::uncategorised, ""}, true},
         {"own, while a learned pack is shown (which lists all of them): stays", pack("com.example.support"),
          "00000000-0000-4000-8000-000000000003", pack("com.example.support"), true},
-        {"learned: the pack's place", all(), "00000000-0000-4000-8000-0000000000aa", pack("com.example.support"), true},
+        {"learned: the pack's place", tabtest::all(), "00000000-0000-4000-8000-0000000000aa", pack("com.example.support"), true},
         {"an id nobody has: the route lets it go", category("Sales"), "00000000-0000-4000-8000-00000000ffff",
          category("Sales"), false},
     };
@@ -205,7 +205,7 @@ TEST(TemplatesPlaces, EachPlaceListsItsTemplatesUnderItsTitle) {
         std::vector<std::string> triggers;
     };
     const Case cases[] = {
-        {all(), "All yours", {"hello", "invoice", "loose", "quote"}},
+        {tabtest::all(), "All yours", {"hello", "invoice", "loose", "quote"}},
         {category("Sales"), "Sales", {"invoice", "quote"}},
         {category("SALES"), "SALES", {"invoice", "quote"}},
         {category("Gone"), "Gone", {}},
@@ -235,7 +235,7 @@ TEST(TemplatesRequests, AProposalIsTakenOnceTheTabIsOnScreenAndClearsTheSearch) 
     Template proposal = makeTemplate("thanks", "Thank you", "00000000-0000-4000-8000-0000000000bb");
     proposal.category = "Replies";
     rig.model->templateProposal = proposal;
-    rig.go(all(), std::nullopt);
+    rig.go(tabtest::all(), std::nullopt);
     EXPECT_TRUE(rig.model->templateProposal) << "a tab built off screen leaves the proposal";
     EXPECT_FALSE(rig.view->fresh());
 
@@ -248,7 +248,7 @@ TEST(TemplatesRequests, AProposalIsTakenOnceTheTabIsOnScreenAndClearsTheSearch) 
     EXPECT_TRUE(rig.view->page()["isNew"].toBool());
 
     // A routed template arriving meanwhile waits behind the new one.
-    rig.go(all(), "00000000-0000-4000-8000-000000000001");
+    rig.go(tabtest::all(), "00000000-0000-4000-8000-000000000001");
     EXPECT_EQ(rig.view->page()["trigger"].toString(), "thanks");
     rig.view->showCards();
     EXPECT_FALSE(rig.view->pageOpen());
@@ -305,7 +305,7 @@ TEST(TemplatesCategories, DeletingAsksWithTheCountAndLeavesAShownDeletedCategory
     EXPECT_EQ(rig.store().categories().names.size(), 2u) << "cancelling deletes nothing";
     rig.view->setDeleting(std::string("Replies"));
     rig.view->confirmDeletion();
-    EXPECT_EQ(rig.route().scope, all());
+    EXPECT_EQ(rig.route().scope, tabtest::all());
     EXPECT_FALSE(rig.view->deleting());
 }
 
@@ -313,7 +313,7 @@ TEST(TemplatesCategories, AShownCategoryRenamedElsewhereSendsTheTabToAll) {
     Filled rig;
     rig.view->setScope(category("Sales"));
     ASSERT_TRUE(rig.store().renameCategory("Sales", "Deals"));
-    EXPECT_EQ(rig.route().scope, all());
+    EXPECT_EQ(rig.route().scope, tabtest::all());
 }
 
 TEST(TemplatesCards, TheTrashAsksByTitleElsePrefixAndTriggerAndDeletingForgetsTheLastOpened) {
@@ -463,7 +463,7 @@ TEST(TemplatesCards, UnlearningTheShownPackLeavesForAllYoursAndCopyingOpensTheCo
     rig.view->setScope(pack("com.example.support"));
     EXPECT_TRUE(rig.view->copies("00000000-0000-4000-8000-0000000000aa"));
     rig.view->copyToYours("00000000-0000-4000-8000-0000000000aa");
-    EXPECT_EQ(rig.route().scope, all());
+    EXPECT_EQ(rig.route().scope, tabtest::all());
     auto page = rig.view->pageTemplate();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->t.trigger, "refund");
@@ -473,7 +473,7 @@ TEST(TemplatesCards, UnlearningTheShownPackLeavesForAllYoursAndCopyingOpensTheCo
     rig.view->showCards();
     rig.view->setScope(pack("com.example.support"));
     rig.view->unlearn("com.example.support");
-    EXPECT_EQ(rig.route().scope, all());
+    EXPECT_EQ(rig.route().scope, tabtest::all());
     EXPECT_TRUE(rig.store().packs().empty());
 }
 
@@ -584,7 +584,7 @@ TEST(TemplatesPlaces, APackCardNamesThePackThatTypesItsTriggerInPlaceOfItsFoot) 
         }
     }
     // The own cards never carry a note.
-    rig.view->setScope(all());
+    rig.view->setScope(tabtest::all());
     for (const auto& card : rig.view->cards()) EXPECT_EQ(card.toMap()["note"].toString(), "");
 }
 

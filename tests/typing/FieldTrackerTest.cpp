@@ -9,7 +9,7 @@ namespace {
 const ElementRef field = std::make_shared<AccessElement>("field");
 const ElementRef other = std::make_shared<AccessElement>("other");
 
-FieldSnapshot read(std::string prefix, int64_t caret, int64_t length, pid_t pid = 7, ElementRef element = field,
+FieldSnapshot fieldRead(std::string prefix, int64_t caret, int64_t length, pid_t pid = 7, ElementRef element = field,
                    int64_t selected = 0) {
     FieldSnapshot s;
     s.pid = pid;
@@ -29,7 +29,7 @@ FieldTracker tracking(FieldSnapshot base, std::vector<std::string> keys) {
 
 TEST(FieldTrackerVerdict, ReadsAgainstTypedKeys) {
     using V = FieldTracker::Verdict;
-    auto base = read("0123456789", 10, 20);
+    auto base = fieldRead("0123456789", 10, 20);
     struct Case {
         const char* name;
         std::vector<std::string> keys;
@@ -37,19 +37,19 @@ TEST(FieldTrackerVerdict, ReadsAgainstTypedKeys) {
         V verdict;
     };
     const Case cases[] = {
-        {"every key shown", {"a", "b"}, read("0123456789ab", 12, 22), V::current},
-        {"only the first key", {"a", "b"}, read("0123456789a", 11, 21), V::behind},
-        {"still the base", {"a", "b"}, read("0123456789", 10, 20), V::behind},
-        {"other text", {"a", "b"}, read("0123456789xy", 12, 22), V::unrelated},
-        {"right text, wrong length", {"a", "b"}, read("0123456789ab", 12, 23), V::unrelated},
-        {"another process", {"a"}, read("0123456789a", 11, 21, 8), V::unrelated},
-        {"another element", {"a"}, read("0123456789a", 11, 21, 7, other), V::unrelated},
-        {"a selection", {"a"}, read("0123456789a", 11, 21, 7, field, 1), V::unrelated},
-        {"no edits, the base", {}, read("0123456789", 10, 20), V::current},
-        {"no edits, anything else", {}, read("012345678", 9, 19), V::unrelated},
-        {"a backspace shown", {"a", "\b"}, read("0123456789", 10, 20), V::current},
-        {"backspace not yet shown", {"a", "\b"}, read("0123456789a", 11, 21), V::behind},
-        {"canonically equivalent", {"e\u0301"}, read("0123456789\u00E9", 12, 22), V::current},
+        {"every key shown", {"a", "b"}, fieldRead("0123456789ab", 12, 22), V::current},
+        {"only the first key", {"a", "b"}, fieldRead("0123456789a", 11, 21), V::behind},
+        {"still the base", {"a", "b"}, fieldRead("0123456789", 10, 20), V::behind},
+        {"other text", {"a", "b"}, fieldRead("0123456789xy", 12, 22), V::unrelated},
+        {"right text, wrong length", {"a", "b"}, fieldRead("0123456789ab", 12, 23), V::unrelated},
+        {"another process", {"a"}, fieldRead("0123456789a", 11, 21, 8), V::unrelated},
+        {"another element", {"a"}, fieldRead("0123456789a", 11, 21, 7, other), V::unrelated},
+        {"a selection", {"a"}, fieldRead("0123456789a", 11, 21, 7, field, 1), V::unrelated},
+        {"no edits, the base", {}, fieldRead("0123456789", 10, 20), V::current},
+        {"no edits, anything else", {}, fieldRead("012345678", 9, 19), V::unrelated},
+        {"a backspace shown", {"a", "\b"}, fieldRead("0123456789", 10, 20), V::current},
+        {"backspace not yet shown", {"a", "\b"}, fieldRead("0123456789a", 11, 21), V::behind},
+        {"canonically equivalent", {"e\u0301"}, fieldRead("0123456789\u00E9", 12, 22), V::current},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(name(tracking(base, c.keys).verdict(c.read)), std::string(name(c.verdict))) << c.name;
@@ -59,7 +59,7 @@ TEST(FieldTrackerVerdict, ReadsAgainstTypedKeys) {
 // A read that looks behind yet ends with every typed key: the keys may have landed on a text the
 // host put in the field itself.
 TEST(FieldTrackerVerdict, WhetherAReadEndsWithTheTypedKeys) {
-    auto base = read("Thanks for the", 14, 14);
+    auto base = fieldRead("Thanks for the", 14, 14);
     struct Case {
         const char* name;
         std::vector<std::string> keys;
@@ -67,28 +67,28 @@ TEST(FieldTrackerVerdict, WhetherAReadEndsWithTheTypedKeys) {
         bool ends;
     };
     const Case cases[] = {
-        {"retyped to the base's own text", {"T", "h", "e"}, read("The", 3, 3), true},
-        {"the base ends with the keys", {"t", "h", "e"}, read("Thanks for the", 14, 14), true},
-        {"the base, keys not shown", {" ", "a"}, read("Thanks for the", 14, 14), false},
-        {"only some keys shown", {"a", "b"}, read("Thanks for thea", 15, 15), false},
-        {"nothing typed", {}, read("Thanks for the", 14, 14), false},
-        {"a backspace among the keys", {"e", "\b", "e"}, read("Thanks for the", 14, 14), false},
-        {"a selection", {"e"}, read("Thanks for the", 14, 14, 7, field, 1), false},
-        {"canonically equivalent", {"e\u0301"}, read("caf\u00E9", 4, 4), true},
-        {"half a character", {"\u0301"}, read("caf\u00E9", 4, 4), false},
+        {"retyped to the base's own text", {"T", "h", "e"}, fieldRead("The", 3, 3), true},
+        {"the base ends with the keys", {"t", "h", "e"}, fieldRead("Thanks for the", 14, 14), true},
+        {"the base, keys not shown", {" ", "a"}, fieldRead("Thanks for the", 14, 14), false},
+        {"only some keys shown", {"a", "b"}, fieldRead("Thanks for thea", 15, 15), false},
+        {"nothing typed", {}, fieldRead("Thanks for the", 14, 14), false},
+        {"a backspace among the keys", {"e", "\b", "e"}, fieldRead("Thanks for the", 14, 14), false},
+        {"a selection", {"e"}, fieldRead("Thanks for the", 14, 14, 7, field, 1), false},
+        {"canonically equivalent", {"e\u0301"}, fieldRead("caf\u00E9", 4, 4), true},
+        {"half a character", {"\u0301"}, fieldRead("caf\u00E9", 4, 4), false},
     };
     for (const auto& c : cases) EXPECT_EQ(tracking(base, c.keys).endsWithTyping(c.read), c.ends) << c.name;
 }
 
 TEST(FieldTrackerVerdict, OnlyTheLast256UnitsBeforeTheCaretCount) {
     std::string far(300, 'x');
-    auto t = tracking(read(far, 300, 300), {"a"});
+    auto t = tracking(fieldRead(far, 300, 300), {"a"});
     std::string changed = far;
     changed[0] = 'y';  // 301 units before the caret after the key
-    EXPECT_EQ(t.verdict(read(changed + "a", 301, 301)), FieldTracker::Verdict::current);
+    EXPECT_EQ(t.verdict(fieldRead(changed + "a", 301, 301)), FieldTracker::Verdict::current);
     changed = far;
     changed[100] = 'y';  // inside the last 256
-    EXPECT_EQ(t.verdict(read(changed + "a", 301, 301)), FieldTracker::Verdict::unrelated);
+    EXPECT_EQ(t.verdict(fieldRead(changed + "a", 301, 301)), FieldTracker::Verdict::unrelated);
 }
 
 TEST(FieldTrackerExpected, BackspaceSubtractsTheUTF16LengthOfTheLastCharacter) {
@@ -106,14 +106,14 @@ TEST(FieldTrackerExpected, BackspaceSubtractsTheUTF16LengthOfTheLastCharacter) {
         {"flag: one character of four units", "go\U0001F1EB\U0001F1F7", {"\b"}, {1, 5, "go"}},
     };
     for (const auto& c : cases) {
-        auto t = tracking(read(c.basePrefix, 5, 9), c.keys);
+        auto t = tracking(fieldRead(c.basePrefix, 5, 9), c.keys);
         EXPECT_EQ(t.expected(c.keys.size()), c.expected) << c.name;
     }
     EXPECT_EQ(FieldTracker{}.expected(0), std::nullopt);
 }
 
 TEST(FieldTrackerLimit, The65thEditDropsTheBase) {
-    auto t = tracking(read("", 0, 0), {});
+    auto t = tracking(fieldRead("", 0, 0), {});
     for (int i = 0; i < 64; ++i) t.key("a");
     EXPECT_TRUE(t.base);
     EXPECT_EQ(t.edits.size(), 64u);
@@ -121,7 +121,7 @@ TEST(FieldTrackerLimit, The65thEditDropsTheBase) {
     EXPECT_FALSE(t.base);
     EXPECT_TRUE(t.edits.empty());
     EXPECT_FALSE(t.lastTyped);
-    EXPECT_EQ(t.verdict(read("x", 1, 1)), FieldTracker::Verdict::untracked);
+    EXPECT_EQ(t.verdict(fieldRead("x", 1, 1)), FieldTracker::Verdict::untracked);
 }
 
 TEST(FieldTrackerWithoutBase, LastCharacterTest) {
@@ -133,14 +133,14 @@ TEST(FieldTrackerWithoutBase, LastCharacterTest) {
         V verdict;
     };
     const Case cases[] = {
-        {"nothing typed", {}, read("abc", 3, 3), V::untracked},
-        {"ends with the letter", {"x", "c"}, read("abc", 3, 3), V::untracked},
-        {"ends with another letter", {"d"}, read("abc", 3, 3), V::behind},
-        {"empty field", {"d"}, read("", 0, 0), V::behind},
-        {"a selection", {"c"}, read("abc", 2, 3, 7, field, 1), V::untracked},
-        {"after a backspace", {"c", "\b"}, read("ab", 2, 2), V::untracked},
-        {"emoji typed", {"\U0001F44D"}, read("ok \U0001F44D", 5, 5), V::untracked},
-        {"multi-character text", {"ab"}, read("xb", 2, 2), V::untracked},
+        {"nothing typed", {}, fieldRead("abc", 3, 3), V::untracked},
+        {"ends with the letter", {"x", "c"}, fieldRead("abc", 3, 3), V::untracked},
+        {"ends with another letter", {"d"}, fieldRead("abc", 3, 3), V::behind},
+        {"empty field", {"d"}, fieldRead("", 0, 0), V::behind},
+        {"a selection", {"c"}, fieldRead("abc", 2, 3, 7, field, 1), V::untracked},
+        {"after a backspace", {"c", "\b"}, fieldRead("ab", 2, 2), V::untracked},
+        {"emoji typed", {"\U0001F44D"}, fieldRead("ok \U0001F44D", 5, 5), V::untracked},
+        {"multi-character text", {"ab"}, fieldRead("xb", 2, 2), V::untracked},
     };
     for (const auto& c : cases) {
         FieldTracker t;
@@ -153,7 +153,7 @@ TEST(FieldTrackerWithoutBase, LastCharacterTest) {
 // as without a base; the base's own element is not.
 TEST(FieldTrackerWithBase, ByTheLastKeyTyped) {
     using V = FieldTracker::Verdict;
-    auto base = read("Thanks for the", 14, 14);
+    auto base = fieldRead("Thanks for the", 14, 14);
     struct Case {
         const char* name;
         std::vector<std::string> keys;
@@ -162,14 +162,14 @@ TEST(FieldTrackerWithBase, ByTheLastKeyTyped) {
         V verdict;
     };
     const Case cases[] = {
-        {"another element ending with the key", {"x", "y"}, read("xy", 2, 2, 7, other), false, V::untracked},
-        {"another element behind", {"x", "y"}, read("x", 1, 1, 7, other), false, V::behind},
-        {"another element, empty", {"x"}, read("", 0, 0, 7, other), false, V::behind},
-        {"another process", {"x"}, read("x", 1, 1, 8), false, V::untracked},
-        {"the last key a backspace", {"x", "\b"}, read("", 0, 0, 7, other), false, V::untracked},
-        {"nothing typed since the base", {}, read("", 0, 0, 7, other), false, V::untracked},
-        {"a selection", {"x"}, read("y", 1, 1, 7, other, 1), false, V::untracked},
-        {"the base's element", {"x"}, read("Thanks for thex", 15, 15), true, V::untracked},
+        {"another element ending with the key", {"x", "y"}, fieldRead("xy", 2, 2, 7, other), false, V::untracked},
+        {"another element behind", {"x", "y"}, fieldRead("x", 1, 1, 7, other), false, V::behind},
+        {"another element, empty", {"x"}, fieldRead("", 0, 0, 7, other), false, V::behind},
+        {"another process", {"x"}, fieldRead("x", 1, 1, 8), false, V::untracked},
+        {"the last key a backspace", {"x", "\b"}, fieldRead("", 0, 0, 7, other), false, V::untracked},
+        {"nothing typed since the base", {}, fieldRead("", 0, 0, 7, other), false, V::untracked},
+        {"a selection", {"x"}, fieldRead("y", 1, 1, 7, other, 1), false, V::untracked},
+        {"the base's element", {"x"}, fieldRead("Thanks for thex", 15, 15), true, V::untracked},
     };
     for (const auto& c : cases) {
         auto t = tracking(base, c.keys);
@@ -177,7 +177,7 @@ TEST(FieldTrackerWithBase, ByTheLastKeyTyped) {
         EXPECT_EQ(t.lastKey().has_value(), c.keys.size() > 0 && c.keys.back() != "\b") << c.name;
         EXPECT_EQ(name(t.byLastKey(c.read)), std::string(name(c.verdict))) << c.name;
     }
-    EXPECT_FALSE(FieldTracker{}.ofBase(read("x", 1, 1))) << "no base";
+    EXPECT_FALSE(FieldTracker{}.ofBase(fieldRead("x", 1, 1))) << "no base";
     FieldTracker none;
     none.key("d");
     EXPECT_EQ(none.lastKey(), "d") << "no base: the last key typed";
@@ -185,22 +185,22 @@ TEST(FieldTrackerWithBase, ByTheLastKeyTyped) {
 }
 
 TEST(FieldTrackerValue, ACopyKeepsItsOwnState) {
-    auto t = tracking(read("ab", 2, 2), {"c"});
+    auto t = tracking(fieldRead("ab", 2, 2), {"c"});
     FieldTracker copy = t;
     t.key("d");
-    EXPECT_EQ(copy.verdict(read("abc", 3, 3)), FieldTracker::Verdict::current);
-    EXPECT_EQ(t.verdict(read("abc", 3, 3)), FieldTracker::Verdict::behind);
+    EXPECT_EQ(copy.verdict(fieldRead("abc", 3, 3)), FieldTracker::Verdict::current);
+    EXPECT_EQ(t.verdict(fieldRead("abc", 3, 3)), FieldTracker::Verdict::behind);
 }
 
 TEST(FieldTrackerElsewhere, KeysTypedInAnotherElementJudgeNoReadUntilANewBase) {
-    auto t = tracking(read("ab", 2, 2), {"c"});
+    auto t = tracking(fieldRead("ab", 2, 2), {"c"});
     t.elsewhere = true;
-    EXPECT_EQ(t.verdict(read("abc", 3, 3)), FieldTracker::Verdict::unrelated);
-    EXPECT_EQ(t.verdict(read("ab", 2, 2)), FieldTracker::Verdict::unrelated) << "not behind: the keys went elsewhere";
-    t.accept(read("xy", 2, 2));
+    EXPECT_EQ(t.verdict(fieldRead("abc", 3, 3)), FieldTracker::Verdict::unrelated);
+    EXPECT_EQ(t.verdict(fieldRead("ab", 2, 2)), FieldTracker::Verdict::unrelated) << "not behind: the keys went elsewhere";
+    t.accept(fieldRead("xy", 2, 2));
     EXPECT_FALSE(t.elsewhere);
     t.key("z");
-    EXPECT_EQ(t.verdict(read("xyz", 3, 3)), FieldTracker::Verdict::current);
+    EXPECT_EQ(t.verdict(fieldRead("xyz", 3, 3)), FieldTracker::Verdict::current);
 }
 
 }  // namespace

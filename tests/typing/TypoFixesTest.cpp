@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Fixture {
+struct TypoFixesRig {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Clock::Instant(100s));
     std::shared_ptr<ClockDelayedWork> timers = std::make_shared<ClockDelayedWork>(clock);
     std::optional<pid_t> front = 42;
@@ -37,7 +37,7 @@ struct Fixture {
                                          }),
                     timers, clock, [this] { return inputCount; }};
 
-    Fixture() {
+    TypoFixesRig() {
         fixes.onLeave = [this] { ++leaves; };
         fixes.onRest = [this] { ++rests; };
         fixes.onPutBack = [this](const TypoFix& f) { putBack.push_back(f); };
@@ -72,7 +72,7 @@ TEST(TypoFixesSetup, TheWriterIsRequired) {
 }
 
 TEST(TypoFixesBurst, FollowsTypingBackspaceAndMoves) {
-    Fixture f;
+    TypoFixesRig f;
     f.type("helo");
     f.fixes.typed("\b");
     f.type("lo ");
@@ -115,7 +115,7 @@ TEST(TypoFixesRunStart, WhereTheRunStarts) {
         {"other text, before 0.5 s", "Dear Hi wrold", 0.49, std::nullopt, "Hello wrold"},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        TypoFixesRig f;
         f.type("Hello wrold");
         f.advance(c.after);
         EXPECT_EQ(f.fixes.runStart(c.field), c.start) << c.name;
@@ -124,7 +124,7 @@ TEST(TypoFixesRunStart, WhereTheRunStarts) {
 }
 
 TEST(TypoFixesRunStart, LaggingFieldCountsAsSettling) {
-    Fixture f;
+    TypoFixesRig f;
     f.type("Hello wrold");
     f.advance(1);
     EXPECT_EQ(f.fixes.runStart("Dear Hello wr"), std::nullopt);
@@ -137,7 +137,7 @@ TEST(TypoFixesRunStart, LaggingFieldCountsAsSettling) {
 }
 
 TEST(TypoFixesRunStart, NothingWhileAFixIsBeingMade) {
-    Fixture f;
+    TypoFixesRig f;
     f.typeAndFix();
     f.advance(0.49);
     EXPECT_EQ(f.fixes.runStart("Dear Sam, I saw the "), std::nullopt);  // fixingUntil
@@ -163,7 +163,7 @@ TEST(TypoFixesRunStart, NothingWhileAFixIsBeingMade) {
 }
 
 TEST(TypoFixesRest, ChecksAtRestOnlyAfterAWordEnd) {
-    Fixture f;
+    TypoFixesRig f;
     f.type("Hello");
     f.advance(0.29);
     EXPECT_EQ(f.rests, 0);
@@ -212,7 +212,7 @@ TEST(TypoFixesRest, ChecksAtRestOnlyAfterAWordEnd) {
 }
 
 TEST(TypoFixesRest, GaveUpSchedulesTheWholeRunAgainOnlyForAValidPass) {
-    Fixture f;
+    TypoFixesRig f;
     f.type("one two ");
     f.fixes.checked(true, true);
     f.advance(0.3);
@@ -259,7 +259,7 @@ TEST(TypoFixesConfirm, FieldReadsConfirmOrDropTheFix) {
         {"something else once", "Dear Sam, I saw them", 0.1, true, false, 1},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        TypoFixesRig f;
         f.typeAndFix();
         f.advance(c.after);
         f.fixes.confirm(42, c.field);
@@ -272,7 +272,7 @@ TEST(TypoFixesConfirm, FieldReadsConfirmOrDropTheFix) {
 }
 
 TEST(TypoFixesConfirm, SecondOddReadStopsFixingInTheApplication) {
-    Fixture f;
+    TypoFixesRig f;
     f.typeAndFix();
     f.fixes.confirm(7, "something else");  // another process: left alone
     EXPECT_EQ(f.fixes.last->odd, 0);
@@ -286,7 +286,7 @@ TEST(TypoFixesConfirm, SecondOddReadStopsFixingInTheApplication) {
 }
 
 TEST(TypoFixesConfirm, FixRecordsWhatStoodBefore) {
-    Fixture f;
+    TypoFixesRig f;
     f.type("a b c teh ");
     TypoFix fix{"teh ", "the ", {"teh"}, {{0, 3, "teh", "the"}}};
     f.fixes.fixed(fix, f.snapshot("The quick brown fox said a b c teh "), true);
@@ -313,7 +313,7 @@ TEST(TypoFixesTakeBack, BackspaceRightAfterAFixPutsTheTypedWordBack) {
         {"front unknown", 0.1, false, 0, std::nullopt, false},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        TypoFixesRig f;
         TypoFix fix = f.typeAndFix();
         if (c.confirm) f.fixes.confirm(42, "Dear Sam, I saw the ");
         f.advance(c.after);
@@ -322,7 +322,7 @@ TEST(TypoFixesTakeBack, BackspaceRightAfterAFixPutsTheTypedWordBack) {
         EXPECT_EQ(f.fixes.takeBackspace(), c.takes) << c.name;
         EXPECT_FALSE(f.fixes.last) << c.name;  // every Backspace uses the fix up
         if (c.takes) {
-            EXPECT_EQ(f.typed, (std::vector<Fixture::Typed>{{"teh ", 4, 42}})) << c.name;
+            EXPECT_EQ(f.typed, (std::vector<TypoFixesRig::Typed>{{"teh ", 4, 42}})) << c.name;
             EXPECT_EQ(f.putBack, std::vector<TypoFix>{fix}) << c.name;
             EXPECT_EQ(f.fixes.burst.text(), "") << c.name;
             EXPECT_FALSE(f.fixes.toMark) << c.name;
@@ -336,7 +336,7 @@ TEST(TypoFixesTakeBack, BackspaceRightAfterAFixPutsTheTypedWordBack) {
 
 TEST(TypoFixesTakeBack, NotAfterOtherKeysOrWhenTheWriterRefuses) {
     {
-        Fixture f;
+        TypoFixesRig f;
         f.typeAndFix();
         f.fixes.typed("x");
         f.inputCount += 1;
@@ -344,13 +344,13 @@ TEST(TypoFixesTakeBack, NotAfterOtherKeysOrWhenTheWriterRefuses) {
         EXPECT_TRUE(f.typed.empty());
     }
     {
-        Fixture f;
+        TypoFixesRig f;
         f.typeAndFix();
         f.fixes.newline();
         EXPECT_FALSE(f.fixes.takeBackspace());
     }
     {
-        Fixture f;
+        TypoFixesRig f;
         f.typeAndFix();
         f.writerAnswers = false;
         int leaves = f.leaves;
@@ -363,7 +363,7 @@ TEST(TypoFixesTakeBack, NotAfterOtherKeysOrWhenTheWriterRefuses) {
 }
 
 TEST(TypoFixesTakeBack, AWordPutBackTwiceIsDeclinedWhateverItsCase) {
-    Fixture f;
+    TypoFixesRig f;
     f.type("Teh ");
     f.fixes.fixed(TypoFix{"Teh ", "The ", {"Teh"}, {{0, 3, "Teh", "The"}}}, f.snapshot("Teh "), true);
     f.inputCount += 1;
@@ -379,7 +379,7 @@ TEST(TypoFixesTakeBack, AWordPutBackTwiceIsDeclinedWhateverItsCase) {
 }
 
 TEST(TypoFixesInPlace, LaterWordsFirstAndStaleWordsSkipped) {
-    Fixture f;
+    TypoFixesRig f;
     f.type("I recieve teh ");
     // The run starts at 6 in the field "Dear. I recieve teh ".
     std::vector<TypoFix::Word> words{
@@ -397,7 +397,7 @@ TEST(TypoFixesInPlace, LaterWordsFirstAndStaleWordsSkipped) {
 }
 
 TEST(TypoFixesFixed, BurstNotEndingWithTheOriginalIsEmptied) {
-    Fixture f;
+    TypoFixesRig f;
     f.type("hello wrold");
     f.fixes.fixed(TypoFix{"teh ", "the ", {"teh"}, {{0, 3, "teh", "the"}}}, f.snapshot("hello wrold"), false);
     EXPECT_EQ(f.fixes.burst.text(), "");

@@ -12,9 +12,8 @@
 namespace moxel {
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(ReplacementWaiting, AProcessWhoseCommandLineCannotBeReadIsPassedOver) {
+    namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("moxel-processes-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     // One process's line reads as a process that ended meanwhile does: the read fails (here a

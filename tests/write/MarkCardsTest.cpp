@@ -13,11 +13,7 @@ namespace {
 using writetest::CheckedRig;
 using writetest::clickAt;
 using writetest::eventually;
-
-InlineFinding spelling(int64_t lower, int64_t upper, std::vector<std::string> fixes) {
-    return InlineFinding::make(InlineFinding::Kind::spelling, lower, upper, "Misspelt.", std::move(fixes), std::nullopt,
-                               false, true, std::nullopt);
-}
+using writetest::spelling;
 
 // Marks "teh" (fix "the") and "zzz" (no fix), never fixed by themselves.
 std::vector<InlineFinding> markingChecker(const std::string& text) {

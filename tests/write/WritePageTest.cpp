@@ -24,6 +24,7 @@ namespace {
 
 using writetest::eventually;
 using writetest::Rig;
+using writetest::spelling;
 
 bool visible(Rig& rig, const char* name) {
     QQuickItem* item = rig.item(name);
@@ -33,11 +34,6 @@ bool visible(Rig& rig, const char* name) {
 QString textOf(Rig& rig, const char* name) {
     QQuickItem* item = rig.item(name);
     return item ? item->property("text").toString() : QString();
-}
-
-InlineFinding spelling(int64_t lower, int64_t upper, std::vector<std::string> fixes) {
-    return InlineFinding::make(InlineFinding::Kind::spelling, lower, upper, "Misspelt.", std::move(fixes), std::nullopt,
-                               false, true, std::nullopt);
 }
 
 TEST(WritePage, ItsViewsLoadWithoutAWarning) {
@@ -187,9 +183,9 @@ TEST(WritePage, TheStatusLinkLeadsToTheNextStep) {
     };
     for (const auto& c : cases) {
         auto link = WritePageModel::linkFor(c.status, c.need);
-        EXPECT_EQ(link ? link->title : "", c.title) << rawValue(c.status);
+        EXPECT_EQ(link ? link->title : "", c.title) << moxel::rawValue(c.status);
         if (!link) continue;
-        EXPECT_EQ(link->destination ? std::optional(link->destination->tab) : std::nullopt, c.tab) << rawValue(c.status);
+        EXPECT_EQ(link->destination ? std::optional(link->destination->tab) : std::nullopt, c.tab) << moxel::rawValue(c.status);
     }
     EXPECT_EQ(std::string(WritePageModel::dotFor(Status::ready)), "successDot");
     EXPECT_EQ(std::string(WritePageModel::dotFor(Status::downloading)), "copper");

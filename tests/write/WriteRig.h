@@ -100,6 +100,12 @@ struct Rig {
     }
 };
 
+// A misspelling the checker shows but does not fix by itself.
+inline InlineFinding spelling(int64_t lower, int64_t upper, std::vector<std::string> fixes) {
+    return InlineFinding::make(InlineFinding::Kind::spelling, lower, upper, "Misspelt.", std::move(fixes), std::nullopt,
+                               false, true, std::nullopt);
+}
+
 // A checker that marks every "teh" (and "recieve") and may fix it.
 inline std::vector<InlineFinding> tehChecker(const std::string& text) {
     std::vector<InlineFinding> out;
