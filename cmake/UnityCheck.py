@@ -442,6 +442,9 @@ class Source:
         self.local |= enumerators(self.stripped, self.lines)
         self.calls = unqualified_calls(self.stripped)
         self.headers = header_closure(self.stripped, os.path.dirname(path))
+        # The names it calls unqualified that its own headers or itself declare.
+        self.called_own = set(self.calls) & (
+            set().union(*(header_names(h) for h in self.headers)) | self.local)
         for header in self.headers:
             self.spaces |= header_spaces(header)
         # Names this file qualifies others with (`testing::` in `testing::PrintToString`).
@@ -495,9 +498,8 @@ def check_batch(paths):
             # A header only the earlier file includes may declare, in a namespace the later file
             # looks into, another function of a name the later file calls unqualified and has
             # from its own headers: the call then meets an overload set it never had alone.
-            own = set().union(*(header_names(h) for h in b.headers)) if b.headers else set()
             only_a = a.headers - b.headers
-            for name in sorted(set(b.calls) & (own | b.local)):
+            for name in sorted(b.called_own):
                 declaring = sorted(h for h in only_a if name in header_names(h))
                 if declaring:
                     faults.append(
@@ -557,7 +559,7 @@ def group(listing, out, size):
             target, sources = fields[0], fields[-1]
             own = int(fields[1]) if len(fields) == 3 and fields[1].isdigit() and int(fields[1]) > 0 else size
             paths = [p for p in dict.fromkeys(sources.split(";")) if p]
-            paths.sort(key=lambda p: directive_rank(p))
+            paths.sort(key=directive_rank)
             targets.append((target, own, paths))
             for p in paths:
                 seen[p] = seen.get(p, 0) + 1
