@@ -61,7 +61,9 @@ struct ReaderFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<AccessibilityReader> reader;
 
-    RunningApplication app{4242, "org.example.Writer", "Writer"};
+    // A process id above the highest Linux gives (PID_MAX_LIMIT): never the test's own, which
+    // the reader would take for this program.
+    RunningApplication app{4194305, "org.example.Writer", "Writer"};
     ElementRef application = access->element("app");
     ElementRef window = access->element("window");
     ElementRef field;

@@ -16,7 +16,9 @@ using testing::SteppingClock;
 
 class OnePlatform final : public ReaderPlatform {
 public:
-    RunningApplication app{4242, "org.example.Writer", "Writer"};
+    // A process id above the highest Linux gives (PID_MAX_LIMIT): never the test's own, which
+    // the reader would take for this program.
+    RunningApplication app{4194305, "org.example.Writer", "Writer"};
     ElementRef application;
     std::optional<RunningApplication> frontApplication() override { return app; }
     bool secureInput() override { return false; }
@@ -50,7 +52,7 @@ struct WritersFixture {
         field = access->field("field", f);
         access->tree.link(platform->application, field);
         access->set(platform->application, AX::focusedUIElement, field);
-        keyboard->front = 4242;
+        keyboard->front = 4194305;
     }
 
     FieldSnapshot ready() {
@@ -97,7 +99,7 @@ TEST(ReaderWriters, TypingReadsTheFieldAgainJustBeforeItPosts) {
         if (c.posted) {
             ASSERT_FALSE(x.keyboard->allPresses().empty());
             EXPECT_EQ(x.keyboard->allPresses().back().text, " there");
-            EXPECT_EQ(x.keyboard->posts.back().pid, 4242);
+            EXPECT_EQ(x.keyboard->posts.back().pid, 4194305);
         }
     }
 }
@@ -119,7 +121,7 @@ TEST(ReaderWriters, OperationsWithoutTheirWriterAnswerFailureOnce) {
     EXPECT_EQ(x.wait(written), SelectionWrite::refused);
     x.main->drain();
     EXPECT_EQ(answers, 4);
-    EXPECT_FALSE(x.reader->typeNow("x", 0, 4242));
+    EXPECT_FALSE(x.reader->typeNow("x", 0, 4194305));
 }
 
 TEST(ReaderWriters, MarkMeasurementsAnswerOnePerRange) {

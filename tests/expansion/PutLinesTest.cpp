@@ -16,7 +16,9 @@ using testing::SteppingClock;
 
 class FrontWriter final : public ReaderPlatform {
 public:
-    RunningApplication app{4242, "org.example.Writer", "Writer"};
+    // A process id above the highest Linux gives (PID_MAX_LIMIT): never the test's own, which
+    // the reader would take for this program.
+    RunningApplication app{4194305, "org.example.Writer", "Writer"};
     ElementRef application;
     std::optional<RunningApplication> frontApplication() override { return app; }
     bool secureInput() override { return false; }
@@ -49,7 +51,7 @@ struct PutRig {
         ElementRef field = access->field("field", f);
         access->tree.link(platform->application, field);
         access->set(platform->application, AX::focusedUIElement, field);
-        keyboard->front = 4242;
+        keyboard->front = 4194305;
         reader->setWriters({.typing = std::make_shared<FieldTyping>(keyboard, clock)});
     }
     FieldSnapshot read() {
