@@ -492,6 +492,17 @@ def check_batch(paths):
                             f"{declaring[0]}:{header_line(declaring[0], name)}")
                     elif name in brought or any(name in header_names(h) for h in y.headers - x.headers):
                         faults.append(f"{name}: local to {x.path}, also a name {y.path} brings")
+                # A using-declaration at namespace scope brings its name to the files after it;
+                # where the other file has the name from a header only it includes, a use of it
+                # meets both.
+                for name in sorted(x.usings):
+                    if y.usings.get(name) == x.usings[name]:
+                        continue
+                    declaring = sorted(h for h in y.headers - x.headers if name in header_names(h))
+                    if declaring:
+                        faults.append(
+                            f"{name}: {x.path} brings it with a using-declaration, and {y.path} has "
+                            f"it from {declaring[0]}:{header_line(declaring[0], name)}")
                 # A namespace y opens that x does not know can take x's qualified names.
                 for name in sorted(x.qualifiers & (y.spaces - x.spaces)):
                     faults.append(f"{name}:: in {x.path} may name a namespace {y.path} brings")

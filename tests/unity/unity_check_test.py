@@ -53,6 +53,12 @@ PAIRS = [
     ("a local type and a using-declaration of the name",
      "namespace moxel {\nnamespace {\nusing addonstest::Rig;\n}\n}\n",
      "namespace moxel {\nnamespace {\nstruct Rig {};\n}\n}\n", True),
+    ("a using-declaration and a type of one name from a header only the other includes",
+     "#include \"pairRigs.h\"\nnamespace moxel {\nnamespace {\nusing pagetest::Rig;\n}\n}\n",
+     "#include \"pairTabRig.h\"\nusing namespace moxel;\nusing namespace moxel::tabtest;\nvoid b() { Rig rig; }\n", True),
+    ("one using-declaration in both files",
+     "#include \"pairRigs.h\"\nnamespace moxel {\nnamespace {\nusing pagetest::Rig;\n}\n}\n",
+     "#include \"pairRigs.h\"\n#include \"pairTabRig.h\"\nnamespace moxel {\nnamespace {\nusing pagetest::Rig;\n}\n}\n", False),
     ("a local helper and a function of a header only the other includes",
      "namespace {\nint settle(int) { return 0; }\n}\n",
      "#include \"pairSettle.h\"\nint b() { return 0; }\n", True),
@@ -172,6 +178,8 @@ def main():
         write(folder, "pairRow.h", "#pragma once\nnamespace moxel {\nstruct Row { int n; };\nconst Row& row(int id);\n}\n")
         write(folder, "pairWidth.h", "#pragma once\nnamespace moxel {\nint width(long v);\n}\n")
         write(folder, "pairWidthToo.h", "#pragma once\nnamespace moxel {\nint width(int v);\n}\n")
+        write(folder, "pairRigs.h", "#pragma once\nnamespace moxel::pagetest {\nstruct Rig {};\n}\n")
+        write(folder, "pairTabRig.h", "#pragma once\nnamespace moxel::tabtest {\nstruct Rig {};\n}\n")
         write(folder, "pairRig.h", "#pragma once\n#include \"pairSettle.h\"\nstruct Rig {\n  void settle(int);\n};\n")
         for index, (what, first, second, apart) in enumerate(PAIRS):
             a = write(folder, f"pair{index}a.cpp", first)
