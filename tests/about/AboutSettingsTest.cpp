@@ -262,7 +262,7 @@ TEST(AboutSettings, PicturesFreeAndLocked) {
     }
 }
 
-TEST(AboutWindow, TheMascotWearsThePickedIcon) {
+TEST(AboutSettingsWindow, TheMascotWearsThePickedIcon) {
     kittest::Messages messages;
     PaneRig rig({}, {{"appIcon", "AppIconEnterprise"}});
     AboutWindow about(AboutInfo::fromInfo({{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "212"},

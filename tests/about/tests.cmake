@@ -3,7 +3,7 @@
 # About pages, offscreen.
 file(GLOB _about_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/about/*Test.cpp)
 moxel_test_area(about SOURCES ${_about_sources} LIBS AmberMoxelApp)
-target_compile_definitions(test_about PRIVATE MOXEL_ABOUT_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/about/reference")
+target_compile_definitions(test_about INTERFACE MOXEL_ABOUT_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/about/reference")
 
 # On a desktop of its own: the real program's window icon, read with xprop, also after a pick
 # clicked in its Settings tab.

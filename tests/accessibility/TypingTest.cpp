@@ -428,7 +428,7 @@ TEST(TypeNowWithAReadOfTheField, TheTextWaitsForItsDeletionsToShow) {
     EXPECT_TRUE(t.keyboard->posts.empty());
 }
 
-TEST(PostedKeys, TheTapClaimsExactlyTheEventsAnnounced) {
+TEST(TypingPostedKeys, TheTapClaimsExactlyTheEventsAnnounced) {
     PostedKeys::reset();
     EXPECT_FALSE(PostedKeys::claim());  // nothing announced: the user's key
     PostedKeys::announce(4);

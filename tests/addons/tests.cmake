@@ -4,7 +4,7 @@ set(_addons_dir ${CMAKE_CURRENT_SOURCE_DIR}/addons)
 file(GLOB _addons_sources CONFIGURE_DEPENDS ${_addons_dir}/*Test.cpp)
 find_package(Qt6 REQUIRED COMPONENTS Test)
 moxel_test_area(addons SOURCES ${_addons_sources} LIBS AmberMoxelApp Qt6::Test)
-target_compile_definitions(test_addons PRIVATE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
+target_compile_definitions(test_addons INTERFACE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
   MOXEL_ADDONS_REFERENCES="${_addons_dir}/reference")
 
 # On a desktop of its own: the real program's Extensions gallery driven with xdotool, over a

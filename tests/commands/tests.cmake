@@ -3,4 +3,4 @@
 # within its size limit; the weekly library check.
 file(GLOB _commands_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/commands/*.cpp)
 moxel_test_area(commands SOURCES ${_commands_sources} LIBS MoxelPipelineFixture AmberMoxelApp)
-target_include_directories(test_commands PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/pipeline)
+target_include_directories(test_commands INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/pipeline)

@@ -5,4 +5,4 @@
 file(GLOB _fill_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fill/*Test.cpp)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Qml Quick Test)
 moxel_test_area(fill SOURCES ${_fill_sources} LIBS AmberMoxelApp Qt6::Gui Qt6::Quick Qt6::Test)
-target_compile_definitions(test_fill PRIVATE MOXEL_FILL_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/fill/reference")
+target_compile_definitions(test_fill INTERFACE MOXEL_FILL_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/fill/reference")

@@ -14,13 +14,17 @@ set(_firstmeeting_cases
   "shell|StatusItem.*:ShellMainMenu.MenusStayInsideTheWindowInTheKitsLook:ShippedNotices.EveryLinkedLibraryIsAcknowledged"
   "notices|TrayPopupPlacement.*:SystemNotificationsTest.AServerTheBusStartsOnDemandCountsAsThere"
   "library|ConsentAlertView.FollowsTheDarkLook")
-foreach(_case IN LISTS _firstmeeting_cases)
-  string(REPLACE "|" ";" _parts "${_case}")
-  list(GET _parts 0 _area)
-  list(GET _parts 1 _filter)
-  # The area's executable is defined later (areas come in name order); a filter that matches
-  # nothing any more fails rather than passing empty.
-  add_test(NAME firstmeeting.${_area} COMMAND test_${_area} --gtest_filter=${_filter})
-  set_tests_properties(firstmeeting.${_area} PROPERTIES LABELS firstmeeting TIMEOUT 300
-    ENVIRONMENT MOXEL_UNDER_TESTS=1 FAIL_REGULAR_EXPRESSION "Running 0 tests")
-endforeach()
+# Registered once every area is in and each area's program is known.
+function(moxel_firstmeeting_tests)
+  foreach(_case IN LISTS _firstmeeting_cases)
+    string(REPLACE "|" ";" _parts "${_case}")
+    list(GET _parts 0 _area)
+    list(GET _parts 1 _filter)
+    moxel_test_area_program(${_area} _program)
+    # A filter that matches nothing any more fails rather than passing empty.
+    add_test(NAME firstmeeting.${_area} COMMAND ${_program} --gtest_filter=${_filter})
+    set_tests_properties(firstmeeting.${_area} PROPERTIES LABELS firstmeeting TIMEOUT 300
+      ENVIRONMENT MOXEL_UNDER_TESTS=1 FAIL_REGULAR_EXPRESSION "Running 0 tests")
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL moxel_firstmeeting_tests)

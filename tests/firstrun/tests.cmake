@@ -8,7 +8,7 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 set(_firstrun_dir ${CMAKE_CURRENT_SOURCE_DIR}/firstrun)
 file(GLOB _firstrun_unit CONFIGURE_DEPENDS ${_firstrun_dir}/*Test.cpp)
 moxel_test_area(firstrun SOURCES ${_firstrun_unit} LIBS AmberMoxelApp)
-target_compile_definitions(test_firstrun PRIVATE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
+target_compile_definitions(test_firstrun INTERFACE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
   MOXEL_FIRSTRUN_REFERENCES="${_firstrun_dir}/reference")
 
 find_package(X11)

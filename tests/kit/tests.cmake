@@ -8,7 +8,7 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Qml Quick Svg Test)
 set(_kit_dir ${CMAKE_CURRENT_SOURCE_DIR}/kit)
 file(GLOB _kit_unit CONFIGURE_DEPENDS ${_kit_dir}/*Test.cpp)
 moxel_test_area(kit SOURCES ${_kit_unit} LIBS AmberMoxelApp Qt6::Gui Qt6::Quick Qt6::Svg Qt6::Test)
-target_compile_definitions(test_kit PRIVATE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
+target_compile_definitions(test_kit INTERFACE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
   MOXEL_KIT_REFERENCES="${_kit_dir}/reference")
 
 file(GLOB _kit_desktop CONFIGURE_DEPENDS ${_kit_dir}/desktop/*.cpp)

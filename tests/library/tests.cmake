@@ -6,7 +6,7 @@ file(GLOB _library_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/library
 moxel_test_area(library SOURCES ${_library_sources} LIBS AmberMoxelApp Qt6::Network Qt6::Test)
 # The pack tool's own program is started by one test.
 add_dependencies(test_library ambermoxel-pack)
-target_compile_definitions(test_library PRIVATE MOXEL_PACK_TOOL="$<TARGET_FILE:ambermoxel-pack>"
+target_compile_definitions(test_library INTERFACE MOXEL_PACK_TOOL="$<TARGET_FILE:ambermoxel-pack>"
   MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint")
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)

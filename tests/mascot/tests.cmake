@@ -2,7 +2,7 @@
 # dark, against reviewed references), and its reaction frames against npm's bezier-easing.
 file(GLOB _mascot_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/mascot/*Test.cpp)
 moxel_test_area(mascot SOURCES ${_mascot_sources} LIBS AmberMoxelApp)
-target_compile_definitions(test_mascot PRIVATE MOXEL_MASCOT_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/mascot/reference")
+target_compile_definitions(test_mascot INTERFACE MOXEL_MASCOT_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/mascot/reference")
 
 add_executable(moxel_reaction_frames ${CMAKE_CURRENT_SOURCE_DIR}/mascot/easing/Frames.cpp)
 target_link_libraries(moxel_reaction_frames PRIVATE AmberMoxelApp)

@@ -2,7 +2,7 @@
 # and the caret menu controller with its panel on the application library.
 file(GLOB _menus_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/menus/*.cpp)
 moxel_test_area(menus SOURCES ${_menus_sources} LIBS AmberMoxelApp)
-target_compile_definitions(test_menus PRIVATE MOXEL_EMOJI_TEST="${MOXEL_EMOJI_TEST}")
+target_compile_definitions(test_menus INTERFACE MOXEL_EMOJI_TEST="${MOXEL_EMOJI_TEST}")
 
 # On a desktop of its own: the program typing into the Qt and GTK hosts' fields with an Ollama stand-in.
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)

@@ -23,7 +23,7 @@ file(GLOB modelhost_sources CONFIGURE_DEPENDS ${modelhost_dir}/*.cpp)
 list(REMOVE_ITEM modelhost_sources ${modelhost_dir}/HostFixture.cpp)
 moxel_test_area(modelhost SOURCES ${modelhost_sources} LIBS MoxelHostFixture OpenSSL::Crypto LABELS inference)
 add_dependencies(test_modelhost moxel-model-host moxel-standin-llama-server moxel-standin-host-parent)
-target_compile_definitions(test_modelhost PRIVATE
+target_compile_definitions(test_modelhost INTERFACE
   MOXEL_MODEL_HOST_PATH="$<TARGET_FILE:moxel-model-host>"
   MOXEL_STANDIN_SERVER_PATH="$<TARGET_FILE:moxel-standin-llama-server>"
   MOXEL_HOST_PARENT_PATH="$<TARGET_FILE:moxel-standin-host-parent>")

@@ -13,7 +13,7 @@ moxel_test_area(notices SOURCES ${_notices_sources} LIBS MoxelNotificationStandI
 # A notification server for the bus to start on demand (from a service file a test writes).
 add_executable(moxel_activated_notifications ${CMAKE_CURRENT_SOURCE_DIR}/notices/activated-server/main.cpp)
 target_link_libraries(moxel_activated_notifications PRIVATE Qt6::Core Qt6::DBus)
-target_compile_definitions(test_notices PRIVATE MOXEL_ACTIVATED_SERVER="$<TARGET_FILE:moxel_activated_notifications>")
+target_compile_definitions(test_notices INTERFACE MOXEL_ACTIVATED_SERVER="$<TARGET_FILE:moxel_activated_notifications>")
 add_dependencies(test_notices moxel_activated_notifications)
 # The file reveal test catches opened folders with a slot of its own.
 set_target_properties(test_notices PROPERTIES AUTOMOC ON)

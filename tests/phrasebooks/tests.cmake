@@ -4,7 +4,7 @@
 set(_phrasebooks_dir ${CMAKE_CURRENT_SOURCE_DIR}/phrasebooks)
 file(GLOB _phrasebooks_sources CONFIGURE_DEPENDS ${_phrasebooks_dir}/*Test.cpp)
 moxel_test_area(phrasebooks SOURCES ${_phrasebooks_sources} LIBS AmberMoxelApp)
-target_compile_definitions(test_phrasebooks PRIVATE MOXEL_PHRASEBOOKS_REFERENCES="${_phrasebooks_dir}/reference")
+target_compile_definitions(test_phrasebooks INTERFACE MOXEL_PHRASEBOOKS_REFERENCES="${_phrasebooks_dir}/reference")
 
 # On a desktop of its own with a window manager: a phrasebook's line command typed into the GTK
 # host's field by the program itself, its card at the caret found among the program's windows.

@@ -6,7 +6,9 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 set(_screen_dir ${CMAKE_CURRENT_SOURCE_DIR}/screen)
 
 file(GLOB _screen_unit CONFIGURE_DEPENDS ${_screen_dir}/*.cpp)
-moxel_test_area(screen SOURCES ${_screen_unit} LIBS AmberMoxelApp Qt6::Gui)
+# A program of its own: its global test environment keeps fonts from outside the tree out of every
+# case it runs.
+moxel_test_area(screen SOURCES ${_screen_unit} LIBS AmberMoxelApp Qt6::Gui ALONE)
 
 find_package(X11)
 if(TARGET ambermoxel AND X11_FOUND)

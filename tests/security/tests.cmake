@@ -18,11 +18,16 @@ target_link_libraries(test_security_app PRIVATE MoxelSecondUser MoxelTestSupport
 gtest_discover_tests(test_security_app DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS "security" TIMEOUT 120 ENVIRONMENT MOXEL_UNDER_TESTS=1)
 foreach(target test_security test_security_app)
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/modelhost ${security_dir})
+  # test_security carries its area's settings to the program that holds it.
+  set(_scope PRIVATE)
+  if(target STREQUAL "test_security")
+    set(_scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${_scope} ${CMAKE_CURRENT_SOURCE_DIR}/modelhost ${security_dir})
   add_dependencies(${target} moxel-second-user)
-  target_compile_definitions(${target} PRIVATE MOXEL_SECOND_USER_PATH="$<TARGET_FILE:moxel-second-user>")
+  target_compile_definitions(${target} ${_scope} MOXEL_SECOND_USER_PATH="$<TARGET_FILE:moxel-second-user>")
 endforeach()
 add_dependencies(test_security moxel-model-host moxel-standin-llama-server)
-target_compile_definitions(test_security PRIVATE
+target_compile_definitions(test_security INTERFACE
   MOXEL_MODEL_HOST_PATH="$<TARGET_FILE:moxel-model-host>"
   MOXEL_STANDIN_SERVER_PATH="$<TARGET_FILE:moxel-standin-llama-server>")

@@ -5,7 +5,7 @@
 set(_settingstab_dir ${CMAKE_CURRENT_SOURCE_DIR}/settingstab)
 file(GLOB _settingstab_unit CONFIGURE_DEPENDS ${_settingstab_dir}/*Test.cpp)
 moxel_test_area(settingstab SOURCES ${_settingstab_unit} LIBS AmberMoxelApp LABELS settings)
-target_compile_definitions(test_settingstab PRIVATE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
+target_compile_definitions(test_settingstab INTERFACE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
   MOXEL_SETTINGSTAB_REFERENCES="${_settingstab_dir}/reference")
 
 # On a desktop of its own: the real program driven with xdotool.

@@ -11,7 +11,7 @@ file(GLOB _sharing_unit CONFIGURE_DEPENDS ${_sharing_dir}/*Test.cpp)
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 moxel_test_area(sharing SOURCES ${_sharing_unit} LIBS MoxelNotificationStandIn AmberMoxelApp Qt6::DBus
   LABELS templateshare templateimport)
-target_compile_definitions(test_sharing PRIVATE MOXEL_SHARING_REFERENCES="${_sharing_dir}/reference")
+target_compile_definitions(test_sharing INTERFACE MOXEL_SHARING_REFERENCES="${_sharing_dir}/reference")
 
 # On a desktop of its own: the share popover's copy read back from the X clipboard with xclip.
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)

@@ -3,7 +3,7 @@
 # the accessibility probe of a fresh copy.
 file(GLOB _shell_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.cpp)
 moxel_test_area(shell SOURCES ${_shell_sources} LIBS AmberMoxelApp LABELS pipeline)
-target_compile_definitions(test_shell PRIVATE MOXEL_PROGRAM="$<TARGET_FILE:ambermoxel>")
+target_compile_definitions(test_shell INTERFACE MOXEL_PROGRAM="$<TARGET_FILE:ambermoxel>")
 add_dependencies(test_shell ambermoxel)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)

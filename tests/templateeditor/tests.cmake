@@ -5,7 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Qml Quick Test)
 set(_templateeditor_dir ${CMAKE_CURRENT_SOURCE_DIR}/templateeditor)
 file(GLOB _templateeditor_unit CONFIGURE_DEPENDS ${_templateeditor_dir}/*Test.cpp)
 moxel_test_area(templateeditor SOURCES ${_templateeditor_unit} LIBS AmberMoxelApp Qt6::Gui Qt6::Quick Qt6::Test)
-target_compile_definitions(test_templateeditor PRIVATE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
+target_compile_definitions(test_templateeditor INTERFACE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
   MOXEL_TEMPLATEEDITOR_REFERENCES="${_templateeditor_dir}/reference")
 
 # On a desktop of its own: the real program's editor driven with xdotool.

@@ -5,7 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Qml Quick Test)
 set(_templatelibrary_dir ${CMAKE_CURRENT_SOURCE_DIR}/templatelibrary)
 file(GLOB _templatelibrary_unit CONFIGURE_DEPENDS ${_templatelibrary_dir}/*Test.cpp)
 moxel_test_area(templatelibrary SOURCES ${_templatelibrary_unit} LIBS AmberMoxelApp Qt6::Gui Qt6::Quick Qt6::Test)
-target_compile_definitions(test_templatelibrary PRIVATE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
+target_compile_definitions(test_templatelibrary INTERFACE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
   MOXEL_TEMPLATELIBRARY_REFERENCES="${_templatelibrary_dir}/reference")
 # On a desktop of its own: the real program over a library stand-in of 200 packs, driven with xdotool.
 include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)

@@ -5,5 +5,5 @@ add_executable(templatestore_peer ${CMAKE_CURRENT_SOURCE_DIR}/templatestore/peer
 target_link_libraries(templatestore_peer PRIVATE AmberMoxelCore)
 file(GLOB _templatestore_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/templatestore/*Test.cpp)
 moxel_test_area(templatestore SOURCES ${_templatestore_sources} LIBS AmberMoxelApp)
-target_compile_definitions(test_templatestore PRIVATE MOXEL_TEMPLATESTORE_PEER="$<TARGET_FILE:templatestore_peer>")
+target_compile_definitions(test_templatestore INTERFACE MOXEL_TEMPLATESTORE_PEER="$<TARGET_FILE:templatestore_peer>")
 add_dependencies(test_templatestore templatestore_peer)

@@ -125,7 +125,7 @@ TEST(TemplateParagraphs, SplitAtLineBreaksKeepingEmptyLines) {
     }
 }
 
-TEST(FieldPicker, ChipWordsAndTheirAside) {
+TEST(TemplateReadingPicker, ChipWordsAndTheirAside) {
     struct Case {
         Snippet::Field field;
         std::string words;

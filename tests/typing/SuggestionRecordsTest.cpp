@@ -53,7 +53,7 @@ TEST(SuggestionDraft, Lifecycle) {
     EXPECT_EQ(draft.drawn, "I hope");
 }
 
-TEST(FirstWords, OnlyTheFirstArrivalCounts) {
+TEST(SuggestionRecordFirstWords, OnlyTheFirstArrivalCounts) {
     FirstWords first;
     std::thread receiver([&] { first.mark(3.25); });
     receiver.join();
@@ -61,7 +61,7 @@ TEST(FirstWords, OnlyTheFirstArrivalCounts) {
     EXPECT_EQ(first.time(), 3.25);
 }
 
-TEST(Speculation, KeptOrDropped) {
+TEST(SuggestionRecordSpeculation, KeptOrDropped) {
     std::string long300(300, 'a');
     std::string differentStart = std::string(44, 'b') + std::string(256, 'a');
     std::string emojiEnd = std::string(255, 'a') + "\U0001F600";   // 257 units
@@ -87,7 +87,7 @@ TEST(Speculation, KeptOrDropped) {
     }
 }
 
-TEST(Speculation, AdoptedWhenItMatchesElseCancelled) {
+TEST(SuggestionRecordSpeculation, AdoptedWhenItMatchesElseCancelled) {
     auto make = [] {
         std::promise<std::string> promise;
         AnswerTask task{promise.get_future().share(), {}};

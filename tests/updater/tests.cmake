@@ -7,6 +7,6 @@ moxel_test_area(updater SOURCES ${_updater_sources} LIBS AmberMoxelApp Qt6::Test
 add_executable(moxel-test-update-install ${CMAKE_CURRENT_SOURCE_DIR}/updater/helper/TestUpdateInstall.cpp)
 target_link_libraries(moxel-test-update-install PRIVATE AmberMoxelCore)
 add_dependencies(test_updater moxel-test-update-install ambermoxel-update-install)
-target_compile_definitions(test_updater PRIVATE MOXEL_TEST_UPDATE_HELPER="$<TARGET_FILE:moxel-test-update-install>"
+target_compile_definitions(test_updater INTERFACE MOXEL_TEST_UPDATE_HELPER="$<TARGET_FILE:moxel-test-update-install>"
   MOXEL_UPDATE_HELPER="$<TARGET_FILE:ambermoxel-update-install>"
   MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint")

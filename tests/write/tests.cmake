@@ -5,7 +5,7 @@
 set(_write_dir ${CMAKE_CURRENT_SOURCE_DIR}/write)
 file(GLOB _write_sources CONFIGURE_DEPENDS ${_write_dir}/*Test.cpp)
 moxel_test_area(write SOURCES ${_write_sources} LIBS AmberMoxelApp)
-target_compile_definitions(test_write PRIVATE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
+target_compile_definitions(test_write INTERFACE MOXEL_QMLLINT="/usr/lib/qt6/bin/qmllint"
   MOXEL_WRITE_REFERENCES="${_write_dir}/reference")
 
 # On a desktop of its own: the real program typed into with xdotool.
