@@ -62,14 +62,14 @@ struct BenchOwner final : KeyboardTap::Owner {
     bool hasSuggestion() override { return suggestion->load(); }
     std::optional<bool> acceptance(uint16_t code, KeyFlags mods) override {
         if (decided) decided();
-        if (code == KeyCode::tab && mods == 0) return true;
+        if (code == moxel::KeyCode::tab && mods == 0) return true;
         return std::nullopt;
     }
     bool canAccept() override { return takes && suggestion->load(); }
     KeyClaims claims() override {
         ClaimState s;
         s.canAccept = suggestion->load();
-        s.acceptKeys = {AcceptKey(KeyCode::tab, 0, "\u21E5")};
+        s.acceptKeys = {AcceptKey(moxel::KeyCode::tab, 0, "\u21E5")};
         return standardClaims(s);
     }
     bool passwordFieldFocused() override { return false; }
@@ -98,7 +98,7 @@ void BM_Decision(benchmark::State& state) {
     std::atomic<bool> suggestion{state.range(0) == 1};
     wireOwner(tap, suggestion);
     KeyEvent e;
-    e.keyCode = state.range(0) == 1 ? KeyCode::tab : 0;
+    e.keyCode = state.range(0) == 1 ? moxel::KeyCode::tab : 0;
     e.text = state.range(0) == 1 ? "\t" : "a";
     std::vector<double> us;
     us.reserve(1 << 16);

@@ -54,7 +54,7 @@ std::optional<VisibleTextResolver::Placement> VisibleTextResolver::resolve(const
         bool isInput = sameElement(element, input);
         if (isInput) continue;
 
-        [&] {
+        [&, &element = element] {
             auto role = access.value(element, AX::role);
             auto* r = valueAs<std::string>(role);
             if (!r || *r != AX::staticTextRole) return;
@@ -113,7 +113,7 @@ std::optional<VisibleTextResolver::Placement> VisibleTextResolver::resolve(const
             }
             std::u16string lineText = value.substr(0, std::size_t(k));
             Rect reference = lastBox ? *lastBox : *caret;
-            RangeMeasure measure = [&, element](UTF16Range r) { return bounds(element, r); };
+            RangeMeasure measure = [&, element = element](UTF16Range r) { return bounds(element, r); };
             placement.line = TypedLinePick::pick(lineText, reference, measure);
             placement.monospaced = AccessibleFieldReader::fixedPitch(lineText, 0, measure);
             placement.editor = frameOf(parent);

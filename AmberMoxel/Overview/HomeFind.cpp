@@ -361,7 +361,7 @@ std::vector<std::string> HomeFind::searched() const {
         {Kind::templateEntry, "templates"}, {Kind::setting, "Settings"}, {Kind::addOn, "extensions"}, {Kind::app, "apps"}};
     std::vector<std::string> out;
     for (const auto& [kind, word] : words)
-        if (std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.kind == kind; }))
+        if (std::any_of(entries_.begin(), entries_.end(), [&, &kind = kind](const Entry& e) { return e.kind == kind; }))
             out.push_back(word);
     return out;
 }

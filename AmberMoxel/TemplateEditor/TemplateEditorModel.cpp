@@ -93,7 +93,7 @@ std::vector<std::string> TemplateEditorModel::ownKeys() const {
     const auto& known = MeProfile::known();
     const auto& me = app_.templates().me();
     for (const auto& [key, value] : me.values)
-        if (std::none_of(known.begin(), known.end(), [&](const auto& k) { return k.first == key; }) && me.value(key))
+        if (std::none_of(known.begin(), known.end(), [&, &key = key](const auto& k) { return k.first == key; }) && me.value(key))
             own.push_back(key);
     return own;
 }

@@ -266,7 +266,7 @@ void ExtensionStore::updateLibraryPackages(LibraryCatalog& catalog,
                 std::vector<ExtensionRegistry::Entry> downloads;
                 for (const auto& [id, version] : wanted) {
                     auto entry = std::find_if(result->index->packages.begin(), result->index->packages.end(),
-                                              [&](const ExtensionRegistry::Entry& e) { return e.id == id; });
+                                              [&, &id = id](const ExtensionRegistry::Entry& e) { return e.id == id; });
                     if (entry == result->index->packages.end()) continue;
                     if (!version || ExtensionRegistry::isUpdate(entry->version, *version)) downloads.push_back(*entry);
                 }

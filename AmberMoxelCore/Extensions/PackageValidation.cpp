@@ -225,7 +225,7 @@ bool Setting::accepts(const SettingValue& candidate) const {
         for (const auto& row : *rows) {
             for (const auto& [key, cell] : row) {
                 auto column = std::find_if(columns->begin(), columns->end(),
-                                           [&](const Column& c) { return c.id == key; });
+                                           [&, &key = key](const Column& c) { return c.id == key; });
                 if (column == columns->end()) return false;
                 if (column->code.value_or(false)) {
                     if (!rules::lengthWithin(cell, 0, 4000)) return false;

@@ -265,7 +265,7 @@ std::string run(std::string_view instructionText, const std::optional<std::strin
     std::string reply = result(raw);
     if (reply.empty()) throw InferenceError::empty();
 
-    auto again = [&](const std::string& correctionText, const std::string& previousRaw) -> std::optional<std::string> {
+    auto again = [&, &user = user, &system = system](const std::string& correctionText, const std::string& previousRaw) -> std::optional<std::string> {
         ComposeRequest::Prompt prompt;
         prompt.system = system;
         prompt.examples = first.examples;

@@ -339,7 +339,7 @@ std::map<int64_t, FillSession::Source> sources(const Guesses& guesses, const Fil
             std::size_t best = 0;
             for (const auto& [text, source] : texts) {
                 std::size_t count = static_cast<std::size_t>(std::count_if(
-                    parts.begin(), parts.end(), [&](const std::string& piece) { return holds(text, piece); }));
+                    parts.begin(), parts.end(), [&, &text = text](const std::string& piece) { return holds(text, piece); }));
                 if (count > best) {
                     best = count;
                     found = source;

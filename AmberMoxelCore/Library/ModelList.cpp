@@ -319,7 +319,7 @@ void ModelList::validate() const {
             if (!fileSets.insert(fileSet).second) refuse(where + ": the same files as another build of " + id + ".");
         }
         bool usable = std::any_of(model.builds.begin(), model.builds.end(),
-                                  [&](const Build& build) { return !build.isWithdrawn(model.withdrawn); });
+                                  [&, &model = model](const Build& build) { return !build.isWithdrawn(model.withdrawn); });
         if (!usable) refuse(id + ": every build is withdrawn, and the app would have none to work toward.");
     }
 }

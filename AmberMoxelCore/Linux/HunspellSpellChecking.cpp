@@ -262,7 +262,7 @@ std::optional<std::string> HunspellSpellChecking::resolve(const std::string& req
     auto has = [&](const std::string& name) {
         return std::find(available.begin(), available.end(), name) != available.end();
     };
-    auto sameLanguage = [&](const std::string& name) { return splitLocale(name).first == language; };
+    auto sameLanguage = [&, &language = language](const std::string& name) { return splitLocale(name).first == language; };
     std::string exact = region.empty() ? language : language + "_" + region;
     if (has(exact)) return exact;
     for (const auto& name : available)

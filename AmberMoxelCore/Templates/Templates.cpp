@@ -127,7 +127,7 @@ Picks picks(const Picks& saved, const Clashes& clashes) {
     for (const auto& [trigger, id] : saved) {
         auto it = clashes.find(trigger);
         if (it == clashes.end()) continue;
-        if (std::any_of(it->second.begin(), it->second.end(), [&](const Holder& h) { return h.template_.id == id; }))
+        if (std::any_of(it->second.begin(), it->second.end(), [&, &id = id](const Holder& h) { return h.template_.id == id; }))
             out.emplace(trigger, id);
     }
     return out;

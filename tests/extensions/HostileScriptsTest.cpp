@@ -297,7 +297,7 @@ TEST(HostileTexts, AThrownLongTextCostsWhatAReturnedOneDoes) {
     };
     for (const auto& [name, sentence] : cases) {
         std::size_t before = resident();
-        EXPECT_EQ(sentenceOf([&] { script->run(name, {}, {}, "en"); }), sentence) << name;
+        EXPECT_EQ(sentenceOf([&, &name = name] { script->run(name, {}, {}, "en"); }), sentence) << name;
         EXPECT_LT(resident(), before + 64 * mebibyte) << name;
         EXPECT_EQ(script->run("fine", {}, {}, "en").text, "fine") << name;
     }
@@ -332,7 +332,7 @@ TEST(HostileTexts, LongTextsAreRefusedBeforeTheyAreCopied) {
     };
     std::size_t before = resident();
     for (const auto& [name, sentence] : cases) {
-        EXPECT_EQ(sentenceOf([&] { script->run(name, {}, {}, "en"); }), sentence) << name;
+        EXPECT_EQ(sentenceOf([&, &name = name] { script->run(name, {}, {}, "en"); }), sentence) << name;
     }
     EXPECT_EQ(script->run("notified", {}, {}, "en").text, "falsefalse");
     EXPECT_EQ(script->run("barred", {}, {}, "en").text, "false");

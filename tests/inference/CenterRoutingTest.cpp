@@ -295,7 +295,7 @@ TEST_F(CenterRoutingTest, WaitingForReadiness) {
     queue->drain();
     EXPECT_FALSE(*loadsDone);
     writing->allow();
-    ASSERT_TRUE(settle([&] { return *loadsDone; }));
+    ASSERT_TRUE(settle([&, &loadsDone = loadsDone] { return *loadsDone; }));
     EXPECT_FALSE(*loads) << **loads;
 
     // Ready: at once.

@@ -247,7 +247,7 @@ TEST_F(HTTPStreamingTest, CancelWhileNextWaitsStopsTheTransfer) {
     auto waiting = std::async(std::launch::async, [lines = lines] { return lines.next(); });
     lines.cancel();
     EXPECT_EQ(failureKind([&] { waiting.get(); }), HTTPError::Kind::cancelled);
-    EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::cancelled);
+    EXPECT_EQ(failureKind([&, &lines = lines] { lines.next(); }), HTTPError::Kind::cancelled);
 
     // The connection is gone: the server's writes start failing.
     EXPECT_TRUE(writeUntilTheClientIsGone(*stream));
@@ -357,7 +357,7 @@ TEST_F(HTTPStreamingTest, ResourceTimeoutBoundsTheWholeExchange) {
         EXPECT_EQ(lines.next(), "tick");
     }
     clock->advance(std::chrono::seconds(2));
-    EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::timedOut);
+    EXPECT_EQ(failureKind([&, &lines = lines] { lines.next(); }), HTTPError::Kind::timedOut);
 }
 
 TEST_F(HTTPStreamingTest, ConnectionDroppedPartWayFailsAfterTheWholeLines) {
@@ -369,7 +369,7 @@ TEST_F(HTTPStreamingTest, ConnectionDroppedPartWayFailsAfterTheWholeLines) {
         server.on("GET", "/drop", reply);
         auto [lines, response] = http.lines(get(server.url("/drop")), session);
         EXPECT_EQ(lines.next(), "one");
-        EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::other);
+        EXPECT_EQ(failureKind([&, &lines = lines] { lines.next(); }), HTTPError::Kind::other);
         EXPECT_EQ(failureKind([&] { http.data(get(server.url("/drop")), session); }), HTTPError::Kind::other);
     }
 }
@@ -408,6 +408,6 @@ TEST_F(HTTPStreamingTest, LineLongerThanTheSessionAllowsFailsWithoutWaitingForIt
     EXPECT_EQ(lines.next(), std::string(1000, 'a'));
     // A line that never ends: the reader learns at once, and the transfer stops.
     stream->write(std::string(4000, 'b'));
-    EXPECT_EQ(failureKind([&] { lines.next(); }), HTTPError::Kind::lineTooLong);
+    EXPECT_EQ(failureKind([&, &lines = lines] { lines.next(); }), HTTPError::Kind::lineTooLong);
     EXPECT_TRUE(writeUntilTheClientIsGone(*stream));
 }

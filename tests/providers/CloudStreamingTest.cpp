@@ -221,8 +221,8 @@ TEST(CloudStreaming, UnusableKeysSendNothing) {
         {"\r\n" + server.key(), ProviderError::Kind::unusableKey},
     };
     for (const auto& [key, refusal] : keys) {
-        EXPECT_EQ(caught([&] { configuration.completion(asked(30), key); }).provider, refusal);
-        EXPECT_EQ(caught([&] { configuration.transform("Fix.", "x", {}, 10, key, 30); }).provider, refusal);
+        EXPECT_EQ(caught([&, &key = key] { configuration.completion(asked(30), key); }).provider, refusal);
+        EXPECT_EQ(caught([&, &key = key] { configuration.transform("Fix.", "x", {}, 10, key, 30); }).provider, refusal);
     }
     EXPECT_EQ(server.requestCount(), 0u);
     // White space around a good key is trimmed before it is sent.

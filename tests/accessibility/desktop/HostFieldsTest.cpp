@@ -91,7 +91,7 @@ protected:
             EXPECT_FALSE(access->value(element, AX::subrole));
 
             ASSERT_EQ(host->send("focus " + field), "ok");
-            EXPECT_TRUE(eventually([&] { return host->sendJSON("report " + field)["focused"] == true; }));
+            EXPECT_TRUE(eventually([&, &field = field] { return host->sendJSON("report " + field)["focused"] == true; }));
             EXPECT_TRUE(eventually([&] {
                 auto focused = access->value(element, AX::focused);
                 return valueAs<bool>(focused) && *valueAs<bool>(focused);
