@@ -87,7 +87,7 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
          [](json& p) {
              json s = setting("a", "text", "");
              s["when"] = {{"setting", "b"}, {"equals", "x"}, {"also", 1}};
-             p["settings"] = {s};
+             p["settings"] = json::array({s});
          },
          unknownFields},
         {"icon null reads as absent", [](json& p) { p["icon"] = nullptr; }, "accepted"},
@@ -95,7 +95,7 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
          [](json& p) {
              json s = setting("rows", "list", json::array());
              s["columns"] = {{{"id", "a"}, {"title", "A"}, {"width", 3}}};
-             p["settings"] = {s};
+             p["settings"] = json::array({s});
          },
          "accepted"},
         {"one-part id", [](json& p) { p["id"] = "tool"; }, identity},
@@ -127,7 +127,7 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
         {"only options",
          [](json& p) {
              p.erase("commands");
-             p["settings"] = {setting("a", "text", "")};
+             p["settings"] = json::array({setting("a", "text", "")});
          },
          "The extension declares nothing to do."},
         {"only analyzes",
@@ -136,21 +136,21 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
              p["analyzes"] = true;
          },
          "accepted"},
-        {"setting id with capital", [](json& p) { p["settings"] = {setting("Tone", "text", "")}; }, settingsSentence},
-        {"text default with line feed", [](json& p) { p["settings"] = {setting("a", "text", "x\ny")}; },
+        {"setting id with capital", [](json& p) { p["settings"] = json::array({setting("Tone", "text", "")}); }, settingsSentence},
+        {"text default with line feed", [](json& p) { p["settings"] = json::array({setting("a", "text", "x\ny")}); },
          settingsSentence},
         {"group naming no command",
          [](json& p) {
              json s = setting("a", "text", "");
              s["group"] = "/nope";
-             p["settings"] = {s};
+             p["settings"] = json::array({s});
          },
          settingsSentence},
         {"group naming a command",
          [](json& p) {
              json s = setting("a", "text", "");
              s["group"] = "/shout";
-             p["settings"] = {s};
+             p["settings"] = json::array({s});
          },
          "accepted"},
         {"heading with group",
@@ -158,7 +158,7 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
              json s = setting("a", "text", "");
              s["group"] = "/shout";
              s["heading"] = "Look";
-             p["settings"] = {s};
+             p["settings"] = json::array({s});
          },
          settingsSentence},
         {"custom on a choice",
@@ -166,14 +166,14 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
              json s = setting("a", "choice", "x");
              s["options"] = {"x"};
              s["custom"] = true;
-             p["settings"] = {s};
+             p["settings"] = json::array({s});
          },
          settingsSentence},
         {"condition naming itself",
          [](json& p) {
              json s = setting("a", "text", "");
              s["when"] = {{"setting", "a"}, {"equals", "x"}};
-             p["settings"] = {s};
+             p["settings"] = json::array({s});
          },
          settingsSentence},
         {"condition on a choice option",
@@ -194,10 +194,10 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
              p["settings"] = {c, s};
          },
          settingsSentence},
-        {"number default 100001", [](json& p) { p["settings"] = {setting("n", "number", 100001)}; },
+        {"number default 100001", [](json& p) { p["settings"] = json::array({setting("n", "number", 100001)}); },
          settingsSentence},
-        {"number default 100000", [](json& p) { p["settings"] = {setting("n", "number", 100000)}; }, "accepted"},
-        {"info with empty default", [](json& p) { p["settings"] = {setting("i", "info", "")}; }, settingsSentence},
+        {"number default 100000", [](json& p) { p["settings"] = json::array({setting("n", "number", 100000)}); }, "accepted"},
+        {"info with empty default", [](json& p) { p["settings"] = json::array({setting("i", "info", "")}); }, settingsSentence},
         {"25 settings",
          [](json& p) {
              json list = json::array();
@@ -225,7 +225,7 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
          [](json& p) {
              json s = setting("names", "text", "");
              s["group"] = "/shout";
-             p["settings"] = {s};
+             p["settings"] = json::array({s});
              p["commands"][0]["nameFrom"] = "names";
          },
          commandSentence},
@@ -233,7 +233,7 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
          [](json& p) {
              json s = setting("rows", "list", json::array());
              s["columns"] = {{{"id", "trigger"}, {"title", "Trigger"}}};
-             p["settings"] = {s};
+             p["settings"] = json::array({s});
              p["expansionsFrom"] = "rows";
          },
          "expansionsFrom names a list setting with trigger and text columns."},
@@ -241,7 +241,7 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
          [](json& p) {
              json s = setting("mine", "list", json::array());
              s["columns"] = {{{"id", "name"}, {"title", "Name"}}, {{"id", "run"}, {"title", "Run"}}};
-             p["settings"] = {s};
+             p["settings"] = json::array({s});
              p["commandsFrom"] = "mine";
          },
          "commandsFrom names a list setting with a name column and a code run column."},
@@ -388,10 +388,10 @@ TEST(ExtensionPackageReading, BytesAndDocumentShape) {
 TEST(ExtensionPackageReading, WrongTypesFailInTypedReading) {
     const std::vector<std::function<void(json&)>> changes = {
         [](json& p) { p["tags"] = "one"; },
-        [](json& p) { p["settings"] = {setting("a", "colour", "")}; },
-        [](json& p) { p["settings"] = {setting("a", "text", 2.5)}; },
-        [](json& p) { p["settings"] = {setting("a", "text", nullptr)}; },
-        [](json& p) { p["settings"] = {setting("a", "choices", {1, 2})}; },
+        [](json& p) { p["settings"] = json::array({setting("a", "colour", "")}); },
+        [](json& p) { p["settings"] = json::array({setting("a", "text", 2.5)}); },
+        [](json& p) { p["settings"] = json::array({setting("a", "text", nullptr)}); },
+        [](json& p) { p["settings"] = json::array({setting("a", "choices", {1, 2})}); },
         [](json& p) { p["commands"][0]["selection"] = "yes"; },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {

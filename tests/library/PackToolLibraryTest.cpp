@@ -73,7 +73,7 @@ J score(int right, int answerable, int invented, int unanswerable, std::optional
 TEST(PackToolPacks, ValidateCountsTemplatesAndBlanksOrSaysWhyNot) {
     J two = pack("sales.replies", {templ(1, "thanks", "Thanks for ${1:it}, ${2:name}."), templ(2, "bye", "Bye $1")});
     EXPECT_EQ(PackTool::validate(two.dump()), PackTool::Outcome::summary("sales.replies 1.0.0: 2 templates, 3 blanks"));
-    J none = pack("plain.words", {templ(1, "hi", "Hello there.")});
+    J none = pack("plain.words", J::array({templ(1, "hi", "Hello there.")}));
     EXPECT_EQ(PackTool::validate(none.dump()), PackTool::Outcome::summary("plain.words 1.0.0: 1 templates, 0 blanks"));
     J broken = two;
     broken["templates"][0]["blanks"] = J::array();
@@ -97,7 +97,7 @@ TEST(PackToolPacks, FieldProblemsNameEachUnlistedFieldOnce) {
 }
 
 TEST(PackToolPacks, FillCasesAreCheckedAgainstTheirPack) {
-    TemplatePack p = TemplatePack::decode(pack("sales.replies", {templ(1, "thanks", "$1 $2 $10 done")}).dump());
+    TemplatePack p = TemplatePack::decode(pack("sales.replies", J::array({templ(1, "thanks", "$1 $2 $10 done")})).dump());
     struct Case {
         const char* name;
         J cases;
@@ -165,7 +165,7 @@ TEST(PackToolLibrary, EveryProblemOfAFolderIsASentenceNamingItsFile) {
     J same = templ(2, "shared", "Same $1", hinted);
     same["category"] = "Other";
     copy.writePack("b-second.json", pack("team.b", {templ(3, "sig", "Kind regards", nullptr), same}, std::nullopt));
-    copy.writePack("c-dupe.json", pack("team.a", {templ(4, "x", "y")}));
+    copy.writePack("c-dupe.json", pack("team.a", J::array({templ(4, "x", "y")})));
     J fields = pack("team.c", {templ(5, "addr", "${me.pronouns} at $1 ${me.pronouns}"), templ(1, "other", "Moved")});
     fields["phrasebook"] = "shelf.legal";
     copy.writePack("d-fields.json", fields);
