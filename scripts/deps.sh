@@ -6,7 +6,7 @@ set -euo pipefail
 what=${1:-test}
 
 build_pkgs=(
-  build-essential cmake ninja-build pkg-config ccache mold
+  build-essential clang cmake ninja-build pkg-config ccache mold
   nlohmann-json3-dev libicu-dev libssl-dev libcurl4-openssl-dev
   libsecret-1-dev libglib2.0-dev libhunspell-dev hunspell-en-gb hunspell-en-us libarchive-dev
   liblink-grammar-dev link-grammar-dictionaries-en
