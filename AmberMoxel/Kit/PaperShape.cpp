@@ -18,21 +18,26 @@ QPainterPath shapeOf(const QRectF& r, double radius) {
 }
 
 // Three box passes of the alpha channel: close to a Gaussian of `sigma`.
+// The pixels are reached through one pointer: QImage::scanLine() checks for sharing on every call,
+// which made the blur most of a page's first paint.
 void blurAlpha(QImage& image, double sigma) {
     int r = std::max(1, int(std::round(sigma)));
     int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0) return;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     std::vector<int> line(size_t(std::max(w, h)));
     auto pass = [&](bool horizontal) {
         int n = horizontal ? w : h, m = horizontal ? h : w;
+        // From one alpha to the next along a line of the pass, and from one line to the next.
+        const qsizetype along = horizontal ? 4 : stride, across = horizontal ? stride : 4;
         for (int j = 0; j < m; ++j) {
-            auto at = [&](int i) -> uchar& {
-                return horizontal ? image.scanLine(j)[i * 4 + 3] : image.scanLine(i)[j * 4 + 3];
-            };
-            for (int i = 0; i < n; ++i) line[size_t(i)] = at(i);
+            uchar* alpha = bits + j * across + 3;
+            for (int i = 0; i < n; ++i) line[size_t(i)] = alpha[i * along];
             int sum = 0;
             for (int i = -r; i <= r; ++i) sum += line[size_t(std::clamp(i, 0, n - 1))];
             for (int i = 0; i < n; ++i) {
-                at(i) = uchar(sum / (2 * r + 1));
+                alpha[i * along] = uchar(sum / (2 * r + 1));
                 sum += line[size_t(std::clamp(i + r + 1, 0, n - 1))] - line[size_t(std::clamp(i - r, 0, n - 1))];
             }
         }
