@@ -20,6 +20,9 @@ generates (its Unity/unity_<name>_cxx.cxx files) and fails when, within a batch:
   - two using-declarations take one name from different places;
   - a file qualifies names with a namespace name (`testing::`) that only the other opens;
   - a macro that a file defines (and does not #undef) appears as a word in another file.
+A precompiled header that holds project headers is read as included first by every file of its
+target (MoxelUnityPch.txt, written at configure time, names them): what it brings, every file of
+the batch has, alone or batched.
 The reading is lexical and conservative: it may refuse a batch that would have been fine, never
 the reverse for the names it knows. The batches are made with the same test (group, at configure
 time), so the build's check fails only when a source changed since: configure again.
@@ -441,16 +444,22 @@ class Source:
                                       aliases=self.aliases, directives=directives, where=self.lines)
         self.local |= enumerators(self.stripped, self.lines)
         self.calls = unqualified_calls(self.stripped)
-        self.headers = header_closure(self.stripped, os.path.dirname(path))
+        self.headers = set()
+        self.called_own = set()
+        self.include(header_closure(self.stripped, os.path.dirname(path)))
+        # Names this file qualifies others with (`testing::` in `testing::PrintToString`).
+        self.qualifiers = set(re.findall(r"(?<![\w:])([A-Za-z_]\w*)\s*::", self.stripped))
+        self.family = family(self.stripped, os.path.dirname(path), directives)
+        self.words = set(IDENT.findall(re.sub(r"^[ \t]*#[ \t]*(define|undef)[ \t]+\w+", " ", self.stripped, flags=re.M)))
+
+    def include(self, headers):
+        """Counts `headers` among the project headers the file includes."""
+        self.headers |= set(headers)
         # The names it calls unqualified that its own headers or itself declare.
         self.called_own = set(self.calls) & (
             set().union(*(header_names(h) for h in self.headers)) | self.local)
         for header in self.headers:
             self.spaces |= header_spaces(header)
-        # Names this file qualifies others with (`testing::` in `testing::PrintToString`).
-        self.qualifiers = set(re.findall(r"(?<![\w:])([A-Za-z_]\w*)\s*::", self.stripped))
-        self.family = family(self.stripped, os.path.dirname(path), directives)
-        self.words = set(IDENT.findall(re.sub(r"^[ \t]*#[ \t]*(define|undef)[ \t]+\w+", " ", self.stripped, flags=re.M)))
 
 
 _cache = {}
@@ -545,6 +554,25 @@ def batches(build):
     return found
 
 
+def precompiled(build):
+    """Counts the project headers of each target's precompiled header among the headers of each
+    of its files (MoxelUnityPch.txt: lines "target<TAB>file of the header's includes<TAB>its
+    sources", written at configure time)."""
+    listing = os.path.join(build, "MoxelUnityPch.txt")
+    if not os.path.exists(listing):
+        return
+    with open(listing, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) != 3 or not os.path.exists(fields[1]):
+                continue
+            with open(fields[1], encoding="utf-8", errors="replace") as pch:
+                headers = header_closure(strip(pch.read()), os.path.dirname(fields[1]))
+            for path in fields[2].split(";"):
+                if path and os.path.exists(path):
+                    source(path).include(headers)
+
+
 def directive_rank(path):
     """Where a source goes among its target's: by how many using-directives it gives, then which."""
     if not os.path.exists(path):
@@ -562,6 +590,7 @@ def group(listing, out, size):
     with more can follow them. A source in several targets of the listing stays alone."""
     targets = []
     seen = {}
+    precompiled(os.path.dirname(os.path.abspath(listing)))
     with open(listing, encoding="utf-8") as f:
         for line in f:
             if not line.strip():
@@ -605,6 +634,7 @@ def main(argv):
         return 1 if faults else 0
     ninja = argv[1]
     report = []
+    precompiled(ninja)
     units = batches(ninja)
     for unit, paths in units.items():
         faults = check_batch(paths)
