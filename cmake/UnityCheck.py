@@ -21,8 +21,8 @@ generates (its Unity/unity_<name>_cxx.cxx files) and fails when, within a batch:
   - a file qualifies names with a namespace name (`testing::`) that only the other opens;
   - a macro that a file defines (and does not #undef) appears as a word in another file.
 A precompiled header that holds project headers is read as included first by every file of its
-target (MoxelUnityPch.txt, written at configure time, names them): what it brings, every file of
-the batch has, alone or batched.
+target (MoxelUnityPch.txt, written at configure time, names them), alone or batched; a file-local
+name that one of its headers declares still meets the other files, as when only they include it.
 The reading is lexical and conservative: it may refuse a batch that would have been fine, never
 the reverse for the names it knows. The batches are made with the same test (group, at configure
 time), so the build's check fails only when a source changed since: configure again.
@@ -447,6 +447,10 @@ class Source:
         self.headers = set()
         self.called_own = set()
         self.include(header_closure(self.stripped, os.path.dirname(path)))
+        # Those it includes itself: a name of a header that only a precompiled header brings to
+        # both files may still meet its own local name in the other's use (`Source` beside a
+        # `using namespace moxel;`), as one that only the other file brings would.
+        self.own_headers = set(self.headers)
         # Names this file qualifies others with (`testing::` in `testing::PrintToString`).
         self.qualifiers = set(re.findall(r"(?<![\w:])([A-Za-z_]\w*)\s*::", self.stripped))
         self.family = family(self.stripped, os.path.dirname(path), directives)
@@ -499,7 +503,7 @@ def check_batch(paths):
                             f"{name}: local to {x.path}:{x.lines.get(name, 1)}, and {y.path}:"
                             f"{y.calls[name]} calls {name} unqualified, declared in "
                             f"{declaring[0]}:{header_line(declaring[0], name)}")
-                    elif name in brought or any(name in header_names(h) for h in y.headers - x.headers):
+                    elif name in brought or any(name in header_names(h) for h in y.headers - x.own_headers):
                         faults.append(f"{name}: local to {x.path}, also a name {y.path} brings")
                 # A using-declaration at namespace scope brings its name to the files after it;
                 # where the other file has the name from a header only it includes, a use of it

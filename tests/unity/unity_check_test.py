@@ -230,23 +230,30 @@ def main():
         # that every file has.
         pch_folder = os.path.join(folder, "pch")
         os.makedirs(pch_folder)
-        held = write(pch_folder, "held.hxx", f'#include "{folder}/pairWidthToo.h"\n#include "{folder}/pairSettle.h"\n')
+        held = write(pch_folder, "held.hxx", f'#include "{folder}/pairWidthToo.h"\n#include "{folder}/pairSettle.h"\n'
+                     f'#include "{folder}/pairRigs.h"\n')
         too = write(pch_folder, "Too.cpp", f'#include "{folder}/pairWidthToo.h"\nint too() {{ return 0; }}\n')
         calls = write(pch_folder, "Calls.cpp", f'#include "{folder}/pairWidth.h"\nnamespace moxel {{\nint calls() {{ return width(5); }}\n}}\n')
         helper = write(pch_folder, "Helper.cpp", "namespace moxel {\nnamespace {\nint settle(int) { return 0; }\n}\n}\n")
         settles = write(pch_folder, "Settles.cpp", "namespace moxel {\nvoid b() { settle(5); }\n}\n")
+        # A local type of one file beside a type of the header that the other names through a
+        # using-directive: ambiguous in one batch, whichever files include the header.
+        rig = write(pch_folder, "LocalRig.cpp", "namespace {\nstruct Rig {};\n}\n")
+        rigs = write(pch_folder, "NamesRig.cpp", "using namespace moxel::pagetest;\nvoid c() { Rig rig; }\n")
         if not UnityCheck.check_batch([too, calls]) or UnityCheck.check_batch([helper, settles]):
             failed += 1
             print("without a precompiled header: the width overloads joined or the settle helper kept apart")
-        write(pch_folder, "MoxelUnityPch.txt", f"held_target\t{held}\t{too};{calls};{helper};{settles}\n")
+        held_files = f"{too};{calls};{helper};{settles};{rig};{rigs}"
+        write(pch_folder, "MoxelUnityPch.txt", f"held_target\t{held}\t{held_files}\n")
         pch_out = os.path.join(pch_folder, "batches.txt")
-        UnityCheck.group(write(pch_folder, "listing.txt", f"held_target\t{too};{calls};{helper};{settles}\n"), pch_out, 8)
+        UnityCheck.group(write(pch_folder, "listing.txt", f"held_target\t{held_files}\n"), pch_out, 8)
         with open(pch_out, encoding="utf-8") as f:
             batches = dict(line.split("\t") for line in f.read().split("\n") if line)
-        if batches.get(too) != batches.get(calls) or batches.get(helper) == batches.get(settles):
+        if (batches.get(too) != batches.get(calls) or batches.get(helper) == batches.get(settles)
+                or batches.get(rig) == batches.get(rigs)):
             failed += 1
             print(f"after a precompiled header: {batches}, expected Too and Calls in one batch, "
-                  "Helper and Settles apart")
+                  "Helper and Settles apart, LocalRig and NamesRig apart")
 
         # The build's check refuses a generated batch whose files meet.
         unity = os.path.join(folder, "t.dir", "Unity")
