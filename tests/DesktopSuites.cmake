@@ -66,6 +66,13 @@ function(moxel_reaches_app target out)
   set(${out} ${_found} PARENT_SCOPE)
 endfunction()
 
+# What the test programs' precompiled headers hold: gtest's, gmock's and standard headers, and Qt's
+# for programs on the application without GLib.
+set(MOXEL_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <functional> <memory>
+  <optional> <string> <thread> <vector> <nlohmann/json.hpp>)
+set(MOXEL_TEST_PCH_QT_HEADERS <QObject> <QString> <QVariant> <QCoreApplication> <QGuiApplication>
+  <QImage> <QQmlEngine> <QQuickItem> <QQuickWindow>)
+
 # moxel_desktop_pch(<executable>)
 # A test program without a precompiled header of its own shares one with the others:
 # gtest, gmock and standard headers, and Qt's when it links the application and none of its
@@ -100,11 +107,9 @@ function(moxel_desktop_pch executable)
   if(_qt AND _kind STREQUAL "support")
     set(_kind support_pic)
   endif()
-  set(_headers <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <functional> <memory> <optional>
-    <string> <thread> <vector> <nlohmann/json.hpp>)
+  set(_headers ${MOXEL_TEST_PCH_HEADERS})
   if(_kind STREQUAL "app")
-    list(APPEND _headers <QObject> <QString> <QVariant> <QCoreApplication> <QGuiApplication> <QImage>
-      <QQmlEngine> <QQuickItem> <QQuickWindow>)
+    list(APPEND _headers ${MOXEL_TEST_PCH_QT_HEADERS})
   endif()
   # The header is built by a program of its own with no definitions of its own: GCC takes a
   # precompiled header only where every macro defined when it was made is defined alike.

@@ -226,8 +226,8 @@ def main():
             print(f"a file with a using-directive before one without: {order}, expected one batch, "
                   "the file without first")
         # A target's precompiled header counts as included first by each of its files: a header
-        # it holds is no header only one file of a batch brings, and a name it declares is one
-        # that every file has.
+        # it holds is no header only one file of a batch brings, but a file-local name that it
+        # declares still keeps its file apart from the others.
         pch_folder = os.path.join(folder, "pch")
         os.makedirs(pch_folder)
         held = write(pch_folder, "held.hxx", f'#include "{folder}/pairWidthToo.h"\n#include "{folder}/pairSettle.h"\n'
