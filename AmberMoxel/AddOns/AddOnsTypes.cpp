@@ -1,6 +1,6 @@
 #include "AddOns/AddOnsTypes.h"
 
-#include <QtQml>
+#include <QQmlEngine>
 #include <mutex>
 
 #include "AddOns/EvenGrid.h"

@@ -1,8 +1,8 @@
 #include "Ghost/GhostFieldModels.h"
 
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQml>
 
 #include "Ghost/GhostPalette.h"
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include <QtQml>
+#include <QQmlEngine>
 
 #include "MarkCanvas/PencilStrokes.h"
 #include "Mascot/MoxelPictures.h"

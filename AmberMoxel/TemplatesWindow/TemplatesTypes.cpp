@@ -1,6 +1,6 @@
 #include "TemplatesWindow/TemplatesTypes.h"
 
-#include <QtQml>
+#include <QQmlEngine>
 #include <mutex>
 
 #include "Ghost/GhostFieldModels.h"
