@@ -9,7 +9,8 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/DesktopSuites.cmake)
 find_package(X11)
 if(TARGET ambermoxel AND TARGET moxel_qt_host AND X11_FOUND)
   # The model server the program's model host starts: the model host tests' stand-in.
-  add_executable(moxel-expansion-llama-server $<TARGET_OBJECTS:MoxelGuidedStandIn>)
+  add_executable(moxel-expansion-llama-server $<TARGET_OBJECTS:MoxelStandInServer>
+    ${CMAKE_CURRENT_SOURCE_DIR}/modelhost/standin/GuidedReplies.cpp)
   set_target_properties(moxel-expansion-llama-server PROPERTIES OUTPUT_NAME llama-server
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/expansion-standin)
   target_link_libraries(moxel-expansion-llama-server PRIVATE PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)

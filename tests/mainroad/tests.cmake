@@ -12,7 +12,8 @@ find_package(X11)
 if(TARGET ambermoxel AND TARGET moxel_qt_host AND TARGET moxel_gtk_host AND X11_FOUND)
   # The model server the program's model host starts: the model host tests' stand-in, built to
   # answer with the start each request forces.
-  add_executable(moxel-mainroad-llama-server $<TARGET_OBJECTS:MoxelGuidedStandIn>)
+  add_executable(moxel-mainroad-llama-server $<TARGET_OBJECTS:MoxelStandInServer>
+    ${CMAKE_CURRENT_SOURCE_DIR}/modelhost/standin/GuidedReplies.cpp)
   set_target_properties(moxel-mainroad-llama-server PROPERTIES OUTPUT_NAME llama-server
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/mainroad-standin)
   target_link_libraries(moxel-mainroad-llama-server PRIVATE PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)

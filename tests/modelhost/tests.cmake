@@ -2,7 +2,7 @@
 # "llama-server" that the tests put beside a copy of the host in a temporary folder.
 set(modelhost_dir ${CMAKE_CURRENT_SOURCE_DIR}/modelhost)
 
-add_executable(moxel-standin-llama-server ${modelhost_dir}/standin/StandInModelServer.cpp)
+add_executable(moxel-standin-llama-server $<TARGET_OBJECTS:MoxelStandInServer> ${modelhost_dir}/standin/PlainReplies.cpp)
 set_target_properties(moxel-standin-llama-server PROPERTIES OUTPUT_NAME llama-server
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/modelhost-standin)
 target_link_libraries(moxel-standin-llama-server PRIVATE PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)

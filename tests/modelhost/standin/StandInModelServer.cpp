@@ -40,6 +40,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../../support/ReplyStart.h"
+#include "GuidedReplies.h"
 
 extern char** environ;
 
@@ -152,13 +153,11 @@ std::vector<std::string> piecesOf(const std::string& text) {
     return pieces;
 }
 
-// Built with MOXEL_GUIDED_REPLIES=1 it answers as a guided writing model does: a reply begins
-// with what the request forces (the literal a completion's grammar starts with, or the characters
-// a chat prompt says the reply must begin with) and goes on with the scripted text.
-#ifndef MOXEL_GUIDED_REPLIES
-#define MOXEL_GUIDED_REPLIES 0
-#endif
-constexpr bool guided = MOXEL_GUIDED_REPLIES;
+// Linked with GuidedReplies.cpp (PlainReplies.cpp: false) it answers as a guided writing model
+// does: a reply begins with what the request forces (the literal a completion's grammar starts
+// with, or the characters a chat prompt says the reply must begin with) and goes on with the
+// scripted text.
+const bool guided = moxel::test::standInGuidedReplies;
 
 // The literal a GBNF grammar's root starts with (root ::= "..."), unescaped; empty when none.
 std::string forcedStart(const json& body) {

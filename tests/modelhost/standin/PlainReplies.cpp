@@ -1,0 +1,5 @@
+#include "GuidedReplies.h"
+
+namespace moxel::test {
+extern const bool standInGuidedReplies = false;
+}  // namespace moxel::test
