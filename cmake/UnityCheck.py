@@ -379,6 +379,22 @@ def header_names(path):
 
 _header_spaces = {}
 _header_lines = {}
+_header_enums = {}
+
+ENUM = re.compile(r"\benum\s+(?:class\s+|struct\s+)?([A-Za-z_]\w*)\s*(?::[^{;]*)?\{([^}]*)\}")
+
+
+def header_enums(path):
+    """The enumerators of each enum a project header defines, by the enum's name."""
+    if path not in _header_enums:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = strip(f.read())
+        found = {}
+        for m in ENUM.finditer(text):
+            members = [w.group(1) for w in (re.match(r"\s*([A-Za-z_]\w*)", part) for part in m.group(2).split(",")) if w]
+            found.setdefault(m.group(1), []).extend(members)
+        _header_enums[path] = found
+    return _header_enums[path]
 
 
 def header_line(path, name):
@@ -443,6 +459,9 @@ class Source:
         self.local, self.free = names(self.stripped, self.usings, spaces=self.spaces,
                                       aliases=self.aliases, directives=directives, where=self.lines)
         self.local |= enumerators(self.stripped, self.lines)
+        # `using enum E;` outside bodies declares each enumerator of E in its scope, as
+        # using-declarations would (include() finds them in the file's headers).
+        self.using_enums = sorted(d.split()[1].split("::")[-1] for d in directives if d.startswith("enum "))
         self.calls = unqualified_calls(self.stripped)
         self.headers = set()
         self.called_own = set()
@@ -464,6 +483,9 @@ class Source:
             set().union(*(header_names(h) for h in self.headers)) | self.local)
         for header in self.headers:
             self.spaces |= header_spaces(header)
+            for enum in self.using_enums:
+                for member in header_enums(header).get(enum, ()):
+                    self.usings.setdefault(member, f"enum {enum}::{member}")
 
 
 _cache = {}

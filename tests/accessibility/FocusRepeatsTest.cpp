@@ -10,7 +10,7 @@
 namespace moxel {
 namespace {
 
-using Kind = FocusObserver::Event::Kind;
+using EventKind = FocusObserver::Event::Kind;
 
 struct Step {
     enum class What { focused, activated, deactivated, moved } what;
@@ -25,9 +25,9 @@ void run(const std::vector<Step>& steps, const char* story) {
         const Step& s = steps[i];
         bool answer = false;
         switch (s.what) {
-        case Step::What::focused: answer = repeats.repeats(Kind::focused, s.pid, s.identity); break;
-        case Step::What::activated: answer = repeats.repeats(Kind::windowActivated, s.pid, s.identity); break;
-        case Step::What::moved: answer = repeats.repeats(Kind::windowMoved, s.pid, s.identity); break;
+        case Step::What::focused: answer = repeats.repeats(EventKind::focused, s.pid, s.identity); break;
+        case Step::What::activated: answer = repeats.repeats(EventKind::windowActivated, s.pid, s.identity); break;
+        case Step::What::moved: answer = repeats.repeats(EventKind::windowMoved, s.pid, s.identity); break;
         case Step::What::deactivated: repeats.deactivated(s.pid, s.identity); break;
         }
         EXPECT_EQ(answer, s.repeat) << story << ", step " << i << " (" << s.identity << ")";
@@ -142,7 +142,7 @@ TEST(FocusRepeats, AWindowPlacedBeforeItsFirstReportMovesOnlyWhenItsBoundsDiffer
 // another client grabs the keyboard: focus wanders over their own panes and comes back.
 struct ChurnStep {
     enum class What { deactivated, event, wait } what;
-    Kind kind = Kind::focused;
+    EventKind kind = EventKind::focused;
     pid_t pid = 0;
     std::string identity;
     FocusChurn::Verdict verdict = FocusChurn::Verdict::pass;
@@ -174,27 +174,27 @@ void churn(const std::vector<ChurnStep>& steps, const char* story) {
 TEST(FocusChurn, ARoundTripBackToTheFieldIsDroppedAndRealMovesGoOut) {
     using C = ChurnStep;
     using V = FocusChurn::Verdict;
-    churn({{C::What::deactivated, Kind::focused, 7, "app|/field"},
-           {C::What::event, Kind::focused, 7, "app|/root-pane", V::hold},
-           {C::What::event, Kind::focused, 7, "app|/panel", V::hold},
-           {C::What::event, Kind::windowActivated, 7, "app|/window", V::hold},
-           {C::What::event, Kind::focused, 7, "app|/field", V::drop},
-           {C::What::event, Kind::focused, 7, "app|/other", V::pass}},
+    churn({{C::What::deactivated, EventKind::focused, 7, "app|/field"},
+           {C::What::event, EventKind::focused, 7, "app|/root-pane", V::hold},
+           {C::What::event, EventKind::focused, 7, "app|/panel", V::hold},
+           {C::What::event, EventKind::windowActivated, 7, "app|/window", V::hold},
+           {C::What::event, EventKind::focused, 7, "app|/field", V::drop},
+           {C::What::event, EventKind::focused, 7, "app|/other", V::pass}},
           "back to the same field");
-    churn({{C::What::deactivated, Kind::focused, 7, "app|/field"},
-           {C::What::event, Kind::focused, 7, "app|/dialog-entry", V::hold},
-           {C::What::wait, Kind::focused, 0, "", V::pass, true},
-           {C::What::event, Kind::focused, 7, "app|/field", V::pass}},
+    churn({{C::What::deactivated, EventKind::focused, 7, "app|/field"},
+           {C::What::event, EventKind::focused, 7, "app|/dialog-entry", V::hold},
+           {C::What::wait, EventKind::focused, 0, "", V::pass, true},
+           {C::What::event, EventKind::focused, 7, "app|/field", V::pass}},
           "a dialog of the same application keeps the focus");
-    churn({{C::What::deactivated, Kind::focused, 7, "app|/field"},
-           {C::What::event, Kind::focused, 7, "app|/root-pane", V::hold},
-           {C::What::event, Kind::windowActivated, 9, "other|/window", V::pass, true}},
+    churn({{C::What::deactivated, EventKind::focused, 7, "app|/field"},
+           {C::What::event, EventKind::focused, 7, "app|/root-pane", V::hold},
+           {C::What::event, EventKind::windowActivated, 9, "other|/window", V::pass, true}},
           "another application comes to the front");
-    churn({{C::What::deactivated, Kind::focused, 7, ""},
-           {C::What::event, Kind::focused, 7, "app|/root-pane", V::pass}},
+    churn({{C::What::deactivated, EventKind::focused, 7, ""},
+           {C::What::event, EventKind::focused, 7, "app|/root-pane", V::pass}},
           "no field was known: nothing is held");
-    churn({{C::What::wait, Kind::focused, 0, "", V::pass, false},
-           {C::What::event, Kind::focused, 7, "app|/field", V::pass}},
+    churn({{C::What::wait, EventKind::focused, 0, "", V::pass, false},
+           {C::What::event, EventKind::focused, 7, "app|/field", V::pass}},
           "no deactivation: every event passes");
 }
 
@@ -202,7 +202,7 @@ TEST(FocusChurn, ARoundTripBackToTheFieldIsDroppedAndRealMovesGoOut) {
 // the document's focus is dropped once a focus of the same process follows within a moment.
 TEST(FocusPassage, ADocumentFocusFollowedAtOnceIsDroppedAndOneThatStaysGoesOut) {
     struct Step {
-        Kind kind;
+        EventKind kind;
         pid_t pid;
         bool container;
         double at;
@@ -215,19 +215,19 @@ TEST(FocusPassage, ADocumentFocusFollowedAtOnceIsDroppedAndOneThatStaysGoesOut) 
     };
     const std::vector<Case> cases = {
         {"the document, then the field at once",
-         {{Kind::focused, 7, true, 0.0, true, false, false}, {Kind::focused, 7, false, 0.1, false, false, true}}, false},
+         {{EventKind::focused, 7, true, 0.0, true, false, false}, {EventKind::focused, 7, false, 0.1, false, false, true}}, false},
         {"the document stays focused",
-         {{Kind::focused, 7, true, 0.0, true, false, false}}, true},
+         {{EventKind::focused, 7, true, 0.0, true, false, false}}, true},
         {"the document, then a field after the moment",
-         {{Kind::focused, 7, true, 0.0, true, false, false}, {Kind::focused, 7, false, 0.7, false, true, false}}, false},
+         {{EventKind::focused, 7, true, 0.0, true, false, false}, {EventKind::focused, 7, false, 0.7, false, true, false}}, false},
         {"another application speaks up",
-         {{Kind::focused, 7, true, 0.0, true, false, false}, {Kind::windowActivated, 9, false, 0.1, false, true, false}},
+         {{EventKind::focused, 7, true, 0.0, true, false, false}, {EventKind::windowActivated, 9, false, 0.1, false, true, false}},
          false},
         {"the window's own news passes while the document is held",
-         {{Kind::focused, 7, true, 0.0, true, false, false}, {Kind::windowResized, 7, false, 0.1, false, false, false},
-          {Kind::focused, 7, false, 0.2, false, false, true}},
+         {{EventKind::focused, 7, true, 0.0, true, false, false}, {EventKind::windowResized, 7, false, 0.1, false, false, false},
+          {EventKind::focused, 7, false, 0.2, false, false, true}},
          false},
-        {"a field's focus is never held", {{Kind::focused, 7, false, 0.0, false, false, false}}, false},
+        {"a field's focus is never held", {{EventKind::focused, 7, false, 0.0, false, false, false}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

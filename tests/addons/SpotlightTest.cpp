@@ -173,7 +173,7 @@ TEST(DemoLine, AnotherDemoStartsFromTheEmptyLine) {
     EXPECT_EQ(p.line.typing(), 1);
 }
 
-ExtensionShelf::Item item(const std::string& id) {
+ExtensionShelf::Item shelfItem(const std::string& id) {
     ExtensionShelf::Item made;
     made.id = id;
     made.name = id;
@@ -181,7 +181,7 @@ ExtensionShelf::Item item(const std::string& id) {
 }
 
 TEST(SpotlightStage, LitPicksTheSpotlitItemElseTheFirst) {
-    const std::vector<ExtensionShelf::Item> items{item("a"), item("b")};
+    const std::vector<ExtensionShelf::Item> items{shelfItem("a"), shelfItem("b")};
     struct Case {
         std::vector<ExtensionShelf::Item> items;
         std::optional<std::string> spotlit;

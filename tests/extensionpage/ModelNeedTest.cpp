@@ -23,21 +23,21 @@ namespace moxel {
 namespace {
 
 using addonstest::eventually;
-using State = ModelNeed::State;
+using NeedState = ModelNeed::State;
 
 TEST(ModelNeed, TheStateComesFromTheDownloadsInstalledFirst) {
     struct Case {
         const char* what;
         bool installed;
         std::optional<std::string> downloading;
-        State state;
+        NeedState state;
     };
     const Case cases[] = {
-        {"nothing yet", false, std::nullopt, State::offer},
-        {"this one downloads", false, std::string("tork"), State::downloading},
-        {"another one downloads", false, std::string("other"), State::offer},
-        {"installed, a stale download record", true, std::string("tork"), State::installed},
-        {"installed", true, std::nullopt, State::installed},
+        {"nothing yet", false, std::nullopt, NeedState::offer},
+        {"this one downloads", false, std::string("tork"), NeedState::downloading},
+        {"another one downloads", false, std::string("other"), NeedState::offer},
+        {"installed, a stale download record", true, std::string("tork"), NeedState::installed},
+        {"installed", true, std::nullopt, NeedState::installed},
     };
     for (const Case& c : cases) EXPECT_EQ(ModelNeed::state("tork", c.installed, c.downloading), c.state) << c.what;
 

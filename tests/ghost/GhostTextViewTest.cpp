@@ -18,7 +18,7 @@ namespace moxel {
 namespace {
 
 using ghosttest::press;
-using ghosttest::Scene;
+using GhostScene = ghosttest::Scene;
 using ghosttest::type;
 
 const QByteArray kEditor = R"(
@@ -41,19 +41,19 @@ Item {
 
 struct Editor {
     ghosttest::ManualTimersHolder timers;
-    Scene scene{kEditor};
+    GhostScene scene{kEditor};
     QQuickItem* edit = scene.find("edit");
     GhostTextView* view = scene.find<GhostTextView>("ghost");
 
     Editor() {
         EXPECT_TRUE(scene.errors.isEmpty()) << scene.errors.toStdString();
         edit->forceActiveFocus();
-        Scene::settle();
+        GhostScene::settle();
     }
     void setText(const QString& t, std::optional<int> caret = std::nullopt) {
         edit->setProperty("text", t);
         edit->setProperty("cursorPosition", caret.value_or(int(t.size())));
-        Scene::settle();
+        GhostScene::settle();
     }
     QString text() const { return edit->property("text").toString(); }
     int caret() const { return edit->property("cursorPosition").toInt(); }
@@ -68,7 +68,7 @@ TEST(GhostTextView, LoadsWithItsEditorFocused) {
 
 
 // A guesser that completes one sentence while the text before the caret is its beginning.
-std::optional<QString> sentence(const QString& before) {
+std::optional<QString> completeSentence(const QString& before) {
     const QString full = "hello world";
     if (before.isEmpty() || !full.startsWith(before) || before == full) return std::nullopt;
     return full.mid(before.size());
@@ -104,7 +104,7 @@ TEST(GhostTextView, WhereAGuessMayShow) {
 
 TEST(GhostTextView, TypingThroughTheGuessKeepsTheRestAndAMismatchDropsIt) {
     Editor e;
-    e.view->guesser = sentence;
+    e.view->guesser = completeSentence;
     struct Step {
         QString typed;  // typed as keys; "\b" is Backspace
         std::optional<QString> guess;
@@ -128,7 +128,7 @@ TEST(GhostTextView, TypingThroughTheGuessKeepsTheRestAndAMismatchDropsIt) {
 
 TEST(GhostTextView, EscapeDismissesUntilTheNextEdit) {
     Editor e;
-    e.view->guesser = sentence;
+    e.view->guesser = completeSentence;
     type(e.edit, "hel");
     ASSERT_EQ(e.view->guess(), "lo world");
     press(e.edit, Qt::Key_Escape);
@@ -164,10 +164,10 @@ TEST(GhostTextView, DrivenGuessLivesUntilAnEditOrACaretMoveInsideALine) {
 
     e.view->show(QString("more"));
     e.edit->setProperty("cursorPosition", 7);  // end of the first line: kept
-    Scene::settle();
+    GhostScene::settle();
     EXPECT_EQ(e.view->guess(), "more");
     e.edit->setProperty("cursorPosition", 2);  // inside a line: cleared
-    Scene::settle();
+    GhostScene::settle();
     EXPECT_FALSE(e.view->guess());
 }
 
@@ -251,7 +251,7 @@ TEST(GhostTextView, DrawsTheGuessAfterTheCaretAndOnlyItsFirstLineInsideText) {
     Editor e;
     e.setText("ab\ncd");
     e.edit->setProperty("cursorPosition", 2);
-    Scene::settle();
+    GhostScene::settle();
     e.view->show(QString("one two three four five six seven eight nine ten eleven twelve"));
     auto p = e.view->insertionPoint(2);
     ASSERT_TRUE(p);
@@ -403,12 +403,12 @@ TEST(GhostTextView, CaretBlinksOnTheTimerWhileFocusedAndSteadyUnderReduceMotion)
         else if (a == "type") type(e.edit, "d");
         else if (a == "move") press(e.edit, Qt::Key_Left);
         else if (a == "select") QMetaObject::invokeMethod(e.edit, "selectAll");
-        else if (a == "deselect") { QMetaObject::invokeMethod(e.edit, "deselect"); Scene::settle(); }
+        else if (a == "deselect") { QMetaObject::invokeMethod(e.edit, "deselect"); GhostScene::settle(); }
         else if (a == "reduce") e.view->setReducesMotion(true);
         else if (a == "motion") e.view->setReducesMotion(false);
-        else if (a == "blur") { e.edit->setFocus(false); Scene::settle(); }
-        else if (a == "focus") { e.edit->forceActiveFocus(); Scene::settle(); }
-        Scene::settle();
+        else if (a == "blur") { e.edit->setFocus(false); GhostScene::settle(); }
+        else if (a == "focus") { e.edit->forceActiveFocus(); GhostScene::settle(); }
+        GhostScene::settle();
         EXPECT_EQ(e.view->caretOn(), s.caretOn) << "after " << a;
         EXPECT_EQ(e.view->blinking(), s.blinking) << "after " << a;
     }
@@ -449,7 +449,7 @@ TEST(GhostTextView, ABlinkBeforeTheNextFrameLeavesNoChangeUndrawn) {
         const QRect right =
             view & QRect(int(p->x) + 6, int(p->baseline) - lineHeight + 2, int(e.view->width() - p->x) - 8, lineHeight);
         e.view->show(c.before);
-        Scene::settle();
+        GhostScene::settle();
         ASSERT_EQ(greyPixels(e.scene.window->grabWindow(), right) > 30, c.before.has_value());
         e.view->show(c.after);
         timer->fire();  // no frame in between
@@ -475,7 +475,7 @@ TEST(GhostTextView, CaretIsCopperAndStandsOnTheBaseline) {
     // Drawn copper while on.
     e.setText("abc");
     e.view->restartBlink();
-    Scene::settle();
+    GhostScene::settle();
     QImage image = e.scene.window->grabWindow();
     QRect r = e.view->caretRect(*p).toAlignedRect();
     bool copper = false;
@@ -524,7 +524,7 @@ TEST(GhostTextView, PlaceholderDrawsOnlyInTheEmptyViewWithoutAGuess) {
     e.view->setPlaceholder("Type here");
     e.setText("");
     e.edit->setFocus(false);
-    Scene::settle();
+    GhostScene::settle();
     QImage empty = e.scene.window->grabWindow();
     EXPECT_GT(greyPixels(empty, QRect(0, 0, 120, 30)), 20);  // also without focus
     e.setText("x");
@@ -615,7 +615,7 @@ TEST(GhostTextView, TellsTheGuessDrawnOnlyOnceAFrameHoldsIt) {
     QObject::connect(e.scene.window.get(), &QQuickWindow::frameSwapped, e.view, [&] { ++frames; });
     e.scene.window->update();
     ASSERT_TRUE(ghostViewWaits([&] { return frames > 1; }));
-    Scene::settle();
+    GhostScene::settle();
     EXPECT_TRUE(told.empty());
 }
 

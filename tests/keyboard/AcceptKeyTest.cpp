@@ -7,7 +7,7 @@
 namespace moxel {
 namespace {
 
-KeyEvent key(uint16_t code, KeyFlags flags, std::string chars = "") {
+KeyEvent keyEvent(uint16_t code, KeyFlags flags, std::string chars = "") {
     KeyEvent e;
     e.keyCode = code;
     e.flags = flags;
@@ -26,24 +26,24 @@ TEST(AcceptKey, FromKeyEvents) {
         KeyEvent event;
         std::optional<std::string> label;
     } cases[] = {
-        {key(48, 0, "\t"), "\u21E5"},
-        {key(48, Option, "\t"), "\u2325\u21E5"},
-        {key(40, Shift | Command, "k"), "\u21E7\u2318K"},
-        {key(96, Control), "\u2303F5"},
-        {key(49, 0, " "), "Space"},
-        {key(49, Control, " "), "\u2303Space"},
-        {key(49, Option, " "), "\u2325Space"},
-        {key(40, 0, "k"), "K"},
+        {keyEvent(48, 0, "\t"), "\u21E5"},
+        {keyEvent(48, Option, "\t"), "\u2325\u21E5"},
+        {keyEvent(40, Shift | Command, "k"), "\u21E7\u2318K"},
+        {keyEvent(96, Control), "\u2303F5"},
+        {keyEvent(49, 0, " "), "Space"},
+        {keyEvent(49, Control, " "), "\u2303Space"},
+        {keyEvent(49, Option, " "), "\u2325Space"},
+        {keyEvent(40, 0, "k"), "K"},
         // Caps Lock and Function are not part of the modifier set.
-        {key(40, KeyFlag::capsLock | KeyFlag::function, "k"), "K"},
-        {key(53, 0, "\x1b"), std::nullopt},
-        {key(53, Control), std::nullopt},
-        {key(49, Control | Option, " "), std::nullopt},
-        {key(40, 0, ""), std::nullopt},
-        {key(27, 0, "\u00DF"), std::nullopt},  // ß becomes SS
-        {key(KeyCode::unknown, 0, "\x7f"), std::nullopt},
-        {key(KeyCode::unknown, 0, "\uF704"), std::nullopt},
-        {key(KeyCode::unknown, 0, "\u00E9"), "\u00C9"},
+        {keyEvent(40, KeyFlag::capsLock | KeyFlag::function, "k"), "K"},
+        {keyEvent(53, 0, "\x1b"), std::nullopt},
+        {keyEvent(53, Control), std::nullopt},
+        {keyEvent(49, Control | Option, " "), std::nullopt},
+        {keyEvent(40, 0, ""), std::nullopt},
+        {keyEvent(27, 0, "\u00DF"), std::nullopt},  // ß becomes SS
+        {keyEvent(KeyCode::unknown, 0, "\x7f"), std::nullopt},
+        {keyEvent(KeyCode::unknown, 0, "\uF704"), std::nullopt},
+        {keyEvent(KeyCode::unknown, 0, "\u00E9"), "\u00C9"},
     };
     for (const auto& c : cases) {
         auto k = AcceptKey::fromEvent(c.event);
@@ -60,19 +60,19 @@ TEST(KeyShortcut, FromHeldKeyEvents) {
         KeyEvent event;
         std::optional<std::string> key;
     } cases[] = {
-        {key(40, 0, "k"), std::nullopt},        // a plain letter is no shortcut
-        {key(40, Shift, "k"), std::nullopt},    // nor with Shift alone
-        {key(97, 0), "F6"},                     // function keys may stand alone
-        {key(97, Shift), "F6"},
-        {key(12, Command, "q"), std::nullopt},  // reserved with Command alone
-        {key(6, Command, "z"), std::nullopt},
-        {key(6, Shift | Command, "z"), std::nullopt},
-        {key(6, Control | Command, "z"), "Z"},
-        {key(12, Option | Command, "q"), "Q"},
-        {key(40, Control | Option | Shift, "k"), "K"},
-        {key(53, Control), std::nullopt},
-        {key(49, Control | Option, " "), std::nullopt},
-        {key(48, Control, "\t"), "\u21E5"},
+        {keyEvent(40, 0, "k"), std::nullopt},        // a plain letter is no shortcut
+        {keyEvent(40, Shift, "k"), std::nullopt},    // nor with Shift alone
+        {keyEvent(97, 0), "F6"},                     // function keys may stand alone
+        {keyEvent(97, Shift), "F6"},
+        {keyEvent(12, Command, "q"), std::nullopt},  // reserved with Command alone
+        {keyEvent(6, Command, "z"), std::nullopt},
+        {keyEvent(6, Shift | Command, "z"), std::nullopt},
+        {keyEvent(6, Control | Command, "z"), "Z"},
+        {keyEvent(12, Option | Command, "q"), "Q"},
+        {keyEvent(40, Control | Option | Shift, "k"), "K"},
+        {keyEvent(53, Control), std::nullopt},
+        {keyEvent(49, Control | Option, " "), std::nullopt},
+        {keyEvent(48, Control, "\t"), "\u21E5"},
     };
     for (const auto& c : cases) {
         auto s = KeyShortcut::fromHeldKeyEvent(c.event);

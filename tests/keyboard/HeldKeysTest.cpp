@@ -39,13 +39,13 @@ namespace {
 
 constexpr pid_t host = 42;  // the application in front; 7 is this program
 
-struct Rig {
+struct HeldRig {
     moxel::testing::DesktopFakes fakes;
     std::shared_ptr<moxel::testing::RecordingDesktop> desktop = std::make_shared<moxel::testing::RecordingDesktop>();
     std::unique_ptr<AppModel> model;
     std::vector<std::string> typed;  // what typo fixing typed, as "text/deleting"
 
-    Rig() {
+    HeldRig() {
         AppModelOptions options;
         options.preferences = std::make_shared<MemoryPreferences>();
         options.runningUnderTests = true;
@@ -63,7 +63,7 @@ struct Rig {
         model->start();
         fakes.front = host;
     }
-    ~Rig() { model->stop(); }
+    ~HeldRig() { model->stop(); }
 
     KeyboardTap& tap() { return model->keyboard(); }
     // A key down as the X11 tap reports it: held by a claim, or seen beside the application.
@@ -108,46 +108,46 @@ TEST(HeldKeys, AKeyTheApplicationHasIsActedOnByNoHandler) {
     constexpr bool PASS = true, SWALLOW = false;
     struct Case {
         const char* name;
-        std::function<void(Rig&)> setup;
+        std::function<void(HeldRig&)> setup;
         uint16_t code;
         KeyFlags flags;
         std::string text;
         bool passedOn;
         bool verdict;
-        std::function<void(Rig&)> check;
+        std::function<void(HeldRig&)> check;
     };
     const KeyFlags chord = KeyFlag::control | KeyFlag::shift;
     const KeyFlags shortcut = KeyFlag::control | KeyFlag::option;
     const std::vector<Case> cases = {
-        {"Backspace after a fix, held: the typed word is put back", &Rig::fixTyped, KeyCode::deleteKey, 0, "\b", false,
-         SWALLOW, [](Rig& r) { EXPECT_EQ(r.typed, std::vector<std::string>{"teh/3"}); }},
+        {"Backspace after a fix, held: the typed word is put back", &HeldRig::fixTyped, KeyCode::deleteKey, 0, "\b", false,
+         SWALLOW, [](HeldRig& r) { EXPECT_EQ(r.typed, std::vector<std::string>{"teh/3"}); }},
         // The host deleted the fix's last letter already: "teh" over three more would eat the
         // character before the word.
-        {"Backspace after a fix, passed on: nothing is put back, nor later", &Rig::fixTyped, KeyCode::deleteKey, 0, "\b",
+        {"Backspace after a fix, passed on: nothing is put back, nor later", &HeldRig::fixTyped, KeyCode::deleteKey, 0, "\b",
          true, PASS,
-         [](Rig& r) {
+         [](HeldRig& r) {
              EXPECT_TRUE(r.typed.empty());
              EXPECT_FALSE(r.model->typos().last.has_value());
              EXPECT_FALSE(r.tap().owner()->claims().covers(KeyCode::deleteKey, 0)) << "Backspace is no longer claimed";
          }},
         {"the selection shortcut, held: the action menu opens", nullptr, 1, shortcut, "s", false, SWALLOW,
-         [](Rig& r) { EXPECT_TRUE(r.model->selectionMenu()->opening()); }},
+         [](HeldRig& r) { EXPECT_TRUE(r.model->selectionMenu()->opening()); }},
         {"the selection shortcut, passed on: it is the application's", nullptr, 1, shortcut, "s", true, PASS,
-         [](Rig& r) { EXPECT_FALSE(r.model->selectionMenu()->opening()); }},
-        {"a letter while the action menu opens, held: kept for it", &Rig::menuOpening, KeyCode::a, 0, "a", false,
-         SWALLOW, [](Rig& r) { EXPECT_TRUE(r.model->selectionMenu()->opening()); }},
+         [](HeldRig& r) { EXPECT_FALSE(r.model->selectionMenu()->opening()); }},
+        {"a letter while the action menu opens, held: kept for it", &HeldRig::menuOpening, KeyCode::a, 0, "a", false,
+         SWALLOW, [](HeldRig& r) { EXPECT_TRUE(r.model->selectionMenu()->opening()); }},
         // The letter replaced the selection in the field: the menu would act on text that is gone.
-        {"a letter while the action menu opens, passed on: the menu gives up", &Rig::menuOpening, KeyCode::a, 0, "a",
-         true, PASS, [](Rig& r) { EXPECT_FALSE(r.model->selectionMenu()->opening()); }},
-        {"the show chord, held: held back", &Rig::showChord, 2, chord, "d", false, SWALLOW,
-         [](Rig& r) { EXPECT_TRUE(r.model->holdWatcher().held().has_value()); }},
+        {"a letter while the action menu opens, passed on: the menu gives up", &HeldRig::menuOpening, KeyCode::a, 0, "a",
+         true, PASS, [](HeldRig& r) { EXPECT_FALSE(r.model->selectionMenu()->opening()); }},
+        {"the show chord, held: held back", &HeldRig::showChord, 2, chord, "d", false, SWALLOW,
+         [](HeldRig& r) { EXPECT_TRUE(r.model->holdWatcher().held().has_value()); }},
         // A chord kept as held would be given back to the host a second time.
-        {"the show chord, passed on: nothing to give back", &Rig::showChord, 2, chord, "d", true, PASS,
-         [](Rig& r) { EXPECT_FALSE(r.model->holdWatcher().held().has_value()); }},
+        {"the show chord, passed on: nothing to give back", &HeldRig::showChord, 2, chord, "d", true, PASS,
+         [](HeldRig& r) { EXPECT_FALSE(r.model->holdWatcher().held().has_value()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        HeldRig rig;
         if (c.setup) c.setup(rig);
         EXPECT_EQ(rig.press(c.code, c.flags, c.text, c.passedOn), c.verdict);
         c.check(rig);
@@ -161,25 +161,25 @@ TEST(HeldKeys, AKeyTwoHandlersWouldTakeGoesToTheFirstInTheTapsOrder) {
     const KeyFlags shortcut = KeyFlag::control | KeyFlag::option;
     struct Case {
         const char* name;
-        std::function<void(Rig&)> setup;
+        std::function<void(HeldRig&)> setup;
         uint16_t code;
         KeyFlags flags;
         std::string text;
-        std::function<void(Rig&, NotesList&)> check;
+        std::function<void(HeldRig&, NotesList&)> check;
     };
     const std::vector<Case> cases = {
         // The shortcut closes the list; the list's own handling would close it and let the
         // shortcut open the action menu (or, nothing being selected, the list again).
         {"the selection shortcut over an open notes list: the list closes, nothing opens", nullptr, 1, shortcut, "s",
-         [](Rig& r, NotesList& list) {
+         [](HeldRig& r, NotesList& list) {
              EXPECT_FALSE(list.isOpen());
              EXPECT_FALSE(r.model->selectionMenu()->opening());
              r.fakes.queue->drain();
              EXPECT_FALSE(list.isOpen());
              EXPECT_FALSE(r.model->selectionMenu()->isOpen());
          }},
-        {"the show chord over an open notes list: held, and the list stays", &Rig::showChord, 2, chord, "d",
-         [](Rig& r, NotesList& list) {
+        {"the show chord over an open notes list: held, and the list stays", &HeldRig::showChord, 2, chord, "d",
+         [](HeldRig& r, NotesList& list) {
              EXPECT_TRUE(r.model->holdWatcher().held().has_value());
              EXPECT_TRUE(list.isOpen());
          }},
@@ -187,7 +187,7 @@ TEST(HeldKeys, AKeyTwoHandlersWouldTakeGoesToTheFirstInTheTapsOrder) {
     Kit::registerTypes();  // the list's card is drawn with the kit
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        HeldRig rig;
         auto* list = rig.model->findChild<NotesList*>("notesList");
         ASSERT_TRUE(list);
         if (c.setup) c.setup(rig);
@@ -199,10 +199,10 @@ TEST(HeldKeys, AKeyTwoHandlersWouldTakeGoesToTheFirstInTheTapsOrder) {
 
 namespace {
 
-using moxel::testing::RoadRig;
+using KeysRoadRig = moxel::testing::RoadRig;
 
 // A key down through the real model's handlers, held by its claim or passed on.
-KeyVerdict pressOn(RoadRig& rig, uint16_t code, const std::string& text, bool passedOn) {
+KeyVerdict pressOn(KeysRoadRig& rig, uint16_t code, const std::string& text, bool passedOn) {
     KeyEvent e;
     e.type = KeyEvent::Type::keyDown;
     e.keyCode = code;
@@ -212,7 +212,7 @@ KeyVerdict pressOn(RoadRig& rig, uint16_t code, const std::string& text, bool pa
     return rig.model->keyboard().handlers().keyDown(KeyDown{code, 0, false, text, &e});
 }
 
-bool drainUntil(RoadRig& rig, const std::function<bool()>& done) {
+bool drainUntil(KeysRoadRig& rig, const std::function<bool()>& done) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < until) {
         rig.fakes.queue->drain();
@@ -237,7 +237,7 @@ TEST(HeldKeys, AKeyTheFieldHasClosesTheFillCard) {
                                                                "7a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c4e")},
                                            std::nullopt)
                             .encoded());
-        RoadRig rig(RoadRig::Options{.builtIn = std::make_shared<moxel::testing::NoModel>(),
+        KeysRoadRig rig(KeysRoadRig::Options{.builtIn = std::make_shared<moxel::testing::NoModel>(),
                                      .storageRoot = storage.path()});
         ASSERT_TRUE(drainUntil(rig, [&] { return rig.model->templates().loaded(); }));
         rig.typeAndAccept("Re: ;thx");
@@ -262,7 +262,7 @@ TEST(HeldKeys, AKeyTheFieldHasClosesTheSlashMenu) {
             std::filesystem::create_directories(storage.path() / "Extensions");
             std::ofstream(storage.path() / "Extensions/test.reply.js", std::ios::binary)
                 << test::script("test.reply", "1.0.0", commands);
-            RoadRig rig(RoadRig::Options{.builtIn = std::make_shared<moxel::testing::NoModel>(),
+            KeysRoadRig rig(KeysRoadRig::Options{.builtIn = std::make_shared<moxel::testing::NoModel>(),
                                          .storageRoot = storage.path()});
             ExtensionStore& store = rig.model->extensions().store();
             ASSERT_TRUE(drainUntil(rig, [&] { return store.loadedFromDisk() && !store.scripts().empty(); }));

@@ -36,12 +36,12 @@ InlineFinding spellingFinding(int64_t lower, int64_t upper, std::string fix = "f
                                true, std::nullopt);
 }
 
-struct Rig {
+struct MarksRig {
     // The field and the application as the rig sets them: measuring requests wait for `answer`,
     // writes are taken unless refused, later work waits for `retryAll`.
     struct Needs final : MarkKnowledge, MarkFieldAccess, DelayedWork, MarkChoices {
-        explicit Needs(Rig& rig) : r(rig) {}
-        Rig& r;
+        explicit Needs(MarksRig& rig) : r(rig) {}
+        MarksRig& r;
         std::vector<InlineFinding> findings(const std::string&) override { return r.findings; }
         std::vector<FieldNotes::Located> locateNotes(const MarkSource& s) override { return r.notes.locate(s); }
         void seen(const std::string&, const std::vector<std::optional<bool>>&) override {}
@@ -79,7 +79,7 @@ struct Rig {
         void forget(const FixNote& note) override { r.chosen.push_back("forget " + note.original); }
     };
 
-    Rig() {
+    MarksRig() {
         kittest::kitApp();
         auto needs = std::make_shared<Needs>(*this);
         marks = std::make_unique<ExternalMarks>(ExternalMarks::Needs{needs, needs, needs, needs});
@@ -145,7 +145,7 @@ struct Rig {
 }  // namespace
 
 TEST(ExternalMarks, NearestTheCaretFirstAtMostFortyWithFixesAndTheLineEndMeasuredTogether) {
-    Rig rig;
+    MarksRig rig;
     // Distances to the caret (10): 3, 1, 1; the two at 1 keep the order they came in.
     rig.findings = {spellingFinding(13, 15), spellingFinding(11, 12), spellingFinding(9, 10), spellingFinding(-1, 2), spellingFinding(5, 5),
                     spellingFinding(18, 40)};
@@ -156,12 +156,12 @@ TEST(ExternalMarks, NearestTheCaretFirstAtMostFortyWithFixesAndTheLineEndMeasure
     EXPECT_EQ(rig.asked[0], (std::vector<UTF16Range>{{11, 1}, {9, 1}, {13, 2}, {0, 3}, {24, 1}}))
         << "the findings, the fix, then the line's last character";
 
-    Rig many;
+    MarksRig many;
     for (int i = 0; i < 45; ++i) many.findings.push_back(spellingFinding(i, i + 1));
     many.marks->update(many.source(std::string(50, 'a'), 0));
     ASSERT_EQ(many.asked.size(), 1u);
     EXPECT_EQ(many.asked[0].size(), 40u + 1u);
-    many.answer(Rig::oneLine);
+    many.answer(MarksRig::oneLine);
     EXPECT_EQ(many.marks->marks().size(), 40u);
     EXPECT_TRUE(many.marks->unplacedMarks().empty()) << "the five furthest are neither placed nor unplaced";
 }
@@ -186,12 +186,12 @@ TEST(ExternalMarks, OnlyUsableBoxesArePlaced) {
     EXPECT_TRUE(ExternalMarks::usable({5000, 5000, 30, 16}, std::nullopt)) << "no frame: anywhere";
 
     // A finding with one of its two line boxes 4 high is not placed at all.
-    Rig rig;
+    MarksRig rig;
     rig.findings = {spellingFinding(0, 3), spellingFinding(4, 7)};
     rig.marks->update(rig.source("abc def", 7));
     rig.answer([](UTF16Range r) {
         if (r.location == 0) return std::vector<Rect>{{10, 40, 24, 20}, {10, 60, 10, 4}};
-        return Rig::oneLine(r);
+        return MarksRig::oneLine(r);
     });
     ASSERT_EQ(rig.marks->marks().size(), 1u);
     EXPECT_EQ(rig.marks->marks()[0].words, "def");
@@ -201,11 +201,11 @@ TEST(ExternalMarks, OnlyUsableBoxesArePlaced) {
 }
 
 TEST(ExternalMarks, LateAnswersAreDroppedAndLeavingTheApplicationHides) {
-    Rig rig;
+    MarksRig rig;
     rig.findings = {spellingFinding(0, 3)};
     rig.marks->update(rig.source("teh cat", 7));
     rig.marks->hide();
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     EXPECT_TRUE(rig.marks->marks().empty()) << "hidden while measuring";
     EXPECT_FALSE(rig.marks->isShown());
 
@@ -215,17 +215,17 @@ TEST(ExternalMarks, LateAnswersAreDroppedAndLeavingTheApplicationHides) {
     rig.answers.erase(rig.answers.begin());
     first({{{10, 40, 24, 20}}, {{58, 40, 8, 20}}});
     EXPECT_TRUE(rig.marks->marks().empty()) << "an older read's answer";
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     ASSERT_EQ(rig.marks->marks().size(), 1u);
     EXPECT_EQ(rig.marks->source()->text, "teh dog");
 
     rig.front = 7;
     rig.marks->update(rig.source("teh dog", 7));
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     EXPECT_TRUE(rig.marks->marks().empty());
     EXPECT_FALSE(rig.marks->source().has_value()) << "the user left the field's application";
 
-    Rig left;
+    MarksRig left;
     left.leaves = true;
     left.findings = {spellingFinding(0, 3)};
     left.marks->update(left.source("teh cat", 7));
@@ -267,11 +267,11 @@ TEST(ExternalMarks, CanvasStandsAroundTheWordsAndDrawsUnderThem) {
     EXPECT_EQ(ExternalMarks::layout({{100, 200, 40, 16}, {300, 220, 20, 16}}),
               (ExternalMarks::Layout{{92, 196, 236, 52}, {{8, 4, 40, 16}, {208, 24, 20, 16}}}));
 
-    Rig rig;
+    MarksRig rig;
     kittest::Messages messages;
     rig.findings = {spellingFinding(4, 7)};
     rig.marks->update(rig.source("the cta sat", 11));
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     ASSERT_TRUE(rig.marks->isShown());
     auto* window = rig.marks->window();
     EXPECT_EQ(window->geometry(), QRect(34, 36, 40, 36));
@@ -300,12 +300,12 @@ TEST(ExternalMarks, CanvasStandsAroundTheWordsAndDrawsUnderThem) {
 // Grammar findings are marked with a dashed stroke, the others with a whole one: along the
 // stroke under a grammar finding some columns stay empty.
 TEST(ExternalMarks, GrammarIsMarkedWithDashes) {
-    Rig rig;
+    MarksRig rig;
     rig.findings = {InlineFinding::make(InlineFinding::Kind::grammar, 0, 7, "", {"fix"}, std::nullopt, true, true,
                                         std::nullopt),
                     spellingFinding(8, 15)};
     rig.marks->update(rig.source("the dgo cta sat", 15));
-    rig.answer(Rig::oneLine);  // the grammar finding at x 10..66, the spelling one at 74..130
+    rig.answer(MarksRig::oneLine);  // the grammar finding at x 10..66, the spelling one at 74..130
     ASSERT_EQ(rig.marks->marks().size(), 2u);
     kittest::settle();
     const QImage image = rig.marks->window()->grabWindow();
@@ -330,11 +330,11 @@ TEST(ExternalMarks, GrammarIsMarkedWithDashes) {
 // reaching above the word's box, and behind no other finding; it goes when the card closes.
 // Without a compositor the light is a copper outline the window is cut to; with one, a tint.
 TEST(ExternalMarks, TheMarkWhoseCardIsOpenIsLit) {
-    Rig rig;
+    MarksRig rig;
     kittest::Messages messages;
     rig.findings = {spellingFinding(4, 7, "dog"), spellingFinding(8, 11, "cat")};
     rig.marks->update(rig.source("the dgo cta sat", 15));
-    rig.answer(Rig::oneLine);  // "dgo" at x 42..66, "cta" at 74..98, both y 40..60
+    rig.answer(MarksRig::oneLine);  // "dgo" at x 42..66, "cta" at 74..98, both y 40..60
     ASSERT_EQ(rig.marks->marks().size(), 2u);
     auto* window = rig.marks->window();
     ASSERT_TRUE(window && window->rootObject());
@@ -388,7 +388,7 @@ TEST(ExternalMarks, TheMarkWhoseCardIsOpenIsLit) {
     EXPECT_EQ(litPixels(cta, full), 0) << "the light goes with the card";
 
     rig.marks->update(rig.source("the dgo cta sat", 5));
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     rig.marks->tipIfInMark();  // the caret in "dgo"
     ASSERT_TRUE(rig.marks->tipShown());
     EXPECT_EQ(lit(), "spelling:4:7") << "a tip lights its word too";
@@ -398,7 +398,7 @@ TEST(ExternalMarks, TheMarkWhoseCardIsOpenIsLit) {
 // Lit: a light behind each finding and fix, the typed word above each fix; the window reaches 14
 // beyond the boxes on the sides, 40 above and 8 below; the lights go when the key is let go.
 TEST(ExternalMarks, LitNotesShowWhatWasFixedAndMarked) {
-    Rig rig;  // the application first: the lights measure a font
+    MarksRig rig;  // the application first: the lights measure a font
     EXPECT_EQ(ExternalMarks::lights({}, {}), ExternalMarks::Lights{});
     ExternalMarks::Fixed fix{FixNote{1, "teh", "the", ""}, {0, 3}, {Rect{100, 200, 40, 16}}};
     auto laid = ExternalMarks::lights({fix}, {});
@@ -418,7 +418,7 @@ TEST(ExternalMarks, LitNotesShowWhatWasFixedAndMarked) {
     rig.notes.note("teh", "the", "");
     rig.marks->light(true);
     rig.marks->update(rig.source("the cta sat", 11));
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     ASSERT_TRUE(rig.marks->lightsShown()) << rig.marks->isLit() << " " << rig.marks->fixed().size() << " "
                                           << rig.marks->marks().size() << " " << rig.marks->unplacedFixed().size();
     kittest::settle();
@@ -450,7 +450,7 @@ TEST(ExternalMarks, LitNotesShowWhatWasFixedAndMarked) {
 // stronger ("hot"); letting go of the show key keeps it; a row that is no single note, or
 // hiding the marks, takes the spotlight away.
 TEST(ExternalMarks, TheSpotlightedNoteIsLitAloneAndDrawnStronger) {
-    Rig rig;
+    MarksRig rig;
     ExternalMarks::Fixed fix{FixNote{7, "teh", "the", ""}, {0, 3}, {Rect{100, 200, 40, 16}}};
     ExternalMarks::Mark mark;
     mark.finding = spellingFinding(4, 7);
@@ -466,7 +466,7 @@ TEST(ExternalMarks, TheSpotlightedNoteIsLitAloneAndDrawnStronger) {
     kittest::Messages messages;
     rig.findings = {spellingFinding(4, 7), spellingFinding(8, 11)};
     rig.marks->update(rig.source("the cta sta", 11));
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     ASSERT_EQ(rig.marks->marks().size(), 2u);
     EXPECT_FALSE(rig.marks->lightsShown());
     auto shown = [&] {
@@ -492,7 +492,7 @@ TEST(ExternalMarks, TheSpotlightedNoteIsLitAloneAndDrawnStronger) {
     rig.marks->light(false);
     EXPECT_EQ(shown().size(), 1u) << "letting go keeps the spotlighted note lit";
     rig.marks->update(rig.source("the cta sta", 11));
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     EXPECT_EQ(shown().size(), 1u) << "and a fresh read lights it again";
     EXPECT_EQ(viewWarnings(messages), "");
 
@@ -507,7 +507,7 @@ TEST(ExternalMarks, TheSpotlightedNoteIsLitAloneAndDrawnStronger) {
 // The notes rows by place, fixes before findings at the same place, "All n typos" first when two
 // or more can be fixed; the count pill's text; the pill at the line's end while lit.
 TEST(ExternalMarks, NoteRowsCountAndPill) {
-    Rig rig;
+    MarksRig rig;
     rig.findings = {spellingFinding(8, 11, "cat"), spellingFinding(12, 15, "sat"),
                     InlineFinding::make(InlineFinding::Kind::grammar, 0, 3, "", {}, std::nullopt, false, true, std::nullopt)};
     rig.notes.enter(rig.element, 42);
@@ -515,7 +515,7 @@ TEST(ExternalMarks, NoteRowsCountAndPill) {
     MarkSource source = rig.source("the dog cta sta", 15);
     source.fieldCaret = 15;
     rig.marks->update(source);
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     using K = ExternalMarks::NoteRow::Kind;
     auto rows = rig.marks->noteRows();
     ASSERT_EQ(rows.size(), 5u);
@@ -538,7 +538,7 @@ TEST(ExternalMarks, NoteRowsCountAndPill) {
     rig.marks->light(false);
     EXPECT_FALSE(rig.marks->pillShown());
 
-    Rig empty;
+    MarksRig empty;
     EXPECT_EQ(empty.marks->countText(), std::nullopt);
     EXPECT_TRUE(empty.marks->noteRows().empty());
 }
@@ -567,12 +567,12 @@ TEST(ExternalMarks, PillTakesThePointerOnItsCapsuleOnly) {
         ~Restore() { SuggestionPanel::setInputShape(before); }
     } restore{shape->before};
 
-    Rig rig;
+    MarksRig rig;
     rig.findings = {spellingFinding(8, 11, "cat")};
     MarkSource source = rig.source("the dog cta", 11);
     source.fieldCaret = 11;
     rig.marks->update(source);
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     rig.marks->light(true);
     ASSERT_TRUE(rig.marks->pillShown());
     ASSERT_EQ(shape->shaped, rig.marks->pillWindow()) << "the pill's own window is shaped";
@@ -611,7 +611,7 @@ TEST(ExternalMarks, PillTakesThePointerOnItsCapsuleOnly) {
     rig.notes.enter(rig.element, 42);
     rig.notes.note("teh", "the", "");
     rig.marks->update(source);
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     const QRectF wider = faceRect();
     ASSERT_GT(wider.width(), f.width()) << "the count's text grew";
     EXPECT_EQ(rig.marks->pillWindow()->width(), int(std::ceil(30 + wider.width() + 30)));
@@ -626,7 +626,7 @@ TEST(ExternalMarks, PillTakesThePointerOnItsCapsuleOnly) {
 // Lit notes of which none can be placed are told once a lit period (the model opens the list in
 // their stead); not when unlit or when anything is placed; lighting again, or a hide, tells anew.
 TEST(ExternalMarks, NotesThatCannotBePlacedAreToldOnceALitPeriod) {
-    Rig rig;
+    MarksRig rig;
     int told = 0;
     bool putOut = false;  // the owner puts the lights out when told
     rig.marks->onNoPositions = [&] {
@@ -640,12 +640,12 @@ TEST(ExternalMarks, NotesThatCannotBePlacedAreToldOnceALitPeriod) {
     };
     auto nowhere = [](UTF16Range) { return std::vector<Rect>{}; };
     // Nothing measured but the end of the line.
-    auto lineOnly = [](UTF16Range r) { return r.length == 1 ? Rig::oneLine(r) : std::vector<Rect>{}; };
+    auto lineOnly = [](UTF16Range r) { return r.length == 1 ? MarksRig::oneLine(r) : std::vector<Rect>{}; };
 
     read(nowhere);
     EXPECT_EQ(told, 0) << "not lit";
     rig.marks->light(true);
-    read(Rig::oneLine);
+    read(MarksRig::oneLine);
     EXPECT_EQ(told, 0) << "the mark was placed";
     read(lineOnly);
     EXPECT_EQ(told, 1);
@@ -676,7 +676,7 @@ TEST(ExternalMarks, NotesThatCannotBePlacedAreToldOnceALitPeriod) {
 // Lit, a field without marks says why beside the character before the caret; the same sentence
 // is announced once; marks placed take the note away.
 TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
-    Rig rig;
+    MarksRig rig;
     RecordingAnnouncer announcer;
     rig.marks->setAnnouncer(&announcer);
     rig.marks->update(rig.source("all good here", 8));
@@ -687,25 +687,25 @@ TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
     rig.marks->update(rig.source("all good here", 8));
     ASSERT_EQ(rig.asked.size(), 1u);
     EXPECT_EQ(rig.asked[0], (std::vector<UTF16Range>{{7, 1}})) << "the 'd' before the caret";
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>("Nothing fixed or noticed here"));
     ASSERT_TRUE(rig.marks->nothingWindow());
     // Under the caret: the right edge of 'd' (10 + 8 * 8), the line 40..60.
     EXPECT_EQ(rig.marks->nothingWindow()->geometry().topLeft(), QPoint(74 - 30, 60 + 4 - 12));
     rig.marks->update(rig.source("all good here", 8));
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     EXPECT_EQ(announcer.said(), QStringList{"Nothing fixed or noticed here"}) << "said once";
 
     rig.leaves = true;
     rig.marks->update(rig.source("all good here", 8));
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>("org.example.mail checks its own spelling"));
     EXPECT_EQ(announcer.said().size(), 2);
 
     rig.leaves = false;
     rig.findings = {spellingFinding(4, 8)};
     rig.marks->update(rig.source("all good here", 8));
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     EXPECT_FALSE(rig.marks->nothingShown()) << "marks placed take the note away";
     rig.marks->light(false);
     EXPECT_FALSE(rig.marks->nothingWindow()->isVisible());
@@ -714,12 +714,12 @@ TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
 namespace {
 
 // A field with typos at 3, 17 and 40 (each three letters, each with a fix), read and placed.
-void readThreeTypos(Rig& rig) {
+void readThreeTypos(MarksRig& rig) {
     rig.findings = {spellingFinding(3, 6, "AAA"), spellingFinding(40, 43, "CCC"), spellingFinding(17, 20, "BBB")};
     MarkSource source = rig.source(std::string(50, 'x'), 50);
     source.fieldCaret = 50;
     rig.marks->update(source);
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
 }
 
 }  // namespace
@@ -727,7 +727,7 @@ void readThreeTypos(Rig& rig) {
 // Fix all works from the end of the text back, so each change lies before the ones made; a mark
 // the field will not take is tried three times; a refusal is told only when nothing was fixed.
 TEST(ExternalMarks, FixAllFromTheEndBackStoppingAtWhatIsNotTaken) {
-    using W = Rig::Write;
+    using W = MarksRig::Write;
     using R = ExternalMarks::Refusal;
     struct Case {
         const char* name;
@@ -749,7 +749,7 @@ TEST(ExternalMarks, FixAllFromTheEndBackStoppingAtWhatIsNotTaken) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        MarksRig rig;
         readThreeTypos(rig);
         rig.marks->light(true);
         rig.refuse = c.refuse;
@@ -766,7 +766,7 @@ TEST(ExternalMarks, FixAllFromTheEndBackStoppingAtWhatIsNotTaken) {
 }
 
 TEST(ExternalMarks, FixAllNeedsTheFieldInFrontAndSomethingToFix) {
-    Rig rig;
+    MarksRig rig;
     EXPECT_FALSE(rig.marks->fixAll()) << "no field read";
     readThreeTypos(rig);
     rig.front = 7;
@@ -775,21 +775,21 @@ TEST(ExternalMarks, FixAllNeedsTheFieldInFrontAndSomethingToFix) {
     EXPECT_TRUE(rig.refusals.empty());
 
     // One fixable typo: no "all" row, but fix all still fixes it.
-    Rig one;
+    MarksRig one;
     one.findings = {spellingFinding(3, 6, "AAA")};
     MarkSource source = one.source("xxx yyy", 7);
     one.marks->update(source);
-    one.answer(Rig::oneLine);
+    one.answer(MarksRig::oneLine);
     EXPECT_EQ(one.marks->noteRows().front().kind, ExternalMarks::NoteRow::Kind::spelling);
     ASSERT_TRUE(one.marks->fixAll());
-    EXPECT_EQ(one.writes, (std::vector<Rig::Write>{{3, "AAA", true}}));
+    EXPECT_EQ(one.writes, (std::vector<MarksRig::Write>{{3, "AAA", true}}));
 }
 
 // A row runs by its id: all typos, a fix put back (the typed word over the fixed one), a finding
 // fixed, a finding without a fix ignored and its mark taken away; an unknown id does nothing.
 TEST(ExternalMarks, NoteRowsRun) {
     using K = ExternalMarks::NoteRow::Kind;
-    Rig rig;
+    MarksRig rig;
     rig.findings = {spellingFinding(8, 11, "cat"),
                     InlineFinding::make(InlineFinding::Kind::grammar, 12, 15, "", {}, std::nullopt, false, true, std::nullopt)};
     rig.notes.enter(rig.element, 42);
@@ -798,7 +798,7 @@ TEST(ExternalMarks, NoteRowsRun) {
     source.fieldCaret = 15;
     auto read = [&] {
         rig.marks->update(source);
-        rig.answer(Rig::oneLine);
+        rig.answer(MarksRig::oneLine);
     };
 
     read();
@@ -809,12 +809,12 @@ TEST(ExternalMarks, NoteRowsRun) {
     auto rows = rig.marks->noteRows();
     ASSERT_EQ(rows.size(), 3u);
     rig.marks->run(rows[0]);  // the fix
-    EXPECT_EQ(rig.writes, (std::vector<Rig::Write>{{0, "teh", true}}));
+    EXPECT_EQ(rig.writes, (std::vector<MarksRig::Write>{{0, "teh", true}}));
     EXPECT_EQ(rig.changes, 1);
 
     read();
     rig.marks->run(rig.marks->noteRows()[1]);  // cta → cat
-    EXPECT_EQ(rig.writes.back(), (Rig::Write{8, "cat", true}));
+    EXPECT_EQ(rig.writes.back(), (MarksRig::Write{8, "cat", true}));
     EXPECT_EQ(rig.changes, 2);
 
     read();
@@ -838,10 +838,10 @@ TEST(ExternalMarks, NoteRowsRun) {
 // second after it comes to rest (moving within the mark changes nothing) and goes 0.35 s after
 // it has left both the mark and the card; coming back in time keeps it.
 TEST(ExternalMarksHover, CardOpensAfterRestingAndClosesAfterLeaving) {
-    Rig rig;
+    MarksRig rig;
     rig.findings = {spellingFinding(8, 11, "cat")};
     rig.marks->update(rig.source("the dog cta sta", 15));
-    rig.answer(Rig::oneLine);  // "cta" at x 74..98, y 40..60
+    rig.answer(MarksRig::oneLine);  // "cta" at x 74..98, y 40..60
     ASSERT_EQ(rig.marks->marks().size(), 1u);
     EXPECT_TRUE(rig.marks->watchingPointer());
 
@@ -887,11 +887,11 @@ TEST(ExternalMarksHover, CardOpensAfterRestingAndClosesAfterLeaving) {
 
 // Fixes are hovered only while the notes are lit, and then their card opens at once.
 TEST(ExternalMarksHover, FixesWhileLitOpenAtOnce) {
-    Rig rig;
+    MarksRig rig;
     rig.notes.enter(rig.element, 42);
     rig.notes.note("teh", "the", "");
     rig.marks->update(rig.source("the dog", 7));
-    rig.answer(Rig::oneLine);  // the fix at x 10..34
+    rig.answer(MarksRig::oneLine);  // the fix at x 10..34
     ASSERT_EQ(rig.marks->fixed().size(), 1u);
     rig.marks->pointer(Point{20, 50});
     EXPECT_FALSE(rig.marks->hovered());
@@ -909,7 +909,7 @@ TEST(ExternalMarksHover, FixesWhileLitOpenAtOnce) {
 // stand and takes its mark away, "Add to words" only with somewhere to add them; a fix's chip
 // puts the typed word back and forgets its note, "Keep it" forgets the note and writes nothing.
 TEST(ExternalMarksHover, CardControlsChangeTheField) {
-    Rig rig;
+    MarksRig rig;
     rig.findings = {InlineFinding::make(InlineFinding::Kind::spelling, 8, 11, "", {"cat", "act"}, std::nullopt, true,
                                         true, std::nullopt)};
     rig.notes.enter(rig.element, 42);
@@ -919,7 +919,7 @@ TEST(ExternalMarksHover, CardControlsChangeTheField) {
     source.fieldCaret = 15;
     auto read = [&] {
         rig.marks->update(source);
-        rig.answer(Rig::oneLine);
+        rig.answer(MarksRig::oneLine);
         ASSERT_EQ(rig.marks->marks().size(), 1u);
     };
     MarkPanel& panel = rig.marks->markPanel();
@@ -928,7 +928,7 @@ TEST(ExternalMarksHover, CardControlsChangeTheField) {
     rig.marks->openCard(rig.marks->marks().front());
     ASSERT_TRUE(panel.isShowing());
     panel.chip(1);
-    EXPECT_EQ(rig.writes, (std::vector<Rig::Write>{{8, "act", true}}));
+    EXPECT_EQ(rig.writes, (std::vector<MarksRig::Write>{{8, "act", true}}));
     EXPECT_FALSE(panel.shown()) << "the card closes first";
     EXPECT_EQ(rig.changes, 1);
 
@@ -959,7 +959,7 @@ TEST(ExternalMarksHover, CardControlsChangeTheField) {
     rig.marks->openFixedCard(rig.marks->fixed().front());
     ASSERT_TRUE(panel.shownFixed());
     panel.chip(0);
-    EXPECT_EQ(rig.writes.back(), (Rig::Write{0, "teh", true}));
+    EXPECT_EQ(rig.writes.back(), (MarksRig::Write{0, "teh", true}));
     EXPECT_EQ(told, std::vector<std::string>{"forget teh"});
     EXPECT_TRUE(rig.marks->isLit()) << "the lit state survives the change";
 
@@ -1008,13 +1008,13 @@ TEST(ExternalMarksHover, TipAtTheCaretTakesTabAndEscape) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        MarksRig rig;
         rig.findings = {InlineFinding::make(InlineFinding::Kind::spelling, 8, 11, "", c.fixes, std::nullopt,
                                             !c.fixes.empty(), true, std::nullopt)};
         MarkSource source = rig.source("the dog cta sta", c.caret);
         source.fieldCaret = c.caret;
         rig.marks->update(source, true);
-        rig.answer(Rig::oneLine);
+        rig.answer(MarksRig::oneLine);
         MarkPanel& panel = rig.marks->markPanel();
         ASSERT_EQ(panel.isShowing(), c.tip);
         if (c.tip) EXPECT_TRUE(panel.shown()->kind.isTip());
@@ -1029,7 +1029,7 @@ TEST(ExternalMarksHover, TipAtTheCaretTakesTabAndEscape) {
 // The key tap's handler of the tip: while a tip shows it holds Escape and takes Tab (the model
 // claims them then, told when the tip comes and goes); otherwise every key goes on.
 TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
-    Rig rig;
+    MarksRig rig;
     rig.findings = {spellingFinding(8, 11, "cat")};
     int told = 0;
     rig.marks->tipChanged = [&] { ++told; };
@@ -1047,7 +1047,7 @@ TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
     tab.code = KeyCode::tab;
 
     rig.marks->update(rig.source("the dog cta sta", 15), true);  // the caret is not in the word
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     EXPECT_FALSE(keys.holdsEscape());
     EXPECT_EQ(keys.keyDown(tab), KeyVerdict::next);
     EXPECT_EQ(told, 0);
@@ -1055,11 +1055,11 @@ TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
     MarkSource in = rig.source("the dog cta sta", 10);
     in.fieldCaret = 10;
     rig.marks->update(in, true);
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(keys.holdsEscape());
     EXPECT_EQ(keys.keyDown(tab), KeyVerdict::swallow);
-    EXPECT_EQ(rig.writes, (std::vector<Rig::Write>{{8, "cat", true}}));
+    EXPECT_EQ(rig.writes, (std::vector<MarksRig::Write>{{8, "cat", true}}));
     EXPECT_EQ(told, 2) << "the tip went";
     EXPECT_FALSE(keys.holdsEscape());
 }
@@ -1067,12 +1067,12 @@ TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
 // With a tip up, resting on the tipped mark opens no card; resting on another mark replaces the
 // tip with that mark's card; the pointer never closes a tip.
 TEST(ExternalMarksHover, TipStaysUntilAnotherMarkIsHovered) {
-    Rig rig;
+    MarksRig rig;
     rig.findings = {spellingFinding(4, 7, "dog"), spellingFinding(8, 11, "cat")};
     MarkSource in = rig.source("the dgo cta sta", 10);
     in.fieldCaret = 10;
     rig.marks->update(in, true);
-    rig.answer(Rig::oneLine);  // "dgo" at x 42..66, "cta" at x 74..98
+    rig.answer(MarksRig::oneLine);  // "dgo" at x 42..66, "cta" at x 74..98
     MarkPanel& panel = rig.marks->markPanel();
     ASSERT_TRUE(rig.marks->tipShown());
     EXPECT_EQ(panel.shown()->finding.id(), "spelling:8:11");
@@ -1093,12 +1093,12 @@ TEST(ExternalMarksHover, TipStaysUntilAnotherMarkIsHovered) {
 // A finding whose range no longer maps into the field is offered without suggestions: its card
 // has no chips to take, its tip leaves Tab to the application.
 TEST(ExternalMarksHover, FindingOutsideTheFieldIsOfferedWithoutSuggestions) {
-    Rig rig;
+    MarksRig rig;
     rig.findings = {spellingFinding(8, 11, "cat")};
     MarkSource lost = rig.source("the dog cta sta", 10);
     lost.realigned = true;  // and no caret from the field to map its ranges through
     rig.marks->update(lost, true);
-    rig.answer(Rig::oneLine);
+    rig.answer(MarksRig::oneLine);
     MarkPanel& panel = rig.marks->markPanel();
     ASSERT_TRUE(rig.marks->tipShown());
     EXPECT_TRUE(panel.shown()->finding.fixes.empty());
@@ -1116,12 +1116,12 @@ TEST(ExternalMarksHover, FindingOutsideTheFieldIsOfferedWithoutSuggestions) {
 // A card outlives no read that lost its mark: a read without it, or without any mark, closes it;
 // a read that keeps the mark keeps the card.
 TEST(ExternalMarksHover, CardGoesWithItsMark) {
-    Rig rig;
+    MarksRig rig;
     rig.findings = {spellingFinding(4, 7, "dog"), spellingFinding(8, 11, "cat")};
     MarkSource source = rig.source("the dgo cta sta", 15);
     auto read = [&] {
         rig.marks->update(source);
-        rig.answer(Rig::oneLine);
+        rig.answer(MarksRig::oneLine);
     };
     read();
     MarkPanel& panel = rig.marks->markPanel();

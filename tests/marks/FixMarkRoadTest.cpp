@@ -17,11 +17,11 @@ namespace {
 
 const Rect caret{300, 100, 2, 20};
 
-struct RoadRig {
+struct FixMarkRig {
     // The reader's measuring waits for the rig's answer; the first fix is told once an application.
     struct Needs final : FixMarkNeeds {
-        explicit Needs(RoadRig& rig) : r(rig) {}
-        RoadRig& r;
+        explicit Needs(FixMarkRig& rig) : r(rig) {}
+        FixMarkRig& r;
         void bounds(std::vector<UTF16Range> ranges, const FieldSnapshot&,
                     std::function<void(std::vector<std::optional<Rect>>)> done) override {
             r.asked.push_back(ranges);
@@ -37,7 +37,7 @@ struct RoadRig {
         void hideMarks() override {}
     };
 
-    RoadRig() {
+    FixMarkRig() {
         kittest::kitApp();
         road = std::make_unique<FixMarkRoad>(std::make_shared<Needs>(*this), std::make_shared<FixMark>(timers));
     }
@@ -108,7 +108,7 @@ TEST(FixMarkRoad, WordBoxesMustSitOnTheCaretsLine) {
 }
 
 TEST(FixMarkRoad, TheFirstFixInAnApplicationCarriesTheHint) {
-    RoadRig rig;
+    FixMarkRig rig;
     rig.fixMade(Rect{260, 102, 30, 18});
     ASSERT_EQ(rig.asked, (std::vector<std::vector<UTF16Range>>{{{4, 3}}}));
     EXPECT_TRUE(rig.road->mark().isShown());
@@ -122,7 +122,7 @@ TEST(FixMarkRoad, TheFirstFixInAnApplicationCarriesTheHint) {
 }
 
 TEST(FixMarkRoad, UnplacedWordsAreToldOnceInsteadAndOtherFrontsGetNothing) {
-    RoadRig rig;
+    FixMarkRig rig;
     rig.fixMade(Rect{260, 93, 30, 34});
     EXPECT_FALSE(rig.road->mark().isShown());
     EXPECT_EQ(rig.said, (std::vector<std::string>{
@@ -131,7 +131,7 @@ TEST(FixMarkRoad, UnplacedWordsAreToldOnceInsteadAndOtherFrontsGetNothing) {
     rig.fixMade(std::nullopt);
     EXPECT_EQ(rig.said.size(), 1u) << "told once per application";
 
-    RoadRig other;
+    FixMarkRig other;
     other.front = 7;
     other.fixMade(Rect{260, 102, 30, 18});
     EXPECT_FALSE(other.road->mark().isShown()) << "the user left the field's application";

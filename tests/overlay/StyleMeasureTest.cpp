@@ -43,7 +43,7 @@ FieldSnapshot typed(std::optional<HostTypeface> typeface) {
     return s;
 }
 
-std::shared_ptr<const ScreenFrame> frame() { return std::make_shared<ScreenFrame>(); }
+std::shared_ptr<const ScreenFrame> screenFrame() { return std::make_shared<ScreenFrame>(); }
 
 TEST(StyleMeasure, ScoreEachHostNeeds) {
     Stores stores;
@@ -77,7 +77,7 @@ TEST(StyleMeasure, ScoreEachHostNeeds) {
         auto s = typed(c.typeface);
         s.canvas = c.canvas;
         s.line->recognized = c.recognized;
-        auto style = SuggestionStyle::measureTail(s, frame(), HostHints::none());
+        auto style = SuggestionStyle::measureTail(s, screenFrame(), HostHints::none());
         ASSERT_EQ(style.has_value(), c.face.has_value()) << c.what;
         if (style) {
             EXPECT_EQ(Faces::name(style->font), *c.face) << c.what;
@@ -96,14 +96,14 @@ TEST(StyleMeasure, SizeOnlyHostsVoteAndTheSystemProbe) {
         testing::MatcherScope scope;
         for (int i = 0; i < 3; ++i) FaceMemory::vote("org.example.Editor|13", serif);
         scope.matcher->answers = {{"", ScriptedMatcher::scored(sans, 0.96)}, {serif, ScriptedMatcher::scored(serif, 0.91)}};
-        auto style = SuggestionStyle::measureTail(typed(sizeOnly), frame(), HostHints::none());
+        auto style = SuggestionStyle::measureTail(typed(sizeOnly), screenFrame(), HostHints::none());
         ASSERT_TRUE(style);
         EXPECT_EQ(Faces::name(style->font), serif);
     }
     {
         testing::MatcherScope scope;
         scope.matcher->answers = {{"", ScriptedMatcher::scored(sans, 0.96)}, {serif, ScriptedMatcher::scored(serif, 0.90)}};
-        auto style = SuggestionStyle::measureTail(typed(sizeOnly), frame(), HostHints::none());
+        auto style = SuggestionStyle::measureTail(typed(sizeOnly), screenFrame(), HostHints::none());
         ASSERT_TRUE(style);
         EXPECT_EQ(Faces::name(style->font), sans);
     }
@@ -114,11 +114,11 @@ TEST(StyleMeasure, SizeOnlyHostsVoteAndTheSystemProbe) {
         // application's faces, the probe replaces it whatever its score.
         testing::MatcherScope scope;
         scope.matcher->answers = {{"", ScriptedMatcher::scored(serif, 0.95)}, {system, ScriptedMatcher::scored(system, 0.3)}};
-        auto style = SuggestionStyle::measureTail(typed(std::nullopt), frame(), HostHints::none());
+        auto style = SuggestionStyle::measureTail(typed(std::nullopt), screenFrame(), HostHints::none());
         ASSERT_TRUE(style);
         EXPECT_EQ(Faces::name(style->font), serif);
         scope.matcher->answers[""] = ScriptedMatcher::scored(serif, 0.9);
-        style = SuggestionStyle::measureTail(typed(std::nullopt), frame(), HostHints::none());
+        style = SuggestionStyle::measureTail(typed(std::nullopt), screenFrame(), HostHints::none());
         ASSERT_TRUE(style);
         EXPECT_EQ(Faces::name(style->font), system);
     }
@@ -138,7 +138,7 @@ TEST(StyleMeasure, ContradictedSettledHintsForgetTheTally) {
     HostHints hints;
     hints.known = Faces::named("DejaVu Serif", 13);
     hints.settled = true;
-    auto style = SuggestionStyle::measure(typed(std::nullopt), frame(), hints);
+    auto style = SuggestionStyle::measure(typed(std::nullopt), screenFrame(), hints);
     ASSERT_TRUE(style);
     EXPECT_EQ(Faces::name(style->font), sans);
     std::lock_guard guard(AppFaces::lock());

@@ -8,7 +8,7 @@ namespace moxel::test {
 namespace {
 
 using Input = KeyboardTap::Input;
-using Template = SuggestionPipeline::Template;
+using PipelineTemplate = SuggestionPipeline::Template;
 
 class Templates : public PipelineFixture {
 protected:
@@ -28,19 +28,19 @@ protected:
                 return SuggestionPipeline::TemplateOffer{3, " 12 Long Street", {}};
             };
             s.expandOffer = [this](const SuggestionPipeline::TemplateOffer&, const std::optional<FieldSnapshot>&) {
-                Template t;
+                PipelineTemplate t;
                 t.text = std::string(40, 'a');
                 t.stops = offerStops;
                 t.stopCharacters = offerStops >= 2 ? 5 : 0;
                 t.origin = TemplateOrigin{"address", "pack"};
-                return std::optional<Template>(t);
+                return std::optional<PipelineTemplate>(t);
             };
-            s.presentFill = [this](const Template& t, const FieldSnapshot&, int64_t deleting, const std::string& note,
+            s.presentFill = [this](const PipelineTemplate& t, const FieldSnapshot&, int64_t deleting, const std::string& note,
                                    int keys) {
                 fills.push_back(t.text + "|" + std::to_string(deleting) + "|" + note + "|" + std::to_string(keys));
                 return hasBlanks;
             };
-            s.putTemplate = [this](const Template& t, int64_t deleting, const FieldSnapshot&,
+            s.putTemplate = [this](const PipelineTemplate& t, int64_t deleting, const FieldSnapshot&,
                                    std::function<void(bool, bool)> done) {
                 puts.push_back(t.text + "|" + std::to_string(deleting));
                 done(putWorks, false);
@@ -48,14 +48,14 @@ protected:
             s.recordTimeSaved = [this](int64_t characters, int64_t keys, int64_t replaced) {
                 saved.push_back({characters, keys, replaced});
             };
-            s.countTemplateUse = [this](const Template&) { ++uses; };
-            s.beginSnippet = [this](const Template& t, int64_t deleting, const FieldSnapshot&) {
+            s.countTemplateUse = [this](const PipelineTemplate&) { ++uses; };
+            s.beginSnippet = [this](const PipelineTemplate& t, int64_t deleting, const FieldSnapshot&) {
                 began.push_back(t.text + "|" + std::to_string(deleting));
             };
         });
     }
-    Template expansionTemplate() const {
-        Template t;
+    PipelineTemplate expansionTemplate() const {
+        PipelineTemplate t;
         t.text = "be right back";
         t.stops = expansionStops;
         return t;

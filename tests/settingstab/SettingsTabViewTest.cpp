@@ -78,7 +78,7 @@ using kittest::Messages;
 using kittest::viewMessages;
 using enum SettingsSection;
 
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool settingsEventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!check()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -111,7 +111,7 @@ private:
     AutostartLoginItem item_;
 };
 
-struct Rig {
+struct SettingsRig {
     std::filesystem::path home;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::shared_ptr<EntryDesktop> desktop;
@@ -129,7 +129,7 @@ struct Rig {
     // `prepare` runs on the app model, in a storage folder of the test's, before the window opens.
     // `stored` fills the settings before the app model reads them; `seams` changes the app
     // model's seams (the catalogue) before it is made.
-    explicit Rig(double holdBuild = 0.3, std::function<void(AppModel&)> prepare = {},
+    explicit SettingsRig(double holdBuild = 0.3, std::function<void(AppModel&)> prepare = {},
                  std::function<void(std::shared_ptr<MemoryPreferences>)> stored = {},
                  std::function<void(AppModelSeams&)> seams = {}) {
         kittest::kitApp();
@@ -159,7 +159,7 @@ struct Rig {
         quick = qobject_cast<QQuickWindow*>(window->window());
         page().setSettle(holdBuild);
     }
-    ~Rig() {
+    ~SettingsRig() {
         model->inference().stop();
         model->extensions().stop();
         window.reset();
@@ -218,15 +218,15 @@ struct Rig {
 
 TEST(SettingsTabView, OpensOnTheFirstSectionWithTwoCardsThenBuildsTheRest) {
     Messages messages;
-    Rig rig(3600);  // the rest waits until the test lets it go
+    SettingsRig rig(3600);  // the rest waits until the test lets it go
     rig.show(std::nullopt);
-    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(status) && rig.cardBuilt(suggestions); }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(status) && rig.cardBuilt(suggestions); }));
     EXPECT_FALSE(rig.cardBuilt(general));
     EXPECT_EQ(rig.scrolled(), 0);
     EXPECT_EQ(rig.inView(), int(status));
 
     rig.page().setSettle(0);
-    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(general); }));
     // Built, not scrolled to.
     EXPECT_EQ(rig.scrolled(), 0);
     EXPECT_EQ(rig.inView(), int(status));
@@ -240,10 +240,10 @@ TEST(SettingsTabView, ARouteToALaterSectionBuildsUpToItAndJumpsThere) {
         Gliding() { KitAppearance::shared().setUnderTests(false); }
         ~Gliding() { KitAppearance::shared().setUnderTests(was); }
     } gliding;
-    Rig rig(3600);
+    SettingsRig rig(3600);
     rig.show(general);
-    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
-    ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(general)) < 1; })) << rig.topOf(general);
+    ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(general); }));
+    ASSERT_TRUE(settingsEventually([&] { return std::abs(rig.topOf(general)) < 1; })) << rig.topOf(general);
     EXPECT_GT(rig.scrolled(), 0);
     EXPECT_EQ(rig.inView(), int(general));
     // The route is the model's; the page did not write it back.
@@ -251,32 +251,32 @@ TEST(SettingsTabView, ARouteToALaterSectionBuildsUpToItAndJumpsThere) {
 }
 
 TEST(SettingsTabView, MarginGoesToASectionAndBackToTheRouteScrolledAwayFrom) {
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(std::nullopt);
-    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(general); }));
 
     rig.page().go(int(general));
     EXPECT_EQ(rig.model->settingsSection, general);
-    ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(general)) < 1; })) << rig.topOf(general);
-    ASSERT_TRUE(eventually([&] { return rig.inView() == int(general); }));
+    ASSERT_TRUE(settingsEventually([&] { return std::abs(rig.topOf(general)) < 1; })) << rig.topOf(general);
+    ASSERT_TRUE(settingsEventually([&] { return rig.inView() == int(general); }));
     QQuickItem* mark = rig.item("margin-row-9");
     ASSERT_TRUE(mark);
     EXPECT_TRUE(mark->property("isCurrent").toBool());
 
     // Scrolled back by hand: the mark follows, the route stays.
     rig.item("settings-column")->setProperty("contentY", 0);
-    ASSERT_TRUE(eventually([&] { return rig.inView() == int(status); }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.inView() == int(status); }));
     EXPECT_EQ(rig.model->settingsSection, general);
     // The route's own section chosen again scrolls back to it.
     rig.page().go(int(general));
-    ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(general)) < 1; })) << rig.topOf(general);
+    ASSERT_TRUE(settingsEventually([&] { return std::abs(rig.topOf(general)) < 1; })) << rig.topOf(general);
 }
 
 TEST(SettingsTabView, SearchFindsARowGoesToItsCardAndClearsTheField) {
-    Rig rig(3600);
+    SettingsRig rig(3600);
     rig.show(std::nullopt);
     QQuickItem* input = nullptr;
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(settingsEventually([&] {
         QQuickItem* field = rig.item("settings-search");
         input = field ? kittest::Scene::find(field, "input") : nullptr;
         return input != nullptr;
@@ -288,9 +288,9 @@ TEST(SettingsTabView, SearchFindsARowGoesToItsCardAndClearsTheField) {
     rig.key(Qt::Key_Return);
     EXPECT_EQ(input->property("text").toString(), "");
     EXPECT_EQ(rig.model->settingsSection, general);
-    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general) && std::abs(rig.topOf(general)) < 1; }))
+    ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(general) && std::abs(rig.topOf(general)) < 1; }))
         << rig.topOf(general);
-    EXPECT_TRUE(eventually([&] { return rig.inView() == int(general); }));
+    EXPECT_TRUE(settingsEventually([&] { return rig.inView() == int(general); }));
 
     // Return with no match changes nothing and keeps the text.
     rig.type("nothing like it");
@@ -308,10 +308,10 @@ TEST(SettingsTabView, SearchFindsARowGoesToItsCardAndClearsTheField) {
 }
 
 TEST(SettingsTabView, LoginSwitchWritesTheAutostartEntryAndRemovesIt) {
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(general);
     QQuickItem* toggle = nullptr;
-    ASSERT_TRUE(eventually([&] { return (toggle = rig.item("login-toggle")) != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return (toggle = rig.item("login-toggle")) != nullptr; }));
     const auto entry = rig.desktop->item().entry();
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_FALSE(toggle->property("checked").toBool());
@@ -343,10 +343,10 @@ TEST(SettingsTabView, LoginSwitchWritesTheAutostartEntryAndRemovesIt) {
 }
 
 TEST(SettingsTabView, SuggestionCardWritesTonesAndColourThroughTheAppModel) {
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(suggestions);
     auto& card = rig.card<SuggestionCardModel>("suggestionCard");
-    ASSERT_TRUE(eventually([&] { return rig.item("tone") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("tone") != nullptr; }));
     QQuickItem* tone = rig.item("tone");
     EXPECT_EQ(tone->property("chosen").toString(), "Friendly");
     // The selection's shortcut in the Tone line as a Linux desktop writes it, not in glyphs.
@@ -401,10 +401,10 @@ TEST(SettingsTabView, SuggestionCardWritesTonesAndColourThroughTheAppModel) {
 TEST(SettingsTabView, SuggestionSampleDrawsTheSuggestionAsSetAndDropsTheKeyWhenNarrow) {
     useLook(false);
     Messages messages;
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.quick->resize(1200, 900);
     rig.show(suggestions);
-    ASSERT_TRUE(eventually([&] { return rig.item("suggestion-sample") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("suggestion-sample") != nullptr; }));
     QQuickItem* sample = rig.item("suggestion-sample");
     QQuickItem* sentence = rig.item("sample-sentence");
     QQuickItem* key = rig.item("sample-key");
@@ -478,10 +478,10 @@ TEST(SettingsTabView, SuggestionSampleDrawsTheSuggestionAsSetAndDropsTheKeyWhenN
 }
 
 TEST(SettingsTabView, GeneralCardWarnsOfThePrefixTheEmojiListShares) {
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(general);
     auto& card = rig.card<GeneralCardModel>("generalCard");
-    ASSERT_TRUE(eventually([&] { return rig.item("prefix-row") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("prefix-row") != nullptr; }));
     EXPECT_EQ(card.prefixWarning(), "");
     EXPECT_TRUE(rig.item("prefix-example")->isVisible());
     rig.model->setEmojiTrigger(";");
@@ -554,9 +554,9 @@ TEST(SettingsTabView, TheFiguresSinceOpenedStayInsideTheCard) {
 // cancel, a path that is no folder and the program's own storage folder leave it off; "Change…"
 // to the same folder does nothing, to another brings the templates back first and then moves them.
 TEST(SettingsTabView, SyncedFolderRowsMoveTheTemplatesOnlyIntoAChosenFolder) {
-    Rig rig(0, [](AppModel&) {});
+    SettingsRig rig(0, [](AppModel&) {});
     rig.show(general);
-    ASSERT_TRUE(eventually([&] { return rig.item("synced-row") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("synced-row") != nullptr; }));
     auto& card = rig.card<GeneralCardModel>("generalCard");
     TemplateStore& store = rig.model->templates();
     int moves = 0;
@@ -637,10 +637,10 @@ TEST(SettingsTabView, SyncedFolderRowsMoveTheTemplatesOnlyIntoAChosenFolder) {
 // window's: "Light" light, "Dark" dark, and the desktop's choice light on the left, dark on the right.
 TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOwn) {
     Messages messages;
-    Rig rig(0);
+    SettingsRig rig(0);
     useLook(false);
     rig.show(general);
-    ASSERT_TRUE(eventually([&] { return rig.item("appearance-2") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("appearance-2") != nullptr; }));
     const QColor lightDesk = Palette::colour(Palette::Name::desk).resolve(Palette::Look::light);
     const QColor darkDesk = Palette::colour(Palette::Name::desk).resolve(Palette::Look::dark);
     ASSERT_NE(lightDesk, darkDesk);
@@ -662,7 +662,7 @@ TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOw
         for (int value : {0, 1, 2}) {
             QQuickItem* button = rig.item(QString("appearance-%1").arg(value));
             EXPECT_EQ(button->property("on").toBool(), value == pick) << pick << " " << value;
-            EXPECT_TRUE(eventually([&] {
+            EXPECT_TRUE(settingsEventually([&] {
                 return kittest::Scene::find(button, "ring")->opacity() == (value == pick ? 1.0 : 0.0);
             })) << pick << " " << value;
         }
@@ -686,9 +686,9 @@ TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOw
 // The task-bar switch: on, closing the window minimises it into the task bar; off (the
 // default), the window goes and the tray icon stays.
 TEST(SettingsTabView, TaskBarSwitchKeepsTheClosedWindowInTheTaskBar) {
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(general);
-    ASSERT_TRUE(eventually([&] { return rig.item("task-bar-row") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("task-bar-row") != nullptr; }));
     auto& card = rig.card<GeneralCardModel>("generalCard");
     card.setTaskBar(true);
     settle();
@@ -708,7 +708,7 @@ TEST(SettingsTabView, TaskBarSwitchKeepsTheClosedWindowInTheTaskBar) {
 // The search's index is the Home finder's settings index over the page's own sections: a
 // section's title or a row of it goes to that section; a section the page lacks is not found.
 TEST(SettingsTabView, SearchGoesToTheSectionOfTheBestEntryOnThePage) {
-    Rig rig(3600);
+    SettingsRig rig(3600);
     rig.show(status);
     struct Case {
         const char* query;
@@ -732,9 +732,9 @@ TEST(SettingsTabView, SearchGoesToTheSectionOfTheBestEntryOnThePage) {
 }
 
 TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPage) {
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(status);
-    ASSERT_TRUE(eventually([&] { return rig.item("status-model") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("status-model") != nullptr; }));
     auto& card = rig.card<StatusCardModel>("statusCard");
     EXPECT_EQ(card.modelStatus(), "Not ready yet");
     QQuickItem* detail = kittest::Scene::find(rig.item("status-model"), "detail");
@@ -763,9 +763,9 @@ TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPag
 }
 
 TEST(SettingsTabView, ModelCardSaysNoModelWritesUntilTheChosenOneIsDownloaded) {
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(model);
-    ASSERT_TRUE(eventually([&] { return rig.item("model-title") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("model-title") != nullptr; }));
     const InferenceCenter& center = rig.model->inference();
     std::string name = "On this computer";
     for (const auto& entry : center.catalogue())
@@ -794,12 +794,12 @@ TEST(SettingsTabView, ModelCardSaysNoModelWritesUntilTheChosenOneIsDownloaded) {
 // update of the chosen built-in model with its button, which acts on it.
 TEST(SettingsTabView, ModelBandShowsTheChosenModelsUpdateAndItsButtonOrWhatTheModelDoes) {
     const char* description = "The model writes your suggestions. It runs on this computer, even offline.";
-    auto band = [](Rig& rig, const char* name) { return kittest::Scene::find(rig.item("model-band"), name); };
+    auto band = [](SettingsRig& rig, const char* name) { return kittest::Scene::find(rig.item("model-band"), name); };
     {
         SCOPED_TRACE("the chosen model is not downloaded: nothing to say of an update");
-        Rig rig(0);
+        SettingsRig rig(0);
         rig.show(model);
-        ASSERT_TRUE(eventually([&] { return rig.item("model-band") != nullptr; }));
+        ASSERT_TRUE(settingsEventually([&] { return rig.item("model-band") != nullptr; }));
         EXPECT_EQ(band(rig, "model-tile")->property("symbol").toString(), "cpu");
         EXPECT_EQ(band(rig, "model-tile")->property("side").toDouble(), 42);
         EXPECT_TRUE(band(rig, "model-description")->isVisible());
@@ -846,7 +846,7 @@ TEST(SettingsTabView, ModelBandShowsTheChosenModelsUpdateAndItsButtonOrWhatTheMo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig(0, {},
+        SettingsRig rig(0, {},
                 [&](std::shared_ptr<MemoryPreferences> store) {
                     store->set(PreferenceValue(std::string(c.source)), "inferenceSource");
                     store->set(PreferenceValue(std::string("band-writer")), "builtInModel");
@@ -854,7 +854,7 @@ TEST(SettingsTabView, ModelBandShowsTheChosenModelsUpdateAndItsButtonOrWhatTheMo
                 },
                 [&](AppModelSeams& seams) { seams.catalogue = {chosen}; });
         rig.show(model);
-        ASSERT_TRUE(eventually([&] { return rig.item("model-band") != nullptr; }));
+        ASSERT_TRUE(settingsEventually([&] { return rig.item("model-band") != nullptr; }));
         if (auto* keeper = dynamic_cast<ModelUpdates*>(rig.model->inference().updates().get())) keeper->check();
         if (!c.update) {
             settle();
@@ -863,7 +863,7 @@ TEST(SettingsTabView, ModelBandShowsTheChosenModelsUpdateAndItsButtonOrWhatTheMo
             continue;
         }
         QQuickItem* action = band(rig, "model-update-action");
-        ASSERT_TRUE(eventually([&] { return action->isVisible(); }));
+        ASSERT_TRUE(settingsEventually([&] { return action->isVisible(); }));
         EXPECT_FALSE(band(rig, "model-description")->isVisible());
         QQuickItem* words = kittest::Scene::find(band(rig, "model-update"), "update-words");
         ASSERT_TRUE(words);
@@ -873,8 +873,8 @@ TEST(SettingsTabView, ModelBandShowsTheChosenModelsUpdateAndItsButtonOrWhatTheMo
         EXPECT_EQ(button->property("text").toString(), "Download");
         // The button downloads the newer build: the band follows it to its end.
         QMetaObject::invokeMethod(button, "clicked");
-        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(ModelFiles::url(chosen, ModelFiles::hub())); }));
-        EXPECT_TRUE(eventually([&] { return button->property("text").toString() != "Download" || !action->isVisible(); }));
+        EXPECT_TRUE(settingsEventually([&] { return std::filesystem::exists(ModelFiles::url(chosen, ModelFiles::hub())); }));
+        EXPECT_TRUE(settingsEventually([&] { return button->property("text").toString() != "Download" || !action->isVisible(); }));
     }
     std::error_code ignored;
     std::filesystem::remove(placed, ignored);
@@ -882,9 +882,9 @@ TEST(SettingsTabView, ModelBandShowsTheChosenModelsUpdateAndItsButtonOrWhatTheMo
 }
 
 TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExtensions) {
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(privacy);
-    ASSERT_TRUE(eventually([&] { return rig.item("third-party-extensions-toggle") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("third-party-extensions-toggle") != nullptr; }));
     EXPECT_EQ(rig.item("destination-title")->property("text").toString(), "Suggestions are made on this computer");
     EXPECT_EQ(rig.item("receiver")->property("text").toString(), "This computer");
     // The connector: a lock, its line drawn (at once under tests).
@@ -975,13 +975,13 @@ TEST(SettingsTabView, SwitchesOfFixedSettingsAreLockedWithTheCompanysLine) {
         for (bool forced : {false, true}) {
             SCOPED_TRACE(std::string(c.key) + (c.managed ? " true" : " false") + (forced ? " forced" : ""));
             Messages messages;
-            Rig rig(0, {}, [&](std::shared_ptr<MemoryPreferences> store) {
+            SettingsRig rig(0, {}, [&](std::shared_ptr<MemoryPreferences> store) {
                 store->set(PreferenceValue(c.managed), c.key);
                 if (forced) store->setForced({c.key});
             });
             rig.show(c.section);
             QQuickItem* toggle = nullptr;
-            ASSERT_TRUE(eventually([&] { return (toggle = rig.item(c.identifier)) != nullptr; }));
+            ASSERT_TRUE(settingsEventually([&] { return (toggle = rig.item(c.identifier)) != nullptr; }));
             QQuickItem* row = toggle;
             while (row && !row->property("detail").isValid()) row = row->parentItem();
             ASSERT_NE(row, nullptr);
@@ -1037,7 +1037,7 @@ TEST(SettingsTabView, ChoicesOfFixedSettingsAreLockedWithTheCompanysLine) {
             if (forced && forced->section != section) continue;
             SCOPED_TRACE(forced ? forced->key : "nothing forced");
             Messages messages;
-            Rig rig(0, {}, [&](std::shared_ptr<MemoryPreferences> store) {
+            SettingsRig rig(0, {}, [&](std::shared_ptr<MemoryPreferences> store) {
                 if (forced) store->setForced({forced->key});
             });
             rig.show(section);
@@ -1046,7 +1046,7 @@ TEST(SettingsTabView, ChoicesOfFixedSettingsAreLockedWithTheCompanysLine) {
                 SCOPED_TRACE(c.control);
                 QQuickItem* row = nullptr;
                 QQuickItem* control = nullptr;
-                ASSERT_TRUE(eventually([&] {
+                ASSERT_TRUE(settingsEventually([&] {
                     row = c.row ? rig.item(c.row) : nullptr;
                     control = c.row ? kittest::Scene::find(row, c.control) : rig.item(c.control);
                     return control != nullptr;
@@ -1099,9 +1099,9 @@ TEST(SettingsTabView, RowsShowTheTitlesAndHelpOfTheirDeclarations) {
         return -1;
     };
     Messages messages;
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(std::nullopt);
-    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general) && rig.cardBuilt(about); }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(general) && rig.cardBuilt(about); }));
     std::map<std::string, int> found;
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
         const QString name = item->property("setting").toString();
@@ -1146,9 +1146,9 @@ TEST(SettingsTabView, EveryGroupOfTheDeclaringCardsEndsWithItsDeclaredSwitches) 
         return -1;
     };
     Messages messages;
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(std::nullopt);
-    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general) && rig.cardBuilt(about); }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(general) && rig.cardBuilt(about); }));
     // By section: each group's name, and whether it ends with the switches of its own name.
     std::map<int, std::vector<std::pair<std::string, bool>>> groups;
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
@@ -1177,7 +1177,7 @@ TEST(SettingsTabView, EveryGroupOfTheDeclaringCardsEndsWithItsDeclaredSwitches) 
 // The values remembered for template blanks: counted from the stored ones, cleared by the row's
 // button (the preference removed), and the Home finder's "Remembered values" lands on that row.
 TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {
-    Rig rig(0, {}, [](std::shared_ptr<MemoryPreferences> store) {
+    SettingsRig rig(0, {}, [](std::shared_ptr<MemoryPreferences> store) {
         store->set(PreferenceValue(PreferenceTable{{"greeting\u001Fname", PreferenceValue(std::string("Ada"))}}),
                    "fillRecents");
     });
@@ -1188,7 +1188,7 @@ TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {
     HomeFind::open(found->target, *rig.model);
     settle();
     EXPECT_EQ(rig.model->settingsSection, privacy);
-    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(privacy) && std::abs(rig.topOf(privacy)) < 1; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(privacy) && std::abs(rig.topOf(privacy)) < 1; }));
     QQuickItem* row = rig.item("remembered-values");
     ASSERT_TRUE(row);
     QQuickItem* privacyCard = rig.item("privacy-card");
@@ -1219,9 +1219,9 @@ TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {
 }
 
 TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) {
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(keyboard);
-    ASSERT_TRUE(eventually([&] { return rig.item("word-key-row") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("word-key-row") != nullptr; }));
     auto& card = rig.card<KeyboardCardModel>("keyboardCard");
     // The keys in words, as a sentence names them.
     EXPECT_EQ(card.punctuationDetail(), "Tab takes the next word, then each punctuation mark on its own. Ctrl+F still "
@@ -1293,9 +1293,9 @@ TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) 
 
 TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     Messages messages;
-    Rig rig(0);
+    SettingsRig rig(0);
     rig.show(keyboard);
-    ASSERT_TRUE(eventually([&] { return rig.item("emoji-trigger") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("emoji-trigger") != nullptr; }));
     QQuickItem* row = rig.item("emoji-trigger-row");
     QQuickItem* detail = kittest::Scene::find(row, "detail");
     QQuickItem* reset = kittest::Scene::find(row, "trigger-reset");
@@ -1311,7 +1311,7 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     auto openEditor = [&] {
         QMetaObject::invokeMethod(rig.item("emoji-trigger"), "pick", Q_ARG(QVariant, 3));
         QQuickItem* input = nullptr;
-        EXPECT_TRUE(eventually([&] {
+        EXPECT_TRUE(settingsEventually([&] {
             QQuickItem* field = rig.item("marks-field");
             input = field ? kittest::Scene::find(field, "input") : nullptr;
             return input && input->hasActiveFocus();
@@ -1338,7 +1338,7 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     EXPECT_EQ(detail->property("text").toString(), "Templates start with ;. Choose other marks.");
     rig.type(";");
     rig.key(Qt::Key_Return);
-    EXPECT_TRUE(eventually([&] { return rig.item("marks-field") == nullptr; }));
+    EXPECT_TRUE(settingsEventually([&] { return rig.item("marks-field") == nullptr; }));
     EXPECT_EQ(rig.model->emojiTrigger(), ";;");
     EXPECT_TRUE(reset->isVisible());
     QMetaObject::invokeMethod(reset, "clicked");
@@ -1350,7 +1350,7 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     ASSERT_TRUE(input);
     rig.type("!!");
     rig.key(Qt::Key_Escape);
-    EXPECT_TRUE(eventually([&] { return rig.item("marks-field") == nullptr; }));
+    EXPECT_TRUE(settingsEventually([&] { return rig.item("marks-field") == nullptr; }));
     EXPECT_EQ(rig.model->emojiTrigger(), "::");
     EXPECT_TRUE(rig.quick->isVisible());
 
@@ -1359,7 +1359,7 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     ASSERT_TRUE(input);
     rig.type("!!");
     rig.key(Qt::Key_Tab);
-    EXPECT_TRUE(eventually([&] { return rig.item("marks-field") == nullptr; }));
+    EXPECT_TRUE(settingsEventually([&] { return rig.item("marks-field") == nullptr; }));
     EXPECT_EQ(rig.model->emojiTrigger(), "!!");
     entries = rig.item("emoji-trigger")->property("entries").toList();
     ASSERT_EQ(entries.size(), 5);
@@ -1408,17 +1408,17 @@ moxel.define({ id: 'moxel.checker', name: 'Writing checker', version: '1.0.0', a
 )";
 
 // A rig whose extension store has loaded the test's writing checker.
-void withChecker(const std::function<void(Rig&)>& use) {
+void withChecker(const std::function<void(SettingsRig&)>& use) {
     const auto resources = std::filesystem::path(::testing::TempDir()) / ("checker-" + std::to_string(::getpid()));
     std::filesystem::create_directories(resources / "Extensions");
     std::ofstream(resources / "Extensions" / "checker.js") << checkerScript;
     auto previous = Platform::folders();
     Platform::setFolders(std::make_shared<CheckerFolders>(resources));
     {
-        Rig rig(0, [](AppModel& model) {
+        SettingsRig rig(0, [](AppModel& model) {
             bool loaded = false;
             model.extensions().start([&] { loaded = true; });
-            ASSERT_TRUE(eventually([&] { return loaded; }));
+            ASSERT_TRUE(settingsEventually([&] { return loaded; }));
         });
         use(rig);
     }
@@ -1428,11 +1428,11 @@ void withChecker(const std::function<void(Rig&)>& use) {
 
 TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
     Messages messages;
-    withChecker([&](Rig& rig) {
+    withChecker([&](SettingsRig& rig) {
         ASSERT_TRUE(rig.model->extensions().store().writingChecker());
         EXPECT_EQ(rig.page().sections(), (std::vector<SettingsSection>{status, suggestions, spelling, model, keyboard, apps, privacy, appIcon, general, about}));
         rig.show(spelling);
-        ASSERT_TRUE(eventually([&] { return rig.item("spelling-sample") != nullptr; }));
+        ASSERT_TRUE(settingsEventually([&] { return rig.item("spelling-sample") != nullptr; }));
         auto& card = rig.card<SpellingCardModel>("spellingCard");
         QQuickItem* caption = rig.item("spelling-caption");
         EXPECT_EQ(caption->property("text").toString(), "Typos are marked, not fixed. Point at a mark to see why.");
@@ -1449,7 +1449,7 @@ TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
         EXPECT_EQ(options[1].toMap()["help"].toString(), QString::fromUtf8("Set on Spelling & Grammar’s page in Add-ons."));
 
         // The switch and the pop-up write the checker's values; the sample follows.
-        ASSERT_TRUE(eventually([&] { return rig.item("spelling-fix") != nullptr; }));
+        ASSERT_TRUE(settingsEventually([&] { return rig.item("spelling-fix") != nullptr; }));
         QMetaObject::invokeMethod(rig.item("spelling-fix"), "flip");
         settle();
         EXPECT_EQ(caption->property("text").toString(),
@@ -1472,7 +1472,7 @@ TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
         }
         auto store = rig.model->extensions().store().values(*rig.model->extensions().store().writingChecker());
         EXPECT_EQ(store.at("accepted").rowsValue(), (SettingValue::Rows{{{"word", "Quenta"}}, {{"word", "teh"}}}));
-        ASSERT_TRUE(eventually([&] { return rig.item("word-teh") != nullptr; }));
+        ASSERT_TRUE(settingsEventually([&] { return rig.item("word-teh") != nullptr; }));
         QMetaObject::invokeMethod(kittest::Scene::find(rig.item("word-teh"), "remove"), "clicked");
         settle();
         store = rig.model->extensions().store().values(*rig.model->extensions().store().writingChecker());
@@ -1499,13 +1499,13 @@ TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
 TEST(SettingsTabLook, SpellingCardLooksAsReviewed) {
     for (bool dark : {false, true}) {
         useLook(dark);
-        withChecker([&](Rig& rig) {
+        withChecker([&](SettingsRig& rig) {
             rig.quick->resize(1200, 1000);
             auto& card = rig.card<SpellingCardModel>("spellingCard");
             card.setText("underline", "Spelling and grammar");
             card.addWord("accepted", "Quenta");
             rig.show(spelling);
-            ASSERT_TRUE(eventually([&] { return rig.item("spelling-sample") != nullptr && std::abs(rig.topOf(spelling)) < 1; }));
+            ASSERT_TRUE(settingsEventually([&] { return rig.item("spelling-sample") != nullptr && std::abs(rig.topOf(spelling)) < 1; }));
             const QString file = QString("settings-3-%1.png").arg(dark ? "dark" : "light");
             const QImage shot = testing::settledPicture(rig.quick);
             ASSERT_FALSE(shot.isNull());
@@ -1519,10 +1519,10 @@ TEST(SettingsTabLook, SpellingCardLooksAsReviewed) {
 // from the settings search, switching an app off and removing it.
 TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     Messages messages;
-    Rig rig(0);
+    SettingsRig rig(0);
     AppRecords& records = rig.model->apps();
     rig.show(apps);
-    ASSERT_TRUE(eventually([&] { return rig.item("apps-empty-row") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("apps-empty-row") != nullptr; }));
     EXPECT_EQ(rig.item("apps-empty-row")->property("title").toString(), "No apps yet");
     EXPECT_EQ(rig.item("apps-sentence")->property("text").toString(), "None met yet.");
 
@@ -1544,7 +1544,7 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
                                        QString::fromUtf8("Off · 1")}));
     EXPECT_TRUE(card.groups().last().toMap()["note"].toString().startsWith("Apps appear here"));
     EXPECT_TRUE(card.groups().first().toMap()["note"].toString().isEmpty());
-    ASSERT_TRUE(eventually([&] { return rig.item("app-row-com.maker.code") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("app-row-com.maker.code") != nullptr; }));
     EXPECT_EQ(kittest::Scene::find(rig.item("app-row-com.maker.code"), "detail")->property("text").toString(),
               "Restart Code to finish setup");
 
@@ -1558,7 +1558,7 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     for (const QVariant& g : card.groups()) groupNames << g.toMap()["name"].toString();
     EXPECT_EQ(groupNames, (QStringList{QString::fromUtf8("Needs setup · 1"), QString::fromUtf8("Off · 1")}));
     rig.type("zz");
-    ASSERT_TRUE(eventually([&] { return rig.item("apps-empty")->isVisible(); }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("apps-empty")->isVisible(); }));
     EXPECT_EQ(rig.item("apps-empty-row")->property("title").toString(), QString::fromUtf8("No apps match “com.makerzz”"));
     QMetaObject::invokeMethod(rig.item("clear-search"), "clicked");
     settle();
@@ -1581,7 +1581,7 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     EXPECT_EQ(rig.model->tab(), MainTab::settings);
     EXPECT_EQ(rig.page().appsSearch(), "Mail");
     // The page is made afresh on its tab: its header field shows the name.
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(settingsEventually([&] {
         QQuickItem* field = rig.item("apps-search");
         QQuickItem* input = field ? kittest::Scene::find(field, "input") : nullptr;
         return input && input->property("text").toString() == "Mail";
@@ -1590,7 +1590,7 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     settle();
 
     // The switch turns suggestions off in the records; the row moves to "Off".
-    ASSERT_TRUE(eventually([&] { return rig.item("app-row-org.example.mail") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("app-row-org.example.mail") != nullptr; }));
     QMetaObject::invokeMethod(kittest::Scene::find(rig.item("app-row-org.example.mail"), "suggestions"), "flip");
     settle();
     EXPECT_TRUE(records.excluded().count("org.example.mail"));
@@ -1598,12 +1598,12 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     // The information popover of one app at a time; removing that app closes it.
     card.toggleInfo("com.maker.code");
     EXPECT_EQ(card.infoShown(), "com.maker.code");
-    ASSERT_TRUE(eventually([&] { return rig.item("app-row-com.maker.code") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("app-row-com.maker.code") != nullptr; }));
     QMetaObject::invokeMethod(kittest::Scene::find(rig.item("app-row-com.maker.code"), "remove"), "clicked");
     settle();
     EXPECT_EQ(card.infoShown(), "");
     EXPECT_FALSE(records.known().count("com.maker.code"));
-    EXPECT_TRUE(eventually([&] { return rig.item("app-row-com.maker.code") == nullptr; }));
+    EXPECT_TRUE(settingsEventually([&] { return rig.item("app-row-com.maker.code") == nullptr; }));
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
@@ -1617,10 +1617,10 @@ TEST(SettingsTabView, CompanyCardShowsWhoSetThisComputerUpAndItsPolicy) {
                    "companyMembership");
         store->setForced({"companyMembership"});
     };
-    Rig rig(0, {}, company);
+    SettingsRig rig(0, {}, company);
     EXPECT_EQ(rig.page().sections().at(1), SettingsSection::company);
     rig.show(SettingsSection::company);
-    ASSERT_TRUE(eventually([&] { return rig.item("company-set-up") != nullptr; }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("company-set-up") != nullptr; }));
     auto& card = rig.card<CompanyCardModel>("companyCard");
     EXPECT_EQ(rig.item("company-set-up")->property("text").toString(), "Amber Moxel is set up by Harbour on this computer.");
     EXPECT_EQ(kittest::Scene::find(rig.item("team-templates-row"), "detail")->property("text").toString(),
@@ -1651,13 +1651,13 @@ TEST(SettingsTabLook, CompanyCardLooksAsReviewed) {
     };
     for (bool dark : {false, true}) {
         useLook(dark);
-        Rig rig(0, {}, company);
+        SettingsRig rig(0, {}, company);
         rig.quick->resize(1200, 1000);
         auto& card = rig.card<CompanyCardModel>("companyCard");
         EXPECT_TRUE(card.hasPolicy());
         EXPECT_EQ(card.pills().size(), 6);
         rig.show(SettingsSection::company);
-        ASSERT_TRUE(eventually([&] { return rig.item("policy-pills") != nullptr && std::abs(rig.topOf(SettingsSection::company)) < 1; }));
+        ASSERT_TRUE(settingsEventually([&] { return rig.item("policy-pills") != nullptr && std::abs(rig.topOf(SettingsSection::company)) < 1; }));
         const QString file = QString("settings-1-%1.png").arg(dark ? "dark" : "light");
         const QImage shot = testing::settledPicture(rig.quick);
         ASSERT_FALSE(shot.isNull());
@@ -1668,18 +1668,18 @@ TEST(SettingsTabLook, CompanyCardLooksAsReviewed) {
 
 // Without a company there is no company section.
 TEST(SettingsTabView, NoCompanySectionOnAComputerOfNoCompany) {
-    Rig rig(0);
+    SettingsRig rig(0);
     EXPECT_EQ(std::count(rig.page().sections().begin(), rig.page().sections().end(), SettingsSection::company), 0);
 }
 
 TEST(SettingsTabView, PrewarmedPageBuildsEveryCardOffScreen) {
     Messages messages;
-    Rig rig(3600);
+    SettingsRig rig(3600);
     ASSERT_TRUE(rig.window->prewarm(MainTab::settings));
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
     // The page shown later starts again from its first frame.
     rig.show(std::nullopt);
-    ASSERT_TRUE(eventually([&] { return rig.cardBuilt(suggestions); }));
+    ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(suggestions); }));
     EXPECT_FALSE(rig.cardBuilt(general));
 }
 
@@ -1704,7 +1704,7 @@ TEST(SettingsTabViews, QmlLintFindsNothing) {
 TEST(SettingsTabLook, CardsLookAsReviewed) {
     for (bool dark : {false, true}) {
         useLook(dark);
-        Rig rig(0);
+        SettingsRig rig(0);
         // Tall enough for the longest card.
         rig.quick->resize(1200, 1400);
         // Two apps met, one of them turned off.
@@ -1713,10 +1713,10 @@ TEST(SettingsTabLook, CardsLookAsReviewed) {
         rig.model->apps().met("org.example.writer", "Writer");
         rig.model->apps().setExcluded("org.example.writer", true);
         rig.show(std::nullopt);
-        ASSERT_TRUE(eventually([&] { return rig.cardBuilt(general); }));
+        ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(general); }));
         for (SettingsSection section : {status, suggestions, model, keyboard, apps, privacy, appIcon, general, about}) {
             rig.page().go(int(section));
-            ASSERT_TRUE(eventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
+            ASSERT_TRUE(settingsEventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
             const QString file = QString("settings-%1-%2.png").arg(int(section)).arg(dark ? "dark" : "light");
             const QImage shot = testing::settledPicture(rig.quick);
             ASSERT_FALSE(shot.isNull()) << file.toStdString();

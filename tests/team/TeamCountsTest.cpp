@@ -30,7 +30,7 @@ struct Service final : TeamService {
     }
 };
 
-struct Rig {
+struct CountsRig {
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
     Date clock = *utc().date(2025, 3, 5) + std::chrono::hours(10);  // a Wednesday
     std::unique_ptr<TeamCounts> counts = make();
@@ -45,7 +45,7 @@ TemplateCountsAnswer throws(TeamServiceError error) { throw error; }
 }  // namespace
 
 TEST(TeamCounts, NothingIsCountedBeforeTheUserIsTold) {
-    Rig rig;
+    CountsRig rig;
     rig.counts->heard(true, "lid-1");
     EXPECT_TRUE(rig.counts->noteDue());
     rig.counts->typed("team.a");
@@ -85,7 +85,7 @@ TEST(TeamCounts, ITBlocksWithFalseLikeValues) {
         {"a number", PreferenceValue(int64_t(0)), false},
     };
     for (const Case& c : cases) {
-        Rig rig;
+        CountsRig rig;
         if (c.value) rig.preferences->set(*c.value, TeamCounts::blockKey);
         rig.counts->heard(true, "lid-1");
         EXPECT_EQ(rig.counts->blocked(), c.blocked) << c.what;
@@ -96,7 +96,7 @@ TEST(TeamCounts, ITBlocksWithFalseLikeValues) {
 }
 
 TEST(TeamCounts, AnotherTeamStartsAfreshAndTheCompanySwitchingOffStops) {
-    Rig rig;
+    CountsRig rig;
     rig.counts->heard(true, "lid-1");
     rig.counts->closeNote();
     rig.counts->typed("team.a");
@@ -119,7 +119,7 @@ TEST(TeamCounts, AnotherTeamStartsAfreshAndTheCompanySwitchingOffStops) {
 }
 
 TEST(TeamCounts, CountThisMacOffDropsTheWeekAndOnAgainDoesNotTellAgain) {
-    Rig rig;
+    CountsRig rig;
     rig.counts->heard(true, "lid-1");
     rig.counts->told();
     rig.counts->typed("team.a");
@@ -166,7 +166,7 @@ TEST(TeamCounts, SendingPassesWeekByWeek) {
         state.told = *utc().date(2025, 3, 4);
         state.noteClosed = true;
         state.weeks = {{"2025-03-03", {{"team.a", 1}}}, {"2025-03-10", {}}, {"2025-03-17", {{"team.b", 2}}}};
-        Rig run;
+        CountsRig run;
         run.clock = *utc().date(2025, 3, 26);
         std::string text = state.encoded();
         run.preferences->set(PreferenceValue(PreferenceBytes(text.begin(), text.end())), TeamCounts::countsKey);

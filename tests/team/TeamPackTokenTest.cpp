@@ -18,11 +18,11 @@
 using namespace moxel;
 using namespace moxel::test;
 using nlohmann::json;
-using Kind = TeamPackToken::Failure::Kind;
+using FailureKind = TeamPackToken::Failure::Kind;
 
 namespace {
 
-std::string run(const std::string& command) {
+std::string shellOutput(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -58,14 +58,14 @@ Keys& signingKeys() {
     return k;
 }
 
-Kind refusal(const std::string& token, const P256PublicKey& key, const std::string& lid = "lid-1") {
+FailureKind refusal(const std::string& token, const P256PublicKey& key, const std::string& lid = "lid-1") {
     try {
         TeamPackToken::verify(token, key, lid);
     } catch (const TeamPackToken::Failure& f) {
         return f.kind();
     }
     ADD_FAILURE() << "accepted: " << token.substr(0, 80);
-    return Kind::malformed;
+    return FailureKind::malformed;
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ TEST(TeamPackTokens, TokensOfTheOpensslCommandLineAndOfNodeVerify) {
     // Node: IEEE P1363 (r ‖ s) straight away, in base64url.
     writeWhole(signingKeys().folder.path() / "message.txt", message);
     std::string fromNode = message + "." +
-                           run("node -e \"const c=require('crypto'),f=require('fs');"
+                           shellOutput("node -e \"const c=require('crypto'),f=require('fs');"
                                "const k=f.readFileSync(process.argv[1]);const m=f.readFileSync(process.argv[2]);"
                                "process.stdout.write(c.sign('sha256',m,{key:k,dsaEncoding:'ieee-p1363'}).toString('base64url'))\" '" +
                                key.privateFile.string() + "' '" + (signingKeys().folder.path() / "message.txt").string() + "'");
@@ -102,7 +102,7 @@ TEST(TeamPackTokens, TokensOfTheOpensslCommandLineAndOfNodeVerify) {
     std::string signed_ = TeamPackSigning::sign(p, "lid-1", 3, key.privatePEM);
     std::string signature64 = signed_.substr(signed_.rfind('.') + 1);
     writeWhole(signingKeys().folder.path() / "signed.txt", signed_.substr(0, signed_.rfind('.')));
-    EXPECT_EQ(run("node -e \"const c=require('crypto'),f=require('fs');"
+    EXPECT_EQ(shellOutput("node -e \"const c=require('crypto'),f=require('fs');"
                   "const k=f.readFileSync(process.argv[1]);const m=f.readFileSync(process.argv[2]);"
                   "process.stdout.write(String(c.verify('sha256',m,{key:c.createPublicKey(k),dsaEncoding:'ieee-p1363'},"
                   "Buffer.from(process.argv[3],'base64url'))))\" '" +
@@ -136,28 +136,28 @@ TEST(TeamPackTokens, EachRefusalHasItsReason) {
         std::string token;
         const P256PublicKey* key;
         const char* lid;
-        Kind kind;
+        FailureKind kind;
     } cases[] = {
-        {"a fourth part", good + ".x", &pub, "lid-1", Kind::malformed},
-        {"two full stops after the prefix", "amt1..", &pub, "lid-1", Kind::malformed},
-        {"padding in the claims", "amt1." + payload + "==." + signature, &pub, "lid-1", Kind::malformed},
-        {"padding in the signature", good + "=", &pub, "lid-1", Kind::malformed},
-        {"another prefix", "amc1." + payload + "." + signature, &pub, "lid-1", Kind::malformed},
-        {"63-byte signature", "amt1." + payload + "." + base64url(rawSignature.substr(0, 63)), &pub, "lid-1", Kind::malformed},
-        {"65-byte signature", "amt1." + payload + "." + base64url(rawSignature + "x"), &pub, "lid-1", Kind::malformed},
-        {"64 bytes that do not verify", "amt1." + payload + "." + base64url(std::string(64, '\x01')), &pub, "lid-1", Kind::badSignature},
-        {"claims changed after signing", tampered, &pub, "lid-1", Kind::badSignature},
-        {"another key", good, &signingKeys().other.publicKey, "lid-1", Kind::badSignature},
-        {"another product", signToken("amt1", claims(p, "lid-1", {{"aud", "otherapp"}}), pem), &pub, "lid-1", Kind::malformed},
-        {"no kid", signToken("amt1", claims(p, "lid-1", {{"kid", nullptr}}), pem), &pub, "lid-1", Kind::malformed},
-        {"version as text", signToken("amt1", claims(p, "lid-1", {{"v", "7"}}), pem), &pub, "lid-1", Kind::malformed},
-        {"version beyond 64 bits", signToken("amt1", claims(p, "lid-1", {{"v", 18446744073709551615ull}}), pem), &pub, "lid-1", Kind::malformed},
-        {"claims not an object", signToken("amt1", "[1]", pem), &pub, "lid-1", Kind::malformed},
-        {"another team", good, &pub, "lid-2", Kind::otherTeam},
-        {"pack differs from the body's id", signToken("amt1", claims(p, "lid-1", {{"pack", "team.other"}}), pem), &pub, "lid-1", Kind::notATeamPack},
-        {"no team. prefix", signToken("amt1", claims(pack("shared.welcome"), "lid-1"), pem), &pub, "lid-1", Kind::notATeamPack},
-        {"body breaks a pack rule", signToken("amt1", claims(p, "lid-1", {{"body", "{\"schemaVersion\":2}"}}), pem), &pub, "lid-1", Kind::notATeamPack},
-        {"body not JSON", signToken("amt1", claims(p, "lid-1", {{"body", "nope"}}), pem), &pub, "lid-1", Kind::notATeamPack},
+        {"a fourth part", good + ".x", &pub, "lid-1", FailureKind::malformed},
+        {"two full stops after the prefix", "amt1..", &pub, "lid-1", FailureKind::malformed},
+        {"padding in the claims", "amt1." + payload + "==." + signature, &pub, "lid-1", FailureKind::malformed},
+        {"padding in the signature", good + "=", &pub, "lid-1", FailureKind::malformed},
+        {"another prefix", "amc1." + payload + "." + signature, &pub, "lid-1", FailureKind::malformed},
+        {"63-byte signature", "amt1." + payload + "." + base64url(rawSignature.substr(0, 63)), &pub, "lid-1", FailureKind::malformed},
+        {"65-byte signature", "amt1." + payload + "." + base64url(rawSignature + "x"), &pub, "lid-1", FailureKind::malformed},
+        {"64 bytes that do not verify", "amt1." + payload + "." + base64url(std::string(64, '\x01')), &pub, "lid-1", FailureKind::badSignature},
+        {"claims changed after signing", tampered, &pub, "lid-1", FailureKind::badSignature},
+        {"another key", good, &signingKeys().other.publicKey, "lid-1", FailureKind::badSignature},
+        {"another product", signToken("amt1", claims(p, "lid-1", {{"aud", "otherapp"}}), pem), &pub, "lid-1", FailureKind::malformed},
+        {"no kid", signToken("amt1", claims(p, "lid-1", {{"kid", nullptr}}), pem), &pub, "lid-1", FailureKind::malformed},
+        {"version as text", signToken("amt1", claims(p, "lid-1", {{"v", "7"}}), pem), &pub, "lid-1", FailureKind::malformed},
+        {"version beyond 64 bits", signToken("amt1", claims(p, "lid-1", {{"v", 18446744073709551615ull}}), pem), &pub, "lid-1", FailureKind::malformed},
+        {"claims not an object", signToken("amt1", "[1]", pem), &pub, "lid-1", FailureKind::malformed},
+        {"another team", good, &pub, "lid-2", FailureKind::otherTeam},
+        {"pack differs from the body's id", signToken("amt1", claims(p, "lid-1", {{"pack", "team.other"}}), pem), &pub, "lid-1", FailureKind::notATeamPack},
+        {"no team. prefix", signToken("amt1", claims(pack("shared.welcome"), "lid-1"), pem), &pub, "lid-1", FailureKind::notATeamPack},
+        {"body breaks a pack rule", signToken("amt1", claims(p, "lid-1", {{"body", "{\"schemaVersion\":2}"}}), pem), &pub, "lid-1", FailureKind::notATeamPack},
+        {"body not JSON", signToken("amt1", claims(p, "lid-1", {{"body", "nope"}}), pem), &pub, "lid-1", FailureKind::notATeamPack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,8 +201,8 @@ TEST(TeamPackTokens, AMillionBytesAreExaminedAndMoreIsMalformed) {
     ASSERT_FALSE(exact.empty());
     ASSERT_EQ(over.size(), 1000002u);
     EXPECT_EQ(TeamPackToken::verify(exact, signingKeys().company.publicKey, "lid-1").pack, p);
-    EXPECT_EQ(refusal(over, signingKeys().company.publicKey), Kind::malformed);
-    EXPECT_EQ(refusal(exact + "A", signingKeys().company.publicKey), Kind::malformed);
+    EXPECT_EQ(refusal(over, signingKeys().company.publicKey), FailureKind::malformed);
+    EXPECT_EQ(refusal(exact + "A", signingKeys().company.publicKey), FailureKind::malformed);
 }
 
 TEST(TeamPackTokens, Base64urlFollowsTheRfcVectors) {

@@ -77,6 +77,15 @@ PAIRS = [
     ("other using-enum-declarations",
      "using enum Finding::Kind;\nint a() { return 0; }\n",
      "using enum Section;\nint b() { return 0; }\n", True),
+    ("a using-enum-declaration's enumerator and a local helper",
+     "namespace moxel {\nnamespace {\nint spelling(int) { return 0; }\n}\n}\n",
+     "#include \"pairSection.h\"\nnamespace moxel {\nnamespace {\nusing enum Section;\n}\n}\n", True),
+    ("a using-enum-declaration's enumerator and a using-declaration of the name",
+     "namespace moxel {\nnamespace {\nusing writetest::spelling;\n}\n}\n",
+     "#include \"pairSection.h\"\nnamespace moxel {\nnamespace {\nusing enum Section;\n}\n}\n", True),
+    ("a using-enum-declaration whose enumerators the other does not name",
+     "namespace moxel {\nnamespace {\nint grammar(int) { return 0; }\n}\n}\n",
+     "#include \"pairSection.h\"\nnamespace moxel {\nnamespace {\nusing enum Section;\n}\n}\n", False),
     ("a local namespace alias",
      "namespace fs = std::filesystem;\n",
      "namespace {\nint fs() { return 0; }\n}\n", True),
@@ -179,6 +188,7 @@ def main():
         write(folder, "pairWidth.h", "#pragma once\nnamespace moxel {\nint width(long v);\n}\n")
         write(folder, "pairWidthToo.h", "#pragma once\nnamespace moxel {\nint width(int v);\n}\n")
         write(folder, "pairRigs.h", "#pragma once\nnamespace moxel::pagetest {\nstruct Rig {};\n}\n")
+        write(folder, "pairSection.h", "#pragma once\nnamespace moxel {\nenum class Section { status, spelling };\n}\n")
         write(folder, "pairTabRig.h", "#pragma once\nnamespace moxel::tabtest {\nstruct Rig {};\n}\n")
         write(folder, "pairRig.h", "#pragma once\n#include \"pairSettle.h\"\nstruct Rig {\n  void settle(int);\n};\n")
         for index, (what, first, second, apart) in enumerate(PAIRS):
