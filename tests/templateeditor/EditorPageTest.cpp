@@ -1042,10 +1042,10 @@ TEST(TemplateEditorPage, AShelfChipDraggedOntoTheTextBecomesItsBadge) {
     rig.editor()->setShelf(true);
     kittest::settle(20);
     ASSERT_TRUE(rig.visible("shelf me.first"));
+    rig.draw();  // the shelf's chips flow into their rows as the window draws, and the text moves with them
     QRectF gap;
     QMetaObject::invokeMethod(rig.find("badge-text"), "positionToRectangle", Q_RETURN_ARG(QRectF, gap), Q_ARG(int, 6));
     QQuickItem* drag = rig.find("badge-drag");
-    rig.draw();  // the shelf's chips flow into their rows as the window draws
     rig.drag(rig.find("shelf me.first"), gap.center(), [&] {
         EXPECT_TRUE(drag->isVisible());
         EXPECT_EQ(drag->property("words").toString(), "Your first name");  // the label, not the short name
