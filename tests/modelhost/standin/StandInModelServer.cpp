@@ -153,12 +153,6 @@ std::vector<std::string> piecesOf(const std::string& text) {
     return pieces;
 }
 
-// Linked with GuidedReplies.cpp (PlainReplies.cpp: false) it answers as a guided writing model
-// does: a reply begins with what the request forces (the literal a completion's grammar starts
-// with, or the characters a chat prompt says the reply must begin with) and goes on with the
-// scripted text.
-const bool guided = moxel::test::standInGuidedReplies;
-
 // The literal a GBNF grammar's root starts with (root ::= "..."), unescaped; empty when none.
 std::string forcedStart(const json& body) {
     if (!body.is_object() || !body.contains("grammar") || !body["grammar"].is_string()) return {};
@@ -295,7 +289,7 @@ int main(int argc, char** argv) {
         const json body = json::parse(request.body, nullptr, false);
         const bool streamed = body.is_object() && body.value("stream", false);
         const bool probabilities = body.is_object() && body.value("n_probs", 0) > 0;
-        const std::string text = (guided ? forcedStart(body) : std::string()) + replyText;
+        const std::string text = (moxel::test::standInGuidedReplies ? forcedStart(body) : std::string()) + replyText;
         const auto pieces = piecesOf(text);
         if (!streamed) {
             json whole = {{"content", text}, {"stop", true}, {"tokens_predicted", pieces.size()}};
@@ -321,7 +315,7 @@ int main(int argc, char** argv) {
         if (!authorised(request, response)) return;
         const json body = json::parse(request.body, nullptr, false);
         const bool streamed = body.is_object() && body.value("stream", false);
-        const std::string text = (guided ? moxel::test::requiredReplyStart(body) : std::string()) + replyText;
+        const std::string text = (moxel::test::standInGuidedReplies ? moxel::test::requiredReplyStart(body) : std::string()) + replyText;
         if (!streamed) {
             json whole = {{"object", "chat.completion"},
                           {"choices", json::array({{{"index", 0},
