@@ -41,4 +41,48 @@ void AppSettings::read() {
 #undef MOXEL_SETTING_READ
 }
 
+template <class Codec, class Value>
+bool AppSettings::assign(Id id, Value& slot, Value value) {
+    if (forced(id)) return false;
+    if constexpr (requires { Codec::accepts(value); })
+        if (!Codec::accepts(value)) return false;
+    bool differs = !(slot == value);
+    slot = std::move(value);
+    if (differs) emit changed(id);
+    Codec::write(*store_, key(id), slot);
+    return true;
+}
+
+template <class Codec, class Value>
+bool AppSettings::writeStored(Preferences& to, const std::string& key, Forcing forcing, const Value& value) {
+    return SettingCodecs::writeKept<Codec>(to, key, forcing == Forcing::managed, value);
+}
+
+#define MOXEL_SETTING_SETTER(name, Name, Type, key, fallback, Codec, forcing, signal, row) \
+    bool AppSettings::set##Name(Type value) {                                            \
+        return assign<SettingCodecs::Codec>(Id::name, name##_, std::move(value));        \
+    }
+MOXEL_SETTINGS(MOXEL_SETTING_SETTER)
+#undef MOXEL_SETTING_SETTER
+
+#define MOXEL_STORED_DEFINE(name, Name, Type, key, fallback, Codec, forcing, row)       \
+    Type AppSettings::name(const Preferences& from) {                                  \
+        return SettingCodecs::readKept<SettingCodecs::Codec, Type>(from, key, fallback); \
+    }                                                                                  \
+    bool AppSettings::set##Name(Preferences& to, const Type& value) {                 \
+        return writeStored<SettingCodecs::Codec>(to, key, Forcing::forcing, value);    \
+    }
+MOXEL_STORED_SETTINGS(MOXEL_STORED_DEFINE)
+#undef MOXEL_STORED_DEFINE
+
+#define MOXEL_FAMILY_DEFINE(name, Name, Type, key, fallback, Codec, forcing, row)                           \
+    Type AppSettings::name(const Preferences& from, std::string_view member) {                             \
+        return SettingCodecs::readKept<SettingCodecs::Codec, Type>(from, key + std::string(member), fallback); \
+    }                                                                                                      \
+    bool AppSettings::set##Name(Preferences& to, std::string_view member, const Type& value) {            \
+        return writeStored<SettingCodecs::Codec>(to, key + std::string(member), Forcing::forcing, value);  \
+    }
+MOXEL_SETTING_FAMILIES(MOXEL_FAMILY_DEFINE)
+#undef MOXEL_FAMILY_DEFINE
+
 }  // namespace moxel

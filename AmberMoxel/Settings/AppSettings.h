@@ -42,32 +42,22 @@ public:
 
 #define MOXEL_SETTING_ACCESS(name, Name, Type, key, fallback, Codec, forcing, signal, row)     \
     const Type& name() const { return name##_; }                                              \
-    bool set##Name(Type value) {                                                               \
-        return assign<SettingCodecs::Codec>(Id::name, name##_, std::move(value));              \
-    }                                                                                          \
+    bool set##Name(Type value);                                                                \
     void hold##Name(Type value) { name##_ = std::move(value); }
     MOXEL_SETTINGS(MOXEL_SETTING_ACCESS)
 #undef MOXEL_SETTING_ACCESS
 
 #define MOXEL_STORED_ACCESS(name, Name, Type, key, fallback, Codec, forcing, row)                        \
     static constexpr const char* name##Key = key;                                                      \
-    static Type name(const Preferences& from) {                                                        \
-        return SettingCodecs::readKept<SettingCodecs::Codec, Type>(from, key, fallback);               \
-    }                                                                                                  \
-    static bool set##Name(Preferences& to, const Type& value) {                                        \
-        return writeStored<SettingCodecs::Codec>(to, key, Forcing::forcing, value);                    \
-    }
+    static Type name(const Preferences& from);                                                         \
+    static bool set##Name(Preferences& to, const Type& value);
     MOXEL_STORED_SETTINGS(MOXEL_STORED_ACCESS)
 #undef MOXEL_STORED_ACCESS
 
 #define MOXEL_FAMILY_ACCESS(name, Name, Type, key, fallback, Codec, forcing, row)                        \
     static constexpr const char* name##Prefix = key;                                                   \
-    static Type name(const Preferences& from, std::string_view member) {                               \
-        return SettingCodecs::readKept<SettingCodecs::Codec, Type>(from, key + std::string(member), fallback); \
-    }                                                                                                  \
-    static bool set##Name(Preferences& to, std::string_view member, const Type& value) {               \
-        return writeStored<SettingCodecs::Codec>(to, key + std::string(member), Forcing::forcing, value); \
-    }
+    static Type name(const Preferences& from, std::string_view member);                                \
+    static bool set##Name(Preferences& to, std::string_view member, const Type& value);
     MOXEL_SETTING_FAMILIES(MOXEL_FAMILY_ACCESS)
 #undef MOXEL_FAMILY_ACCESS
 
@@ -78,23 +68,13 @@ signals:
 private:
     void read();
     // Sets a value unless it is forced or its codec refuses it: notifies on change, then writes.
-    // False when forced or refused (nothing changes, nothing is written).
+    // False when forced or refused (nothing changes, nothing is written). The setters, readers
+    // and writers are defined in AppSettings.cpp, so a file that includes this header does not
+    // instantiate every setting's codec.
     template <class Codec, class Value>
-    bool assign(Id id, Value& slot, Value value) {
-        if (forced(id)) return false;
-        if constexpr (requires { Codec::accepts(value); })
-            if (!Codec::accepts(value)) return false;
-        bool differs = !(slot == value);
-        slot = std::move(value);
-        if (differs) emit changed(id);
-        Codec::write(*store_, key(id), slot);
-        return true;
-    }
-
+    bool assign(Id id, Value& slot, Value value);
     template <class Codec, class Value>
-    static bool writeStored(Preferences& to, const std::string& key, Forcing forcing, const Value& value) {
-        return SettingCodecs::writeKept<Codec>(to, key, forcing == Forcing::managed, value);
-    }
+    static bool writeStored(Preferences& to, const std::string& key, Forcing forcing, const Value& value);
 
     std::shared_ptr<Preferences> store_;
 #define MOXEL_SETTING_MEMBER(name, Name, Type, key, fallback, Codec, forcing, signal, row) Type name##_ = fallback;
