@@ -1,5 +1,8 @@
 #include "Shell/MainWindowRoutes.h"
 
+#include <QPointer>
+#include <vector>
+
 #include "About/AboutSettings.h"
 #include "AddOns/AddOnsModel.h"
 #include "AddOns/AddOnsTypes.h"
@@ -28,6 +31,8 @@
 #include "Write/PracticeTextView.h"
 #include "Write/WritePageModel.h"
 #include "Home/HomePageModel.h"
+#include "Inference/InferenceCenter.h"
+#include "Notices/NoticeCenter.h"
 #include "TemplateEditor/TemplateEditorModel.h"
 #include "TemplatesWindow/TemplatesTypes.h"
 #include "TemplatesWindow/TemplatesView.h"
@@ -40,10 +45,37 @@ namespace moxel {
 
 namespace {
 
+// The permission rows made for the pages: a channel picked on one page shows on the others.
+std::vector<QPointer<PermissionRowsModel>>& madeRows() {
+    static std::vector<QPointer<PermissionRowsModel>> made;
+    std::erase_if(made, [](const QPointer<PermissionRowsModel>& rows) { return rows.isNull(); });
+    return made;
+}
+
+// Permission rows on the app's permissions, whose notifications choice is the notice center's
+// channel (kept in the store) and whose privacy note names the active model's remote recipient.
+std::unique_ptr<PermissionRowsModel> makePermissionRows(AppModel& app) {
+    auto rows = std::make_unique<PermissionRowsModel>(&app.permissions());
+    NoticeCenter& notices = app.notices();
+    rows->setChannelSource({[&notices] { return QString(notices.channel() == NoticeChannel::system ? "system" : "menuBar"); },
+                            [&notices](const QString& value) {
+                                notices.setChannel(value == "system" ? NoticeChannel::system : NoticeChannel::menuBar);
+                                for (const auto& other : madeRows())
+                                    if (other) emit other->changed();
+                            }});
+    madeRows().push_back(rows.get());
+    InferenceCenter& inference = app.inference();
+    PermissionRowsModel* made = rows.get();
+    made->setRemoteRecipient(inference.remoteRecipient());
+    QObject::connect(&inference, &InferenceCenter::answeringChanged, made,
+                     [made, &inference] { made->setRemoteRecipient(inference.remoteRecipient()); });
+    return rows;
+}
+
 // The permission rows the wizard's access step and the Write tab show.
 RouteTable::Model permissionRows() {
     return {"permissionRows", [](PageServices& services) -> std::unique_ptr<QObject> {
-                auto rows = std::make_unique<PermissionRowsModel>(&services.app.permissions());
+                auto rows = makePermissionRows(services.app);
                 rows->setSystemAccess(true);
                 return rows;
             }};
@@ -139,7 +171,7 @@ void registerMainWindowRoutes(RouteTable& routes) {
                           return std::make_unique<StatusCardModel>(services.app);
                       }},
                      {"statusPermissions", [](PageServices& services) -> std::unique_ptr<QObject> {
-                          return std::make_unique<PermissionRowsModel>(&services.app.permissions());
+                          return makePermissionRows(services.app);
                       }},
                      {"modelCard", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<ModelCardModel>(services.app);

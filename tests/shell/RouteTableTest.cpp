@@ -7,16 +7,23 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <stdexcept>
 
 #include "AddOns/AddOnsModel.h"
 #include "App/AppModel.h"
 #include "AppState/Destination.h"
 #include "Kit/BrandFonts.h"
+#include "Inference/InferenceCenter.h"
+#include "Inference/RemoteSources.h"
 #include "Kit/KitRegistration.h"
+#include "Notices/NoticeCenter.h"
+#include "Permissions/PermissionPrivacyNote.h"
+#include "Permissions/PermissionRowsModel.h"
 #include "Platform/Log.h"
 #include "Platform/MemoryPreferences.h"
 #include "Routes/RouteTable.h"
+#include "Settings/CoreSettings.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "Shell/MainWindowRoutes.h"
@@ -197,6 +204,43 @@ TEST(RouteTable, MakesEachModelOnceInOrderAndHandsItToTheViews) {
     routes.dropModels();
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"drop page", "drop wizard", "drop rows"}));
     EXPECT_EQ(routes.model("rows"), nullptr);
+}
+
+// The wizard's and the Status card's permission rows pick the notice center's channel, which the
+// store keeps, each showing what the other picked; their privacy note names the model that text
+// goes to.
+TEST(RouteTable, PermissionRowsPickTheAppsNoticeChannelAndNameTheRemoteRecipient) {
+    ServicesRig rig;
+    AppModel& app = *rig.app;
+    MainWindow window(app);
+    RouteTable& routes = *window.routes();
+    PageServices services{app, routes, rig.info};
+    QQmlEngine engine;
+    QQmlContext context(engine.rootContext());
+    routes.install(context, services);
+    auto* wizardRows = routes.model<PermissionRowsModel>("permissionRows");
+    auto* statusRows = routes.model<PermissionRowsModel>("statusPermissions");
+    ASSERT_TRUE(wizardRows && statusRows);
+    EXPECT_EQ(wizardRows->channel().toStdString(), "menuBar");
+
+    QSignalSpy statusChanged(statusRows, &PermissionRowsModel::changed);
+    wizardRows->setChannel("system");
+    EXPECT_EQ(app.notices().channel(), NoticeChannel::system);
+    EXPECT_EQ(CoreSettings::noticeChannel(app.preferences()), std::optional<std::string>("apple"));
+    EXPECT_EQ(statusRows->channel().toStdString(), "system");
+    EXPECT_GE(statusChanged.count(), 1) << "the Status card's rows read the new choice again";
+    statusRows->setChannel("menuBar");
+    EXPECT_EQ(app.notices().channel(), NoticeChannel::menuBar);
+    EXPECT_EQ(CoreSettings::noticeChannel(app.preferences()), std::optional<std::string>("menu"));
+    EXPECT_EQ(wizardRows->channel().toStdString(), "menuBar");
+
+    EXPECT_EQ(wizardRows->privacyNote().toStdString(), PermissionPrivacyNote::text(std::nullopt));
+    app.inference().setSource(InferenceSource::ollama);
+    app.inference().remoteSources().setOllamaCloudConsent(true);
+    app.inference().remoteSources().setActiveOllamaCloud(true);
+    ASSERT_EQ(app.inference().remoteRecipient(), std::optional<std::string>("Ollama Cloud"));
+    for (auto* rows : {wizardRows, statusRows})
+        EXPECT_EQ(rows->privacyNote().toStdString(), PermissionPrivacyNote::text("Ollama Cloud"));
 }
 
 TEST(RouteTable, WindowRoutesMakeTheirWindowOnceAndPassTheArgument) {
