@@ -74,7 +74,7 @@ class SuggestionPipeline;
 class TeamCounts;
 class TemplateStore;
 class TimeBackRecorder;
-class TypingRhythm;
+struct TypingRhythm;
 class TypoChecks;
 class TypoFixes;
 class UpdateCycle;

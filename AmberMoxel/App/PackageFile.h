@@ -14,9 +14,9 @@
 
 namespace moxel {
 
-class ExtensionPackage;
+struct ExtensionPackage;
 class ExtensionStore;
-class TemplatePack;
+struct TemplatePack;
 
 struct PackageFile {
     std::optional<std::string> bytes;
