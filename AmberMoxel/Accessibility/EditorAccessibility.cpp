@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Graphemes.h"
+#include "Platform/JSONText.h"
 #include "Platform/StandardFolders.h"
 
 namespace moxel {
@@ -176,7 +177,7 @@ private:
         std::string_view word = text_.substr(start, pos_ - start);
         if (word.empty()) return false;
         if (word == "true" || word == "false" || word == "null") return true;
-        return !nlohmann::json::parse(word, nullptr, false).is_discarded();
+        return !JSONText::parseOrDiscarded(word).is_discarded();
     }
 
     bool value(int depth) {
@@ -358,7 +359,7 @@ std::optional<fs::path> EditorAccessibility::settingsFile(const std::string& app
         } else {
             if (auto folder = locator_ ? locator_(appID) : std::nullopt) {
                 if (auto text = readFile(*folder / "resources" / "app" / "product.json")) {
-                    auto product = nlohmann::json::parse(*text, nullptr, false);
+                    auto product = JSONText::parseOrDiscarded(*text);
                     if (product.is_object() && product.contains("dataFolderName")) {
                         auto shortName = product.find("nameShort");
                         if (shortName != product.end() && shortName->is_string() &&

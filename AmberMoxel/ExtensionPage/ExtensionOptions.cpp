@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ExtensionStore/ExtensionStore.h"
+#include "Platform/JSONText.h"
 
 namespace moxel {
 
@@ -119,7 +120,7 @@ std::string ExtensionOptions::signature(const std::map<std::string, SettingValue
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [key, value] : values) object[key] = value.toJSON();
     // nlohmann's objects keep their keys sorted; dump is compact; invalid UTF-8 is replaced.
-    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "#" + std::to_string(generation);
+    return JSONText::print(object, -1, JSONText::BadUTF8::replace) + "#" + std::to_string(generation);
 }
 
 }  // namespace moxel

@@ -9,6 +9,7 @@
 #include "Platform/HTTPStreaming.h"
 #include "Completion/StreamFormat.h"
 #include "Completion/StreamingCompletionClient.h"
+#include "Platform/JSONText.h"
 
 namespace moxel {
 
@@ -115,7 +116,7 @@ private:
             request.timeout = seconds;
             request.setHeader("Authorization", "Bearer " + engine->key());
             request.setHeader("Content-Type", "application/json");
-            request.body = body.dump();
+            request.body = JSONText::print(body);
         } catch (...) {
             finish(std::nullopt, std::current_exception());
             return;

@@ -1,5 +1,7 @@
 #include "Keys/ShowKey.h"
 
+#include "Platform/JSONText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,7 +70,7 @@ std::string ShowKey::display() const {
 }
 
 nlohmann::json ShowKey::toJSON() const {
-    if (isChord()) return {{"chord", {{"_0", nlohmann::json::parse(chord.toJSON().dump())}}}};
+    if (isChord()) return {{"chord", {{"_0", JSONText::parse(JSONText::print(chord.toJSON()))}}}};
     nlohmann::json list = nlohmann::json::array();
     for (Modifier m : allModifiers)
         if (mods.contains(m)) list.push_back(rawValue(m));

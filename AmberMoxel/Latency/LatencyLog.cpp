@@ -12,6 +12,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "Platform/JSONText.h"
 #include "Platform/Log.h"
 
 namespace moxel {
@@ -103,11 +104,11 @@ std::string LatencyLog::line(const LatencyRecord& record) {
     doc["app"] = record.app;
     doc["stages"] = std::move(stages);
     // Texts from host applications may hold broken UTF-8: replace rather than throw.
-    return doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return JSONText::print(doc, -1, JSONText::BadUTF8::replace);
 }
 
 std::optional<LatencyRecord> LatencyLog::parse(std::string_view line) {
-    auto doc = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
+    auto doc = JSONText::parseOrDiscarded(line);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     auto kindField = doc.find("kind");
     if (kindField == doc.end() || !kindField->is_string()) return std::nullopt;

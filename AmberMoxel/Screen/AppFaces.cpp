@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/JSONText.h"
 #include "Platform/Platform.h"
 #include "Platform/Preferences.h"
 #include "Screen/FaceMatcher.h"
@@ -28,7 +29,7 @@ Tally all() {
     Tally tally;
     if (auto prefs = Platform::preferences()) {
         if (auto data = AppSettings::appFacesTally(*prefs)) {
-            auto doc = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
+            auto doc = JSONText::parseOrDiscarded(*data);
             if (doc.is_object())
                 for (auto& [app, faces] : doc.items())
                     if (faces.is_object())
@@ -47,7 +48,7 @@ void save(const Tally& tally) {
     auto prefs = Platform::preferences();
     if (!prefs) return;
     try {
-        std::string text = nlohmann::json(tally).dump();
+        std::string text = JSONText::print(nlohmann::json(tally));
         AppSettings::setAppFacesTally(*prefs, PreferenceBytes(text.begin(), text.end()));
     } catch (const nlohmann::json::exception&) {
         AppSettings::setAppFacesTally(*prefs, std::nullopt);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/JSONText.h"
 #include "Screen/NameDigest.h"
 
 namespace moxel::Asar {
@@ -32,7 +33,7 @@ std::optional<Header> header(std::ifstream& in) {
     if (length == 0 || length >= headerLimit) return std::nullopt;
     std::string text(length, '\0');
     if (!in.read(text.data(), std::streamsize(length))) return std::nullopt;
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json root = JSONText::parseOrDiscarded(text);
     if (!root.is_object()) return std::nullopt;
     auto files = root.find("files");
     if (files == root.end() || !files->is_object()) return std::nullopt;

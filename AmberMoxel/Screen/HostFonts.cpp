@@ -18,6 +18,7 @@
 #include <QRawFont>
 
 #include "Kit/BrandFonts.h"
+#include "Platform/JSONText.h"
 #include "Platform/StandardFolders.h"
 #include "Screen/AppFaces.h"
 #include "Screen/Asar.h"
@@ -228,7 +229,8 @@ std::optional<std::vector<std::string>> strings(const nlohmann::json& j, const c
 nlohmann::json readStore(const fs::path& file) {
     std::ifstream in(file);
     if (!in) return nlohmann::json::object();
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    nlohmann::json j = JSONText::parseOrDiscarded(text);
     return j.is_object() ? j : nlohmann::json::object();
 }
 
@@ -334,7 +336,7 @@ Shipped scan(const fs::path& folder, const fs::path& support) {
         nlohmann::json table = readStore(storeFile);
         table[key] = {{"stamp", now}, {"found", toJSON(result)}};
         fs::create_directories(support, ec);
-        Asar::writeWhole(storeFile, table.dump());
+        Asar::writeWhole(storeFile, JSONText::print(table));
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Extensions/WritingTone.h"
+#include "Platform/JSONText.h"
 #include "Settings/AppSettings.h"
 
 namespace moxel {
@@ -56,7 +57,7 @@ namespace SettingCodecs {
 std::optional<nlohmann::json> storedJSON(const Preferences& store, const std::string& key) {
     auto bytes = store.data(key);
     if (!bytes) return std::nullopt;
-    auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    auto json = JSONText::parseOrDiscarded(*bytes);
     if (json.is_discarded()) return std::nullopt;
     return json;
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Keys/ShowKey.h"
+#include "Platform/JSONText.h"
 #include "Platform/Preferences.h"
 #include "Platform/SystemTextSettings.h"
 #include "Settings/StoredCodecs.h"
@@ -109,7 +110,7 @@ void writeJSON(Preferences& store, const std::string& key, const std::optional<s
 template <class Value>
 std::optional<std::string> encode(const Value& value) {
     try {
-        return value.toJSON().dump();
+        return JSONText::print(value.toJSON());
     } catch (const std::exception&) {
         return std::nullopt;
     }

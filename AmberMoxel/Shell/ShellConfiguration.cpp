@@ -1,5 +1,7 @@
 #include "Shell/ShellConfiguration.h"
 
+#include "Platform/JSONText.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -31,7 +33,7 @@ ShellConfiguration ShellConfiguration::read(std::map<std::string, std::string> e
         if (in) {
             std::stringstream text;
             text << in.rdbuf();
-            auto extra = nlohmann::json::parse(text.str(), nullptr, false);
+            auto extra = JSONText::parseOrDiscarded(text.str());
             if (!extra.is_discarded() && extra.is_object())
                 for (auto& [key, value] : extra.items()) shell.info[key] = value;
         }

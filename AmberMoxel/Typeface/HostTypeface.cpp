@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/JSONText.h"
 #include "Platform/Platform.h"
 #include "Platform/Preferences.h"
 #include "Settings/AppSettings.h"
@@ -105,7 +106,7 @@ std::optional<Table> votes;
 Table decode(const std::optional<PreferenceBytes>& data) {
     Table table;
     if (!data) return table;
-    auto doc = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
+    auto doc = JSONText::parseOrDiscarded(*data);
     if (!doc.is_object()) return table;
     for (auto& [app, faces] : doc.items()) {
         if (!faces.is_object()) continue;
@@ -145,7 +146,7 @@ std::string vote(const std::string& app, const std::string& face) {
             doc[a] = inner;
         }
         try {
-            std::string text = doc.dump();
+            std::string text = JSONText::print(doc);
             AppSettings::setFaceMemoryVotes(*prefs, PreferenceBytes(text.begin(), text.end()));
         } catch (const nlohmann::json::exception&) {
             AppSettings::setFaceMemoryVotes(*prefs, std::nullopt);

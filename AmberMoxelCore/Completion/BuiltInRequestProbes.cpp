@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include "Completion/BuiltInRequestText.h"
+#include "Platform/JSONText.h"
 
 namespace moxel::BuiltInRequest {
 
@@ -36,7 +37,7 @@ HTTPRequest serverRequest(const std::string& base, std::string_view path, const 
     request.timeout = timeout;
     request.setHeader("Authorization", "Bearer " + key);
     request.setHeader("Content-Type", "application/json");
-    request.body = body.dump();
+    request.body = JSONText::print(body);
     return request;
 }
 

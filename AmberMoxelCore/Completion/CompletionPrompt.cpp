@@ -6,6 +6,7 @@
 
 #include "Platform/Graphemes.h"
 #include "Completion/CompletionText.h"
+#include "Platform/JSONText.h"
 #include "Platform/Platform.h"
 #include "Platform/TextAnalysis.h"
 
@@ -300,7 +301,7 @@ std::string CompletionPrompt::body(std::string_view model, bool stream) const {
           {"repeat_penalty", 1.0},
           {"stop", nlohmann::json::array({"\n"})}}},
     };
-    return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return JSONText::print(body, -1, JSONText::BadUTF8::replace);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Completion/ModelErrors.h"
+#include "Platform/JSONText.h"
 
 namespace moxel {
 
@@ -166,7 +167,7 @@ const json* messageOf(const json* error) {
 StreamEvent CompletionStreamDecoder::decode(std::string_view data) const {
     if (data == "[DONE]") return {"", true};
     // Whatever cannot be read is an unusable reply, never a parser's message.
-    json object = json::parse(data.begin(), data.end(), nullptr, false);
+    json object = JSONText::parseOrDiscarded(data);
     if (object.is_discarded() || !object.is_object()) throw ProviderError::invalidStream();
 
     if (const json* error = member(object, "error")) reported(messageOf(error));

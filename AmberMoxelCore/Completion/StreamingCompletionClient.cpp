@@ -17,6 +17,7 @@
 #include "Completion/ReplyReader.h"
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
+#include "Platform/JSONText.h"
 #include "Platform/Platform.h"
 #include "Completion/InferenceTiming.h"
 #include "Completion/ModelErrors.h"
@@ -325,7 +326,7 @@ json StreamingCompletionClient::whole(const HTTPRequest& request, std::stop_toke
     HTTPDataReply reply = http->data(request, session_, either.token());
     if (reply.response.status != 200) throw ProviderError::http(reply.response.status);
 
-    json parsed = json::parse(reply.body);
+    json parsed = JSONText::parse(reply.body);
     if (array) {
         if (!parsed.is_array()) throw ProviderError::invalidStream();
         for (const auto& element : parsed)
@@ -445,7 +446,7 @@ std::string StreamingCompletionClient::read(const HTTPRequest& request, StreamFo
             record->eventSeconds.push_back(secondsSince(start));
             record->dropped = !event.finished;
             if (event.finished) {
-                json parsed = json::parse(payload->begin(), payload->end(), nullptr, false);
+                json parsed = JSONText::parseOrDiscarded(*payload);
                 if (parsed.is_object()) record->engine = engineTimings(parsed);
             }
         }

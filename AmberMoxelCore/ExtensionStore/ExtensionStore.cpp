@@ -11,6 +11,7 @@
 
 #include "Library/FileBytes.h"
 #include "Extensions/NetworkFetch.h"
+#include "Platform/JSONText.h"
 #include "Platform/Log.h"
 #include "Settings/CoreSettings.h"
 
@@ -106,7 +107,7 @@ ExtensionStore::ExtensionStore(Dependencies dependencies)
     fromLibrary_ = asSet(CoreSettings::libraryPackages(*preferences_));
     fromCommunity_ = asSet(CoreSettings::communityPackages(*preferences_));
     if (auto bytes = CoreSettings::extensionValues(*preferences_)) {
-        nlohmann::json json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+        nlohmann::json json = JSONText::parseOrDiscarded(*bytes);
         if (json.is_object()) {
             for (const auto& [id, settings] : json.items()) {
                 if (!settings.is_object()) {

@@ -5,6 +5,7 @@
 
 #include "ExtensionStore/ExtensionStore.h"
 #include "Platform/Graphemes.h"
+#include "Platform/JSONText.h"
 #include "Settings/CoreSettings.h"
 
 namespace moxel {
@@ -107,7 +108,7 @@ void ExtensionStore::storeOptions() {
         for (const auto& [setting, value] : settings) values[setting] = value.toJSON();
         json[id] = std::move(values);
     }
-    const std::string encoded = json.dump();
+    const std::string encoded = JSONText::print(json);
     CoreSettings::setExtensionValues(*preferences_, PreferenceBytes(encoded.begin(), encoded.end()));
     edited();
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Extensions/PackageDecodingError.h"
+#include "Platform/JSONText.h"
 
 namespace moxel {
 
@@ -379,7 +380,7 @@ nlohmann::ordered_json ExtensionPackage::toJSON() const {
 }
 
 std::string ExtensionPackage::encoded() const {
-    return toJSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return JSONText::print(toJSON(), -1, JSONText::BadUTF8::replace);
 }
 
 }  // namespace moxel

@@ -8,6 +8,7 @@
 #include "Extensions/PackageDecodingError.h"
 #include "Extensions/IcuPattern.h"
 #include "Platform/Graphemes.h"
+#include "Platform/JSONText.h"
 
 namespace moxel {
 
@@ -90,7 +91,7 @@ std::optional<ExtensionUse::Parts> ExtensionUse::partsOf(const std::string& text
 }
 
 std::map<std::string, ExtensionUses> ExtensionUses::decode(std::string_view bytes) {
-    json top = json::parse(bytes, nullptr, false);
+    json top = JSONText::parseOrDiscarded(bytes);
     if (top.is_discarded()) throw PackageDecodingError::notJSON();
     if (!top.is_object()) throw PackageDecodingError::wrongType("");
     std::map<std::string, ExtensionUses> all;

@@ -8,6 +8,7 @@
 #include "Errors/ExtensionError.h"
 #include "Extensions/ExtensionPackage.h"
 #include "Extensions/PackageRules.h"
+#include "Platform/JSONText.h"
 
 namespace moxel {
 
@@ -212,7 +213,7 @@ void extensionTexts(const ExtensionPackage& p, std::vector<std::string>& texts) 
 
 ExtensionPackage ExtensionPackage::decode(std::string_view bytes) {
     if (bytes.size() > byteLimit) refuse("Package exceeds 256 KB.");
-    json top = json::parse(bytes, nullptr, false);
+    json top = JSONText::parseOrDiscarded(bytes);
     // A bare scalar is no document for the reader, as for the platform's parser.
     if (top.is_discarded() || !(top.is_object() || top.is_array())) throw PackageDecodingError::notJSON();
     if (!top.is_object()) refuse("The package is not a JSON object.");

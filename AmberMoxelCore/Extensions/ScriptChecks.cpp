@@ -6,6 +6,7 @@
 
 #include "Platform/Graphemes.h"
 #include "Extensions/ScriptRuntime.h"
+#include "Platform/JSONText.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel {
@@ -85,7 +86,7 @@ ExtensionScript::Check ExtensionScript::check(std::string_view text, const Exten
         if (!rt->analyzer) return Check{};
         ScriptAny settings = Runtime::plainValues(values);
         std::string settingsText =
-            asJSON(settings).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            JSONText::print(asJSON(settings), -1, JSONText::BadUTF8::replace);
         if (rt->cache.size() > 500) rt->cache.clear();
         Check answer;
         int64_t offset = 0;

@@ -6,6 +6,7 @@
 #include "Extensions/PackageRules.h"
 #include "Extensions/ScriptHeader.h"
 #include "Platform/Graphemes.h"
+#include "Platform/JSONText.h"
 
 namespace moxel {
 
@@ -32,7 +33,7 @@ ScriptHeader ScriptHeader::read(std::string_view bytes) {
     std::string_view line = bytes.substr(0, lineEnd);
     if (line.substr(0, mark.size()) != mark) throw ExtensionError::invalid("A script starts with a // moxel header.");
     const char* needs = "The // moxel header needs an id, name, version, author and description.";
-    nlohmann::json fields = nlohmann::json::parse(line.substr(mark.size()), nullptr, false);
+    nlohmann::json fields = JSONText::parseOrDiscarded(line.substr(mark.size()));
     if (fields.is_discarded() || !fields.is_object()) throw ExtensionError::invalid(needs);
     for (const char* key : {"id", "name", "version", "author", "description"}) {
         auto found = fields.find(key);

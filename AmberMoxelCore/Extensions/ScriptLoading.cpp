@@ -11,6 +11,7 @@
 #include "Extensions/PackageDecodingError.h"
 #include "Extensions/ScriptHeader.h"
 #include "Extensions/ScriptRuntime.h"
+#include "Platform/JSONText.h"
 #include "Platform/Platform.h"
 #include "Platform/SpellChecking.h"
 
@@ -315,7 +316,7 @@ void loadOnWorker(ExtensionScript::Runtime& rt, const ScriptHeader& header, cons
     tooLarge();
     if (plain.failed) refuse("The extension declares something that is not plain data.");
 
-    ExtensionPackage declared = ExtensionPackage::decode(declaration.dump(-1, ' ', false, json::error_handler_t::replace));
+    ExtensionPackage declared = ExtensionPackage::decode(JSONText::print(declaration, -1, JSONText::BadUTF8::replace));
     if (!manifested) {
         rt.package = std::move(declared);
     } else if (declared != rt.package) {

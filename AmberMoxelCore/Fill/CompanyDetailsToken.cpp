@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/JSONText.h"
 #include "Security/SignedToken.h"
 #include "Text/TemplateText.h"
 
@@ -30,7 +31,7 @@ CompanyDetails verify(std::string_view token, const P256PublicKey& key, const st
     } catch (const SignedToken::Failure& failure) {
         throw failure.kind() == SignedToken::Failure::Kind::badSignature ? Failure::badSignature : Failure::malformed;
     }
-    nlohmann::json claims = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
+    nlohmann::json claims = JSONText::parseOrDiscarded(payload);
     if (claims.is_discarded() || !claims.is_object()) throw Failure::malformed;
     const auto* aud = member(claims, "aud");
     const auto* team = member(claims, "lid");
@@ -48,7 +49,7 @@ CompanyDetails verify(std::string_view token, const P256PublicKey& key, const st
     CompanyDetails details;
     std::string text = templatetext::trimWhiteSpaceAndLineBreaks(body->get_ref<const std::string&>());
     if (!text.empty()) {
-        nlohmann::json values = nlohmann::json::parse(text, nullptr, false);
+        nlohmann::json values = JSONText::parseOrDiscarded(text);
         if (values.is_discarded() || !values.is_object()) throw Failure::malformed;
         for (const auto& [name, value] : values.items()) {
             if (!value.is_string()) throw Failure::malformed;

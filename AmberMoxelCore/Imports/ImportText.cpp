@@ -1,6 +1,7 @@
 #include "Imports/ImportText.h"
 
 #include "Platform/Graphemes.h"
+#include "Platform/JSONText.h"
 
 namespace moxel::importtext {
 
@@ -106,7 +107,7 @@ std::optional<nlohmann::json> parseJSON(std::string_view text) {
             --depth;
         }
     }
-    auto value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    auto value = JSONText::parseOrDiscarded(text);
     if (value.is_discarded()) return std::nullopt;
     return value;
 }

@@ -11,6 +11,7 @@
 #include "Extensions/PackageRules.h"
 #include "Library/SignedFile.h"
 #include "Platform/Digests.h"
+#include "Platform/JSONText.h"
 #include "Platform/Platform.h"
 #include "Templates/TemplatePack.h"
 #include "Text/SearchText.h"
@@ -239,7 +240,7 @@ ExtensionRegistry::Index ExtensionRegistry::open(std::string_view data, Shelf sh
         throw ExtensionError::invalid(fromLibrary ? "The library's index is not signed by Amber Moxel's key."
                                                   : "The community library's index is not signed by Amber Moxel's key.");
     }
-    nlohmann::json json = nlohmann::json::parse(document, nullptr, false);
+    nlohmann::json json = JSONText::parseOrDiscarded(document);
     if (json.is_discarded()) throw PackageDecodingError::notJSON();
     Index read = index(json);
     if (read.schemaVersion != Index::schema) {

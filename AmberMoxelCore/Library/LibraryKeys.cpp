@@ -1,5 +1,7 @@
 #include "Library/LibraryKeys.h"
 
+#include "Platform/JSONText.h"
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -34,7 +36,7 @@ AppConfiguration AppConfiguration::readInfo(const std::filesystem::path& file) {
     if (!in) return fromInfo(nlohmann::json::object());
     std::stringstream content;
     content << in.rdbuf();
-    nlohmann::json info = nlohmann::json::parse(content.str(), nullptr, false);
+    nlohmann::json info = JSONText::parseOrDiscarded(content.str());
     return fromInfo(info.is_discarded() ? nlohmann::json::object() : info);
 }
 

@@ -11,6 +11,7 @@
 
 #include "Library/FileBytes.h"
 #include "Library/SignedFile.h"
+#include "Platform/JSONText.h"
 #include "Platform/Log.h"
 #include "Platform/ThreadName.h"
 #include "Settings/CoreSettings.h"
@@ -53,7 +54,7 @@ ModelBuildFeed::ModelBuildFeed(std::shared_ptr<Preferences> preferences, std::fi
       clock_(std::move(clock)),
       wallClock_(std::move(wallClock)) {
     if (std::optional<PreferenceBytes> bytes = CoreSettings::modelBuildsHeld(*preferences_)) {
-        nlohmann::json held = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+        nlohmann::json held = JSONText::parseOrDiscarded(*bytes);
         if (held.is_object()) {
             for (const auto& [id, value] : held.items()) {
                 std::optional<ModelList::Build> build = ModelList::build(value);
@@ -151,7 +152,7 @@ void ModelBuildFeed::hold(const std::vector<BuiltInModel>& running, const std::v
     try {
         nlohmann::json encoded = nlohmann::json::object();
         for (const auto& [id, build] : map) encoded[id] = ModelList::json(build);
-        std::string text = encoded.dump();
+        std::string text = JSONText::print(encoded);
         CoreSettings::setModelBuildsHeld(*preferences_, PreferenceBytes(text.begin(), text.end()));
     } catch (const nlohmann::json::exception&) {
         // Unencodable texts leave the stored value as it was.

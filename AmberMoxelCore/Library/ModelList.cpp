@@ -7,6 +7,7 @@
 
 #include "Library/SignedFile.h"
 #include "Models/ModelPatterns.h"
+#include "Platform/JSONText.h"
 
 namespace moxel {
 
@@ -249,7 +250,7 @@ ModelList ModelList::decode(std::string_view data) {
     if (data.size() > payloadLimit) refuse("The list of models is larger than allowed.");
     ModelList list;
     try {
-        nlohmann::json document = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+        nlohmann::json document = JSONText::parseOrDiscarded(data);
         if (document.is_discarded()) wrongKind({});
         list = decodeList(document);
     } catch (const DecodingFailure& failure) {
@@ -262,7 +263,7 @@ ModelList ModelList::decode(std::string_view data) {
 }
 
 ModelList ModelList::decodeLibraryFile(std::string_view data) {
-    nlohmann::json document = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+    nlohmann::json document = JSONText::parseOrDiscarded(data);
     if (document.is_discarded() || !document.is_object()) refuse("The list of models is not a JSON object.");
     if (!unknownNames(document, {"schemaVersion", "models"}).empty() || !document.contains("schemaVersion") ||
         !document.contains("models")) {
@@ -273,7 +274,7 @@ ModelList ModelList::decodeLibraryFile(std::string_view data) {
     document["source"] = "library";
     document["shelf"] = shelfName;
     document["published"] = "2026-01-01T00:00:00Z";
-    return decode(document.dump());
+    return decode(JSONText::print(document));
 }
 
 void ModelList::validate() const {

@@ -6,6 +6,7 @@
 
 #include "Library/FileBytes.h"
 #include "Library/PackTool.h"
+#include "Platform/JSONText.h"
 
 namespace moxel::PackToolCommand {
 
@@ -63,7 +64,7 @@ int record(const std::vector<std::string>& a, std::ostream& out, std::ostream& e
         auto bytes = FileBytes::read(file);
         std::optional<PackTool::FillResults> read;
         if (bytes) {
-            nlohmann::json json = nlohmann::json::parse(*bytes, nullptr, false);
+            nlohmann::json json = JSONText::parseOrDiscarded(*bytes);
             if (!json.is_discarded()) read = PackTool::fillResults(json);
         }
         if (!read) {
@@ -77,7 +78,7 @@ int record(const std::vector<std::string>& a, std::ostream& out, std::ostream& e
     results = PackTool::recording(score, a[4], a[2], digest, std::move(results));
     try {
         std::filesystem::create_directories(file.parent_path());
-        FileBytes::write(file, PackTool::json(results).dump(2) + "\n");
+        FileBytes::write(file, JSONText::print(PackTool::json(results), 2) + "\n");
     } catch (const std::exception& failure) {
         error << PackTool::fillRecordPath << ": " << failure.what() << '\n';
         return 1;

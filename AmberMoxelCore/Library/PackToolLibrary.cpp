@@ -9,6 +9,7 @@
 #include "Extensions/ExtensionPackage.h"
 #include "Library/FillCases.h"
 #include "Library/PackTool.h"
+#include "Platform/JSONText.h"
 #include "Templates/MomentSource.h"
 #include "Templates/Snippet.h"
 #include "Templates/TemplateFields.h"
@@ -64,7 +65,7 @@ void fillStep(const fs::path& packFolder, const std::map<std::string, Held>& pac
         const std::string name = "tests/" + entry.filename().string();
         std::optional<FillCases> cases;
         if (auto bytes = FileBytes::read(entry)) {
-            nlohmann::json json = nlohmann::json::parse(*bytes, nullptr, false);
+            nlohmann::json json = JSONText::parseOrDiscarded(*bytes);
             if (!json.is_discarded()) cases = FillCases::decode(json);
         }
         if (!cases) {
@@ -86,7 +87,7 @@ void fillStep(const fs::path& packFolder, const std::map<std::string, Held>& pac
 
     PackTool::FillResults results;
     if (auto bytes = FileBytes::read(packFolder / PackTool::fillRecordPath)) {
-        nlohmann::json json = nlohmann::json::parse(*bytes, nullptr, false);
+        nlohmann::json json = JSONText::parseOrDiscarded(*bytes);
         if (!json.is_discarded()) results = PackTool::fillResults(json).value_or(PackTool::FillResults{});
     }
 

@@ -1,6 +1,7 @@
 #include "Library/SignedFile.h"
 
 #include "Platform/Base64.h"
+#include "Platform/JSONText.h"
 #include "Settings/CoreSettings.h"
 
 #include <openssl/bio.h>
@@ -28,7 +29,6 @@ struct P256PrivateKey::Handle {
 };
 
 namespace {
-
 
 bool isP256(EVP_PKEY* key) {
     if (!key || !EVP_PKEY_is_a(key, "EC")) return false;
@@ -261,7 +261,7 @@ std::optional<std::string> SignedFile::strictBase64(std::string_view text) { ret
 
 std::string SignedFile::open(std::string_view data, const std::optional<P256PublicKey>& key) {
     if (!key) throw Problem::noKey();
-    nlohmann::json json = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+    nlohmann::json json = JSONText::parseOrDiscarded(data);
     if (json.is_discarded() || !json.is_object()) throw Problem::notSigned();
     auto version = json.find("schemaVersion");
     auto name = json.find("key");
@@ -322,7 +322,7 @@ std::string SignedFile::seal(std::string_view document, const std::string& name,
                                {"key", name},
                                {"index", base64(document)},
                                {"signature", signatureText}};
-    return envelope.dump(2);
+    return JSONText::print(envelope, 2);
 }
 
 bool SignedFile::accepts(const std::string& published, const std::string& feed, Preferences& preferences) {

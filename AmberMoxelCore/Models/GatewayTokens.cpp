@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/JSONText.h"
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
 
@@ -46,7 +47,7 @@ std::string tokenAddress(const std::string& base) {
 }  // namespace
 
 std::optional<GatewayTokens::Answer> GatewayTokens::Answer::decode(const std::string& body) {
-    nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+    nlohmann::json json = JSONText::parseOrDiscarded(body);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     auto token = json.find("token");
     auto expires = json.find("expires");

@@ -4,6 +4,7 @@
 
 #include "Platform/Base64.h"
 
+#include "Platform/JSONText.h"
 #include "Platform/Log.h"
 
 #include <fcntl.h>
@@ -393,7 +394,7 @@ FilePreferences::Contents FilePreferences::decode(std::string_view bytes) {
         contents.problem = "nested deeper than " + std::to_string(maxNesting) + " levels";
         return contents;
     }
-    json document = json::parse(bytes, nullptr, false);
+    json document = JSONText::parseOrDiscarded(bytes);
     if (document.is_discarded()) {
         contents.state = Contents::State::damaged;
         contents.problem = "not JSON";
@@ -427,7 +428,7 @@ std::string FilePreferences::encode(const PreferenceTable& values) {
         if (!validUTF8(key)) continue;
         if (auto setting = encodeSetting(value, 2)) document[key] = std::move(*setting);
     }
-    return document.dump(2) + "\n";
+    return JSONText::print(document, 2) + "\n";
 }
 
 FilePreferences::FilePreferences(fs::path file) : file_(std::move(file)) {

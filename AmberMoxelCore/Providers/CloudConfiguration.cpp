@@ -17,6 +17,7 @@
 #include "Completion/CompletionRequest.h"
 #include "Platform/Graphemes.h"
 #include "Completion/TextContext.h"
+#include "Platform/JSONText.h"
 #include "Providers/CloudReasoning.h"
 #include "Completion/InferenceTiming.h"
 #include "Completion/ModelErrors.h"
@@ -402,7 +403,7 @@ HTTPRequest CloudConfiguration::request(const CompletionRequest& suggestion, std
         break;
     }
     keepThinkingOut(body);
-    return frame(path, body.dump(), usable, timeout);
+    return frame(path, JSONText::print(body), usable, timeout);
 }
 
 CloudTransformRequest CloudConfiguration::transformRequest(std::string_view instruction, std::string_view text,
@@ -456,7 +457,7 @@ CloudTransformRequest CloudConfiguration::transformRequest(std::string_view inst
     }
     }
     keepThinkingOut(body);
-    return {frame(path, body.dump(), usable, timeout), streamFormat()};
+    return {frame(path, JSONText::print(body), usable, timeout), streamFormat()};
 }
 
 void CloudConfiguration::keepThinkingOut(json& body) const {

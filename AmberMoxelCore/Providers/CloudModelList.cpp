@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "Platform/Graphemes.h"
+#include "Platform/JSONText.h"
 #include "Platform/Platform.h"
 
 namespace moxel {
@@ -167,7 +168,7 @@ std::system_error systemError(const std::string& what) {
 
 CloudModelList CloudModelList::decode(std::string_view bytes) {
     if (bytes.size() > maximumBytes) throw CloudModelListError::invalid("it is larger than 100,000 bytes");
-    CloudModelList list = decodeShape(json::parse(bytes));
+    CloudModelList list = decodeShape(JSONText::parse(bytes));
     check(list);
     return list;
 }
@@ -182,7 +183,7 @@ std::string CloudModelList::encode() const {
         providersObject[key] = std::move(array);
     }
     object["providers"] = std::move(providersObject);
-    return object.dump();
+    return JSONText::print(object);
 }
 
 // MARK: - Built-in list and address

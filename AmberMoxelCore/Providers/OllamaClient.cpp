@@ -8,6 +8,7 @@
 #include "Completion/CompletionPrompt.h"
 #include "Platform/Graphemes.h"
 #include "Completion/TextContext.h"
+#include "Platform/JSONText.h"
 #include "Platform/LoopbackListeners.h"
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
@@ -128,7 +129,7 @@ std::vector<LocalModel> OllamaClient::models(bool includingCloud, std::stop_toke
     HTTPDataReply reply = Platform::http()->data(request, session.settings, session.token());
     if (reply.response.status != 200) throw InferenceError::serviceUnavailable();
 
-    json list = json::parse(reply.body, nullptr, false);
+    json list = JSONText::parseOrDiscarded(reply.body);
     if (list.is_discarded()) throw OllamaReplyError("the model list is not JSON");
     if (!list.is_object()) throw OllamaReplyError("the model list is not an object");
     auto entries = list.find("models");

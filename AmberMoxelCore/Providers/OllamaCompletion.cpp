@@ -9,6 +9,7 @@
 #include "Completion/SuggestionSize.h"
 #include "Completion/TextContext.h"
 #include "Platform/Clock.h"
+#include "Platform/JSONText.h"
 #include "Platform/Platform.h"
 #include "Completion/InferenceTiming.h"
 #include "Completion/ModelErrors.h"
@@ -38,7 +39,7 @@ std::optional<std::string> optionalText(const json& object, const char* key) {
 }
 
 Chunk decodeChunk(std::string_view line) {
-    json object = json::parse(line, nullptr, false);
+    json object = JSONText::parseOrDiscarded(line);
     if (object.is_discarded()) throw OllamaReplyError("a stream line is not JSON");
     if (!object.is_object()) throw OllamaReplyError("a stream line is not an object");
     Chunk chunk;
@@ -166,7 +167,7 @@ std::string OllamaClient::transformBody(std::string_view instruction, std::strin
         // The compatible endpoint's switch for thinking models ("think" is the native API's).
         {"reasoning_effort", "none"},
     };
-    return body.dump();  // throws for text that is not UTF-8
+    return JSONText::print(body);  // throws for text that is not UTF-8
 }
 
 std::string OllamaClient::transform(std::string_view instruction, std::string_view text,

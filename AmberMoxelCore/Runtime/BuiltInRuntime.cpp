@@ -20,6 +20,7 @@
 #include "Completion/CompletionPrompt.h"
 #include "Models/ModelFiles.h"
 #include "Platform/HTTPStreaming.h"
+#include "Platform/JSONText.h"
 #include "Platform/LocalServerRoutes.h"
 #include "Platform/Log.h"
 #include "Platform/Platform.h"
@@ -92,7 +93,7 @@ HTTPRequest post(const std::string& base, std::string_view path, const std::stri
     request.timeout = timeout;
     request.setHeader("Authorization", "Bearer " + key);
     request.setHeader("Content-Type", "application/json");
-    request.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    request.body = JSONText::print(body, -1, JSONText::BadUTF8::replace);
     return request;
 }
 

@@ -1,5 +1,7 @@
 #include "Team/CompanyPolicy.h"
 
+#include "Platform/JSONText.h"
+
 #include <nlohmann/json.hpp>
 
 namespace moxel {
@@ -82,7 +84,7 @@ std::string CompanyPolicy::encoded() const {
     out["communityTemplates"] = communityTemplates;
     out["copyTeamTemplates"] = copyTeamTemplates;
     out["teamWinsClashes"] = teamWinsClashes;
-    return out.dump();
+    return JSONText::print(out);
 }
 
 bool CompanyPolicy::allowsExtension(const std::string& identifier) const {

@@ -8,15 +8,16 @@
 #include <unicode/unistr.h>
 
 #include "Errors/ExtensionError.h"
+#include "Platform/JSONText.h"
 
 namespace moxel {
 
 std::string SentTemplate::json(const Template& sent) {
-    nlohmann::json object = nlohmann::json::parse(sent.toJSON().dump());
+    nlohmann::json object = JSONText::parse(JSONText::print(sent.toJSON()));
     if (!object.is_object()) throw ExtensionError::invalid("Not a template.");
     object.erase("id");
     object.erase("updated");
-    return object.dump();  // nlohmann keeps keys sorted at every depth and leaves "/" alone
+    return JSONText::print(object);  // nlohmann keeps keys sorted at every depth and leaves "/" alone
 }
 
 std::optional<std::string> SentTemplate::sender(const MeProfile& me) {

@@ -1,5 +1,7 @@
 #include "Team/TeamPackToken.h"
 
+#include "Platform/JSONText.h"
+
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +26,7 @@ VerifiedTeamPack TeamPackToken::verify(std::string_view token, const P256PublicK
     } catch (const SignedToken::Failure& failure) {
         throw Failure(failure.kind() == SignedToken::Failure::Kind::badSignature ? Kind::badSignature : Kind::malformed);
     }
-    nlohmann::json claims = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
+    nlohmann::json claims = JSONText::parseOrDiscarded(payload);
     if (!claims.is_object()) throw Failure(Kind::malformed);
     auto text = [&](const char* name) -> std::string {
         auto it = claims.find(name);

@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 
 #include "Platform/JSONNesting.h"
+#include "Platform/JSONText.h"
 
 namespace moxel {
 
@@ -41,7 +42,7 @@ bool optionalOfType(const json& object, const char* key, Check check) {
 // it would build the whole tree first.
 std::optional<json> objectOf(const std::string& body) {
     if (!jsonNestsWithin(body, TeamServiceClient::nestingLimit)) return std::nullopt;
-    json parsed = json::parse(body, nullptr, false);
+    json parsed = JSONText::parseOrDiscarded(body);
     if (!parsed.is_object()) return std::nullopt;
     return parsed;
 }
@@ -148,7 +149,7 @@ TeamServiceError TeamServiceClient::refusal(const std::string& body, int status)
 std::optional<TeamTemplatesReply> TeamServiceClient::teamTemplates(const std::string& token, const std::string& device,
                                                                    const std::optional<std::string>& etag) {
     json body = {{"token", token}, {"device", device}};
-    HTTPRequest request = this->request("licence/team-templates", slashesEscaped(body.dump()));
+    HTTPRequest request = this->request("licence/team-templates", slashesEscaped(JSONText::print(body)));
     if (etag) request.setHeader("If-None-Match", *etag);
     HTTPDataReply reply = send(request, packsLimit);
     int status = reply.response.status;
@@ -179,7 +180,7 @@ TemplateCountsAnswer TeamServiceClient::templateCounts(const std::string& token,
                                                        const std::string& week,
                                                        const std::map<std::string, int64_t>& uses) {
     json body = {{"device", device}, {"token", token}, {"uses", uses}, {"week", week}};
-    HTTPDataReply reply = send(request("licence/template-counts", body.dump()), countsLimit);
+    HTTPDataReply reply = send(request("licence/template-counts", JSONText::print(body)), countsLimit);
     if (isSuccess(reply.response.status)) {
         if (auto object = objectOf(reply.body)) {
             const json& o = *object;
@@ -199,10 +200,10 @@ TemplateCountsAnswer TeamServiceClient::templateCounts(const std::string& token,
 
 std::string TeamServiceClient::sendTemplate(const std::string& token, const std::string& device,
                                             const std::string& templateJSON, const std::optional<std::string>& from) {
-    json sent = json::parse(templateJSON);  // a parse error goes to the caller; nothing is sent
+    json sent = JSONText::parse(templateJSON);  // a parse error goes to the caller; nothing is sent
     json body = {{"device", device}, {"template", sent}, {"token", token}};
     if (from) body["from"] = *from;
-    HTTPDataReply reply = send(request("licence/send-template", body.dump()), sentLimit);
+    HTTPDataReply reply = send(request("licence/send-template", JSONText::print(body)), sentLimit);
     if (isSuccess(reply.response.status)) {
         if (auto object = objectOf(reply.body)) {
             auto ok = object->find("sent");

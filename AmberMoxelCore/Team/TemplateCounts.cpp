@@ -1,5 +1,7 @@
 #include "Team/TemplateCounts.h"
 
+#include "Platform/JSONText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -149,11 +151,11 @@ std::string TemplateCounts::encoded() const {
     for (const auto& [key, uses] : weeks) list[key] = uses;
     out["weeks"] = list;
     if (sent) out["sent"] = {{"week", sent->week}, {"at", stored(sent->at)}, {"uses", sent->uses}};
-    return out.dump();
+    return JSONText::print(out);
 }
 
 std::optional<TemplateCounts> TemplateCounts::decode(const std::string& text) {
-    nlohmann::json in = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json in = JSONText::parseOrDiscarded(text);
     if (!in.is_object()) return std::nullopt;
     TemplateCounts counts;
     auto on = in.find("on");

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TemplateStore/TemplateFiles.h"
+#include "Platform/JSONText.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Settings/CoreSettings.h"
 #include "Templates/MomentSource.h"
@@ -288,7 +289,7 @@ std::map<std::string, std::vector<Template>> TemplateStore::readHistory() const 
     auto data = TemplateFiles::read(root() / "TemplateHistory.json", TemplateFiles::recordLimit);
     if (!data) return history;
     try {
-        auto json = nlohmann::json::parse(*data);
+        auto json = JSONText::parse(*data);
         if (!json.is_object()) return {};
         for (const auto& [id, versions] : json.items()) {
             if (!versions.is_array()) return {};
@@ -324,7 +325,7 @@ void TemplateStore::keepVersion(const Template& version) {
         out[id] = list;
     }
     try {
-        TemplateFiles::write(out.dump(), root() / "TemplateHistory.json");
+        TemplateFiles::write(JSONText::print(out), root() / "TemplateHistory.json");
     } catch (const std::exception&) {
     }
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/JSONText.h"
 #include "Templates/TemplateFields.h"
 #include "Text/TemplateText.h"
 
@@ -113,7 +114,7 @@ Snippet::Asking MeProfile::asking(const std::string& text, const SnippetValues& 
 
 MeProfile MeProfile::decode(const std::string& bytes) {
     try {
-        auto root = nlohmann::json::parse(bytes);
+        auto root = JSONText::parse(bytes);
         if (!root.is_object()) return {};
         auto it = root.find("values");
         if (it == root.end() || !it->is_object()) return {};
@@ -130,7 +131,7 @@ MeProfile MeProfile::decode(const std::string& bytes) {
 
 bool MeProfile::decodes(const std::string& bytes) {
     try {
-        auto root = nlohmann::json::parse(bytes);
+        auto root = JSONText::parse(bytes);
         auto it = root.is_object() ? root.find("values") : root.end();
         if (it == root.end() || !it->is_object()) return false;
         for (const auto& [key, value] : it->items()) {
@@ -145,7 +146,7 @@ bool MeProfile::decodes(const std::string& bytes) {
 std::string MeProfile::encoded() const {
     nlohmann::json root = {{"values", nlohmann::json::object()}};
     for (const auto& [key, value] : values) root["values"][key] = value;
-    return root.dump(2);
+    return JSONText::print(root, 2);
 }
 
 }  // namespace moxel

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Platform/JSONText.h"
 #include "Text/TemplateText.h"
 
 namespace moxel {
@@ -110,7 +111,7 @@ json optionJSON(const TemplateFields::Option& o) {
 TemplateFields TemplateFields::decode(const std::string& bytes) {
     json root;
     try {
-        root = json::parse(bytes);
+        root = JSONText::parse(bytes);
     } catch (const json::exception& e) {
         throw std::runtime_error(e.what());
     }
@@ -218,7 +219,7 @@ std::string TemplateFields::encoded() const {
         }
         root["fields"].push_back(out);
     }
-    return root.dump(2);
+    return JSONText::print(root, 2);
 }
 
 const TemplateFields& TemplateFields::list() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Errors/ExtensionError.h"
+#include "Platform/JSONText.h"
 #include "Text/TemplateText.h"
 #include "Platform/JSONNesting.h"
 #include "Templates/TypedJSON.h"
@@ -178,7 +179,7 @@ TemplatePack TemplatePack::decode(const std::string& bytes) {
     if (bytes.size() > maximumBytes) refuse("Package exceeds 256 KB.");
     // Reading copies values level by level: a deeper package is refused before it is parsed.
     if (!jsonNestsWithin(bytes, maximumNesting)) refuse("Package nests its values more than 32 deep.");
-    json root = json::parse(bytes);  // a reading error passes unchanged
+    json root = JSONText::parse(bytes);  // a reading error passes unchanged
     if (!root.is_object() && !root.is_array())
         throw std::runtime_error("The data couldn't be read because it isn't in the correct format.");
     if (!root.is_object()) refuse("The package is not a JSON object.");
@@ -265,12 +266,12 @@ std::string TemplatePack::encoded() const {
     if (remember) out["remember"] = *remember;
     out["templates"] = json::array();
     for (const auto& t : templates) out["templates"].push_back(t.toJSON());
-    return out.dump(2);
+    return JSONText::print(out, 2);
 }
 
 bool TemplatePack::looks(const std::string& bytes) {
     try {
-        json root = json::parse(bytes);
+        json root = JSONText::parse(bytes);
         return root.is_object() && root.contains("templates");
     } catch (const std::exception&) {
         return false;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/JSONText.h"
 #include "Text/VersionOrder.h"
 #include "Text/TemplateText.h"
 
@@ -22,13 +23,13 @@ std::string State::encoded() const {
     out["fromLibrary"] = fromLibrary;
     out["partial"] = partial;
     out["deleted"] = deleted;
-    return out.dump();
+    return JSONText::print(out);
 }
 
 std::optional<State> State::decode(const std::string& bytes) {
     json root;
     try {
-        root = json::parse(bytes);
+        root = JSONText::parse(bytes);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/JSONText.h"
 #include "Text/VersionOrder.h"
 #include "Templates/MomentSource.h"
 #include "Text/TemplateText.h"
@@ -62,12 +63,12 @@ std::string encodeUsage(const std::map<std::string, TemplateUsage>& usage) {
     nlohmann::json out = nlohmann::json::object();
     for (const auto& [id, u] : usage)
         out[id] = {{"count", u.count}, {"last", secondsSince1970(u.last) - referenceDate}};
-    return out.dump();
+    return JSONText::print(out);
 }
 
 std::optional<std::map<std::string, TemplateUsage>> decodeUsage(const std::string& data) {
     try {
-        auto root = nlohmann::json::parse(data);
+        auto root = JSONText::parse(data);
         if (!root.is_object()) return std::nullopt;
         std::map<std::string, TemplateUsage> out;
         for (const auto& [id, value] : root.items()) {

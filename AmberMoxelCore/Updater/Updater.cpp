@@ -21,6 +21,7 @@
 #include "Models/ModelTransfer.h"
 #include "Platform/Base64.h"
 #include "Platform/FilePreferences.h"
+#include "Platform/JSONText.h"
 #include "Settings/CoreSettingsTable.h"
 
 extern char** environ;
@@ -66,7 +67,7 @@ std::optional<BuildFacts> BuildFacts::read(const fs::path& folder) {
     std::string text(64 * 1024, '\0');
     in.read(text.data(), std::streamsize(text.size()));
     text.resize(std::size_t(in.gcount()));
-    const nlohmann::json info = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json info = JSONText::parseOrDiscarded(text);
     if (!info.is_object()) return std::nullopt;
     auto textOf = [&](const char* key) -> std::string {
         auto found = info.find(key);
