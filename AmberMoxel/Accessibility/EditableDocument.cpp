@@ -4,7 +4,7 @@ namespace moxel {
 
 namespace {
 
-bool isEditable(const ElementRef& element, TextFieldAccess& access) {
+bool isEditableElement(const ElementRef& element, TextFieldAccess& access) {
     auto value = access.value(element, AX::editable);
     auto* flag = valueAs<bool>(value);
     return flag && *flag;
@@ -48,13 +48,13 @@ ElementRef EditableDocument::editableHolding(const ElementRef& element, TextFiel
     if (!element) return nullptr;
     auto focusedValue = access.value(element, AX::focusedUIElement);
     auto* focused = valueAs<ElementRef>(focusedValue);
-    if (!focused || !*focused || !isEditable(*focused, access)) return nullptr;
+    if (!focused || !*focused || !isEditableElement(*focused, access)) return nullptr;
     ElementRef outermost = *focused;
     for (int step = 0; step < 64; ++step) {
         if (sameElement(outermost, element)) break;
         auto parentValue = access.value(outermost, AX::parent);
         auto* parent = valueAs<ElementRef>(parentValue);
-        if (!parent || !*parent || !isEditable(*parent, access)) break;
+        if (!parent || !*parent || !isEditableElement(*parent, access)) break;
         outermost = *parent;
     }
     return outermost;

@@ -28,7 +28,7 @@ struct Entry {
     Colour colour;
 };
 
-const std::array<Entry, nameCount>& table() {
+const std::array<Entry, nameCount>& paletteTable() {
     static const std::array<Entry, nameCount> entries = [] {
         std::array<Entry, nameCount> t{{
 #define MOXEL_PALETTE_ENTRY(name, l, la, d, da, cl, cd) {#name, make(l, la, d, da, cl, cd)},
@@ -69,13 +69,13 @@ const Colour& colour(Name name) {
         ring = Colour{highlight, highlight, std::nullopt, std::nullopt};
         return ring;
     }
-    return table()[size_t(name)].colour;
+    return paletteTable()[size_t(name)].colour;
 }
 
-std::string_view nameOf(Name name) { return table()[size_t(name)].name; }
+std::string_view nameOf(Name name) { return paletteTable()[size_t(name)].name; }
 
 std::optional<Name> named(std::string_view name) {
-    const auto& t = table();
+    const auto& t = paletteTable();
     for (size_t i = 0; i < t.size(); ++i)
         if (t[i].name == name) return Name(i);
     return std::nullopt;

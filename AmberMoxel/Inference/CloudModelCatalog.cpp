@@ -17,7 +17,7 @@ namespace moxel {
 
 namespace {
 
-double secondsSince1970(CloudModelCatalog::WallTime time) {
+double wallSeconds(CloudModelCatalog::WallTime time) {
     return std::chrono::duration<double>(time.time_since_epoch()).count();
 }
 
@@ -83,7 +83,7 @@ QVariantMap CloudModelCatalog::listMap() const {
 
 void CloudModelCatalog::refreshIfDue(WallTime now, std::function<void()> done) {
     const double last = preferences_ ? AppSettings::cloudModelsRead(*preferences_) : 0;
-    const double seconds = secondsSince1970(now);
+    const double seconds = wallSeconds(now);
     const bool due = seconds - last >= interval || last > seconds;
     if (refreshing_ || !due || !fetch_) {
         if (done) done();
@@ -116,7 +116,7 @@ void CloudModelCatalog::finish(WallTime now, std::optional<CloudModelList> fresh
         refreshing_ = false;
         return;
     }
-    if (preferences_) AppSettings::setCloudModelsRead(*preferences_, secondsSince1970(now));
+    if (preferences_) AppSettings::setCloudModelsRead(*preferences_, wallSeconds(now));
     // An older list is dropped; its read still counts.
     if (!(fresh->updated < list_.updated) && *fresh != list_) {
         list_ = std::move(*fresh);

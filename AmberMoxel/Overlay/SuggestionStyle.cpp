@@ -22,7 +22,7 @@ QColor SuggestionStyle::estimatedGrey() { return QColor::fromRgbF(0.55f, 0.55f, 
 
 namespace {
 
-FaceQuery query(const FieldSnapshot& s, std::shared_ptr<const ScreenFrame> frame, const HostHints& hints,
+FaceQuery faceQueryFor(const FieldSnapshot& s, std::shared_ptr<const ScreenFrame> frame, const HostHints& hints,
                 std::optional<double> reportedSize) {
     FaceQuery q;
     q.frame = std::move(frame);
@@ -96,7 +96,7 @@ std::optional<SuggestionStyle> SuggestionStyle::measureTail(const FieldSnapshot&
     const double penSearch = estimatedText ? std::max(0.4 * s.caret.height, 4.0) : 0;
     const double base = (s.line->recognized || s.canvas) ? 0.9 : 0.8;
 
-    FaceQuery first = query(s, frame, hints, reportedSize);
+    FaceQuery first = faceQueryFor(s, frame, hints, reportedSize);
     first.only = pinned ? pinned : substitute;
     first.unknown = unknown;
     first.fixedPitch = first.only ? std::nullopt : s.monospaced;
@@ -112,7 +112,7 @@ std::optional<SuggestionStyle> SuggestionStyle::measureTail(const FieldSnapshot&
         if (m && m->score >= 0.85) {
             needs = 0.85;
         } else {
-            FaceQuery retry = query(s, frame, hints, reportedSize);
+            FaceQuery retry = faceQueryFor(s, frame, hints, reportedSize);
             retry.unknown = true;
             m = matcher->match(retry);
             needs = base;
@@ -136,7 +136,7 @@ std::optional<SuggestionStyle> SuggestionStyle::measureTail(const FieldSnapshot&
             bool usable = face && Faces::draws(*face, s.line->tail) &&
                           !(s.monospaced && *s.monospaced != Faces::isFixedPitch(*face));
             if (usable) {
-                FaceQuery remembered = query(s, frame, hints, reportedSize);
+                FaceQuery remembered = faceQueryFor(s, frame, hints, reportedSize);
                 remembered.only = face;
                 auto r = matcher->match(remembered);
                 if (r && r->score >= m->score - 0.05) m = r;
@@ -152,7 +152,7 @@ std::optional<SuggestionStyle> SuggestionStyle::measureTail(const FieldSnapshot&
             probe = m->score < 0.93 && !(amongFaces && m->score >= needs);
         }
         if (probe) {
-            FaceQuery system = query(s, frame, HostHints::none(), reportedSize);
+            FaceQuery system = faceQueryFor(s, frame, HostHints::none(), reportedSize);
             system.only = Faces::system(100, s.monospaced.value_or(false));
             system.unknown = true;
             if (auto p = matcher->match(system)) {

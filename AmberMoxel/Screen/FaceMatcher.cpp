@@ -176,7 +176,7 @@ namespace {
 
 // Sorted by score less cost, highest first, equal ones keeping their order.
 template <class Cost>
-void rank(std::vector<Scored>& list, const Cost& cost) {
+void rankByCost(std::vector<Scored>& list, const Cost& cost) {
     std::stable_sort(list.begin(), list.end(),
                      [&](const Scored& a, const Scored& b) { return a.score - cost(a) > b.score - cost(b); });
 }
@@ -276,7 +276,7 @@ public:
                     if (!fresh) it->second = std::min(it->second, d);
                 }
                 auto cost = stepCost(step);
-                rank(pool, cost);
+                rankByCost(pool, cost);
                 if (pool.size() > 12) pool.resize(12);
                 if (q.only) {
                     std::vector<Scored> pinned;

@@ -170,7 +170,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, Shipped> shipped;
+std::map<std::string, Shipped> shippedFonts;
 
 // One folder's scan: run once, by whoever comes first (a caller or the warming worker); the
 // others wait for it.
@@ -270,14 +270,14 @@ Shipped scan(const fs::path& folder, const fs::path& support) {
     const std::string key = folder.string();
     {
         std::lock_guard guard(lock);
-        if (auto it = shipped.find(key); it != shipped.end()) return it->second;
+        if (auto it = shippedFonts.find(key); it != shippedFonts.end()) return it->second;
     }
     const double now = stamp(folder);
     const fs::path storeFile = support / "shipped-fonts.json";
     auto remember = [&](const Shipped& s) {
         std::lock_guard guard(lock);
-        if (shipped.size() >= shippedLimit) shipped.erase(shipped.begin());
-        shipped[key] = s;
+        if (shippedFonts.size() >= shippedLimit) shippedFonts.erase(shippedFonts.begin());
+        shippedFonts[key] = s;
     };
     {
         std::unique_lock guard(lock);
@@ -380,7 +380,7 @@ bool scanStarted(const fs::path& folder) {
 void forgetThisRun() {
     std::lock_guard guard(lock);
     lookups.clear();
-    shipped.clear();
+    shippedFonts.clear();
 }
 
 std::vector<std::string> namedFamilies(const std::vector<std::string>& webFiles) {

@@ -39,7 +39,7 @@ std::mutex lock;
 Service configured;
 std::map<std::string, std::shared_ptr<Download>> downloads;
 
-double secondsSince1970() {
+double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
@@ -105,7 +105,7 @@ void rememberMissing(const std::string& family) {
     if (!prefs) return;
     PreferenceTable table;
     for (const auto& [name, at] : missing()) table[name] = PreferenceValue(at);
-    table[family] = PreferenceValue(secondsSince1970());
+    table[family] = PreferenceValue(nowSeconds());
     AppSettings::setWebFontsMissing(*prefs, table);
 }
 
@@ -148,7 +148,7 @@ bool download(const std::string& family, std::stop_token stop) {
     const fs::path into = folder(family);
     if (!children(into).empty()) return true;
     const auto known = missing();
-    if (auto it = known.find(family); it != known.end() && secondsSince1970() - it->second < missingFor) return false;
+    if (auto it = known.find(family); it != known.end() && nowSeconds() - it->second < missingFor) return false;
     auto sheet = text(sheetAddress(family, true), sheetLimit, stop);
     if (!sheet && !stop.stop_requested()) sheet = text(sheetAddress(family, false), sheetLimit, stop);
     if (stop.stop_requested()) return false;

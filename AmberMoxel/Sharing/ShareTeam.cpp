@@ -11,23 +11,23 @@ namespace {
 
 const char* const holderName = "moxel-share-team";
 
-struct Holder final : QObject {
+struct ShareTeamHolder final : QObject {
     std::shared_ptr<TeamService> service;
 };
 
-Holder* holderOf(const AppModel& model) {
+ShareTeamHolder* holderOf(const AppModel& model) {
     for (QObject* child : model.children())
         if (child->objectName() == QLatin1String(holderName))
-            if (auto* holder = dynamic_cast<Holder*>(child)) return holder;
+            if (auto* holder = dynamic_cast<ShareTeamHolder*>(child)) return holder;
     return nullptr;
 }
 
 }  // namespace
 
 void attach(AppModel& model, std::shared_ptr<TeamService> service) {
-    Holder* holder = holderOf(model);
+    ShareTeamHolder* holder = holderOf(model);
     if (!holder) {
-        holder = new Holder;
+        holder = new ShareTeamHolder;
         holder->setObjectName(QLatin1String(holderName));
         holder->setParent(&model);
     }
@@ -35,7 +35,7 @@ void attach(AppModel& model, std::shared_ptr<TeamService> service) {
 }
 
 std::shared_ptr<TeamService> of(const AppModel& model) {
-    const Holder* holder = holderOf(model);
+    const ShareTeamHolder* holder = holderOf(model);
     return holder ? holder->service : nullptr;
 }
 

@@ -98,13 +98,13 @@ namespace FaceMemory {
 
 namespace {
 
-using Table = std::map<std::string, std::map<std::string, int64_t>>;
+using VoteTable = std::map<std::string, std::map<std::string, int64_t>>;
 
 std::mutex lock;
-std::optional<Table> votes;
+std::optional<VoteTable> votes;
 
-Table decode(const std::optional<PreferenceBytes>& data) {
-    Table table;
+VoteTable decode(const std::optional<PreferenceBytes>& data) {
+    VoteTable table;
     if (!data) return table;
     auto doc = JSONText::parseOrDiscarded(*data);
     if (!doc.is_object()) return table;
@@ -116,13 +116,13 @@ Table decode(const std::optional<PreferenceBytes>& data) {
     return table;
 }
 
-Table& loaded(Preferences* prefs) {
+VoteTable& loaded(Preferences* prefs) {
     if (votes) return *votes;
     if (prefs) {
         for (const char* retired : {"FaceMemory.votes", "FaceMemory.votes.2"}) prefs->removeObject(retired);
         votes = decode(AppSettings::faceMemoryVotes(*prefs));
     } else {
-        votes = Table{};
+        votes = VoteTable{};
     }
     return *votes;
 }
@@ -132,7 +132,7 @@ Table& loaded(Preferences* prefs) {
 std::string vote(const std::string& app, const std::string& face) {
     std::lock_guard guard(lock);
     auto prefs = Platform::preferences();
-    Table& table = loaded(prefs.get());
+    VoteTable& table = loaded(prefs.get());
     auto& counts = table[app];
     std::optional<std::pair<std::string, int64_t>> leader;
     for (const auto& [name, count] : counts)  // names in order: the first of equal counts wins

@@ -8,7 +8,7 @@ namespace moxel::PracticeKeys {
 
 namespace {
 
-constexpr std::pair<int, uint16_t> table[] = {
+constexpr std::pair<int, uint16_t> keyTable[] = {
     {Qt::Key_A, 0},          {Qt::Key_S, 1},         {Qt::Key_D, 2},          {Qt::Key_F, 3},
     {Qt::Key_H, 4},          {Qt::Key_G, 5},         {Qt::Key_Z, 6},          {Qt::Key_X, 7},
     {Qt::Key_C, 8},          {Qt::Key_V, 9},         {Qt::Key_B, 11},         {Qt::Key_Q, 12},
@@ -33,7 +33,7 @@ constexpr std::pair<int, uint16_t> table[] = {
 uint16_t code(const QKeyEvent& event) {
     const int key = event.key();
     if (key == Qt::Key_Up) return KeyCode::up;
-    for (const auto& [qt, stored] : table)
+    for (const auto& [qt, stored] : keyTable)
         if (qt == key) return stored;
     return KeyCode::unknown;
 }
@@ -68,7 +68,7 @@ bool modifierOnly(const QKeyEvent& event) {
 
 int qtKey(uint16_t stored) {
     if (stored == KeyCode::up) return Qt::Key_Up;
-    for (const auto& [qt, c] : table)
+    for (const auto& [qt, c] : keyTable)
         if (c == stored && qt != Qt::Key_Backtab) return qt;
     return Qt::Key_unknown;
 }
