@@ -11,6 +11,7 @@ pkg_check_modules(REACH_ATSPI IMPORTED_TARGET atspi-2)
 if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
   # Shared with the reach benchmark.
   add_library(MoxelReachDesk STATIC ${_reach_dir}/ReachDesk.cpp)
+  target_compile_options(MoxelReachDesk PRIVATE ${MOXEL_TESTS_TIMED})
   target_link_libraries(MoxelReachDesk PUBLIC MoxelTestSupport PkgConfig::REACH_ATSPI ${X11_LIBRARIES})
   target_compile_definitions(MoxelReachDesk PUBLIC MOXEL_APP_PROGRAM="$<TARGET_FILE:ambermoxel>")
   add_dependencies(MoxelReachDesk ambermoxel)
