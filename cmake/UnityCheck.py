@@ -379,6 +379,15 @@ def header_names(path):
 
 _header_spaces = {}
 _header_lines = {}
+_header_calls = {}
+
+
+def header_calls(path):
+    """The names a project header calls unqualified, with the line of the first such call."""
+    if path not in _header_calls:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            _header_calls[path] = unqualified_calls(strip(f.read()))
+    return _header_calls[path]
 _header_enums = {}
 
 ENUM = re.compile(r"\benum\s+(?:class\s+|struct\s+)?([A-Za-z_]\w*)\s*(?::[^{;]*)?\{([^}]*)\}")
@@ -472,7 +481,12 @@ class Source:
         self.own_headers = set(self.headers)
         # Names this file qualifies others with (`testing::` in `testing::PrintToString`).
         self.qualifiers = set(re.findall(r"(?<![\w:])([A-Za-z_]\w*)\s*::", self.stripped))
-        self.family = family(self.stripped, os.path.dirname(path), directives)
+        # A using-enum-declaration names the enumerators as using-declarations would: once its
+        # enum is found in the file's headers they are checked by name, and it leaks nothing more
+        # than they do. One whose enum is not known stays a directive of the file.
+        known = {e for e in self.using_enums if any(e in header_enums(h) for h in self.headers)}
+        self.family = family(self.stripped, os.path.dirname(path), {
+            d for d in directives if not (d.startswith("enum ") and d.split()[1].split("::")[-1] in known)})
         self.words = set(IDENT.findall(re.sub(r"^[ \t]*#[ \t]*(define|undef)[ \t]+\w+", " ", self.stripped, flags=re.M)))
 
     def include(self, headers):
@@ -527,6 +541,15 @@ def check_batch(paths):
                             f"{declaring[0]}:{header_line(declaring[0], name)}")
                     elif name in brought or any(name in header_names(h) for h in y.headers - x.own_headers):
                         faults.append(f"{name}: local to {x.path}, also a name {y.path} brings")
+                # A header that y includes and x does not is read after x's using-declarations, in
+                # y's place: its unqualified calls may then find the name x brought
+                # (`using std::chrono::seconds;` beside a header's call of its own `seconds`).
+                for name in sorted(x.usings):
+                    calling = sorted(h for h in y.own_headers - x.headers if name in header_calls(h))
+                    if calling:
+                        faults.append(
+                            f"{name}: {x.path} brings it with a using-declaration, and {calling[0]}:{header_calls(calling[0])[name]}, "
+                            f"which only {y.path} includes, calls {name} unqualified")
                 # A using-declaration at namespace scope brings its name to the files after it;
                 # where the other file has the name from a header only it includes, a use of it
                 # meets both.

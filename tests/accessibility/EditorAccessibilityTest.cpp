@@ -8,10 +8,10 @@
 
 #include "Accessibility/EditorAccessibility.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -53,7 +53,7 @@ std::string repeat(const std::string& piece, int n) {
 const char* kinds = "This is not a phrasebook or an extension this version of Amber Moxel reads.";
 const char* unknownFields = "The package has fields this version of Amber Moxel does not know.";
 const char* identity = "Invalid package identity or version.";
-const char* describe = "A description is at most 160 characters, about two lines.";
+const char* longDescription = "A description is at most 160 characters, about two lines.";
 const char* control = "Package text may not contain control characters.";
 const char* settingsSentence = "Each setting needs a lowercase id, a title, a type, and a default that fits it.";
 const char* commandSentence =
@@ -112,7 +112,7 @@ TEST(ExtensionPackageReading, EachRuleRefusesWithItsSentence) {
              p["description"] = repeat("a", 161);
              p["id"] = "bad";
          },
-         describe},
+         longDescription},
         {"25-character tag", [](json& p) { p["tags"] = {repeat("t", 25)}; }, identity},
         {"tag with tab", [](json& p) { p["tags"] = {"a\tb"}; }, control},
         {"zero-width joiner in name", [](json& p) { p["name"] = "Too\u200Dl"; }, control},

@@ -117,7 +117,7 @@ TEST(YourDetailsPage, ThePhotoIsARoundPictureOrNothing) {
 }
 
 TEST(YourDetailsPage, RowsSaveAtOnceAndOwnDetailsAreAdded) {
-    Rig rig;
+    TabRig rig;
     YourDetailsModel page(*rig.model);
     EXPECT_EQ(page.countText(), "0 of 10 given");
     page.setValue("email", "ann@example.com");
@@ -139,7 +139,7 @@ TEST(YourDetailsPage, RowsSaveAtOnceAndOwnDetailsAreAdded) {
 }
 
 TEST(YourDetailsPage, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
-    Rig rig;
+    TabRig rig;
     YourDetailsModel page(*rig.model);
     page.setValue("role", "Editor");
     ASSERT_EQ(rig.store().me().value("role"), "Editor");
@@ -161,7 +161,7 @@ TEST(YourDetailsPage, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
 }
 
 TEST(YourDetailsPage, TheCardFileIsChosenWhenNoneIsAndTheCardFills) {
-    Rig rig;
+    TabRig rig;
     const auto card = rig.folder.path() / "me.vcf";
     test::writeText(card, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\nEMAIL:ann@example.com\r\n"
                           "TITLE:Editor\r\nEND:VCARD\r\n");
@@ -240,7 +240,7 @@ bool until(const std::function<bool()>& check) {
     return true;
 }
 
-struct DetailsTab : Rig {
+struct DetailsTab : TabRig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
     DetailsTab() {
@@ -349,7 +349,7 @@ TEST(YourDetailsPage, TheAccountsNameFillsAndTheCardGuesses) {
     auto preferences = std::make_shared<MemoryPreferences>();
     const auto card = home.folder.path() / "me.vcf";
     test::writeText(card, "BEGIN:VCARD\r\nVERSION:4.0\r\nEMAIL:ann@example.com\r\nEND:VCARD\r\n");
-    Rig rig({}, std::nullopt, nullptr, [&](AppModelOptions& options) {
+    TabRig rig({}, std::nullopt, nullptr, [&](AppModelOptions& options) {
         options.preferences = preferences;
         options.seams.contactCards = std::make_shared<VCardContactCards>(
             preferences, nullptr, [&] { return LoginAccount{std::string("Ann Lee"), home.folder.path()}; });
@@ -545,7 +545,7 @@ TEST(YourDetailsPage, TabAndEscapeInTheSignatureLeaveItWithoutTypingThem) {
 // When the editor's text field goes (the page closed, its rows made again), the signature keeps
 // a document of its own and still follows the store.
 TEST(YourDetailsPage, TheSignatureOutlivesItsEditor) {
-    Rig rig;
+    TabRig rig;
     YourDetailsModel page(*rig.model);
     QTextDocument* shown = nullptr;
     {
@@ -684,7 +684,7 @@ TEST(YourDetailsPage, ANameTypedIsAddedKeptOrDropped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + std::to_string(int(c.way)));
-        Rig rig;
+        TabRig rig;
         YourDetailsModel page(*rig.model);
         page.begin("name");
         page.startNaming();

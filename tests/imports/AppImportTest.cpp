@@ -12,7 +12,7 @@ using moxel::test::describedBlank;
 using moxel::test::importFixture;
 using moxel::test::importMoment;
 using moxel::test::textsOf;
-using Kind = moxel::Template::Blank::Kind;
+using BlankKind = moxel::Template::Blank::Kind;
 
 namespace {
 
@@ -158,17 +158,17 @@ TEST(TextExpanderImport, MacrosBecomeBlanksSectionsAndFields) {
     const std::vector<Case> cases = {
         {"Thanks %|", "Thanks $0", {}},
         {"%clipboard and 5$", "${clipboard} and 5\\$", {}},
-        {"%d/%m/%Y", "${1:today}", {{"1", describedBlank(Kind::date, std::nullopt, "dd/MM/yyyy")}}},
+        {"%d/%m/%Y", "${1:today}", {{"1", describedBlank(BlankKind::date, std::nullopt, "dd/MM/yyyy")}}},
         {"%Y-%m-%d at %H", "${1:today} at ${2:today}",
-         {{"1", describedBlank(Kind::date, std::nullopt, "yyyy-MM-dd")}, {"2", describedBlank(Kind::date, std::nullopt, "HH")}}},
-        {"%d. Done", "${1:today}. Done", {{"1", describedBlank(Kind::date, std::nullopt, "dd")}}},
-        {"%B %e, %Y", "${1:today}", {{"1", describedBlank(Kind::date, std::nullopt, "MMMM d, yyyy")}}},
+         {{"1", describedBlank(BlankKind::date, std::nullopt, "yyyy-MM-dd")}, {"2", describedBlank(BlankKind::date, std::nullopt, "HH")}}},
+        {"%d. Done", "${1:today}. Done", {{"1", describedBlank(BlankKind::date, std::nullopt, "dd")}}},
+        {"%B %e, %Y", "${1:today}", {{"1", describedBlank(BlankKind::date, std::nullopt, "MMMM d, yyyy")}}},
         {"%fillpopup:name=Size:default=M:S:L%", "${1|M,S,L|}", {{"1", describedBlank(std::nullopt, "Size")}}},
         {"%filltext:name=Who:default=you% %fillarea:name=Body%", "${1:you} ${2:Body}",
-         {{"1", describedBlank(std::nullopt, "Who")}, {"2", describedBlank(Kind::paragraph, "Body")}}},
+         {{"1", describedBlank(std::nullopt, "Who")}, {"2", describedBlank(BlankKind::paragraph, "Body")}}},
         {"%fillpart:name=PS:default=no%P.S. {ok}%fillpartend% end", "${1:P.S. {ok\\}} end",
-         {{"1", describedBlank(Kind::optional, "PS", std::nullopt, false)}}},
-        {"%fillpart:name=PS%open to the end", "${1:open to the end}", {{"1", describedBlank(Kind::optional, "PS")}}},
+         {{"1", describedBlank(BlankKind::optional, "PS", std::nullopt, false)}}},
+        {"%fillpart:name=PS%open to the end", "${1:open to the end}", {{"1", describedBlank(BlankKind::optional, "PS")}}},
         {"a%filltop%b", "ab", {}},
         {"Up 50%", "Up 50%", {}},
         {"%fillpartend%x", "x", {}},

@@ -9,7 +9,7 @@ using namespace moxel::TemplateImport;
 using moxel::test::describedBlank;
 using moxel::test::importFixture;
 using moxel::test::importMoment;
-using Kind = moxel::Template::Blank::Kind;
+using BlankKind = moxel::Template::Blank::Kind;
 
 namespace {
 
@@ -132,15 +132,15 @@ TEST(BracePlaceholders, ConvertedPlaceholders) {
     const std::vector<Case> cases = {
         {"Dear {formtext: name=Name},{cursor}", "Dear ${1:Name},$0", {{"1", describedBlank(std::nullopt, "Name")}}},
         {"{Clipboard} {selection} {selectedText}", "${clipboard} ${selection} ${selection}", {}},
-        {"{date format=\"yyyy-MM-dd\"}", "${1:today}", {{"1", describedBlank(Kind::date, std::nullopt, "yyyy-MM-dd")}}},
-        {"{date}", "${1:today}", {{"1", describedBlank(Kind::date, std::nullopt)}}},
+        {"{date format=\"yyyy-MM-dd\"}", "${1:today}", {{"1", describedBlank(BlankKind::date, std::nullopt, "yyyy-MM-dd")}}},
+        {"{date}", "${1:today}", {{"1", describedBlank(BlankKind::date, std::nullopt)}}},
         {"{argument name=\"Tone\" options=\"Formal, Casual,\"}", "${1|Formal,Casual|}",
          {{"1", describedBlank(std::nullopt, "Tone")}}},
         {"{argument name=\"Who\" default=\"you\"}", "${1:you}", {{"1", describedBlank(std::nullopt, "Who")}}},
-        {"{formparagraph: name=Body}", "${1:Body}", {{"1", describedBlank(Kind::paragraph, "Body")}}},
+        {"{formparagraph: name=Body}", "${1:Body}", {{"1", describedBlank(BlankKind::paragraph, "Body")}}},
         {"{formmenu: default=Blue; Red; Blue; Green}", "${1|Blue,Red,Green|}", {}},
-        {"{formmenu: name=Top; multiple=yes; a; b}", "${1|a,b|}", {{"1", describedBlank(Kind::many, "Top")}}},
-        {"{formmenu: multiple=yes; a; b}", "${1|a,b|}", {{"1", describedBlank(Kind::many, std::nullopt)}}},
+        {"{formmenu: name=Top; multiple=yes; a; b}", "${1|a,b|}", {{"1", describedBlank(BlankKind::many, "Top")}}},
+        {"{formmenu: multiple=yes; a; b}", "${1|a,b|}", {{"1", describedBlank(BlankKind::many, std::nullopt)}}},
         {"{formmenu: name=Empty}", "${1:Empty}", {{"1", describedBlank(std::nullopt, "Empty")}}},
         {"50$ { and more", "50\\$ { and more", {}},
         {"{cursor} {", "$0 {", {}},

@@ -11,7 +11,7 @@ using namespace moxel::TemplateImport;
 using moxel::test::describedBlank;
 using moxel::test::importFixture;
 using moxel::test::textsOf;
-using Kind = moxel::Template::Blank::Kind;
+using BlankKind = moxel::Template::Blank::Kind;
 
 namespace {
 
@@ -178,8 +178,8 @@ TEST(EspansoImport, TheFixtureBecomesItemsAndNotes) {
     EXPECT_EQ(converted.items[0].trigger, ":sig");
     EXPECT_EQ(converted.items[0].title, "Signature");
     EXPECT_EQ(converted.items[1].trigger, ":hi");
-    EXPECT_EQ(converted.items[2].blanks, (Blanks{{"1", describedBlank(Kind::date, std::nullopt, "dd.MM.yyyy")}}));
-    EXPECT_EQ(converted.items[4].blanks, (Blanks{{"1", describedBlank(Kind::paragraph, "name")},
+    EXPECT_EQ(converted.items[2].blanks, (Blanks{{"1", describedBlank(BlankKind::date, std::nullopt, "dd.MM.yyyy")}}));
+    EXPECT_EQ(converted.items[4].blanks, (Blanks{{"1", describedBlank(BlankKind::paragraph, "name")},
                                                  {"2", describedBlank(std::nullopt, "size")}}));
     EXPECT_EQ(converted.items[6].trigger, ":quoted");
     EXPECT_EQ(converted.notes, (std::vector<std::string>{

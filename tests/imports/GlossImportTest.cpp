@@ -117,7 +117,7 @@ Condition simple(const std::string& body) {
     return Condition::when(body.substr(0, equals), values);
 }
 
-std::string written(const std::vector<Token>& tokens, const Menus& menus) {
+std::string branchText(const std::vector<Token>& tokens, const Menus& menus) {
     auto branches = followed(tokens, menus, simple);
     Writer writer;
     writer.choice(std::string("Size"), menus.count("Size") ? menus.at("Size") : std::vector<std::string>{}, false);
@@ -160,7 +160,7 @@ TEST(MenuConditions, BlocksThatTestAMenuFollowIt) {
          {{"if", "Tone=x"}, {"", "o"}, {"if", "Size=B"}, {"", "b"}, {"endif", ""}, {"endif", ""}},
          "${1|A,B,C|}{if: Tone=x}o${1=B:b}{endif} | listed: {if: Tone=x}"},
     };
-    for (const auto& c : cases) EXPECT_EQ(written(branchTokens(c.marks), menus), c.out) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(branchText(branchTokens(c.marks), menus), c.out) << c.name;
 }
 
 TEST(MenuConditions, PairingResult) {

@@ -8,7 +8,7 @@
 using namespace moxel;
 using namespace moxel::TemplateImport;
 using moxel::test::describedBlank;
-using Kind = moxel::Template::Blank::Kind;
+using BlankKind = moxel::Template::Blank::Kind;
 
 TEST(ImportWriter, EscapesDependOnThePlace) {
     Writer top;
@@ -30,7 +30,7 @@ TEST(ImportWriter, EscapesDependOnThePlace) {
     Writer options;
     options.choice(std::nullopt, {"a,b", "c|d", "e$}"}, true);
     EXPECT_EQ(options.out, "${1|a\\,b,c\\|d,e\\$\\}|}");
-    EXPECT_EQ(options.details.at("1"), describedBlank(Kind::many, std::nullopt));
+    EXPECT_EQ(options.details.at("1"), describedBlank(BlankKind::many, std::nullopt));
 
     Writer values;
     int64_t size = values.choiceNumber("Size", false);
@@ -51,13 +51,13 @@ TEST(ImportWriter, BlanksShareNumbersByName) {
     writer.text(" / ");
     writer.blank(std::string("Name"), "", std::nullopt, std::nullopt);
     writer.blank(std::string("Name"), "Sam", std::nullopt, std::nullopt);
-    writer.blank(std::nullopt, "today", Kind::date, std::string("yyyy-MM-dd"));
+    writer.blank(std::nullopt, "today", BlankKind::date, std::string("yyyy-MM-dd"));
     writer.blank(std::nullopt, "", std::nullopt, std::nullopt);
     writer.blank(std::string(""), "$5}", std::nullopt, std::nullopt);
     EXPECT_EQ(writer.out, "${1:Name} / ${1:Name}${1:Sam}${2:today}${3:}${4:\\$5\\}}");
     EXPECT_EQ(writer.details.size(), 2u);
     EXPECT_EQ(writer.details.at("1"), describedBlank(std::nullopt, "Name"));
-    EXPECT_EQ(writer.details.at("2"), describedBlank(Kind::date, std::nullopt, "yyyy-MM-dd"));
+    EXPECT_EQ(writer.details.at("2"), describedBlank(BlankKind::date, std::nullopt, "yyyy-MM-dd"));
     EXPECT_FALSE(writer.blanks()->count("3"));
 
     Writer longName;
@@ -84,7 +84,7 @@ TEST(ImportWriter, SectionsAndRuns) {
     writer.closeSection();
     EXPECT_EQ(writer.out, "");
     writer.openSection(std::string("PS"), false);
-    EXPECT_EQ(writer.details.at("1"), describedBlank(Kind::optional, "PS", std::nullopt, false));
+    EXPECT_EQ(writer.details.at("1"), describedBlank(BlankKind::optional, "PS", std::nullopt, false));
 
     // A run inside the outer section, with two sections left open in its alternative.
     int64_t size = writer.choiceNumber("Size", false);

@@ -10,7 +10,7 @@ using moxel::test::describedBlank;
 using moxel::test::importFixture;
 using moxel::test::importMoment;
 using moxel::test::textsOf;
-using Kind = moxel::Template::Blank::Kind;
+using BlankKind = moxel::Template::Blank::Kind;
 
 namespace {
 
@@ -37,13 +37,13 @@ TEST(SnippetyImport, PlaceholdersConvert) {
     const std::vector<Case> cases = {
         {"{@text|Name|friend@}", "${1:friend}", {{"1", describedBlank(std::nullopt, "Name")}}, {}, {}},
         {"{@text@}", "${1:}", {}, {}, {}},
-        {"{@multiline-text|Body@}", "${1:Body}", {{"1", describedBlank(Kind::paragraph, "Body")}}, {}, {}},
+        {"{@multiline-text|Body@}", "${1:Body}", {{"1", describedBlank(BlankKind::paragraph, "Body")}}, {}, {}},
         {"{@selectable|Size|S;M;;L|M@}", "${1|M,S,L|}", {{"1", describedBlank(std::nullopt, "Size")}}, {}, {}},
         {"{@selectable|Size|S;M|M|yes@}", "", {}, {}, {}},
-        {"{@multiselect|Toppings|a;b|newline@}", "${1|a,b|}", {{"1", describedBlank(Kind::many, "Toppings")}}, {separatorNote}, {}},
-        {"{@multiselect|Toppings|a;b|Comma@}", "${1|a,b|}", {{"1", describedBlank(Kind::many, "Toppings")}}, {}, {}},
-        {"{@date|Due|yyyy-MM-dd|French@}", "${1:today}", {{"1", describedBlank(Kind::date, "Due", "yyyy-MM-dd")}}, {languageNote}, {}},
-        {"{@date@}", "${1:today}", {{"1", describedBlank(Kind::date, std::nullopt, "dd.MM.yy")}}, {}, {}},
+        {"{@multiselect|Toppings|a;b|newline@}", "${1|a,b|}", {{"1", describedBlank(BlankKind::many, "Toppings")}}, {separatorNote}, {}},
+        {"{@multiselect|Toppings|a;b|Comma@}", "${1|a,b|}", {{"1", describedBlank(BlankKind::many, "Toppings")}}, {}, {}},
+        {"{@date|Due|yyyy-MM-dd|French@}", "${1:today}", {{"1", describedBlank(BlankKind::date, "Due", "yyyy-MM-dd")}}, {languageNote}, {}},
+        {"{@date@}", "${1:today}", {{"1", describedBlank(BlankKind::date, std::nullopt, "dd.MM.yy")}}, {}, {}},
         {"{@calculated-date|+1d 2m|dd.MM.yy|english@}", "${date|\"dd.MM.yy\"|+2m|+1d}", {}, {}, {}},
         {"{@calculated-date|3x@}", "{@calculated-date|3x@}", {}, {}, {"{@calculated-date@}"}},
         {"{@calculated-date|1d|HH:mm@}", "{@calculated-date|1d|HH:mm@}", {}, {}, {"{@calculated-date@}"}},

@@ -11,7 +11,7 @@ using moxel::test::importFixture;
 using moxel::test::importMoment;
 using moxel::test::textsOf;
 using moxel::test::reportTriggers;
-using Kind = moxel::Template::Blank::Kind;
+using BlankKind = moxel::Template::Blank::Kind;
 
 namespace {
 
@@ -37,11 +37,11 @@ TEST(TextBlazeImport, CommandsConvert) {
     };
     const std::vector<Case> cases = {
         {"Dear {formtext: name=Name; default=\"friend\"},", "Dear ${1:friend},", {{"1", describedBlank(std::nullopt, "Name")}}, {}, {}},
-        {"{formparagraph: name=Body}", "${1:Body}", {{"1", describedBlank(Kind::paragraph, "Body")}}, {}, {}},
+        {"{formparagraph: name=Body}", "${1:Body}", {{"1", describedBlank(BlankKind::paragraph, "Body")}}, {}, {}},
         {"{formmenu: default=B; A; B; ; C; name=Size}", "${1|B,A,C|}", {{"1", describedBlank(std::nullopt, "Size")}}, {}, {}},
-        {"{formmenu: A; B; multiple=yes; name=Top}", "${1|A,B|}", {{"1", describedBlank(Kind::many, "Top")}}, {}, {}},
-        {"{formdate: Do MMMM}", "${1:today}", {{"1", describedBlank(Kind::date, std::nullopt, "d MMMM")}}, {ordinalNote}, {}},
-        {"{formdate}", "${1:today}", {{"1", describedBlank(Kind::date, std::nullopt, "long")}}, {}, {}},
+        {"{formmenu: A; B; multiple=yes; name=Top}", "${1|A,B|}", {{"1", describedBlank(BlankKind::many, "Top")}}, {}, {}},
+        {"{formdate: Do MMMM}", "${1:today}", {{"1", describedBlank(BlankKind::date, std::nullopt, "d MMMM")}}, {ordinalNote}, {}},
+        {"{formdate}", "${1:today}", {{"1", describedBlank(BlankKind::date, std::nullopt, "long")}}, {}, {}},
         {"{formdate: LT}", "{formdate: LT}", {}, {}, {"{formdate: LT}"}},
         {"{time: YYYY-MM-DD; shift=+1D}", "${date|\"yyyy-MM-dd\"|+1d}", {}, {}, {}},
         {"{time: HH:mm; shift=+90m}", "${time|+90 minutes|\"HH:mm\"}", {}, {}, {}},
@@ -49,9 +49,9 @@ TEST(TextBlazeImport, CommandsConvert) {
         {"{time: LL; at=2024-01-01}", "{time: LL; at=2024-01-01}", {}, {}, {"{time: LL; at=2024-01-01}"}},
         {"{time: HH:mm; shift=+1D}", "{time: HH:mm; shift=+1D}", {}, {}, {"{time: HH:mm; shift=+1D}"}},
         {"{time}", "{time}", {}, {}, {"{time}"}},
-        {"{formtoggle: name=Extra}more{endformtoggle}", "${1:more}", {{"1", describedBlank(Kind::optional, "Extra")}}, {}, {}},
+        {"{formtoggle: name=Extra}more{endformtoggle}", "${1:more}", {{"1", describedBlank(BlankKind::optional, "Extra")}}, {}, {}},
         {"{formtoggle: name=Extra; default=No}x{endformtoggle}", "${1:x}",
-         {{"1", describedBlank(Kind::optional, "Extra", std::nullopt, false)}}, {}, {}},
+         {{"1", describedBlank(BlankKind::optional, "Extra", std::nullopt, false)}}, {}, {}},
         {"{formtoggle: name=Extra; default=no}", "${1|no,yes|}", {{"1", describedBlank(std::nullopt, "Extra")}}, {}, {}},
         {"{formtoggle: name=Extra}", "${1|yes,no|}", {{"1", describedBlank(std::nullopt, "Extra")}}, {}, {}},
         {"a{endformtoggle}b", "ab", {}, {}, {}},

@@ -32,13 +32,13 @@
 namespace moxel {
 namespace {
 
-struct Rig {
+struct MoxelRig {
     bool paused = false, loading = false, ready = false;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(std::chrono::seconds(50));
     std::shared_ptr<ClockDelayedWork> work = std::make_shared<ClockDelayedWork>(clock);
     std::unique_ptr<AppMoxelState> moxel;
     int moodChanges = 0;
-    explicit Rig(bool loadingAtStart = false) {
+    explicit MoxelRig(bool loadingAtStart = false) {
         loading = loadingAtStart;
         moxel = std::make_unique<AppMoxelState>(
             AppMoxelState::Readings{[this] { return paused; }, [this] { return loading; }, [this] { return ready; }},
@@ -56,18 +56,18 @@ TEST(AppMoxel, MoodFollowsThePauseTheLoadingAndAFinishedLoad) {
     // Each step changes the inputs (then the model tells the state) or lets time pass.
     struct Step {
         const char* what;
-        std::function<void(Rig&)> act;
+        std::function<void(MoxelRig&)> act;
         const char* mood;
     };
-    auto set = [](bool Rig::*field, bool value) {
-        return [field, value](Rig& r) {
+    auto set = [](bool MoxelRig::*field, bool value) {
+        return [field, value](MoxelRig& r) {
             r.*field = value;
             r.moxel->update();
         };
     };
-    auto pass = [](double s) { return [s](Rig& r) { r.pass(s); }; };
+    auto pass = [](double s) { return [s](MoxelRig& r) { r.pass(s); }; };
     auto finish = [](bool ready) {
-        return [ready](Rig& r) {
+        return [ready](MoxelRig& r) {
             r.ready = ready;
             r.loading = false;
             r.moxel->update();
@@ -75,36 +75,36 @@ TEST(AppMoxel, MoodFollowsThePauseTheLoadingAndAFinishedLoad) {
     };
     const std::vector<std::pair<const char*, std::vector<Step>>> stories = {
         {"a load that ends ready is done for 2 s",
-         {{"load", set(&Rig::loading, true), "working"},
+         {{"load", set(&MoxelRig::loading, true), "working"},
           {"ends ready", finish(true), "done"},
           {"1.9 s on", pass(1.9), "done"},
           {"2 s on", pass(0.1), "ready"}}},
         {"a failed load never shows done",
-         {{"load", set(&Rig::loading, true), "working"}, {"ends not ready", finish(false), "ready"}}},
+         {{"load", set(&MoxelRig::loading, true), "working"}, {"ends not ready", finish(false), "ready"}}},
         {"the pause overrides a load and resuming shows it again",
-         {{"load", set(&Rig::loading, true), "working"},
-          {"pause", set(&Rig::paused, true), "paused"},
-          {"resume", set(&Rig::paused, false), "working"}}},
+         {{"load", set(&MoxelRig::loading, true), "working"},
+          {"pause", set(&MoxelRig::paused, true), "paused"},
+          {"resume", set(&MoxelRig::paused, false), "working"}}},
         {"the pause overrides done, which still ends on time",
-         {{"load", set(&Rig::loading, true), "working"},
+         {{"load", set(&MoxelRig::loading, true), "working"},
           {"ends ready", finish(true), "done"},
-          {"pause", set(&Rig::paused, true), "paused"},
-          {"resume", set(&Rig::paused, false), "done"},
+          {"pause", set(&MoxelRig::paused, true), "paused"},
+          {"resume", set(&MoxelRig::paused, false), "done"},
           {"2 s on", pass(2), "ready"}}},
         {"a ready model that only turns ready again is no finished load",
-         {{"ready", set(&Rig::ready, true), "ready"}}},
+         {{"ready", set(&MoxelRig::ready, true), "ready"}}},
         // The first wait is not cancelled by a second load: it ends done at its own 2 s.
         {"two loads within 2 s",
-         {{"load", set(&Rig::loading, true), "working"},
+         {{"load", set(&MoxelRig::loading, true), "working"},
           {"ends ready", finish(true), "done"},
           {"1 s on", pass(1), "done"},
-          {"load again", set(&Rig::loading, true), "working"},
+          {"load again", set(&MoxelRig::loading, true), "working"},
           {"ends ready", finish(true), "done"},
           {"first wait over", pass(1), "ready"},
           {"second wait over", pass(1), "ready"}}},
     };
     for (const auto& [story, steps] : stories) {
-        Rig rig;
+        MoxelRig rig;
         EXPECT_EQ(rig.mood(), "ready") << story;
         for (const auto& step : steps) {
             step.act(rig);
@@ -114,7 +114,7 @@ TEST(AppMoxel, MoodFollowsThePauseTheLoadingAndAFinishedLoad) {
 }
 
 TEST(AppMoxel, ALoadUnderWayAtTheStartIsNoChange) {
-    Rig rig(true);
+    MoxelRig rig(true);
     EXPECT_EQ(rig.mood(), "working");
     rig.ready = true;
     rig.moxel->update();  // loading unchanged: nothing ended
@@ -126,7 +126,7 @@ TEST(AppMoxel, ALoadUnderWayAtTheStartIsNoChange) {
 }
 
 TEST(AppMoxel, ReplaysEachReactionForItsDurationAndLeavesANewerOne) {
-    Rig rig;
+    MoxelRig rig;
     int announced = 0;
     QObject::connect(rig.moxel.get(), &AppMoxelState::reactionChanged, [&] { ++announced; });
     EXPECT_EQ(rig.moxel->reactionKind(), "");
@@ -273,7 +273,7 @@ TEST(AppMoxel, TheTrayPanelsHeadShowsItAtTheMenuBarPlace) {
 // Typing in the scratchpad closes its mascot's eyes; taking the grey suggestion opens them at
 // once and records the take.
 TEST(AppMoxel, ThePracticeEditorTellsItsMascotOfKeysAndTakes) {
-    writetest::Rig rig({" lovely", " spring", " flowers."});
+    writetest::WriteRig rig({" lovely", " spring", " flowers."});
     ASSERT_TRUE(writetest::eventually([&] { return rig.model->inference().ready(); })) << "the stand-in never got ready";
     WritingMoxel& moxel = rig.model->writingMoxel();
     EXPECT_FALSE(moxel.eyesClosed());

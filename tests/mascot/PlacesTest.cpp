@@ -64,7 +64,7 @@ TEST(MoxelStatusFace, EachStatusGivesAMoodALabelAndWhetherTypingMayCloseTheEyes)
 // 184 points in and 14 points down, follows the status, closes its eyes while the user types
 // (not while it takes a break), plays the scratchpad's takes and wears the picked icon.
 TEST(WritePageMascot, StandsOnTheSheetAndFollowsTheStatusTheTypingAndTheTakes) {
-    writetest::Rig rig({" lovely", " spring", " flowers."});
+    writetest::WriteRig rig({" lovely", " spring", " flowers."});
     ASSERT_TRUE(writetest::eventually([&] { return rig.model->inference().ready(); })) << "the stand-in never got ready";
     QQuickItem* figure = rig.item("write-moxel");
     ASSERT_TRUE(figure);

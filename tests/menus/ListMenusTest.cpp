@@ -137,7 +137,7 @@ SlashEntry menuRow(std::string name, std::optional<std::string> usage = std::nul
     return e;
 }
 
-struct Rig {
+struct MenusRig {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<FakeField> field = std::make_shared<FakeField>();
     std::shared_ptr<FakePanel::Log> slashLog = std::make_shared<FakePanel::Log>();
@@ -152,20 +152,20 @@ struct Rig {
 
     // The settings and rows as the test sets them.
     struct Source final : ListMenus::Source {
-        explicit Source(Rig& rig) : r(rig) {}
+        explicit Source(MenusRig& rig) : r(rig) {}
         ListMenus::Settings settings() override { return r.settings; }
         std::vector<SlashEntry> catalog() override { return r.rows; }
-        Rig& r;
+        MenusRig& r;
     };
 
     // The window watch of the process a menu is open in: `moved` tells of a move while it lives.
     struct Watch final : WindowMoves {
-        explicit Watch(Rig& rig) : r(rig) {}
+        explicit Watch(MenusRig& rig) : r(rig) {}
         ~Watch() override {
             r.watching.reset();
             r.moved = nullptr;
         }
-        Rig& r;
+        MenusRig& r;
     };
     std::optional<pid_t> watching;
     std::function<void()> moved;
@@ -174,7 +174,7 @@ struct Rig {
     int panels = 0;                   // made; the first is the slash menu's
 
     // `prepared`: the slash menu's panel is made at once, ahead of first use.
-    explicit Rig(bool prepared = true) {
+    explicit MenusRig(bool prepared = true) {
         ListMenus::Dependencies d{
             field, clock,
             [this](double seconds, std::function<void()> work) {
@@ -201,7 +201,7 @@ struct Rig {
         if (prepared) menus->warm();
     }
     // The menus go first: a watch they hold tells the rig when it ends.
-    ~Rig() { menus.reset(); }
+    ~MenusRig() { menus.reset(); }
     // The user typed `text`; the read shows it and is offered to the menus as the app model does.
     void shows(const std::string& text) {
         field->text = text;
@@ -219,7 +219,7 @@ struct Rig {
 };
 
 TEST(ListMenusTest, TheSlashMenuOpensAtTheCaretAndNarrowsKeyByKey) {
-    Rig rig;
+    MenusRig rig;
     rig.shows("Hello /");
     ASSERT_TRUE(rig.menus->command());
     EXPECT_EQ(rig.slashLog->opens, 1);
@@ -257,7 +257,7 @@ TEST(ListMenusTest, TheSlashMenuOpensAtTheCaretAndNarrowsKeyByKey) {
 TEST(ListMenusTest, TheSlashMenusPanelIsMadeAtTheFirstPauseInTyping) {
     const double pause = ListMenus::preparePause;
     {
-        Rig rig(false);
+        MenusRig rig(false);
         EXPECT_EQ(rig.panels, 0);
         EXPECT_TRUE(rig.waits.empty()) << "no wait before a key";
         rig.menus->keyTyped();
@@ -281,7 +281,7 @@ TEST(ListMenusTest, TheSlashMenusPanelIsMadeAtTheFirstPauseInTyping) {
         EXPECT_EQ(rig.panels, 1);
     }
     {
-        Rig rig(false);
+        MenusRig rig(false);
         rig.menus->keyTyped();
         rig.shows("Hi /");
         EXPECT_EQ(rig.slashLog->opens, 1);
@@ -301,7 +301,7 @@ TEST(ListMenusTest, TheSlashMenusPanelIsMadeAtTheFirstPauseInTyping) {
 TEST(ListMenusTest, AMenuFollowsTheCaretWhenItsFieldsWindowMoves) {
     for (const bool emoji : {false, true}) {
         SCOPED_TRACE(emoji ? "emoji" : "slash");
-        Rig rig;
+        MenusRig rig;
         auto& log = emoji ? *rig.emojiLog : *rig.slashLog;
         rig.shows(emoji ? "Hi ::jo" : "Hi /tr");
         ASSERT_TRUE(emoji ? rig.menus->emoji().has_value() : rig.menus->command().has_value());
@@ -358,7 +358,7 @@ TEST(ListMenusTest, AMenuFollowsTheCaretWhenItsFieldsWindowMoves) {
         EXPECT_FALSE(rig.watching) << "a closed menu watches nothing";
     }
     // An own editor's menu watches no window.
-    Rig rig;
+    MenusRig rig;
     auto editor = std::make_shared<FakeEditor>();
     editor->type("Hi /tr");
     rig.menus->presentSlash(editor->content, editor, std::nullopt);
@@ -367,7 +367,7 @@ TEST(ListMenusTest, AMenuFollowsTheCaretWhenItsFieldsWindowMoves) {
 }
 
 TEST(ListMenusTest, NarrowingSaysItsQueryAndHowLongAfterTheKey) {
-    Rig rig;
+    MenusRig rig;
     rig.settings.emojiTrigger = ":";
     std::vector<std::string> lines;
     Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
@@ -385,7 +385,7 @@ TEST(ListMenusTest, NarrowingSaysItsQueryAndHowLongAfterTheKey) {
 }
 
 TEST(ListMenusTest, TheHighlightWrapsAndSurvivesTheSameWord) {
-    Rig rig;
+    MenusRig rig;
     rig.shows("/");
     EXPECT_TRUE(rig.menus->move(false));
     EXPECT_EQ(rig.menus->command()->index, 3) << "up from the first is the last";
@@ -401,7 +401,7 @@ TEST(ListMenusTest, TheHighlightWrapsAndSurvivesTheSameWord) {
 }
 
 TEST(ListMenusTest, TemplateRowsShowWithoutTheirTildeUnderTheTemplatesPrefix) {
-    Rig rig;
+    MenusRig rig;
     rig.shows("Thanks ;si");
     ASSERT_TRUE(rig.menus->command());
     EXPECT_EQ(rig.menus->command()->query, "~si");
@@ -428,7 +428,7 @@ TEST(ListMenusTest, CommittingWritesIntoTheFieldAsTheRowSays) {
         {"the highlighted row is the one committed", "Hi /tr", 1, "Hi /translate", 0, 1, "translate"},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        MenusRig rig;
         rig.shows(c.text);
         ASSERT_TRUE(rig.menus->command()) << c.name;
         for (int i = 0; i < c.moves; ++i) rig.menus->move(true);
@@ -459,7 +459,7 @@ TEST(ListMenusTest, ACommitReadThatFindsTheApplicationBusyIsTriedAgain) {
                           Case{"slash, busy three times", "Hi /date", 3, false, false},
                           Case{"slash, closed while waiting", "Hi /date", 1, true, false},
                           Case{"emoji, busy twice", "Great ::smile", 2, false, true}}) {
-        Rig rig;
+        MenusRig rig;
         rig.settings.emojiTrigger = "::";
         rig.shows(c.typed);
         rig.field->busy = c.busy;
@@ -486,7 +486,7 @@ TEST(ListMenusTest, AFieldReadFromTheScreenCommitsWhatTheKeysNarrowedTheMenuTo) 
                           Case{"a name finished after the read runs", "Hi /dat", "e", 1, {}},
                           Case{"a partly typed name is completed", "Hi /", "tran", 0, {{"/translate", 5}}},
                           Case{"nothing typed since", "Hi /date", "", 1, {}}}) {
-        Rig rig;
+        MenusRig rig;
         rig.shows(c.shown);
         ASSERT_TRUE(rig.menus->command()) << c.name;
         rig.field->fromScreen = true;
@@ -498,7 +498,7 @@ TEST(ListMenusTest, AFieldReadFromTheScreenCommitsWhatTheKeysNarrowedTheMenuTo) 
 }
 
 TEST(ListMenusTest, ARowThatIsOneOfSeveralForATriggerIsRecordedAsPickedWhenRunOrFilled) {
-    Rig rig;
+    MenusRig rig;
     SlashEntry legal = menuRow("~sign");
     legal.pick = "legal-id";
     SlashEntry office = menuRow("~sign");
@@ -512,14 +512,14 @@ TEST(ListMenusTest, ARowThatIsOneOfSeveralForATriggerIsRecordedAsPickedWhenRunOr
     EXPECT_EQ(rig.picks, (std::vector<std::pair<std::string, std::string>>{{"office-id", "sign"}}));
     EXPECT_EQ(rig.runs, 1);
     // A completed command name records nothing.
-    Rig plain;
+    MenusRig plain;
     plain.shows("Hi /tran");
     plain.menus->commit();
     EXPECT_TRUE(plain.picks.empty());
 }
 
 TEST(ListMenusTest, AFinishedOrDismissedWordDoesNotReopenUntilItChanges) {
-    Rig rig;
+    MenusRig rig;
     rig.shows("Hi /tran");
     rig.menus->commit();
     rig.shows("Hi /translate");
@@ -527,7 +527,7 @@ TEST(ListMenusTest, AFinishedOrDismissedWordDoesNotReopenUntilItChanges) {
     rig.shows("Hi /translat");
     EXPECT_TRUE(rig.menus->command()) << "another word opens it again";
     // A refused insertion lets the same word open the menu again.
-    Rig refused;
+    MenusRig refused;
     refused.field->refuse = true;
     refused.shows("Hi /tran");
     refused.menus->commit();
@@ -537,7 +537,7 @@ TEST(ListMenusTest, AFinishedOrDismissedWordDoesNotReopenUntilItChanges) {
 // The runner closes the menu as it runs the line; a read of the line taken before the command's
 // text replaced it does not open the menu again, and the list stays closed once the text is in.
 TEST(ListMenusTest, ARunCommandsWordDoesNotReopenTheMenuFromALateRead) {
-    Rig rig;
+    MenusRig rig;
     rig.menus->onRunExternal = [&rig](const FieldSnapshot&) {
         ++rig.runs;
         rig.menus->close();
@@ -554,7 +554,7 @@ TEST(ListMenusTest, ARunCommandsWordDoesNotReopenTheMenuFromALateRead) {
     rig.shows("Hi Today is Monday. /da");
     EXPECT_TRUE(rig.menus->command()) << "a new word opens it again";
     // A command nobody runs leaves the word free.
-    Rig idle;
+    MenusRig idle;
     idle.menus->onRunExternal = [](const FieldSnapshot&) { return false; };
     idle.shows("Hi /date");
     idle.menus->commit();
@@ -562,7 +562,7 @@ TEST(ListMenusTest, ARunCommandsWordDoesNotReopenTheMenuFromALateRead) {
 }
 
 TEST(ListMenusTest, TheCommitUsesTheWordTheFieldShowsWhenItsReadArrives) {
-    Rig rig;
+    MenusRig rig;
     rig.shows("Hi /tr");
     rig.menus->move(true);  // "translate" highlighted
     rig.field->holdReads = true;
@@ -573,7 +573,7 @@ TEST(ListMenusTest, TheCommitUsesTheWordTheFieldShowsWhenItsReadArrives) {
 }
 
 TEST(ListMenusTest, EmojiMenuOpensAtItsTriggerAndInsertsTheEmoji) {
-    Rig rig;
+    MenusRig rig;
     rig.settings.emojiTrigger = "::";
     rig.shows("Great ::smile");
     ASSERT_TRUE(rig.menus->emoji());
@@ -605,7 +605,7 @@ TEST(ListMenusTest, EmojiMenuOpensAtItsTriggerAndInsertsTheEmoji) {
 }
 
 TEST(ListMenusTest, KeysTypedWhileTheFieldIsReadAreFollowedUntilItShowsThem) {
-    Rig rig;
+    MenusRig rig;
     rig.menus->followSlash("/");
     rig.menus->followSlash("t");
     rig.menus->followSlash("r");
@@ -634,7 +634,7 @@ TEST(ListMenusTest, KeysTypedWhileTheFieldIsReadAreFollowedUntilItShowsThem) {
 }
 
 TEST(ListMenusTest, InAnOwnEditorTheMenuCommitsInPlaceAndClosesWithoutRows) {
-    Rig rig;
+    MenusRig rig;
     auto editor = std::make_shared<FakeEditor>();
     std::vector<std::string> ran;
     rig.menus->onRun = [&](const std::shared_ptr<PracticeEditor>&) {
@@ -674,7 +674,7 @@ TEST(ListMenusTest, InAnOwnEditorTheMenuCommitsInPlaceAndClosesWithoutRows) {
 }
 
 TEST(ListMenusTest, APanelPickCommitsThatRowAndALatePickDoesNothing) {
-    Rig rig;
+    MenusRig rig;
     rig.shows("Hi /tr");
     ASSERT_TRUE(rig.menus->commandPanel());
     rig.menus->commandPanel()->onSelect(1);

@@ -20,13 +20,13 @@ namespace moxel {
 namespace {
 
 using pagetest::eventually;
-using pagetest::Rig;
+using pagetest::PageRig;
 using Environment = std::map<std::string, std::string>;
 
-struct CloudRig : Rig {
+struct CloudRig : PageRig {
     explicit CloudRig(Environment environment, std::shared_ptr<MemorySecretStore> keys = nullptr,
                       std::function<void(AppModelSeams&)> more = {})
-        : Rig({}, [&](AppModelSeams& seams) {
+        : PageRig({}, [&](AppModelSeams& seams) {
               // A home of its own with no shell files, so a rescan finds only what the test gives.
               environment["HOME"] = home();
               seams.environment = environment;
@@ -193,7 +193,7 @@ TEST(ModelPageCloud, OfflineTheFailureNamesTheProviderAndTheTypedKeyStaysInItsFi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig rig({}, [&](AppModelSeams& seams) {
+        PageRig rig({}, [&](AppModelSeams& seams) {
             seams.environment = std::map<std::string, std::string>{{"HOME", CloudRig::home()}};
             seams.keyStore = std::make_shared<MemorySecretStore>();
             seams.cloudCompletion = [c](const CloudConfiguration&, const CompletionRequest&, const std::string&,

@@ -51,7 +51,7 @@ using test::HubFile;
 using test::HubStandIn;
 using pagetest::eventually;
 using pagetest::find;
-using pagetest::Rig;
+using pagetest::PageRig;
 
 // A writing model whose one file the stand-in serves at its gateway address.
 BuiltInModel servedModel(const std::string& id, const std::string& name, const HubFile& content, const std::string& gateway) {
@@ -83,7 +83,7 @@ TEST(ModelPageDownload, WizardDownloadMovesTheMeterAndEndsReadyOnTheModelPage) {
     held.gate = gate;
     hub.once(path, held);
 
-    Rig rig({model});
+    PageRig rig({model});
     ASSERT_TRUE(rig.quick);
     EXPECT_EQ(rig.text("download-title"), "Ready to download Loop Writer");
     EXPECT_EQ(rig.text("download-action"), "Download");
@@ -129,7 +129,7 @@ TEST(ModelPageDownload, HubThatGivesNothingPointsToTheOtherSources) {
     BuiltInModel model = servedModel("gone-writer", "Gone Writer", content, hub.url("/gw/"));
     // The stand-in serves nothing at the model's address.
 
-    Rig rig({model});
+    PageRig rig({model});
     rig.wizard().startDownload();
     ASSERT_TRUE(eventually([&] { return !rig.wizard().downloading() && rig.text("download-action") != "Cancel"; },
                            std::chrono::seconds(60)));
@@ -155,7 +155,7 @@ TEST(ModelPageUpkeep, SectionsOneAtATimeUpdatesSwitchAndLeftoverRemoval) {
     const std::filesystem::path blob = folder / std::string(64, 'e');
     std::ofstream(blob, std::ios::binary) << std::string(3'000'000, 'x');
 
-    Rig rig({model});
+    PageRig rig({model});
     // The real center keeps models current with the real keeper.
     auto* keeper = dynamic_cast<ModelUpdates*>(rig.model->inference().updates().get());
     ASSERT_NE(keeper, nullptr);
@@ -256,7 +256,7 @@ TEST(ModelPageUpkeep, ModelThatFailsItsCheckOffersADownloadNotUse) {
     BuiltInModel model = servedModel("checked-writer", "Checked Writer", content, hub.url("/gw/"));
     hub.serve("/gw/m/" + model.sha256 + "/" + model.file, content);
     auto runtime = std::make_shared<CheckingRuntime>();
-    Rig rig({model}, [&](AppModelSeams& seams) { seams.builtInRuntime = runtime; });
+    PageRig rig({model}, [&](AppModelSeams& seams) { seams.builtInRuntime = runtime; });
     rig.model->finishOnboarding();
     rig.window->chooseModel();
     ModelPageModel* page = rig.window->modelPageModel();
@@ -296,7 +296,7 @@ TEST(ModelPageUpkeep, AModelWhoseServerCannotStartStopsLoadingAndCanBeRemoved) {
     auto runtime = std::make_shared<BuiltInRuntime>(
         std::filesystem::path(stamps.path().toStdString()),
         [path = host.host()] { return std::optional<std::filesystem::path>(path); });
-    Rig rig({model}, [&](AppModelSeams& seams) { seams.builtInRuntime = runtime; });
+    PageRig rig({model}, [&](AppModelSeams& seams) { seams.builtInRuntime = runtime; });
     rig.model->finishOnboarding();
     rig.model->start();
     rig.window->chooseModel();
@@ -334,7 +334,7 @@ TEST(ModelPageUpkeep, DownloadedRowOffersRemoveAndTheCardTriesTheScratchpad) {
     const HubFile content = HubFile::generated(200'000, 9);
     BuiltInModel model = servedModel("small-writer", "Small Writer", content, hub.url("/gw/"));
     hub.serve("/gw/m/" + model.sha256 + "/" + model.file, content);
-    Rig rig({model});
+    PageRig rig({model});
     rig.model->finishOnboarding();
     rig.window->chooseModel();
     ModelPageModel* page = rig.window->modelPageModel();
@@ -371,7 +371,7 @@ TEST(ModelPageLegal, TranslationGroupAndTermsLinesAndTheirLinks) {
     tool.purpose = BuiltInModel::Purpose::tool;
     tool.license = "Gemma Terms of Use";
 
-    Rig rig({writer, tool});
+    PageRig rig({writer, tool});
     rig.model->finishOnboarding();
     rig.window->chooseModel();
     ModelPageModel* page = rig.window->modelPageModel();
@@ -410,7 +410,7 @@ TEST(ModelPageLegal, TranslationGroupAndTermsLinesAndTheirLinks) {
 TEST(ModelPageLegal, WithoutTranslationModelsTheGroupIsAbsent) {
     HubStandIn hub;
     BuiltInModel writer = servedModel("plain-writer", "Plain", HubFile::generated(100'000, 5), hub.url("/gw/"));
-    Rig plain({writer});
+    PageRig plain({writer});
     plain.model->finishOnboarding();
     plain.window->chooseModel();
     ASSERT_TRUE(eventually([&] { return plain.item("translation-group") != nullptr; }));
@@ -423,7 +423,7 @@ TEST(ModelPageOllama, LocalAndCloudGroupsAndConsentGatesCloudModels) {
     ollama.on(test::OllamaStandIn::tags,
               test::OllamaStandIn::models({test::OllamaStandIn::local("quill:2b", 2'000'000'000),
                                            test::OllamaStandIn::cloud("gpt-oss:120b-cloud")}));
-    Rig rig({});
+    PageRig rig({});
     rig.model->finishOnboarding();
     rig.window->chooseModel();
     ModelPageModel* page = rig.window->modelPageModel();

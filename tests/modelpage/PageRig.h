@@ -33,14 +33,14 @@ inline bool eventually(const std::function<bool()>& check, std::chrono::millisec
 
 inline QQuickItem* find(QQuickItem* from, const QString& name) { return kittest::Scene::find(from, name); }
 
-struct Rig {
+struct PageRig {
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
     // `seams` adjusts the model's seams before it is made.
-    explicit Rig(std::vector<BuiltInModel> catalogue, const std::function<void(AppModelSeams&)>& seams = {}) {
+    explicit PageRig(std::vector<BuiltInModel> catalogue, const std::function<void(AppModelSeams&)>& seams = {}) {
         kittest::kitApp();
         store->set(PreferenceValue(int64_t(2)), "onboardingStep");
         AppModelOptions options;
@@ -54,7 +54,7 @@ struct Rig {
         window->open();
         quick = qobject_cast<QQuickWindow*>(window->window());
     }
-    ~Rig() {
+    ~PageRig() {
         model->inference().stop();
         window.reset();
         model.reset();

@@ -17,6 +17,8 @@
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryPreferences.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel::test {
 namespace {
 

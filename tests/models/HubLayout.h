@@ -15,15 +15,14 @@ namespace moxel::test {
 
 namespace layout {
 
-namespace fs = std::filesystem;
 
 // A digest made of one repeated hexadecimal digit.
 inline std::string digest(char c) { return std::string(64, c); }
 
-inline void sparse(const fs::path& path, int64_t size) {
-    fs::create_directories(path.parent_path());
+inline void sparse(const std::filesystem::path& path, int64_t size) {
+    std::filesystem::create_directories(path.parent_path());
     { std::ofstream out(path, std::ios::binary | std::ios::trunc); }
-    fs::resize_file(path, static_cast<uintmax_t>(size));
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
 }
 
 // A file record in `repository` with a digest of repeated `c`.
@@ -50,26 +49,26 @@ inline ModelBuild buildOf(const BuiltInModel& file) {
 }
 
 // The whole blob (of `size`, the file's size unless given) and its snapshot link.
-inline void install(const BuiltInModel& file, const fs::path& hub, std::optional<int64_t> size = std::nullopt) {
+inline void install(const BuiltInModel& file, const std::filesystem::path& hub, std::optional<int64_t> size = std::nullopt) {
     sparse(ModelFiles::blobPath(file, hub), size.value_or(file.bytes));
-    fs::path snapshot = ModelFiles::snapshotPath(file, hub);
-    fs::create_directories(snapshot.parent_path());
+    std::filesystem::path snapshot = ModelFiles::snapshotPath(file, hub);
+    std::filesystem::create_directories(snapshot.parent_path());
     std::error_code ec;
-    fs::remove(snapshot, ec);
-    fs::create_symlink(fs::path("../../blobs") / file.sha256, snapshot);
+    std::filesystem::remove(snapshot, ec);
+    std::filesystem::create_symlink(std::filesystem::path("../../blobs") / file.sha256, snapshot);
 }
 
-inline void installAll(const BuiltInModel& model, const fs::path& hub) {
+inline void installAll(const BuiltInModel& model, const std::filesystem::path& hub) {
     for (const BuiltInModel& each : model.files()) install(each, hub);
 }
 
-inline void partial(const BuiltInModel& file, const fs::path& hub, int64_t size) {
+inline void partial(const BuiltInModel& file, const std::filesystem::path& hub, int64_t size) {
     sparse(ModelFiles::partialPath(file, hub), size);
 }
 
-inline bool itemAt(const fs::path& path) {
+inline bool itemAt(const std::filesystem::path& path) {
     std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 }  // namespace layout

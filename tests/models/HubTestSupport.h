@@ -21,15 +21,14 @@
 
 namespace moxel::test {
 
-namespace fs = std::filesystem;
 
-inline void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string readFile(const fs::path& path) {
+inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream buffer;
     buffer << in.rdbuf();
@@ -54,10 +53,10 @@ inline BuiltInModel modelFor(const HubFile& content, const std::string& base = "
 
 class FixedDisk final : public DiskSpace {
 public:
-    std::optional<int64_t> available(const fs::path& path) const override {
+    std::optional<int64_t> available(const std::filesystem::path& path) const override {
         std::lock_guard lock(mutex_);
         asked_.push_back(path);
-        if (failing_) throw fs::filesystem_error("statvfs", path, std::make_error_code(std::errc::io_error));
+        if (failing_) throw std::filesystem::filesystem_error("statvfs", path, std::make_error_code(std::errc::io_error));
         return free_;
     }
     void setFree(std::optional<int64_t> free) {
@@ -69,7 +68,7 @@ public:
         std::lock_guard lock(mutex_);
         failing_ = failing;
     }
-    std::vector<fs::path> asked() const {
+    std::vector<std::filesystem::path> asked() const {
         std::lock_guard lock(mutex_);
         return asked_;
     }
@@ -78,7 +77,7 @@ private:
     mutable std::mutex mutex_;
     bool failing_ = false;
     std::optional<int64_t> free_;
-    mutable std::vector<fs::path> asked_;
+    mutable std::vector<std::filesystem::path> asked_;
 };
 
 // Pauses pass at once; each is recorded in seconds.
@@ -112,9 +111,9 @@ protected:
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        root_ = fs::temp_directory_path() / ("moxel-hub-test-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_ = std::filesystem::temp_directory_path() / ("moxel-hub-test-" + std::to_string(::getpid()) + "-" + name);
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
         hub_ = root_ / "hub";
         stamps_ = root_ / "stamps";
         ::setenv("HF_HUB_CACHE", hub_.c_str(), 1);
@@ -125,12 +124,12 @@ protected:
     void TearDown() override {
         Platform::setDisk(previousDisk_);
         std::error_code ec;
-        fs::remove_all(root_, ec);
+        std::filesystem::remove_all(root_, ec);
     }
 
-    fs::path root_;
-    fs::path hub_;
-    fs::path stamps_;
+    std::filesystem::path root_;
+    std::filesystem::path hub_;
+    std::filesystem::path stamps_;
     std::shared_ptr<FixedDisk> disk_;
     std::shared_ptr<DiskSpace> previousDisk_;
 };

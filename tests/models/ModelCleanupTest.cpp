@@ -10,10 +10,11 @@
 #include "Models/ModelCleanup.h"
 #include "Models/ModelFiles.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace test::layout;
 using Leftover = ModelCleanup::Leftover;
 using LeftoverKind = ModelCleanup::Leftover::Kind;

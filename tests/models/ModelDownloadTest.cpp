@@ -12,6 +12,8 @@
 #include "HubTestSupport.h"
 #include "Linux/CurlFileTransfer.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel::test {
 namespace {
 

@@ -5,6 +5,8 @@
 #include "Models/ModelDownloads.h"
 #include "Platform/MainQueue.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel::test {
 namespace {
 

@@ -13,10 +13,11 @@
 #include "Platform/HTTPStreaming.h"
 #include "Platform/MainQueue.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace test::layout;
 using Field = ModelDownloads::Field;
 using DownloadOutcome = ModelDownloads::Outcome;

@@ -8,6 +8,8 @@
 
 #include "HubTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel::test {
 namespace {
 

@@ -9,8 +9,6 @@
 namespace moxel {
 namespace {
 
-using namespace PhrasebookWords;
-
 ExtensionPackage book(const std::string& name, std::vector<std::string> terms) {
     ExtensionPackage p;
     p.schemaVersion = ExtensionPackage::phrasebookSchema;
@@ -28,10 +26,10 @@ PhraseShelf::Item withWords(std::optional<std::vector<std::string>> terms) {
 }
 
 TEST(PhrasebookWords, SectionCountsSayNothingYetOnlyInUse) {
-    EXPECT_EQ(sectionCount(0, true), "nothing yet");
-    EXPECT_EQ(sectionCount(0, false), "");
-    EXPECT_EQ(sectionCount(1, false), "1 phrasebook");
-    EXPECT_EQ(sectionCount(3, true), "3 phrasebooks");
+    EXPECT_EQ(PhrasebookWords::sectionCount(0, true), "nothing yet");
+    EXPECT_EQ(PhrasebookWords::sectionCount(0, false), "");
+    EXPECT_EQ(PhrasebookWords::sectionCount(1, false), "1 phrasebook");
+    EXPECT_EQ(PhrasebookWords::sectionCount(3, true), "3 phrasebooks");
     EXPECT_EQ(PhrasebookWords::terms(1), "1 term");
     EXPECT_EQ(PhrasebookWords::terms(57), "57 terms");
 }
@@ -42,7 +40,7 @@ TEST(PhrasebookWords, TheNoteTakesExamplesInTurnsAcrossPhrasebooks) {
     EXPECT_TRUE(PhrasebookWords::note({}).emphasised.empty());
     // Showcase order puts capitals first: GDPR, then tort; the second book's first word comes
     // before the first book's second.
-    Note two = PhrasebookWords::note({book("Law", {"tort", "GDPR", "clause"}), book("Medicine", {"stent", "sepsis"})});
+    PhrasebookWords::Note two = PhrasebookWords::note({book("Law", {"tort", "GDPR", "clause"}), book("Medicine", {"stent", "sepsis"})});
     EXPECT_EQ(two.sentence, "Using Law and Medicine, so suggestions use words like GDPR, stent and tort when they fit.");
     EXPECT_EQ(two.emphasised, (std::vector<std::string>{"GDPR", "stent", "tort"}));
     EXPECT_EQ(PhrasebookWords::note({book("A", {}), book("B", {}), book("C", {})}).sentence, "Using A, B and C.");
@@ -51,32 +49,32 @@ TEST(PhrasebookWords, TheNoteTakesExamplesInTurnsAcrossPhrasebooks) {
 TEST(PhrasebookWords, EmphasisFollowsTheSentenceInOrder) {
     // "late" occurs only before the earlier emphasised word: it stays plain, and "zeta" after it
     // is still found.
-    Note n{"late alpha then zeta", {"alpha", "late", "missing", "zeta"}};
+    PhrasebookWords::Note n{"late alpha then zeta", {"alpha", "late", "missing", "zeta"}};
     std::vector<PhrasebookWords::Run> expected = {{"late ", false}, {"alpha", true}, {" then ", false}, {"zeta", true}};
-    EXPECT_EQ(runs(n), expected);
-    EXPECT_EQ(runs(Note{"plain", {}}), (std::vector<PhrasebookWords::Run>{{"plain", false}}));
+    EXPECT_EQ(PhrasebookWords::runs(n), expected);
+    EXPECT_EQ(PhrasebookWords::runs(PhrasebookWords::Note{"plain", {}}), (std::vector<PhrasebookWords::Run>{{"plain", false}}));
 }
 
 TEST(PhrasebookWords, FieldsAreSentenceCasedOnlyForAWordWithACapitalFirst) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Law", "law"}, {"Medicine", "medicine"}, {"UX design", "UX design"}, {"iOS", "iOS"},
         {"law", "law"}, {"L", "L"}, {"Écologie", "écologie"}, {"", ""}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(sentenceCase(in), out) << in;
-    EXPECT_EQ(field(std::nullopt), "your field");
-    EXPECT_EQ(field(std::string("Law")), "law");
-    EXPECT_NE(whatItDoes(std::nullopt).find("you work in your field and"), std::string::npos);
-    EXPECT_EQ(trySteps("law", "⇥"),
+    for (const auto& [in, out] : cases) EXPECT_EQ(PhrasebookWords::sentenceCase(in), out) << in;
+    EXPECT_EQ(PhrasebookWords::field(std::nullopt), "your field");
+    EXPECT_EQ(PhrasebookWords::field(std::string("Law")), "law");
+    EXPECT_NE(PhrasebookWords::whatItDoes(std::nullopt).find("you work in your field and"), std::string::npos);
+    EXPECT_EQ(PhrasebookWords::trySteps("law", "⇥"),
               (std::vector<std::string>{"Start a sentence about law", "Moxel suggests the rest", "⇥ takes it"}));
 }
 
 TEST(PhrasebookWords, MetaJoinsWhatIsPresent) {
     PhraseShelf::Item item;
-    EXPECT_EQ(meta(item), "");
+    EXPECT_EQ(PhrasebookWords::meta(item), "");
     item.author = "Ana";
-    EXPECT_EQ(meta(item), "by Ana");
+    EXPECT_EQ(PhrasebookWords::meta(item), "by Ana");
     item.domain = "Law";
     item.version = "1.2";
-    EXPECT_EQ(meta(item), "Law · Version 1.2 · by Ana");
+    EXPECT_EQ(PhrasebookWords::meta(item), "Law · Version 1.2 · by Ana");
 }
 
 TEST(PhrasebookWords, WordSearchAndCount) {

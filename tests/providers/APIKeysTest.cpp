@@ -11,7 +11,7 @@
 using namespace moxel;
 namespace fs = std::filesystem;
 using Environment = EnvironmentAPIKeys::Environment;
-using Kind = CloudCredentialSource::Kind;
+using SourceKind = CloudCredentialSource::Kind;
 
 namespace {
 

@@ -40,7 +40,7 @@ std::optional<E> thrown(F f) {
 }
 
 template <class F>
-std::optional<InferenceError> inferenceError(F f) {
+std::optional<InferenceError> ollamaError(F f) {
     return thrown<InferenceError>(f);
 }
 
@@ -268,17 +268,17 @@ TEST_F(OllamaClientTest, ModelListFailures) {
     for (int status : {404, 500, 503}) {
         SCOPED_TRACE(status);
         ollama.once(Ollama::tags, Ollama::error(status, "boom"));
-        EXPECT_EQ(inferenceError([&] { client.models(true); }), InferenceError::serviceUnavailable());
+        EXPECT_EQ(ollamaError([&] { client.models(true); }), InferenceError::serviceUnavailable());
     }
     ollama.server().on("GET", "/elsewhere/api/tags", Reply::json(200, R"({"models":[]})"));
     ollama.once(Ollama::tags, Ollama::redirect(302, ollama.base() + "/elsewhere/api/tags"));
-    EXPECT_EQ(inferenceError([&] { client.models(true); }), InferenceError::serviceUnavailable());
+    EXPECT_EQ(ollamaError([&] { client.models(true); }), InferenceError::serviceUnavailable());
     // Not even when the given session settings would follow them.
     HTTPSession following;
     following.followRedirects = true;
     OllamaClient configured(ollama.endpoint(), following);
     ollama.once(Ollama::tags, Ollama::redirect(307, ollama.base() + "/elsewhere/api/tags"));
-    EXPECT_EQ(inferenceError([&] { configured.models(true); }), InferenceError::serviceUnavailable());
+    EXPECT_EQ(ollamaError([&] { configured.models(true); }), InferenceError::serviceUnavailable());
     for (const auto& r : ollama.server().requests()) EXPECT_NE(r.path, "/elsewhere/api/tags");
 
     // Bodies that are not a model list: the decoder's error.
@@ -330,16 +330,16 @@ TEST_F(OllamaClientTest, WarmUpChecksTheModelThenLoadsIt) {
 TEST_F(OllamaClientTest, WarmUpFailures) {
     ollama.on(Ollama::chat, Ollama::chatReply({"ok"}));
     // Not listed as that kind: refused before any chat request.
-    EXPECT_EQ(inferenceError([&] { client.warm("Qwen2.5:3b", false); }), InferenceError::nonLocalModel());
-    EXPECT_EQ(inferenceError([&] { client.warm("missing:7b", false); }), InferenceError::nonLocalModel());
-    EXPECT_EQ(inferenceError([&] { client.warm("qwen2.5:3b", true); }), InferenceError::nonLocalModel());
-    EXPECT_EQ(inferenceError([&] { client.warm("gpt-oss:120b-cloud", false); }), InferenceError::nonLocalModel());
+    EXPECT_EQ(ollamaError([&] { client.warm("Qwen2.5:3b", false); }), InferenceError::nonLocalModel());
+    EXPECT_EQ(ollamaError([&] { client.warm("missing:7b", false); }), InferenceError::nonLocalModel());
+    EXPECT_EQ(ollamaError([&] { client.warm("qwen2.5:3b", true); }), InferenceError::nonLocalModel());
+    EXPECT_EQ(ollamaError([&] { client.warm("gpt-oss:120b-cloud", false); }), InferenceError::nonLocalModel());
     EXPECT_TRUE(ollama.requests(Ollama::chat).empty());
 
     // Sign-in for cloud models only; any other status is the HTTP error.
     for (int status : {401, 403}) {
         ollama.once(Ollama::chat, Ollama::error(status, "unauthorized"));
-        EXPECT_EQ(inferenceError([&] { client.warm("gpt-oss:120b-cloud", true); }), InferenceError::ollamaSignIn());
+        EXPECT_EQ(ollamaError([&] { client.warm("gpt-oss:120b-cloud", true); }), InferenceError::ollamaSignIn());
         ollama.once(Ollama::chat, Ollama::error(status, "unauthorized"));
         auto error = thrown<ProviderError>([&] { client.warm("qwen2.5:3b", false); });
         ASSERT_TRUE(error);
@@ -421,21 +421,21 @@ TEST_F(OllamaClientTest, EndingWithoutAnAnswerIsEmpty) {
         std::lock_guard lock(m);
         published.push_back(text);
     };
-    auto error = inferenceError([&] { complete(); });
+    auto error = ollamaError([&] { complete(); });
     partial = nullptr;
     EXPECT_EQ(error, InferenceError::empty());
     EXPECT_FALSE(published.empty());
 
     // Done, but nothing usable: the reply does not continue the writer's clause.
     ollama.once(Ollama::chat, Ollama::chatReply({"Sure! Here is", " a continuation"}));
-    EXPECT_EQ(inferenceError([&] { complete(); }), InferenceError::empty());
+    EXPECT_EQ(ollamaError([&] { complete(); }), InferenceError::empty());
     ollama.once(Ollama::chat, Ollama::chatReply({}));
-    EXPECT_EQ(inferenceError([&] { complete(); }), InferenceError::empty());
+    EXPECT_EQ(ollamaError([&] { complete(); }), InferenceError::empty());
 
     // A runaway reply with no usable insertion stops at the anchor's length plus 256 characters.
     std::vector<std::string> runaway(40, "blah blah ");
     ollama.once(Ollama::chat, Ollama::chatReply(runaway, {.stallAfter = 30}));
-    EXPECT_EQ(inferenceError([&] { complete(); }), InferenceError::empty());
+    EXPECT_EQ(ollamaError([&] { complete(); }), InferenceError::empty());
     ollama.release();
 
     // A connection cut part-way is the transport's error.
@@ -464,7 +464,7 @@ TEST_F(OllamaClientTest, StreamLineLimits) {
     ollama.once(Ollama::chat, Ollama::lines({line(32768)}));
     EXPECT_EQ(complete(), " report today");
     ollama.once(Ollama::chat, Ollama::lines({line(32769)}));
-    EXPECT_EQ(inferenceError([&] { complete(); }), InferenceError::empty());
+    EXPECT_EQ(ollamaError([&] { complete(); }), InferenceError::empty());
 
     // Lines that are not stream lines: the decoder's error.
     for (const char* bad : {"not json", "[1,2]", R"({"done":"yes"})", R"({"message":"hello"})",
@@ -477,14 +477,14 @@ TEST_F(OllamaClientTest, StreamLineLimits) {
 
 TEST_F(OllamaClientTest, CompletionChecksTheModelAndTheStatus) {
     ollama.on(Ollama::chat, Ollama::chatReply(reply));
-    EXPECT_EQ(inferenceError([&] { complete(30, "qwen2.5:3B"); }), InferenceError::nonLocalModel());
-    EXPECT_EQ(inferenceError([&] { complete(30, "qwen2.5:3b", true); }), InferenceError::nonLocalModel());
+    EXPECT_EQ(ollamaError([&] { complete(30, "qwen2.5:3B"); }), InferenceError::nonLocalModel());
+    EXPECT_EQ(ollamaError([&] { complete(30, "qwen2.5:3b", true); }), InferenceError::nonLocalModel());
     EXPECT_TRUE(ollama.requests(Ollama::chat).empty());
 
     EXPECT_EQ(complete(30, "gpt-oss:120b-cloud", true), " report to you today ");
 
     ollama.once(Ollama::chat, Ollama::error(401, "unauthorized"));
-    EXPECT_EQ(inferenceError([&] { complete(30, "gpt-oss:120b-cloud", true); }), InferenceError::ollamaSignIn());
+    EXPECT_EQ(ollamaError([&] { complete(30, "gpt-oss:120b-cloud", true); }), InferenceError::ollamaSignIn());
     ollama.once(Ollama::chat, Ollama::error(403, "forbidden"));
     EXPECT_EQ(thrown<ProviderError>([&] { complete(); })->status(), 403);
     ollama.once(Ollama::chat, Ollama::error(404, "model \"qwen2.5:3b\" not found, try pulling it first"));
@@ -496,7 +496,7 @@ TEST_F(OllamaClientTest, CompletionChecksTheModelAndTheStatus) {
 
 TEST_F(OllamaClientTest, NoTimeLeftAsksNothing) {
     for (double seconds : {0.0, -1.0}) {
-        EXPECT_EQ(inferenceError([&] { complete(seconds); }), InferenceError::deadline());
+        EXPECT_EQ(ollamaError([&] { complete(seconds); }), InferenceError::deadline());
     }
     EXPECT_TRUE(ollama.requests(Ollama::tags).empty());
     EXPECT_TRUE(ollama.requests(Ollama::chat).empty());
@@ -509,7 +509,7 @@ TEST_F(OllamaClientTest, TimeUsedByTheModelCheckEndsTheRequest) {
         return r.standIn->stream({Ollama::models({Ollama::local("qwen2.5:3b", 2 * GB)})(r).body}, "application/json",
                                  {.holdHead = true});
     });
-    auto waiting = std::async(std::launch::async, [&] { return inferenceError([&] { complete(5); }); });
+    auto waiting = std::async(std::launch::async, [&] { return ollamaError([&] { complete(5); }); });
     ASSERT_TRUE(ollama.waitForStalls(1));
     manual->advance(5s);
     ollama.release();
@@ -592,7 +592,7 @@ TEST_F(OllamaClientTest, SilentServerGivesTheLatestCandidateOrTheDeadline) {
     clock->waitForSleepers(1);
     clock->advance(5s);
     ASSERT_EQ(late.wait_for(60s), std::future_status::ready);
-    EXPECT_EQ(inferenceError([&] { late.get(); }), InferenceError::deadline());
+    EXPECT_EQ(ollamaError([&] { late.get(); }), InferenceError::deadline());
 }
 
 TEST_F(OllamaClientTest, CancellationEndsAWaitingCompletion) {
@@ -652,8 +652,8 @@ TEST_F(OllamaClientTest, TransformFailures) {
     ollama.once(Ollama::compatible, Ollama::redirect(307, ollama.base() + "/v1/chat/completions"));
     EXPECT_EQ(thrown<ProviderError>([&] { client.transform("Fix.", "txt", {}, 50, "m", 30); })->status(), 307);
     ollama.once(Ollama::compatible, Ollama::compatibleReply({" ", "\n"}));
-    EXPECT_EQ(inferenceError([&] { client.transform("Fix.", "txt", {}, 50, "m", 30); }), InferenceError::empty());
-    EXPECT_EQ(inferenceError([&] { client.transform("Fix.", "txt", {}, 50, "m", 0); }), InferenceError::deadline());
+    EXPECT_EQ(ollamaError([&] { client.transform("Fix.", "txt", {}, 50, "m", 30); }), InferenceError::empty());
+    EXPECT_EQ(ollamaError([&] { client.transform("Fix.", "txt", {}, 50, "m", 0); }), InferenceError::deadline());
     EXPECT_EQ(ollama.requests(Ollama::compatible).size(), 3u);
 
     // At most 4000 characters.
@@ -672,5 +672,5 @@ TEST_F(OllamaClientTest, TransformDeadlineOnTheGivenClock) {
     clock->waitForSleepers(1);
     clock->advance(3s);
     ASSERT_EQ(waiting.wait_for(60s), std::future_status::ready);
-    EXPECT_EQ(inferenceError([&] { waiting.get(); }), InferenceError::deadline());
+    EXPECT_EQ(ollamaError([&] { waiting.get(); }), InferenceError::deadline());
 }

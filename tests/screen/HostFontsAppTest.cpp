@@ -18,10 +18,10 @@
 #include "support/SpawnedProgram.h"
 #include "AppRecords/AppRecords.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct AppRig {
     testing::DesktopFakes fakes;

@@ -29,10 +29,10 @@
 
 extern char** environ;
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -29,10 +29,11 @@
 #include "support/QtTestApp.h"
 #include "support/TlsStandIn.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
 
-namespace fs = std::filesystem;
 using test::TestCertificates;
 using test::TlsStandIn;
 

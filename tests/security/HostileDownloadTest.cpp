@@ -5,6 +5,8 @@
 
 #include "models/HubTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel::test {
 namespace {
 

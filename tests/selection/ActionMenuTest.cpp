@@ -17,21 +17,21 @@ Item menuItem(std::string title, std::vector<std::string> arguments = {}, bool t
                       std::move(category), scope, std::move(current), "");
 }
 
-struct Shown {
+struct ShownRow {
     std::string title;
     std::string aside;
     std::string match;
     std::optional<std::string> group;
-    bool operator==(const Shown&) const = default;
+    bool operator==(const ShownRow&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Shown& s) {
+std::ostream& operator<<(std::ostream& out, const ShownRow& s) {
     return out << "{" << s.title << " | " << s.aside << " | match " << s.match << " | group " << s.group.value_or("-")
                << "}";
 }
 
-std::vector<Shown> shown(const std::vector<Row>& rows) {
-    std::vector<Shown> out;
+std::vector<ShownRow> shownRows(const std::vector<Row>& rows) {
+    std::vector<ShownRow> out;
     for (const Row& r : rows) out.push_back({r.title, r.aside, r.match, r.group});
     return out;
 }
@@ -56,7 +56,7 @@ TEST(ActionMenuTest, FilteringRanksTitleMatchesThenArgumentStartsThenContainsThe
     std::vector<Item> items = {menuItem("Make shorter"), menuItem("Translate", {"French", "German"}), menuItem("Summarise")};
     struct Case {
         const char* query;
-        std::vector<Shown> rows;
+        std::vector<ShownRow> rows;
     };
     const Case cases[] = {
         {"tr", {{"French", "Translate", "", {}}, {"German", "Translate", "", {}}}},
@@ -65,7 +65,7 @@ TEST(ActionMenuTest, FilteringRanksTitleMatchesThenArgumentStartsThenContainsThe
         {"make", {{"Make shorter", "Make shorter", "make", {}}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shown(ActionMenu::rows(items, c.query, std::nullopt)), c.rows) << c.query;
+        EXPECT_EQ(shownRows(ActionMenu::rows(items, c.query, std::nullopt)), c.rows) << c.query;
     }
 
     std::vector<Item> ranked = {menuItem("Make short"), menuItem("Length", {"Shortest", "Longest"}), menuItem("Short")};
@@ -121,8 +121,8 @@ TEST(ActionMenuTest, BrowsingGroupsStandardCategoriesFirstAndSettingsLast) {
     std::vector<Item> items = {menuItem("Emojify", {}, false, "Fun"), menuItem("Shorter"),
                                menuItem("Tone", {"Formal", "Casual"}, false, "", Scope::general, "Casual"),
                                menuItem("Proofread", {}, true, "Intelligence"), menuItem("Longer")};
-    EXPECT_EQ(shown(ActionMenu::browse(items)),
-              (std::vector<Shown>{{"Proofread", ActionMenu::hint, "", "Intelligence"},
+    EXPECT_EQ(shownRows(ActionMenu::browse(items)),
+              (std::vector<ShownRow>{{"Proofread", ActionMenu::hint, "", "Intelligence"},
                                   {"Shorter", "Shorter", "", "Transform"},
                                   {"Longer", "Longer", "", {}},
                                   {"Emojify", "Emojify", "", "Fun"},

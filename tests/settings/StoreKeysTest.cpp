@@ -27,9 +27,9 @@
 
 using namespace moxel;
 
-namespace {
-
 namespace fs = std::filesystem;
+
+namespace {
 
 // Each key the tables declare, as the store holds it (a family by its prefix).
 std::set<std::string> tableKeys() {

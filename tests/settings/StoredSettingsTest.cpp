@@ -18,22 +18,22 @@ using namespace moxel;
 
 namespace {
 
-std::string shown(const std::optional<std::string>& value) { return value ? "\"" + *value + "\"" : "none"; }
-std::string shown(const std::optional<std::vector<std::string>>& value) {
+std::string quoted(const std::optional<std::string>& value) { return value ? "\"" + *value + "\"" : "none"; }
+std::string quoted(const std::optional<std::vector<std::string>>& value) {
     return value ? describe(PreferenceValue(*value)) : "none";
 }
-std::string shown(const std::optional<PreferenceTable>& value) { return value ? describe(PreferenceValue(*value)) : "none"; }
-std::string shown(const std::optional<PreferenceDate>& value) {
+std::string quoted(const std::optional<PreferenceTable>& value) { return value ? describe(PreferenceValue(*value)) : "none"; }
+std::string quoted(const std::optional<PreferenceDate>& value) {
     if (!value) return "none";
     return "date " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(value->time_since_epoch()).count());
 }
-std::string shown(const std::optional<PreferenceList>& value) { return value ? describe(PreferenceValue(*value)) : "none"; }
-std::string shown(const std::optional<PreferenceBytes>& value) {
+std::string quoted(const std::optional<PreferenceList>& value) { return value ? describe(PreferenceValue(*value)) : "none"; }
+std::string quoted(const std::optional<PreferenceBytes>& value) {
     return value ? "bytes " + std::string(value->begin(), value->end()) : "none";
 }
-std::string shown(const std::optional<PreferenceValue>& value) { return value ? describe(*value) : "none"; }
-std::string shown(bool value) { return value ? "true" : "false"; }
-std::string shown(double value) { return describe(PreferenceValue(value)); }
+std::string quoted(const std::optional<PreferenceValue>& value) { return value ? describe(*value) : "none"; }
+std::string quoted(bool value) { return value ? "true" : "false"; }
+std::string quoted(double value) { return describe(PreferenceValue(value)); }
 
 // The store a settings file gives: one entry, in the file's tagged form.
 std::shared_ptr<MemoryPreferences> fileWith(const std::string& key, const std::string& entry) {
@@ -50,8 +50,8 @@ struct OldFile {
     const char* expected;  // what the service read from it before the table held the key
 };
 
-#define READ(name) [](const Preferences& s) { return shown(AppSettings::name(s)); }
-#define READ_MEMBER(name, member) [](const Preferences& s) { return shown(AppSettings::name(s, member)); }
+#define READ(name) [](const Preferences& s) { return quoted(AppSettings::name(s)); }
+#define READ_MEMBER(name, member) [](const Preferences& s) { return quoted(AppSettings::name(s, member)); }
 
 // What each service read from an entry with the store's own typed reads: texts lenient (a number
 // or a Boolean as its text), lists of texts only, tables, lists, bytes and dates only, strict and
@@ -195,7 +195,7 @@ TEST(StoredSettings, TodaysFilesReadBackTheSame) {
     }
 }
 
-#define READ_CORE(name) [](const Preferences& s) { return shown(CoreSettings::name(s)); }
+#define READ_CORE(name) [](const Preferences& s) { return quoted(CoreSettings::name(s)); }
 
 // The core's services read their keys the same way: each reader took the store's typed read of
 // its key (a lenient text or Boolean, a strict Boolean, a lenient real, a list of texts only, a
@@ -356,8 +356,8 @@ TEST(StoredSettings, AdministratorsEntriesReadOnlyWhenForced) {
         {"SUFeedURL", R"({"text": "https://updates.example.test/feed.xml"})", false, READ(updateFeed), "none"},
         {"SUFeedURL", R"({"integer": 3})", true, READ(updateFeed), "\"3\""},
         {"SUFeedURL", R"({"list": []})", true, READ(updateFeed), "none"},
-        {"SUPublicEDKey", R"({"text": "c2lnbmVk"})", true, [](const Preferences& s) { return shown(CoreSettings::updatePublicKey(s)); }, "\"c2lnbmVk\""},
-        {"SUPublicEDKey", R"({"text": "c2lnbmVk"})", false, [](const Preferences& s) { return shown(CoreSettings::updatePublicKey(s)); }, "none"},
+        {"SUPublicEDKey", R"({"text": "c2lnbmVk"})", true, [](const Preferences& s) { return quoted(CoreSettings::updatePublicKey(s)); }, "\"c2lnbmVk\""},
+        {"SUPublicEDKey", R"({"text": "c2lnbmVk"})", false, [](const Preferences& s) { return quoted(CoreSettings::updatePublicKey(s)); }, "none"},
         {"companyMembership", R"({"table": {"lid": {"text": "L1"}}})", true, READ(companyMembership),
          R"({"lid": "L1"})"},
         {"companyMembership", R"({"table": {"lid": {"text": "L1"}}})", false, READ(companyMembership), "none"},

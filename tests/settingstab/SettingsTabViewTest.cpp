@@ -88,7 +88,7 @@ bool settingsEventually(const std::function<bool()>& check, std::chrono::millise
     return true;
 }
 
-void settle(int rounds = 10) {
+void settleTab(int rounds = 10) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
 }
 
@@ -125,7 +125,7 @@ struct SettingsRig {
     std::function<bool()> allowOthers = [] { return false; };
     int asked = 0;
 
-    // The window opens on the Write tab; `settle` holds the progressive build (seconds).
+    // The window opens on the Write tab; `settleTab` holds the progressive build (seconds).
     // `prepare` runs on the app model, in a storage folder of the test's, before the window opens.
     // `stored` fills the settings before the app model reads them; `seams` changes the app
     // model's seams (the catalogue) before it is made.
@@ -178,7 +178,7 @@ struct SettingsRig {
     }
     void show(std::optional<SettingsSection> section) {
         model->show(Destination{MainTab::settings, section, {}, {}});
-        settle();
+        settleTab();
     }
     QQuickItem* item(const QString& name) { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
     QQuickItem* pageItem() { return item("settings-page"); }
@@ -205,14 +205,14 @@ struct SettingsRig {
             QCoreApplication::sendEvent(quick, &press);
             QCoreApplication::sendEvent(quick, &release);
         }
-        settle();
+        settleTab();
     }
     void key(int code) {
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
         QCoreApplication::sendEvent(quick, &press);
         QCoreApplication::sendEvent(quick, &release);
-        settle();
+        settleTab();
     }
 };
 
@@ -317,7 +317,7 @@ TEST(SettingsTabView, LoginSwitchWritesTheAutostartEntryAndRemovesIt) {
     EXPECT_FALSE(toggle->property("checked").toBool());
 
     QMetaObject::invokeMethod(toggle, "flip");
-    settle();
+    settleTab();
     ASSERT_TRUE(std::filesystem::exists(entry));
     EXPECT_TRUE(rig.model->loginEnabled());
     EXPECT_TRUE(toggle->property("checked").toBool());
@@ -336,7 +336,7 @@ TEST(SettingsTabView, LoginSwitchWritesTheAutostartEntryAndRemovesIt) {
     EXPECT_EQ(line.before(), "Starts at login \u00B7 ");
 
     QMetaObject::invokeMethod(toggle, "flip");
-    settle();
+    settleTab();
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_FALSE(rig.model->loginEnabled());
     EXPECT_FALSE(toggle->property("checked").toBool());
@@ -360,7 +360,7 @@ TEST(SettingsTabView, SuggestionCardWritesTonesAndColourThroughTheAppModel) {
     EXPECT_EQ(rig.item("color-name")->property("text").toString(), "Automatic");
 
     EXPECT_TRUE(card.addTone("  Gentle "));
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->customTones(), std::vector<std::string>{"Gentle"});
     EXPECT_EQ(tone->property("chosen").toString(), "Gentle");
     ASSERT_TRUE(rig.item("custom-tone-Gentle"));
@@ -369,25 +369,25 @@ TEST(SettingsTabView, SuggestionCardWritesTonesAndColourThroughTheAppModel) {
     EXPECT_EQ(rig.model->customTones().size(), 1u);
 
     card.removeTone("Gentle");
-    settle();
+    settleTab();
     EXPECT_TRUE(rig.model->customTones().empty());
     EXPECT_EQ(rig.model->tone(), "Friendly");
     EXPECT_EQ(tone->property("chosen").toString(), "Friendly");
     EXPECT_FALSE(rig.item("custom-tone-Gentle"));
 
     card.setColor(QColor(200, 40, 40));
-    settle();
+    settleTab();
     EXPECT_TRUE(rig.model->suggestionColor().has_value());
     EXPECT_TRUE(rig.item("color-automatic")->isVisible());
     EXPECT_EQ(rig.item("color-name")->property("text").toString(), "Your colour");
     card.clearColor();
-    settle();
+    settleTab();
     EXPECT_FALSE(rig.model->suggestionColor().has_value());
     EXPECT_FALSE(rig.item("color-automatic")->isVisible());
 
     // The margin's summary of the section follows the menus.
     card.setPhrase(6);
-    settle();
+    settleTab();
     EXPECT_EQ(rig.item("words-ahead")->property("chosen").toString(), "6 words");
     SettingsSummaryLine line;
     line.setSection(int(suggestions));
@@ -433,7 +433,7 @@ TEST(SettingsTabView, SuggestionSampleDrawsTheSuggestionAsSetAndDropsTheKeyWhenN
         if (c.chosen) card.setColor(*c.chosen);
         else card.clearColor();
         rig.model->setSuggestionOpacity(c.opacity);
-        settle();
+        settleTab();
         const QColor drawn = suggested();
         EXPECT_NEAR(drawn.redF(), c.drawn.redF(), 0.005) << c.opacity;
         EXPECT_NEAR(drawn.greenF(), c.drawn.greenF(), 0.005) << c.opacity;
@@ -455,22 +455,22 @@ TEST(SettingsTabView, SuggestionSampleDrawsTheSuggestionAsSetAndDropsTheKeyWhenN
     const double oneLine = sample->implicitHeight();
     const double margins = rig.quick->width() - sample->width();
     rig.quick->resize(int(std::ceil(line + margins)) + 4, 900);
-    settle();
+    settleTab();
     ASSERT_GT(sample->width(), line);
     EXPECT_FALSE(key->isVisible());
     EXPECT_EQ(sentence->property("lineCount").toInt(), 1);
     // Narrower still: the sentence wraps, and the band grows with it.
     rig.quick->resize(int(line * 0.7 + margins), 900);
-    settle();
+    settleTab();
     EXPECT_FALSE(key->isVisible());
     EXPECT_EQ(sentence->property("lineCount").toInt(), 2);
     EXPECT_GT(sample->height(), oneLine + 20);
     rig.quick->resize(1200, 900);
-    settle();
+    settleTab();
     EXPECT_TRUE(key->isVisible());
     // The Tab hint off: no key however wide.
     rig.model->setTabHint(false);
-    settle();
+    settleTab();
     EXPECT_FALSE(key->isVisible());
     EXPECT_EQ(sentence->property("lineCount").toInt(), 1);
     const QStringList sampleMessages = viewMessages(messages).filter("SuggestionSample");
@@ -485,16 +485,16 @@ TEST(SettingsTabView, GeneralCardWarnsOfThePrefixTheEmojiListShares) {
     EXPECT_EQ(card.prefixWarning(), "");
     EXPECT_TRUE(rig.item("prefix-example")->isVisible());
     rig.model->setEmojiTrigger(";");
-    settle();
+    settleTab();
     EXPECT_EQ(card.prefixWarning(),
               "Emoji use ; too, and the emoji list opens first. Choose another prefix for one of them.");
     EXPECT_FALSE(rig.item("prefix-example")->isVisible());
     rig.model->setEmojiEnabled(false);
-    settle();
+    settleTab();
     EXPECT_EQ(card.prefixWarning(), "");
     rig.model->setEmojiEnabled(true);
     card.setTemplatePrefix(";;");
-    settle();
+    settleTab();
     EXPECT_EQ(card.prefixWarning(), "");
     EXPECT_EQ(rig.model->templatePrefix(), ";;");
     // A prefix that is not offered is refused.
@@ -587,7 +587,7 @@ TEST(SettingsTabView, SyncedFolderRowsMoveTheTemplatesOnlyIntoAChosenFolder) {
         rig.model->setErrorMessage(std::nullopt);
         rig.chooser->willAnswer(r.answer);
         QMetaObject::invokeMethod(rig.item("synced-toggle"), "flip");
-        settle();
+        settleTab();
         EXPECT_FALSE(store.inICloud()) << r.answer.value_or("cancel").toStdString();
         EXPECT_EQ(rig.model->errorMessage(), r.error) << r.answer.value_or("cancel").toStdString();
         // The switch shows what is stored again.
@@ -600,7 +600,7 @@ TEST(SettingsTabView, SyncedFolderRowsMoveTheTemplatesOnlyIntoAChosenFolder) {
 
     rig.chooser->willAnswer(q(first));
     card.setSynced(true);
-    settle();
+    settleTab();
     EXPECT_TRUE(card.synced());
     EXPECT_TRUE(std::filesystem::exists(first / "MyTemplates.json"));
     EXPECT_TRUE(rig.item("folder-row")->isVisible());
@@ -610,14 +610,14 @@ TEST(SettingsTabView, SyncedFolderRowsMoveTheTemplatesOnlyIntoAChosenFolder) {
     // The same folder again: nothing moves. The chooser starts in the folder in use.
     rig.chooser->willAnswer(q(first) + "/");
     QMetaObject::invokeMethod(rig.item("change-folder"), "clicked");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.chooser->asked().back().folder, q(first));
     EXPECT_EQ(moves, 1);
     EXPECT_EQ(store.cloudFolder(), first.string());
 
     rig.chooser->willAnswer(q(second));
     QMetaObject::invokeMethod(rig.item("change-folder"), "clicked");
-    settle();
+    settleTab();
     EXPECT_EQ(moves, 3);  // back to this computer, then into the new folder
     EXPECT_TRUE(store.inICloud());
     EXPECT_EQ(store.cloudFolder(), second.string());
@@ -627,7 +627,7 @@ TEST(SettingsTabView, SyncedFolderRowsMoveTheTemplatesOnlyIntoAChosenFolder) {
     EXPECT_EQ(rig.reveal->revealed, QStringList{q(second)});
 
     card.setSynced(false);
-    settle();
+    settleTab();
     EXPECT_FALSE(store.inICloud());
     EXPECT_FALSE(rig.item("folder-row")->isVisible());
     store.unobserve(observer);
@@ -657,7 +657,7 @@ TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOw
     const QPointF left(4, 40), right(80, 4);
     for (int pick : {2, 1, 0}) {
         QMetaObject::invokeMethod(rig.item(QString("appearance-%1").arg(pick)), "clicked");
-        settle();
+        settleTab();
         EXPECT_EQ(rig.model->appearance(), pick);
         for (int value : {0, 1, 2}) {
             QQuickItem* button = rig.item(QString("appearance-%1").arg(value));
@@ -668,7 +668,7 @@ TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOw
         }
         for (bool dark : {false, true}) {
             useLook(dark);
-            settle();
+            settleTab();
             EXPECT_TRUE(near(deskAt(1, left), lightDesk) && near(deskAt(1, right), lightDesk)) << pick << dark;
             EXPECT_TRUE(near(deskAt(2, left), darkDesk) && near(deskAt(2, right), darkDesk)) << pick << dark;
             EXPECT_TRUE(near(deskAt(0, left), lightDesk)) << pick << dark;
@@ -691,17 +691,17 @@ TEST(SettingsTabView, TaskBarSwitchKeepsTheClosedWindowInTheTaskBar) {
     ASSERT_TRUE(settingsEventually([&] { return rig.item("task-bar-row") != nullptr; }));
     auto& card = rig.card<GeneralCardModel>("generalCard");
     card.setTaskBar(true);
-    settle();
+    settleTab();
     rig.quick->close();
-    settle();
+    settleTab();
     EXPECT_TRUE(rig.quick->isVisible());
     EXPECT_TRUE(rig.quick->windowStates() & Qt::WindowMinimized);
 
     rig.quick->showNormal();
     card.setTaskBar(false);
-    settle();
+    settleTab();
     rig.quick->close();
-    settle();
+    settleTab();
     EXPECT_FALSE(rig.quick->isVisible());
 }
 
@@ -722,7 +722,7 @@ TEST(SettingsTabView, SearchGoesToTheSectionOfTheBestEntryOnThePage) {
     for (const Case& c : cases) {
         rig.show(status);
         EXPECT_EQ(rig.page().find(c.query), c.section.has_value()) << c.query;
-        settle();
+        settleTab();
         EXPECT_EQ(rig.model->tab(), MainTab::settings) << c.query;
         EXPECT_EQ(rig.model->settingsSection, c.section.value_or(status)) << c.query;
     }
@@ -748,16 +748,16 @@ TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPag
     // The headline is the Home page's for the state, not the window's readiness line.
     EXPECT_EQ(rig.item("status-headline")->property("text").toString(), "Almost there.");
     rig.model->setPaused(true);
-    settle();
+    settleTab();
     EXPECT_EQ(rig.item("status-headline")->property("text").toString(), "Taking a break.");
     EXPECT_EQ(rig.item("status-detail")->property("text").toString(),
               QString::fromStdString(AccessAction::detail(rig.model->permissions()).value_or("Suggestions are off everywhere.")));
     rig.model->setPaused(false);
-    settle();
+    settleTab();
     EXPECT_EQ(rig.item("chip-accessibility")->property("tone").toInt(),
               rig.model->permissions().accessibilityGranted() ? 0 : 1);
     QMetaObject::invokeMethod(rig.item("choose-model"), "clicked");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->tab(), MainTab::addOns);
     EXPECT_EQ(rig.model->addOnsSection, AddOnsSection::model);
 }
@@ -857,7 +857,7 @@ TEST(SettingsTabView, ModelBandShowsTheChosenModelsUpdateAndItsButtonOrWhatTheMo
         ASSERT_TRUE(settingsEventually([&] { return rig.item("model-band") != nullptr; }));
         if (auto* keeper = dynamic_cast<ModelUpdates*>(rig.model->inference().updates().get())) keeper->check();
         if (!c.update) {
-            settle();
+            settleTab();
             EXPECT_TRUE(band(rig, "model-description")->isVisible());
             EXPECT_FALSE(band(rig, "model-update-action")->isVisible());
             continue;
@@ -910,7 +910,7 @@ TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExten
               "press Tab.");
     for (const char* name : {"clipboard-context-toggle", "nearby-context-toggle"})
         QMetaObject::invokeMethod(rig.item(name), "flip");
-    settle();
+    settleTab();
     EXPECT_TRUE(rig.model->useClipboardContext());
     EXPECT_TRUE(rig.model->useNearbyText());
     EXPECT_TRUE(rig.store->boolValue("useClipboardContext"));
@@ -924,7 +924,7 @@ TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExten
               "an app shows none. Models on this computer use it; nothing is stored.");
     // A change made elsewhere reaches the drawn switch.
     rig.model->setUseNearbyText(false);
-    settle();
+    settleTab();
     EXPECT_FALSE(rig.item("nearby-context-toggle")->property("checked").toBool());
     // Text stays on this computer: no note.
     EXPECT_EQ(rig.card<PrivacyCardModel>("privacyCard").contextNoteText(), "");
@@ -932,20 +932,20 @@ TEST(SettingsTabView, PrivacyCardSwitchesContextAndAsksBeforeAllowingOthersExten
     QQuickItem* others = rig.item("third-party-extensions-toggle");
     // Refused: nothing stored, the switch stays off.
     QMetaObject::invokeMethod(others, "flip");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.asked, 1);
     EXPECT_FALSE(rig.model->extensions().store().allowThirdParty());
     EXPECT_FALSE(others->property("checked").toBool());
     // Allowed: on.
     rig.allowOthers = [] { return true; };
     QMetaObject::invokeMethod(others, "flip");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.asked, 2);
     EXPECT_TRUE(rig.model->extensions().store().allowThirdParty());
     EXPECT_TRUE(others->property("checked").toBool());
     // Off never asks.
     QMetaObject::invokeMethod(others, "flip");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.asked, 2);
     EXPECT_FALSE(rig.model->extensions().store().allowThirdParty());
     EXPECT_FALSE(others->property("checked").toBool());
@@ -992,7 +992,7 @@ TEST(SettingsTabView, SwitchesOfFixedSettingsAreLockedWithTheCompanysLine) {
             else EXPECT_TRUE(detail != on && detail != off) << detail.toStdString();
             // A flip of a fixed switch changes nothing; of a free one, the setting.
             QMetaObject::invokeMethod(toggle, "flip");
-            settle();
+            settleTab();
             EXPECT_EQ(toggle->property("checked").toBool(), forced ? c.shown : !c.shown);
             EXPECT_EQ(rig.store->boolValue(c.key), forced ? c.managed : !c.managed);
             if (c.section == privacy) {
@@ -1186,7 +1186,7 @@ TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->title, "Remembered values");
     HomeFind::open(found->target, *rig.model);
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->settingsSection, privacy);
     ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(privacy) && std::abs(rig.topOf(privacy)) < 1; }));
     QQuickItem* row = rig.item("remembered-values");
@@ -1207,11 +1207,11 @@ TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {
     auto recents = rig.model->blankFill().recents();
     recents["letter\u001Fcity"] = "Lyon";
     rig.model->blankFill().setRecents(recents);
-    settle();
+    settleTab();
     EXPECT_EQ(row->property("detail").toString().toStdString(), "2" + sentence);
 
     QMetaObject::invokeMethod(clear, "clicked");
-    settle();
+    settleTab();
     EXPECT_TRUE(rig.model->blankFill().recents().empty());
     EXPECT_FALSE(rig.store->dictionary("fillRecents").has_value());
     EXPECT_EQ(row->property("detail").toString(), "None kept.");
@@ -1236,22 +1236,22 @@ TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) 
 
     // Another key: its Reset link shows, and puts the default back.
     rig.model->setWordAccept(AcceptKey(36, 0, "\u21A9"));
-    settle();
+    settleTab();
     EXPECT_TRUE(reset->isVisible());
     EXPECT_EQ(button->property("label").toString(), "\u21A9");
     EXPECT_TRUE(card.punctuationDetail().startsWith("Return takes the next word"));
     // While the slot records, its own Reset hides; a second click stops recording.
     QMetaObject::invokeMethod(button, "clicked");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->recordingShortcut(), ShortcutCapture::word);
     EXPECT_TRUE(button->property("recording").toBool());
     EXPECT_FALSE(reset->isVisible());
     QMetaObject::invokeMethod(button, "clicked");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->recordingShortcut(), std::nullopt);
     EXPECT_TRUE(reset->isVisible());
     QMetaObject::invokeMethod(reset, "clicked");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->wordAccept(), defaultWordAccept());
     EXPECT_FALSE(reset->isVisible());
 
@@ -1262,16 +1262,16 @@ TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) 
     QQuickItem* showReset = kittest::Scene::find(showRow, "reset");
     EXPECT_FALSE(showReset->isVisible());
     rig.model->setShowKey(ShowKey::ofChord(KeyShortcut(32, KeyFlag::control, "U")));
-    settle();
+    settleTab();
     EXPECT_TRUE(showReset->isVisible());
     card.record(3);
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->recordingShortcut(), ShortcutCapture::show);
     EXPECT_FALSE(showReset->isVisible());
     card.record(3);
-    settle();
+    settleTab();
     QMetaObject::invokeMethod(showReset, "clicked");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->showKey(), ShowKey::standard());
     card.setShowDelay(0);
     EXPECT_EQ(rig.model->showDelay(), ShowDelay::immediately);
@@ -1282,7 +1282,7 @@ TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) 
     EXPECT_EQ(card.strip().size(), 7);
     EXPECT_TRUE(rig.item("skin-tone-row")->isVisible());
     rig.model->setEmojiEnabled(false);
-    settle();
+    settleTab();
     EXPECT_EQ(card.strip().size(), 6);
     EXPECT_FALSE(rig.item("skin-tone-row")->isVisible());
     card.setSkin(QString::fromUtf8("\U0001F44D\U0001F3FD"));
@@ -1342,7 +1342,7 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     EXPECT_EQ(rig.model->emojiTrigger(), ";;");
     EXPECT_TRUE(reset->isVisible());
     QMetaObject::invokeMethod(reset, "clicked");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->emojiTrigger(), "::");
 
     // Escape saves nothing, and the focus loss that follows reports nothing more.
@@ -1367,14 +1367,14 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
 
     // With ";;" as the template prefix, its entry can't be chosen.
     rig.model->setTemplatePrefix(";;");
-    settle();
+    settleTab();
     entries = rig.item("emoji-trigger")->property("entries").toList();
     EXPECT_EQ(entries[2].toMap()["unavailable"].toString(), "Templates start with ;;");
     QMetaObject::invokeMethod(rig.item("emoji-trigger"), "pick", Q_ARG(QVariant, 2));
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->emojiTrigger(), "!!");
     QMetaObject::invokeMethod(rig.item("emoji-trigger"), "pick", Q_ARG(QVariant, 0));
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->emojiTrigger(), ":");
     EXPECT_EQ(detail->property("text").toString(),
               "Then the name, such as :wave.\nAny colon after a space opens the list.");
@@ -1451,11 +1451,11 @@ TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
         // The switch and the pop-up write the checker's values; the sample follows.
         ASSERT_TRUE(settingsEventually([&] { return rig.item("spelling-fix") != nullptr; }));
         QMetaObject::invokeMethod(rig.item("spelling-fix"), "flip");
-        settle();
+        settleTab();
         EXPECT_EQ(caption->property("text").toString(),
                   "In every app, teh becomes the as you finish the word. Point at a mark to see why.");
         card.setText("underline", "Spelling and grammar");
-        settle();
+        settleTab();
         EXPECT_EQ(rig.item("spelling-sample")->property("marks").toList().size(), 2);
         EXPECT_EQ(card.summary(), QString::fromUtf8("Fixes typos \u00B7 marks spelling and grammar"));
         card.setText("underline", "Never");  // not an option: not stored
@@ -1474,20 +1474,20 @@ TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
         EXPECT_EQ(store.at("accepted").rowsValue(), (SettingValue::Rows{{{"word", "Quenta"}}, {{"word", "teh"}}}));
         ASSERT_TRUE(settingsEventually([&] { return rig.item("word-teh") != nullptr; }));
         QMetaObject::invokeMethod(kittest::Scene::find(rig.item("word-teh"), "remove"), "clicked");
-        settle();
+        settleTab();
         store = rig.model->extensions().store().values(*rig.model->extensions().store().writingChecker());
         EXPECT_EQ(store.at("accepted").rowsValue(), (SettingValue::Rows{{{"word", "Quenta"}}}));
 
         // Off: only "Teach", which turns it back on.
         rig.model->extensions().store().toggle("moxel.checker");
         card.refresh();
-        settle();
+        settleTab();
         EXPECT_TRUE(card.groups().isEmpty());
         EXPECT_TRUE(rig.item("spelling-unlearned")->isVisible());
         EXPECT_EQ(caption->property("text").toString(),
                   "In every app, teh becomes the as you finish the word. Point at a mark to see why.");
         QMetaObject::invokeMethod(rig.item("spelling-teach"), "clicked");
-        settle();
+        settleTab();
         EXPECT_FALSE(card.off());
         EXPECT_FALSE(rig.item("spelling-unlearned")->isVisible());
         EXPECT_EQ(card.groups().size(), 2);
@@ -1534,7 +1534,7 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     records.worked("org.example.writer", false);
     records.setEditorConfigured({"com.maker.code"});
     records.setExcluded("com.maker.notes", true);
-    settle();
+    settleTab();
     auto& card = rig.card<AppsCardModel>("appsCard");
     EXPECT_FALSE(rig.item("apps-empty")->isVisible());
     EXPECT_EQ(rig.item("apps-sentence")->property("text").toString(), "On in 3 apps, off in Notes.");
@@ -1561,7 +1561,7 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     ASSERT_TRUE(settingsEventually([&] { return rig.item("apps-empty")->isVisible(); }));
     EXPECT_EQ(rig.item("apps-empty-row")->property("title").toString(), QString::fromUtf8("No apps match “com.makerzz”"));
     QMetaObject::invokeMethod(rig.item("clear-search"), "clicked");
-    settle();
+    settleTab();
     EXPECT_EQ(rig.page().appsSearch(), "");
     EXPECT_EQ(search->property("text").toString(), "");
     EXPECT_EQ(card.groups().size(), 3);
@@ -1569,15 +1569,15 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     // The settings search with an app's name fills the Apps search and goes there.
     rig.show(status);
     EXPECT_TRUE(rig.page().find("Writer"));
-    settle();
+    settleTab();
     EXPECT_EQ(rig.page().appsSearch(), "Writer");
     EXPECT_EQ(rig.model->settingsSection, apps);
     rig.page().setAppsSearch("");
-    settle();
+    settleTab();
     // The Home finder's app hit opens the section filtered the same way.
     rig.model->show(Destination{MainTab::write, std::nullopt, std::nullopt, std::nullopt});
     HomeFind::open(HomeFind::Target::app("Mail"), *rig.model);
-    settle();
+    settleTab();
     EXPECT_EQ(rig.model->tab(), MainTab::settings);
     EXPECT_EQ(rig.page().appsSearch(), "Mail");
     // The page is made afresh on its tab: its header field shows the name.
@@ -1587,12 +1587,12 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
         return input && input->property("text").toString() == "Mail";
     }));
     rig.page().setAppsSearch("");
-    settle();
+    settleTab();
 
     // The switch turns suggestions off in the records; the row moves to "Off".
     ASSERT_TRUE(settingsEventually([&] { return rig.item("app-row-org.example.mail") != nullptr; }));
     QMetaObject::invokeMethod(kittest::Scene::find(rig.item("app-row-org.example.mail"), "suggestions"), "flip");
-    settle();
+    settleTab();
     EXPECT_TRUE(records.excluded().count("org.example.mail"));
     EXPECT_EQ(card.groups().last().toMap()["name"].toString(), QString::fromUtf8("Off · 2"));
     // The information popover of one app at a time; removing that app closes it.
@@ -1600,7 +1600,7 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     EXPECT_EQ(card.infoShown(), "com.maker.code");
     ASSERT_TRUE(settingsEventually([&] { return rig.item("app-row-com.maker.code") != nullptr; }));
     QMetaObject::invokeMethod(kittest::Scene::find(rig.item("app-row-com.maker.code"), "remove"), "clicked");
-    settle();
+    settleTab();
     EXPECT_EQ(card.infoShown(), "");
     EXPECT_FALSE(records.known().count("com.maker.code"));
     EXPECT_TRUE(settingsEventually([&] { return rig.item("app-row-com.maker.code") == nullptr; }));

@@ -10,10 +10,10 @@
 
 #include "support/SourceTree.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
-
-namespace fs = std::filesystem;
 
 // How many tests `ctest -N -L label` lists in the build folder.
 int testsLabelled(const fs::path& build, const std::string& label) {

@@ -13,10 +13,10 @@
 
 #include "support/SourceTree.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string notices() {
     std::ifstream in(fs::path(test::sourceDir()) / "resources" / "THIRD-PARTY-NOTICES.md");

@@ -11,10 +11,10 @@
 
 #include "support/SourceTree.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string treeMapText(const fs::path& file) {
     std::ifstream in(file);

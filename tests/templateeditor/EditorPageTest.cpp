@@ -35,13 +35,13 @@ namespace {
 
 const char* const ownID = "00000000-0000-4000-8000-000000000001";
 
-struct Page : Rig {
+struct Page : TabRig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
     explicit Page(std::vector<Template> mine = {}, std::shared_ptr<TeamService> team = nullptr,
                   const std::function<void(AppModelOptions&)>& tune = {})
-        : Rig(std::move(mine), std::nullopt, std::move(team), tune) {
+        : TabRig(std::move(mine), std::nullopt, std::move(team), tune) {
         view.reset();  // the route table makes the tab's own
         model->setOnboardingComplete(true);
         window = std::make_unique<MainWindow>(*model);

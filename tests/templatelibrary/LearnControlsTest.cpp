@@ -13,7 +13,7 @@ namespace {
 
 QByteArray scene(const QByteArray& body) { return "import \"qrc:/ambermoxel/LibraryBrowser/qml\"\nItem {\n" + body + "\n}\n"; }
 
-bool shown(QQuickItem* item) { return item && item->isVisible(); }
+bool isShown(QQuickItem* item) { return item && item->isVisible(); }
 
 TEST(LearnControls, OneViewPerStateAndTheVersionIsNeverShown) {
     kittest::Messages messages;
@@ -24,9 +24,9 @@ TEST(LearnControls, OneViewPerStateAndTheVersionIsNeverShown) {
     QQuickItem* control = s.find("control");
     ASSERT_TRUE(control);
     QQuickItem* teach = kittest::Scene::find(control, "teach");
-    EXPECT_TRUE(shown(teach));
-    EXPECT_FALSE(shown(kittest::Scene::find(control, "learning")));
-    EXPECT_FALSE(shown(kittest::Scene::find(control, "knows")));
+    EXPECT_TRUE(isShown(teach));
+    EXPECT_FALSE(isShown(kittest::Scene::find(control, "learning")));
+    EXPECT_FALSE(isShown(kittest::Scene::find(control, "knows")));
     EXPECT_EQ(teach->height(), 24);
     EXPECT_EQ(teach->property("text").toString(), "Teach");
     QPointF middle = teach->mapToScene(QPointF(teach->width() / 2, teach->height() / 2));
@@ -36,16 +36,16 @@ TEST(LearnControls, OneViewPerStateAndTheVersionIsNeverShown) {
 
     control->setProperty("state", "learning");
     kittest::settle();
-    EXPECT_FALSE(shown(teach));
+    EXPECT_FALSE(isShown(teach));
     QQuickItem* learning = kittest::Scene::find(control, "learning");
-    EXPECT_TRUE(shown(learning));
+    EXPECT_TRUE(isShown(learning));
     EXPECT_EQ(learning->height(), 24);
 
     control->setProperty("state", "knows");
     control->setProperty("knows", "Knows this");
     kittest::settle();
     QQuickItem* badge = kittest::Scene::find(control, "knows");
-    EXPECT_TRUE(shown(badge));
+    EXPECT_TRUE(isShown(badge));
     EXPECT_EQ(badge->property("title").toString(), "Knows this");
     EXPECT_EQ(badge->height(), 26);
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();

@@ -17,7 +17,7 @@ using moxel::test::sampleMoment;
 
 namespace {
 
-using Kind = Snippet::Element::Kind;
+using ElementKind = Snippet::Element::Kind;
 
 std::vector<Snippet::Element> scanned(const std::string& text, Snippet::Notes* notes = nullptr) {
     auto chars = templatetext::characters(text);
@@ -30,8 +30,8 @@ std::string shape(const std::vector<Snippet::Element>& elements) {
     std::string out;
     for (const auto& e : elements) {
         switch (e.kind) {
-        case Kind::character: out += e.character; break;
-        case Kind::stop:
+        case ElementKind::character: out += e.character; break;
+        case ElementKind::stop:
             out += "[stop " + std::to_string(e.number);
             if (e.content) out += " content:" + shape(*e.content);
             if (e.options) {
@@ -40,8 +40,8 @@ std::string shape(const std::vector<Snippet::Element>& elements) {
             }
             out += "]";
             break;
-        case Kind::field: out += "[field " + e.field.name + "]"; break;
-        case Kind::when:
+        case ElementKind::field: out += "[field " + e.field.name + "]"; break;
+        case ElementKind::when:
             out += "[when " + std::to_string(e.number);
             for (const auto& arm : e.arms) {
                 out += " arm";
@@ -142,7 +142,7 @@ TEST(SnippetScanner, BoundsNestingDepthAndWork) {
     ASSERT_FALSE(elements.empty());
     int depth = 0;
     const std::vector<Snippet::Element>* level = &elements;
-    while (!level->empty() && level->front().kind == Kind::stop && level->front().content) {
+    while (!level->empty() && level->front().kind == ElementKind::stop && level->front().content) {
         ++depth;
         level = &*level->front().content;
     }

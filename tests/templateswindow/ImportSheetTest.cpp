@@ -18,11 +18,11 @@ using namespace moxel::tabtest;
 
 namespace {
 
-struct ImportSheetTab : Rig {
+struct ImportSheetTab : TabRig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
-    explicit ImportSheetTab(std::vector<Template> mine) : Rig(std::move(mine)) {
+    explicit ImportSheetTab(std::vector<Template> mine) : TabRig(std::move(mine)) {
         view.reset();  // the route table makes the tab's own
         model->setOnboardingComplete(true);
         window = std::make_unique<MainWindow>(*model);

@@ -43,7 +43,7 @@ TEST(TemplatePageFoot, BlanksAreNamedAndDescribed) {
 }
 
 TEST(TemplatePageFoot, TheTabGivesTheFootAndATryOpensWrite) {
-    tabtest::Rig rig({makeTemplate("dear", "Dear ${1:name},", "00000000-0000-4000-8000-000000000001")});
+    tabtest::TabRig rig({makeTemplate("dear", "Dear ${1:name},", "00000000-0000-4000-8000-000000000001")});
     const QVariantMap foot = rig.view->foot("00000000-0000-4000-8000-000000000001");
     EXPECT_EQ(foot["trigger"].toString(), "dear");
     ASSERT_EQ(foot["blanks"].toList().size(), 1);

@@ -26,7 +26,7 @@ inline Template inCategory(Template t, std::string category) {
     return t;
 }
 
-struct Rig {
+struct TabRig {
     test::PinnedMoment pinned;
     test::TemporaryFolder folder;
     moxel::testing::DesktopFakes fakes;
@@ -37,7 +37,7 @@ struct Rig {
 
     // The own pack holds `mine` with `categories` (none: the categories its templates name);
     // `team`, when given, is the company's team service; `tune` adjusts the options last.
-    explicit Rig(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt,
+    explicit TabRig(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt,
                  std::shared_ptr<TeamService> team = nullptr, const std::function<void(AppModelOptions&)>& tune = {}) {
         kittest::kitApp();
         if (!mine.empty() || categories)
@@ -57,7 +57,7 @@ struct Rig {
         for (int i = 0; i < 1000 && !model->templates().loaded(); ++i) fakes.queue->runNext();
         view = std::make_unique<TemplatesView>(*model);
     }
-    ~Rig() {
+    ~TabRig() {
         view.reset();
         model->stop();
     }

@@ -46,13 +46,13 @@ Template ownTemplate(std::string trigger, std::string id, std::optional<std::str
     return t;
 }
 
-struct Tab : Rig {
+struct Tab : TabRig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
     explicit Tab(std::vector<Template> mine = {}, std::optional<std::vector<std::string>> categories = std::nullopt,
                  const std::function<void(AppModelOptions&)>& tune = {})
-        : Rig(std::move(mine), std::move(categories), nullptr, tune) {
+        : TabRig(std::move(mine), std::move(categories), nullptr, tune) {
         view.reset();  // the route table makes the tab's own
         model->setOnboardingComplete(true);
         window = std::make_unique<MainWindow>(*model);

@@ -20,9 +20,9 @@ Template own(std::string trigger, std::string id, std::optional<std::string> cat
 }
 
 // An own pack of two categories and one loose template, and one learned pack.
-struct Filled : Rig {
+struct Filled : TabRig {
     Filled()
-        : Rig({own("invoice", "00000000-0000-4000-8000-000000000001", "Sales"),
+        : TabRig({own("invoice", "00000000-0000-4000-8000-000000000001", "Sales"),
                own("quote", "00000000-0000-4000-8000-000000000002", "Sales"),
                own("hello", "00000000-0000-4000-8000-000000000003", "Replies"),
                own("loose", "00000000-0000-4000-8000-000000000004")},
@@ -65,7 +65,7 @@ TEST(TemplatesPage, OwnTemplatesOpenInTheEditorWhileTheUserMayWriteThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig({own("invoice", "00000000-0000-4000-8000-000000000001", "Sales")}, std::nullopt,
+        TabRig rig({own("invoice", "00000000-0000-4000-8000-000000000001", "Sales")}, std::nullopt,
                 c.closed ? std::make_shared<ClosedCompany>() : nullptr);
         rig.learn(makePack("com.example.support", "Support",
                            {makeTemplate("refund", "Sorry", "00000000-0000-4000-8000-0000000000aa")}));
@@ -183,7 +183,7 @@ TEST(TemplatesRoutes, ARoutedTemplateTakesTheTabToWhereItLives) {
 }
 
 TEST(TemplatesRoutes, WithoutCategoriesALooseTemplateGoesToAllAndSearchingKeepsThePlace) {
-    Rig rig({own("a", "00000000-0000-4000-8000-000000000001")}, std::vector<std::string>{});
+    TabRig rig({own("a", "00000000-0000-4000-8000-000000000001")}, std::vector<std::string>{});
     rig.view->appeared();
     rig.go({TemplateScope::Kind::unused, ""}, std::nullopt);
     rig.go({TemplateScope::Kind::me, ""}, "00000000-0000-4000-8000-000000000001");
@@ -221,7 +221,7 @@ TEST(TemplatesPlaces, EachPlaceListsItsTemplatesUnderItsTitle) {
 }
 
 TEST(TemplatesPlaces, NotUsedLatelyIsInFileBrowserOrderNumbersByValue) {
-    Rig rig({own("note10", "00000000-0000-4000-8000-000000000001"), own("note2", "00000000-0000-4000-8000-000000000002"),
+    TabRig rig({own("note10", "00000000-0000-4000-8000-000000000001"), own("note2", "00000000-0000-4000-8000-000000000002"),
              own("note1", "00000000-0000-4000-8000-000000000003")});
     rig.view->setScope({TemplateScope::Kind::unused, ""});
     EXPECT_EQ(triggers(rig.view->shown()), (std::vector<std::string>{"note1", "note2", "note10"}));
@@ -362,7 +362,7 @@ TEST(TemplatesCards, ADroppedCardMovesOnlyToACategoryOrUncategorised) {
 }
 
 TEST(TemplatesSidebarRows, ListThePlacesInOrder) {
-    Rig empty;
+    TabRig empty;
     std::vector<std::string> ids;
     for (const auto& row : TemplatesSidebar::rows(empty.store(), true, "Your company")) ids.push_back(row.identity());
     EXPECT_EQ(ids, (std::vector<std::string>{"place all", "place me", "heading Yours", "new category", "heading Library",
@@ -499,7 +499,7 @@ TEST(TemplatesSearch, FindsOwnThenLearnedTemplatesAndBuildsAtMostSixtyCards) {
         std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i + 1);
         many.push_back(own("note" + std::to_string(i), id));
     }
-    Rig big(many);
+    TabRig big(many);
     big.store().setQuery("note");
     EXPECT_EQ(big.view->found().size(), 60);
     EXPECT_EQ(big.view->foundCount(), "70 templates");

@@ -86,6 +86,18 @@ PAIRS = [
     ("a using-enum-declaration whose enumerators the other does not name",
      "namespace moxel {\nnamespace {\nint grammar(int) { return 0; }\n}\n}\n",
      "#include \"pairSection.h\"\nnamespace moxel {\nnamespace {\nusing enum Section;\n}\n}\n", False),
+    ("a known using-enum-declaration before a file that names none of its enumerators",
+     "#include \"pairSection.h\"\nnamespace moxel {\nnamespace {\nusing enum Section;\n}\n}\n",
+     "namespace moxel {\nnamespace {\nint grammar(int) { return 0; }\n}\n}\n", False),
+    ("a known using-enum-declaration before a file with a helper of an enumerator's name",
+     "#include \"pairSection.h\"\nnamespace moxel {\nnamespace {\nusing enum Section;\n}\n}\n",
+     "namespace moxel {\nnamespace {\nint spelling(int) { return 0; }\n}\n}\n", True),
+    ("a using-declaration and a header only the other includes that calls the name",
+     "#include \"pairClock.h\"\nnamespace moxel {\nnamespace {\nusing std::chrono::seconds;\n}\n}\n",
+     "#include \"pairCalls.h\"\nint b() { return 0; }\n", True),
+    ("a using-declaration and a header both include that calls the name",
+     "#include \"pairCalls.h\"\nnamespace moxel {\nnamespace {\nusing std::chrono::seconds;\n}\n}\n",
+     "#include \"pairCalls.h\"\nint b() { return 0; }\n", False),
     ("a local namespace alias",
      "namespace fs = std::filesystem;\n",
      "namespace {\nint fs() { return 0; }\n}\n", True),
@@ -188,6 +200,9 @@ def main():
         write(folder, "pairWidth.h", "#pragma once\nnamespace moxel {\nint width(long v);\n}\n")
         write(folder, "pairWidthToo.h", "#pragma once\nnamespace moxel {\nint width(int v);\n}\n")
         write(folder, "pairRigs.h", "#pragma once\nnamespace moxel::pagetest {\nstruct Rig {};\n}\n")
+        write(folder, "pairClock.h", "#pragma once\nnamespace moxel {\nlong seconds(long);\n}\n")
+        write(folder, "pairCalls.h", "#pragma once\n#include \"pairClock.h\"\nnamespace moxel {\n"
+              "inline long half(long v) { return seconds(v) / 2; }\n}\n")
         write(folder, "pairSection.h", "#pragma once\nnamespace moxel {\nenum class Section { status, spelling };\n}\n")
         write(folder, "pairTabRig.h", "#pragma once\nnamespace moxel::tabtest {\nstruct Rig {};\n}\n")
         write(folder, "pairRig.h", "#pragma once\n#include \"pairSettle.h\"\nstruct Rig {\n  void settle(int);\n};\n")

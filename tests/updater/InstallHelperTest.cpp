@@ -16,6 +16,8 @@
 #include "updater/UpdateDesk.h"
 #include "support/SourceTree.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
 

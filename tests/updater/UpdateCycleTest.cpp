@@ -41,6 +41,8 @@
 
 extern char** environ;
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
 

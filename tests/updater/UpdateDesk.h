@@ -23,15 +23,14 @@
 
 namespace moxel::testing {
 
-namespace fs = std::filesystem;
 
-inline std::string readFile(const fs::path& file) {
+inline std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void writeFile(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
+inline void writeFile(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
 }
 
@@ -44,18 +43,18 @@ inline std::string facts(const std::string& version, const std::string& build = 
 }
 
 // The names in a folder that begin with a dot (staging and work folders).
-inline std::vector<std::string> hidden(const fs::path& folder) {
+inline std::vector<std::string> hidden(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code error;
-    for (auto& entry : fs::directory_iterator(folder, error))
+    for (auto& entry : std::filesystem::directory_iterator(folder, error))
         if (entry.path().filename().string().rfind(".", 0) == 0) names.push_back(entry.path().filename().string());
     return names;
 }
 
 // A temporary folder with an install, a signing key and a feed server.
 struct UpdateDesk {
-    fs::path root;
-    fs::path install;
+    std::filesystem::path root;
+    std::filesystem::path install;
     httplib::Server server;
     int port = 0;
     std::thread thread;
@@ -65,7 +64,7 @@ struct UpdateDesk {
 
     UpdateDesk() {
         std::random_device random;
-        root = fs::temp_directory_path() / ("moxel-updater-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+        root = std::filesystem::temp_directory_path() / ("moxel-updater-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
         install = root / "apps" / "ambermoxel";
         writeFile(install / "version.txt", "1.0");
         writeFile(install / "bin" / "ambermoxel", "old build");
@@ -93,7 +92,7 @@ struct UpdateDesk {
         server.stop();
         if (thread.joinable()) thread.join();
         std::error_code error;
-        fs::remove_all(root, error);
+        std::filesystem::remove_all(root, error);
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
@@ -102,15 +101,15 @@ struct UpdateDesk {
     // `zeros` adds files of that many zero bytes (bin/data-1, bin/data-2, ...).
     std::string build(const std::string& version, const std::string& program = "", const std::string& info = "",
                       const std::vector<std::size_t>& zeros = {}) {
-        const fs::path folder = root / ("build-" + version);
-        fs::remove_all(folder);
+        const std::filesystem::path folder = root / ("build-" + version);
+        std::filesystem::remove_all(folder);
         writeFile(folder / "version.txt", version);
         for (std::size_t i = 0; i < zeros.size(); ++i)
             writeFile(folder / "bin" / ("data-" + std::to_string(i + 1)), std::string(zeros[i], '\0'));
         writeFile(folder / "bin" / "ambermoxel", program.empty() ? "build " + version : program);
         if (info != "-") writeFile(folder / BuildFacts::file, info.empty() ? facts(version) : info);
-        fs::permissions(folder / "bin" / "ambermoxel", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-        const fs::path archive = root / ("build-" + version + ".tar.gz");
+        std::filesystem::permissions(folder / "bin" / "ambermoxel", std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+        const std::filesystem::path archive = root / ("build-" + version + ".tar.gz");
         EXPECT_EQ(shell("tar -czf " + archive.string() + " -C " + folder.string() + " ."), 0);
         return readFile(archive);
     }
@@ -138,10 +137,10 @@ struct UpdateDesk {
 #ifdef MOXEL_TEST_UPDATE_HELPER
     // The install helper in the install's libexec/ambermoxel/, and the administrator's file
     // naming `key` (the desk's when empty) as the release key.
-    fs::path installHelper(const std::string& key = "") {
-        const fs::path helper = install / "libexec" / "ambermoxel" / "ambermoxel-update-install";
-        fs::create_directories(helper.parent_path());
-        fs::copy_file(MOXEL_TEST_UPDATE_HELPER, helper, fs::copy_options::overwrite_existing);
+    std::filesystem::path installHelper(const std::string& key = "") {
+        const std::filesystem::path helper = install / "libexec" / "ambermoxel" / "ambermoxel-update-install";
+        std::filesystem::create_directories(helper.parent_path());
+        std::filesystem::copy_file(MOXEL_TEST_UPDATE_HELPER, helper, std::filesystem::copy_options::overwrite_existing);
         writeFile(root / "etc" / "xdg" / "ambermoxel" / "managed.json",
                   "{\"SUPublicEDKey\": \"" + (key.empty() ? publicKey : key) + "\"}\n");
         return helper;

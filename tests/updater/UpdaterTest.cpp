@@ -17,10 +17,11 @@
 #include "Updater/Updater.h"
 #include "updater/UpdateDesk.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace moxel::testing;
 
 TEST(Updater, FindsDownloadsChecksStagesAndSwapsInTheNewestBuild) {

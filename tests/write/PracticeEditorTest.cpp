@@ -14,7 +14,7 @@ namespace moxel {
 namespace {
 
 using writetest::eventually;
-using writetest::Rig;
+using writetest::WriteRig;
 
 using writetest::CheckedRig;
 using writetest::clickAt;
@@ -57,13 +57,13 @@ TEST(PracticeEditor, AWordPutBackTwiceIsNeverFixedAgain) {
 TEST(PracticeEditor, OnlyTheBackspaceRightAfterAFixPutsItBack) {
     struct Case {
         const char* name;
-        std::function<void(Rig&)> between;
+        std::function<void(WriteRig&)> between;
         QString after;
     } cases[] = {
-        {"another key first", [](Rig& r) { r.type("x"); }, "the"},
-        {"a selection", [](Rig& r) { QMetaObject::invokeMethod(r.editor(), "select", Q_ARG(int, 0), Q_ARG(int, 2)); },
+        {"another key first", [](WriteRig& r) { r.type("x"); }, "the"},
+        {"a selection", [](WriteRig& r) { QMetaObject::invokeMethod(r.editor(), "select", Q_ARG(int, 0), Q_ARG(int, 2)); },
          "e "},
-        {"with a modifier", [](Rig&) {}, "the"},
+        {"with a modifier", [](WriteRig&) {}, "the"},
     };
     for (const auto& c : cases) {
         CheckedRig rig;
@@ -100,7 +100,7 @@ TEST(PracticeEditor, TheWordHoldingTheCaretWaitsUntilTheCaretLeaves) {
 }
 
 TEST(PracticeEditor, TypedRangesFollowKeysPastesAndDeletions) {
-    Rig rig;
+    WriteRig rig;
     rig.type("ab");
     rig.paste("XYZ");
     rig.type("c");
@@ -115,7 +115,7 @@ TEST(PracticeEditor, TypedRangesFollowKeysPastesAndDeletions) {
 }
 
 TEST(PracticeEditor, AKeyTypingThreeUnitsAtOnceIsNotTyped) {
-    Rig rig;
+    WriteRig rig;
     rig.type("ab");
     rig.key(Qt::Key_unknown, QStringLiteral("xyz"));  // an input method's word, say
     rig.type("c");
@@ -124,7 +124,7 @@ TEST(PracticeEditor, AKeyTypingThreeUnitsAtOnceIsNotTyped) {
 }
 
 TEST(PracticeEditor, TabTypesNoTabAndEscapeNeverReachesTheText) {
-    Rig rig;
+    WriteRig rig;
     rig.type("one");
     rig.tab();
     rig.key(Qt::Key_Backtab, QString(), Qt::ShiftModifier);
@@ -167,14 +167,14 @@ TEST(PracticeEditor, MarksReachTheMarginsNotesAndFollowTheirWords) {
 TEST(PracticeEditor, AClickOnAMarkOpensItsCard) {
     struct Case {
         const char* name;
-        std::function<void(Rig&)> act;
+        std::function<void(WriteRig&)> act;
         QString text;         // the scratchpad afterwards
         bool stillMarked;     // "teh" is still a mark
     } cases[] = {
-        {"Return takes the first fix", [](Rig& r) { r.key(Qt::Key_Return, "\r"); }, "so the cat", false},
-        {"a fix button", [](Rig& r) { r.view()->takeFix(0); }, "so the cat", false},
-        {"Escape closes it", [](Rig& r) { r.key(Qt::Key_Escape); }, "so teh cat", true},
-        {"Ignore", [](Rig& r) { r.view()->ignoreMark(); }, "so teh cat", false},
+        {"Return takes the first fix", [](WriteRig& r) { r.key(Qt::Key_Return, "\r"); }, "so the cat", false},
+        {"a fix button", [](WriteRig& r) { r.view()->takeFix(0); }, "so the cat", false},
+        {"Escape closes it", [](WriteRig& r) { r.key(Qt::Key_Escape); }, "so teh cat", true},
+        {"Ignore", [](WriteRig& r) { r.view()->ignoreMark(); }, "so teh cat", false},
     };
     for (const auto& c : cases) {
         CheckedRig rig;
@@ -212,7 +212,7 @@ TEST(PracticeEditor, IgnoredWordsAreNotMarked) {
 }
 
 TEST(PracticeEditor, TheHostsDraftReplacesTheTextAndForgetsTypedRanges) {
-    Rig rig;
+    WriteRig rig;
     rig.type("abc");
     ASSERT_EQ(rig.model->practiceDraft(), "abc");
     rig.model->setPracticeDraft("Dear Sam,\nthanks");
@@ -223,7 +223,7 @@ TEST(PracticeEditor, TheHostsDraftReplacesTheTextAndForgetsTypedRanges) {
 
 // The platform's own checker (hunspell with Debian's dictionaries) behind the scratchpad.
 TEST(PracticeEditor, TheSystemSpellCheckerMarksAndFixesTypedWords) {
-    Rig rig;
+    WriteRig rig;
     ASSERT_TRUE(rig.view());
     rig.type("I will recieve ");
     ASSERT_TRUE(eventually([&] { return !rig.view()->findingsPending() && rig.text() != "I will recieve "; },
@@ -240,7 +240,7 @@ TEST(PracticeEditor, TheSystemSpellCheckerMarksAndFixesTypedWords) {
 }
 
 TEST(PracticeEditor, LinesFollowTheScratchpadsGrid) {
-    Rig rig;
+    WriteRig rig;
     rig.model->setPracticeDraft("one\ntwo\n\nthree");
     kittest::settle();
     auto top = [&](int position) {
@@ -259,7 +259,7 @@ TEST(PracticeEditor, LinesFollowTheScratchpadsGrid) {
 }
 
 TEST(PracticeEditor, TheModelsGreySuggestionIsDrawnAndTakenWithTab) {
-    Rig rig({" lovely", " spring", " flowers."});
+    WriteRig rig({" lovely", " spring", " flowers."});
     ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); })) << "the stand-in model never got ready";
     rig.type("What a");
     ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess(); })) << "no grey suggestion was drawn";
@@ -288,7 +288,7 @@ TEST(PracticeEditor, TheGreySuggestionOutlastsAModifierPressedOnItsOwn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig({" lovely", " spring", " flowers."});
+        WriteRig rig({" lovely", " spring", " flowers."});
         ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); })) << "the stand-in model never got ready";
         rig.type("What a");
         ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess(); })) << "no grey suggestion was drawn";

@@ -16,10 +16,10 @@ namespace moxel {
 namespace {
 
 using writetest::eventually;
-using writetest::Rig;
+using writetest::WriteRig;
 
 // Shows `tab`; the page it replaced is gone (each tab's page is made anew when shown).
-void arrivalShows(Rig& rig, MainTab tab) {
+void arrivalShows(WriteRig& rig, MainTab tab) {
     rig.model->setTab(tab);
     kittest::settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -29,16 +29,16 @@ void arrivalShows(Rig& rig, MainTab tab) {
 TEST(ScratchpadArrival, TheButtonsThatOpenTheScratchpadLeaveTheCaretInIt) {
     struct Case {
         const char* name;
-        std::function<void(Rig&)> open;
+        std::function<void(WriteRig&)> open;
     };
     const Case cases[] = {
         {"Try in Scratchpad",
-         [](Rig& rig) {
+         [](WriteRig& rig) {
              ModelPageModel page(*rig.model);
              page.openScratchpad();
          }},
         {"Open Scratchpad",
-         [](Rig& rig) {
+         [](WriteRig& rig) {
              // The wizard's last step in the window, then its forward button's work.
              rig.model->setOnboardingComplete(false);
              rig.model->setOnboardingStep(3);
@@ -49,7 +49,7 @@ TEST(ScratchpadArrival, TheButtonsThatOpenTheScratchpadLeaveTheCaretInIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        WriteRig rig;
         arrivalShows(rig, MainTab::settings);
         ASSERT_EQ(rig.view(), nullptr);
         c.open(rig);
@@ -69,7 +69,7 @@ TEST(ScratchpadArrival, ASuggestionCountsAsShownOnlyOnceDrawn) {
     for (const bool heldAfterFirstWords : {false, true}) {
         SCOPED_TRACE(heldAfterFirstWords ? "the rest of the reply comes while the first words wait to be drawn"
                                          : "the reply as it streams");
-        Rig rig(pieces);
+        WriteRig rig(pieces);
         if (heldAfterFirstWords) {
             // The reply's last piece waits until let go.
             rig.ollama->on(test::OllamaStandIn::chat, [pieces](const test::OllamaStandIn::Request& request) {

@@ -13,9 +13,9 @@ namespace moxel {
 namespace {
 
 using writetest::eventually;
-using writetest::Rig;
+using writetest::WriteRig;
 
-struct TemplatesRig : Rig {
+struct TemplatesRig : WriteRig {
     TemplatesRig() {
         // The rig's program does not start its stores: the templates are read here.
         if (!model->templates().loaded()) model->templates().load();

@@ -23,15 +23,15 @@ namespace moxel {
 namespace {
 
 using writetest::eventually;
-using writetest::Rig;
+using writetest::WriteRig;
 using writetest::spelling;
 
-bool visible(Rig& rig, const char* name) {
+bool visible(WriteRig& rig, const char* name) {
     QQuickItem* item = rig.item(name);
     return item && item->isVisible();
 }
 
-QString textOf(Rig& rig, const char* name) {
+QString textOf(WriteRig& rig, const char* name) {
     QQuickItem* item = rig.item(name);
     return item ? item->property("text").toString() : QString();
 }
@@ -39,7 +39,7 @@ QString textOf(Rig& rig, const char* name) {
 TEST(WritePage, ItsViewsLoadWithoutAWarning) {
     kittest::Messages messages;
     {
-        Rig rig;
+        WriteRig rig;
         ASSERT_TRUE(rig.view());
         rig.type("Hello there");
         kittest::settle(10);
@@ -122,7 +122,7 @@ TEST(WritePage, TheHeadingNamesTheDayInTheLocalesWords) {
 }
 
 TEST(WritePage, TheHeaderFollowsTheDraft) {
-    Rig rig;
+    WriteRig rig;
     ASSERT_TRUE(rig.view());
     EXPECT_FALSE(visible(rig, "word-count"));
     EXPECT_FALSE(visible(rig, "clear"));
@@ -142,7 +142,7 @@ TEST(WritePage, TheHeaderFollowsTheDraft) {
 }
 
 TEST(WritePage, SuggestAsksTheModelOnlyWhenItCanAnswer) {
-    Rig rig({" flowers."});
+    WriteRig rig({" flowers."});
     ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
     auto* suggest = rig.item("suggest");
     ASSERT_TRUE(suggest);
@@ -192,14 +192,14 @@ TEST(WritePage, TheStatusLinkLeadsToTheNextStep) {
     EXPECT_EQ(std::string(WritePageModel::dotFor(Status::noModel)), "warning");
 
     // A fresh store has no model: the margin asks for one and its link opens the Model page.
-    Rig rig;
+    WriteRig rig;
     ASSERT_TRUE(visible(rig, "choose-model"));
     QMetaObject::invokeMethod(rig.item("choose-model"), "clicked");
     EXPECT_EQ(rig.model->tab(), MainTab::addOns);
 }
 
 TEST(WritePage, TheMarginListsFourNotesAndCountsTheRest) {
-    Rig rig;
+    WriteRig rig;
     auto* marks = qobject_cast<WritingMarks*>(rig.view()->marksObject());
     ASSERT_TRUE(marks);
     rig.view()->checkers = [](const std::string& text) {
@@ -266,7 +266,7 @@ TEST(WritePage, SharingIsProposedOnlyWhereTheCompanyAllowsOwnTemplates) {
 }
 
 TEST(WritePage, KeysListTheAcceptKeysAndEscape) {
-    Rig rig;
+    WriteRig rig;
     auto* keys = rig.item("margin-keys");
     ASSERT_TRUE(keys);
     QStringList words;
@@ -293,7 +293,7 @@ void useLook(bool dark) {
 TEST(WriteLook, ThePageLooksAsReviewed) {
     for (bool dark : {false, true}) {
         useLook(dark);
-        Rig rig;
+        WriteRig rig;
         ASSERT_TRUE(rig.view());
         rig.quick->resize(1100, 720);
         rig.view()->checkers = [](const std::string& text) {

@@ -35,7 +35,7 @@ inline bool eventually(const std::function<bool()>& check, std::chrono::millisec
     return true;
 }
 
-struct Rig {
+struct WriteRig {
     std::unique_ptr<test::OllamaStandIn> ollama;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::unique_ptr<AppModel> model;
@@ -43,7 +43,7 @@ struct Rig {
     QQuickWindow* quick = nullptr;
 
     // `pieces`: what the stand-in model answers (none: no model source at all).
-    explicit Rig(std::vector<std::string> pieces = {}) {
+    explicit WriteRig(std::vector<std::string> pieces = {}) {
         kittest::kitApp();
         store->set(PreferenceValue(true), "onboardingComplete");
         store->set(PreferenceValue(std::string("write")), "mainTab");
@@ -64,7 +64,7 @@ struct Rig {
         if (auto* e = editor()) e->forceActiveFocus();
         kittest::settle();
     }
-    ~Rig() {
+    ~WriteRig() {
         model->inference().stop();
         window.reset();
         model.reset();
@@ -118,7 +118,7 @@ inline std::vector<InlineFinding> tehChecker(const std::string& text) {
     return out;
 }
 
-struct CheckedRig : Rig {
+struct CheckedRig : WriteRig {
     CheckedRig() {
         if (view()) view()->checkers = tehChecker;
     }
@@ -130,7 +130,7 @@ struct CheckedRig : Rig {
 };
 
 // Presses the mouse on the character at a position of the scratchpad.
-inline void clickAt(Rig& rig, int position) {
+inline void clickAt(WriteRig& rig, int position) {
     QRectF r;
     QMetaObject::invokeMethod(rig.editor(), "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, position));
     const QPointF at(r.x() + 3, r.center().y());

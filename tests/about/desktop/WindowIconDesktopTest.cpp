@@ -21,10 +21,10 @@
 #include "support/ScreenProbe.h"
 #include "support/SourceTree.h"
 
+namespace fs = std::filesystem;
+
 namespace moxel {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct TreeFolders final : Folders {
     fs::path root = fs::path(test::sourceDir()) / "resources";
