@@ -544,8 +544,12 @@ def check_batch(paths):
                 # A header that y includes and x does not is read after x's using-declarations, in
                 # y's place: its unqualified calls may then find the name x brought
                 # (`using std::chrono::seconds;` beside a header's call of its own `seconds`).
+                # One that names a function of a namespace the header opens itself finds it there
+                # first, as the header meant (`using moxel::test::sampleMoment;`).
                 for name in sorted(x.usings):
-                    calling = sorted(h for h in y.own_headers - x.headers if name in header_calls(h))
+                    space = {part for part in x.usings[name].split("::")[:-1] if part}
+                    calling = sorted(h for h in y.own_headers - x.headers if name in header_calls(h)
+                                     and not (space and space <= header_spaces(h)))
                     if calling:
                         faults.append(
                             f"{name}: {x.path} brings it with a using-declaration, and {calling[0]}:{header_calls(calling[0])[name]}, "

@@ -11,12 +11,12 @@ namespace FI = moxel::FillInference;
 
 namespace {
 
-using BlankKind = Template::Blank::Kind;
+using InferenceBlankKind = Template::Blank::Kind;
 using FillSource = FillSession::Source;
 
 Snippet parsed(const std::string& text) { return Snippet::parse(text, {}, sampleMoment()); }
 
-Template::Blank blank(std::optional<BlankKind> type, std::optional<std::string> hint = std::nullopt,
+Template::Blank blank(std::optional<InferenceBlankKind> type, std::optional<std::string> hint = std::nullopt,
                       std::optional<bool> on = std::nullopt) {
     Template::Blank b;
     b.type = type;
@@ -59,10 +59,10 @@ TEST(FillPrompt, NothingToAskGivesNoPrompt) {
         FillContext context;
     } cases[] = {
         {"empty texts", "Hi $1", {}, {}, FillContext{" \n", "\t", "", "  "}},
-        {"all optional", "${1:a} ${2:b}", {{1, blank(BlankKind::optional)}, {2, blank(BlankKind::optional)}}, {},
+        {"all optional", "${1:a} ${2:b}", {{1, blank(InferenceBlankKind::optional)}, {2, blank(InferenceBlankKind::optional)}}, {},
          withNote("x")},
         {"all skipped", "$1 $2", {}, {1, 2}, withNote("x")},
-        {"inside a part that starts off", "${1:see ${2} and ${3:more ${4}}}", {{1, blank(BlankKind::optional, {}, false)}},
+        {"inside a part that starts off", "${1:see ${2} and ${3:more ${4}}}", {{1, blank(InferenceBlankKind::optional, {}, false)}},
          {}, withNote("x")},
     };
     for (const auto& c : cases) {
@@ -81,10 +81,10 @@ TEST(FillPrompt, TemplateAsShownToTheModel) {
         std::vector<int64_t> asked;
     } cases[] = {
         {"skipped blank shows its words", "Hi $1 from ${2:the team}$0.", {}, {2}, "Hi [1] from the team.", {1}},
-        {"optional part on shows inline", "Hi $1${2:, see you at ${3}}!", {{2, blank(BlankKind::optional)}}, {},
+        {"optional part on shows inline", "Hi $1${2:, see you at ${3}}!", {{2, blank(InferenceBlankKind::optional)}}, {},
          "Hi [1], see you at [3]!", {1, 3}},
         {"optional part off shows nothing", "Hi $1${2:, see you at ${3}}!",
-         {{2, blank(BlankKind::optional, {}, false)}}, {}, "Hi [1]!", {1}},
+         {{2, blank(InferenceBlankKind::optional, {}, false)}}, {}, "Hi [1]!", {1}},
         {"section chosen by an unwritten blank", "A ${4=x: one|y: two} B", {}, {}, "A [4] B", {4}},
         {"section chosen by a written blank", "A ${4=x: one|y: two} B ${4|x,y|}", {}, {}, "A  B [4]", {4}},
     };
@@ -111,10 +111,10 @@ TEST(FillPrompt, OneLinePerAskedBlank) {
         {"not an outline", "${3:the agenda}", {}, false, "3: words in place of \u201Cthe agenda\u201D"},
         {"options with a hint", "${3|a,b|}", {{3, blank(std::nullopt, "the size")}}, false,
          "3: choose one of a | b, meaning the size"},
-        {"many", "${3|a,b|}", {{3, blank(BlankKind::many)}}, false, "3: one or more of a | b"},
-        {"date", "${4:tomorrow}", {{4, blank(BlankKind::date)}}, false, "4: a date in place of \u201Ctomorrow\u201D"},
-        {"hint", "${1:x}", {{1, blank(BlankKind::number, "the count")}}, false, "1: a number, meaning the count"},
-        {"paragraph, no words", "$2", {{2, blank(BlankKind::paragraph)}}, false, "2: a sentence or two"},
+        {"many", "${3|a,b|}", {{3, blank(InferenceBlankKind::many)}}, false, "3: one or more of a | b"},
+        {"date", "${4:tomorrow}", {{4, blank(InferenceBlankKind::date)}}, false, "4: a date in place of \u201Ctomorrow\u201D"},
+        {"hint", "${1:x}", {{1, blank(InferenceBlankKind::number, "the count")}}, false, "1: a number, meaning the count"},
+        {"paragraph, no words", "$2", {{2, blank(InferenceBlankKind::paragraph)}}, false, "2: a sentence or two"},
     };
     for (const auto& c : cases) EXPECT_EQ(lineOf(c.text, c.blanks, c.outline), c.line) << c.name;
 }

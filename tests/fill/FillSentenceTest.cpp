@@ -11,7 +11,7 @@ using moxel::test::sampleMoment;
 namespace {
 
 using SentenceItem = FillSentence::Item;
-using BlankKind = Template::Blank::Kind;
+using SentenceBlankKind = Template::Blank::Kind;
 
 std::string lookName(FillSentence::Look look) {
     switch (look) {
@@ -64,7 +64,7 @@ FillSession makeSentence(const std::string& text, std::map<int64_t, Template::Bl
     return *s;
 }
 
-Template::Blank blankOfKind(BlankKind type, std::optional<bool> on = std::nullopt) {
+Template::Blank blankOfKind(SentenceBlankKind type, std::optional<bool> on = std::nullopt) {
     Template::Blank b;
     b.type = type;
     b.on = on;
@@ -107,15 +107,15 @@ TEST(FillSentence, LiveBlankShowsTypedWordsOrGuess) {
 }
 
 TEST(FillSentence, CapsuleLooksWhileReading) {
-    auto s = makeSentence("$1 ${2:b} ${3:c}", {{3, blankOfKind(BlankKind::optional)}}, true);
+    auto s = makeSentence("$1 ${2:b} ${3:c}", {{3, blankOfKind(SentenceBlankKind::optional)}}, true);
     s.focus(1);
     EXPECT_EQ(drawn(s), "[blank 1:done] |?b> [:todo:checkmark.square.fill]c");
 }
 
 TEST(FillSentence, SwitchedParts) {
-    auto on = makeSentence("Hi $1${2: PS from ${3:me}}", {{2, blankOfKind(BlankKind::optional)}});
+    auto on = makeSentence("Hi $1${2: PS from ${3:me}}", {{2, blankOfKind(SentenceBlankKind::optional)}});
     EXPECT_EQ(drawn(on), "Hi |<blank 1>[:todo:checkmark.square.fill] PS from [me:todo]");
-    auto off = makeSentence("Hi $1${2: PS from ${3:me}}", {{2, blankOfKind(BlankKind::optional, false)}});
+    auto off = makeSentence("Hi $1${2: PS from ${3:me}}", {{2, blankOfKind(SentenceBlankKind::optional, false)}});
     EXPECT_EQ(drawn(off), "Hi |<blank 1>[:todo:square] ~PS ~from [me:off]");
 
     auto chosen = makeSentence("${1|yes,no|} ${1=yes: Call ${3}|no: Write}", {});

@@ -13,14 +13,14 @@ using moxel::test::sampleMoment;
 
 namespace {
 
-using BlankKind = Template::Blank::Kind;
+using SessionBlankKind = Template::Blank::Kind;
 using SessionSource = FillSession::Source;
 using SessionStatus = FillSession::Status;
 const std::string sep = FillSession::pickSeparator;
 
 Snippet parsedSnippet(const std::string& text) { return Snippet::parse(text, {}, sampleMoment()); }
 
-Template::Blank described(BlankKind type) {
+Template::Blank described(SessionBlankKind type) {
     Template::Blank b;
     b.type = type;
     return b;
@@ -98,18 +98,18 @@ TEST(FillSessionBuild, FieldNamesKindsAndValues) {
     std::string twentyEight = "Add the signature block here";                   // 28 characters
     ASSERT_EQ(fifty.size(), 50u);
     ASSERT_EQ(twentyEight.size(), 28u);
-    auto origin = originOf({{3, described(BlankKind::optional)},
-                            {4, described(BlankKind::optional)},
-                            {5, described(BlankKind::many)}});
+    auto origin = originOf({{3, described(SessionBlankKind::optional)},
+                            {4, described(SessionBlankKind::optional)},
+                            {5, described(SessionBlankKind::many)}});
     auto s = makeSession("$1 ${2|a,b|} ${3:" + fifty + "} ${4:" + twentyEight + "} ${5:fallback}", origin);
     const auto& f = s.fields();
     ASSERT_EQ(f.size(), 5u);
     EXPECT_EQ(f[0].name, "blank 1");
-    EXPECT_EQ(f[0].kind, BlankKind::text);
-    EXPECT_EQ(f[1].kind, BlankKind::choice);  // options, no description
+    EXPECT_EQ(f[0].kind, SessionBlankKind::text);
+    EXPECT_EQ(f[1].kind, SessionBlankKind::choice);  // options, no description
     EXPECT_EQ(f[2].name, fifty.substr(0, 26) + "…");
     EXPECT_EQ(f[3].name, twentyEight);
-    EXPECT_EQ(f[4].kind, BlankKind::many);
+    EXPECT_EQ(f[4].kind, SessionBlankKind::many);
     EXPECT_EQ(f[4].value, "");  // many starts empty whatever its fallback
     EXPECT_EQ(s.status().kind, SessionStatus::Kind::reading);
     EXPECT_EQ(makeSession("$1", std::nullopt, {}, {}, {}, false).status().kind, SessionStatus::Kind::plain);
@@ -152,14 +152,14 @@ TEST(FillOrigin, UnreadAndForgottenBlanks) {
 
 TEST(FillSessionViews, PicksListOptionsFirstThenTheRestSorted) {
     FillSession::Field f;
-    f.kind = BlankKind::many;
+    f.kind = SessionBlankKind::many;
     f.options = std::vector<std::string>{"Email", "Phone", "Post"};
     f.value = "Post" + sep + "Email" + sep + "zeta" + sep + sep + "alpha" + sep + "Post";
     EXPECT_EQ(FillSession::picks(f), (std::vector<std::string>{"Email", "Post", "alpha", "zeta"}));
 }
 
 TEST(FillSessionViews, CandidatesInOrderWithoutRepeats) {
-    auto dates = makeSession("Due ${1:today}", originOf({{1, described(BlankKind::date)}}));
+    auto dates = makeSession("Due ${1:today}", originOf({{1, described(SessionBlankKind::date)}}));
     dates.apply({{1, "today"}}, {{1, SessionSource::field}}, {});
     auto list = dates.candidates(0);
     ASSERT_EQ(list.size(), 3u);
@@ -179,7 +179,7 @@ TEST(FillSessionViews, CandidatesInOrderWithoutRepeats) {
     auto kept = makeSession("Hi ${1:Name}", originOf({}), {}, {{"t-1#1", "Alex"}, {"name", "Other"}});
     EXPECT_EQ(valuesOf(kept.candidates(0)), (std::vector<std::string>{"Alex", "Name"}));
 
-    auto optional = makeSession("${1:Some words}", originOf({{1, described(BlankKind::optional)}}), {"clip", false});
+    auto optional = makeSession("${1:Some words}", originOf({{1, described(SessionBlankKind::optional)}}), {"clip", false});
     EXPECT_TRUE(optional.candidates(0).empty());
 }
 
@@ -264,7 +264,7 @@ TEST(FillSessionEditing, KeysDoNothingOnSectionDecidersAndOptionalSections) {
     EXPECT_EQ(decider.field().value, before);
     EXPECT_FALSE(decider.field().typed);
 
-    auto optional = makeSession("${1:Some words}", originOf({{1, described(BlankKind::optional)}}));
+    auto optional = makeSession("${1:Some words}", originOf({{1, described(SessionBlankKind::optional)}}));
     optional.type("x");
     EXPECT_EQ(optional.field().value, "Some words");
     optional.toggle(std::nullopt);
@@ -272,7 +272,7 @@ TEST(FillSessionEditing, KeysDoNothingOnSectionDecidersAndOptionalSections) {
 }
 
 TEST(FillSessionEditing, TogglingAManyBlank) {
-    auto s = makeSession("${1|Email,Phone,Post|}", originOf({{1, described(BlankKind::many)}}));
+    auto s = makeSession("${1|Email,Phone,Post|}", originOf({{1, described(SessionBlankKind::many)}}));
     s.toggle("Email");
     s.toggle("Phone");
     s.toggle("Phone");
@@ -334,7 +334,7 @@ TEST(FillSessionEditing, DigitPicks) {
     EXPECT_TRUE(text.pick(2, true));
     EXPECT_EQ(text.fields()[0].value, "name");  // clipboard first, then the default
 
-    auto many = makeSession("${1|Email,Phone,Post|}", originOf({{1, described(BlankKind::many)}}));
+    auto many = makeSession("${1|Email,Phone,Post|}", originOf({{1, described(SessionBlankKind::many)}}));
     many.apply({{1, "phone"}}, {}, {1});
     EXPECT_TRUE(many.pick(3, false));
     EXPECT_EQ(FillSession::picks(many.field()), (std::vector<std::string>{"Post"}));
@@ -376,7 +376,7 @@ TEST(FillSessionGuesses, ManyBlankReadsAListOfOptions) {
         {"Email And Post", std::nullopt},
     };
     for (const auto& c : cases) {
-        auto s = makeSession("${1|Email,Phone,Post|}", originOf({{1, described(BlankKind::many)}}));
+        auto s = makeSession("${1|Email,Phone,Post|}", originOf({{1, described(SessionBlankKind::many)}}));
         s.apply({{1, c.guess}}, {}, {});
         if (c.value) {
             EXPECT_EQ(s.field().value, *c.value) << c.guess;
@@ -433,14 +433,14 @@ TEST(FillSessionResult, WrittenValues) {
         std::string value;
         std::string written;
     } cases[] = {
-        {"iso date", "$1", {{1, [] { auto b = described(BlankKind::date); b.format = "iso"; return b; }()}},
+        {"iso date", "$1", {{1, [] { auto b = described(SessionBlankKind::date); b.format = "iso"; return b; }()}},
          "tomorrow", "2026-10-18"},
-        {"short in any case", "$1", {{1, [] { auto b = described(BlankKind::date); b.format = "SHORT"; return b; }()}},
+        {"short in any case", "$1", {{1, [] { auto b = described(SessionBlankKind::date); b.format = "SHORT"; return b; }()}},
          "tomorrow", "18/10/2026"},
-        {"pattern as written", "$1", {{1, [] { auto b = described(BlankKind::date); b.format = "d MMM"; return b; }()}},
+        {"pattern as written", "$1", {{1, [] { auto b = described(SessionBlankKind::date); b.format = "d MMM"; return b; }()}},
          "tomorrow", "18 Oct"},
-        {"no format", "$1", {{1, described(BlankKind::date)}}, "tomorrow", "Sunday 18 October"},
-        {"not a date", "$1", {{1, described(BlankKind::date)}}, "soon", "soon"},
+        {"no format", "$1", {{1, described(SessionBlankKind::date)}}, "tomorrow", "Sunday 18 October"},
+        {"not a date", "$1", {{1, described(SessionBlankKind::date)}}, "soon", "soon"},
         {"plain text", "$1", {}, "as typed", "as typed"},
     };
     for (const auto& c : cases) {
@@ -460,7 +460,7 @@ TEST(FillSessionResult, NamedFieldsAreWrittenWithTheirOptions) {
 }
 
 TEST(FillSessionResult, ManyBlankWritesAList) {
-    auto s = makeSession("By ${1|Email,Phone,Post|}.", originOf({{1, described(BlankKind::many)}}));
+    auto s = makeSession("By ${1|Email,Phone,Post|}.", originOf({{1, described(SessionBlankKind::many)}}));
     EXPECT_EQ(s.result(sampleMoment()).text, "By .");
     s.toggle("Post");
     s.toggle("Email");
@@ -472,7 +472,7 @@ TEST(FillSessionResult, ManyBlankWritesAList) {
 }
 
 TEST(FillSessionResult, CaretAndOptionalSections) {
-    auto origin = originOf({{2, described(BlankKind::optional)}});
+    auto origin = originOf({{2, described(SessionBlankKind::optional)}});
     auto s = makeSession("H\xC3\xA9llo $1,$0${2: PS from ${3}}", origin);
     s.type("Ann");
     auto on = s.result(sampleMoment());

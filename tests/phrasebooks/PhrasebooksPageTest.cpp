@@ -43,7 +43,7 @@
 namespace moxel {
 namespace {
 
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool booksEventually(const std::function<bool()>& check, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!check()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -61,7 +61,7 @@ std::string bookFile(const std::string& id, const std::string& name, const std::
         .dump();
 }
 
-struct Rig {
+struct BooksRig {
     test::TemporaryFolder storage;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
     std::shared_ptr<AnsweringFileChooser> chooser = std::make_shared<AnsweringFileChooser>();
@@ -75,7 +75,7 @@ struct Rig {
     std::unique_ptr<test::OllamaStandIn> ollama;
 
     // `pieces`: what a loopback Ollama answers (none: no model source).
-    explicit Rig(std::map<std::string, std::string> books = {}, std::vector<std::string> off = {},
+    explicit BooksRig(std::map<std::string, std::string> books = {}, std::vector<std::string> off = {},
                  std::vector<std::string> pieces = {}, const std::function<void(AppModelSeams&)>& seams = {}) {
         kittest::kitApp();
         // The library at a loopback address nobody answers: it cannot be reached.
@@ -102,7 +102,7 @@ struct Rig {
         model = std::make_unique<AppModel>(std::move(options));
         if (ollama) model->inference().configure();
         model->extensions().start();
-        EXPECT_TRUE(eventually([&] {
+        EXPECT_TRUE(booksEventually([&] {
             const ExtensionStore& store = model->extensions().store();
             return store.loadedFromDisk() && store.phrasebooks().size() == books.size();
         }));
@@ -111,10 +111,10 @@ struct Rig {
         window->open();
         quick = qobject_cast<QQuickWindow*>(window->window());
         quick->resize(1100, 800);
-        EXPECT_TRUE(eventually([&] { return page() != nullptr; }));
+        EXPECT_TRUE(booksEventually([&] { return page() != nullptr; }));
         kittest::settle(5);
     }
-    ~Rig() {
+    ~BooksRig() {
         model->inference().stop();
         window.reset();
         model.reset();
@@ -142,7 +142,7 @@ const std::map<std::string, std::string> twoBooks = {
 };
 
 TEST(PhrasebooksPage, SectionsCountTheWholeShelfWhileTheSearchNarrowsTheCards) {
-    Rig rig(twoBooks, {"test.med"});
+    BooksRig rig(twoBooks, {"test.med"});
     PhrasebooksPageModel* page = rig.page();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->inUseCount(), "1 phrasebook");
@@ -169,7 +169,7 @@ TEST(PhrasebooksPage, SectionsCountTheWholeShelfWhileTheSearchNarrowsTheCards) {
 }
 
 TEST(PhrasebooksPage, NothingInstalledAndTheLibraryUnreachable) {
-    Rig rig;
+    BooksRig rig;
     PhrasebooksPageModel* page = rig.page();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->inUseCount(), "nothing yet");
@@ -179,7 +179,7 @@ TEST(PhrasebooksPage, NothingInstalledAndTheLibraryUnreachable) {
     // While the library is read, with nothing else to list.
     EXPECT_EQ(page->notInUseState(), "loading");
     EXPECT_EQ(page->notInUseQuiet(), "Finding the library’s phrasebooks…");
-    ASSERT_TRUE(eventually([&] { return !rig.model->extensions().catalog().loading(); }));
+    ASSERT_TRUE(booksEventually([&] { return !rig.model->extensions().catalog().loading(); }));
     kittest::settle(3);
     EXPECT_EQ(page->notInUseState(), "failed");
     QQuickItem* line = rig.item("not-in-use-quiet");
@@ -191,16 +191,16 @@ TEST(PhrasebooksPage, NothingInstalledAndTheLibraryUnreachable) {
 }
 
 TEST(PhrasebooksPage, AnUnreachableLibraryStaysQuietWhileSwitchedOffOnesAreListed) {
-    Rig rig(twoBooks, {"test.med"});
+    BooksRig rig(twoBooks, {"test.med"});
     rig.model->extensions().catalog().refresh();
-    ASSERT_TRUE(eventually([&] { return !rig.model->extensions().catalog().loading(); }));
+    ASSERT_TRUE(booksEventually([&] { return !rig.model->extensions().catalog().loading(); }));
     EXPECT_TRUE(rig.model->extensions().catalog().failed());
     EXPECT_EQ(rig.page()->notInUseState(), "grid");
     EXPECT_EQ(rig.page()->notInUseQuiet(), "");
 }
 
 TEST(PhrasebooksPage, TheUseSwitchChangesOnlyWhatDiffers) {
-    Rig rig(twoBooks, {"test.med"});
+    BooksRig rig(twoBooks, {"test.med"});
     AppModel& model = *rig.model;
     PhraseShelf::Item med = *rig.page()->item("test.med");
     PhraseShelf::Item law = *rig.page()->item("test.law");
@@ -225,7 +225,7 @@ TEST(PhrasebooksPage, TheUseSwitchChangesOnlyWhatDiffers) {
 }
 
 TEST(PhrasebooksPage, ACommunityPhrasebookNeedsOthersAddOnsAllowed) {
-    Rig rig(twoBooks, {"test.med"});
+    BooksRig rig(twoBooks, {"test.med"});
     rig.extensions().noteInstalled("test.med", ExtensionStore::Origin::community);
     ASSERT_FALSE(rig.extensions().othersAllowed());
     bool ended = false;
@@ -240,7 +240,7 @@ TEST(PhrasebooksPage, ACommunityPhrasebookNeedsOthersAddOnsAllowed) {
 }
 
 TEST(PhrasebooksPage, PhrasebooksInUseSteerEveryPrompt) {
-    Rig rig(twoBooks, {"test.med"});
+    BooksRig rig(twoBooks, {"test.med"});
     TextContext text;
     auto directive = rig.model->promptDirective(text, std::string("org.gnome.gedit"));
     ASSERT_TRUE(directive);
@@ -254,7 +254,7 @@ TEST(PhrasebooksPage, PhrasebooksInUseSteerEveryPrompt) {
 
 TEST(PhrasebooksPage, SeeAllOpensItsPageAndARemovalGoesBackToTheList) {
     test::TemporaryFolder files;
-    Rig rig(twoBooks);
+    BooksRig rig(twoBooks);
     PhrasebooksPageModel* page = rig.page();
     page->setFind("left over");
     QQuickItem* seeAll = rig.item("see-all");
@@ -288,7 +288,7 @@ TEST(PhrasebooksPage, SeeAllOpensItsPageAndARemovalGoesBackToTheList) {
 
     bool removed = false;
     rig.extensions().remove("test.law", [&] { removed = true; });
-    ASSERT_TRUE(eventually([&] { return removed && !page->item("test.law"); }));
+    ASSERT_TRUE(booksEventually([&] { return removed && !page->item("test.law"); }));
     kittest::settle(3);
     EXPECT_EQ(page->openID(), "");
     EXPECT_TRUE(rig.shown("phrasebooks-list"));
@@ -296,7 +296,7 @@ TEST(PhrasebooksPage, SeeAllOpensItsPageAndARemovalGoesBackToTheList) {
 
 // A phrasebook's page lists the template packs that go with it; one with none shows no group.
 TEST(PhrasebooksPage, APhrasebooksPageShowsThePacksThatGoWithIt) {
-    Rig rig(twoBooks);
+    BooksRig rig(twoBooks);
     TemplatePack pack = test::makePack("pack.law", "Contracts", {test::makeTemplate("nda", "Text of nda")});
     pack.phrasebook = "test.law";
     rig.model->templates().install(pack.encoded(), TemplateSource::library, {});
@@ -319,7 +319,7 @@ TEST(PhrasebooksPage, APhrasebooksPageShowsThePacksThatGoWithIt) {
 
 TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNot) {
     test::TemporaryFolder files;
-    Rig rig;
+    BooksRig rig;
     PhrasebooksPageModel* page = rig.page();
 
     // Larger than 256 KB: refused before a byte is read, nothing installed.
@@ -327,7 +327,7 @@ TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNo
     test::writeWhole(files.path() / "big.json", big);
     rig.chooser->willAnswer(QString::fromStdString((files.path() / "big.json").string()));
     page->addFromFile();
-    ASSERT_TRUE(eventually([&] { return rig.model->errorMessage().has_value(); }));
+    ASSERT_TRUE(booksEventually([&] { return rig.model->errorMessage().has_value(); }));
     EXPECT_EQ(*rig.model->errorMessage(), "Package exceeds 256 KB.");
     EXPECT_TRUE(rig.extensions().phrasebooks().empty());
     rig.model->setErrorMessage(std::nullopt);
@@ -336,7 +336,7 @@ TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNo
     test::writeWhole(files.path() / "other.js", test::script("someone.else"));
     rig.chooser->willAnswer(QString::fromStdString((files.path() / "other.js").string()));
     page->addFromFile();
-    ASSERT_TRUE(eventually([&] { return !rig.asked.empty(); }));
+    ASSERT_TRUE(booksEventually([&] { return !rig.asked.empty(); }));
     kittest::settle(3);
     for (const auto& package : rig.extensions().installed())
         EXPECT_TRUE(rig.extensions().isBuiltIn(package.id)) << package.id << ": only the program's own stay";
@@ -346,7 +346,7 @@ TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNo
     test::writeWhole(files.path() / "law.json", bookFile("test.law", "Law", "Law", {"tort"}));
     rig.chooser->willAnswer(QString::fromStdString((files.path() / "law.json").string()));
     page->addFromFile();
-    ASSERT_TRUE(eventually([&] { return page->item("test.law").has_value() && rig.model->installNotice; }));
+    ASSERT_TRUE(booksEventually([&] { return page->item("test.law").has_value() && rig.model->installNotice; }));
     EXPECT_EQ(rig.model->installNotice->shelf, LibraryLink::Shelf::phrasebooks);
     EXPECT_TRUE(page->item("test.law")->inUse);
     page->setOpenID("test.law");
@@ -360,14 +360,14 @@ TEST(PhrasebooksPage, AddFromFileInstallsThroughTheChooserAndRefusesWhatItMustNo
 }
 
 TEST(PhrasebooksPage, TheTryItBoxSuggestsFromARequestCarryingItsWords) {
-    Rig rig(twoBooks, {"test.med"}, {" tort", " claim."});
+    BooksRig rig(twoBooks, {"test.med"}, {" tort", " claim."});
     rig.page()->setOpenID("test.law");
     kittest::settle(5);
     QQuickItem* box = rig.item("try-it-here");
     ASSERT_TRUE(box);
     auto* view = qobject_cast<PracticeTextView*>(kittest::Scene::find(box, "try-it"));
     ASSERT_TRUE(view);
-    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
+    ASSERT_TRUE(booksEventually([&] { return rig.model->inference().ready(); }));
     QQuickItem* edit = kittest::Scene::find(box, "try-it-editor");
     ASSERT_TRUE(edit);
     edit->forceActiveFocus();
@@ -378,7 +378,7 @@ TEST(PhrasebooksPage, TheTryItBoxSuggestsFromARequestCarryingItsWords) {
         QCoreApplication::sendEvent(edit, &release);
         kittest::settle(2);
     }
-    ASSERT_TRUE(eventually([&] { return view->hasGuess(); }));
+    ASSERT_TRUE(booksEventually([&] { return view->hasGuess(); }));
     std::vector<nlohmann::json> asked = rig.ollama->bodies(test::OllamaStandIn::chat);
     auto compatible = rig.ollama->bodies(test::OllamaStandIn::compatible);
     asked.insert(asked.end(), compatible.begin(), compatible.end());
@@ -399,13 +399,13 @@ TEST(PhrasebooksPage, TheTryItBoxSuggestsFromARequestCarryingItsWords) {
 // and nothing of one switched off: typed in the Write tab's scratchpad with both, one and none of
 // two phrasebooks on.
 TEST(PhrasebooksPage, EveryRequestCarriesThePhrasebooksInUseAndNothingOfOnesSwitchedOff) {
-    Rig rig(twoBooks, {}, {" and", " more."});
+    BooksRig rig(twoBooks, {}, {" and", " more."});
     const std::optional<PhraseShelf::Item> law = rig.page()->item("test.law");
     const std::optional<PhraseShelf::Item> med = rig.page()->item("test.med");
     ASSERT_TRUE(law && med);
-    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
+    ASSERT_TRUE(booksEventually([&] { return rig.model->inference().ready(); }));
     rig.model->show(Destination{MainTab::write, {}, {}, {}});
-    ASSERT_TRUE(eventually([&] { return rig.item("scratchpad") != nullptr; }));
+    ASSERT_TRUE(booksEventually([&] { return rig.item("scratchpad") != nullptr; }));
     QQuickItem* edit = rig.item("scratchpad");
     edit->forceActiveFocus();
 
@@ -424,7 +424,7 @@ TEST(PhrasebooksPage, EveryRequestCarriesThePhrasebooksInUseAndNothingOfOnesSwit
         SCOPED_TRACE(c.typed);
         rig.model->setUse(*law, c.lawOn, false);
         rig.model->setUse(*med, c.medOn, false);
-        ASSERT_TRUE(eventually([&] { return rig.inUse("test.law") == c.lawOn && rig.inUse("test.med") == c.medOn; }));
+        ASSERT_TRUE(booksEventually([&] { return rig.inUse("test.law") == c.lawOn && rig.inUse("test.med") == c.medOn; }));
         const size_t before = rig.ollama->bodies(test::OllamaStandIn::chat).size() +
                               rig.ollama->bodies(test::OllamaStandIn::compatible).size();
         for (QChar ch : QString(c.typed)) {
@@ -435,7 +435,7 @@ TEST(PhrasebooksPage, EveryRequestCarriesThePhrasebooksInUseAndNothingOfOnesSwit
             kittest::settle(2);
         }
         std::vector<std::string> asked;
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(booksEventually([&] {
             asked.clear();
             std::vector<nlohmann::json> bodies = rig.ollama->bodies(test::OllamaStandIn::chat);
             auto compatible = rig.ollama->bodies(test::OllamaStandIn::compatible);
@@ -457,12 +457,12 @@ TEST(PhrasebooksPage, EveryRequestCarriesThePhrasebooksInUseAndNothingOfOnesSwit
 // "Browse all" leads to the Phrasebooks page, its card's "See all" to the phrasebook's page, and
 // a sentence typed in the try-it box gets a suggestion from a request carrying its words.
 TEST(PhrasebooksPage, ANewUserSwitchesAPhrasebookOnFromTheOverviewAndTriesItsWords) {
-    Rig rig(twoBooks, {"test.law", "test.med"}, {" tort", " claim."});
+    BooksRig rig(twoBooks, {"test.law", "test.med"}, {" tort", " claim."});
     auto* addOns = rig.window->routes()->model<AddOnsModel>("addOns");
     ASSERT_TRUE(addOns);
     addOns->back();
     rig.quick->resize(1100, 1300);  // the phrasebooks section in view without scrolling
-    ASSERT_TRUE(eventually([&] { return rig.shown("chip-test.law"); }));
+    ASSERT_TRUE(booksEventually([&] { return rig.shown("chip-test.law"); }));
     auto click = [&](QQuickItem* item) {
         ASSERT_TRUE(item);
         const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -475,20 +475,20 @@ TEST(PhrasebooksPage, ANewUserSwitchesAPhrasebookOnFromTheOverviewAndTriesItsWor
         }
     };
     click(rig.item("chip-test.law"));
-    ASSERT_TRUE(eventually([&] { return rig.inUse("test.law"); }));
+    ASSERT_TRUE(booksEventually([&] { return rig.inUse("test.law"); }));
     EXPECT_FALSE(rig.inUse("test.med"));
-    ASSERT_TRUE(eventually([&] { return rig.item("chip-test.law")->property("inUse").toBool(); }));
+    ASSERT_TRUE(booksEventually([&] { return rig.item("chip-test.law")->property("inUse").toBool(); }));
 
     click(rig.item("browse-phrasebooks"));
-    ASSERT_TRUE(eventually([&] { return rig.shown("phrase-card-test.law"); }));
+    ASSERT_TRUE(booksEventually([&] { return rig.shown("phrase-card-test.law"); }));
     click(kittest::Scene::find(rig.item("phrase-card-test.law"), "see-all"));
-    ASSERT_TRUE(eventually([&] { return rig.shown("try-it-here"); }));
+    ASSERT_TRUE(booksEventually([&] { return rig.shown("try-it-here"); }));
     EXPECT_EQ(rig.text("detail-name"), "Law");
 
     auto* view = qobject_cast<PracticeTextView*>(kittest::Scene::find(rig.item("try-it-here"), "try-it"));
     QQuickItem* edit = kittest::Scene::find(rig.item("try-it-here"), "try-it-editor");
     ASSERT_TRUE(view && edit);
-    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
+    ASSERT_TRUE(booksEventually([&] { return rig.model->inference().ready(); }));
     edit->forceActiveFocus();
     for (QChar c : QString("The")) {
         QKeyEvent press(QEvent::KeyPress, int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
@@ -497,7 +497,7 @@ TEST(PhrasebooksPage, ANewUserSwitchesAPhrasebookOnFromTheOverviewAndTriesItsWor
         QCoreApplication::sendEvent(edit, &release);
         kittest::settle(2);
     }
-    ASSERT_TRUE(eventually([&] { return view->hasGuess(); }));
+    ASSERT_TRUE(booksEventually([&] { return view->hasGuess(); }));
     bool carried = false;
     for (auto endpoint : {test::OllamaStandIn::chat, test::OllamaStandIn::compatible})
         for (const auto& body : rig.ollama->bodies(endpoint)) {
@@ -512,7 +512,7 @@ TEST(PhrasebooksPage, ACardTurnsItsChipSetsOnlyWhileSomeoneCanSeeThemMove) {
     for (int i = 0; i < 20; ++i) twenty.push_back("w" + std::to_string(i));
     std::map<std::string, std::string> books = twoBooks;
     books["test.many.json"] = bookFile("test.many", "Many", "Law", twenty);
-    Rig rig(books);
+    BooksRig rig(books);
     QQuickItem* card = rig.item("phrase-card-test.many");
     ASSERT_TRUE(card);
     QObject* turn = card->findChild<QObject*>("turn");
@@ -566,7 +566,7 @@ TEST(PhrasebooksPage, ACardTurnsItsChipSetsOnlyWhileSomeoneCanSeeThemMove) {
 }
 
 TEST(PhrasebooksSection, ItsChipsSwitchPhrasebooksAndItsLinkOpensThePage) {
-    Rig rig(twoBooks, {"test.med"});
+    BooksRig rig(twoBooks, {"test.med"});
     PhrasebooksPageModel* page = rig.page();
     kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/Phrasebooks/qml\"\nPhrasebooksSection { width: 700 }"));
     ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
@@ -598,7 +598,7 @@ TEST(PhrasebooksSection, ItsChipsSwitchPhrasebooksAndItsLinkOpensThePage) {
     EXPECT_EQ(rig.model->addOnsSection, AddOnsSection::phrasebooks);
     EXPECT_EQ(rig.model->tab(), MainTab::addOns);
 
-    Rig empty;
+    BooksRig empty;
     scene.item()->setProperty("page", QVariant::fromValue<QObject*>(empty.page()));
     kittest::settle(3);
     EXPECT_EQ(link->property("text").toString(), "Browse the library");
@@ -612,7 +612,7 @@ TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceThe
     Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
     kittest::Messages messages;
     {
-        Rig rig({}, {}, {}, [&](AppModelSeams& seams) { seams.shelfKeys = {{ExtensionRegistry::Source::library, libraryKey.publicKey}}; });
+        BooksRig rig({}, {}, {}, [&](AppModelSeams& seams) { seams.shelfKeys = {{ExtensionRegistry::Source::library, libraryKey.publicKey}}; });
         ExtensionRegistry::setBase(server.base());
         LibraryCatalog& catalog = rig.model->extensions().catalog();
         catalog.setSession(server.session());
@@ -620,7 +620,7 @@ TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceThe
 
         // Nothing served: the failure line.
         catalog.refresh();
-        ASSERT_TRUE(eventually([&] { return !catalog.loading(); }));
+        ASSERT_TRUE(booksEventually([&] { return !catalog.loading(); }));
         EXPECT_EQ(page->notInUseState(), "failed");
 
         // The library back: Refresh lists its phrasebook.
@@ -632,7 +632,7 @@ TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceThe
         server.serve("/" + ExtensionRegistry::indexPath(ExtensionRegistry::Shelf::phrases, ExtensionRegistry::Source::library),
                      {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), document.dump())});
         page->refresh();
-        ASSERT_TRUE(eventually([&] { return !catalog.loading() && !catalog.phrases().empty(); }));
+        ASSERT_TRUE(booksEventually([&] { return !catalog.loading() && !catalog.phrases().empty(); }));
         EXPECT_EQ(page->notInUseState(), "grid");
         std::optional<PhraseShelf::Item> listed = page->item("test.lib");
         ASSERT_TRUE(listed);
@@ -642,7 +642,7 @@ TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceThe
         bool ended = false;
         rig.model->setUse(*listed, true, true, [&] { ended = true; });
         EXPECT_TRUE(rig.model->installing.count("test.lib"));
-        ASSERT_TRUE(eventually([&] { return ended; }));
+        ASSERT_TRUE(booksEventually([&] { return ended; }));
         EXPECT_FALSE(rig.model->errorMessage());
         EXPECT_TRUE(rig.model->installing.empty());
         std::optional<PhraseShelf::Item> installed = page->item("test.lib");
@@ -668,10 +668,10 @@ TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceThe
         server.serve("/" + ExtensionRegistry::indexPath(ExtensionRegistry::Shelf::phrases, ExtensionRegistry::Source::library),
                      {.body = test::envelopeSignedByOpenSSL(libraryKey, keys.path(), second.dump())});
         page->refresh();
-        ASSERT_TRUE(eventually([&] { return page->detail().value("update").toString() == "1.1.0"; }));
+        ASSERT_TRUE(booksEventually([&] { return page->detail().value("update").toString() == "1.1.0"; }));
         page->update("test.lib");
         EXPECT_TRUE(page->detail().value("busy").toBool());
-        ASSERT_TRUE(eventually([&] { return rig.model->installing.empty() && page->item("test.lib")->version == "1.1.0"; }));
+        ASSERT_TRUE(booksEventually([&] { return rig.model->installing.empty() && page->item("test.lib")->version == "1.1.0"; }));
         EXPECT_EQ(page->detail().value("update").toString(), "");
         EXPECT_EQ(page->detail().value("count").toString(), "3 words");
         EXPECT_TRUE(page->item("test.lib")->inUse);
@@ -687,7 +687,7 @@ TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceThe
 TEST(PhrasebooksPage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {
     kittest::Messages messages;
     {
-        Rig rig(twoBooks, {"test.med"});
+        BooksRig rig(twoBooks, {"test.med"});
         rig.page()->setQuery("zzz");
         kittest::settle(3);
         rig.page()->setQuery("");
@@ -730,7 +730,7 @@ TEST(PhrasebooksLook, ThePagesLookAsReviewed) {
         look.dark = dark;
         look.reduceMotion = true;
         KitAppearance::shared().setDesktop(look);
-        Rig rig(twoBooks, {"test.med"});
+        BooksRig rig(twoBooks, {"test.med"});
         rig.quick->resize(1100, 760);
         kittest::settle(20);
         std::vector<std::pair<QString, QImage>> shots;

@@ -11,7 +11,7 @@ namespace moxel::test {
 namespace {
 
 using Input = KeyboardTap::Input;
-using Kind = LatencyRecord::Kind;
+using RecordKind = LatencyRecord::Kind;
 using Stage = LatencyStage;
 using Stages = std::map<LatencyStage, double>;
 
@@ -50,7 +50,7 @@ TEST_F(LatencyStages, AShownRequestCarriesItsStagesFromTheKey) {
     answer(" lovely dinner");
     ASSERT_EQ(finished().size(), 1u);
     const LatencyRecord& r = finished()[0];
-    EXPECT_EQ(r.kind, Kind::asked);
+    EXPECT_EQ(r.kind, RecordKind::asked);
     EXPECT_EQ(r.outcome, "shown");
     EXPECT_EQ(r.cause, "typed");
     EXPECT_EQ(r.app, "org.example.editor");
@@ -85,7 +85,7 @@ TEST_F(LatencyStages, StreamedFirstWordsMarkTokenFirstAndDrawnAndCountAsShownWhe
         ASSERT_GE(finished().size(), 2u);
         EXPECT_EQ(finished()[0].outcome, "superseded");
         const LatencyRecord& r = finished()[1];
-        EXPECT_EQ(r.kind, Kind::asked);
+        EXPECT_EQ(r.kind, RecordKind::asked);
         EXPECT_EQ(r.outcome, "shown") << (whole ? "whole reply" : "cancelled after its first words");
         EXPECT_NEAR(r.stages.at(Stage::first), 50, 1e-6);
         if (whole) {
@@ -152,7 +152,7 @@ TEST_F(LatencyStages, AcceptingAndTypingThroughKeepRecordsOfTheirOwn) {
     tick(0.05);
     ASSERT_EQ(finished().size(), 3u);
     const LatencyRecord& kept = finished()[2];
-    EXPECT_EQ(kept.kind, Kind::kept);
+    EXPECT_EQ(kept.kind, RecordKind::kept);
     EXPECT_EQ(kept.outcome, "kept");
     for (Stage stage : {Stage::handled, Stage::moved, Stage::confirmed})
         EXPECT_TRUE(kept.stages.count(stage)) << latencyStageName(stage);
@@ -189,7 +189,7 @@ TEST_F(LatencyStages, AnAcceptanceWhoseKeysAreOutIsClosedByItsReadBackWhateverCo
         queue->drain();
         std::vector<LatencyRecord> took;
         for (const auto& r : finished())
-            if (r.kind == Kind::took) took.push_back(r);
+            if (r.kind == RecordKind::took) took.push_back(r);
         ASSERT_EQ(took.size(), 1u);
         EXPECT_EQ(took[0].outcome, c.outcome);
         EXPECT_EQ(took[0].stages.count(Stage::confirmed), c.confirmed ? 1u : 0u);
@@ -232,7 +232,7 @@ TEST_F(LatencyStages, ASuggestionReplacedWithinThreeSecondsRecordsTheGap) {
     answer(" and more");
     std::vector<LatencyRecord> gaps;
     for (const auto& r : finished())
-        if (r.kind == Kind::gap) gaps.push_back(r);
+        if (r.kind == RecordKind::gap) gaps.push_back(r);
     ASSERT_EQ(gaps.size(), 1u) << "the gap is recorded as the new suggestion is drawn";
     EXPECT_EQ(gaps[0].outcome, "shown");
     EXPECT_NEAR(gaps[0].stages.at(Stage::drawn), 200, 1e-6);

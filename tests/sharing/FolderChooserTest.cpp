@@ -26,7 +26,7 @@ struct Answers {
     }
 };
 
-void settle() {
+void settleChooser() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
@@ -35,7 +35,7 @@ TEST(FolderChooser, AsksForAFolderAndAnswersWithItsPathOrNothing) {
     QQuickWindow window;
     window.resize(800, 600);
     window.show();
-    settle();
+    settleChooser();
     QTemporaryDir base;
     const QString folder = base.path() + "/Synced templates";
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -57,7 +57,7 @@ TEST(FolderChooser, AsksForAFolderAndAnswersWithItsPathOrNothing) {
         EXPECT_FALSE(dialog->property("saving").isValid()) << "file settings are not put on a folder dialog";
         EXPECT_EQ(answers.calls, 0);
         QMetaObject::invokeMethod(dialog, c.ends);
-        settle();
+        settleChooser();
         EXPECT_EQ(answers.calls, 1) << c.ends;
         EXPECT_EQ(answers.last.value_or("<none>").toStdString(), c.answer.value_or("<none>").toStdString()) << c.ends;
         EXPECT_EQ(chooser.dialog(), nullptr);

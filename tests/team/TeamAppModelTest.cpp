@@ -75,7 +75,7 @@ struct CompanyComputer {
     }
 };
 
-TemplatePack teamPack(const std::string& id, const std::string& trigger, const std::string& templateID) {
+TemplatePack signedTeamPack(const std::string& id, const std::string& trigger, const std::string& templateID) {
     return makePack(id, "Team " + trigger, {makeTemplate(trigger, "From the team: " + trigger, templateID)});
 }
 
@@ -85,9 +85,9 @@ TEST(TeamAppModel, AnUpdateKeepsThisTeamsSignedPacksAndWeeksGoAsNumbers) {
     CompanyComputer computer;
     computer.keyring->set(TeamConnection::tokenSecret(), std::string("team-token-1"));
     computer.make();
-    TemplatePack ours = teamPack("team.welcome", "welcome", "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
-    TemplatePack theirs = teamPack("team.other", "other", "3f2504e0-4f89-41d3-9a0c-0305e82c3302");
-    TemplatePack forged = teamPack("team.forged", "forged", "3f2504e0-4f89-41d3-9a0c-0305e82c3303");
+    TemplatePack ours = signedTeamPack("team.welcome", "welcome", "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+    TemplatePack theirs = signedTeamPack("team.other", "other", "3f2504e0-4f89-41d3-9a0c-0305e82c3302");
+    TemplatePack forged = signedTeamPack("team.forged", "forged", "3f2504e0-4f89-41d3-9a0c-0305e82c3303");
     json reply = {{"packs",
                    {TeamPackSigning::sign(ours, "lid-1", 1, computer.company.privatePEM),
                     TeamPackSigning::sign(theirs, "lid-2", 1, computer.company.privatePEM),

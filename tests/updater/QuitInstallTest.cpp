@@ -33,27 +33,27 @@ struct ManualTimers {
     }
 };
 
-struct Rig {
+struct QuitRig {
     ManualTimers timers;
     int installs = 0;
     std::vector<bool> replies;
     QuitInstall quit{{[this](double s, std::function<void()> w) { return timers.after(s, std::move(w)); },
                       [this](bool ok) { replies.push_back(ok); }}};
-    Rig() { quit.setInstall([this] { ++installs; }); }
+    QuitRig() { quit.setInstall([this] { ++installs; }); }
 };
 
 TEST(QuitInstall, WaitsForTheRelaunchAFailureOrTenSeconds) {
     struct Case {
         const char* name;
-        std::function<void(Rig&)> then;
+        std::function<void(QuitRig&)> then;
         double secondsToReply;
     } cases[] = {
-        {"relaunch", [](Rig& r) { r.quit.relaunching(); }, 0},
-        {"failure", [](Rig& r) { r.quit.failed(); }, 0},
-        {"no word", [](Rig&) {}, QuitInstall::patience},
+        {"relaunch", [](QuitRig& r) { r.quit.relaunching(); }, 0},
+        {"failure", [](QuitRig& r) { r.quit.failed(); }, 0},
+        {"no word", [](QuitRig&) {}, QuitInstall::patience},
     };
     for (auto& c : cases) {
-        Rig rig;
+        QuitRig rig;
         EXPECT_EQ(rig.quit.quitting(false, false), QuitInstall::Reply::later) << c.name;
         EXPECT_EQ(rig.installs, 1) << c.name;
         EXPECT_FALSE(rig.quit.hasInstall()) << c.name;
@@ -73,12 +73,12 @@ TEST(QuitInstall, WaitsForTheRelaunchAFailureOrTenSeconds) {
 
 TEST(QuitInstall, QuitsAtOnceWithoutAnInstallOrWhenTheSystemEnds) {
     for (auto [ending, replaced] : {std::pair{true, false}, std::pair{false, true}}) {
-        Rig rig;
+        QuitRig rig;
         EXPECT_EQ(rig.quit.quitting(ending, replaced), QuitInstall::Reply::now);
         EXPECT_EQ(rig.installs, 0);
         EXPECT_TRUE(rig.quit.hasInstall()) << "the waiting update was dropped";
     }
-    Rig rig;
+    QuitRig rig;
     rig.quit.quitting(false, false);
     rig.timers.advance(20);
     EXPECT_EQ(rig.quit.quitting(false, false), QuitInstall::Reply::now) << "installed twice";
