@@ -328,6 +328,17 @@ def unqualified_calls(stripped):
 SYSTEM_MACROS = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"](glib|gio/|gobject/|atspi/|at-spi-2.0/|gtk/|gdk/|atk/|libsecret/|jsc/|JavaScriptCore/|dbus/|X11/|xcb/|Linux/GLibSignalThread)', re.M)
 
 
+_header_texts = {}
+
+
+def header_text(path):
+    """A project header's text without comments and strings, read once."""
+    if path not in _header_texts:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            _header_texts[path] = strip(f.read())
+    return _header_texts[path]
+
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INCLUDE_ROOTS = [os.path.join(ROOT, d) for d in ("AmberMoxel", "AmberMoxelCore", "tests")]
 _heavy_headers = {}
@@ -340,8 +351,7 @@ def heavy_header(path, seen):
     if path in seen:
         return False
     seen.add(path)
-    with open(path, encoding="utf-8", errors="replace") as f:
-        text = strip(f.read())
+    text = header_text(path)
     found = bool(SYSTEM_MACROS.search(text)) or any(heavy_header(h, seen) for h in header_includes(path))
     _heavy_headers[path] = found
     return found
@@ -365,8 +375,7 @@ _header_names = {}
 def header_names(path):
     """The names a project header declares at namespace scope."""
     if path not in _header_names:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            text = strip(f.read())
+        text = header_text(path)
         usings = {}
         spaces = set()
         where = {}
@@ -379,15 +388,6 @@ def header_names(path):
 
 _header_spaces = {}
 _header_lines = {}
-_header_calls = {}
-
-
-def header_calls(path):
-    """The names a project header calls unqualified, with the line of the first such call."""
-    if path not in _header_calls:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            _header_calls[path] = unqualified_calls(strip(f.read()))
-    return _header_calls[path]
 _header_enums = {}
 
 ENUM = re.compile(r"\benum\s+(?:class\s+|struct\s+)?([A-Za-z_]\w*)\s*(?::[^{;]*)?\{([^}]*)\}")
@@ -396,8 +396,7 @@ ENUM = re.compile(r"\benum\s+(?:class\s+|struct\s+)?([A-Za-z_]\w*)\s*(?::[^{;]*)
 def header_enums(path):
     """The enumerators of each enum a project header defines, by the enum's name."""
     if path not in _header_enums:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            text = strip(f.read())
+        text = header_text(path)
         found = {}
         for m in ENUM.finditer(text):
             members = [w.group(1) for w in (re.match(r"\s*([A-Za-z_]\w*)", part) for part in m.group(2).split(",")) if w]
@@ -416,6 +415,16 @@ def header_spaces(path):
     """The namespaces a project header opens."""
     header_names(path)
     return _header_spaces[path]
+
+
+_header_calls = {}
+
+
+def header_calls(path):
+    """The names a project header calls unqualified, with the line of the first such call."""
+    if path not in _header_calls:
+        _header_calls[path] = unqualified_calls(header_text(path))
+    return _header_calls[path]
 
 
 def header_closure(stripped, here):
@@ -437,8 +446,7 @@ _header_includes = {}
 def header_includes(path):
     """The project headers a header includes itself."""
     if path not in _header_includes:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            _header_includes[path] = project_includes(strip(f.read()), os.path.dirname(path))
+        _header_includes[path] = project_includes(header_text(path), os.path.dirname(path))
     return _header_includes[path]
 
 

@@ -13,7 +13,7 @@
 namespace moxel {
 
 std::string SentTemplate::json(const Template& sent) {
-    nlohmann::json object = JSONText::parse(JSONText::print(sent.toJSON()));
+    nlohmann::json object = sent.toJSON();
     if (!object.is_object()) throw ExtensionError::invalid("Not a template.");
     object.erase("id");
     object.erase("updated");
