@@ -7,7 +7,9 @@ becomes visible to the files after it. Two helpers of one name then either fail 
 worse, join one overload set and change which is called. This check reads every batch the build
 generates (its Unity/unity_<name>_cxx.cxx files) and fails when, within a batch:
   - a file includes GLib's or X11's headers, or gives a using-directive (outside functions) that
-    a file after it does not give too (so that no file sees a directive it did not write);
+    a file after it does not give too (so that no file sees a directive it did not write); files
+    whose first include is one project header (a prelude) that brings every such header they
+    bring may share a batch with each other, as each reads the same macros before its own code;
   - a file-local name of one file is also a name the other brings: a file-local name of its own,
     a free function it defines, a name of a using-declaration, or a name declared at namespace
     scope in a project header that only the other includes (an alias both declare alike in one
@@ -87,6 +89,18 @@ def macros(stripped):
         else:
             defined.pop(m.group(2), None)
     return set(defined)
+
+
+def word_at(text, name):
+    """Where `name` first stands as a whole word in `text` (0 when nowhere)."""
+    at = text.find(name)
+    while at >= 0:
+        end = at + len(name)
+        if (at == 0 or not (text[at - 1].isalnum() or text[at - 1] == "_")) and (
+                end == len(text) or not (text[end].isalnum() or text[end] == "_")):
+            return at
+        at = text.find(name, at + 1)
+    return 0
 
 
 def declared_name(statement):
@@ -213,8 +227,7 @@ def names(stripped, usings=None, declarations=False, spaces=None, aliases=None, 
     def declared(found, begin, end):
         for name in found:
             if name not in where:
-                m = re.search(r"(?<!\w)" + re.escape(name) + r"(?!\w)", text[begin:end])
-                where[name] = line_of(stripped, begin + (m.start() if m else 0))
+                where[name] = line_of(stripped, begin + word_at(text[begin:end], name))
     # Scopes: 'anon' unnamed namespace, 'ns' named namespace, 'link' extern "C", 'body' the rest.
     stack = []
     scope = []
@@ -325,7 +338,8 @@ def unqualified_calls(stripped):
     return found
 
 
-SYSTEM_MACROS = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"](glib|gio/|gobject/|atspi/|at-spi-2.0/|gtk/|gdk/|atk/|libsecret/|jsc/|JavaScriptCore/|dbus/|X11/|xcb/|Linux/GLibSignalThread)', re.M)
+SYSTEM_MACROS = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]((?:glib|gio/|gobject/|atspi/|at-spi-2.0/|gtk/|gdk/|atk/|libsecret/|jsc/|JavaScriptCore/|dbus/|X11/|xcb/|Linux/GLibSignalThread)[^>"]*)', re.M)
+FIRST_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"][^>"]+[>"])', re.M)
 
 
 _header_texts = {}
@@ -344,16 +358,19 @@ INCLUDE_ROOTS = [os.path.join(ROOT, d) for d in ("AmberMoxel", "AmberMoxelCore",
 _heavy_headers = {}
 
 
-def heavy_header(path, seen):
-    """Whether a project header includes GLib's or X11's headers, itself or through another."""
-    if path in _heavy_headers:
-        return _heavy_headers[path]
-    if path in seen:
-        return False
-    seen.add(path)
-    text = header_text(path)
-    found = bool(SYSTEM_MACROS.search(text)) or any(heavy_header(h, seen) for h in header_includes(path))
-    _heavy_headers[path] = found
+def heavy_headers(path):
+    """The GLib and X11 headers (and their kin) a project header includes itself."""
+    if path not in _heavy_headers:
+        _heavy_headers[path] = frozenset(SYSTEM_MACROS.findall(header_text(path)))
+    return _heavy_headers[path]
+
+
+def heavy_closure(stripped, here):
+    """The GLib and X11 headers (and their kin) a file includes, itself or through a project
+    header."""
+    found = set(SYSTEM_MACROS.findall(stripped))
+    for h in header_closure(stripped, here):
+        found |= heavy_headers(h)
     return found
 
 
@@ -455,9 +472,18 @@ def family(stripped, here=".", directives=()):
     and X11's headers (whose names meet Qt's keywords and common words, and which must come
     before or after Qt's in an order of the file's own) and the using-directives it gives outside
     bodies (one inside a function ends with it). A file with such headers compiles alone; other
-    files share a batch only when each gives every directive of the files before it."""
-    heavy = bool(SYSTEM_MACROS.search(stripped)) or any(
-        heavy_header(h, set()) for h in project_includes(stripped, here))
+    files share a batch only when each gives every directive of the files before it. A file
+    whose first include is a project header bringing every such header the file brings belongs
+    to that header's family (its path), whose files may share batches: each of them reads the
+    same system headers, in the same order, before anything of its own, alone or batched."""
+    brought = heavy_closure(stripped, here)
+    heavy = bool(brought)
+    first = FIRST_INCLUDE.search(stripped)
+    if heavy and first and first.group(1).startswith('"'):
+        prelude = project_includes(first.group(0).strip(), here)
+        if prelude and brought <= heavy_closure(f'#include "{os.path.basename(prelude[0])}"',
+                                                os.path.dirname(prelude[0])):
+            heavy = prelude[0]
     return (heavy, tuple(sorted(directives)))
 
 
@@ -501,8 +527,8 @@ class Source:
         """Counts `headers` among the project headers the file includes."""
         self.headers |= set(headers)
         # The names it calls unqualified that its own headers or itself declare.
-        self.called_own = set(self.calls) & (
-            set().union(*(header_names(h) for h in self.headers)) | self.local)
+        self.header_names = set().union(*(header_names(h) for h in self.headers))
+        self.called_own = set(self.calls) & (self.header_names | self.local)
         for header in self.headers:
             self.spaces |= header_spaces(header)
             for enum in self.using_enums:
@@ -525,7 +551,7 @@ def check_batch(paths):
     files = [source(p) for p in paths if os.path.exists(p)]
     for a_index, a in enumerate(files):
         for b in files[a_index + 1:]:
-            if a.family[0] or b.family[0]:
+            if (a.family[0] or b.family[0]) and not (isinstance(a.family[0], str) and a.family[0] == b.family[0]):
                 faults.append(f"{a.path if a.family[0] else b.path} includes GLib's or X11's headers")
             elif not set(a.family[1]) <= set(b.family[1]):
                 # A directive reaches every file after it: a later file must give it too.
@@ -538,17 +564,26 @@ def check_batch(paths):
                 # the same: allowed, and it cannot change what either file names.
                 same = {n for n, space in x.aliases.items() if y.aliases.get(n) == space}
                 brought = (y.local - same) | y.free | set(y.usings)
+                # The names of the headers y includes and x did not write itself, made once.
+                beyond = None
                 for name in sorted(x.local):
                     # A call y makes of a header's function (or type) may take x's local name
                     # instead, even when x includes the header too.
-                    declaring = sorted(h for h in y.headers if name in header_names(h))
-                    if name in y.calls and declaring and name not in brought:
+                    if name in y.calls and name in y.header_names and name not in brought:
+                        declaring = sorted(h for h in y.headers if name in header_names(h))
                         faults.append(
                             f"{name}: local to {x.path}:{x.lines.get(name, 1)}, and {y.path}:"
                             f"{y.calls[name]} calls {name} unqualified, declared in "
                             f"{declaring[0]}:{header_line(declaring[0], name)}")
-                    elif name in brought or any(name in header_names(h) for h in y.headers - x.own_headers):
-                        faults.append(f"{name}: local to {x.path}, also a name {y.path} brings")
+                        continue
+                    if name not in brought and name in y.header_names:
+                        if beyond is None:
+                            beyond = set().union(*(header_names(h) for h in y.headers - x.own_headers))
+                        if name not in beyond:
+                            continue
+                    elif name not in brought:
+                        continue
+                    faults.append(f"{name}: local to {x.path}, also a name {y.path} brings")
                 # A header that y includes and x does not is read after x's using-declarations, in
                 # y's place: its unqualified calls may then find the name x brought
                 # (`using std::chrono::seconds;` beside a header's call of its own `seconds`).
@@ -566,7 +601,7 @@ def check_batch(paths):
                 # where the other file has the name from a header only it includes, a use of it
                 # meets both.
                 for name in sorted(x.usings):
-                    if y.usings.get(name) == x.usings[name]:
+                    if y.usings.get(name) == x.usings[name] or name not in y.header_names:
                         continue
                     declaring = sorted(h for h in y.headers - x.headers if name in header_names(h))
                     if declaring:

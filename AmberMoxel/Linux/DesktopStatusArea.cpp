@@ -3,6 +3,7 @@
 // followed through XFixes on a display connection of our own). The icon (StatusItem/StatusIcon.h)
 // picks the kind of area it registers with as it is made, so it is made once an area is there and
 // made anew for every new host or new tray owner, which is told as `appeared`.
+#include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

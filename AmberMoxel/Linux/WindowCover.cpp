@@ -1,3 +1,4 @@
+#include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include "Linux/WindowCover.h"
 
 #include <QGuiApplication>
@@ -51,8 +52,11 @@ bool WindowCover::nativeEventFilter(const QByteArray& type, void* message, qintp
     if (!watched_.contains(notify->window)) return false;
     bool now = notify->state == XCB_VISIBILITY_FULLY_OBSCURED;
     if (now != covered_.contains(notify->window)) {
-        if (now) covered_.insert(notify->window);
-        else covered_.remove(notify->window);
+        if (now) {
+            covered_.insert(notify->window);
+        } else {
+            covered_.remove(notify->window);
+        }
         emit changed();
     }
     return false;

@@ -1,6 +1,7 @@
 // Window activations and desktop switches: property changes of _NET_ACTIVE_WINDOW and
 // _NET_CURRENT_DESKTOP on the root window, which the window manager keeps, read on the main
 // thread from a display connection of our own.
+#include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include <QGuiApplication>
 #include <QSocketNotifier>
 

@@ -1,6 +1,7 @@
 // Presses anywhere on the X desktop: XInput2 raw button presses on the root window, read on the
 // main thread from a display connection of our own. Raw events reach the root window whatever
 // window or grab takes the press itself, so nothing is taken from the user's click.
+#include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include <QGuiApplication>
 #include <QSocketNotifier>
 

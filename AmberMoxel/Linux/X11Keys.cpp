@@ -1,3 +1,4 @@
+#include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include "Linux/X11Keys.h"
 
 #include <X11/XKBlib.h>

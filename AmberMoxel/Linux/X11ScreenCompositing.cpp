@@ -1,3 +1,4 @@
+#include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include <QGuiApplication>
 #include <string>
 

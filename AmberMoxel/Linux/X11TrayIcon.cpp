@@ -5,6 +5,7 @@
 // own background (the window's background is its parent's). Presses are the clicks; the pointer
 // resting on it shows the tooltip. When the tray goes, the window (handed back to the root by
 // the tray's save set) is taken off the screen; a new tray gets a new icon.
+#include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include "Linux/X11TrayIcon.h"
 
 #include <QAbstractEventDispatcher>

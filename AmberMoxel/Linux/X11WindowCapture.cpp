@@ -3,6 +3,7 @@
 // window's process from _NET_WM_PID. Pixels through shared memory (XShm) or XGetImage, converted
 // once into a frame; where another window covers the area, or it reaches past the screen, from the
 // window's own off-screen copy (XComposite), since the screen then holds other pixels.
+#include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include <algorithm>
 #include <memory>
 #include <mutex>

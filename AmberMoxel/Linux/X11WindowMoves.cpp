@@ -3,6 +3,7 @@
 // place on the root) and of the frame around it (the real ones of a move), read on the main
 // thread from a display connection of our own. A restacking, which also comes as a
 // ConfigureNotify, moves nothing: only a new place or size on screen is told.
+#include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include <QGuiApplication>
 #include <QSocketNotifier>
 

@@ -1,4 +1,5 @@
 // Bringing an application's window to the front on X11.
+#include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include "Panel/PanelWorkspace.h"
 
 #include <vector>
@@ -17,11 +18,11 @@ Display* display() {
     return d;
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreRaiseErrors(Display*, XErrorEvent*) { return 0; }
 
-struct QuietX {
-    explicit QuietX(Display* d) : d(d) { XSync(d, False), previous = XSetErrorHandler(ignoreErrors); }
-    ~QuietX() { XSync(d, False), XSetErrorHandler(previous); }
+struct QuietRaise {
+    explicit QuietRaise(Display* d) : d(d) { XSync(d, False), previous = XSetErrorHandler(ignoreRaiseErrors); }
+    ~QuietRaise() { XSync(d, False), XSetErrorHandler(previous); }
     Display* d;
     int (*previous)(Display*, XErrorEvent*) = nullptr;
 };
@@ -62,7 +63,7 @@ std::vector<Window> windowsOf(Display* d, pid_t pid) {
 bool raiseApplicationWindow(pid_t pid) {
     Display* d = display();
     if (!d || pid <= 0) return false;
-    QuietX quiet(d);
+    QuietRaise quiet(d);
     auto windows = windowsOf(d, pid);
     if (windows.empty()) return false;  // gone, or nothing on screen
     Window w = windows.back();

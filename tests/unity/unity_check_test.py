@@ -47,6 +47,18 @@ PAIRS = [
     ("X11's headers through a project header",
      "#include \"pairX11.h\"\nint a() { return 0; }\n",
      "int b() { return 0; }\n", True),
+    ("X11's headers after one prelude on both sides",
+     "#include \"pairPrelude.h\"\n#include <X11/Xlib.h>\nint a() { return 0; }\n",
+     "#include \"pairPrelude.h\"\n#include \"pairX11.h\"\n#include <X11/Xutil.h>\nint b() { return 0; }\n", False),
+    ("an X11 header the prelude does not bring",
+     "#include \"pairPrelude.h\"\nint a() { return 0; }\n",
+     "#include \"pairPrelude.h\"\n#include <X11/extensions/shape.h>\nint b() { return 0; }\n", True),
+    ("a prelude that is not the first include",
+     "#include \"pairPrelude.h\"\nint a() { return 0; }\n",
+     "#include <QObject>\n#include \"pairPrelude.h\"\nint b() { return 0; }\n", True),
+    ("a prelude on one side only",
+     "#include \"pairPrelude.h\"\nint a() { return 0; }\n",
+     "int b() { return 0; }\n", True),
     ("other using-directives",
      "using namespace moxel;\nint a() { return 0; }\n",
      "int b() { return 0; }\n", True),
@@ -195,6 +207,7 @@ def main():
     failed = 0
     with tempfile.TemporaryDirectory() as folder:
         write(folder, "pairX11.h", "#pragma once\n#include <X11/Xlib.h>\n")
+        write(folder, "pairPrelude.h", "#pragma once\n#include <QWindow>\n#include <X11/Xlib.h>\n#include <X11/Xutil.h>\n")
         write(folder, "pairSettle.h", "#pragma once\nnamespace moxel {\nvoid settle(long ms);\n}\n")
         write(folder, "pairRow.h", "#pragma once\nnamespace moxel {\nstruct Row { int n; };\nconst Row& row(int id);\n}\n")
         write(folder, "pairWidth.h", "#pragma once\nnamespace moxel {\nint width(long v);\n}\n")
