@@ -564,8 +564,10 @@ def check_batch(paths):
                 # the same: allowed, and it cannot change what either file names.
                 same = {n for n, space in x.aliases.items() if y.aliases.get(n) == space}
                 brought = (y.local - same) | y.free | set(y.usings)
-                # The names of the headers y includes and x did not write itself, made once.
-                beyond = None
+                # The names of the headers y includes and x does not include itself (only needed
+                # when one of x's local names is among the names of y's headers).
+                beyond = set().union(*(header_names(h) for h in y.headers - x.own_headers)) \
+                    if x.local & y.header_names else set()
                 for name in sorted(x.local):
                     # A call y makes of a header's function (or type) may take x's local name
                     # instead, even when x includes the header too.
@@ -575,15 +577,8 @@ def check_batch(paths):
                             f"{name}: local to {x.path}:{x.lines.get(name, 1)}, and {y.path}:"
                             f"{y.calls[name]} calls {name} unqualified, declared in "
                             f"{declaring[0]}:{header_line(declaring[0], name)}")
-                        continue
-                    if name not in brought and name in y.header_names:
-                        if beyond is None:
-                            beyond = set().union(*(header_names(h) for h in y.headers - x.own_headers))
-                        if name not in beyond:
-                            continue
-                    elif name not in brought:
-                        continue
-                    faults.append(f"{name}: local to {x.path}, also a name {y.path} brings")
+                    elif name in brought or name in beyond:
+                        faults.append(f"{name}: local to {x.path}, also a name {y.path} brings")
                 # A header that y includes and x does not is read after x's using-declarations, in
                 # y's place: its unqualified calls may then find the name x brought
                 # (`using std::chrono::seconds;` beside a header's call of its own `seconds`).
