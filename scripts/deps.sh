@@ -18,6 +18,8 @@ build_pkgs=(
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qt6-svg-dev qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qtquick-layouts qml6-module-qt-labs-folderlistmodel
+  # The emoji list, the tips and the cards draw emoji in Debian's colour emoji font.
+  fonts-noto-color-emoji
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev

@@ -29,7 +29,7 @@ Item {
             TriggerChip { id: chip; prefix: root.prefix; name: root.row.trigger || ""; size: 1 }
             Text {
                 id: label
-                width: Math.max(0, parent.width - chip.width - scope.width - uses.width - 36)
+                width: Math.max(0, parent.width - chip.width - scope.width - (uses.visible ? uses.implicitWidth : 0) - 36)
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.row.label || ""
                 font: Kit.systemFont(13.5, Font.DemiBold)
@@ -52,7 +52,6 @@ Item {
             Text {
                 id: uses
                 visible: (root.row.uses || 0) >= 1
-                width: visible ? implicitWidth : 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: (root.row.uses || 0) + "×"
                 font: Kit.systemFont(13)
