@@ -370,7 +370,14 @@ void PracticeTextView::replaceText(const QString& text) {
     invalidate();
     clearMarks();
     if (QQuickItem* edit = editor()) {
-        edit->setProperty("text", text);
+        // One edit of the document, which the editor's undo takes back (Clear's among them).
+        if (document_) {
+            QTextCursor cursor(document_);
+            cursor.select(QTextCursor::Document);
+            cursor.insertText(text);
+        } else {
+            edit->setProperty("text", text);
+        }
         known_ = currentText();
         typedRanges_.clear();
         spaceParagraphs();

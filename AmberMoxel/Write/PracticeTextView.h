@@ -98,7 +98,8 @@ public:
     // Activates the window and gives the editor the keyboard; a view not on screen does so once
     // it shows.
     Q_INVOKABLE void takeKeyboard();
-    // Replaces the whole text as the host's copy gives it: marks forgotten, caret at the end.
+    // Replaces the whole text as the host's copy gives it, as one edit that undo takes back:
+    // marks forgotten, caret at the end.
     Q_INVOKABLE void replaceText(const QString& text);
     // Gives every paragraph the line grid its content calls for (a blank line is lower).
     Q_INVOKABLE void spaceParagraphs();

@@ -4,8 +4,11 @@
 // after the text and Tab takes its next word; a misspelt word is fixed once finished, and the
 // Backspace right after puts the typed word back; the word put back stays marked, its note in the
 // margin, and a click on it opens its card, whose Return takes the fix (and the note goes). A paste
-// of 40,000 bytes without a full stop leaves the program running. The text, the card and the
-// margin's notes are read over the accessibility bus.
+// of 40,000 bytes without a full stop leaves the program running, and the text is there again
+// after a quit and a start. The text, the card and the margin's notes are read over the
+// accessibility bus.
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -146,6 +149,29 @@ TEST_F(WriteDesktop, ALongPasteWithoutAFullStopLeavesTheProgramAndItsWindow) {
     ASSERT_TRUE(app->running()) << "the program has ended" << diagnostics();
     EXPECT_TRUE(xdotool("search --onlyvisible --pid " + std::to_string(app->pid()) + " --name '^Amber Moxel$'"))
         << "the main window is gone" << diagnostics();
+}
+
+// What is typed in the scratchpad is there again when the program starts after a clean quit (the
+// SIGTERM a session's end sends), with the same home.
+class WriteDesktopKept : public WriteDesktop {
+protected:
+    void SetUp() override {
+        underTests = false;
+        WriteDesktop::SetUp();
+    }
+};
+
+TEST_F(WriteDesktopKept, TheScratchpadsTextIsThereAfterAQuitAndAStart) {
+    ASSERT_TRUE(focusField(40, 40));
+    type("Dear Sam, thanks");
+    key("Escape");
+    ASSERT_TRUE(textIs("Dear Sam, thanks")) << diagnostics();
+    const std::optional<int> ended = app->stop();
+    ASSERT_TRUE(ended && WIFEXITED(*ended)) << "the program did not quit" << diagnostics();
+    // The program is placed again for the second start.
+    std::filesystem::remove(app->programFolder() / std::filesystem::path(MOXEL_APP_PROGRAM).filename());
+    if (auto problem = app->start()) FAIL() << *problem;
+    EXPECT_TRUE(textIs("Dear Sam, thanks", std::chrono::seconds(60))) << "the text was not kept" << diagnostics();
 }
 
 // The show key held lights what was fixed and marked: the typed word shows struck through over
