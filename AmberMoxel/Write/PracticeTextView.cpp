@@ -19,6 +19,7 @@
 #include <mutex>
 
 #include "App/AppModel.h"
+#include "Completion/TextContext.h"
 #include "Design/Palette.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/EditorCommands.h"
@@ -335,6 +336,11 @@ void PracticeTextView::textChanged() {
 }
 
 void PracticeTextView::selectionChanged() {
+    // A caret gone beyond the checked window has the marks around it asked for.
+    if (checked_ && (cursorPosition() < checked_->location || cursorPosition() > checked_->end())) {
+        checked_.reset();
+        refreshFindings();
+    }
     if (handlingKey_) {
         keyMovedCaret_ = true;
         return;
@@ -364,7 +370,14 @@ void PracticeTextView::replaceText(const QString& text) {
     invalidate();
     clearMarks();
     if (QQuickItem* edit = editor()) {
-        edit->setProperty("text", text);
+        // One edit of the document, which the editor's undo takes back (Clear's among them).
+        if (document_) {
+            QTextCursor cursor(document_);
+            cursor.select(QTextCursor::Document);
+            cursor.insertText(text);
+        } else {
+            edit->setProperty("text", text);
+        }
         known_ = currentText();
         typedRanges_.clear();
         spaceParagraphs();
@@ -568,14 +581,22 @@ void PracticeTextView::applyFindings() {
     findingsWork_.stop();
     if (!model_) return;
     const QString text = currentText();
-    const std::string utf8 = text.toStdString();
+    // Only the text around the caret is checked, the window read of other applications' fields.
+    const UTF16Range window = checkedWindow(text, cursorPosition());
+    checked_ = window;
+    const std::string utf8 = text.mid(int(window.location), int(window.length)).toStdString();
     // The writing checker's options: what is marked, whether typos are fixed, the words let be.
     const WritingChoice choice = WritingChoice::of(model_->extensions().store());
     std::vector<InlineFinding> found = checkers ? checkers(utf8) : choice.findings(utf8);
-    // Ignored words, and findings that no longer fit the text, are left out.
+    // Ignored words, findings that no longer fit the window and those at an edge it cuts (a word
+    // cut in two) are left out.
+    const bool cutBefore = window.location > 0, cutAfter = window.end() < text.size();
     std::vector<InlineFinding> kept;
     for (auto& f : found) {
-        if (f.lower < 0 || f.upper < f.lower || f.upper > text.size()) continue;
+        if (f.lower < 0 || f.upper < f.lower || f.upper > window.length) continue;
+        if ((cutBefore && f.lower == 0) || (cutAfter && f.upper == window.length)) continue;
+        f.lower += window.location;
+        f.upper += window.location;
         if (marks_ && marks_->isIgnored(f, text.mid(int(f.lower), int(f.upper - f.lower)).toStdString())) continue;
         kept.push_back(std::move(f));
     }
@@ -583,6 +604,15 @@ void PracticeTextView::applyFindings() {
                      [](const InlineFinding& a, const InlineFinding& b) { return a.lower < b.lower; });
     if (currentText() != text) return;
     if (!choice.fix || !applyFixes(kept, text)) underline(kept);
+}
+
+UTF16Range PracticeTextView::checkedWindow(const QString& text, int64_t caret) {
+    const auto ranges = TextContext::captureRanges(caret, text.size());
+    int64_t from = ranges.before.location, to = ranges.after.end();
+    // An edge that cuts a surrogate pair is narrowed to whole characters.
+    if (from > 0 && from < to && text.at(int(from)).isLowSurrogate()) ++from;
+    if (to < text.size() && to > from && text.at(int(to)).isLowSurrogate()) --to;
+    return {from, to - from};
 }
 
 bool PracticeTextView::applyFixes(const std::vector<InlineFinding>& findings, const QString& text) {

@@ -98,7 +98,8 @@ public:
     // Activates the window and gives the editor the keyboard; a view not on screen does so once
     // it shows.
     Q_INVOKABLE void takeKeyboard();
-    // Replaces the whole text as the host's copy gives it: marks forgotten, caret at the end.
+    // Replaces the whole text as the host's copy gives it, as one edit that undo takes back:
+    // marks forgotten, caret at the end.
     Q_INVOKABLE void replaceText(const QString& text);
     // Gives every paragraph the line grid its content calls for (a blank line is lower).
     Q_INVOKABLE void spaceParagraphs();
@@ -189,8 +190,11 @@ public:
     static QRectF wordBox(const Piece& piece, double pointSize, double capHeight);
     static QRectF lightBox(const Piece& piece, double pointSize);
 
-    // Runs the findings now (the debounce's work).
+    // Runs the findings now (the debounce's work), over the checked window of the text.
     void applyFindings();
+    // The stretch of `text` around the caret that is checked: the window read of other
+    // applications' fields, its edges narrowed to whole characters.
+    static UTF16Range checkedWindow(const QString& text, int64_t caret);
     // Applies automatically fixable findings that lie in typed text away from the caret.
     bool applyFixes(const std::vector<InlineFinding>& findings, const QString& text);
     // Draws these findings as the marks (those shown and inside the text).
@@ -241,6 +245,7 @@ private:
     QString known_;  // the text as the last change left it
 
     QTimer findingsWork_;
+    std::optional<UTF16Range> checked_;  // the window the shown findings were asked for
     std::vector<InlineFinding> shownFindings_;
     std::set<QString> justFixed_;
     std::optional<std::pair<QString, std::vector<Fix>>> lastFixes_;

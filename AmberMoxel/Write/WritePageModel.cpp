@@ -19,7 +19,7 @@
 
 namespace moxel {
 
-WritePageModel::WritePageModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+WritePageModel::WritePageModel(AppModel& app, QObject* parent) : QObject(parent), app_(app), kept_(app) {
     registerWriteTypes();
     connect(&app_, &AppModel::practiceDraftChanged, this, [this] {
         emit draftChanged();

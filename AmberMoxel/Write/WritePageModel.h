@@ -1,7 +1,7 @@
 #pragma once
-// The Write page: the scratchpad's text (the app model's draft), its heading and word count, the
-// Clear, Suggest and Cancel buttons, and the writing marks its margin lists. Made once by the
-// route table; main thread only.
+// The Write page: the scratchpad's text (the app model's draft, kept across a quit), its heading
+// and word count, the Clear, Suggest and Cancel buttons, and the writing marks its margin lists.
+// Made once by the route table; main thread only.
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -15,6 +15,7 @@
 #include "Permissions/AccessState.h"
 #include "TemplateStore/TeamLink.h"
 
+#include "Write/ScratchpadDraft.h"
 #include "Write/WritingMarks.h"
 
 namespace moxel {
@@ -62,7 +63,8 @@ public:
     bool canSuggest() const;
     bool manualPending() const;
 
-    // Empties the scratchpad, drops the shown suggestion and gives the scratchpad the keyboard.
+    // Empties the scratchpad (an edit the scratchpad's undo takes back), drops the shown
+    // suggestion and gives the scratchpad the keyboard.
     Q_INVOKABLE void clear();
     // Asks for a suggestion at the scratchpad's caret now.
     Q_INVOKABLE void suggest();
@@ -111,6 +113,7 @@ signals:
 private:
     AppModel& app_;
     WritingMarks marks_;
+    ScratchpadDraft kept_;
 };
 
 }  // namespace moxel

@@ -41,6 +41,19 @@ std::string likeWord(const std::string& word, std::string form) {
     return form;
 }
 
+// The words of `text` between spaces. The parser splits at every space and often within a word
+// too ("don't", "rest."), so it counts at least as many.
+std::size_t linkGrammarWords(const std::string& text) {
+    std::size_t words = 0;
+    bool inWord = false;
+    for (char c : text) {
+        const bool space = std::isspace(static_cast<unsigned char>(c));
+        if (!space && !inWord) ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
 }  // namespace
 
 struct LinkGrammarChecking::Parser {
@@ -187,6 +200,9 @@ std::vector<TextSpan> LinkGrammarChecking::check(const std::string& text, std::s
 
 // The findings of one sentence, offsets from its start. Runs under the lock.
 std::vector<TextSpan> LinkGrammarChecking::sentence(const std::string& text, std::stop_token stop) {
+    // Past the bound before the parser sees it (the parser counts again after splitting).
+    if (text.size() > options_.maxBytes || linkGrammarWords(text) > std::size_t(std::max(0, options_.maxWords)))
+        return {};
     if (auto found = kept_.find(text); found != kept_.end()) return found->second;
     std::vector<TextSpan> out;
     Parser::Parse first = parser_->parse(text, options_.maxWords, options_.maxWords);

@@ -7,8 +7,10 @@
 // sound phrases ("Thanks for the update.") unlinked.
 //
 // Checking blocks while it parses: call it off the main thread. Sentences of more than
-// `maxWords` words are not checked, each parse stops after `parseSeconds`, and the findings of
-// the sentences met last are kept, so a text checked again costs nothing.
+// `maxWords` words or `maxBytes` bytes are not checked, and never reach the parser: its tokenizer
+// corrupts the heap on a sentence of some 16,500 words (a long paste without a full stop). Each
+// parse stops after `parseSeconds`, and the findings of the sentences met last are kept, so a
+// text checked again costs nothing.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,6 +29,7 @@ public:
     struct Options {
         std::string language = "en";
         int maxWords = 40;
+        std::size_t maxBytes = 1000;  // forty long words
         int parseSeconds = 1;
         std::size_t kept = 256;  // sentences whose findings are kept
     };

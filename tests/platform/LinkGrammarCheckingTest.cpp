@@ -73,6 +73,38 @@ TEST(LinkGrammarChecking, LongSentencesAndMissingDictionariesGiveNothing) {
     EXPECT_TRUE(missing.check("I has sent the rest.").empty());
 }
 
+// A sentence past the bound never reaches the parser: link-grammar's tokenizer corrupts the heap
+// on a sentence of some 16,500 words (a long paste without a full stop), so counting its words
+// after splitting it is too late. What follows such a sentence is checked as before, and a
+// sentence at the bound still is.
+TEST(LinkGrammarChecking, ASentencePastTheBoundNeverReachesTheParser) {
+    LinkGrammarChecking checker;
+    ASSERT_TRUE(checker.available()) << "link-grammar's English dictionary is not installed";
+    const auto repeated = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    // Forty words as the parser counts them (the commas and the full stop among them).
+    const std::string atBound =
+        "I has sent the report to Sam, the notes to Ann, the plans to Tom, the files to Kim, the maps to Lee "
+        "and the very old books to Max and Ned at noon.";
+    struct Case {
+        std::string name;
+        std::string text;
+        std::vector<GrammarMark> marks;
+    };
+    const Case cases[] = {
+        {"a paste of 20,000 words", repeated("x ", 20000), {}},
+        {"17,000 words of the", repeated("the ", 17000), {}},
+        {"a paste, then a sentence", repeated("x ", 20000) + "x. I has sent the rest.", {{"has", 40005, "have"}}},
+        {"one word of 40,000 bytes", repeated("x,", 20000), {}},
+        {"forty words", atBound, {{"has", 2, "have"}}},
+        {"forty-one words", "So " + atBound, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(linkGrammarMarks(checker, c.text), c.marks) << c.name;
+}
+
 // The spell checker hands grammar to its grammar checker for English only.
 TEST(LinkGrammarChecking, TheSpellCheckerAsksItForEnglishText) {
     auto grammar = std::make_shared<LinkGrammarChecking>();

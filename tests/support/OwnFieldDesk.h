@@ -46,7 +46,7 @@ protected:
         setup.source = AppUnderTestSetup::Source::ollama;
         setup.ollamaAddress = ollama.base();
         setup.ollamaModel = "moxel-writer:1b";
-        setup.underTests = true;
+        setup.underTests = underTests;
         setup.preferences = {{"onboardingComplete", PreferenceValue(true)}, {"mainTab", PreferenceValue(tab)}};
         for (const auto& [name, value] : morePreferences) setup.preferences[name] = value;
         setup.arguments = {};
@@ -108,6 +108,9 @@ protected:
 
     // Settings the program starts with besides those above (set before `start`).
     PreferenceTable morePreferences;
+    // False: the program keeps its data in its home's data folder, as a user's does, so that a
+    // start after `app->stop()` finds it (set before `start`).
+    bool underTests = true;
     std::string lastRead;
     ScreenRect fieldRect;
     ScreenProbe screen;

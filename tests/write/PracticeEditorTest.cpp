@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "Completion/TextContext.h"
+#include "Typing/WritingChoice.h"
 #include "Write/WritingMarks.h"
 #include "write/WriteRig.h"
 
@@ -237,6 +239,69 @@ TEST(PracticeEditor, TheSystemSpellCheckerMarksAndFixesTypedWords) {
     ASSERT_TRUE(eventually([&] { return !rig.view()->findingsPending(); }));
     EXPECT_EQ(rig.text(), "I will recieve and recieve ");
     EXPECT_GE(rig.view()->findingCount(), 1);
+}
+
+// A long text is checked around the caret only, in the window read of other applications'
+// fields: the checker is handed no more than that window, a mark stands where its word is in the
+// whole text, and a caret moved far off has the marks around it asked for.
+TEST(PracticeEditor, ALongTextIsCheckedAroundTheCaretOnly) {
+    CheckedRig rig;
+    ASSERT_TRUE(rig.view());
+    std::vector<std::string> asked;
+    rig.view()->checkers = [&](const std::string& text) {
+        asked.push_back(text);
+        return tehChecker(text);
+    };
+    const QString pasted = QStringLiteral("teh ") + QStringLiteral("x ").repeated(20000) + QStringLiteral("teh ");
+    rig.paste(pasted);
+    ASSERT_TRUE(rig.settled());
+    ASSERT_FALSE(asked.empty());
+    const auto window = TextContext::captureRanges(rig.caret(), pasted.size());
+    EXPECT_EQ(int64_t(asked.back().size()), window.before.length + window.after.length);
+    ASSERT_EQ(rig.view()->findingCount(), 1);
+    EXPECT_EQ(rig.view()->shownFindings()[0].lower, pasted.size() - 4);
+    // The caret at the start: the first word is marked, the last no longer.
+    rig.editor()->setProperty("cursorPosition", 0);
+    ASSERT_TRUE(rig.settled());
+    ASSERT_EQ(rig.view()->findingCount(), 1);
+    EXPECT_EQ(rig.view()->shownFindings()[0].lower, 0);
+    // Window edges that would cut a character in two are narrowed to whole characters.
+    const QString pairs = QString::fromUtf8("\U0001F600").repeated(10000);
+    for (int64_t caret : {int64_t(0), int64_t(9999), int64_t(10000), int64_t(pairs.size())}) {
+        const UTF16Range cut = PracticeTextView::checkedWindow(pairs, caret);
+        EXPECT_FALSE(pairs.at(int(cut.location)).isLowSurrogate()) << caret;
+        EXPECT_TRUE(cut.end() == pairs.size() || !pairs.at(int(cut.end())).isLowSurrogate()) << caret;
+        EXPECT_LE(cut.location, caret);
+        EXPECT_GE(cut.end(), caret);
+    }
+}
+
+// The platform's own checkers (hunspell and link-grammar) behind the scratchpad, as the writing
+// checker's "Spelling and grammar" asks for them, outlast a paste of 40,000 bytes without a full
+// stop, and mark the sentence after it.
+TEST(PracticeEditor, TheSystemCheckersOutlastALongPasteWithoutAFullStop) {
+    WriteRig rig;
+    ASSERT_TRUE(rig.view());
+    WritingChoice both;
+    both.grammar = true;
+    rig.view()->checkers = [both](const std::string& text) { return both.findings(text); };
+    const auto grammarAt = [&](int64_t at) {
+        for (const InlineFinding& f : rig.view()->shownFindings())
+            if (f.kind == InlineFinding::Kind::grammar && f.lower == at) return true;
+        return false;
+    };
+    // Link-grammar's dictionary loads on the first check, which may miss its second meanwhile:
+    // the text is checked again until the grammar mark shows.
+    const auto markedAt = [&](int64_t at) {
+        return eventually([&] {
+            if (!rig.view()->findingsPending() && !grammarAt(at)) rig.view()->refreshFindings();
+            return grammarAt(at);
+        }, std::chrono::seconds(30));
+    };
+    rig.paste(QStringLiteral("I has sent it. "));
+    ASSERT_TRUE(markedAt(2)) << "the grammar checker never answered";
+    rig.paste(QStringLiteral("x ").repeated(20000) + QStringLiteral("x. We was late."));
+    EXPECT_TRUE(markedAt(15 + 40000 + 6)) << "the sentence after the paste was not marked";
 }
 
 TEST(PracticeEditor, LinesFollowTheScratchpadsGrid) {

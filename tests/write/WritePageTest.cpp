@@ -13,10 +13,13 @@
 #include "CompanyPage/TemplateSharing.h"
 #include "Kit/KitAppearance.h"
 #include "Permissions/Permissions.h"
+#include "Library/FileBytes.h"
+#include "Write/ScratchpadDraft.h"
 #include "Write/WritePageModel.h"
 #include "Write/WritingMarks.h"
 #include "support/ImageDifference.h"
 #include "support/SourceTree.h"
+#include "support/TemporaryFolder.h"
 #include "write/WriteRig.h"
 
 namespace moxel {
@@ -139,6 +142,51 @@ TEST(WritePage, TheHeaderFollowsTheDraft) {
     EXPECT_EQ(rig.text(), "");
     EXPECT_EQ(rig.model->practiceDraft(), "");
     EXPECT_FALSE(visible(rig, "word-count"));
+}
+
+// Clear empties the scratchpad as an edit of its own: the editor's undo brings the text back.
+TEST(WritePage, ClearIsAnEditUndoTakesBack) {
+    WriteRig rig;
+    ASSERT_TRUE(rig.view());
+    rig.type("one two");
+    QMetaObject::invokeMethod(rig.item("clear"), "clicked");
+    ASSERT_EQ(rig.text(), "");
+    ASSERT_EQ(rig.model->practiceDraft(), "");
+    rig.key(Qt::Key_Z, {}, Qt::ControlModifier);
+    EXPECT_EQ(rig.text(), "one two");
+    EXPECT_EQ(rig.model->practiceDraft(), "one two");
+    EXPECT_TRUE(visible(rig, "clear"));
+}
+
+// The scratchpad's text is there again when the program starts after a quit: written whole a
+// moment after the last change, and at the quit what was typed after that. A scratchpad left
+// empty starts empty.
+TEST(WritePage, TheScratchpadKeepsItsTextAcrossAQuit) {
+    test::TemporaryFolder storage;
+    const auto kept = [&] { return FileBytes::read(storage.path() / ScratchpadDraft::fileName); };
+    {
+        WriteRig rig({}, storage.path());
+        ASSERT_TRUE(rig.view());
+        EXPECT_EQ(rig.text(), "");
+        rig.type("Dear Sam,\nthanks");
+        ASSERT_TRUE(eventually([&] { return kept() == std::optional<std::string>("Dear Sam,\nthanks"); }))
+            << kept().value_or("<no file>");
+        rig.type(" again");
+    }
+    EXPECT_EQ(kept(), std::optional<std::string>("Dear Sam,\nthanks again"));
+    {
+        WriteRig rig({}, storage.path());
+        ASSERT_TRUE(rig.view());
+        EXPECT_EQ(rig.text(), "Dear Sam,\nthanks again");
+        EXPECT_EQ(rig.model->practiceDraft(), "Dear Sam,\nthanks again");
+        QMetaObject::invokeMethod(rig.item("clear"), "clicked");
+    }
+    {
+        WriteRig rig({}, storage.path());
+        ASSERT_TRUE(rig.view());
+        EXPECT_EQ(rig.text(), "");
+        EXPECT_EQ(rig.model->practiceDraft(), "");
+    }
 }
 
 TEST(WritePage, SuggestAsksTheModelOnlyWhenItCanAnswer) {

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -42,8 +43,9 @@ struct WriteRig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
-    // `pieces`: what the stand-in model answers (none: no model source at all).
-    explicit WriteRig(std::vector<std::string> pieces = {}) {
+    // `pieces`: what the stand-in model answers (none: no model source at all); `storage`: the
+    // app's storage folder (empty: a new one of the model's own).
+    explicit WriteRig(std::vector<std::string> pieces = {}, std::filesystem::path storage = {}) {
         kittest::kitApp();
         store->set(PreferenceValue(true), "onboardingComplete");
         store->set(PreferenceValue(std::string("write")), "mainTab");
@@ -54,6 +56,7 @@ struct WriteRig {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
+        options.seams.storageRoot = std::move(storage);
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         if (ollama) model->inference().configure();

@@ -3,11 +3,19 @@
 // spell checker. xdotool types into the scratchpad as a new user would: the grey suggestion shows
 // after the text and Tab takes its next word; a misspelt word is fixed once finished, and the
 // Backspace right after puts the typed word back; the word put back stays marked, its note in the
-// margin, and a click on it opens its card, whose Return takes the fix (and the note goes). The
-// text, the card and the margin's notes are read over the accessibility bus.
+// margin, and a click on it opens its card, whose Return takes the fix (and the note goes). A paste
+// of 40,000 bytes without a full stop leaves the program running, and the text is there again
+// after a quit and a start. The text, the card and the margin's notes are read over the
+// accessibility bus.
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "support/OwnFieldDesk.h"
+#include "support/SpawnedProgram.h"
 #include "support/SourceTree.h"
 
 // After the others: X11's macros (None, KeyPress) clash with names in them.
@@ -114,6 +122,56 @@ TEST_F(WriteDesktop, AWordPutBackIsMarkedItsCardOpensOnAClickAndReturnTakesItsFi
     ASSERT_TRUE(textIs("I will receive ")) << "Return did not take the fix" << diagnostics();
     EXPECT_TRUE(eventually([&] { return !shows("*", "dialog"); })) << "the card stayed";
     EXPECT_TRUE(eventually([&] { return !shows(note, "push button"); })) << "the margin kept the note";
+}
+
+// A paste of 40,000 bytes without a full stop (20,000 words) is checked around the caret: the
+// program runs on with its window, and a misspelt word typed after the paste is still fixed.
+TEST_F(WriteDesktop, ALongPasteWithoutAFullStopLeavesTheProgramAndItsWindow) {
+    ASSERT_TRUE(focusField(40, 40));
+    const std::string pasted = [] {
+        std::string out;
+        for (int i = 0; i < 20000; ++i) out += "x ";
+        return out;
+    }();
+    const std::filesystem::path file = app->root() / "pasted.txt";
+    std::ofstream(file) << pasted;
+    SpawnedProgram::Launch launch;
+    launch.program = "/usr/bin/xclip";
+    launch.arguments = {"-quiet", "-selection", "clipboard", "-i", file.string()};
+    SpawnedProgram clipboard(launch);
+    ASSERT_TRUE(clipboard.started());
+    ASSERT_TRUE(eventually([] { return std::system("xclip -o -selection clipboard 2>/dev/null | grep -q 'x x'") == 0; }))
+        << "xclip does not hold the clipboard";
+    key("ctrl+v");
+    ASSERT_TRUE(textIs(pasted, std::chrono::seconds(30))) << "the paste did not arrive" << diagnostics();
+    type("and recieve ");
+    EXPECT_TRUE(textIs(pasted + "and receive ", std::chrono::seconds(30))) << "the typo was not fixed" << diagnostics();
+    ASSERT_TRUE(app->running()) << "the program has ended" << diagnostics();
+    EXPECT_TRUE(xdotool("search --onlyvisible --pid " + std::to_string(app->pid()) + " --name '^Amber Moxel$'"))
+        << "the main window is gone" << diagnostics();
+}
+
+// What is typed in the scratchpad is there again when the program starts after a clean quit (the
+// SIGTERM a session's end sends), with the same home.
+class WriteDesktopKept : public WriteDesktop {
+protected:
+    void SetUp() override {
+        underTests = false;
+        WriteDesktop::SetUp();
+    }
+};
+
+TEST_F(WriteDesktopKept, TheScratchpadsTextIsThereAfterAQuitAndAStart) {
+    ASSERT_TRUE(focusField(40, 40));
+    type("Dear Sam, thanks");
+    key("Escape");
+    ASSERT_TRUE(textIs("Dear Sam, thanks")) << diagnostics();
+    const std::optional<int> ended = app->stop();
+    ASSERT_TRUE(ended && WIFEXITED(*ended)) << "the program did not quit" << diagnostics();
+    // The program is placed again for the second start.
+    std::filesystem::remove(app->programFolder() / std::filesystem::path(MOXEL_APP_PROGRAM).filename());
+    if (auto problem = app->start()) FAIL() << *problem;
+    EXPECT_TRUE(textIs("Dear Sam, thanks", std::chrono::seconds(60))) << "the text was not kept" << diagnostics();
 }
 
 // The show key held lights what was fixed and marked: the typed word shows struck through over
