@@ -38,8 +38,9 @@ namespace jsc {
 
 // The engine stops running code at its traps. Delivered by signal, a trap does not always reach
 // a loop that its optimizing tiers compiled: a command that loops again after an earlier stop
-// could keep its thread for good. Polled traps are checked in every loop. The option counts only
-// when set before the engine's first virtual machine, so every context sets it first.
+// could keep its thread for good. Polled traps are checked in every loop. WebAssembly is not
+// offered: its loops reach no trap, so nothing could stop one. The options count only when set
+// before the engine's first virtual machine, so every context sets them first.
 //
 // Promise jobs never run. The engine runs them when the last call into it returns, each as an
 // entry into script code of its own, and its time limit counts processor time from each entry:
@@ -48,7 +49,9 @@ namespace jsc {
 // what they answer.
 JSGlobalContextRef createContext() {
     static const bool polled = jsc_options_set_boolean("usePollingTraps", 1) != 0;
+    static const bool withoutWasm = jsc_options_set_boolean("useWasm", 0) != 0;
     (void)polled;
+    (void)withoutWasm;
     JSGlobalContextRef context = JSGlobalContextCreate(nullptr);
     if (context) holdPromiseJobs(JSContextGetGroup(context));
     return context;

@@ -93,10 +93,10 @@ TEST(ScriptLimits, LettingAScriptGoNeverWaitsOnALoop) {
 }
 
 // Endless extension code of every shape the engine runs: loops with natives inside, natives whose
-// arguments loop, a catch or a finally that goes on after the stop, and chains of promises that
-// would run after the function returned. Each is stopped at its limit (a chain of promise jobs
-// never starts), its worker answers the next command, and nothing of it keeps running (the
-// process is all but idle afterwards).
+// arguments loop, a catch or a finally that goes on after the stop, chains of promises that would
+// run after the function returned, a WebAssembly loop. Each is stopped at its limit (a chain of
+// promise jobs never starts, and WebAssembly is not offered), its worker answers the next
+// command, and nothing of it keeps running (the process is all but idle afterwards).
 namespace {
 
 struct EndlessShape {
@@ -206,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "begun", true},
         EndlessShape{"AsyncLoop", false, "(async function () { for (;;) await null; })(); return 'begun';", "begun",
                      true},
+        EndlessShape{"WebAssemblyLoop", false,
+                     "new WebAssembly.Instance(new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1,"
+                     " 96, 0, 0, 3, 2, 1, 0, 7, 5, 1, 1, 102, 0, 0, 10, 9, 1, 7, 0, 3, 64, 12, 0, 11, 11]))).exports.f();",
+                     "/endless: Can't find variable: WebAssembly", true},
         EndlessShape{"AnalyzerCallingANative", true, "for (;;) moxel.words(line);", "incomplete"},
         EndlessShape{"AnalyzerPromiseChain", true, "(function next() { return Promise.resolve().then(next); })();",
                      "complete", true}),
