@@ -38,12 +38,23 @@ namespace jsc {
 
 // The engine stops running code at its traps. Delivered by signal, a trap does not always reach
 // a loop that its optimizing tiers compiled: a command that loops again after an earlier stop
-// could keep its thread for good. Polled traps are checked in every loop. The option counts only
-// when set before the engine's first virtual machine, so every context sets it first.
+// could keep its thread for good. Polled traps are checked in every loop. WebAssembly is not
+// offered: its loops reach no trap, so nothing could stop one. The options count only when set
+// before the engine's first virtual machine, so every context sets them first.
+//
+// Promise jobs never run. The engine runs them when the last call into it returns, each as an
+// entry into script code of its own, and its time limit counts processor time from each entry:
+// a chain of short jobs (a promise whose reaction makes the next, an awaiting loop) would never
+// be stopped. Commands and checks answer when their function returns, so no job could add to
+// what they answer.
 JSGlobalContextRef createContext() {
     static const bool polled = jsc_options_set_boolean("usePollingTraps", 1) != 0;
+    static const bool withoutWasm = jsc_options_set_boolean("useWasm", 0) != 0;
     (void)polled;
-    return JSGlobalContextCreate(nullptr);
+    (void)withoutWasm;
+    JSGlobalContextRef context = JSGlobalContextCreate(nullptr);
+    if (context) holdPromiseJobs(JSContextGetGroup(context));
+    return context;
 }
 
 // The engine context, shared by the context object and every value made from it; the last
@@ -54,6 +65,8 @@ struct State {
     JSValueRef exception = nullptr;  // protected while stored
     std::weak_ptr<JavaScriptCoreContext::HandlerSlot> handler;
     std::function<bool()> interrupt;
+    // The interrupt said stop: until it lets go, natives do no work and no script code is entered.
+    bool stopping = false;
     int depth = 0;                   // evaluations and calls running right now
     std::size_t residentAtEntry = 0;  // the process's resident bytes when the outermost one began
     std::chrono::steady_clock::time_point residentRead;  // when residentAtEntry was read
@@ -215,12 +228,15 @@ private:
     jsc::State& state_;
 };
 
-// Fires on the thread that runs script code each time the poll interval has passed.
+// Fires on the thread that runs script code each time the poll interval has passed. The engine
+// asks again only once the limit is set anew, and code may outlive a stop (script code that a
+// native set off ends, and the native goes on), so it is set anew whatever the answer.
 bool shouldTerminate(JSContextRef ctx, void* data) {
     auto* state = static_cast<jsc::State*>(data);
-    if (state->interrupt && state->interrupt()) return true;
+    bool stop = state->interrupt && state->interrupt();
+    if (stop) state->stopping = true;
     JSContextGroupSetExecutionTimeLimit(JSContextGetGroup(ctx), pollSeconds, shouldTerminate, data);
-    return false;
+    return stop;
 }
 
 // The helper function with this body over the parameters a, b and c, made once per context.
@@ -240,9 +256,15 @@ JSObjectRef helperFunction(jsc::State& state, const std::string& body) {
 
 // Calls a catching function (a helper or the runner) with the trap before the arguments. What
 // the script code threw, or the engine's end of running code, is reported and answers nothing.
+// Once stopped, no script code is entered (nothing is answered) until an outermost call finds
+// that the interrupt lets go.
 JSValueRef callCatching(const StatePtr& state, JSObjectRef function, std::initializer_list<JSValueRef> arguments) {
     JSContextRef ctx = state->context;
     if (!function) return nullptr;
+    if (state->stopping) {
+        if (state->depth > 0 || (state->interrupt && state->interrupt())) return nullptr;
+        state->stopping = false;
+    }
     std::vector<JSValueRef> values{state->trap};
     values.insert(values.end(), arguments);
     JSValueRef exception = nullptr;
@@ -441,12 +463,23 @@ JSValueRef callNative(JSContextRef ctx, JSObjectRef function, JSObjectRef, size_
     auto* native = static_cast<Native*>(JSObjectGetPrivate(function));
     auto state = native ? native->state.lock() : nullptr;
     if (!state) return JSValueMakeUndefined(ctx);
+    // A stopped script's natives do no work. A stop that came while one ran ended only the script
+    // code it set off: the script code that called it is told with an error (a catch that takes
+    // it finds the next stop in its own code, which nothing catches).
+    auto stopped = [&] {
+        String message(std::string("JavaScript execution terminated."));
+        JSValueRef text = JSValueMakeString(ctx, message.ref);
+        *exception = JSObjectMakeError(ctx, 1, &text, nullptr);
+        return JSValueMakeUndefined(ctx);
+    };
+    if (state->stopping) return stopped();
     ScriptContext::Arguments values;
     for (size_t i = 0; i < count; ++i) values.push_back(wrap(state, arguments[i]));
     while (values.size() < static_cast<size_t>(std::max(native->arity, 0)))
         values.push_back(wrap(state, JSValueMakeUndefined(ctx)));
     try {
         ScriptAny result = native->function(values);
+        if (state->stopping) return stopped();
         return unwrapped(state, result);
     } catch (const std::exception& e) {
         // A native failure must not unwind through the engine: the script sees an Error.
@@ -675,6 +708,7 @@ std::shared_ptr<ScriptValue> JavaScriptCoreContext::function(int arity, NativeFu
 void JavaScriptCoreContext::setInterrupt(std::function<bool()> interrupt) {
     JSContextGroupRef group = JSContextGetGroup(state_->context);
     state_->interrupt = std::move(interrupt);
+    state_->stopping = false;
     if (state_->interrupt) {
         JSContextGroupSetExecutionTimeLimit(group, pollSeconds, shouldTerminate, state_.get());
     } else {

@@ -6,6 +6,8 @@
 // writes and conversions that may set off script code (getters, proxies' traps, valueOf,
 // toString) run through small script functions of the context, so that code is watched too;
 // conversions out of the engine keep to ScriptValue's bounds and ask the interrupt as they go.
+// Once the interrupt said stop, nothing of the script runs until it lets go. Promise jobs never
+// run (see createContext).
 #include <memory>
 
 #include "Platform/ScriptEngine.h"

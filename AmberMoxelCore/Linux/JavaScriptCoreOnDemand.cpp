@@ -66,7 +66,9 @@ namespace {
     F(JSObjectRef, JSValueToObject, (JSContextRef ctx, JSValueRef value, JSValueRef* exception), (ctx, value, exception)) \
     F(JSStringRef, JSValueToStringCopy, (JSContextRef ctx, JSValueRef value, JSValueRef* exception), (ctx, value, exception)) \
     F(void, JSValueUnprotect, (JSContextRef ctx, JSValueRef value), (ctx, value)) \
-    F(int, jsc_options_set_boolean, (const char* option, int value), (option, value))
+    F(int, jsc_options_set_boolean, (const char* option, int value), (option, value)) \
+    F(unsigned, jsc_get_major_version, (), ()) \
+    F(unsigned, jsc_get_minor_version, (), ())
 
 struct EngineFunctions {
 #define MOXEL_JSC_POINTER(result, name, parameters, arguments) result(*name) parameters = nullptr;
@@ -77,6 +79,10 @@ struct EngineFunctions {
 EngineFunctions engineFunctions;
 std::optional<std::string> engineProblem;
 std::once_flag engineLoaded;
+// Raises the count of the engine's own delay of promise jobs (its DrainMicrotaskDelayScope), which
+// runs no job while the count is above zero. It reads the machine from the object it is given, a
+// strong reference whose one field is the machine's address; none is taken for this.
+void (*raisePromiseJobDelay)(void* scope) = nullptr;
 
 void loadEngine() {
     void* library = ::dlopen("libjavascriptcoregtk-4.1.so.0", RTLD_NOW | RTLD_LOCAL);
@@ -97,6 +103,11 @@ void loadEngine() {
         return;
     }
     engineFunctions = found;
+    // Not part of the library's C interface: used only from the releases it is known for.
+    if (found.jsc_get_major_version() == 2 && found.jsc_get_minor_version() >= 46) {
+        raisePromiseJobDelay = reinterpret_cast<void (*)(void*)>(
+            ::dlsym(library, "_ZN3JSC2VM24DrainMicrotaskDelayScope9incrementEv"));
+    }
 }
 
 // Reached only through a context, which loadLibrary() let be made.
@@ -116,6 +127,18 @@ namespace moxel::jsc {
 std::optional<std::string> loadLibrary() {
     std::call_once(engineLoaded, loadEngine);
     return engineProblem;
+}
+
+bool holdPromiseJobs(const void* group) {
+    std::call_once(engineLoaded, loadEngine);
+    if (!raisePromiseJobDelay || !group) return false;
+    // A group is the address of its virtual machine. The count is never lowered (lowering it to
+    // zero runs the jobs): it goes with the machine.
+    struct {
+        const void* machine;
+    } scope{group};
+    raisePromiseJobDelay(&scope);
+    return true;
 }
 
 }  // namespace moxel::jsc

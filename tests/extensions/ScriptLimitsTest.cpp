@@ -8,6 +8,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <ctime>
+#include <ostream>
 
 #include "Linux/JavaScriptCoreEngine.h"
 #include "Platform/SpellChecking.h"
@@ -89,6 +91,129 @@ TEST(ScriptLimits, LettingAScriptGoNeverWaitsOnALoop) {
     auto closing = std::async(std::launch::async, [&] { script.reset(); });
     EXPECT_EQ(closing.wait_for(20s), std::future_status::ready) << "letting the script go waited on its loop";
 }
+
+// Endless extension code of every shape the engine runs: loops with natives inside, natives whose
+// arguments loop, a catch or a finally that goes on after the stop, chains of promises that would
+// run after the function returned, a WebAssembly loop. Each is stopped at its limit (a chain of
+// promise jobs never starts, and WebAssembly is not offered), its worker answers the next
+// command, and nothing of it keeps running (the process is all but idle afterwards).
+namespace {
+
+struct EndlessShape {
+    const char* name;
+    bool analyzer;     // run as the script's analyzer (a check) instead of a command
+    const char* code;  // the endless part of the function's body
+    // What the command or the check answers: at its limit, unless the function returns.
+    const char* answer = "Tester did not answer in time.";
+    bool returns = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const EndlessShape& shape) { return out << shape.name; }
+
+class EndlessShapes : public ::testing::TestWithParam<EndlessShape> {};
+
+// A checker that tells when the analyzer first asks it (the analyzer has begun).
+class TellingChecker final : public SpellChecking {
+public:
+    explicit TellingChecker(std::function<void()> asked) : asked_(std::move(asked)) {}
+    std::optional<std::vector<TextSpan>> proofread(const std::string&) override {
+        asked_();
+        return std::vector<TextSpan>{};
+    }
+    bool isSpelled(const std::string&, const std::string&) override { return true; }
+
+private:
+    std::function<void()> asked_;
+};
+
+// The processor time the whole process used over the next `window` of wall time: what code left
+// running in the background still burns.
+double processorSecondsOver(std::chrono::milliseconds window) {
+    auto spent = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    double start = spent();
+    std::this_thread::sleep_for(window);
+    return spent() - start;
+}
+
+}  // namespace
+
+TEST_P(EndlessShapes, AreStoppedAndLeaveTheWorkerFreeAndIdle) {
+    const EndlessShape& shape = GetParam();
+    auto clock = std::make_shared<ManualClock>();
+    std::promise<void> began;
+    std::once_flag once;
+    auto begin = [&] { std::call_once(once, [&] { began.set_value(); }); };
+    std::string members = "commands: { ok: { title: 'OK', run: function () { return 'fine'; } }";
+    if (shape.analyzer) {
+        members += " }, analyze: function (line) { moxel.proofread(line); " + std::string(shape.code) + " }";
+    } else {
+        members += ", endless: { title: 'Endless', run: function () { moxel.loading(true); " + std::string(shape.code) +
+                   " } } }";
+    }
+    auto script = ExtensionScript::load(scriptFile(define(members)), std::nullopt,
+                                        std::make_shared<TellingChecker>(begin));
+    script->setOnLoading([&](bool on) {
+        if (on) begin();
+    });
+    auto call = onClock(clock, [&] {
+        if (shape.analyzer) return std::string(script->check("a line", {}).complete ? "complete" : "incomplete");
+        try {
+            return script->run("endless", {}, {}, "en").text;
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    });
+    ASSERT_EQ(began.get_future().wait_for(30s), std::future_status::ready) << "the code never began";
+    if (!shape.returns) clock->advance(5s);
+    if (call.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "the call did not end";
+        clock->advance(5s);
+    }
+    EXPECT_EQ(call.get(), shape.answer);
+
+    auto next = onClock(clock, [&] {
+        try {
+            return script->run("ok", {}, {}, "en").text;
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    });
+    if (next.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "the stopped code kept the script's worker";
+        clock->advance(5s);  // lets the waiting command end by its own limit
+    }
+    EXPECT_EQ(next.get(), "fine");
+    EXPECT_LT(processorSecondsOver(2000ms), 0.5) << "code of the stopped script still runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptLimits, EndlessShapes,
+    ::testing::Values(
+        EndlessShape{"PlainLoop", false, "while (true) {}"},
+        EndlessShape{"AllocatingLoop", false,
+                     "var all = []; for (;;) { all.push({ n: all.length }); if (all.length > 100000) all = []; }"},
+        EndlessShape{"LoopCallingANative", false, "for (;;) moxel.words('one two');"},
+        EndlessShape{"NativeWhoseArgumentLoops", false, "for (;;) moxel.words({ toString: function () { for (;;) {} } });"},
+        EndlessShape{"CatchThatSwallowsTheStop", false,
+                     "for (;;) { try { for (;;) moxel.words('one two'); } catch (e) {} }"},
+        EndlessShape{"FinallyThatLoops", false,
+                     "try { for (;;) moxel.words('one'); } finally { for (;;) { try { moxel.words('two'); } catch (e) {} } }"},
+        EndlessShape{"PromiseChain", false, "(function next() { return Promise.resolve().then(next); })(); return 'begun';",
+                     "begun", true},
+        EndlessShape{"AsyncLoop", false, "(async function () { for (;;) await null; })(); return 'begun';", "begun",
+                     true},
+        EndlessShape{"WebAssemblyLoop", false,
+                     "new WebAssembly.Instance(new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1,"
+                     " 96, 0, 0, 3, 2, 1, 0, 7, 5, 1, 1, 102, 0, 0, 10, 9, 1, 7, 0, 3, 64, 12, 0, 11, 11]))).exports.f();",
+                     "/endless: Can't find variable: WebAssembly", true},
+        EndlessShape{"AnalyzerCallingANative", true, "for (;;) moxel.words(line);", "incomplete"},
+        EndlessShape{"AnalyzerPromiseChain", true, "(function next() { return Promise.resolve().then(next); })();",
+                     "complete", true}),
+    [](const ::testing::TestParamInfo<EndlessShape>& info) { return std::string(info.param.name); });
 
 TEST(ScriptLimits, TopLevelCodeThatNeverEndsFailsTheLoad) {
     auto clock = std::make_shared<ManualClock>();
