@@ -149,9 +149,16 @@ std::vector<InlineFinding> ExternalMarks::spellingFindings(const std::string& te
 void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
     uint64_t r = ++revision_;
     tipAfter_ = caretMoved ? r : 0;
-    std::vector<InlineFinding> answer = needs_.knowledge->findings(source.text);
-    if (r != revision_) return;
+    std::weak_ptr<bool> alive = alive_;
+    // The findings come later for a long text: an answer for an older read or after a hide is dropped.
+    needs_.knowledge->findings(source.text, [this, alive, source, r](std::vector<InlineFinding> answer) {
+        auto a = alive.lock();
+        if (!a || !*a || r != revision_) return;
+        found(source, r, std::move(answer));
+    });
+}
 
+void ExternalMarks::found(const MarkSource& source, uint64_t r, std::vector<InlineFinding> answer) {
     int64_t n = utf16Length(source.text);
     std::vector<InlineFinding> kept;
     for (auto& f : answer)

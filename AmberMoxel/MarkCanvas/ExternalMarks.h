@@ -226,6 +226,7 @@ public Q_SLOTS:
     void openNotes();
 
 private:
+    void found(const MarkSource& source, uint64_t revision, std::vector<InlineFinding> findings);
     void measure(const MarkSource& source, uint64_t revision, std::vector<InlineFinding> findings,
                  std::vector<FieldNotes::Located> fixes);
     void place(const MarkSource& source, uint64_t revision, const std::vector<InlineFinding>& findings,

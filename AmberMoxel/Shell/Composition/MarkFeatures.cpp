@@ -69,7 +69,7 @@ void wireNotes(QObject* owner, FieldMarksReader& reader, std::function<void(cons
 // list are children of the model, found by their names.
 void buildFixMarks(const RoadServices& services, RoadFeatures& features) {
     AppModel& model = services.model;
-    auto fieldMarks = std::make_shared<AppFieldMarks>(model, services.reader, services.apps);
+    auto fieldMarks = std::make_shared<AppFieldMarks>(model, services.reader, services.apps, services.main);
     auto* marksReader = new FieldMarksReader(
         fieldMarks, std::make_shared<ExternalMarks>(ExternalMarks::Needs{fieldMarks, fieldMarks, nullptr, fieldMarks}),
         nullptr, &model);
