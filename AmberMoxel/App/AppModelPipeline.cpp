@@ -13,6 +13,7 @@
 #include "App/RoadParts.h"
 #include "CaretMenu/CaretMenus.h"
 #include "MarkCanvas/FieldMarksReader.h"
+#include "MarkCanvas/NotesList.h"
 #include "FillCard/BlankFill.h"
 #include "FillCard/FillRoad.h"
 #include "Keyboard/KeyboardTap.h"
@@ -171,6 +172,8 @@ KeyClaims AppModel::keyClaims() const {
         state.markAtCaret = marks->marks().tipShown();
         state.litReturn = d_->holdWatcher_ && LitReturnKeys::lit(marks, *d_->holdWatcher_);
     }
+    if (auto* list = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
+        state.notesOpen = list->isOpen();
     if (showKey().kind == ShowKey::Kind::chord) state.showChord = showKey().chord;
     return standardClaims(state);
 }

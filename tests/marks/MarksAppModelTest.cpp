@@ -238,6 +238,9 @@ TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
     EXPECT_EQ(ids, (std::vector<std::string>{"all", "spelling:4:7", "spelling:8:11", "more"}));
     EXPECT_EQ(list->rows().back(), (NotesList::NoteRow{"more", NotesList::NoteRow::Kind::more, "More actions\u2026", "Open"}));
 
+    // The footer's keys are claimed while the list is open, so they reach it rather than the field.
+    for (uint16_t code : {KeyCode::returnKey, KeyCode::keypadEnter, KeyCode::up, KeyCode::down, KeyCode::escape})
+        EXPECT_TRUE(rig.model->keyClaims().covers(code, 0)) << "key " << code << " claimed while the list is open";
     KeyHandlers& keys = rig.model->keyboard().handlers();
     EXPECT_EQ(keys.keyDown(keyOf(KeyCode::down)), KeyVerdict::swallow);
     EXPECT_EQ(list->index(), 1);
@@ -256,6 +259,7 @@ TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
     ASSERT_TRUE(list->isOpen());
     EXPECT_EQ(keys.keyDown(keyOf(KeyCode::escape)), KeyVerdict::swallow);
     EXPECT_FALSE(list->isOpen());
+    EXPECT_FALSE(rig.model->keyClaims().covers(KeyCode::down, 0)) << "closed: Down is the field's again";
     Platform::setSpelling(previous);
 }
 

@@ -96,6 +96,13 @@ void buildFixMarks(const RoadServices& services, RoadFeatures& features) {
         if (claims) claims->soon();
     };
     marksReader->marks().tipChanged = refreshClaims;
+    // The open notes list takes its footer's keys: claimed from its opening to its closing.
+    if (auto* list = model.findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly)) {
+        list->onChoose = [choose = std::move(list->onChoose), refreshClaims](const std::optional<ExternalMarks::NoteRow>& row) {
+            if (choose) choose(row);
+            refreshClaims();
+        };
+    }
     // While the show key lights the marks, Return fixes them: it is claimed only then.
     marksReader->marks().litChanged = refreshClaims;
     features.fixMarks = std::make_shared<FixMarkRoad>(
