@@ -169,7 +169,7 @@ KeyClaims AppModel::keyClaims() const {
                         (d_->caretMenus_ && d_->caretMenus_->menus().nameToRun());
     state.selectionShortcut = selectionShortcut();
     if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly)) {
-        state.markAtCaret = marks->marks().tipShown();
+        state.markAtCaret = marks->marks().tipKeysWanted();
         state.litReturn = d_->holdWatcher_ && LitReturnKeys::lit(marks, *d_->holdWatcher_);
     }
     if (auto* list = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))

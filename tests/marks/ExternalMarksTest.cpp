@@ -1102,6 +1102,39 @@ TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
     EXPECT_FALSE(keys.holdsEscape());
 }
 
+// A tip comes on screen only once the key tap holds its Tab and Escape: meanwhile the keys are
+// wanted and no tip shows; a newer read drops a tip still waiting, and its keys are let go.
+TEST(ExternalMarksHover, ATipShowsOnceItsKeysAreHeld) {
+    MarksRig rig;
+    rig.findings = {spellingFinding(8, 11, "cat")};
+    std::vector<std::function<void()>> waiting;
+    rig.marks->whenClaimed = [&](std::function<void()> show) { waiting.push_back(std::move(show)); };
+    int told = 0;
+    rig.marks->tipChanged = [&] { ++told; };
+    MarkSource in = rig.source("the dog cta sta", 10);
+    in.fieldCaret = 10;
+
+    rig.marks->update(in, true);
+    rig.answer(MarksRig::oneLine);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_FALSE(rig.marks->tipShown()) << "not before its keys are held";
+    EXPECT_TRUE(rig.marks->tipKeysWanted());
+    waiting[0]();
+    EXPECT_TRUE(rig.marks->tipShown());
+    EXPECT_TRUE(rig.marks->tipKeysWanted());
+    EXPECT_EQ(told, 1);
+
+    rig.marks->closeCard();
+    EXPECT_FALSE(rig.marks->tipKeysWanted());
+    rig.marks->update(in, true);
+    rig.answer(MarksRig::oneLine);
+    ASSERT_EQ(waiting.size(), 2u);
+    rig.marks->update(rig.source("the dog cta sta", 15), false);  // typed on before the keys were held
+    EXPECT_FALSE(rig.marks->tipKeysWanted()) << "the waiting tip is dropped and its keys let go";
+    waiting[1]();
+    EXPECT_FALSE(rig.marks->tipShown());
+}
+
 // With a tip up, resting on the tipped mark opens no card; resting on another mark replaces the
 // tip with that mark's card; the pointer never closes a tip.
 TEST(ExternalMarksHover, TipStaysUntilAnotherMarkIsHovered) {

@@ -96,6 +96,11 @@ void buildFixMarks(const RoadServices& services, RoadFeatures& features) {
         if (claims) claims->soon();
     };
     marksReader->marks().tipChanged = refreshClaims;
+    // A tip shows once its Tab and Escape are held by the key tap, as grey text does.
+    marksReader->marks().whenClaimed = [claims = services.claims](std::function<void()> show) {
+        if (claims) claims->then(std::move(show));
+        else show();
+    };
     // The open notes list takes its footer's keys: claimed from its opening to its closing.
     if (auto* list = model.findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly)) {
         list->onChoose = [choose = std::move(list->onChoose), refreshClaims](const std::optional<ExternalMarks::NoteRow>& row) {
