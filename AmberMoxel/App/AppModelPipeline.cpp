@@ -13,6 +13,7 @@
 #include "App/RoadParts.h"
 #include "CaretMenu/CaretMenus.h"
 #include "MarkCanvas/FieldMarksReader.h"
+#include "MarkCanvas/NotesList.h"
 #include "FillCard/BlankFill.h"
 #include "FillCard/FillRoad.h"
 #include "Keyboard/KeyboardTap.h"
@@ -168,9 +169,11 @@ KeyClaims AppModel::keyClaims() const {
                         (d_->caretMenus_ && d_->caretMenus_->menus().nameToRun());
     state.selectionShortcut = selectionShortcut();
     if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly)) {
-        state.markAtCaret = marks->marks().tipShown();
+        state.markAtCaret = marks->marks().tipKeysWanted();
         state.litReturn = d_->holdWatcher_ && LitReturnKeys::lit(marks, *d_->holdWatcher_);
     }
+    if (auto* list = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
+        state.notesOpen = list->isOpen();
     if (showKey().kind == ShowKey::Kind::chord) state.showChord = showKey().chord;
     return standardClaims(state);
 }

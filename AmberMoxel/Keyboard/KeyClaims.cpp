@@ -37,6 +37,9 @@ KeyClaims standardClaims(const ClaimState& s) {
         addAny(KeyCode::escape);
         addAny(KeyCode::tab);
     }
+    if (s.notesOpen)
+        for (uint16_t code : {KeyCode::returnKey, KeyCode::keypadEnter, KeyCode::up, KeyCode::down, KeyCode::escape})
+            add(code, 0);
     if (s.snippetActive) {
         add(KeyCode::tab, 0);
         add(KeyCode::tab, KeyFlag::shift);

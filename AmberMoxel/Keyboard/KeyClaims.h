@@ -49,6 +49,7 @@ struct ClaimState {
     bool litReturn = false;         // marks are lit: Return and Enter fix them
     bool snippetActive = false;     // Tab and Shift+Tab step through a template's stops
     bool markAtCaret = false;       // Escape and Tab act on the mark at the caret
+    bool notesOpen = false;         // the notes list takes Return, Enter, Up, Down and Escape
     bool fixPending = false;        // Delete takes back the last typo fix
     bool canAccept = false;         // a suggestion can be accepted with the accept keys
     std::vector<AcceptKey> acceptKeys;

@@ -22,8 +22,9 @@ namespace moxel {
 class MarkKnowledge {
 public:
     virtual ~MarkKnowledge() = default;
-    // The findings over a field's whole text.
-    virtual std::vector<InlineFinding> findings(const std::string& text) = 0;
+    // The findings over a field's whole text, given to `done` on the main thread, later or at
+    // once; the checkers run elsewhere, so the main thread never waits for them.
+    virtual void findings(const std::string& text, std::function<void(std::vector<InlineFinding>)> done) = 0;
     // The typo fixes made earlier in this field, with their ranges in its text.
     virtual std::vector<FieldNotes::Located> locateNotes(const MarkSource& source) = 0;
     // What the host was seen to mark itself, for the application's record.

@@ -148,10 +148,18 @@ std::vector<InlineFinding> ExternalMarks::spellingFindings(const std::string& te
 
 void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
     uint64_t r = ++revision_;
+    dropComingTip();
     tipAfter_ = caretMoved ? r : 0;
-    std::vector<InlineFinding> answer = needs_.knowledge->findings(source.text);
-    if (r != revision_) return;
+    std::weak_ptr<bool> alive = alive_;
+    // The findings come later for a long text: an answer for an older read or after a hide is dropped.
+    needs_.knowledge->findings(source.text, [this, alive, source, r](std::vector<InlineFinding> answer) {
+        auto a = alive.lock();
+        if (!a || !*a || r != revision_) return;
+        found(source, r, std::move(answer));
+    });
+}
 
+void ExternalMarks::found(const MarkSource& source, uint64_t r, std::vector<InlineFinding> answer) {
     int64_t n = utf16Length(source.text);
     std::vector<InlineFinding> kept;
     for (auto& f : answer)
@@ -292,6 +300,7 @@ void ExternalMarks::clear(const MarkSource& source) {
 
 void ExternalMarks::hide() {
     ++revision_;
+    dropComingTip();
     bool wasLit = lit_;
     lit_ = false;
     noPositionsTold_ = false;
@@ -1001,6 +1010,13 @@ void ExternalMarks::openFixedCard(const Fixed& f) {
     if (lit_) drawLights();
 }
 
+void ExternalMarks::dropComingTip() {
+    ++tipWork_;
+    if (!tipComing_) return;
+    tipComing_ = false;
+    if (tipChanged) tipChanged();
+}
+
 bool ExternalMarks::tipShown() const {
     return markPanel_ && markPanel_->isShowing() && markPanel_->shown() && markPanel_->shown()->kind.isTip();
 }
@@ -1055,29 +1071,44 @@ void ExternalMarks::tipIfInMark() {
     if (!source_) return;
     for (const auto& m : marks_) {
         if (!(m.finding.lower < source_->caret && source_->caret <= m.finding.upper)) continue;
-        MarkPanel& panel = markPanel();
-        panel.onPointer = nullptr;
-        MarkPanel::MarkActions actions;
+        if (!whenClaimed) return showTip(m);
+        // The tip names Tab and Escape: it comes on screen once the key tap holds them, so that
+        // neither reaches the field before the tip can take it.
+        uint64_t work = ++tipWork_;
+        tipComing_ = true;
         std::weak_ptr<bool> alive = alive_;
-        actions.fix = [this, alive, m](int i) {
-            if (auto a = alive.lock(); a && *a) take(m, i);
-        };
-        actions.ignore = [this, alive, m] {
+        whenClaimed([this, alive, work, m] {
             auto a = alive.lock();
-            if (!a || !*a) return;
-            closeCard();
-            if (needs_.choices) needs_.choices->ignore(m.finding, m.words);
-            removeMark(m);
-        };
-        actions.close = [this, alive] {
-            if (auto a = alive.lock(); a && *a) closeCard();
-        };
-        bool wasTip = tipShown();
-        panel.show(offered(m.finding), m.words, MarkPanel::Kind::tip(), anchor(m.boxes), std::move(actions));
-        draw();
-        if ((wasTip || tipShown()) && tipChanged) tipChanged();
+            if (!a || !*a || work != tipWork_) return;
+            tipComing_ = false;
+            if (std::find(marks_.begin(), marks_.end(), m) != marks_.end()) showTip(m);
+        });
         return;
     }
+}
+
+void ExternalMarks::showTip(const Mark& m) {
+    MarkPanel& panel = markPanel();
+    panel.onPointer = nullptr;
+    MarkPanel::MarkActions actions;
+    std::weak_ptr<bool> alive = alive_;
+    actions.fix = [this, alive, m](int i) {
+        if (auto a = alive.lock(); a && *a) take(m, i);
+    };
+    actions.ignore = [this, alive, m] {
+        auto a = alive.lock();
+        if (!a || !*a) return;
+        closeCard();
+        if (needs_.choices) needs_.choices->ignore(m.finding, m.words);
+        removeMark(m);
+    };
+    actions.close = [this, alive] {
+        if (auto a = alive.lock(); a && *a) closeCard();
+    };
+    bool wasTip = tipShown();
+    panel.show(offered(m.finding), m.words, MarkPanel::Kind::tip(), anchor(m.boxes), std::move(actions));
+    draw();
+    if ((wasTip || tipShown()) && tipChanged) tipChanged();
 }
 
 bool ExternalMarks::tipKey(uint16_t code, KeyFlags flags) {

@@ -176,6 +176,11 @@ public:
     // A tip shows: Tab and Escape are the tip's. Told each time a tip comes or goes.
     bool tipShown() const;
     std::function<void()> tipChanged;
+    // Runs `show` once the key tap holds the keys of what is about to show (a tip's Tab and
+    // Escape); null: at once. Meanwhile `tipKeysWanted()` holds.
+    std::function<void(std::function<void()> show)> whenClaimed;
+    // Tab and Escape are to be claimed: a tip shows, or is about to.
+    bool tipKeysWanted() const { return tipComing_ || tipShown(); }
     const std::optional<std::string>& hovered() const { return hovered_; }
     bool watchingPointer() const { return pointerTimer_ != nullptr; }
     static constexpr int triesPerMark = 3;
@@ -226,6 +231,9 @@ public Q_SLOTS:
     void openNotes();
 
 private:
+    void found(const MarkSource& source, uint64_t revision, std::vector<InlineFinding> findings);
+    void showTip(const Mark& mark);
+    void dropComingTip();
     void measure(const MarkSource& source, uint64_t revision, std::vector<InlineFinding> findings,
                  std::vector<FieldNotes::Located> fixes);
     void place(const MarkSource& source, uint64_t revision, const std::vector<InlineFinding>& findings,
@@ -276,6 +284,8 @@ private:
     std::optional<Point> lastPointer_;
     std::optional<std::string> hovered_;
     uint64_t hoverWork_ = 0, leaveWork_ = 0;
+    bool tipComing_ = false;  // a tip waits for its keys to be claimed
+    uint64_t tipWork_ = 0;    // a waiting tip shows while its count stands
     uint64_t tipAfter_ = 0;  // the read after a caret move that shows the tip at the caret  // a pending open or close runs while its count stands
 };
 

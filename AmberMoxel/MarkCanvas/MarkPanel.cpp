@@ -164,6 +164,15 @@ bool MarkPanel::present(const QVariantMap& view, const Rect& anchor, bool prefer
     panel_->setTransientParent(window);
     panel_->setGeometry(int(std::floor(face.minX() - sideRoom)), int(std::floor(face.minY() - topRoom)),
                         std::max(1, int(w)), std::max(1, int(h)));
+    // Without a compositor the shadow's margins would stand black around the card: the window
+    // is cut to the card's rounded face (a tip's with its arrow).
+    const QSize size(std::max(1, int(w)), std::max(1, int(h)));
+    if (SuggestionPanel::composited())
+        panel_->setMask(QRegion());
+    else if (tip)
+        panel_->setMask(markcanvas::cardShape(root, size, QStringLiteral("tipBubble"), cardRadius, QStringLiteral("arrow")));
+    else
+        panel_->setMask(markcanvas::cardShape(root, size, QStringLiteral("cardFace"), cardRadius));
     panel_->appear();
     return true;
 }

@@ -66,6 +66,7 @@ public:
 
     // Room for the surface's shadow in the window: 30 on each side, 12 above, 40 below.
     static constexpr double sideRoom = 30, topRoom = 12, bottomRoom = 40;
+    static constexpr double cardRadius = 14;  // the card's rounded corners, where its window is cut
 
     explicit MarkPanel(QObject* parent = nullptr);
     ~MarkPanel() override;

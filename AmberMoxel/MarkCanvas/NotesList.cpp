@@ -49,6 +49,11 @@ bool NotesList::open(const std::vector<NoteRow>& rows, const Rect& caret) {
     Rect face = placement_.frame(card);
     panel_->setGeometry(int(std::floor(face.minX() - sideRoom)), int(std::floor(face.minY() - topRoom)),
                         std::max(1, int(w)), std::max(1, int(h)));
+    // Without a compositor the shadow's margins would stand black around the card and over the
+    // checked line: the window is cut to the card's rounded face.
+    const QSize size(std::max(1, int(w)), std::max(1, int(h)));
+    panel_->setMask(SuggestionPanel::composited() ? QRegion()
+                                                  : markcanvas::cardShape(root, size, QStringLiteral("notesFace"), cardRadius));
     panel_->appear();
     open_ = true;
     if (onChoose) onChoose(rows_.front());

@@ -28,6 +28,7 @@ public:
 
     // Room for the card's shadow in its window: 30 left and right, 12 above, 40 below.
     static constexpr double sideRoom = 30, topRoom = 12, bottomRoom = 40;
+    static constexpr double cardRadius = 14;  // the card's rounded corners, where its window is cut
 
     explicit NotesList(QObject* parent = nullptr);
     ~NotesList() override;

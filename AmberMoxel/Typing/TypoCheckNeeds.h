@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,8 +47,9 @@ public:
 class TypoCheckers {
 public:
     virtual ~TypoCheckers() = default;
-    // The findings over a text; nothing when no checker is enabled.
-    virtual std::optional<TypoFindings> check(const std::string& text) = 0;
+    // The findings over a text (nothing when no checker is enabled), given to `done` on the main
+    // thread, later or at once; the checkers run elsewhere, so the main thread never waits for them.
+    virtual void check(const std::string& text, std::function<void(std::optional<TypoFindings>)> done) = 0;
 };
 
 class TypoAfterFix {

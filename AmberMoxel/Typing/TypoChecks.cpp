@@ -9,6 +9,7 @@
 #include "Platform/Platform.h"
 #include "Platform/SpellChecking.h"
 #include "Settings/AppSettings.h"
+#include "Typing/CheckWorker.h"
 
 namespace moxel {
 
@@ -62,13 +63,18 @@ struct TypoChecks::InPlace {
     bool released = false;
 };
 
-// No checkers given: the desktop's spell checker (hunspell), taken when first needed.
+// No checkers given: the desktop's spell checker (hunspell), taken when first needed and asked
+// on a worker of its own.
 class PlatformSpellingCheckers final : public TypoCheckers {
 public:
-    std::optional<TypoFindings> check(const std::string& text) override {
+    void check(const std::string& text, std::function<void(std::optional<TypoFindings>)> done) override {
         auto check = TypoChecks::spellingCheck(Platform::spelling());
-        return check ? check(text) : std::nullopt;
+        if (!check) return done(std::nullopt);
+        worker_.ask<std::optional<TypoFindings>>([check, text] { return check(text); }, std::move(done));
     }
+
+private:
+    CheckWorker worker_{nullptr, "typo check"};
 };
 
 // No chords given: a held chord goes back through the key tap.
@@ -113,9 +119,9 @@ void TypoChecks::cancelSettle() {
 }
 
 bool TypoChecks::fixTypos(const FieldSnapshot& snapshot, uint64_t revision) {
-    bool answer = false;
-    check(snapshot, revision, false, [&answer](bool fixed) { answer = fixed; });
-    return answer;
+    auto answer = std::make_shared<bool>(false);
+    check(snapshot, revision, false, [answer](bool fixed) { *answer = fixed; });
+    return *answer;
 }
 
 void TypoChecks::check(const FieldSnapshot& snapshot, std::optional<uint64_t> revision, bool atRest,
@@ -136,7 +142,25 @@ void TypoChecks::check(const FieldSnapshot& snapshot, std::optional<uint64_t> re
     int64_t lineStart = afterLastLineFeed(prefix);
     int64_t runLineStart = afterLastLineFeed(unitsPrefix(prefix, *start));
     int64_t checkStart = atRest ? runLineStart : lineStart;
-    auto result = needs_.checkers->check(std::string(unitsSuffix(prefix, checkStart)));
+    std::weak_ptr<bool> alive = alive_;
+    needs_.checkers->check(std::string(unitsSuffix(prefix, checkStart)),
+                           [this, alive, snapshot, revision, atRest, done = std::move(done), pass, start = *start,
+                            lineStart, runLineStart, checkStart](std::optional<Findings> result) mutable {
+                               if (!alive.lock()) return;
+                               examine(snapshot, revision, atRest, std::move(done), pass, start, lineStart,
+                                       runLineStart, checkStart, std::move(result));
+                           });
+}
+
+// The checkers' answer: dropped when the session or the typing moved on meanwhile.
+void TypoChecks::examine(const FieldSnapshot& snapshot, std::optional<uint64_t> revision, bool atRest,
+                         std::function<void(bool)> done, const TypoFixes::Pass& pass, int64_t runStart,
+                         int64_t lineStart, int64_t runLineStart, int64_t checkStart, std::optional<Findings> result) {
+    auto answer = [&done](bool value) {
+        if (done) done(value);
+    };
+    const std::string& prefix = snapshot.context.prefix;
+    const std::optional<int64_t> start = runStart;
     if (!result) return answer(false);
     if (!sessionCurrent(revision)) return answer(false);
     if (!typos_.isValid(pass)) return answer(false);

@@ -6,9 +6,10 @@
 // back until the field shows it; when the writer pauses, the whole run is checked again and
 // words too far back to retype are replaced where they stand, the last first.
 //
-// Everything runs on the main thread. The field is read and written through its port, which
-// answers on the main thread; every wait is a `DelayedWork` item. Work planned on an older
-// reading of the field is dropped by comparing `TypoFixes::Pass`es.
+// Everything runs on the main thread but the checkers, which answer later on the main thread. The
+// field is read and written through its port, which answers on the main thread; every wait is a
+// `DelayedWork` item. Work planned on an older reading of the field, and a checkers' answer that
+// comes after the writer typed on, are dropped by comparing `TypoFixes::Pass`es.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,7 +63,9 @@ public:
     TypoChecks& operator=(const TypoChecks&) = delete;
 
     // The check after a read for a typed key: true when a retype was started (or will start
-    // once the host has settled), so the read's request ends here.
+    // once the host has settled), so the read's request ends here. False while the checkers have
+    // not answered: a fix they find then is typed as long as the session and the typing are the
+    // same.
     bool fixTypos(const FieldSnapshot& snapshot, uint64_t revision);
     // The check at rest (`TypoFixes::onRest`): reads the field and examines the whole run.
     void restTypoCheck();
@@ -96,6 +99,9 @@ public:
 private:
     struct InPlace;
 
+    void examine(const FieldSnapshot& snapshot, std::optional<uint64_t> revision, bool atRest,
+                 std::function<void(bool)> done, const TypoFixes::Pass& pass, int64_t runStart, int64_t lineStart,
+                 int64_t runLineStart, int64_t checkStart, std::optional<Findings> result);
     bool retypeNow(const FieldSnapshot& snapshot, std::optional<uint64_t> revision, const TypoFix& plan,
                    bool whole, const TypoFixes::Pass& pass);
     void fixPosted(const TypoFix& fix, const FieldSnapshot& snapshot, bool whole);

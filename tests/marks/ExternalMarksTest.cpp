@@ -42,7 +42,10 @@ struct MarksRig {
     struct Needs final : MarkKnowledge, MarkFieldAccess, DelayedWork, MarkChoices {
         explicit Needs(MarksRig& rig) : r(rig) {}
         MarksRig& r;
-        std::vector<InlineFinding> findings(const std::string&) override { return r.findings; }
+        void findings(const std::string&, std::function<void(std::vector<InlineFinding>)> done) override {
+            if (!r.holdFindings) return done(r.findings);
+            r.findingsWaiting.push_back([found = r.findings, done = std::move(done)] { done(found); });
+        }
         std::vector<FieldNotes::Located> locateNotes(const MarkSource& s) override { return r.notes.locate(s); }
         void seen(const std::string&, const std::vector<std::optional<bool>>&) override {}
         bool leaves(const std::string&) override { return r.leaves; }
@@ -109,6 +112,9 @@ struct MarksRig {
     static std::vector<Rect> oneLine(UTF16Range r) { return {Rect{10 + 8.0 * r.location, 40, 8.0 * r.length, 20}}; }
 
     std::vector<InlineFinding> findings;
+    // The checkers answer when told (each answer with the findings of its time), not at once.
+    bool holdFindings = false;
+    std::vector<std::function<void()>> findingsWaiting;
     FieldNotes notes;
     ElementRef element = std::make_shared<AccessElement>("field");
     std::vector<std::vector<UTF16Range>> asked;
@@ -164,6 +170,38 @@ TEST(ExternalMarks, NearestTheCaretFirstAtMostFortyWithFixesAndTheLineEndMeasure
     many.answer(MarksRig::oneLine);
     EXPECT_EQ(many.marks->marks().size(), 40u);
     EXPECT_TRUE(many.marks->unplacedMarks().empty()) << "the five furthest are neither placed nor unplaced";
+}
+
+TEST(ExternalMarks, FindingsThatComeLaterCountOnlyForTheNewestRead) {
+    MarksRig rig;
+    rig.holdFindings = true;
+    rig.findings = {spellingFinding(0, 3)};
+    rig.marks->update(rig.source("abc def", 7));
+    EXPECT_TRUE(rig.asked.empty()) << "nothing is measured before the checkers answer";
+    rig.findings = {spellingFinding(4, 7)};
+    rig.marks->update(rig.source("abc deg", 7));
+    ASSERT_EQ(rig.findingsWaiting.size(), 2u);
+
+    // The newer read's answer comes first and is measured; the older one's, after it, is dropped.
+    rig.findingsWaiting[1]();
+    ASSERT_EQ(rig.asked.size(), 1u);
+    EXPECT_EQ(rig.asked[0], (std::vector<UTF16Range>{{4, 3}, {6, 1}}));
+    rig.findingsWaiting[0]();
+    EXPECT_EQ(rig.asked.size(), 1u);
+    rig.answer(MarksRig::oneLine);
+    ASSERT_EQ(rig.marks->marks().size(), 1u);
+    EXPECT_EQ(rig.marks->marks()[0].words, "deg");
+
+    // An answer after a hide is dropped too, and one after the marks are gone reaches nothing.
+    rig.marks->update(rig.source("abc deg", 7));
+    rig.marks->hide();
+    rig.findingsWaiting[2]();
+    EXPECT_EQ(rig.asked.size(), 1u);
+    EXPECT_TRUE(rig.marks->marks().empty());
+    rig.marks->update(rig.source("abc deg", 7));
+    rig.marks.reset();
+    rig.findingsWaiting[3]();
+    EXPECT_EQ(rig.asked.size(), 1u);
 }
 
 TEST(ExternalMarks, OnlyUsableBoxesArePlaced) {
@@ -1062,6 +1100,39 @@ TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
     EXPECT_EQ(rig.writes, (std::vector<MarksRig::Write>{{8, "cat", true}}));
     EXPECT_EQ(told, 2) << "the tip went";
     EXPECT_FALSE(keys.holdsEscape());
+}
+
+// A tip comes on screen only once the key tap holds its Tab and Escape: meanwhile the keys are
+// wanted and no tip shows; a newer read drops a tip still waiting, and its keys are let go.
+TEST(ExternalMarksHover, ATipShowsOnceItsKeysAreHeld) {
+    MarksRig rig;
+    rig.findings = {spellingFinding(8, 11, "cat")};
+    std::vector<std::function<void()>> waiting;
+    rig.marks->whenClaimed = [&](std::function<void()> show) { waiting.push_back(std::move(show)); };
+    int told = 0;
+    rig.marks->tipChanged = [&] { ++told; };
+    MarkSource in = rig.source("the dog cta sta", 10);
+    in.fieldCaret = 10;
+
+    rig.marks->update(in, true);
+    rig.answer(MarksRig::oneLine);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_FALSE(rig.marks->tipShown()) << "not before its keys are held";
+    EXPECT_TRUE(rig.marks->tipKeysWanted());
+    waiting[0]();
+    EXPECT_TRUE(rig.marks->tipShown());
+    EXPECT_TRUE(rig.marks->tipKeysWanted());
+    EXPECT_EQ(told, 1);
+
+    rig.marks->closeCard();
+    EXPECT_FALSE(rig.marks->tipKeysWanted());
+    rig.marks->update(in, true);
+    rig.answer(MarksRig::oneLine);
+    ASSERT_EQ(waiting.size(), 2u);
+    rig.marks->update(rig.source("the dog cta sta", 15), false);  // typed on before the keys were held
+    EXPECT_FALSE(rig.marks->tipKeysWanted()) << "the waiting tip is dropped and its keys let go";
+    waiting[1]();
+    EXPECT_FALSE(rig.marks->tipShown());
 }
 
 // With a tip up, resting on the tipped mark opens no card; resting on another mark replaces the

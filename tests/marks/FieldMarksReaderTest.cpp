@@ -18,9 +18,9 @@ struct ReaderRig {
     struct Fakes final : MarkKnowledge, MarkFieldAccess, MarkReading {
         explicit Fakes(ReaderRig& rig) : r(rig) {}
         ReaderRig& r;
-        std::vector<InlineFinding> findings(const std::string& text) override {
+        void findings(const std::string& text, std::function<void(std::vector<InlineFinding>)> done) override {
             r.updated.push_back(text);
-            return {};
+            done({});
         }
         std::vector<FieldNotes::Located> locateNotes(const MarkSource&) override { return {}; }
         void seen(const std::string&, const std::vector<std::optional<bool>>&) override {}

@@ -264,6 +264,60 @@ TEST(MarkPanelWindow, FloatingTipPrefersAboveTheWord) {
     EXPECT_GE(rig.panel.window()->y() + MarkPanel::topRoom, top + 4 + 18);
 }
 
+// Where no compositor blends (the offscreen platform has none), the card's and the tip's windows
+// are cut to their rounded faces, the tip's with its arrow: the shadow's margins and the rounded
+// corners are out, so no black rectangle stands around them; the face itself is in.
+TEST(MarkPanelWindow, WithoutACompositorTheWindowIsCutToTheCard) {
+    PanelRig rig;
+    ASSERT_FALSE(SuggestionPanel::composited());
+    struct Case {
+        const char* where;
+        QPointF point;  // from the face's top left (a negative x or y: from its right or bottom)
+        bool inside;
+    };
+    auto check = [&](const char* what, const QString& faceName, const std::vector<Case>& cases) {
+        ASSERT_TRUE(rig.panel.isShowing()) << what;
+        const QRegion mask = rig.panel.window()->mask();
+        ASSERT_FALSE(mask.isEmpty()) << what << ": the window is not cut";
+        QQuickItem* face = named(rig.root(), faceName);
+        ASSERT_TRUE(face) << what;
+        QRectF box = face->mapRectToItem(rig.root(), QRectF(0, 0, face->width(), face->height()));
+        for (const Case& c : cases) {
+            QPointF at(c.point.x() < 0 ? box.right() + c.point.x() : box.left() + c.point.x(),
+                       c.point.y() < 0 ? box.bottom() + c.point.y() : box.top() + c.point.y());
+            EXPECT_EQ(mask.contains(at.toPoint()), c.inside) << what << ": " << c.where;
+        }
+        EXPECT_FALSE(mask.contains(QPoint(4, int(box.center().y())))) << what << ": the shadow's margin";
+    };
+    const std::vector<Case> corners = {
+        {"the top left corner", {1, 1}, false},
+        {"the bottom right corner", {-2, -2}, false},
+        {"the left edge halfway down", {1, 20}, true},
+        {"well inside", {40, 16}, true},
+    };
+    rig.panel.show(finding(FindingKind::spelling, "", {"the"}), "teh", MarkPanel::Kind::card(true), word, rig.actions());
+    check("card", "cardFace", corners);
+
+    InlineFinding f = finding(FindingKind::spelling, "", {"the"});
+    rig.panel.show(f, "teh", MarkPanel::Kind::tip(), Rect{300, 500, 40, 18}, rig.actions());
+    check("tip", "tipBubble", corners);
+    QQuickItem* arrow = named(rig.root(), "arrow");
+    ASSERT_TRUE(arrow);
+    QPointF tipOfArrow = arrow->mapToItem(rig.root(), QPointF(arrow->width(), arrow->height()));
+    QPointF towards = arrow->mapToItem(rig.root(), QPointF(arrow->width() / 2, arrow->height() / 2));
+    EXPECT_TRUE(rig.panel.window()->mask().contains(((tipOfArrow + towards) / 2).toPoint())) << "the arrow is in";
+
+    FixNote note;
+    note.original = "teh";
+    note.fixed = "the";
+    MarkPanel::FixedActions fixed;
+    fixed.putBack = [] {};
+    fixed.keep = [] {};
+    fixed.close = [] {};
+    rig.panel.showFixed(note, word, fixed);
+    check("fixed card", "cardFace", corners);
+}
+
 // How the card of a clicked mark, a tip pointing up at its word and a fix's card look.
 TEST(MarkPanelWindow, LooksAsReviewed) {
     PanelRig rig;

@@ -8,6 +8,8 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <chrono>
 #include <thread>
 
@@ -236,6 +238,9 @@ TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
     EXPECT_EQ(ids, (std::vector<std::string>{"all", "spelling:4:7", "spelling:8:11", "more"}));
     EXPECT_EQ(list->rows().back(), (NotesList::NoteRow{"more", NotesList::NoteRow::Kind::more, "More actions\u2026", "Open"}));
 
+    // The footer's keys are claimed while the list is open, so they reach it rather than the field.
+    for (uint16_t code : {KeyCode::returnKey, KeyCode::keypadEnter, KeyCode::up, KeyCode::down, KeyCode::escape})
+        EXPECT_TRUE(rig.model->keyClaims().covers(code, 0)) << "key " << code << " claimed while the list is open";
     KeyHandlers& keys = rig.model->keyboard().handlers();
     EXPECT_EQ(keys.keyDown(keyOf(KeyCode::down)), KeyVerdict::swallow);
     EXPECT_EQ(list->index(), 1);
@@ -254,6 +259,7 @@ TEST(MarksAppModel, CountPillOpensTheNotesListAndItsRowsRunOnTheField) {
     ASSERT_TRUE(list->isOpen());
     EXPECT_EQ(keys.keyDown(keyOf(KeyCode::escape)), KeyVerdict::swallow);
     EXPECT_FALSE(list->isOpen());
+    EXPECT_FALSE(rig.model->keyClaims().covers(KeyCode::down, 0)) << "closed: Down is the field's again";
     Platform::setSpelling(previous);
 }
 
@@ -296,6 +302,57 @@ TEST(MarksAppModel, FocusElsewhereClosesTheNotesList) {
     rig.fakes.queue->drain();
     EXPECT_FALSE(list->isOpen());
     rig.model->stop();
+}
+
+// The model's marks ask the checkers off the main thread: a read of a field whose check takes its
+// time returns at once, its marks come when the checker answers, and a read's answer that a newer
+// read overtook is dropped.
+TEST(MarksAppModel, AFieldsChecksRunOffTheMainThread) {
+    struct SlowTypos final : SpellChecking {
+        TwoTypos typos;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<int> asked{0};
+        std::optional<std::vector<TextSpan>> proofread(const std::string& text) override {
+            ++asked;
+            released.wait_for(std::chrono::seconds(5));  // bounded: a wait on the main thread fails, not hangs
+            return typos.proofread(text);
+        }
+        bool isSpelled(const std::string& word, const std::string& language) override {
+            return typos.isSpelled(word, language);
+        }
+    };
+    auto previous = Platform::spelling();
+    auto slow = std::make_shared<SlowTypos>();
+    Platform::setSpelling(slow);
+    {
+        ModelRig rig;
+        auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+        ASSERT_TRUE(reader);
+        ExternalMarks& marks = reader->marks();
+        auto marked = [&] {
+            std::vector<std::string> words;
+            for (const auto* list : {&marks.marks(), &marks.unplacedMarks()})
+                for (const auto& m : *list) words.push_back(m.words);
+            std::sort(words.begin(), words.end());
+            return words;
+        };
+        MarkSource old = typoField(std::make_shared<AccessElement>("field"));
+        reader->markField(old, false);
+        EXPECT_TRUE(drainUntil(rig, [&] { return slow->asked > 0; })) << "the checker is asked";
+        MarkSource newer = old;
+        newer.text = "the cat sta";
+        reader->markField(newer, false);
+        EXPECT_EQ(slow->asked, 1) << "the read returned while the checker still works";
+        EXPECT_TRUE(marked().empty());
+
+        slow->release.set_value();
+        ASSERT_TRUE(drainUntil(rig, [&] { return !marked().empty(); }));
+        rig.fakes.queue->drain();
+        EXPECT_EQ(marked(), std::vector<std::string>{"sta"}) << "only the newest read's findings";
+        EXPECT_EQ(marks.source()->text, "the cat sta");
+    }
+    Platform::setSpelling(previous);
 }
 
 // A word the writer let stand (a card's "Ignore") stays unmarked when the field is read again;

@@ -158,3 +158,29 @@ TEST(NotesList, KeyTapTakesOnlyTheListsKeys) {
     EXPECT_EQ(keys.keyDown(letter), KeyVerdict::next);
     EXPECT_FALSE(list.isOpen()) << "typing closes the list";
 }
+
+// Where no compositor blends (the offscreen platform has none), the list's window is cut to the
+// card's rounded face: no black rectangle around it and over the checked line.
+TEST(NotesList, WithoutACompositorTheWindowIsCutToTheCard) {
+    kittest::kitApp();
+    ASSERT_FALSE(SuggestionPanel::composited());
+    NotesList list;
+    ASSERT_TRUE(list.open(rowsOf(3), listCaret));
+    const QRegion mask = list.window()->mask();
+    ASSERT_FALSE(mask.isEmpty()) << "the window is not cut";
+    const QSize window = list.window()->size();
+    const int side = int(NotesList::sideRoom), top = int(NotesList::topRoom), bottom = int(NotesList::bottomRoom);
+    struct Case {
+        const char* where;
+        QPoint point;
+        bool inside;
+    } cases[] = {
+        {"the shadow's margin at the left", QPoint(side / 2, window.height() / 2), false},
+        {"the shadow's margin below", QPoint(window.width() / 2, window.height() - bottom / 2), false},
+        {"the card's top left corner", QPoint(side + 1, top + 1), false},
+        {"the card's bottom right corner", QPoint(window.width() - side - 2, window.height() - bottom - 2), false},
+        {"the card's middle", QPoint(window.width() / 2, (top + window.height() - bottom) / 2), true},
+        {"the card's left edge halfway down", QPoint(side + 1, (top + window.height() - bottom) / 2), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mask.contains(c.point), c.inside) << c.where;
+}

@@ -1,8 +1,8 @@
 #pragma once
 // What typo fixing asks of the application, as a test sets it: conditions from plain fields
 // (not paused, may run, another application in front, no code editors, no commands, every
-// revision current), checkers from a function (none: nothing is checked), and everything that
-// follows a fix or a held chord recorded.
+// revision current), checkers from a function (none: nothing is checked) answering at once or
+// when told, and everything that follows a fix or a held chord recorded.
 #include <array>
 #include <functional>
 #include <optional>
@@ -23,6 +23,8 @@ public:
     std::optional<uint64_t> currentRevision;  // nothing: every revision is current
     std::function<std::optional<TypoFindings>(const std::string&)> checker;
     bool chordPosted = true;
+    bool holdChecks = false;
+    std::vector<std::function<void()>> checksWaiting;
 
     int afterFix = 0, trackerForgot = 0, entered = 0;
     std::vector<std::tuple<std::string, std::string, std::string>> notes;
@@ -38,8 +40,11 @@ public:
     std::vector<UTF16Range> commandRanges(const std::string&) override { return commands; }
     bool sessionCurrent(uint64_t revision) override { return !currentRevision || *currentRevision == revision; }
 
-    std::optional<TypoFindings> check(const std::string& text) override {
-        return checker ? checker(text) : std::nullopt;
+    // At once, or when told while `holdChecks` (each answer with what the checker found then).
+    void check(const std::string& text, std::function<void(std::optional<TypoFindings>)> done) override {
+        auto found = checker ? checker(text) : std::nullopt;
+        if (!holdChecks) return done(std::move(found));
+        checksWaiting.push_back([found = std::move(found), done = std::move(done)] { done(found); });
     }
 
     void requestAfterFix() override { ++afterFix; }

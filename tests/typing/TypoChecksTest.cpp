@@ -2,7 +2,12 @@
 // the retype and its records, the read-back, the rest check, fixing in place, and the held chord.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <future>
 #include <map>
 
 #include "Linux/HunspellSpellChecking.h"
@@ -15,6 +20,7 @@
 #include "Typing/TypoChecks.h"
 #include "support/FakeTypoNeeds.h"
 #include "support/FakeTypoWriter.h"
+#include "QtTypingApp.h"
 
 namespace moxel {
 namespace {
@@ -184,10 +190,17 @@ TEST(TypoChecksRetype, FixIsTypedOnceTheHostSettlesAndRecorded) {
     EXPECT_TRUE(f.checks.confirming());
 }
 
-// Given no checkers, the checks ask the desktop's spell checker, as the running program does.
-TEST(TypoChecksRetype, WithoutCheckersTheDesktopsSpellCheckerFinds) {
+// Given no checkers, the checks ask the desktop's spell checker, as the running program does, on a
+// thread of their own: the key's read ends while the checker still works, and its fix is typed
+// on the main thread once it answers.
+TEST(TypoChecksRetype, WithoutCheckersTheDesktopsSpellCheckerFindsOffTheMainThread) {
     struct Spelling final : SpellChecking {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> asked{false};
         std::optional<std::vector<TextSpan>> proofread(const std::string& text) override {
+            asked = true;
+            released.wait_for(5s);  // bounded: a checker run on the main thread fails the test, not hangs it
             std::vector<TextSpan> spans;
             if (auto at = text.find("recieve"); at != std::string::npos) {
                 TextSpan span;
@@ -201,17 +214,71 @@ TEST(TypoChecksRetype, WithoutCheckersTheDesktopsSpellCheckerFinds) {
         }
         bool isSpelled(const std::string& word, const std::string&) override { return word != "recieve"; }
     };
+    moxel::testing::typingQtApp();
     auto previous = Platform::spelling();
-    Platform::setSpelling(std::make_shared<Spelling>());
+    auto spelling = std::make_shared<Spelling>();
+    Platform::setSpelling(spelling);
+    {
+        Fixture f;
+        TypoChecks plain(f.typos, std::make_shared<Fixture::Field>(f),
+                         TypoChecks::Needs{f.needs, f.needs, f.needs, nullptr}, f.timers);
+        f.type("I recieve ");
+        f.advance(0.2);
+        EXPECT_FALSE(plain.fixTypos(f.snapshot("I recieve "), 1)) << "the read does not wait for the checker";
+        EXPECT_TRUE(f.inserts.empty());
+        spelling->release.set_value();
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (f.inserts.empty() && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            f.timers->runDue();
+        }
+        EXPECT_TRUE(spelling->asked);
+        ASSERT_EQ(f.inserts.size(), 1u);
+        EXPECT_EQ(f.inserts[0].text, "receive ");
+    }
+    Platform::setSpelling(previous);
+}
+
+// An answer that comes later is typed when the session and the typing are still those it was
+// asked for, and dropped when the writer typed on or the session moved meanwhile.
+TEST(TypoChecksRetype, CheckersAnsweringLaterAreTypedOnlyForTheTypingTheyChecked) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> meanwhile;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"nothing happened", [](Fixture&) {}, true},
+        {"the writer typed on", [](Fixture& f) { f.type("a"); }, false},
+        {"the session moved", [](Fixture& f) { f.needs->currentRevision = 2; }, false},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.needs->holdChecks = true;
+        f.type("I recieve ");
+        f.advance(0.2);
+        EXPECT_FALSE(f.checks.fixTypos(f.snapshot("I recieve "), 1)) << c.name;
+        ASSERT_EQ(f.needs->checksWaiting.size(), 1u) << c.name;
+        EXPECT_TRUE(f.inserts.empty()) << c.name;
+        c.meanwhile(f);
+        f.needs->checksWaiting[0]();
+        f.advance(0.2);
+        ASSERT_EQ(f.inserts.size(), c.typed ? 1u : 0u) << c.name;
+        if (c.typed) EXPECT_EQ(f.inserts[0].text, "receive ") << c.name;
+    }
+    // Nor does an answer reach checks that are gone.
     Fixture f;
-    TypoChecks plain(f.typos, std::make_shared<Fixture::Field>(f), TypoChecks::Needs{f.needs, f.needs, f.needs, nullptr},
-                     f.timers);
+    f.needs->holdChecks = true;
     f.type("I recieve ");
     f.advance(0.2);
-    EXPECT_TRUE(plain.fixTypos(f.snapshot("I recieve "), 1));
-    ASSERT_EQ(f.inserts.size(), 1u);
-    EXPECT_EQ(f.inserts[0].text, "receive ");
-    Platform::setSpelling(previous);
+    {
+        TypoChecks gone(f.typos, std::make_shared<Fixture::Field>(f), TypoChecks::Needs{f.needs, f.needs, f.needs, f.needs},
+                        f.timers);
+        gone.fixTypos(f.snapshot("I recieve "), 1);
+    }
+    ASSERT_EQ(f.needs->checksWaiting.size(), 1u);
+    f.needs->checksWaiting[0]();
+    EXPECT_TRUE(f.inserts.empty());
 }
 
 TEST(TypoChecksRetype, SettledHostIsTypedAtOnceWithNotesForEveryWord) {

@@ -15,17 +15,23 @@
 
 namespace moxel {
 
-std::vector<InlineFinding> AppFieldMarks::findings(const std::string& text) {
-    // What the writing checker's options ask for, without the words it accepts.
-    std::vector<InlineFinding> found = WritingChoice::of(model_.extensions().store()).findings(text);
-    if (ignored_.empty()) return found;
-    std::u16string units = marktext::toUTF16(text);
-    std::erase_if(found, [&](const InlineFinding& f) {
-        if (f.lower < 0 || f.upper > int64_t(units.size()) || f.upper <= f.lower) return false;
-        auto words = std::u16string_view(units).substr(std::size_t(f.lower), std::size_t(f.upper - f.lower));
-        return ignored_.count(marktext::toUTF8(words)) > 0;
-    });
-    return found;
+void AppFieldMarks::findings(const std::string& text, std::function<void(std::vector<InlineFinding>)> done) {
+    // What the writing checker's options ask for, without the words it accepts; the options are
+    // read here, the checkers asked on the worker.
+    WritingChoice choice = WritingChoice::of(model_.extensions().store());
+    checks_.ask<std::vector<InlineFinding>>(
+        [choice = std::move(choice), text] { return choice.findings(text); },
+        [this, text, done = std::move(done)](std::vector<InlineFinding> found) {
+            if (!ignored_.empty()) {
+                std::u16string units = marktext::toUTF16(text);
+                std::erase_if(found, [&](const InlineFinding& f) {
+                    if (f.lower < 0 || f.upper > int64_t(units.size()) || f.upper <= f.lower) return false;
+                    auto words = std::u16string_view(units).substr(std::size_t(f.lower), std::size_t(f.upper - f.lower));
+                    return ignored_.count(marktext::toUTF8(words)) > 0;
+                });
+            }
+            done(std::move(found));
+        });
 }
 
 std::vector<FieldNotes::Located> AppFieldMarks::locateNotes(const MarkSource& source) {

@@ -2,7 +2,7 @@
 // What the marks of another application's field ask of the application: spelling findings (less
 // the words the writer let stand this session) and the field's notes, the application records'
 // spelling knowledge, the field through the accessibility reader, when it may be read, and what
-// the writer decided on a card. Main thread only.
+// the writer decided on a card. Main thread only; the checkers run on a worker of their own.
 #include <memory>
 #include <set>
 #include <string>
@@ -11,21 +11,26 @@
 
 #include "MarkCanvas/ExternalMarkNeeds.h"
 #include "MarkCanvas/FixMarkRoad.h"
+#include "Typing/CheckWorker.h"
 
 namespace moxel {
 
 class AccessibilityReader;
 class AppModel;
+class MainQueue;
 class AppRecords;
 class FieldMarksReader;
 class TypoChecks;
 
 class AppFieldMarks final : public MarkKnowledge, public MarkFieldAccess, public MarkReading, public MarkChoices {
 public:
-    AppFieldMarks(AppModel& model, std::shared_ptr<AccessibilityReader> reader, std::shared_ptr<AppRecords> apps)
-        : model_(model), reader_(std::move(reader)), apps_(std::move(apps)) {}
+    // The checkers' answers come back through `main` (null: the event loop's queue).
+    AppFieldMarks(AppModel& model, std::shared_ptr<AccessibilityReader> reader, std::shared_ptr<AppRecords> apps,
+                  std::shared_ptr<MainQueue> main = nullptr)
+        : model_(model), reader_(std::move(reader)), apps_(std::move(apps)), checks_(std::move(main), "marks check") {}
 
-    std::vector<InlineFinding> findings(const std::string& text) override;
+    // The checkers run on the marks' own worker; the words let stand are left out on the main thread.
+    void findings(const std::string& text, std::function<void(std::vector<InlineFinding>)> done) override;
     std::vector<FieldNotes::Located> locateNotes(const MarkSource& source) override;
     void seen(const std::string& bundle, const std::vector<std::optional<bool>>& marked) override;
     bool leaves(const std::string& bundle) override;
@@ -55,6 +60,7 @@ private:
     std::shared_ptr<AccessibilityReader> reader_;
     std::shared_ptr<AppRecords> apps_;
     std::set<std::string> ignored_;
+    CheckWorker checks_;
 };
 
 // The fix mark measures the fixed words through the reader, is told once per application and

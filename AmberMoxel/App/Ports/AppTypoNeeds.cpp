@@ -48,19 +48,23 @@ void AppTypoNeeds::timeSaved(int64_t characters, int64_t keys, int64_t replacing
         recorder->inserted(TimeBack::Source::typo, characters, keys, replacing, after);
 }
 
-std::optional<TypoFindings> AppTypoNeeds::check(const std::string& text) {
-    const WritingChoice choice = WritingChoice::of(model_.extensions().store());
-    if (!choice.fix) return std::nullopt;
+void AppTypoNeeds::check(const std::string& text, std::function<void(std::optional<TypoFindings>)> done) {
+    WritingChoice choice = WritingChoice::of(model_.extensions().store());
+    if (!choice.fix) return done(std::nullopt);
     auto check = TypoChecks::spellingCheck(Platform::spelling());
-    if (!check) return std::nullopt;
-    auto found = check(text);
-    if (found && !choice.accepted.empty()) {
-        std::erase_if(found->findings, [&](const TypoFinding& f) {
-            auto range = textRange(text, f.range);
-            return range && choice.accepts(range->of(text));
-        });
-    }
-    return found;
+    if (!check) return done(std::nullopt);
+    checks_.ask<std::optional<TypoFindings>>(
+        [choice = std::move(choice), check = std::move(check), text] {
+            auto found = check(text);
+            if (found && !choice.accepted.empty()) {
+                std::erase_if(found->findings, [&](const TypoFinding& f) {
+                    auto range = textRange(text, f.range);
+                    return range && choice.accepts(range->of(text));
+                });
+            }
+            return found;
+        },
+        std::move(done));
 }
 
 void AppTypoNeeds::requestAfterFix() {

@@ -5,19 +5,23 @@
 // field's notes.
 // Main thread only.
 #include <functional>
+#include <memory>
 
+#include "Typing/CheckWorker.h"
 #include "Typing/TypoCheckNeeds.h"
 
 namespace moxel {
 
 class AppModel;
+class MainQueue;
 class TimeBackRecorder;
 
 class AppTypoNeeds final : public TypoConditions, public TypoCheckers, public TypoAfterFix {
 public:
-    // `timeBack`: the time-saved recorder of the moment (none: nothing is counted).
-    AppTypoNeeds(AppModel& model, std::function<TimeBackRecorder*()> timeBack)
-        : model_(model), timeBack_(std::move(timeBack)) {}
+    // `timeBack`: the time-saved recorder of the moment (none: nothing is counted); the checker's
+    // answers come back through `main` (null: the event loop's queue).
+    AppTypoNeeds(AppModel& model, std::function<TimeBackRecorder*()> timeBack, std::shared_ptr<MainQueue> main = nullptr)
+        : model_(model), timeBack_(std::move(timeBack)), checks_(std::move(main), "typo check") {}
 
     bool paused() override;
     bool mayRun() override;
@@ -27,7 +31,8 @@ public:
     std::vector<UTF16Range> commandRanges(const std::string& text) override;
     bool sessionCurrent(uint64_t revision) override;
 
-    std::optional<TypoFindings> check(const std::string& text) override;
+    // The desktop's spelling, asked on a worker of its own.
+    void check(const std::string& text, std::function<void(std::optional<TypoFindings>)> done) override;
 
     void requestAfterFix() override;
     void forgetTracker() override;
@@ -38,6 +43,7 @@ public:
 private:
     AppModel& model_;
     std::function<TimeBackRecorder*()> timeBack_;
+    CheckWorker checks_;
 };
 
 }  // namespace moxel

@@ -217,6 +217,7 @@ Item {
 
         Item {
             id: bubble
+            objectName: "tipBubble"
             y: root.view.pointsUp === false ? 0 : 8
             width: parent.width
             height: parent.height - 8

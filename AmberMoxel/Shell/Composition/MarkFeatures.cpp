@@ -69,7 +69,7 @@ void wireNotes(QObject* owner, FieldMarksReader& reader, std::function<void(cons
 // list are children of the model, found by their names.
 void buildFixMarks(const RoadServices& services, RoadFeatures& features) {
     AppModel& model = services.model;
-    auto fieldMarks = std::make_shared<AppFieldMarks>(model, services.reader, services.apps);
+    auto fieldMarks = std::make_shared<AppFieldMarks>(model, services.reader, services.apps, services.main);
     auto* marksReader = new FieldMarksReader(
         fieldMarks, std::make_shared<ExternalMarks>(ExternalMarks::Needs{fieldMarks, fieldMarks, nullptr, fieldMarks}),
         nullptr, &model);
@@ -96,6 +96,18 @@ void buildFixMarks(const RoadServices& services, RoadFeatures& features) {
         if (claims) claims->soon();
     };
     marksReader->marks().tipChanged = refreshClaims;
+    // A tip shows once its Tab and Escape are held by the key tap, as grey text does.
+    marksReader->marks().whenClaimed = [claims = services.claims](std::function<void()> show) {
+        if (claims) claims->then(std::move(show));
+        else show();
+    };
+    // The open notes list takes its footer's keys: claimed from its opening to its closing.
+    if (auto* list = model.findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly)) {
+        list->onChoose = [choose = std::move(list->onChoose), refreshClaims](const std::optional<ExternalMarks::NoteRow>& row) {
+            if (choose) choose(row);
+            refreshClaims();
+        };
+    }
     // While the show key lights the marks, Return fixes them: it is claimed only then.
     marksReader->marks().litChanged = refreshClaims;
     features.fixMarks = std::make_shared<FixMarkRoad>(

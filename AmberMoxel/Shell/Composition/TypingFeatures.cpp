@@ -68,7 +68,7 @@ TypingFeatures buildTyping(const TypingServices& services) {
     auto typoField = std::make_shared<ReaderTypoField>(
         model, ReaderTypoField::Services{services.reader, services.apps, services.main, services.front, services.claims});
     // A fix's time saved goes to the recorder the fill road keeps (made with the road's features).
-    auto typoNeeds = std::make_shared<AppTypoNeeds>(model, services.timeBack);
+    auto typoNeeds = std::make_shared<AppTypoNeeds>(model, services.timeBack, services.main);
     features.typoChecks = std::make_unique<TypoChecks>(*features.typos, std::move(typoField),
                                                        TypoChecks::Needs{typoNeeds, typoNeeds, nullptr, typoNeeds},
                                                        DelayedWork::qt(), services.preferences);

@@ -135,6 +135,7 @@ protected:
     void misspeltWordIsMarked();
     void restingOnAMarkOpensItsCard();
     void returnWhileLitFixesTheTypo();
+    void tipTabFixesAndEscapeCloses();
 
     PreferenceTable preferences;  // settings of the program beyond its model source
 
@@ -283,6 +284,46 @@ void FixMarkDesktop::returnWhileLitFixesTheTypo() {
     EXPECT_TRUE(eventually([&] { return !lights(); })) << "the lights stayed on" << diagnostics();
 }
 
+// The caret moved into a marked word shows its tip ("Press Tab to fix it"): Tab fixes the word as
+// the tip's first suggestion and types no tab; Escape closes a tip and changes nothing.
+void FixMarkDesktop::tipTabFixesAndEscapeCloses() {
+    ASSERT_EQ(host->send("focus single"), std::optional<std::string>("ok"));
+    ASSERT_TRUE(eventually([&] { return host->sendJSON("report single").value("focused", false); }));
+    const ScreenRect field = rectOf("geometry");
+    const ScreenRect around{field.x - 20, field.y - 10, field.width + 40, field.height + 40};
+    const std::string typo = "I recieve letters", fixedText = "I receive letters";
+    auto tip = [&]() -> std::optional<ScreenWindow> {
+        for (auto& w : screen->viewableWindows(app->pid()))
+            if (w.title.rfind("Mark ", 0) == 0) return w;
+        return std::nullopt;
+    };
+    // The typo put into the field and marked, then the caret moved into it (after "reci").
+    auto tipShown = [&] {
+        return eventually(
+            [&] {
+                host->send("set single " + nlohmann::json(typo).dump());
+                xdotool("key End");
+                if (!eventually([&] { return copperIn(display, around).has_value(); }, std::chrono::seconds(4)))
+                    return false;
+                xdotool("key --delay 80 Home Right Right Right Right Right Right");
+                return eventually([&] { return tip().has_value(); }, std::chrono::seconds(4));
+            },
+            std::chrono::seconds(60));
+    };
+    ASSERT_TRUE(tipShown()) << "no tip with the caret in the marked word" << diagnostics();
+    ASSERT_TRUE(xdotool("key Tab"));
+    EXPECT_TRUE(eventually([&] { return text() == fixedText; }, std::chrono::seconds(5)))
+        << "Tab did not fix the word" << diagnostics();
+    EXPECT_EQ(text().find('\t'), std::string::npos) << "Tab reached the field" << diagnostics();
+    EXPECT_TRUE(eventually([&] { return !tip().has_value(); })) << "the tip stayed" << diagnostics();
+
+    ASSERT_TRUE(tipShown()) << "no tip the second time" << diagnostics();
+    ASSERT_TRUE(xdotool("key Escape"));
+    EXPECT_TRUE(eventually([&] { return !tip().has_value(); }, std::chrono::seconds(5)))
+        << "Escape did not close the tip" << diagnostics();
+    EXPECT_EQ(text(), typo) << "Escape changed the field";
+}
+
 class FixMarkQt : public FixMarkDesktop {
 protected:
     void SetUp() override { start(MOXEL_QT_HOST); }
@@ -302,6 +343,10 @@ TEST_F(FixMarkQt, MisspeltWordLeftAsTypedIsMarkedUnderIt) { misspeltWordIsMarked
 TEST_F(FixMarkGtk, MisspeltWordLeftAsTypedIsMarkedUnderIt) { misspeltWordIsMarked(); }
 
 TEST_F(FixMarkQt, RestingOnAMarkOpensItsCardUnderTheWord) { restingOnAMarkOpensItsCard(); }
+
+TEST_F(FixMarkQt, TheTipsTabFixesTheWordAndEscapeClosesIt) { tipTabFixesAndEscapeCloses(); }
+
+TEST_F(FixMarkGtk, TheTipsTabFixesTheWordAndEscapeClosesIt) { tipTabFixesAndEscapeCloses(); }
 
 // The show key lights at once, so one press of Return finds the lights on.
 class LitReturnQt : public FixMarkDesktop {
