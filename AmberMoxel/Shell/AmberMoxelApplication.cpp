@@ -42,6 +42,7 @@
 #include "Shell/LinkHandOver.h"
 #include "Shell/MainWindow.h"
 #include "Shell/QuitSignals.h"
+#include "Shell/ShellApplication.h"
 #include "Shell/ShellConfiguration.h"
 #include "Shell/SingleCopy.h"
 #include "StatusItem/StatusArea.h"
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
     QuitSignals::installHandlers();
 
     // No Qt Widgets: every window is Qt Quick, and the status icon is our own (StatusItem/StatusIcon.h).
-    QGuiApplication app(argc, argv);
+    // A quit ends the program whatever windows were opened (Shell/ShellApplication.h).
+    ShellApplication app(argc, argv);
     // The short name keeps Qt's own caches beside ours ($XDG_CACHE_HOME/ambermoxel).
     QGuiApplication::setApplicationName("ambermoxel");
     QGuiApplication::setApplicationDisplayName(ShellConfiguration::name);
