@@ -41,6 +41,7 @@
 #include "Shell/LibraryLinkReading.h"
 #include "Shell/LinkHandOver.h"
 #include "Shell/MainWindow.h"
+#include "Shell/QmlCacheFolder.h"
 #include "Shell/QuitSignals.h"
 #include "Shell/ShellApplication.h"
 #include "Shell/ShellConfiguration.h"
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> infoFile;
     if (auto folders = Platform::folders()) infoFile = folders->resource("info.json");
     const ShellConfiguration configuration = ShellConfiguration::read(ShellConfiguration::processEnvironment(), infoFile);
+    // Before the first view is compiled: Qt's cache of compiled views goes in a private folder.
+    QmlCacheFolder::use(configuration.environment);
     // A build's own library replaces the shipped address before the first fetch.
     const std::optional<std::string> libraryBase = configuration.configuration.libraryBase();
     if (libraryBase) ExtensionRegistry::setBase(*libraryBase);
