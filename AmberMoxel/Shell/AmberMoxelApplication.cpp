@@ -41,7 +41,9 @@
 #include "Shell/LibraryLinkReading.h"
 #include "Shell/LinkHandOver.h"
 #include "Shell/MainWindow.h"
+#include "Shell/QmlCacheFolder.h"
 #include "Shell/QuitSignals.h"
+#include "Shell/ShellApplication.h"
 #include "Shell/ShellConfiguration.h"
 #include "Shell/SingleCopy.h"
 #include "StatusItem/StatusArea.h"
@@ -90,7 +92,8 @@ int main(int argc, char** argv) {
     QuitSignals::installHandlers();
 
     // No Qt Widgets: every window is Qt Quick, and the status icon is our own (StatusItem/StatusIcon.h).
-    QGuiApplication app(argc, argv);
+    // A quit ends the program whatever windows were opened (Shell/ShellApplication.h).
+    ShellApplication app(argc, argv);
     // The short name keeps Qt's own caches beside ours ($XDG_CACHE_HOME/ambermoxel).
     QGuiApplication::setApplicationName("ambermoxel");
     QGuiApplication::setApplicationDisplayName(ShellConfiguration::name);
@@ -103,6 +106,8 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> infoFile;
     if (auto folders = Platform::folders()) infoFile = folders->resource("info.json");
     const ShellConfiguration configuration = ShellConfiguration::read(ShellConfiguration::processEnvironment(), infoFile);
+    // Before the first view is compiled: Qt's cache of compiled views goes in a private folder.
+    QmlCacheFolder::use(configuration.environment);
     // A build's own library replaces the shipped address before the first fetch.
     const std::optional<std::string> libraryBase = configuration.configuration.libraryBase();
     if (libraryBase) ExtensionRegistry::setBase(*libraryBase);

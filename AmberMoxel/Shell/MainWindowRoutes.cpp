@@ -111,15 +111,6 @@ void registerMainWindowRoutes(RouteTable& routes) {
                     {permissionRows(), {"writePage", [](PageServices& services) -> std::unique_ptr<QObject> {
                                             return std::make_unique<WritePageModel>(services.app);
                                         }}}});
-    // The Add-ons tab's model section.
-    routes.addPage({"model", MainTab::addOns, {"model"}, "MainView/qml/ModelPageHost.qml",
-                    {{"modelPage", [](PageServices& services) -> std::unique_ptr<QObject> {
-                          auto page = std::make_unique<ModelPageModel>(services.app);
-                          page->openLicences = [&services](const std::string& document) {
-                              services.routes.open("licences", document, services);
-                          };
-                          return page;
-                      }}}});
     // The Add-ons tab's phrasebooks section: the Phrasebooks page and each phrasebook's page.
     routes.addPage({"phrasebooks", MainTab::addOns, {"phrasebooks"}, "Phrasebooks/qml/PhrasebooksPage.qml",
                     {{"phrasebooksPage", [](PageServices& services) -> std::unique_ptr<QObject> {
@@ -131,13 +122,20 @@ void registerMainWindowRoutes(RouteTable& routes) {
                      {"kitLinks", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<KitLinks>(services.app);
                       }}}});
-    // The Add-ons tab's frame: its overview, its extensions section and an extension's page. More
-    // blocks join the overview through AddOnsModel::addSection.
+    // The Add-ons tab's frame: its overview, its extensions section, its model section (the Model
+    // page) and an extension's page. More blocks join the overview through AddOnsModel::addSection.
     registerAddOnsTypes();
-    routes.addPage({"addons", MainTab::addOns, {"", "extensions"}, "AddOns/qml/AddOnsView.qml",
+    routes.addPage({"addons", MainTab::addOns, {"", "extensions", "model"}, "AddOns/qml/AddOnsView.qml",
                     {{"addOns", [](PageServices& services) -> std::unique_ptr<QObject> {
                           auto page = std::make_unique<AddOnsModel>(services.app);
                           page->addSection({"phrasebooks", "Phrasebooks/qml/PhrasebooksSection.qml", "below"});
+                          return page;
+                      }},
+                     {"modelPage", [](PageServices& services) -> std::unique_ptr<QObject> {
+                          auto page = std::make_unique<ModelPageModel>(services.app);
+                          page->openLicences = [&services](const std::string& document) {
+                              services.routes.open("licences", document, services);
+                          };
                           return page;
                       }},
                      {"phrasebooksPage", [](PageServices& services) -> std::unique_ptr<QObject> {
@@ -157,8 +155,7 @@ void registerMainWindowRoutes(RouteTable& routes) {
                       }},
                      {"modelNeed", [](PageServices& services) -> std::unique_ptr<QObject> {
                           return std::make_unique<ModelNeed>(services.app);
-                      }},
-                     {"modelPage"}}});
+                      }}}});
 
     // The Settings tab: one page of section cards for every section; the About and App icon
     // cards show the mascot.

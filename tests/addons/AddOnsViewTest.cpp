@@ -109,7 +109,7 @@ TEST(AddOnsView, ACardOpensItsPageAndBackReturns) {
 TEST(AddOnsView, TheModelSectionKeepsItsPageAndBackLeavesAnOpenExtension) {
     Rig rig({"community.date"});
     rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}});
-    ASSERT_TRUE(eventually([&] { return rig.shows("model-page-host"); }));
+    ASSERT_TRUE(eventually([&] { return rig.shows("model-page"); }));
     rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
     ASSERT_TRUE(eventually([&] { return rig.shows("gallery-title"); }));
     // The section's back clears the section only.
@@ -118,6 +118,56 @@ TEST(AddOnsView, TheModelSectionKeepsItsPageAndBackLeavesAnOpenExtension) {
     EXPECT_FALSE(rig.model->addOnsSection.has_value());
     rig.page().back();
     EXPECT_FALSE(rig.model->addOnsSection.has_value()) << "back on the overview changes nothing";
+}
+
+// The Model page is the model section's page, with the section page's back link to the overview,
+// however it was opened ("More models" on the overview, any "Choose a model", the tab chosen
+// again while it was open), through the real route table and app model; the overview's links
+// then work again.
+TEST(AddOnsView, TheModelPageGoesBackToTheOverview) {
+    Rig rig({"community.date"});
+    ASSERT_TRUE(eventually([&] { return rig.shows("addons-overview"); }));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"More models", [&] { EXPECT_TRUE(rig.page().openSection("model")); }},
+        {"Choose a model", [&] { rig.window->chooseModel(); }},
+        {"the tab again", [&] {
+             rig.window->chooseModel();
+             ASSERT_TRUE(eventually([&] { return rig.shows("model-page"); }));
+             ASSERT_TRUE(rig.window->showTab("home"));
+             ASSERT_TRUE(eventually([&] { return rig.shows("home-page"); }));
+             ASSERT_TRUE(rig.window->showTab("addOns"));
+         }},
+    };
+    for (const auto& [way, open] : ways) {
+        SCOPED_TRACE(way);
+        open();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(eventually([&] { return rig.shows("model-page") && rig.shows("inference-source"); }));
+        EXPECT_FALSE(rig.shows("addons-overview"));
+        ASSERT_TRUE(rig.shows("section-back"));
+        EXPECT_EQ(rig.item("section-back")->property("title").toString(), "Add-ons");
+        EXPECT_EQ(rig.text("section-title"), "Model");
+        rig.click("section-back");
+        ASSERT_TRUE(eventually([&] { return rig.shows("addons-overview"); }));
+        EXPECT_FALSE(rig.shows("model-page"));
+        EXPECT_FALSE(rig.model->addOnsSection.has_value());
+        // The tab shows its overview from now on, and the overview's links lead on.
+        ASSERT_TRUE(rig.window->showTab("home"));
+        ASSERT_TRUE(rig.window->showTab("addOns"));
+        ASSERT_TRUE(eventually([&] { return rig.shows("addons-overview"); }));
+    }
+    rig.page().openSection("extensions");
+    ASSERT_TRUE(eventually([&] { return rig.shows("gallery-title"); }));
+    rig.click("gallery-back");
+    rig.page().openSection("phrasebooks");
+    ASSERT_TRUE(eventually([&] { return rig.shows("phrasebooks-page"); }));
+
+    // The overview as it shows after the Model page, for the eye (MOXEL_ADDONS_SHOTS names a
+    // folder).
+    rig.page().back();
+    ASSERT_TRUE(eventually([&] { return rig.shows("addons-overview"); }));
+    if (const char* folder = std::getenv("MOXEL_ADDONS_SHOTS"); folder && *folder)
+        rig.quick->grabWindow().save(QString::fromLocal8Bit(folder) + "/addons-overview-after-the-model-page.png");
 }
 
 // A page opened for an id nobody has while the library is read: the finding row with its turning

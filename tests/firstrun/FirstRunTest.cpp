@@ -430,7 +430,7 @@ TEST(MainView, TabsShowTheirPagesAndChooseAModelOpensTheModelPage) {
     EXPECT_TRUE(rig.visible("model-upkeep"));
     EXPECT_FALSE(rig.visible("ollama-section"));
     EXPECT_FALSE(rig.visible("cloud-section"));
-    EXPECT_EQ(rig.text("model-page-title"), "Model");
+    EXPECT_EQ(rig.text("section-title"), "Model");
 
     // Every tab shows its page.
     ASSERT_TRUE(rig.window->showTab("home"));

@@ -15,6 +15,9 @@ moxel_test_area(security SOURCES ${security_sources} LIBS MoxelHostFixture Moxel
 file(GLOB security_app_sources CONFIGURE_DEPENDS ${security_dir}/app/*.cpp)
 add_executable(test_security_app ${security_app_sources})
 target_link_libraries(test_security_app PRIVATE MoxelSecondUser MoxelTestSupport GTest::gtest_main AmberMoxelApp)
+# The real program, for the cache of its compiled views.
+target_compile_definitions(test_security_app PRIVATE MOXEL_PROGRAM="$<TARGET_FILE:ambermoxel>")
+add_dependencies(test_security_app ambermoxel)
 gtest_discover_tests(test_security_app DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS "security" TIMEOUT 120 ENVIRONMENT MOXEL_UNDER_TESTS=1)
 foreach(target test_security test_security_app)

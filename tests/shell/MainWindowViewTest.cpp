@@ -124,7 +124,7 @@ TEST(ShellMainWindowView, ShowsThePageTheRouteTableNames) {
         {"write", "model", "write-page"},
         {"settings", "model", "settings-page"},
         {"addOns", "", "addons-view"},
-        {"addOns", "model", "model-page-host"},
+        {"addOns", "model", "addons-view"},
         {"addOns", "extensions", "addons-view"},
         {"addOns", "phrasebooks", "phrasebooks-page"},
         {"settings", "", "settings-page"},

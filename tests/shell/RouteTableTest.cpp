@@ -55,7 +55,7 @@ TEST(RouteTable, EachTabAndSectionShowsItsRegisteredPage) {
         {MainTab::home, "model", "Home/qml/HomePage.qml"},
         {MainTab::templates, "", "TemplatesWindow/qml/TemplatesTab.qml"},
         {MainTab::addOns, "", "AddOns/qml/AddOnsView.qml"},
-        {MainTab::addOns, "model", "MainView/qml/ModelPageHost.qml"},
+        {MainTab::addOns, "model", "AddOns/qml/AddOnsView.qml"},
         {MainTab::addOns, "extensions", "AddOns/qml/AddOnsView.qml"},
         {MainTab::addOns, "phrasebooks", "Phrasebooks/qml/PhrasebooksPage.qml"},
         {MainTab::settings, "", "SettingsTab/qml/SettingsPage.qml"},
@@ -312,7 +312,7 @@ TEST(RouteTable, AddOnsSectionsAreReachedByTheNamesTheirPagesRegister) {
         AddOnsSection section;
         const char* file;
     } cases[] = {
-        {AddOnsSection::model, "MainView/qml/ModelPageHost.qml"},
+        {AddOnsSection::model, "AddOns/qml/AddOnsView.qml"},
         {AddOnsSection::extensions, "AddOns/qml/AddOnsView.qml"},
         {AddOnsSection::phrasebooks, "Phrasebooks/qml/PhrasebooksPage.qml"},
         {AddOnsSection{"glossary"}, "Glossary/qml/GlossaryPage.qml"},

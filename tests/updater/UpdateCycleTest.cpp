@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QWindow>
 
@@ -277,6 +279,61 @@ TEST(UpdateCycle, TheWindowClosesByEscapeAndCtrlW) {
         QCoreApplication::processEvents();
         EXPECT_FALSE(window->isVisible());
         EXPECT_FALSE(rig.model->updateWaiting) << "put off, with no reminder";
+    }
+}
+
+// The update window takes Return and Enter for its default button and Space for the focused one,
+// which is the default one when the window shows, with its focus ring: OK when this build is the
+// newest, Install Update when a newer one was found.
+TEST(UpdateCycle, ReturnEnterAndSpacePressTheWindowsDefaultButtonWhichShowsItsFocus) {
+    struct Case {
+        bool newer;
+        Qt::Key key;
+        const char* button;
+    };
+    const Case cases[] = {
+        {false, Qt::Key_Return, "update-later"},
+        {false, Qt::Key_Enter, "update-later"},
+        {false, Qt::Key_Space, "update-later"},
+        {true, Qt::Key_Return, "update-download"},
+        {true, Qt::Key_Space, "update-download"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + ", key " + QKeySequence(c.key).toString().toStdString());
+        UpdateRig rig(true);
+        if (c.newer) {
+            rig.serve();
+        } else {
+            const std::string build = rig.desk.build("1.0");
+            rig.desk.feed({{"1.0", build, rig.desk.sign(build), int64_t(build.size())}});
+        }
+        auto& updates = rig.updates();
+        rig.model->start();
+        updates.checkForUpdates();
+        const auto waited = c.newer ? UpdateCycle::State::found : UpdateCycle::State::upToDate;
+        ASSERT_TRUE(rig.until([&] { return updates.state() == waited; })) << updates.stateName().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(updates.window());
+        ASSERT_TRUE(window && window->isVisible());
+        window->requestActivate();
+        for (int i = 0; i < 20 && QGuiApplication::focusWindow() != window; ++i) QCoreApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusWindow(), window);
+        QCoreApplication::processEvents();
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->objectName().toStdString(), c.button);
+        auto* ring = focused->findChild<QQuickItem*>("focusRing");
+        ASSERT_TRUE(ring);
+        EXPECT_TRUE(ring->isVisible()) << "the default button shows no focus";
+
+        QTest::keyClick(window, c.key);
+        QCoreApplication::processEvents();
+        if (c.newer) {
+            EXPECT_NE(updates.state(), UpdateCycle::State::found) << "the download did not start";
+            EXPECT_TRUE(rig.until([&] { return updates.state() == UpdateCycle::State::ready; })) << updates.stateName().toStdString();
+        } else {
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_EQ(updates.state(), UpdateCycle::State::idle);
+        }
     }
 }
 

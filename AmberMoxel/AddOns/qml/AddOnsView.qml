@@ -2,10 +2,13 @@ import QtQuick
 import AmberMoxel.Kit
 import "../../MainView/qml"
 import "../../ExtensionPage/qml"
+import "../../ModelPage/qml"
 
 // The Add-ons tab: exactly one page, chosen by the frame's model (an open extension's page, else
-// the page of the section, else the overview). Each new page rises 6 points while fading in.
-// On each appearance the library is read afresh and a pending library link is opened.
+// the page of the section, else the overview). The model section is the Model page on a section
+// page, inset 22 points left and right, 8 at the top and 18 at the bottom, whose back link
+// returns to the overview. Each new page rises 6 points while fading in. On each appearance the
+// library is read afresh and a pending library link is opened.
 Item {
     id: root
     objectName: "addons-view"
@@ -30,6 +33,25 @@ Item {
         ExtensionsPage { onBack: if (root.pageModel) root.pageModel.back() }
     }
     Component {
+        id: modelSection
+        Item {
+            SectionPage {
+                objectName: "model-section-page"
+                anchors { fill: parent; leftMargin: 22; rightMargin: 22; topMargin: 8; bottomMargin: 18 }
+                section: "model"
+                onBack: if (root.pageModel) root.pageModel.back()
+                PaneScroll {
+                    objectName: "model-page-scroll"
+                    anchors.fill: parent
+                    ModelPage {
+                        objectName: "model-page"
+                        width: parent ? parent.width : 760
+                    }
+                }
+            }
+        }
+    }
+    Component {
         id: section
         SectionPage {
             section: root.page
@@ -44,7 +66,7 @@ Item {
         width: parent.width
         height: parent.height
         sourceComponent: showing === "overview" ? overview : showing === "extension" ? extension
-                         : showing === "extensions" ? gallery : section
+                         : showing === "extensions" ? gallery : showing === "model" ? modelSection : section
         onLoaded: enter.restart()
     }
     ParallelAnimation {

@@ -8,22 +8,8 @@ import AmberMoxel.Kit
 Column {
     id: page
     spacing: 22
-    topPadding: 22
+    topPadding: 6
     readonly property string browsing: modelPage ? modelPage.browserSource : "builtIn"
-
-    Column {
-        spacing: 4
-        Eyebrow { text: "Add-ons"; dot: 0 }
-        Text {
-            objectName: "model-page-title"
-            text: "Model"
-            font: Kit.tracked(Kit.serif(30), -0.6)
-            color: Colours.ink
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-    }
 
     InUseCard { width: page.width }
 

@@ -5,7 +5,9 @@ import "../../Permissions/qml"
 
 // The updater's window: what was found, the download, and the install-and-relaunch button.
 // Closing the window (its close button, Escape or Ctrl+W) puts the update off (a downloaded one
-// installs when the program quits).
+// installs when the program quits). Return and Enter press the default button (the filled one,
+// else OK or Later); it has the keyboard focus, with its ring, whenever it changes or the window
+// shows, so Space presses it too until Tab moves the focus on.
 Window {
     id: root
     objectName: "update-window"
@@ -18,6 +20,12 @@ Window {
 
     readonly property string phase: updates ? updates.state : "idle"
     readonly property bool working: phase === "checking" || phase === "downloading" || phase === "installing"
+    readonly property Item defaultButton: download.visible ? download : relaunch.visible ? relaunch
+                                          : later.visible ? later : null
+
+    function focusDefault() { if (root.defaultButton) root.defaultButton.forceActiveFocus() }
+    onDefaultButtonChanged: focusDefault()
+    onVisibleChanged: if (visible) focusDefault()
 
     onClosing: function (close) {
         close.accepted = false
@@ -25,6 +33,11 @@ Window {
     }
 
     ClosesByKeys { }
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        context: Qt.WindowShortcut
+        onActivated: if (root.defaultButton) root.defaultButton.clicked()
+    }
 
     Column {
         id: content
@@ -62,12 +75,14 @@ Window {
             spacing: 8
 
             PermissionButton {
+                id: later
                 objectName: "update-later"
                 visible: !root.working
                 title: root.phase === "found" && updates && updates.installable || root.phase === "ready" ? "Later" : "OK"
                 onClicked: if (updates) updates.later()
             }
             PermissionButton {
+                id: download
                 objectName: "update-download"
                 visible: root.phase === "found" && updates !== null && updates.installable
                 title: "Install Update"
@@ -75,6 +90,7 @@ Window {
                 onClicked: if (updates) updates.download()
             }
             PermissionButton {
+                id: relaunch
                 objectName: "SUStatusInstallAndRelaunch"
                 visible: root.phase === "ready"
                 title: "Install and Relaunch"
