@@ -63,6 +63,7 @@ public:
     std::string servingModel() const override { return describe("none"); }
 
     bool allowedBy(const CompanyPolicy& policy) const override { return policy.allowsCloud(); }
+    std::string turnedOffByCompany() const override { return RemoteSources::cloudModelsTurnedOff; }
 
     bool usesRemote() const override { return true; }
 

@@ -156,6 +156,16 @@ public:
         std::string reason_;
     };
 
+    // A request the company's policy refuses for the active source; what() says so.
+    class TurnedOffByCompany : public std::exception {
+    public:
+        explicit TurnedOffByCompany(std::string reason) : reason_(std::move(reason)) {}
+        const char* what() const noexcept override { return reason_.c_str(); }
+
+    private:
+        std::string reason_;
+    };
+
     static constexpr const char* stillLoading = "The model is still loading. Try again in a moment.";
     static constexpr const char* checkingLocalModels = "Checking local models";
     static constexpr const char* downloadToStart = "Download a model to get started";
@@ -355,8 +365,10 @@ public:
     Q_INVOKABLE void useSystemModel();
 
     // ---- Requests
-    // Checks that the active source may serve text from this application. Throws
-    // InferenceError::serviceUnavailable or ProviderError::denied.
+    // Checks that the active source may serve text from this application (none: the program's
+    // own request). Throws InferenceError::serviceUnavailable (not ready), TurnedOffByCompany
+    // (the company's policy refuses the source) or ProviderError::denied (text would leave the
+    // machine without the user's consent, or from an application they did not allow).
     void admit(const std::optional<std::string>& bundleID) const;
     // The company policy in force allows the active source (its engine's `allowedBy`): built-in
     // models and the system model always, cloud providers with `cloudModels`, Ollama as its

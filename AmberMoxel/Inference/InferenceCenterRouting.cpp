@@ -21,13 +21,11 @@ bool InferenceCenter::sourceAllowed() const { return activeEngine().allowedBy(po
 
 void InferenceCenter::admit(const std::optional<std::string>& bundleID) const {
     if (!ready_) throw InferenceError::serviceUnavailable();
-    // No request while the company's policy does not allow the active source.
-    if (!sourceAllowed()) throw InferenceError::serviceUnavailable();
-    if (!usesRemote()) return;
-    const CloudAccessPolicy policy = remoteAccessPolicy();
-    // Text leaves the machine only for an application the user allowed by name: a request that
-    // does not say which application it comes from is refused.
-    if (!bundleID || bundleID->empty() || !policy.allows(bundleID)) throw ProviderError::denied();
+    // No request while the company's policy does not allow the active source: told as such.
+    if (!sourceAllowed()) throw TurnedOffByCompany(activeEngine().turnedOffByCompany());
+    // Text leaves the machine once the user consented, for the applications they allowed by
+    // name and for the program's own requests, which name none (the template editor's line).
+    if (usesRemote() && !remoteAccessPolicy().allows(bundleID)) throw ProviderError::denied();
 }
 
 InferenceCenter::Job InferenceCenter::completionJob(const CompletionRequest& request) const {

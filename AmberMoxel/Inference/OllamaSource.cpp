@@ -69,6 +69,12 @@ public:
     bool allowedBy(const CompanyPolicy& policy) const override {
         return policy.allowsOllama(remote().activeOllamaCloud());
     }
+    std::string turnedOffByCompany() const override {
+        const CompanyPolicy policy = center_.policy();
+        if (remote().activeOllamaCloud() && policy.allowsOllama(false))
+            return "Your company allows only Ollama models that run on this computer.";
+        return "Your company has turned off Ollama on this computer.";
+    }
 
     // Only an Ollama Cloud model sends text away.
     bool usesRemote() const override { return center_.remote().activeOllamaCloud; }

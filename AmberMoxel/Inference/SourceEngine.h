@@ -65,6 +65,8 @@ public:
         (void)policy;
         return true;
     }
+    // What the user is told when it does not.
+    virtual std::string turnedOffByCompany() const { return "Your company has turned off this model on this computer."; }
 
     // ---- Text that leaves the machine
     virtual bool usesRemote() const { return false; }

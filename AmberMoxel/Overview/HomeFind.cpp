@@ -138,6 +138,9 @@ HomeFind HomeFind::build(const Sources& s) {
                    Target::go({MainTab::settings, SettingsSection::keyboard, std::nullopt, std::nullopt})});
     out.push_back({"choose a model", Kind::action,
                    Target::go({MainTab::addOns, std::nullopt, AddOnsSection::model, std::nullopt})});
+    // The slash commands come with extensions: they are found where the extensions are.
+    out.push_back({"slash commands", Kind::action,
+                   Target::go({MainTab::addOns, std::nullopt, AddOnsSection::extensions, std::nullopt})});
     for (const auto& t : s.templates) {
         const Target target = Target::go({MainTab::templates, std::nullopt, std::nullopt, routeTo(t.id)});
         out.push_back({t.trigger, Kind::templateEntry, target, t.uses, t.trigger, t.title});

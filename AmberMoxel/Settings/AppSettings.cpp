@@ -1,5 +1,8 @@
 #include "Settings/AppSettings.h"
 
+#include <QMetaObject>
+#include <QThread>
+
 namespace moxel {
 
 namespace {
@@ -23,7 +26,32 @@ const Declared& declared(AppSettings::Id id) {
 
 AppSettings::AppSettings(std::shared_ptr<Preferences> store, QObject* parent)
     : QObject(parent), store_(std::move(store)) {
-    if (store_) read();
+    if (!store_) return;
+    read();
+    // A write may come from any thread the store allows; the property moves on this one.
+    watch_ = store_->watchWriteFailure([this] {
+        if (QThread::currentThread() == thread()) {
+            followWriteFailure();
+        } else {
+            QMetaObject::invokeMethod(this, [this] { followWriteFailure(); }, Qt::QueuedConnection);
+        }
+    });
+    followWriteFailure();
+}
+
+AppSettings::~AppSettings() {
+    if (store_) store_->unwatchWriteFailure(watch_);
+}
+
+void AppSettings::followWriteFailure() {
+    const auto failure = store_->writeFailure();
+    const QString problem =
+        failure ? QStringLiteral("Amber Moxel can\u2019t write %1 (%2). Changes you make last until you quit.")
+                      .arg(QString::fromStdString(failure->file), QString::fromStdString(failure->reason))
+                : QString();
+    if (problem == saveProblem_) return;
+    saveProblem_ = problem;
+    emit saveProblemChanged();
 }
 
 const char* AppSettings::key(Id id) { return declared(id).key; }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include <QObject>
+#include <QString>
 
 #include "Settings/SettingsTable.h"
 
@@ -22,6 +23,9 @@ namespace moxel {
 
 class AppSettings : public QObject {
     Q_OBJECT
+    // Empty while the store keeps what is set; else what the window tells: the file that can't
+    // be written and why, until a later write succeeds.
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
     enum class Id {
@@ -32,6 +36,9 @@ public:
     enum class Forcing { managed, userOnly };
 
     explicit AppSettings(std::shared_ptr<Preferences> store, QObject* parent = nullptr);
+    ~AppSettings() override;
+
+    QString saveProblem() const { return saveProblem_; }
 
     Preferences& store() const { return *store_; }
     // The setting's key in the store, and whether the managed file forces it now (only a setting
@@ -64,9 +71,11 @@ public:
 signals:
     // After the value changed, before it is written.
     void changed(moxel::AppSettings::Id id);
+    void saveProblemChanged();
 
 private:
     void read();
+    void followWriteFailure();
     // Sets a value unless it is forced or its codec refuses it: notifies on change, then writes.
     // False when forced or refused (nothing changes, nothing is written). The setters, readers
     // and writers are defined in AppSettings.cpp, so a file that includes this header does not
@@ -77,6 +86,8 @@ private:
     static bool writeStored(Preferences& to, const std::string& key, Forcing forcing, const Value& value);
 
     std::shared_ptr<Preferences> store_;
+    int watch_ = 0;
+    QString saveProblem_;
 #define MOXEL_SETTING_MEMBER(name, Name, Type, key, fallback, Codec, forcing, signal, row) Type name##_ = fallback;
     MOXEL_SETTINGS(MOXEL_SETTING_MEMBER)
 #undef MOXEL_SETTING_MEMBER

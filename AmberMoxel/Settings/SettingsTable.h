@@ -48,7 +48,8 @@
       (SettingRow{.section = suggestions, .group = "Suggestion text", .place = 70, .title = "Opacity",                \
                   .words = "Suggestion text opacity"}))                                                               \
     X(appearance, Appearance, int, "appearance", 0, AppearanceNumber, managed, appearanceChanged,                     \
-      (SettingRow{.section = general, .group = "Amber Moxel", .place = 30, .title = "Appearance"}))                   \
+      (SettingRow{.section = general, .group = "Amber Moxel", .place = 30, .title = "Appearance",                     \
+                  .words = "Dark mode|Light mode|Theme"}))                                                            \
     X(hideDockIcon, HideDockIcon, bool, "hideDockIcon", true, Flag, managed, hideDockIconChanged,                     \
       (SettingRow{.section = general, .group = "Amber Moxel", .place = 20, .title = "Show in the task bar",           \
                   .offHelp = "Off: closing this window leaves Amber Moxel in the tray only.",                         \
@@ -113,7 +114,8 @@
       noRow)                                                                                                          \
     X(globeSeen, GlobeSeen, bool, "globeSeen", false, LenientFlag, userOnly, globeSeenChanged, noRow)                 \
     X(wordAccept, WordAccept, AcceptKey, "wordAccept", defaultWordAccept(), JSONKey<AcceptKey>, managed, keysChanged, \
-      (SettingRow{.section = keyboard, .group = "Accepting", .place = 10, .title = "Accept the next word"}))          \
+      (SettingRow{.section = keyboard, .group = "Accepting", .place = 10, .title = "Accept the next word",            \
+                  .words = "Keys and shortcuts"}))                                                                    \
     X(allAccept, AllAccept, AcceptKey, "allAccept", defaultAllAccept(), JSONKey<AcceptKey>, managed, keysChanged,     \
       (SettingRow{.section = keyboard, .group = "Accepting", .place = 20, .title = "Accept the whole suggestion"}))   \
     X(selectionShortcut, SelectionShortcut, KeyShortcut, "selectionShortcut", defaultSelectionShortcut(),             \

@@ -509,7 +509,14 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
             if (model_->expandSlashCommand(road_)) return true;
         }
     }
-    if (code == KeyCode::tab && !(flags & KeyFlag::controlOptionOrCommand)) return true;
+    if (code == KeyCode::tab && !(flags & KeyFlag::controlOptionOrCommand)) {
+        if (tabMovesFocus_ && editor()) {
+            const bool forward = event->key() != Qt::Key_Backtab && !(flags & KeyFlag::shift);
+            QQuickItem* next = editor()->nextItemInFocusChain(forward);
+            if (next && next != editor()) next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        }
+        return true;
+    }
 
     // Ordinary keys: the shown guess stays only while the typed text continues it.
     QString typed = code == KeyCode::deleteKey ? QString(QChar(0x08)) : event->text();

@@ -41,6 +41,9 @@ class PracticeTextView : public GhostTextView {
     Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY modelChanged)
     Q_PROPERTY(QObject* marks READ marksObject WRITE setMarksObject NOTIFY modelChanged)
     Q_PROPERTY(bool scratchpad READ scratchpad WRITE setScratchpad NOTIFY modelChanged)
+    // Tab and Shift+Tab that no guess, template or mark takes move the keyboard focus on and back
+    // (a small field among others) instead of doing nothing.
+    Q_PROPERTY(bool tabMovesFocus MEMBER tabMovesFocus_ NOTIFY modelChanged)
     Q_PROPERTY(int findingCount READ findingCount NOTIFY findingsChanged)
     // The mark whose card is open: {id, words, reason, kind, fixes, x, y (under the word),
     // clicked, tip, canAdd, action (the title of its selection action, "" none)}; the card of a
@@ -237,6 +240,7 @@ private:
     QPointer<AppModel> model_;
     QPointer<WritingMarks> marks_;
     bool scratchpad_ = false;
+    bool tabMovesFocus_ = false;
     double pitch_ = linePitch;
     double blankPitch_ = blankLineHeight;
     std::shared_ptr<PracticeEditor> road_;

@@ -29,6 +29,12 @@ public:
     // The user's entries with the managed values over them.
     PreferenceTable dictionaryRepresentation() const override;
     bool objectIsForced(const std::string& key) const override;
+    // The user's file's.
+    std::optional<PreferencesWriteFailure> writeFailure() const override { return user_.writeFailure(); }
+    int watchWriteFailure(std::function<void()> listener) override {
+        return user_.watchWriteFailure(std::move(listener));
+    }
+    void unwatchWriteFailure(int watch) override { user_.unwatchWriteFailure(watch); }
 
     FilePreferences& userStore() { return user_; }
 

@@ -459,19 +459,49 @@ std::optional<PreferenceValue> FilePreferences::object(const std::string& key) c
 }
 
 void FilePreferences::set(std::optional<PreferenceValue> value, const std::string& key) {
-    std::lock_guard guard(lock_);
-    if (value) {
-        values_.insert_or_assign(key, std::move(*value));
-    } else {
-        values_.erase(key);
+    bool changed = false;
+    {
+        std::lock_guard guard(lock_);
+        if (value) {
+            values_.insert_or_assign(key, std::move(*value));
+        } else {
+            values_.erase(key);
+        }
+        changed = save();
     }
-    save();
+    if (changed) failureChanged();
 }
 
 void FilePreferences::removeObject(const std::string& key) {
+    bool changed = false;
+    {
+        std::lock_guard guard(lock_);
+        values_.erase(key);
+        changed = save();
+    }
+    if (changed) failureChanged();
+}
+
+std::optional<PreferencesWriteFailure> FilePreferences::writeFailure() const {
     std::lock_guard guard(lock_);
-    values_.erase(key);
-    save();
+    return failure_;
+}
+
+int FilePreferences::watchWriteFailure(std::function<void()> listener) {
+    std::lock_guard guard(listenerLock_);
+    listeners_.emplace(++lastWatch_, std::move(listener));
+    return lastWatch_;
+}
+
+void FilePreferences::unwatchWriteFailure(int watch) {
+    std::lock_guard guard(listenerLock_);
+    listeners_.erase(watch);
+}
+
+void FilePreferences::failureChanged() {
+    std::lock_guard guard(listenerLock_);
+    for (const auto& [watch, listener] : listeners_)
+        if (listener) listener();
 }
 
 PreferenceTable FilePreferences::dictionaryRepresentation() const {
@@ -515,24 +545,44 @@ bool FilePreferences::keepDamagedFile() {
     return true;
 }
 
-void FilePreferences::save() {
+bool FilePreferences::save() {
+    const auto before = failure_;
+    const auto failed = [&](std::string reason) {
+        Log::warning("PREFS", "Could not write the settings file " + file_.string() + " (" + reason + ").");
+        failure_ = PreferencesWriteFailure{file_.string(), std::move(reason)};
+    };
     std::string bytes;
     try {
         bytes = encode(values_);
     } catch (const std::exception& error) {
         Log::error("PREFS", std::string("Settings were not saved: ") + error.what());
-        return;
+        failure_ = PreferencesWriteFailure{file_.string(), error.what()};
+        return failure_ != before;
     }
     std::string folderProblem;
     if (!PrivateFiles::ensureFolder(file_.parent_path(), &folderProblem)) {
-        Log::warning("PREFS", "Could not write the settings file " + file_.string() + " (" + folderProblem + ").");
-        return;
+        failed(folderProblem);
+        return failure_ != before;
     }
-    if (!keepDamagedFile()) return;
+    // The rename would replace a file whatever its permissions: a read-only mark is the user's
+    // word that the file stays as it is.
+    const fs::path target = writeTarget(file_);
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) {
+        failed("the file is marked read-only");
+        return failure_ != before;
+    }
+    if (!keepDamagedFile()) {
+        failure_ = PreferencesWriteFailure{file_.string(), "the damaged file could not be kept aside"};
+        return failure_ != before;
+    }
     std::string problem;
-    if (!writeAtomically(writeTarget(file_), bytes, problem)) {
-        Log::warning("PREFS", "Could not write the settings file " + file_.string() + " (" + problem + ").");
+    if (!writeAtomically(target, bytes, problem)) {
+        failed(problem);
+    } else {
+        failure_.reset();
     }
+    return failure_ != before;
 }
 
 }  // namespace moxel

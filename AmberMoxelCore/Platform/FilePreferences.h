@@ -9,9 +9,13 @@
 // Writes replace the file atomically: a temporary file in the same folder, renamed over it, the
 // folder synced. A settings file that is a symbolic link keeps its link: the file it leads to is
 // replaced. Temporary files left by a writer that was killed are removed when a store starts.
+// A file the user marked read-only (no write permission for its owner) is not replaced: the write
+// fails, as any other failed write, and `writeFailure()` tells why until a later write succeeds.
 #include "Platform/Preferences.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 
 namespace moxel {
@@ -43,6 +47,9 @@ public:
     void set(std::optional<PreferenceValue> value, const std::string& key) override;
     void removeObject(const std::string& key) override;
     PreferenceTable dictionaryRepresentation() const override;
+    std::optional<PreferencesWriteFailure> writeFailure() const override;
+    int watchWriteFailure(std::function<void()> listener) override;
+    void unwatchWriteFailure(int watch) override;
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -54,13 +61,19 @@ public:
     static std::string encode(const PreferenceTable& values);
 
 private:
-    void save();              // with lock_ held
+    // With lock_ held; true when the outcome changed writeFailure().
+    bool save();
+    void failureChanged();    // without lock_ held
     bool keepDamagedFile();   // with lock_ held; true when the file may now be replaced
 
     const std::filesystem::path file_;
     mutable std::mutex lock_;
     PreferenceTable values_;
     bool damaged_ = false;
+    std::optional<PreferencesWriteFailure> failure_;  // guarded by lock_
+    std::mutex listenerLock_;                         // held while the listeners run
+    std::map<int, std::function<void()>> listeners_;
+    int lastWatch_ = 0;
 };
 
 }  // namespace moxel

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -70,6 +71,13 @@ private:
 std::string describe(const PreferenceValue& value);
 void PrintTo(const PreferenceValue& value, std::ostream* os);
 
+// Why a store could not keep its entries: the file it writes and what went wrong.
+struct PreferencesWriteFailure {
+    std::string file;
+    std::string reason;
+    bool operator==(const PreferencesWriteFailure&) const = default;
+};
+
 // The settings store. Stores are shared objects: everyone holding one sees the others' writes.
 // Stores send no change notifications. Every operation may come from any thread.
 class Preferences {
@@ -98,6 +106,19 @@ public:
     virtual bool boolValue(const std::string& key) const;
     virtual int64_t integer(const std::string& key) const;
     virtual double doubleValue(const std::string& key) const;
+
+    // A store that keeps a file: why its last write failed, nothing once a write succeeded (a
+    // change then lives in memory only). Shared answer: nothing, the store never fails.
+    virtual std::optional<PreferencesWriteFailure> writeFailure() const { return std::nullopt; }
+    // `listener` is called after each write that changed writeFailure(), on the writing thread,
+    // outside the store's own lock (it may read the store, not add or remove listeners). The
+    // answer names it for `unwatchWriteFailure`, after whose return it is not called again.
+    // Shared answer: 0, nothing is ever called.
+    virtual int watchWriteFailure(std::function<void()> listener) {
+        (void)listener;
+        return 0;
+    }
+    virtual void unwatchWriteFailure(int watch) { (void)watch; }
 };
 
 }  // namespace moxel

@@ -5,11 +5,13 @@
 // references.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QImage>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -38,11 +40,13 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "kit/KitScene.h"
+#include "support/AppUnderTest.h"
 #include "support/ImageDifference.h"
 #include "support/QtTestApp.h"
 #include "support/SourceTree.h"
 #include "App/AppModelOptions.h"
 #include "Inference/InferenceCenter.h"
+#include "Inference/RemoteSources.h"
 
 namespace moxel {
 namespace {
@@ -184,6 +188,93 @@ TEST(FirstRunWizard, OllamaNeedsAServerAndAModelBeforeGoingOn) {
     EXPECT_FALSE(rig.wizard().forwardEnabled());  // no provider answers yet
     rig.wizard().setSourceChoice("elsewhere");
     EXPECT_EQ(rig.wizard().sourceChoice(), "cloud");
+}
+
+// Step three by keys alone: Tab walks the source row, then every field and row that takes input
+// in reading order; Return in the address field connects, Space on a model row chooses it, and
+// Return then goes on. The cloud provider's fields are reached the same way.
+TEST(FirstRunWizard, StepThreeIsDoneByKeysWithOllamaAndTabReachesTheCloudFields) {
+    auto ollama = test::writingOllama({" and more"});
+    Rig rig({{"onboardingStep", PreferenceValue(int64_t(2))}});
+    QQuickWindow* w = rig.open();
+    ASSERT_TRUE(w);
+    auto press = [&](int key, const QString& text = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &down);
+        QCoreApplication::sendEvent(w, &up);
+        settle(3);
+    };
+    // What has the keyboard focus, by the name of the nearest item that has one.
+    auto focused = [&]() -> QString {
+        for (QQuickItem* item = w->activeFocusItem(); item; item = item->parentItem()) {
+            if (!item->objectName().isEmpty() && item->objectName() != "input") return item->objectName();
+        }
+        return "<none>";
+    };
+    // The names Tab reaches from the source row, up to `stop`, at most 20.
+    auto walk = [&](const QString& stop) {
+        QStringList reached;
+        for (int i = 0; i < 20 && focused() != stop; ++i) {
+            press(Qt::Key_Tab, "\t");
+            reached << focused();
+        }
+        return reached;
+    };
+    auto waitFor = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) settle(2);
+        return done();
+    };
+
+    rig.wizard().setSourceChoice("ollama");
+    settle(10);
+    QQuickItem* choice = rig.find("source-choice");
+    ASSERT_TRUE(choice);
+    // The source row's last segment, then on.
+    QQuickItem* segment = nullptr;
+    for (QQuickItem* item = choice->nextItemInFocusChain(true); item && choice->isAncestorOf(item);
+         item = item->nextItemInFocusChain(true))
+        segment = item;
+    ASSERT_TRUE(segment);
+    // The first look at the default address has ended (nothing listens there).
+    RemoteSources& remote = rig.model->inference().remoteSources();
+    ASSERT_TRUE(waitFor([&] { return !remote.ollamaConnecting(); }));
+    segment->forceActiveFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(walk("ollama-connect").join(" > ").toStdString(), "ollama-address > ollama-connect");
+
+    // Return in the address field connects to what was typed there.
+    press(Qt::Key_Backtab);
+    ASSERT_EQ(focused().toStdString(), "ollama-address");
+    QQuickItem* input = w->activeFocusItem();
+    input->setProperty("text", QString::fromStdString(ollama->base()));
+    EXPECT_FALSE(rig.wizard().forwardEnabled());
+    press(Qt::Key_Return, "\r");
+    EXPECT_EQ(rig.wizard().step(), 2);
+    ASSERT_TRUE(waitFor([&] { return rig.find("ollama-model-moxel-writer:1b") != nullptr; }))
+        << rig.text("ollama-status").toStdString();
+    // The model's row is next after "Connect"; Space chooses it, Return goes on.
+    EXPECT_EQ(walk("ollama-model-moxel-writer:1b").join(" > ").toStdString(),
+              "ollama-connect > ollama-model-moxel-writer:1b");
+    press(Qt::Key_Space, " ");
+    ASSERT_TRUE(waitFor([&] { return rig.wizard().forwardEnabled(); }));
+    press(Qt::Key_Return, "\r");
+    EXPECT_EQ(rig.wizard().step(), 3);
+
+    // The cloud provider: its menu, the key field and the consent switch, in that order.
+    rig.model->setOnboardingStep(2);
+    rig.wizard().setSourceChoice("cloud");
+    settle(10);
+    choice = rig.find("source-choice");
+    segment = nullptr;
+    for (QQuickItem* item = choice->nextItemInFocusChain(true); item && choice->isAncestorOf(item);
+         item = item->nextItemInFocusChain(true))
+        segment = item;
+    ASSERT_TRUE(segment);
+    segment->forceActiveFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(walk("cloud-consent").join(" > ").toStdString(), "cloud-provider > cloud-key > cloud-consent");
 }
 
 TEST(FirstRunWizard, LastStepOffersSkipUntilAccessIsReadyAndSkipFinishes) {

@@ -222,6 +222,13 @@ TEST(OfflineFirstRun, TheWizardsFailureShowsWholeAndTheNextStepOpensAtItsTop) {
     };
     EXPECT_TRUE(waitFor([&] { return inView("hub-note") && inView("download-action"); }, std::chrono::seconds(3)))
         << "the failure is below the fold";
+    // Scrolled on, the source row stays whole at the top of the view, over the rest.
+    QObject* flick = scroll->property("flickable").value<QObject*>();
+    const double was = flick->property("contentY").toDouble();
+    flick->setProperty("contentY", was + 60);
+    kittest::settle(3);
+    EXPECT_TRUE(inView("source-row")) << "the source row scrolled away under the heading";
+    flick->setProperty("contentY", was);
     EXPECT_TRUE(find("hub-note")->property("text").toString().startsWith("The model hub can"));
     EXPECT_EQ(find("download-title")->property("text").toString(), "Couldn\u2019t download Fold Writer");
     EXPECT_EQ(find("download-action")->property("text").toString(), "Try Again");

@@ -140,6 +140,39 @@ TEST(HomeFind, EverySettingsRowComesFromItsDeclarationAndLandsOnItsSection) {
     EXPECT_EQ(SettingRows::named("globeSeen"), nullptr);  // stored, but shown nowhere
 }
 
+// The words a writer uses for a place find it, in the finder and in the settings search alike:
+// "dark" finds the appearance, "slash" and "command" the extensions that bring slash commands,
+// "keys" the Keyboard section.
+TEST(HomeFind, TheWordsAWriterUsesFindTheirPlaces) {
+    struct Case {
+        const char* query;
+        const char* title;
+        Destination place;
+        bool inSettings;  // the settings search finds it too
+    };
+    const Destination general{MainTab::settings, SettingsSection::general, std::nullopt, std::nullopt};
+    const Destination keyboard{MainTab::settings, SettingsSection::keyboard, std::nullopt, std::nullopt};
+    const Destination extensions{MainTab::addOns, std::nullopt, AddOnsSection::extensions, std::nullopt};
+    const std::vector<Case> cases = {
+        {"dark", "Dark mode", general, true},     {"light mode", "Light mode", general, true},
+        {"theme", "Theme", general, true},        {"slash", "slash commands", extensions, false},
+        {"command", "slash commands", extensions, false}, {"/commands", "slash commands", extensions, false},
+        {"keys", "Keys and shortcuts", keyboard, true}, {"shortcut", "Keys and shortcuts", keyboard, true},
+    };
+    HomeFind find = HomeFind::build(sources());
+    HomeFind settings = HomeFind::settings(sources());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto best = find.best(c.query);
+        ASSERT_TRUE(best.has_value());
+        EXPECT_EQ(best->title, c.title);
+        EXPECT_EQ(best->target, HomeFind::Target::go(c.place));
+        auto inSettings = settings.best(c.query);
+        EXPECT_EQ(inSettings.has_value(), c.inSettings);
+        if (inSettings && c.inSettings) EXPECT_EQ(inSettings->target, HomeFind::Target::go(c.place));
+    }
+}
+
 TEST(HomeFind, NormalisingDropsLeadingSpacesSemicolonsAndSlashes) {
     const std::pair<const char*, const char*> cases[] = {
         {"  ;/key", "key"}, {"key ", "key "}, {" ;; / ", ""}, {"", ""}, {"a;b", "a;b"}, {"\u00A0key", "key"},
@@ -167,9 +200,9 @@ TEST(HomeFind, RanksByScoreKindUseLengthAndName) {
     s.extensions = {{"x", "Key finder"}};
     HomeFind find = HomeFind::build(s);
     EXPECT_EQ(titles(find.ranked("key")),
-              (std::vector<std::string>{"keys", "keyring", "keynote", "Keyboard", "Key finder", "Keychain", "Keyboard Maestro",
-                                        "change a key"}))
-        << "templates (uses, then length) < the section < add-on < apps; word matches after";
+              (std::vector<std::string>{"keys", "keyring", "keynote", "Keyboard", "Keys and shortcuts", "Key finder",
+                                        "Keychain", "Keyboard Maestro", "change a key"}))
+        << "templates (uses, then length) < the section's entries (shorter first) < add-on < apps; word matches after";
 }
 
 TEST(HomeFind, TypingOnScoresOnlyTheEarlierMatchesAndAskingAgainRanksNothing) {

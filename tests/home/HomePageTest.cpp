@@ -623,6 +623,50 @@ TEST(HomePage, TryItGrowsFromTwoToFiveLinesOnItsGrid) {
     EXPECT_TRUE(rig.page()->property("trying").toString().startsWith("one\ntwo\nthree"));
 }
 
+// What the writer tried stays in "Try it" across a visit to another tab.
+TEST(HomePage, TryItKeepsItsTextAcrossATabSwitch) {
+    Rig rig;
+    QQuickItem* edit = rig.item("try-it-editor");
+    ASSERT_TRUE(edit);
+    edit->forceActiveFocus();
+    rig.type("cups of", edit);
+    EXPECT_EQ(edit->property("text").toString(), "cups of");
+    HomePageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    rig.model->show(Destination{MainTab::write, std::nullopt, std::nullopt, std::nullopt});
+    kittest::settle(10);
+    rig.model->show(Destination{MainTab::home, std::nullopt, std::nullopt, std::nullopt});
+    kittest::settle(10);
+    edit = rig.item("try-it-editor");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->property("text").toString(), "cups of");
+}
+
+// With no grey text to take, Tab leaves "Try it" for the next control and Shift+Tab comes back;
+// neither types into it.
+TEST(HomePage, TryItLetsTabAndShiftTabMoveOn) {
+    Rig rig;
+    QQuickItem* edit = rig.item("try-it-editor");
+    ASSERT_TRUE(edit);
+    edit->forceActiveFocus();
+    rig.type("cups of", edit);
+    QQuickItem* next = edit->nextItemInFocusChain(true);
+    ASSERT_TRUE(next && next != edit);
+    rig.key(Qt::Key_Tab, "\t", edit);
+    EXPECT_FALSE(edit->hasActiveFocus());
+    EXPECT_EQ(rig.quick->activeFocusItem(), next);
+    auto shiftTab = [&] {
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(rig.quick, &back);
+        kittest::settle(3);
+    };
+    shiftTab();
+    EXPECT_TRUE(edit->hasActiveFocus());
+    shiftTab();
+    EXPECT_FALSE(edit->hasActiveFocus()) << "Shift+Tab leaves backwards too";
+    EXPECT_EQ(edit->property("text").toString(), "cups of");
+}
+
 TEST(HomePage, TryItTakesTheModelsGreySuggestionWithTab) {
     Rig rig({" lovely", " spring", " flowers."});
     auto* view = qobject_cast<PracticeTextView*>(rig.item("try-it"));

@@ -166,7 +166,7 @@ TEST_F(CenterSourcesTest, TheCompanyPolicyAndTheAllowListApplyToAnAddedSource) {
     center->configure();
     log.allowed = false;
     EXPECT_FALSE(center->sourceAllowed());
-    EXPECT_THROW(center->admit(std::string("org.example.mail")), InferenceError);
+    EXPECT_THROW(center->admit(std::string("org.example.mail")), InferenceCenter::TurnedOffByCompany);
 
     // Text that leaves the machine goes only for the applications allowed under its key.
     log.allowed = true;
@@ -177,7 +177,7 @@ TEST_F(CenterSourcesTest, TheCompanyPolicyAndTheAllowListApplyToAnAddedSource) {
     center->allowCloudApp(std::string("org.example.mail"), true);
     EXPECT_EQ(preferences->stringArray("lanternApps."), std::vector<std::string>{"org.example.mail"});
     EXPECT_NO_THROW(center->admit(std::string("org.example.mail")));
-    EXPECT_THROW(center->admit(std::nullopt), ProviderError);
+    EXPECT_NO_THROW(center->admit(std::nullopt));  // the program's own request
     log.consent = false;
     EXPECT_THROW(center->admit(std::string("org.example.mail")), ProviderError) << "consent withdrawn";
 }

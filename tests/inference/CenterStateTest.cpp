@@ -190,7 +190,8 @@ TEST_F(CenterStateTest, AdmitsApplicationsByTheActiveSource) {
     EXPECT_EQ(center->remoteAllowedApps(), std::set<std::string>{"org.example.chat"});
     EXPECT_NO_THROW(center->admit(std::string("org.example.chat")));
     EXPECT_THROW(center->admit(std::string("org.example.mail")), ProviderError);
-    EXPECT_THROW(center->admit(std::nullopt), ProviderError);
+    // The program's own request (the template editor's line guess) names no application.
+    EXPECT_NO_THROW(center->admit(std::nullopt));
 }
 
 // A company that turns cloud models off: connecting is refused, says why, and changes nothing.
@@ -213,6 +214,49 @@ TEST_F(CenterStateTest, ConnectingACloudProviderIsRefusedWhileTheCompanyTurnsClo
     // The same steps connect once the company allows it.
     policy.cloudModels = true;
     EXPECT_TRUE(remote.connectCloud());
+}
+
+// A source the company's policy refuses is told as that, not as a model to start, for every
+// application and for the program's own requests.
+TEST_F(CenterStateTest, ASourceTheCompanyRefusesIsToldAsTheCompanysRefusal) {
+    struct Case {
+        const char* name;
+        std::function<void(CompanyPolicy&)> rule;
+        InferenceSource source;
+        bool ollamaCloud;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"cloud models off", [](CompanyPolicy& p) { p.cloudModels = false; }, InferenceSource::cloud, false,
+         "Your company has turned off cloud models on this computer."},
+        {"Ollama off", [](CompanyPolicy& p) { p.ollama = CompanyPolicy::Ollama::off; }, InferenceSource::ollama, false,
+         "Your company has turned off Ollama on this computer."},
+        {"Ollama here only, a cloud model", [](CompanyPolicy& p) { p.ollama = CompanyPolicy::Ollama::local; },
+         InferenceSource::ollama, true, "Your company allows only Ollama models that run on this computer."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        policy = CompanyPolicy::open();
+        center.reset();
+        make({});
+        center->setSource(c.source);
+        center->remoteSources().setActiveOllamaCloud(c.ollamaCloud);
+        center->setReady(true);
+        c.rule(policy);
+        ASSERT_FALSE(center->sourceAllowed());
+        for (const std::optional<std::string>& bundle : {std::optional<std::string>("org.example.mail"),
+                                                         std::optional<std::string>()}) {
+            try {
+                center->admit(bundle);
+                ADD_FAILURE() << "admitted";
+            } catch (const InferenceCenter::TurnedOffByCompany& refusal) {
+                EXPECT_EQ(refusal.what(), c.told);
+            } catch (const std::exception& other) {
+                ADD_FAILURE() << "told: " << other.what();
+            }
+        }
+    }
+    policy = CompanyPolicy::open();
 }
 
 TEST_F(CenterStateTest, RemoteSourcesServeOnlyApplicationsTheUserAllowed) {
@@ -243,17 +287,18 @@ TEST_F(CenterStateTest, RemoteSourcesServeOnlyApplicationsTheUserAllowed) {
             }
         }
     };
-    // A fresh recipient serves nobody; a request without an application identity is no exception.
-    check({{"org.example.mail", false}, {std::nullopt, false}, {"", false}});
+    // A fresh recipient serves no application; the program's own request, which names none, is
+    // served once the user consented; an application without a name is none of the allowed.
+    check({{"org.example.mail", false}, {std::nullopt, true}, {"", false}});
 
     center->allowCloudApp(std::string("org.example.mail"), true);
     EXPECT_EQ(calls.resets, resets + 1);
     EXPECT_EQ(preferences->stringArray("cloudApps.openai"), (std::vector<std::string>{"org.example.mail"}));
-    check({{"org.example.mail", true}, {"org.example.notes", false}, {std::nullopt, false}});
+    check({{"org.example.mail", true}, {"org.example.notes", false}, {std::nullopt, true}});
 
     // Consent withdrawn in the settings: nothing is served.
     preferences->set(PreferenceValue(false), "cloudConsent.openai");
-    check({{"org.example.mail", false}});
+    check({{"org.example.mail", false}, {std::nullopt, false}});
 }
 
 TEST_F(CenterStateTest, AllowingAnAppWithoutARemoteRecipientDoesNothing) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -376,6 +377,73 @@ TEST_F(FilePreferencesTest, FailedWriteKeepsTheChangeInMemory) {
     EXPECT_EQ(readText(folder / "blocker"), "x");
     ASSERT_FALSE(logLines.empty());
     EXPECT_NE(logLines.back().find("Could not write"), std::string::npos);
+}
+
+// A failed write is told, with the file, until a write succeeds; each change of that answer
+// reaches the watchers once. Both ways a write fails: a folder that can't be made, and a file
+// the user marked read-only, which the rename would otherwise replace (as it would for root).
+TEST_F(FilePreferencesTest, AFailedWriteIsToldUntilAWriteSucceeds) {
+    struct Case {
+        const char* name;
+        std::function<void()> block, unblock;
+        fs::path at;
+        const char* reason;  // a part of it
+    };
+    const fs::path blocked = folder / "blocker" / "preferences.json";
+    const std::vector<Case> cases = {
+        {"read-only file",
+         [&] {
+             if (fs::exists(file)) fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+             writeFile(R"({"k": {"text": "before"}})" "\n");
+             fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         [&] { fs::permissions(file, fs::perms::owner_write, fs::perm_options::add); }, file, "read-only"},
+        {"folder not made",
+         [&] {
+             fs::remove_all(folder / "blocker");
+             std::ofstream(folder / "blocker") << "x";
+         },
+         [&] { fs::remove(folder / "blocker"); }, blocked, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.block();
+        const std::string before = fs::exists(c.at) ? readText(c.at) : "";
+        FilePreferences store(c.at);
+        EXPECT_EQ(store.writeFailure(), std::nullopt);  // nothing was written yet
+        int told = 0;
+        const int watch = store.watchWriteFailure([&] {
+            ++told;
+            store.writeFailure();  // the store may be read from here
+        });
+
+        store.set("after", "k");
+        EXPECT_EQ(store.object("k"), PreferenceValue("after"));
+        auto failure = store.writeFailure();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->file, c.at.string());
+        EXPECT_NE(failure->reason.find(c.reason), std::string::npos) << failure->reason;
+        EXPECT_EQ(told, 1);
+        if (fs::exists(c.at)) {
+            EXPECT_EQ(readText(c.at), before);  // not replaced
+            EXPECT_EQ(fs::status(c.at).permissions() & fs::perms::owner_write, fs::perms::none);
+        }
+        store.set("again", "k");  // still failing: told already
+        EXPECT_TRUE(store.writeFailure().has_value());
+        EXPECT_EQ(told, 1);
+
+        c.unblock();
+        store.set("saved", "k");
+        EXPECT_EQ(store.writeFailure(), std::nullopt);
+        EXPECT_EQ(told, 2);
+        EXPECT_EQ(FilePreferences(c.at).object("k"), PreferenceValue("saved"));
+        store.unwatchWriteFailure(watch);
+        c.block();
+        store.set("blocked again", "k");
+        EXPECT_TRUE(store.writeFailure().has_value());
+        EXPECT_EQ(told, 2);  // no longer watched
+        c.unblock();
+    }
 }
 
 TEST_F(FilePreferencesTest, LaterChangesOfTheFileByOthersAreNotSeen) {

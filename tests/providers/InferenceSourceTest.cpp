@@ -111,8 +111,8 @@ TEST(CloudAccessPolicy, AllowsByConsentAndApplication) {
         {false, mail, std::string("org.example.Mail"), false},  // not enabled refuses a listed app
         {false, {}, std::nullopt, false},
         {true, {}, std::string("org.example.Mail"), false},     // enabled, nothing listed
-        {true, {}, std::nullopt, false},                        // no application identifier
-        {true, mail, std::nullopt, false},
+        {true, {}, std::nullopt, true},                         // the program's own request
+        {true, mail, std::nullopt, true},
         {true, mail, std::string("org.example.Mail"), true},
         {true, mail, std::string("org.example.mail"), false},   // exact, case-sensitive
         {true, mail, std::string("org.example.Notes"), false},

@@ -144,5 +144,30 @@ TEST(PrivacyOnTheWire, TurningTheClipboardSwitchOffStopsSendingTheCopyAtOnce) {
     EXPECT_EQ(body.find(copiedMarker), std::string::npos) << body;
 }
 
+// The template editor's line guess asks for the program's own text, naming no application: a
+// cloud provider the user consented to answers it; without consent nothing is sent.
+TEST(PrivacyOnTheWire, TheLineGuessReachesAConsentedProviderAndNoOther) {
+    for (const bool consent : {true, false}) {
+        SCOPED_TRACE(consent ? "consented" : "consent withdrawn");
+        CloudRoad road(false, false);
+        road.server.on(CloudStandIn::text({"Thanks", " for", " dinner.", "\nMore"}));
+        if (!consent) road.rig->model->inference().remoteSources().setCloudConsent(false);
+        const std::size_t before = road.server.requestCount();
+        std::optional<std::optional<std::string>> answer;
+        road.rig->model->pipeline().guessLine("Dear Sam,\n", "\nBest", [&](std::optional<std::string> line) {
+            answer = std::move(line);
+        });
+        ASSERT_TRUE(road.waitFor([&] { return answer.has_value(); }));
+        if (consent) {
+            EXPECT_EQ(*answer, "Thanks for dinner.");
+            ASSERT_EQ(road.server.requestCount(), before + 1);
+            EXPECT_NE(road.server.bodies().back().dump().find("Dear Sam,"), std::string::npos);
+        } else {
+            EXPECT_EQ(*answer, std::nullopt);
+            EXPECT_EQ(road.server.requestCount(), before);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace moxel

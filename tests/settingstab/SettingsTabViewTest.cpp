@@ -39,6 +39,7 @@
 #include "Kit/KitAppearance.h"
 #include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
+#include "Linux/ManagedPreferences.h"
 #include "Routes/RouteTable.h"
 #include "Overview/HomeFind.h"
 #include "Overview/HomeTexts.h"
@@ -292,8 +293,13 @@ TEST(SettingsTabView, SearchFindsARowGoesToItsCardAndClearsTheField) {
         << rig.topOf(general);
     EXPECT_TRUE(settingsEventually([&] { return rig.inView() == int(general); }));
 
-    // Return with no match changes nothing and keeps the text.
+    // A text that matches nothing is told so; Return then changes nothing and keeps the text.
+    QQuickItem* nothing = kittest::Scene::find(field, "nothing-found");
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_FALSE(nothing->isVisible());
     rig.type("nothing like it");
+    EXPECT_TRUE(nothing->isVisible());
+    EXPECT_EQ(nothing->property("text").toString(), "No setting matches");
     rig.key(Qt::Key_Return);
     EXPECT_EQ(input->property("text").toString(), "nothing like it");
     // Escape clears a field with text and leaves the window open; on an empty field it closes
@@ -301,8 +307,15 @@ TEST(SettingsTabView, SearchFindsARowGoesToItsCardAndClearsTheField) {
     ASSERT_TRUE(rig.quick->isVisible());
     rig.key(Qt::Key_Escape);
     EXPECT_EQ(input->property("text").toString(), "");
+    EXPECT_FALSE(nothing->isVisible());
     EXPECT_TRUE(rig.quick->isVisible());
     EXPECT_TRUE(field->isVisible());
+    // The words a writer uses: "keys" is the Keyboard section.
+    rig.type("keys");
+    EXPECT_FALSE(nothing->isVisible());
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(rig.model->settingsSection, keyboard);
+    EXPECT_EQ(input->property("text").toString(), "");
     rig.key(Qt::Key_Escape);
     EXPECT_FALSE(rig.quick->isVisible());
 }
@@ -685,6 +698,69 @@ TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOw
 
 // The task-bar switch: on, closing the window minimises it into the task bar; off (the
 // default), the window goes and the tray icon stays.
+// A settings file the user marked read-only is neither replaced nor silently left behind: a
+// switch changed through the app model takes effect, the window tells that settings can't be
+// saved and where, and keeps telling until a write succeeds.
+TEST(SettingsTabView, TheWindowTellsWhileTheSettingsFileCantBeWritten) {
+    Messages messages;
+    kittest::kitApp();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / ("settings-save-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path file = folder / "preferences.json";
+    std::ofstream(file) << "{\"onboardingComplete\": {\"bool\": true}}\n";
+    const auto readBack = [&] {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    AppModelOptions options;
+    options.preferences = std::make_shared<ManagedPreferences>(file, folder / "managed.json");
+    options.runningUnderTests = true;
+    addDesktopServices(options);
+    auto model = std::make_unique<AppModel>(std::move(options));
+    auto window = std::make_unique<MainWindow>(*model);
+    window->open();
+    auto* quick = qobject_cast<QQuickWindow*>(window->window());
+    ASSERT_NE(quick, nullptr);
+    const auto banner = [&] { return kittest::Scene::find(quick->contentItem(), "settings-save-banner"); };
+    const auto told = [&] {
+        QQuickItem* found = banner();
+        return found && found->isVisible() ? found->property("problem").toString() : QString();
+    };
+    ASSERT_TRUE(settingsEventually([&] { return banner() != nullptr; }));
+    settleTab();
+    EXPECT_EQ(told(), "");  // written as the program started
+
+    // The user marks the file read-only.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string marked = readBack();
+    ASSERT_TRUE(model->setFlag("useNearbyText", true));
+    EXPECT_TRUE(model->useNearbyText());
+    ASSERT_TRUE(settingsEventually([&] { return told() != ""; }));
+    EXPECT_TRUE(told().contains(QString::fromStdString(file.string()))) << told().toStdString();
+    EXPECT_TRUE(told().contains("read-only")) << told().toStdString();
+    EXPECT_EQ(readBack(), marked);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
+    // Still failing: still told.
+    ASSERT_TRUE(model->setFlag("useClipboardContext", true));
+    settleTab();
+    EXPECT_NE(told(), "");
+
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(model->setFlag("useNearbyText", false));
+    ASSERT_TRUE(settingsEventually([&] { return told() == ""; }));
+    EXPECT_NE(readBack().find("useClipboardContext"), std::string::npos);
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+
+    model->inference().stop();
+    model->extensions().stop();
+    window.reset();
+    model.reset();
+    fs::remove_all(folder);
+}
+
 TEST(SettingsTabView, TaskBarSwitchKeepsTheClosedWindowInTheTaskBar) {
     SettingsRig rig(0);
     rig.show(general);

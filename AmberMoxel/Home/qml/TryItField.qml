@@ -16,6 +16,10 @@ Item {
     readonly property alias textView: practice
     readonly property int lines: Math.max(2, Math.min(5, Math.ceil(Math.max(edit.contentHeight, practice.guessBottom) / lineHeight - 0.01)))
     signal edited(string text)
+    // Edits count once the editor holds the host's text and until the field goes: the editor
+    // being made or taken down on a tab switch is no edit of the writer's.
+    property bool holding: false
+    Component.onDestruction: holding = false
 
     implicitWidth: 300
     implicitHeight: lines * lineHeight
@@ -38,6 +42,7 @@ Item {
         Component.onCompleted: {
             text = root.text
             practice.spaceParagraphs()
+            root.holding = true
         }
 
         PracticeTextView {
@@ -47,10 +52,11 @@ Item {
             editor: edit
             placeholder: root.placeholder
             caretWidth: 2
+            tabMovesFocus: true
             model: root.app
             pitch: root.lineHeight
             blankPitch: root.lineHeight
-            onEdited: function (text) { root.edited(text) }
+            onEdited: function (text) { if (root.holding) root.edited(text) }
         }
     }
 

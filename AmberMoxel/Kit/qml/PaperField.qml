@@ -25,6 +25,7 @@ PaperFieldBox {
         selectedTextColor: Colours.ink
         echoMode: root.secure ? TextInput.Password : TextInput.Normal
         clip: true
+        activeFocusOnTab: true
         // The password echo marks a secure field for readers; marking it by hand loses the name.
         Accessible.name: root.title
         Text {

@@ -62,6 +62,8 @@ Item {
         }
     }
 
+    SettingsSaveBanner { }
+
     ErrorAlert {
         errorText: shell ? shell.errorMessage : ""
         onDismissed: shell.dismissError()

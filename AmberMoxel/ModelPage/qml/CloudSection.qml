@@ -34,6 +34,9 @@ Column {
         title: "API key"
         secure: true
         prompt: section.remote ? section.remote.cloudKeyPlaceholder : ""
+        // Return tries the provider, as "Use Model" does, once it can.
+        Keys.onReturnPressed: event => { if (useModel.enabled) useModel.clicked(); else event.accepted = false }
+        Keys.onEnterPressed: event => { if (useModel.enabled) useModel.clicked(); else event.accepted = false }
         // Never persisted: the draft goes to the keyring when the provider answers.
         Connections {
             target: key.input
@@ -66,6 +69,7 @@ Column {
     Row {
         spacing: 10
         BrandButton {
+            id: useModel
             objectName: "cloud-use"
             kind: 0
             size: 2

@@ -1,14 +1,21 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// Ollama on this computer: the server's address and "Connect", what the server said, and its
-// models to choose from; "Use" makes the chosen one answer.
+// Ollama on this computer: the server's address and "Connect" (Return in the field connects),
+// what the server said, and its models to choose from (each row reached by Tab and chosen by
+// Space; Return is left to the page's default action); "Use" makes the chosen one answer.
 Column {
     id: section
     property bool compact: false
     readonly property var remote: inference ? inference.remoteSources : null
     spacing: 10
     width: parent ? parent.width : 600
+
+    function connect() {
+        if (!section.remote || section.remote.ollamaConnecting) return
+        section.remote.ollamaAddress = address.text
+        section.remote.connectOllama()
+    }
 
     Text {
         visible: !section.compact
@@ -36,6 +43,8 @@ Column {
             title: "Address"
             prompt: "http://127.0.0.1:11434"
             text: section.remote ? section.remote.ollamaAddress : ""
+            Keys.onReturnPressed: section.connect()
+            Keys.onEnterPressed: section.connect()
             Connections {
                 target: address.input
                 function onEditingFinished() { if (section.remote) section.remote.ollamaAddress = address.text }
@@ -48,10 +57,7 @@ Column {
             size: 2
             text: section.remote && section.remote.ollamaConnecting ? "Connecting\u2026" : "Connect"
             enabled: section.remote ? !section.remote.ollamaConnecting : false
-            onClicked: {
-                section.remote.ollamaAddress = address.text
-                section.remote.connectOllama()
-            }
+            onClicked: section.connect()
         }
     }
     Text {
@@ -79,11 +85,14 @@ Column {
                 objectName: "ollama-model-" + modelData.name
                 width: section.width
                 height: 36
+                activeFocusOnTab: true
+                Keys.onSpacePressed: section.remote.ollamaModel = modelRow.modelData.name
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData.name
                 Accessible.checked: chosen
                 Accessible.onPressAction: section.remote.ollamaModel = modelData.name
                 PaperCard { anchors.fill: parent; radius: 10; lift: 0; selected: modelRow.chosen }
+                KeyboardRing { objectName: "focusRing"; visible: modelRow.activeFocus; cornerRadius: 10 }
                 StepMarker { x: 10; anchors.verticalCenter: parent.verticalCenter; current: modelRow.chosen }
                 Text {
                     x: 40

@@ -22,21 +22,46 @@ Column {
         if (wanted > scroller.contentY) scroller.contentY = wanted
     }
 
+    // The source row stays at the top of the scroll while the rest of the step moves under it,
+    // on the page's paper with a short fade below, so nothing scrolls up against the heading.
     Reveal {
+        id: sourceRow
         order: 1
+        z: 1
         width: step.width
-        Column {
+        height: sources.height
+        Item {
+            id: sources
+            objectName: "source-row"
+            readonly property real scrolled: step.scroller ? Math.max(0, step.scroller.contentY - sourceRow.y) : 0
+            y: scrolled
             width: step.width
-            topPadding: 14
-            spacing: 10
-            Segmented {
-                objectName: "source-choice"
-                width: Math.min(implicitWidth, step.width)
-                compact: true
-                options: [{ value: "builtIn", title: "Built-in model" }, { value: "ollama", title: "Ollama on this computer" },
-                          { value: "cloud", title: "Cloud provider" }]
-                selection: step.source
-                onPicked: value => onboarding.sourceChoice = value
+            height: row.implicitHeight
+            Rectangle { anchors.fill: parent; color: Colours.paper }
+            Rectangle {
+                y: parent.height
+                width: parent.width
+                height: 12
+                visible: sources.scrolled > 0
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Colours.paper }
+                    GradientStop { position: 1; color: Colours.faded(Colours.paper, 0) }
+                }
+            }
+            Column {
+                id: row
+                width: step.width
+                topPadding: 14
+                spacing: 10
+                Segmented {
+                    objectName: "source-choice"
+                    width: Math.min(implicitWidth, step.width)
+                    compact: true
+                    options: [{ value: "builtIn", title: "Built-in model" }, { value: "ollama", title: "Ollama on this computer" },
+                              { value: "cloud", title: "Cloud provider" }]
+                    selection: step.source
+                    onPicked: value => onboarding.sourceChoice = value
+                }
             }
         }
     }
