@@ -624,8 +624,19 @@ void TemplateEditorModel::closeForm() {
     afterEdit();
 }
 
+void TemplateEditorModel::dragBadge(int at) {
+    auto before = coordinator_.contents();
+    if (!coordinator_.dragOut(at)) return;
+    followForm();
+    if (!(coordinator_.contents() == before)) render();
+    afterEdit();
+}
+
 bool TemplateEditorModel::moveBadge(int from, int to) {
-    if (!coordinator_.move(from, to)) return false;
+    if (!coordinator_.move(from, to)) {
+        emit changed();
+        return false;
+    }
     render();
     afterEdit();
     return true;
@@ -866,6 +877,25 @@ QVariantMap TemplateEditorModel::fieldList() const {
             {"rows", rows}};
 }
 
+QVariantMap TemplateEditorModel::placeFieldList(const QRectF& caret, const QRectF& window, const QRectF& screen,
+                                                const QSizeF& card) {
+    if (caret.height() <= 0 && caret.left() <= 1) return {};
+    double x = std::max(window.left() + 8, std::min(caret.left(), window.left() + window.width() - card.width() - 8));
+    x = std::min(std::max(x, screen.left() + 4), screen.left() + screen.width() - card.width() - 4);
+    const double room = std::max(0.0, fieldListRoom - card.height());
+    const bool above = caret.top() + caret.height() + card.height() + room + 4 > screen.top() + screen.height();
+    return {{"x", x}, {"above", above}};
+}
+
+QRectF TemplateEditorModel::fieldListFrame(const QVariantMap& placement, const QRectF& caret, const QSizeF& card,
+                                           bool shadowRoom) {
+    if (placement.isEmpty()) return {};
+    const double x = placement.value("x").toDouble();
+    const double top = placement.value("above").toBool() ? caret.top() - 4 - card.height() : caret.top() + caret.height() + 4;
+    if (!shadowRoom) return {x, top, card.width(), card.height()};
+    return {x - 30, top - 12, card.width() + 60, card.height() + 52};
+}
+
 QString TemplateEditorModel::guess() const {
     if (auto words = coordinator_.guess()) return qs(*words);
     return lineGuess_;
@@ -874,6 +904,15 @@ QString TemplateEditorModel::guess() const {
 void TemplateEditorModel::setFocused(bool focused) {
     if (focused == focused_) return;
     focused_ = focused;
+    if (!focused) {
+        auto before = coordinator_.contents();
+        coordinator_.endEditing();
+        if (!(coordinator_.contents() == before)) {
+            render();
+            afterEdit();
+            return;
+        }
+    }
     askForALine();
     emit changed();
 }
@@ -1102,16 +1141,12 @@ void TemplateEditorModel::dropText(int position, const QString& text) {
     if (text.isEmpty()) return;
     const auto raw = text.toStdString();
     const auto at = static_cast<int64_t>(std::max(0, position));
-    if (raw.size() > 3 && raw.rfind("${", 0) == 0 && raw.back() == '}') {
-        const auto name = raw.substr(2, raw.size() - 3);
-        for (const auto& item : FieldPicker::all(ownKeys()))
-            if (item.isField() && item.id() == name) {
-                coordinator_.insert(Snippet::Field(name), BlankEditorCoordinator::Range{at, at});
-                followForm();
-                render();
-                afterEdit();
-                return;
-            }
+    if (BlankEditorCoordinator::oneChip(raw)) {
+        coordinator_.drop(raw, at, false);
+        followForm();
+        render();
+        afterEdit();
+        return;
     }
     coordinator_.select({at, 0});
     coordinator_.paste(raw);

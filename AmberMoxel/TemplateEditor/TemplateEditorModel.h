@@ -9,6 +9,9 @@
 // template the tab opens and keeps the drafts that could not be stored when a page went away.
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QVariantMap>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -138,6 +141,9 @@ public:
     Q_INVOKABLE void setFormText(const QString& text);
     Q_INVOKABLE void setFormFollows(int id);
     Q_INVOKABLE void removeFormBadge();
+    // A badge of the text dragged with the pointer: its drag begins (the form and the list
+    // close), then it is dropped at a text offset, moved with its spaces as one "Move" step.
+    Q_INVOKABLE void dragBadge(int at);
     Q_INVOKABLE bool moveBadge(int from, int to);
     // A control of the field form: "fix" (problem index), "look", "form", "letters" (a word or
     // ""), "when", "words", "choices" (the box's text), "ask", "type", "nothing", "check"
@@ -149,6 +155,25 @@ public:
     // now, kind, detail, symbol, dashed}]}; closed when `open` is false. `kind` is how `now` reads
     // ("types", "notSet", "later"); `detail` the key a "Set…" sets, for an own detail not set.
     QVariantMap fieldList() const;
+    // Where the list at the caret goes, decided once for its anchor (the token's start or the
+    // field's badge; `caret` its rectangle on the screen): the card's left edge 8 inside the
+    // editor's window and 4 inside the screen, under the anchor unless the screen has no room
+    // there for the card grown to its five rows, then above it. {x, above}; empty (nothing
+    // shown) without a laid-out anchor.
+    static QVariantMap placeFieldList(const QRectF& caret, const QRectF& window, const QRectF& screen, const QSizeF& card);
+    // The list window for a card of that size at that placement: the card 4 from the anchor,
+    // the window 30 wider on either side, 40 below and 12 above it for the card's shadow (the
+    // card alone where no compositor blends a shadow, `shadowRoom` false).
+    static QRectF fieldListFrame(const QVariantMap& placement, const QRectF& caret, const QSizeF& card, bool shadowRoom = true);
+    static constexpr double fieldListRoom = 212;  // a card of five rows
+    Q_INVOKABLE QVariantMap fieldListPlacement(const QRectF& caret, const QRectF& window, const QRectF& screen,
+                                               const QSizeF& card) const {
+        return placeFieldList(caret, window, screen, card);
+    }
+    Q_INVOKABLE QRectF fieldListWindow(const QVariantMap& placement, const QRectF& caret, const QSizeF& card,
+                                       bool shadowRoom) const {
+        return fieldListFrame(placement, caret, card, shadowRoom);
+    }
     // The grey words after the caret: the rest of the highlighted title or the fallback hint,
     // else the line the model guessed for the empty line the caret stands on.
     QString guess() const;
@@ -197,8 +222,9 @@ public:
     Q_INVOKABLE void insertPicked(const QString& id);
     // Stores what waits, then sends the Templates tab to Your details at `key`.
     Q_INVOKABLE void setDetail(const QString& key);
-    // Plain text dropped at `position`: a shelf chip's "${name}" of a known field becomes its
-    // badge there, anything else goes in as pasted template text.
+    // Plain text dropped at `position`: one chip and nothing else (a shelf chip's "${name}", a
+    // blank) becomes its badge there with the spaces it wants, one "Insert" step; anything else
+    // goes in as pasted template text.
     Q_INVOKABLE void dropText(int position, const QString& text);
     // Whether the Fields shelf shows (a stored setting).
     bool shelf() const;

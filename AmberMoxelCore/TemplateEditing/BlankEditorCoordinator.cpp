@@ -57,6 +57,7 @@ void BlankEditorCoordinator::setText(const std::string& text) {
     editingAt_.reset();
     freshWords_.reset();
     forgetTyping();
+    moving_.reset();
     contents_ = BlankEditor::badged(text);
     text_ = text;
     selection_ = {contents_.length(), 0};
@@ -220,18 +221,8 @@ void BlankEditorCoordinator::rewrite(const std::string& templateText, std::strin
 }
 
 bool BlankEditorCoordinator::move(int64_t from, int64_t to) {
-    closeForm();
-    if (!contents_.badge(from) || to < 0 || to > contents_.length() || to == from || to == from + 1) return false;
-    auto before = contents_;
-    auto selectionBefore = selection_;
-    auto badge = contents_.slice(from, from + 1);
-    replaceText({from, from + 1}, {});
-    auto at = to > from ? to - 1 : to;
-    replaceText({at, at}, badge);
-    selection_ = {at, 1};
-    record("Move", std::move(before), selectionBefore);
-    publish();
-    return true;
+    auto written = dragOut(from);
+    return written && drop(*written, to, true);
 }
 
 bool BlankEditorCoordinator::chipStops(Range edited) {
@@ -360,6 +351,13 @@ bool BlankEditorCoordinator::open(int64_t index) {
     closeForm();
     auto badge = contents_.badge(index);
     if (!badge) return false;
+    if (auto cell = std::get_if<BadgeCell>(badge); !cell || cell->token.kind != Snippet::Token::Kind::caret) {
+        // A form takes the keys: fallback words being typed are kept, the list closes.
+        finishEntering(true);
+        closeList();
+        badge = contents_.badge(index);
+        if (!badge) return false;
+    }
     if (auto cell = std::get_if<BadgeCell>(badge)) {
         if (cell->token.kind == Snippet::Token::Kind::caret) return false;
         if (cell->token.marks()) {
@@ -830,6 +828,12 @@ void BlankEditorCoordinator::finishEntering(bool keep) {
     if (!(final == e.was)) record("Change Field", std::move(e.before), e.selectionBefore);
 }
 
+void BlankEditorCoordinator::endEditing() {
+    finishEntering(true);
+    closeList();
+    fresh_.reset();
+}
+
 void BlankEditorCoordinator::setField(int64_t index, const Snippet::Field& field) {
     auto badge = contents_.badge(index);
     auto cell = badge ? std::get_if<ValueCell>(badge) : nullptr;
@@ -876,7 +880,7 @@ bool BlankEditorCoordinator::fixUnknown(int64_t index, UnknownFix fix, const std
     return true;
 }
 
-std::optional<BlankEditorCoordinator::Range> BlankEditorCoordinator::removeChip(int64_t index) {
+std::optional<BlankEditorCoordinator::Range> BlankEditorCoordinator::chipRange(int64_t index) const {
     if (!contents_.badge(index)) return std::nullopt;
     const auto& chars = contents_.characters();
     auto at = [&](int64_t i) { return chars[static_cast<std::size_t>(i)]; };
@@ -892,16 +896,67 @@ std::optional<BlankEditorCoordinator::Range> BlankEditorCoordinator::removeChip(
         if (space(index + 1) || next == u'\n' || std::u16string_view(u".,;:!?)").find(next) != std::u16string_view::npos)
             range.from -= 1;
     }
+    return range;
+}
+
+std::optional<BlankEditorCoordinator::Range> BlankEditorCoordinator::removeChip(int64_t index) {
+    auto range = chipRange(index);
+    if (!range) return std::nullopt;
     form_ = Form::none;
     editingAt_.reset();
     auto before = contents_;
     auto selectionBefore = selection_;
-    replaceText(range, {});
-    selection_ = {range.from, 0};
+    replaceText(*range, {});
+    selection_ = {range->from, 0};
     typing_ = false;
     record("Delete", std::move(before), selectionBefore);
     publish();
     return range;
+}
+
+// ---- Dragging badges
+
+std::optional<std::string> BlankEditorCoordinator::dragOut(int64_t index) {
+    auto badge = contents_.badge(index);
+    if (!badge) return std::nullopt;
+    auto written = writtenOf(*badge);
+    closeForm();
+    closeList();
+    moving_ = index;
+    return written;
+}
+
+bool BlankEditorCoordinator::oneChip(const std::string& text) {
+    auto found = BlankEditor::chips(text);
+    return found.size() == 1 && found.front().range.lower == 0 &&
+           found.front().range.upper == static_cast<int64_t>(utf16(text).size());
+}
+
+bool BlankEditorCoordinator::drop(const std::string& text, int64_t at, bool moving) {
+    auto found = BlankEditor::chips(text);
+    if (found.empty()) return false;
+    closeForm();
+    closeList();
+    auto moved = moving ? std::exchange(moving_, std::nullopt) : std::nullopt;
+    moving_.reset();
+    if (moved && !contents_.badge(*moved)) moved.reset();
+    auto target = std::clamp<int64_t>(at, 0, contents_.length());
+    if (moved && (target == *moved || target == *moved + 1)) return false;
+    auto before = contents_;
+    auto selectionBefore = selection_;
+    if (moved) {
+        auto range = *chipRange(*moved);
+        replaceText(range, {});
+        if (target >= range.to) target -= range.to - range.from;
+        else if (target > range.from) target = range.from;
+    }
+    auto badge = BadgedText::of(std::move(found.front().badge));
+    bool value = std::holds_alternative<ValueCell>(*badge.badge(0));
+    auto index = put(badge, {target, target}, BlankEditor::spaces(target, target, contents_.characters()));
+    record(moving ? "Move" : "Insert", std::move(before), selectionBefore);
+    if (index && !moving && value) fresh_ = index;
+    afterTextChange();
+    return index.has_value();
 }
 
 bool BlankEditorCoordinator::handle(Command command) {

@@ -72,7 +72,8 @@ public:
     std::string copied() const;
     // Rewrites the whole text (the fix that adds spaces by glued blanks): one step named `name`.
     void rewrite(const std::string& templateText, std::string name);
-    // Moves the badge at `from` to offset `to` of the text as it is now: one step.
+    // Moves the badge at `from` to offset `to` of the text as it is now, as a drag of it would
+    // (`dragOut`, then `drop`): one step named "Move".
     bool move(int64_t from, int64_t to);
 
     // ---- Inserting; each is one undo step
@@ -157,6 +158,9 @@ public:
     // A key command; true when the list or the fallback words took it.
     bool handle(Command command);
     void finishEntering(bool keep);
+    // The text lost the keyboard focus: fallback words being typed are kept, the list closes and
+    // no badge is fresh any more.
+    void endEditing();
     // The ways out of the form of a name the schema does not know.
     enum class UnknownFix { makeBlank, keepText, use };
     // Replaces the unknown badge at `index` by a new numbered blank, by its text escaped so it
@@ -167,6 +171,19 @@ public:
     std::optional<Range> removeChip(int64_t index);
     // Gives a value badge a new field, flagged when it has a problem besides its name.
     void setField(int64_t index, const Snippet::Field& field);
+
+    // ---- Dragging badges
+    // A drag of the badge at `index` begins: the form and the list close and the badge is the
+    // one moving until the next drop. Its template text, or nothing when no badge is there.
+    std::optional<std::string> dragOut(int64_t index);
+    std::optional<int64_t> moving() const { return moving_; }
+    // The template text of one chip dropped at offset `at`: the chip as a badge with the spaces
+    // it wants around it, one step named "Insert", or, when `moving`, the badge dragged out of
+    // this text taken away with one neighbouring space first, one step named "Move". A dropped
+    // field is fresh. False when the text holds no chip, or a badge is dropped on its own place.
+    bool drop(const std::string& text, int64_t at, bool moving);
+    // Whether a dropped text is one chip and nothing else (else it is dropped as text).
+    static bool oneChip(const std::string& text);
 
     // ---- Undo
     bool canUndo() const { return !undo_.empty(); }
@@ -238,6 +255,9 @@ private:
     std::optional<int64_t> fresh_;
     std::optional<Entering> entering_;
     bool hint_ = false;  // the fallback hint shows
+    std::optional<int64_t> moving_;  // the badge dragged out, until the next drop
+    // What removing the badge at an index takes with it: the badge and one neighbouring space.
+    std::optional<Range> chipRange(int64_t index) const;
 };
 
 }  // namespace moxel

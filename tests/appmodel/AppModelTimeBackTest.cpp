@@ -1,7 +1,8 @@
 // The time an accepted suggestion saves, through the real app model: the words typed into the
 // field with an accept key become a ledger entry that is judged into the month's tally under
-// "timeBack" ten seconds later; a held Backspace right behind them lowers what is kept, and the
-// writer's undo shortcut in the application takes all of it back. A typo fix put back keeps
+// "timeBack" ten seconds later; a Backspace right behind them lowers what is kept (the repeats of
+// a held one count for nothing), and the writer's undo shortcut in the application takes all of
+// it back. A typo fix put back keeps
 // nothing either; text composed from the writer's note counts as a note, at half weight, and a
 // template typed from the menu-bar panel as a template.
 #include <gtest/gtest.h>
@@ -145,9 +146,10 @@ TEST(AppModelTimeBack, AnAcceptedSuggestionIsTalliedOnceItsTenSecondsAreOver) {
     }
 }
 
-// Keys the road hears as no typing still change what the writer keeps of the words: each
-// repeat of a held Backspace deletes one of them, and the undo shortcut takes them all back.
-TEST(AppModelTimeBack, AHeldBackspaceAndTheUndoShortcutLowerWhatIsKept) {
+// A Backspace pressed behind the words takes one of them; the repeats of a held one count for
+// nothing, as no other repeated key does. The undo shortcut, which the road hears as no typing,
+// takes them all back.
+TEST(AppModelTimeBack, ABackspaceAndTheUndoShortcutLowerWhatIsKeptButRepeatsCountForNothing) {
     struct Case {
         const char* name;
         std::function<void(TimeBackRoad&)> keys;
@@ -159,7 +161,13 @@ TEST(AppModelTimeBack, AHeldBackspaceAndTheUndoShortcutLowerWhatIsKept) {
              road.backspace(true);
              road.backspace(true);
          },
-         3},
+         1},
+        {"Backspace twice, without repeats",
+         [](TimeBackRoad& road) {
+             road.backspace();
+             road.backspace();
+         },
+         2},
         {"Ctrl+Z", [](TimeBackRoad& road) { road.press(KeyCode::z, KeyFlag::control, "z"); }, -1},
         // The focus in another field of the window: a Backspace there is not made behind the words.
         {"focus moved, then Backspace",

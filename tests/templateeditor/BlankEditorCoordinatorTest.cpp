@@ -264,7 +264,7 @@ TEST(BlankEditorCoordinator, AMarkFormChangeIsOneChangeWordsForAChoiceAndFlagsFo
 TEST(BlankEditorCoordinator, MovesABadgeToAnotherLineInOneStep) {
     Coordinator editor("${1} first\nsecond ");
     EXPECT_TRUE(editor.move(0, editor.contents().length()));
-    EXPECT_EQ(editor.text(), " first\nsecond ${1}");
+    EXPECT_EQ(editor.text(), "first\nsecond ${1}");  // its space goes with it
     EXPECT_EQ(editor.undoName(), "Move");
     EXPECT_FALSE(editor.move(3, 5));  // not a badge
     editor.undo();

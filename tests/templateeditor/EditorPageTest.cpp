@@ -689,7 +689,7 @@ TEST(TemplateEditorPage, TheEditorStandsInThePageFrameTheReadingPageHas) {
     ASSERT_EQ(rig.editor()->text(), "Dear ${1:name}, hello");
     kittest::settle(10);
     rig.drag(rig.find("badge-handle 5"), QPointF(40, text->height() + 30));
-    EXPECT_EQ(rig.editor()->text(), "Dear , hello${1:name}");
+    EXPECT_EQ(rig.editor()->text(), "Dear, hello ${1:name}");  // its space went with it
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
@@ -955,11 +955,17 @@ TEST(TemplateEditorPage, TheFieldListIsAWindowThatNeverTakesTheFocus) {
     EXPECT_EQ(QGuiApplication::focusWindow(), rig.quick);
     EXPECT_TRUE(rig.find("badge-text")->hasActiveFocus());
     EXPECT_GE(rig.editor()->fieldList()["rows"].toList().size(), 7);
-    EXPECT_EQ(list->height(), 5 * 32 + 52);  // many rows: five shown
-    EXPECT_GE(list->width(), 300);
+    EXPECT_EQ(card->height(), 5 * 32 + 52);  // many rows: five shown
+    EXPECT_GE(card->width(), 300);
+    // Room for the card's shadow: 30 at either side, 12 above and 40 below.
+    EXPECT_EQ(list->width(), card->width() + 60);
+    EXPECT_EQ(list->height(), card->height() + 52);
+    const QPointF cardAt = card->mapToGlobal(QPointF(0, 0));
+    EXPECT_EQ(cardAt, QPointF(list->x() + 30, list->y() + 12));
     const QRect host = rig.quick->geometry();
-    EXPECT_GE(list->x(), host.x() + 8);
-    EXPECT_LE(list->x() + list->width(), host.right() + 1 - 8);
+    EXPECT_GE(cardAt.x(), host.x() + 8);
+    EXPECT_LE(cardAt.x() + card->width(), host.right() + 1 - 8);
+    const int top = list->y();
 
     rig.keys("zzz");  // nothing matches: the list closes
     rig.key(Qt::Key_Backspace);
@@ -968,7 +974,9 @@ TEST(TemplateEditorPage, TheFieldListIsAWindowThatNeverTakesTheFocus) {
     rig.keys("your emai");
     ASSERT_TRUE(rig.visible("field-list-card"));
     EXPECT_EQ(rig.editor()->fieldList()["rows"].toList().size(), 1);
-    EXPECT_EQ(list->height(), 32 + 52);
+    EXPECT_EQ(card->height(), 32 + 52);
+    EXPECT_EQ(list->height(), 32 + 52 + 52);
+    EXPECT_EQ(list->y(), top);  // under the same token's start, it grows and shrinks in place
     EXPECT_TRUE(rig.visible("set 0"));  // the user's email is not set
     ASSERT_TRUE(rig.click("set 0"));
     EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::me);
@@ -978,6 +986,73 @@ TEST(TemplateEditorPage, TheFieldListIsAWindowThatNeverTakesTheFocus) {
     ASSERT_TRUE(rig.visible("detail-row-email"));
     EXPECT_TRUE(kittest::Scene::find(rig.find("detail-row-email"), "input")->hasActiveFocus());
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The list's place, decided once for its anchor: under it unless the screen lacks the room for
+// the card grown to five rows (212), then above; the card's left edge 8 inside the editor's
+// window and 4 inside the screen; the window 30 wider at either side, 12 above and 40 below.
+TEST(TemplateEditorPage, TheFieldListStandsWhereItHasRoomToGrow) {
+    const QRectF window(100, 50, 800, 900), screen(0, 0, 1200, 1000);
+    struct Case {
+        const char* name;
+        QRectF caret;
+        QSizeF card;
+        double x;
+        bool above;
+    } cases[] = {
+        {"room below", {300, 400, 2, 18}, {320, 84}, 300, false},
+        {"room for one row but not for five", {300, 800, 2, 18}, {320, 84}, 300, true},
+        {"five rows just fit", {300, 1000 - 18 - 4 - 212, 2, 18}, {320, 212}, 300, false},
+        {"five rows one point short", {300, 1000 - 18 - 4 - 211, 2, 18}, {320, 212}, 300, true},
+        {"near the window's right edge", {850, 400, 2, 18}, {320, 84}, 900 - 320 - 8, false},
+        {"left of the window", {20, 400, 2, 18}, {320, 84}, 108, false},
+        {"a window past the screen's edge", {1100, 400, 2, 18}, {320, 84}, 1200 - 320 - 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRectF wide = c.name == std::string("a window past the screen's edge") ? QRectF(600, 50, 900, 900) : window;
+        const auto placement = TemplateEditorModel::placeFieldList(c.caret, wide, screen, c.card);
+        ASSERT_FALSE(placement.isEmpty());
+        EXPECT_DOUBLE_EQ(placement["x"].toDouble(), c.x);
+        EXPECT_EQ(placement["above"].toBool(), c.above);
+        const QRectF frame = TemplateEditorModel::fieldListFrame(placement, c.caret, c.card);
+        const double cardTop = c.above ? c.caret.top() - 4 - c.card.height() : c.caret.bottom() + 4;
+        EXPECT_EQ(frame, QRectF(c.x - 30, cardTop - 12, c.card.width() + 60, c.card.height() + 52));
+        // Where no compositor blends a shadow, the window is the card alone.
+        EXPECT_EQ(TemplateEditorModel::fieldListFrame(placement, c.caret, c.card, false), QRectF(QPointF(c.x, cardTop), c.card));
+    }
+    // An anchor not laid out: nothing is shown.
+    EXPECT_TRUE(TemplateEditorModel::placeFieldList(QRectF(0, 0, 0, 0), window, screen, QSizeF(320, 84)).isEmpty());
+}
+
+// The card fades in from nothing as the list opens, and stands at once while the desktop asks
+// for reduced motion; more typing redraws it in place without a fade.
+TEST(TemplateEditorPage, TheFieldListFadesIn) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        kittest::useLook(0, reduced);
+        Page rig;
+        rig.tab().startNew();
+        kittest::settle(10);
+        QQuickItem* holder = rig.find("field-list-holder");
+        ASSERT_NE(holder, nullptr);
+        std::vector<double> seen;
+        QObject::connect(holder, &QQuickItem::opacityChanged, holder, [&] { seen.push_back(holder->opacity()); });
+        rig.type("Dear ${your na");
+        ASSERT_TRUE(rig.visible("field-list-card"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return holder->opacity() == 1.0; }, 5000));
+        if (reduced) {
+            EXPECT_TRUE(seen.empty());
+        } else {
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.front(), 0.0);
+        }
+        const auto fades = seen.size();
+        rig.type("m");
+        kittest::settle(10);
+        EXPECT_EQ(seen.size(), fades);
+    }
+    kittest::useLook(0);
 }
 
 // A click on a row of the list takes that row, as Tab would.
@@ -991,6 +1066,33 @@ TEST(TemplateEditorPage, AClickOnARowOfTheListTakesIt) {
     EXPECT_FALSE(rig.visible("field-list-card"));
     EXPECT_EQ(rig.editor()->text(), "Dear ${me.name}");
     EXPECT_EQ(QGuiApplication::focusWindow(), rig.quick);
+}
+
+// The text losing the focus closes the list and keeps the fallback words typed into a badge.
+TEST(TemplateEditorPage, LeavingTheTextClosesTheListAndKeepsTheWordsTyped) {
+    Page rig;
+    rig.tab().startNew();
+    kittest::settle(10);
+    rig.type("Dear ${your na");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    QQuickItem* title = rig.find("editor-title")->property("input").value<QQuickItem*>();
+    ASSERT_NE(title, nullptr);
+    title->forceActiveFocus();
+    kittest::settle(5);
+    EXPECT_FALSE(rig.find("badge-text")->hasActiveFocus());
+    EXPECT_FALSE(rig.visible("field-list-card"));
+    EXPECT_FALSE(rig.editor()->fieldList()["open"].toBool());
+
+    rig.find("badge-text")->forceActiveFocus();
+    rig.type("m");
+    ASSERT_TRUE(rig.visible("field-list-card"));
+    rig.key(Qt::Key_Return);
+    rig.type(":friend");
+    ASSERT_EQ(rig.editor()->text(), "Dear ${me.name:friend}");
+    title->forceActiveFocus();
+    kittest::settle(5);
+    EXPECT_EQ(rig.editor()->text(), "Dear ${me.name:friend}");
+    EXPECT_EQ(rig.editor()->undoName(), "Change Field");
 }
 
 // A badge dragged with the pointer to another line moves there, as one "Move" step that Undo
@@ -1016,7 +1118,7 @@ TEST(TemplateEditorPage, ABadgeDraggedToAnotherLineMovesThereInOneStep) {
         EXPECT_EQ(drag->property("words").toString(), "name");
     });
     EXPECT_FALSE(drag->isVisible());
-    EXPECT_EQ(rig.editor()->text(), "Hi  there\nSee you soon${1:name}");
+    EXPECT_EQ(rig.editor()->text(), "Hi there\nSee you soon ${1:name}");  // no space left over, one where it lands
     EXPECT_EQ(rig.editor()->undoName(), "Move");
     rig.editor()->undo();
     EXPECT_EQ(rig.editor()->text(), "Hi ${1:name} there\nSee you soon");
@@ -1185,8 +1287,13 @@ TEST(TemplateEditorPage, TheFieldsShelfShowsFromTheSwitchAndItsChipsDropAsBadges
     rig.editor()->dropText(6, "${me.first}");
     EXPECT_EQ(rig.editor()->text(), "Hello ${me.first}");
     EXPECT_EQ(rig.editor()->badgeLabels().size(), 1);
+    EXPECT_EQ(rig.editor()->undoName(), "Insert");
     rig.editor()->dropText(0, "${not.a.field} ");
     EXPECT_EQ(rig.editor()->text(), "${not.a.field} Hello ${me.first}");
+    // Any one chip goes in with the spaces it wants, a blank as much as a field.
+    rig.editor()->dropText(1, "${1}");
+    EXPECT_EQ(rig.editor()->text(), "${not.a.field} ${1} Hello ${me.first}");
+    EXPECT_EQ(rig.editor()->undoName(), "Insert");
 
     ASSERT_TRUE(rig.click("field-shelf-close"));
     EXPECT_FALSE(rig.visible("field-shelf"));
@@ -1437,8 +1544,13 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
         rig.type(" ${your");
         EXPECT_TRUE(rig.visible("field-list-card"));
         kittest::settle(20);
+        // The card within its window (the room around it is for the shadow a compositor blends).
+        QQuickItem* listCard = rig.find("field-list-card");
+        const QPointF cardAt = listCard->mapToScene(QPointF(0, 0));
         shots.emplace_back(QString("field-list-%1.png").arg(dark ? "dark" : "light"),
-                           qobject_cast<QQuickWindow*>(rig.find("field-list-card")->window())->grabWindow());
+                           qobject_cast<QQuickWindow*>(listCard->window())
+                               ->grabWindow()
+                               .copy(QRectF(cardAt, listCard->size()).toRect()));
         // The forms of a known field and of an unknown name.
         rig.key(Qt::Key_Escape);
         for (const auto& [kind, file] : {std::pair{0, "field-form"}, std::pair{1, "unknown-form"}}) {

@@ -306,3 +306,129 @@ TEST(FieldTyping, RemovingABadgeTakesOneNeighbouringSpaceWhereItWouldBeLeftOver)
     Coordinator plain("Hi there");
     EXPECT_EQ(plain.removeChip(1), std::nullopt);
 }
+
+// A badge dragged elsewhere in the text leaves no double space or space before punctuation
+// behind and gets the spaces it wants where it lands, as one "Move" step; dropped on its own
+// place, or right after it, nothing changes and no step is recorded.
+TEST(FieldTyping, AMovedBadgeTakesItsSpaceAlongAndGetsTheSpacesItWantsWhereItLands) {
+    struct Case {
+        std::string text;
+        int64_t from, to;
+        std::optional<std::string> after;  // nothing: no move
+    };
+    const Case cases[] = {
+        {"Hi ${1} there\nSee you soon", 3, 23, "Hi there\nSee you soon ${1}"},
+        {"${1} first\nsecond ", 0, 15, "first\nsecond ${1}"},
+        {"Say ${me.name} now.", 4, 9, "Say now ${me.name}."},
+        {"A ${1}\nBC", 2, 5, "A\nB ${1} C"},
+        {"one two ${1}", 8, 3, "one ${1} two"},
+        {"(x) ${1}", 4, 1, "(${1} x)"},
+        {"Hi ${1} there", 3, 3, std::nullopt},
+        {"Hi ${1} there", 3, 4, std::nullopt},
+        {"Hi there", 1, 5, std::nullopt},  // not a badge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " " + std::to_string(c.from) + " to " + std::to_string(c.to));
+        Coordinator editor(c.text);
+        ASSERT_EQ(editor.move(c.from, c.to), c.after.has_value());
+        if (!c.after) {
+            EXPECT_EQ(editor.text(), c.text);
+            EXPECT_FALSE(editor.canUndo());
+            continue;
+        }
+        EXPECT_EQ(editor.text(), *c.after);
+        EXPECT_EQ(editor.undoName(), "Move");
+        editor.undo();
+        EXPECT_EQ(editor.text(), c.text);
+        EXPECT_FALSE(editor.canUndo());  // one step
+    }
+}
+
+// One chip dropped on the text, a field from the shelf or any other chip, goes in as its badge
+// with the spaces it wants, as one step named "Insert"; a dropped field is fresh, so "|" lists
+// its ways to write it at once.
+TEST(FieldTyping, ADroppedChipGoesInWithTheSpacesItWantsAsOneInsertStep) {
+    struct Case {
+        std::string text;
+        std::string dropped;
+        int64_t at;
+        std::string after;
+        bool fresh;
+    };
+    const Case cases[] = {
+        {"Hello", "${me.first}", 5, "Hello ${me.first}", true},
+        {"Hello", "${1}", 5, "Hello ${1}", false},
+        {"Helloworld", "${me.name|first}", 5, "Hello ${me.name|first} world", true},
+        {"(x)", "${me.first}", 1, "(${me.first} x)", true},
+        {"Hi", "${2:name}", 99, "Hi ${2:name}", false},
+        {"Hi", "${not.a.field}", 0, "${not.a.field} Hi", false},
+        {"", "${me.first}", 0, "${me.first}", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " + " + c.dropped);
+        Coordinator editor(c.text);
+        ASSERT_TRUE(Coordinator::oneChip(c.dropped));
+        ASSERT_TRUE(editor.drop(c.dropped, c.at, false));
+        EXPECT_EQ(editor.text(), c.after);
+        EXPECT_EQ(editor.undoName(), "Insert");
+        EXPECT_EQ(editor.fresh().has_value(), c.fresh);
+        if (c.fresh) {
+            EXPECT_TRUE(editor.typed(u"|"));
+            ASSERT_TRUE(editor.typing());
+            EXPECT_EQ(editor.typing()->mode, Coordinator::FieldTyping::Mode::options);
+        }
+        editor.undo();
+        EXPECT_EQ(editor.text(), c.text);
+    }
+    for (const char* text : {"${me.first} ", "${1}${2}", "Hi", "", "x ${1}"}) EXPECT_FALSE(Coordinator::oneChip(text)) << text;
+    Coordinator editor("Hi");
+    EXPECT_FALSE(editor.drop("no chip here", 2, false));
+    EXPECT_FALSE(editor.canUndo());
+}
+
+// A drag of a badge closes the list; the form a badge opens, or the text losing the focus,
+// keeps the fallback words being typed into a fresh field (one "Change Field" step) and closes
+// the list.
+TEST(FieldTyping, ADragAFormOrLeavingTheTextEndsTheListAndTheFallbackWords) {
+    Coordinator editor("Dear ");
+    typeEachKey(editor, u"${your na");
+    EXPECT_EQ(editor.dragOut(4), std::nullopt);  // plain text: no drag
+    editor.handle(Command::insertNewline);
+    ASSERT_EQ(editor.fresh(), 5);
+    typeEachKey(editor, u"|");
+    ASSERT_TRUE(editor.typing());
+    EXPECT_EQ(editor.dragOut(5), "${me.name}");
+    EXPECT_FALSE(editor.typing());
+    EXPECT_EQ(editor.moving(), 5);
+
+    Coordinator entering("Dear ");
+    typeEachKey(entering, u"${your na");
+    entering.handle(Command::insertNewline);
+    ASSERT_EQ(entering.fresh(), 5);
+    typeEachKey(entering, u":friend");
+    ASSERT_EQ(entering.entering(), 5);
+    ASSERT_TRUE(entering.open(5));
+    EXPECT_EQ(entering.entering(), std::nullopt);
+    EXPECT_EQ(entering.text(), "Dear ${me.name:friend}");
+    EXPECT_FALSE(std::get<ValueCell>(*entering.contents().badge(5)).entering);
+    EXPECT_EQ(entering.openForm(), Coordinator::Form::field);
+    EXPECT_EQ(entering.undoName(), "Change Field");
+
+    Coordinator leaving("Dear ");
+    typeEachKey(leaving, u"${your na");
+    ASSERT_TRUE(leaving.typing());
+    leaving.endEditing();
+    EXPECT_FALSE(leaving.typing());
+    EXPECT_EQ(leaving.text(), "Dear ${your na");
+    typeEachKey(leaving, u"m");  // the same token, the focus back: the list follows again
+    ASSERT_TRUE(leaving.typing());
+    leaving.handle(Command::insertNewline);
+    ASSERT_EQ(leaving.fresh(), 5);
+    typeEachKey(leaving, u":my friend");
+    leaving.endEditing();
+    EXPECT_EQ(leaving.entering(), std::nullopt);
+    EXPECT_EQ(leaving.fresh(), std::nullopt);
+    EXPECT_EQ(leaving.text(), "Dear ${me.name:my friend}");
+    EXPECT_EQ(leaving.undoName(), "Change Field");
+    EXPECT_FALSE(leaving.typed(u"|"));  // no longer fresh
+}

@@ -115,13 +115,8 @@ KeyVerdict TypoBackspaceHandler::keyDown(const KeyDown& key) {
 
 KeyVerdict TimeBackKeys::keyDown(const KeyDown& key) {
     if (!*alive_ || front_->isSelf()) return KeyVerdict::next;
-    const bool deleting = key.code == KeyCode::deleteKey || key.code == KeyCode::forwardDelete;
-    if (key.repeat) {
-        // The road hears a repeat, not a deletion; an accept key held down accepts instead.
-        if (deleting && !model_.acceptsAll(key.code, key.modifiers))
-            if (TimeBackRecorder* recorder = model_.timeBack()) recorder->deleted(1);
-        return KeyVerdict::next;
-    }
+    // A repeat of a held key counts for nothing: what a held Backspace takes is not followed.
+    if (key.repeat) return KeyVerdict::next;
     if (key.modifiers == KeyFlag::control && KeyboardTap::isUndo(key.code, key.text)) {
         // Once the application has undone: the road hears the key as a caret move after this.
         std::weak_ptr<const bool> alive = alive_;

@@ -95,10 +95,9 @@ private:
     std::shared_ptr<const bool> alive_;
 };
 
-// Keys in another application that change what the writer keeps of an insertion, though the road
-// hears of them as no typing: the undo shortcut (Ctrl+Z, after the application has it) takes
-// back the latest insertion, and each repeat of a held Delete or Forward Delete deletes one
-// character. Neither key is taken.
+// A key in another application that changes what the writer keeps of an insertion, though the
+// road hears of it as no typing: the undo shortcut (Ctrl+Z, after the application has it) takes
+// back the latest insertion. The key is not taken; a repeat of a held key counts for nothing.
 class TimeBackKeys final : public KeyHandler {
 public:
     TimeBackKeys(const AppModel& model, std::shared_ptr<const FrontApplication> front, std::shared_ptr<MainQueue> main,

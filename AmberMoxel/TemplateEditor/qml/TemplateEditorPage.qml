@@ -438,8 +438,12 @@ PaperPage {
                                     id: mover
                                     target: null
                                     onActiveChanged: {
-                                        if (active) badgeDrag.begin(handle.modelData.at, "", handle.modelData, mover.centroid.scenePosition)
-                                        else badgeDrag.end()
+                                        if (active) {
+                                            if (paper.editor) paper.editor.dragBadge(handle.modelData.at)
+                                            badgeDrag.begin(handle.modelData.at, "", handle.modelData, mover.centroid.scenePosition)
+                                        } else {
+                                            badgeDrag.end()
+                                        }
                                     }
                                     onCentroidChanged: if (active) badgeDrag.follow(mover.centroid.scenePosition)
                                 }
@@ -585,9 +589,11 @@ PaperPage {
         }
         // The blanks and fields matching what is typed after "${" or "@", or the ways to write the
         // field just put in: a frameless window over the editor's (transient for it, as a tip is
-        // never managed nor activated) that never takes the focus,
-        // so keys stay with the text. It stands under the start of the token (above it when the
-        // screen has no room below) and 8 inside the editor's window at either side.
+        // never managed nor activated) that never takes the focus, so keys stay with the text.
+        // Its place is decided once for the token's start: under it unless the screen has no room
+        // there for five rows, then above it, 8 inside the editor's window at either side; the
+        // card then grows and shrinks in place. The window leaves room around the card for its
+        // shadow, and the card fades in as the list opens.
         Window {
             id: fieldList
             objectName: "field-list"
@@ -596,21 +602,69 @@ PaperPage {
             readonly property rect anchor: list.open && textView.length > list.at
                                            ? textView.positionToRectangle(list.at) : Qt.rect(0, 0, 0, 0)
             readonly property point caret: list.open ? textView.mapToGlobal(anchor.x, anchor.y) : Qt.point(0, 0)
-            readonly property bool below: caret.y + anchor.height + 4 + height <= Screen.virtualY + Screen.height
+            readonly property rect caretRect: Qt.rect(caret.x, caret.y, anchor.width, anchor.height)
+            readonly property size cardSize: Qt.size(card.implicitWidth,
+                                                     32 * Math.max(1, Math.min(list.open ? list.rows.length : 0, 5)) + 52)
+            // {x, above} for the anchor at `placedAt`; empty until placed.
+            property var placement: ({})
+            property int placedAt: -1
+            readonly property bool placed: placement.x !== undefined
+            // Room for the card's shadow where a compositor blends it; else the card alone.
+            readonly property bool shadowRoom: !Appearance.opaque
+            readonly property rect windowFrame: placed && paper.editor
+                                                ? paper.editor.fieldListWindow(placement, caretRect, cardSize, shadowRoom)
+                                                : Qt.rect(0, 0, cardSize.width, cardSize.height)
+            function place() {
+                if (!list.open || !host || !paper.editor) {
+                    placement = ({})
+                    placedAt = -1
+                    return
+                }
+                if (placed && placedAt === list.at) return
+                placedAt = list.at
+                const at = textView.length > list.at ? textView.positionToRectangle(list.at) : Qt.rect(0, 0, 0, 0)
+                const on = textView.mapToGlobal(at.x, at.y)
+                placement = paper.editor.fieldListPlacement(Qt.rect(on.x, on.y, at.width, at.height),
+                                                            Qt.rect(host.x, host.y, host.width, host.height),
+                                                            Qt.rect(Screen.virtualX, Screen.virtualY, Screen.width, Screen.height),
+                                                            cardSize)
+                if (!placed) return
+                if (Appearance.reduceMotion) cardHolder.opacity = 1
+                else fadeIn.restart()
+            }
+            onListChanged: place()
             transientParent: host
             flags: Qt.ToolTip | Qt.FramelessWindowHint | Qt.WindowDoesNotAcceptFocus | Qt.NoDropShadowWindowHint
-            color: Colours.raisedSolid
+            color: shadowRoom ? "transparent" : Colours.raisedSolid
             title: "Blanks and fields"
-            width: card.implicitWidth
-            height: card.implicitHeight
-            x: host ? Math.max(Math.min(caret.x, host.x + host.width - width - 8), host.x + 8) : caret.x
-            y: below ? caret.y + anchor.height + 4 : caret.y - 4 - height
-            visible: list.open && paper.visible && host !== null && host.visible && Qt.application.state === Qt.ApplicationActive
-            FieldList {
-                id: card
-                anchors.fill: parent
-                editor: paper.editor
-                list: fieldList.list
+            x: windowFrame.x
+            y: windowFrame.y
+            width: windowFrame.width
+            height: windowFrame.height
+            visible: list.open && placed && paper.visible && host !== null && host.visible && Qt.application.state === Qt.ApplicationActive
+            Item {
+                id: cardHolder
+                objectName: "field-list-holder"
+                x: fieldList.shadowRoom ? 30 : 0
+                y: fieldList.shadowRoom ? 12 : 0
+                width: fieldList.cardSize.width
+                height: fieldList.cardSize.height
+                RaisedSurface { visible: fieldList.shadowRoom; cornerRadius: 10; solid: true; edge: "transparent"; shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+                FieldList {
+                    id: card
+                    anchors.fill: parent
+                    editor: paper.editor
+                    list: fieldList.list
+                }
+                NumberAnimation {
+                    id: fadeIn
+                    target: cardHolder
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: Motion.seconds(Motion.Panel) * 1000 * Appearance.motionPace
+                    easing: Motion.easing(Motion.Panel)
+                }
             }
         }
         BadgeDrag { id: badgeDrag }

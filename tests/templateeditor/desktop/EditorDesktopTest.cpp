@@ -178,7 +178,8 @@ TEST_F(EditorDesktop, AFieldTypedPickedUndoneAndOpenedAsAUserWould) {
     type("Bye");
     ASSERT_TRUE(storedBecomes("Hello there ${me.name} ${me.email}\nBye")) << diagnostics();
 
-    // The name's badge (a button named as it is spoken) dragged past "Bye" moves to that line.
+    // The name's badge (a button named as it is spoken) dragged past "Bye" moves to that line,
+    // taking its space along and getting one after "Bye".
     auto badge = await("Your name");
     ASSERT_TRUE(badge) << "the badge is not read out" << diagnostics();
     const int toX = badge->rect.x - 40, toY = badge->y() + 2 * badge->rect.height;  // right of "Bye"
@@ -188,7 +189,7 @@ TEST_F(EditorDesktop, AFieldTypedPickedUndoneAndOpenedAsAUserWould) {
                 std::to_string(badge->y() + (toY - badge->y()) * step / 12);
     drag += " sleep 0.2 mouseup 1";
     ASSERT_TRUE(xdotool(drag));
-    ASSERT_TRUE(storedBecomes("Hello there  ${me.email}\nBye${me.name}")) << diagnostics();
+    ASSERT_TRUE(storedBecomes("Hello there ${me.email}\nBye ${me.name}")) << diagnostics();
     key("ctrl+z");
     ASSERT_TRUE(storedBecomes("Hello there ${me.name} ${me.email}\nBye")) << diagnostics();
 
