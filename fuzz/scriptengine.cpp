@@ -3,8 +3,8 @@
 // cyclic links, getters, proxies, deep nesting, fan-outs), or is script text itself after a
 // leading 0xFF, run in a fresh context. Every value is then converted every way; each conversion
 // must end within its bounds and never copy a text past its limit. Every input runs script code
-// in the engine, so this target reaches a few inputs a second; `scriptvalues` explores the
-// conversions' bounds over made-up values, thousands a second.
+// in the engine, so this target reaches about a hundred inputs a second; `scriptvalues` explores
+// the conversions' bounds over made-up values, thousands a second.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -133,27 +133,28 @@ struct Engine {
     moxel::JavaScriptCoreEngine engine;
     Clock::time_point deadline;
     Clock::time_point measured;
-    std::shared_ptr<moxel::ScriptContext> shared = make();
+    std::shared_ptr<moxel::ScriptContext> shared = make(false);
     std::shared_ptr<moxel::ScriptContext> scripted;
     int scripts = 0;
 
     std::shared_ptr<moxel::ScriptContext> forScript() {
-        if (!scripted || ++scripts % scriptsAContext == 0) scripted = make();
+        if (!scripted || ++scripts % scriptsAContext == 0) scripted = make(true);
         return scripted;
     }
 
-    std::shared_ptr<moxel::ScriptContext> make() {
+    // Script code and conversions end after a moment, and script text also past 256 MiB, as
+    // extension scripts' do. The moment is short: what an input reaches within it is what counts,
+    // and a slow input must not take the place of hundreds of others. Measuring the memory walks
+    // the engine's whole heap and reads the process's figures, so it is done only now and then,
+    // as the extension runtime does, and only where script text runs: the values an input builds
+    // are held to a small budget, and measuring them cost about half of every input's time.
+    std::shared_ptr<moxel::ScriptContext> make(bool measuring) {
         auto context = engine.makeContext();
-        // Script code and conversions end after a moment, or past 256 MiB, as extension scripts'
-        // do. The moment is short: what an input reaches within it is what counts, and a slow
-        // input must not take the place of hundreds of others. Measuring the memory reads the
-        // engine's heap and the process's figures, so it is done only now and then, as the
-        // extension runtime does.
         moxel::ScriptContext* raw = context.get();
-        context->setInterrupt([this, raw] {
+        context->setInterrupt([this, raw, measuring] {
             const auto now = Clock::now();
             if (now > deadline) return true;
-            if (now - measured < std::chrono::milliseconds(20)) return false;
+            if (!measuring || now - measured < std::chrono::milliseconds(20)) return false;
             measured = now;
             return raw->memoryInUse() > (std::size_t(256) << 20);
         });

@@ -40,6 +40,8 @@ test_pkgs=(
   cmark jq
   # The share popover's copy read back from the X clipboard.
   xclip
+  # clang's libFuzzer and sanitizer runtimes: the fuzzing targets are built and run by the tests.
+  libclang-rt-14-dev
 )
 # The reach suite's applications and its window manager.
 reach_pkgs=(

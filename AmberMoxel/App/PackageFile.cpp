@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "Design/KeyCombo.h"
 #include "ExtensionStore/ExtensionStore.h"
@@ -15,14 +14,53 @@
 
 namespace moxel {
 
+namespace {
+
+// What a path that is no file is, for the sentence that refuses it ("" for a kind without a
+// name); nothing for a regular file.
+std::optional<std::string> packageFileKind(mode_t mode) {
+    if (S_ISREG(mode)) return std::nullopt;
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "";
+}
+
+}  // namespace
+
 PackageFile PackageFile::read(const std::filesystem::path& file, std::size_t limit) {
+    const std::string name = file.filename().string();
     const std::string tooLarge = "Package exceeds 256 KB.";
-    const std::string unreadable = "Could not read “" + file.filename().string() + "”.";
-    std::error_code sizeError;
-    const auto size = std::filesystem::file_size(file, sizeError);
-    if (sizeError || size > limit) return {std::nullopt, tooLarge};
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {std::nullopt, unreadable};
+    const std::string unreadable = "Could not read \u201C" + name + "\u201D.";
+    auto notAFile = [&](const std::string& kind) {
+        const std::string quoted = "\u201C" + name + "\u201D";
+        return PackageFile{std::nullopt, kind.empty() ? quoted + " is not a file." : quoted + " is " + kind + ", not a file."};
+    };
+    // Opened first and judged by what was opened, so nothing can be put in its place between the
+    // two: without waiting (a named pipe with no writer, a device), and never as a terminal.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        // A socket can't be opened: it is still told for what it is. A size that cannot be
+        // learned counts as too large.
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0) return {std::nullopt, tooLarge};
+        if (auto kind = packageFileKind(info.st_mode)) return notAFile(*kind);
+        return {std::nullopt, unreadable};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return {std::nullopt, tooLarge};
+    }
+    if (auto kind = packageFileKind(info.st_mode)) {
+        ::close(fd);
+        return notAFile(*kind);
+    }
+    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > limit) {
+        ::close(fd);
+        return {std::nullopt, tooLarge};
+    }
     // The read itself keeps to the limit: a file that holds more than its size says stops here.
     std::string bytes(limit + 1, '\0');
     std::size_t done = 0;

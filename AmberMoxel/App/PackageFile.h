@@ -1,8 +1,10 @@
 #pragma once
 // An add-on file the user chose, read whole for installing: larger than `limit` bytes it is
-// refused ("Package exceeds 256 KB."), judged by its size attribute before reading (a size that
-// cannot be learned counts as too large) and by the read itself, which takes at most
-// limit + 1 bytes, so a file whose size attribute says less than it holds is refused too.
+// refused ("Package exceeds 256 KB."), judged by the size of what was opened before reading (a
+// size that cannot be learned counts as too large) and by the read itself, which takes at most
+// limit + 1 bytes, so a file whose size attribute says less than it holds is refused too. What
+// is no regular file (a folder, a named pipe, a device, a socket) is told so, and never waited
+// on: it is opened without waiting and judged by what was opened.
 // Also the texts of a pack file: why a file offered as a template pack is none, and the first-use
 // tip of a pack just learned. Any thread.
 #include <cstddef>

@@ -157,8 +157,10 @@ QString YourDetailsModel::photoAddress(const std::optional<std::string>& bytes, 
     // Pictures only: a drawing format (SVG) could name other files to read.
     static const QSet<QByteArray> pictures = {"png", "jpeg", "jpg", "gif", "bmp", "webp", "tiff", "tif"};
     if (!pictures.contains(reader.format().toLower())) return {};
+    // The size comes from the header alone.
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return {};
+    if (int64_t(size.width()) * int64_t(size.height()) > mostPhotoPixels) return {};
     // Scaled so that the shorter side fills the square, then its middle cut out.
     const double scale = double(side) / double(std::min(size.width(), size.height()));
     const QSize scaled(std::max(side, int(std::lround(size.width() * scale))),
@@ -233,7 +235,10 @@ void YourDetailsModel::takeDetail() {
     addDetail(q(key));
 }
 
-YourDetailsModel::~YourDetailsModel() { app_.templates().unobserve(observer_); }
+YourDetailsModel::~YourDetailsModel() {
+    photoWork_.stop();
+    app_.templates().unobserve(observer_);
+}
 
 QObject* YourDetailsModel::signature() const { return signature_; }
 QObject* YourDetailsModel::signatureApps() const { return signatureApps_; }
@@ -288,7 +293,7 @@ QString YourDetailsModel::initials() const { return q(initials(profile().value("
 void YourDetailsModel::readCard() {
     const auto& contacts = app_.templates().contacts();
     std::map<std::string, std::string> card;
-    QString picture;
+    std::optional<std::string> picture;
     if (contacts) {
         if (contacts->access() >= ContactCards::Access::authorized) {
             try {
@@ -297,13 +302,38 @@ void YourDetailsModel::readCard() {
                 // No card to read: no guesses.
             }
         }
-        picture = photoAddress(contacts->myPhoto());
+        picture = contacts->myPhoto();
     }
     card_ = std::move(card);
-    if (picture != photo_) {
-        photo_ = picture;
+    showPhoto(std::move(picture));
+}
+
+void YourDetailsModel::showPhoto(std::optional<std::string> bytes) {
+    if (bytes && bytes->empty()) bytes.reset();
+    if (bytes == photoBytes_) return;  // shown already, or being made
+    photoBytes_ = bytes;
+    const long long run = ++photoRun_;
+    if (!bytes) {
+        if (photo_.isEmpty()) return;
+        photo_.clear();
         emit changed();
+        return;
     }
+    // Decoding a picture can take a while however few its bytes: never on the main thread. The
+    // worker's answer comes back through the event loop, to this object while it lives (the
+    // destructor waits for the worker first).
+    photoWork_.run([this, run, bytes = std::move(*bytes)](std::stop_token stop) {
+        QString picture = photoAddress(bytes);
+        if (stop.stop_requested()) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, run, picture = std::move(picture)] {
+                if (run != photoRun_ || picture == photo_) return;
+                photo_ = picture;
+                emit changed();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool YourDetailsModel::next(const QString& key) {

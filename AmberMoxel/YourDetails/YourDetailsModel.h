@@ -4,7 +4,8 @@
 // user's card (or initials), name, role and company, a count of the details given, and the fill
 // from the user's contact card (a vCard file the user chooses). The card's values are offered
 // as guesses while a row is typed. Every change of a row is saved at once; a save that fails
-// says so and keeps what the user typed on the page. Main thread only.
+// says so and keeps what the user typed on the page. The card's photo is made into the avatar's
+// picture on a worker thread. Main thread only.
 #include <map>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <QVariantList>
 
+#include "Library/BackgroundWork.h"
 #include "TemplateStore/CardFillWords.h"
 #include "Templates/MeProfile.h"
 
@@ -84,8 +86,13 @@ public:
     // and diacritics; all of it while nothing is typed; nothing once `typed` is as long.
     static std::optional<std::string> guess(const std::optional<std::string>& value, const std::string& typed);
     // Image file bytes as the avatar's picture: cut to a centred square, scaled to `side`
-    // pixels and rounded; empty when the bytes are not a picture (PNG, JPEG, GIF, BMP, WebP, TIFF).
+    // pixels and rounded; empty when the bytes are not a picture (PNG, JPEG, GIF, BMP, WebP, TIFF)
+    // or, by what its header says before any of it is decoded, one of more than
+    // `mostPhotoPixels` pixels. Any thread.
     static QString photoAddress(const std::optional<std::string>& bytes, int side = 100);
+    // A 48-megapixel camera's picture still shows; a few bytes that claim 40,000 by 40,000
+    // pixels are never decoded.
+    static constexpr int64_t mostPhotoPixels = 50'000'000;
 
     static constexpr const char* notSaved = "Your details could not be saved.";
 
@@ -121,7 +128,9 @@ public:
     Q_INVOKABLE void keepSignature(QObject* quickTextDocument);
 
     // Reads the user's card for guesses and its photo (never asks for access). The page calls it
-    // each time it is shown; every fill from the card calls it again.
+    // each time it is shown; every fill from the card calls it again. The photo is made into the
+    // avatar's picture on a worker: `photo` changes once it is made (at once when there is none),
+    // and only when the photo's bytes changed since the last reading.
     Q_INVOKABLE void readCard();
     // The page shows or hides. Each time it shows, the card is read again and a detail the route
     // names is opened.
@@ -186,6 +195,7 @@ private:
     QVariantMap row(const std::string& key) const;
     MeProfile profile() const;
     void showStoredSignature();
+    void showPhoto(std::optional<std::string> bytes);
 
     AppModel& app_;
     int observer_ = 0;
@@ -201,6 +211,9 @@ private:
     QString revealed_;
     std::map<std::string, std::string> card_;  // the user's card, for guesses
     QString photo_;
+    std::optional<std::string> photoBytes_;  // what photo_ is (or is being) made from
+    long long photoRun_ = 0;                 // the latest photo being made; older ones are dropped
+    BackgroundWork photoWork_;
     QTextDocument spareDocument_;  // the signature's while no editor shows it
     SignatureDocument* signature_ = nullptr;
     SignatureAppsModel* signatureApps_ = nullptr;

@@ -123,7 +123,8 @@ TEST(ExtensionTeaching, TheInstallBannersHeadline) {
 // "Teach from File…" keeps to the size limit in the read itself: a file that holds more than
 // its size attribute says (/proc/self/maps says it is empty; a few thousand mappings make it
 // larger than any package) is refused as it is read and never reaches the store, as is one a
-// byte past the limit, one whose size cannot be learned and a pipe (nothing waits for a writer).
+// byte past the limit and one whose size cannot be learned; a pipe is told for what it is
+// (nothing waits for a writer).
 TEST(ExtensionTeaching, AFileLargerThanAPackageIsRefusedByItsRead) {
     TeachingRig rig;
     const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
@@ -133,15 +134,17 @@ TEST(ExtensionTeaching, AFileLargerThanAPackageIsRefusedByItsRead) {
     for (int i = 0; i < count; i += 2) ::mprotect(static_cast<char*>(area) + page * i, page, PROT_NONE);
     const std::filesystem::path big = rig.storage.path() / "big.js";
     std::ofstream(big, std::ios::binary) << std::string(ExtensionPackage::byteLimit + 1, ' ');
+    const std::string tooLarge = "Package exceeds 256 KB.";
     struct Case {
         const char* name;
         std::filesystem::path file;
+        std::string error;
     };
     const Case cases[] = {
-        {"holds more than its size says", "/proc/self/maps"},
-        {"one byte past the limit", big},
-        {"its size cannot be learned", rig.storage.path() / "missing.js"},
-        {"a pipe, which has no size", rig.storage.path() / "pipe.js"},
+        {"holds more than its size says", "/proc/self/maps", tooLarge},
+        {"one byte past the limit", big, tooLarge},
+        {"its size cannot be learned", rig.storage.path() / "missing.js", tooLarge},
+        {"a pipe, which is no file", rig.storage.path() / "pipe.js", "\u201Cpipe.js\u201D is a named pipe, not a file."},
     };
     ASSERT_EQ(::mkfifo((rig.storage.path() / "pipe.js").c_str(), 0600), 0);
     const std::size_t installed = rig.extensions().scripts().size();
@@ -150,7 +153,7 @@ TEST(ExtensionTeaching, AFileLargerThanAPackageIsRefusedByItsRead) {
         rig.model->setErrorMessage(std::nullopt);
         ExtensionTeaching::of(*rig.model).installFile(c.file.string());
         // Refused at once, before any of it is handed on.
-        EXPECT_EQ(rig.model->errorMessage(), std::optional<std::string>("Package exceeds 256 KB."));
+        EXPECT_EQ(rig.model->errorMessage(), std::optional<std::string>(c.error));
     }
     ::munmap(area, page * count);
     EXPECT_EQ(rig.extensions().scripts().size(), installed);

@@ -1,7 +1,7 @@
 // The Your details page over a real app model and template folder: rows save the user's details
 // at once, a save that fails says so and keeps what was typed, details of the user's own are
-// named and checked, the fill from the contact card asks for the card file when none is chosen;
-// the page opens from the Templates tab's "Your details" place without a warning and passes
+// named and checked, the fill from the contact card asks for the card file when none is chosen,
+// the photo is decoded on a worker within a bound on its pixels; the page opens from the Templates tab's "Your details" place without a warning and passes
 // qmllint.
 #include <QAccessible>
 #include <QBuffer>
@@ -17,6 +17,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "Design/Palette.h"
 #include "Kit/KitAppearance.h"
@@ -314,6 +319,8 @@ TEST(YourDetailsPage, TheCardsPhotoShowsInTheHeader) {
         const QPointF middle = photo->mapToScene(QPointF(photo->width() / 2, photo->height() / 2));
         return QColor(shot.pixel(middle.toPoint() * shot.devicePixelRatio()));
     };
+    // The photo is made on a worker and shows once made.
+    ASSERT_TRUE(until([&] { return !details->photo().isEmpty(); }));
     EXPECT_EQ(avatarColour(), QColor(0, 160, 0));
 
     const auto card = tab.folder.path() / "me.vcf";
@@ -338,7 +345,7 @@ TEST(YourDetailsPage, TheCardsPhotoShowsInTheHeader) {
     kittest::settle(5);
     EXPECT_FALSE(tab.find("fill-asking")->isVisible());
     EXPECT_EQ(tab.find("details-name")->property("text").toString(), "Ann Lee");
-    EXPECT_EQ(avatarColour(), QColor(200, 0, 0));
+    EXPECT_TRUE(until([&] { return avatarColour() == QColor(200, 0, 0); }));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
@@ -366,6 +373,137 @@ TEST(YourDetailsPage, TheAccountsNameFillsAndTheCardGuesses) {
     EXPECT_EQ(page.fillMessage(), "Added 2 details from your card: Name and Email.");
     EXPECT_EQ(rig.store().me().value("name"), "Ann Lee");
     EXPECT_EQ(page.name(), "Ann Lee");
+}
+
+namespace {
+
+// A JPEG whose header claims `width` by `height` pixels, cut short just after its scan begins:
+// a few hundred bytes whose decoding makes the whole picture (the decoder fills in what is
+// missing, and warns that the file ended early).
+QByteArray claimedJpeg(int width, int height) {
+    QImage tiny(16, 16, QImage::Format_RGB32);
+    tiny.fill(QColor(90, 90, 200));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!tiny.save(&buffer, "JPEG")) return {};
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    if (frame < 0 || scan < 0) return {};
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xFF);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xFF);
+    const int scanHeader = (uchar(jpeg[scan + 2]) << 8) | uchar(jpeg[scan + 3]);
+    return jpeg.left(scan + 2 + scanHeader + 4);
+}
+
+// The threads on which the JPEG decoder warned while one is alive: it warns only as it decodes.
+class JpegDecodes {
+public:
+    JpegDecodes() {
+        std::lock_guard<std::mutex> hold(lock());
+        current() = this;
+        previous_ = qInstallMessageHandler(&JpegDecodes::handle);
+    }
+    ~JpegDecodes() {
+        qInstallMessageHandler(previous_);
+        std::lock_guard<std::mutex> hold(lock());
+        current() = nullptr;
+    }
+    std::vector<QThread*> threads() const {
+        std::lock_guard<std::mutex> hold(lock());
+        return threads_;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString&) {
+        if (!context.category || std::string_view(context.category) != "qt.gui.imageio.jpeg") return;
+        std::lock_guard<std::mutex> hold(lock());
+        if (current()) current()->threads_.push_back(QThread::currentThread());
+    }
+    static std::mutex& lock() {
+        static std::mutex m;
+        return m;
+    }
+    static JpegDecodes*& current() {
+        static JpegDecodes* d = nullptr;
+        return d;
+    }
+    QtMessageHandler previous_ = nullptr;
+    std::vector<QThread*> threads_;
+};
+
+}  // namespace
+
+// A picture's header is read before any of it is decoded: past the bound on its pixels it is no
+// photo, however few its bytes; up to it, even a picture cut short shows.
+TEST(YourDetailsPage, APhotoPastThePixelBoundIsRefusedByItsHeader) {
+    kittest::kitApp();
+    struct Case {
+        const char* name;
+        int width, height;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a few pixels", 16, 16, true},
+        {"at the bound", 10'000, 5'000, true},
+        {"a row past it", 10'000, 5'001, false},
+        {"40,000 by 40,000", 40'000, 40'000, false},
+    };
+    static_assert(int64_t(10'000) * 5'000 == YourDetailsModel::mostPhotoPixels);
+    for (const auto& c : cases) {
+        const QByteArray jpeg = claimedJpeg(c.width, c.height);
+        ASSERT_FALSE(jpeg.isEmpty());
+        ASSERT_LT(jpeg.size(), 1000) << c.name;
+        JpegDecodes decodes;
+        const QString address = YourDetailsModel::photoAddress(jpeg.toStdString());
+        EXPECT_EQ(!address.isEmpty(), c.shown) << c.name;
+        // Refused, it was never decoded.
+        if (!c.shown) EXPECT_TRUE(decodes.threads().empty()) << c.name;
+    }
+}
+
+// The photo, the account's picture (~/.face) or the card's, is decoded on a worker: the page
+// reads it and goes on, and the picture shows once made. The same photo read again is not
+// decoded again; a card's photo past the bound is refused without being decoded.
+TEST(YourDetailsPage, ThePhotoIsDecodedOnAWorker) {
+    DetailsHome home;
+    {
+        std::ofstream face(home.folder.path() / ".face", std::ios::binary);
+        face << claimedJpeg(2'000, 2'000).toStdString();
+    }
+    auto preferences = std::make_shared<MemoryPreferences>();
+    TabRig rig({}, std::nullopt, nullptr, [&](AppModelOptions& options) {
+        options.preferences = preferences;
+        options.seams.contactCards = std::make_shared<VCardContactCards>(
+            preferences, nullptr, [&] { return LoginAccount{std::string("Ann Lee"), home.folder.path()}; });
+    });
+    YourDetailsModel page(*rig.model);
+    JpegDecodes decodes;
+    page.readCard();
+    EXPECT_TRUE(page.photo().isEmpty()) << "made before the reading returned";
+    ASSERT_TRUE(until([&] { return !page.photo().isEmpty(); }));
+    const auto threads = decodes.threads();
+    ASSERT_FALSE(threads.empty()) << "the cut-short picture was decoded without a warning";
+    for (QThread* thread : threads) EXPECT_NE(thread, QCoreApplication::instance()->thread());
+    const QString shown = page.photo();
+
+    // Shown again: the same bytes are not decoded again.
+    page.readCard();
+    kittest::settle(20);
+    EXPECT_EQ(decodes.threads().size(), threads.size());
+    EXPECT_EQ(page.photo(), shown);
+
+    // A card whose photo claims 40,000 by 40,000 pixels: no photo, and nothing decoded.
+    const auto card = home.folder.path() / "me.vcf";
+    test::writeText(card, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nPHOTO;ENCODING=b;TYPE=JPEG:" +
+                              claimedJpeg(40'000, 40'000).toBase64().toStdString() + "\r\nEND:VCARD\r\n");
+    preferences->set(PreferenceValue(card.string()), cardfill::cardFileKey);
+    page.readCard();
+    EXPECT_TRUE(until([&] { return page.photo().isEmpty(); }));
+    kittest::settle(20);
+    EXPECT_EQ(decodes.threads().size(), threads.size());
 }
 
 TEST(YourDetailsPage, OpensFromTheTemplatesTabWithoutAWarning) {
