@@ -17,6 +17,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/ThreadName.h"
 #include "Scheduling/DelayedWork.h"
+#include "Scheduling/LoopWork.h"
 
 namespace moxel {
 
@@ -220,8 +221,10 @@ bool KeyboardTap::install() {
     KeyTapBackend::Callbacks callbacks;
     callbacks.onKey = [this, alive](const KeyEvent& event) {
         if (alive.expired()) return true;
-        bool pass = handle(event);
-        refreshClaims();
+        // A handler that throws leaves the key to the application (the error is logged).
+        bool pass = true;
+        runOnLoop([&] { pass = handle(event); }, "A key's handling");
+        runOnLoop([this] { refreshClaims(); }, "The keys' claims");
         return pass;
     };
     callbacks.onPointer = [this, alive](KeyTapBackend::Pointer kind) {

@@ -7,7 +7,9 @@
 #include <cctype>
 #include <future>
 #include <map>
+#include <stdexcept>
 
+#include "App/AppMainQueue.h"
 #include "FakeBackend.h"
 #include "ModifierFlags.h"
 #include "support/FakeKeyTrust.h"
@@ -343,6 +345,32 @@ TEST_F(Tap, KeyUpsAndModifierChanges) {
     EXPECT_TRUE(calls.empty());
     queue->drain();
     EXPECT_TRUE(inputs.empty());
+}
+
+// A feature that throws on a key (an empty callback called) costs that key alone: it goes on to
+// the application, the error is logged, and the next key is handled as ever.
+TEST_F(Tap, AKeyWhoseHandlerThrowsGoesToTheApplicationAndTheTapGoesOn) {
+    struct Throwing final : KeyHandler {
+        KeyVerdict keyDown(const KeyDown& k) override {
+            if (k.code == KeyCode::tab) std::function<void()>{}();
+            return KeyVerdict::next;
+        }
+    };
+    tap->handlers().add(KeyPlace::caretMenus, std::make_shared<Throwing>());
+    std::vector<std::string> logged;
+    Log::setSink([&](Log::Level level, std::string_view area, std::string_view) {
+        if (level == Log::Level::error) logged.emplace_back(area);
+    });
+    run();
+    s.hasSuggestion = true;
+    EXPECT_TRUE(backend->callbacks.onKey(down(KeyCode::tab, 0, "\t"))) << "passed on";
+    EXPECT_FALSE(backend->callbacks.onKey(down(KeyCode::escape))) << "the next key is decided as ever";
+    Log::setSink({});
+    EXPECT_EQ(logged, std::vector<std::string>{"MAIN"});
+    queue->drain();
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_EQ(inputs.back().kind, Input::Kind::escape);
+    EXPECT_TRUE(tap->running());
 }
 
 TEST_F(Tap, WithoutAnOwnerEveryKeyIsPassedOnAndNothingReported) {
@@ -1087,6 +1115,38 @@ TEST(TapEnding, AnEndingFromTheWatchThreadRunsTheOrderlyStopOnTheMainThread) {
     });
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(quitRan);
+}
+
+// Work the event loop runs for the program (posted to the main thread, a timer's) that throws is
+// logged, and the loop runs the work after it: an exception that reached Qt would end the program.
+TEST(LoopWork, WorkThatThrowsOnTheEventLoopIsLoggedAndTheLoopGoesOn) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> logged;
+    Log::setSink([&](Log::Level level, std::string_view area, std::string_view message) {
+        if (level == Log::Level::error) logged.push_back(std::string(area) + ": " + std::string(message));
+    });
+    auto queue = std::make_shared<AppMainQueue>();
+    std::vector<std::string> ran;
+    queue->post([] { std::function<void(bool)>{}(true); });
+    queue->post([&] { ran.push_back("posted after"); });
+    DelayedWork::qt()->after(0, [] { throw std::runtime_error("a timer's fault"); });
+    DelayedWork::qt()->after(0.01, [&] {
+        ran.push_back("timer after");
+        QCoreApplication::quit();
+    });
+    QTimer bound;  // a loop that never gets there ends the test all the same
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &app, [] { QCoreApplication::exit(1); });
+    bound.start(10'000);
+    EXPECT_EQ(app.exec(), 0);
+    Log::setSink({});
+    EXPECT_EQ(ran, (std::vector<std::string>{"posted after", "timer after"}));
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("MAIN: Work posted to the main thread"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[1].find("a timer's fault"), std::string::npos) << logged[1];
 }
 
 TEST(TapReplay, KeysGoBackOnlyToTheApplicationTheyCameFrom) {

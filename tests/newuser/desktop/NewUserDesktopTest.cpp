@@ -469,6 +469,48 @@ TEST_F(NewUserTemplates, ATemplateMadeInTheTemplatesTabFillsInAGtkEditorFiveTime
     shoot("filled in mousepad");
 }
 
+// A new user picks an emoji from the list at the caret in a GTK editor with Tab: the emoji takes
+// the place of its query, and the program runs on (the list's insert asked for no answer, and
+// calling the empty answer ended the program).
+class NewUserEmoji : public NewUserTemplates {};
+
+TEST_F(NewUserEmoji, TabOnTheEmojiListTypesTheEmojiInAGtkEditorAndTheProgramRunsOn) {
+    throughTheWizardToAccess();
+    if (HasFatalFailure()) return;
+    press("Open Scratchpad", "push button");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(await("Scratchpad")) << diagnostics();
+
+    SpawnedProgram::Launch launch;
+    launch.program = "/usr/bin/mousepad";
+    launch.arguments = {"--disable-server"};
+    editor = std::make_unique<SpawnedProgram>(launch);
+    ASSERT_TRUE(editor->started());
+    ASSERT_TRUE(eventually([&] { return editorText().has_value(); }, std::chrono::seconds(30))) << "mousepad showed no text field";
+    ASSERT_TRUE(focusEditor()) << "mousepad could not take the keyboard";
+    const std::string before = "Thank you for ";
+    type(before + "::smil");
+    ASSERT_TRUE(editorHolds(before + "::smil")) << editorText().value_or("<unread>");
+    ASSERT_TRUE(eventually([&] { return offerShown(); }, std::chrono::seconds(10)))
+        << "the emoji list did not open at the caret" << diagnostics();
+    shoot("the emoji list in mousepad");
+    key("Tab");
+    const auto emojiTyped = [&] {
+        const std::optional<std::string> text = editorText();
+        return text && text->rfind(before, 0) == 0 && text->size() > before.size() && text->find(':') == std::string::npos &&
+               static_cast<unsigned char>((*text)[before.size()]) >= 0xF0;  // a character beyond the basic plane
+    };
+    EXPECT_TRUE(eventually(emojiTyped, std::chrono::seconds(10)))
+        << "Tab did not type the emoji in place of its query; the editor holds \"" << editorText().value_or("<unread>")
+        << "\"" << diagnostics();
+    // The insert's answer came on the main thread as the keys went out: the program still
+    // answers over the accessibility bus after it, its list closed.
+    EXPECT_TRUE(eventually([&] { return !offerShown(); }, std::chrono::seconds(5))) << diagnostics();
+    EXPECT_TRUE(await("Scratchpad", {}, std::chrono::seconds(10))) << "the program no longer answers" << diagnostics();
+    EXPECT_TRUE(app->running()) << "the program ended after Tab" << diagnostics();
+    shoot("the emoji typed in mousepad");
+}
+
 // A new user offline: the built-in model cannot be downloaded, and the wizard says so, whole,
 // where the user is looking: the failure, its reason and "Try Again" inside the window without
 // scrolling.
