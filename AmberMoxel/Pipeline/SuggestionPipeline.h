@@ -386,6 +386,13 @@ private:
     void cancelTabHint();
 
     // Typing through and confirmation
+    // Whether a key typed along the shown suggestion may be taken off its front, as far as the
+    // road's own state tells: suggestions on, a suggestion shown, and nothing else holding the
+    // keys (an acceptance being typed, a typed expansion waiting to replace its trigger, a
+    // template pending, offered or being walked, an open caret menu). Another application's
+    // field (`ownEditor` false) also has no held line, no waiting line command and no caret
+    // menu collecting keys.
+    bool keysGoThrough(bool ownEditor) const;
     bool typeThrough(const std::string& text, double started);
     void scheduleConfirm(std::optional<double> pause, std::function<void(bool)> then);
     void confirmRead(std::shared_ptr<Task> task, uint64_t r, std::function<void(bool)> then, int attempt,
