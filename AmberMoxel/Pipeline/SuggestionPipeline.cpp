@@ -296,6 +296,13 @@ void SuggestionPipeline::dismiss() {
     invalidate(false);
 }
 
+void SuggestionPipeline::fieldChangedInPlace() {
+    // The own editors' changes reach the road as their own edits.
+    if (!external_) return;
+    if (visibleSuggestion_.empty() && !generation_ && !through_ && !acceptanceInFlight_) return;
+    invalidate(false);
+}
+
 void SuggestionPipeline::invalidate(bool keepSlashMenu) {
     endAll("cancelled");
     if (s_.latency) s_.latency->forgetGone();

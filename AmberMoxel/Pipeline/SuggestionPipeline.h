@@ -116,6 +116,10 @@ public:
     void handleInput(const KeyboardTap::Input& input, double started);
     // Escape: a shown template offer is dismissed with its source, then everything is dropped.
     void dismiss();
+    // The program changed the text of another application's field in place (a mark's fix, from
+    // its card or "Fix all"): the grey text drawn against the old line, and a request made on
+    // it, go at once.
+    void fieldChangedInPlace();
     void requestExternal(std::optional<double> started, double debounce,
                          const std::optional<FieldSnapshot>& expected, const std::string& cause);
     // Drops the suggestion and all its pending work; without `keepSlashMenu` the held line goes too.
