@@ -566,7 +566,12 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     // reported: on a busy machine those keys' events all came up ahead of this key, their
     // inputs behind it (a Tab that steps a template's stops follows the letters typed into it).
     flushLater();
-    switch (handlers_.keyDown(KeyDown{code, set, repeat, event.text, &event})) {
+    std::optional<KeyPlace> decider;
+    const KeyVerdict verdict = handlers_.keyDown(KeyDown{code, set, repeat, event.text, &event}, &decider);
+    // Escape that a feature took does not reach the grey text: the log says which.
+    if (verdict != KeyVerdict::next && code == KeyCode::escape && decider)
+        Log::info("KEYS", std::string("Escape went to ") + nameOf(*decider) + ", not to the suggestion.");
+    switch (verdict) {
     case KeyVerdict::pass: return pass;
     case KeyVerdict::swallow: return swallow;
     case KeyVerdict::next: break;
@@ -574,6 +579,9 @@ bool KeyboardTap::handle(const KeyEvent& event) {
 
     auto escape = [&] {
         bool taken = (owner_ && owner_->hasSuggestion()) || handlers_.holdsEscape();
+        // Claimed when there was something to dismiss, gone by the time the key came.
+        if (!taken && event.grabbed)
+            Log::info("KEYS", "Escape came claimed, and nothing was there to dismiss any more: it goes on to the application.");
         report(Input::escape(), t);
         return taken ? swallow : pass;
     };

@@ -373,6 +373,38 @@ TEST_F(Tap, AKeyWhoseHandlerThrowsGoesToTheApplicationAndTheTapGoesOn) {
     EXPECT_TRUE(tap->running());
 }
 
+// A claimed Escape that leaves the grey text where it is says why in the log: a feature took
+// it, or nothing was left to dismiss when it came. One that dismisses says nothing.
+TEST_F(Tap, AClaimedEscapeThatDismissesNothingSaysWhy) {
+    struct Case {
+        const char* name;
+        bool featureTakes, suggestion;
+        std::string logged;  // a part of the line, "" for none
+    };
+    for (const Case& c : {Case{"a feature takes it", true, true, "Escape went to the fill card"},
+                          Case{"nothing left to dismiss", false, false, "nothing was there to dismiss"},
+                          Case{"it dismisses the grey text", false, true, ""}}) {
+        SCOPED_TRACE(c.name);
+        s = TapState{};
+        s.mark = c.featureTakes;
+        s.hasSuggestion = c.suggestion;
+        std::vector<std::string> logged;
+        Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
+            if (area == "KEYS") logged.emplace_back(message);
+        });
+        KeyEvent escape = down(KeyCode::escape);
+        escape.grabbed = true;
+        tap->handle(escape);
+        Log::setSink({});
+        if (c.logged.empty()) {
+            EXPECT_TRUE(logged.empty());
+        } else {
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_NE(logged[0].find(c.logged), std::string::npos) << logged[0];
+        }
+    }
+}
+
 TEST_F(Tap, WithoutAnOwnerEveryKeyIsPassedOnAndNothingReported) {
     tap->setOwner(nullptr);
     EXPECT_TRUE(tap->handle(down(KeyCode::tab, 0, "\t")));
