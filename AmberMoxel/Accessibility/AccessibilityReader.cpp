@@ -206,10 +206,13 @@ void AccessibilityReader::read(std::optional<RunningApplication> app, std::set<s
             if (unwanted && unwanted->isSet()) answer = FieldRead::blocked(kNotWanted);
         }
         noteOutcome(answer);
-        main->post([completion = std::move(completion), answer = std::move(answer)]() mutable {
-            completion(std::move(answer));
-        });
+        AccessibilityReader::answer<FieldRead>(main, std::move(completion), std::move(answer));
     });
+}
+
+void SerialQueue::logFailure(const std::string& label, const char* what) {
+    Log::error("FIELD", "Work on the " + label + " queue stopped at an error" + (what ? std::string(": ") + what : ".") +
+                            " The queue goes on.");
 }
 
 bool AccessibilityReader::lastReadReached(const std::string& identity) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The one object through which the application reads the text fields of other applications.
 // Every operation is asked on the main thread, does its accessibility work on the reader's
-// serial queue and answers once on the main queue. Nothing here throws.
+// serial queue and answers once on the main queue (an operation asked with no completion
+// answers nothing). Nothing here throws.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -190,9 +191,16 @@ public:
     void onQueue(std::function<T()> work, std::function<void(T)> completion) {
         auto main = mainQueue_;
         queue_.async([work = std::move(work), completion = std::move(completion), main]() mutable {
-            auto answer = std::make_shared<T>(work());
-            main->post([completion = std::move(completion), answer] { completion(std::move(*answer)); });
+            answer<T>(main, std::move(completion), work());
         });
+    }
+    // Hands `value` to `completion` on the main queue. An empty completion is the asker's word
+    // that it wants no answer: nothing is posted (calling it would throw on the main thread).
+    template <typename T>
+    static void answer(const std::shared_ptr<MainQueue>& main, std::function<void(T)> completion, T value) {
+        if (!completion || !main) return;
+        auto held = std::make_shared<T>(std::move(value));
+        main->post([completion = std::move(completion), held] { completion(std::move(*held)); });
     }
 
     // Runs `read` on the queue inside the accessibility thread and answers one value a range:

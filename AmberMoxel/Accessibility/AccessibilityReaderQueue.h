@@ -1,9 +1,10 @@
 #pragma once
 // A serial work queue on a thread of its own: work items run one after another in the order
-// they were posted.
+// they were posted. Work that throws is logged and ends alone; the queue goes on.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -73,6 +74,9 @@ public:
     }
 
 private:
+    // Logs work of the queue that threw (`what`: its message, if any).
+    static void logFailure(const std::string& label, const char* what);
+
     // Under `mutex_`; the thread takes the lock before its first work, so it finds `running_` set.
     void startLocked() {
         if (thread_.joinable()) return;
@@ -93,7 +97,13 @@ private:
                 work = std::move(items_.front());
                 items_.pop_front();
             }
-            work();
+            try {
+                work();
+            } catch (const std::exception& e) {
+                logFailure(label_, e.what());
+            } catch (...) {
+                logFailure(label_, nullptr);
+            }
             --outstanding_;
         }
     }

@@ -24,12 +24,6 @@ const std::string& ownBundleID() {
     return id;
 }
 
-template <typename T>
-void answer(const std::shared_ptr<MainQueue>& main, std::function<void(T)> completion, T value) {
-    auto held = std::make_shared<T>(std::move(value));
-    main->post([completion = std::move(completion), held] { completion(std::move(*held)); });
-}
-
 }  // namespace
 
 void AccessibilityReader::setWriters(Writers writers) {
@@ -94,7 +88,7 @@ void AccessibilityReader::typeBack(std::string text, int64_t deleting, pid_t pid
         if (writers_.typing) {
             posted = writers_.typing->typeNow(text, deleting, pid, inputMethod, rereadOf(app, {}, inputMethod), proceed);
         }
-        if (completion) answer<bool>(main, std::move(completion), posted);
+        answer<bool>(main, std::move(completion), posted);
     });
 }
 
@@ -256,10 +250,10 @@ void AccessibilityReader::perRange(std::size_t count, T missing, std::function<s
                                    std::function<void(std::vector<T>)> completion) {
     onQueue<std::vector<T>>(
         [this, count, missing = std::move(missing), read = std::move(read)] {
-            std::vector<T> answer;
-            if (platform_) platform_->perform([&] { answer = read(); });
-            if (answer.size() != count) answer.assign(count, missing);
-            return answer;
+            std::vector<T> found;
+            if (platform_) platform_->perform([&] { found = read(); });
+            if (found.size() != count) found.assign(count, missing);
+            return found;
         },
         std::move(completion));
 }

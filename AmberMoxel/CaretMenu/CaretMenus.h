@@ -32,6 +32,7 @@ public:
     void typed(const std::string& key, double started) override;
     std::optional<double> reread(const std::string& prefix) override { return menus_->reread(prefix); }
     bool open() override;
+    bool showing() override { return menus_->command() || menus_->emoji(); }
     bool following() override { return menus_->slashKeys() || menus_->emojiKeys(); }
 
     // KeyHandler

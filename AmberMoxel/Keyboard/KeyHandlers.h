@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,6 +68,23 @@ enum class KeyPlace {
     undo,               // the undo shortcut and held deletes, heard for the time saved (takes no key)
 };
 
+// A place as the log names it.
+inline const char* nameOf(KeyPlace place) {
+    switch (place) {
+    case KeyPlace::fillCard: return "the fill card or a template's walk";
+    case KeyPlace::litMarks: return "the lit marks";
+    case KeyPlace::holdChord: return "the hold-to-show chord";
+    case KeyPlace::selectionShortcut: return "the selection menu's shortcut";
+    case KeyPlace::actionMenu: return "the action menu";
+    case KeyPlace::notesList: return "the notes list";
+    case KeyPlace::markTip: return "a mark's tip";
+    case KeyPlace::typoBackspace: return "the typo fix's take-back";
+    case KeyPlace::caretMenus: return "the caret menus";
+    case KeyPlace::undo: return "the undo watch";
+    }
+    return "a feature";
+}
+
 class KeyHandlers {
 public:
     // Puts `handler` among the others by its place, whatever the order of the calls. A place
@@ -82,10 +100,14 @@ public:
     // In the order of their places.
     const std::vector<std::shared_ptr<KeyHandler>>& handlers() const { return handlers_; }
 
-    // The first verdict other than `next`, or `next`.
-    KeyVerdict keyDown(const KeyDown& key) const {
-        for (const auto& handler : handlers_)
-            if (auto verdict = handler->keyDown(key); verdict != KeyVerdict::next) return verdict;
+    // The first verdict other than `next`, or `next`; `decider` (when given) learns the place of
+    // the handler that gave it.
+    KeyVerdict keyDown(const KeyDown& key, std::optional<KeyPlace>* decider = nullptr) const {
+        for (std::size_t i = 0; i < handlers_.size(); ++i)
+            if (auto verdict = handlers_[i]->keyDown(key); verdict != KeyVerdict::next) {
+                if (decider) *decider = places_[i];
+                return verdict;
+            }
         return KeyVerdict::next;
     }
     // Every handler hears of a release; it is swallowed when any of them held the key back.

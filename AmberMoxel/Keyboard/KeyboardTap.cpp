@@ -17,6 +17,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/ThreadName.h"
 #include "Scheduling/DelayedWork.h"
+#include "Scheduling/LoopWork.h"
 
 namespace moxel {
 
@@ -220,8 +221,10 @@ bool KeyboardTap::install() {
     KeyTapBackend::Callbacks callbacks;
     callbacks.onKey = [this, alive](const KeyEvent& event) {
         if (alive.expired()) return true;
-        bool pass = handle(event);
-        refreshClaims();
+        // A handler that throws leaves the key to the application (the error is logged).
+        bool pass = true;
+        runOnLoop([&] { pass = handle(event); }, "A key's handling");
+        runOnLoop([this] { refreshClaims(); }, "The keys' claims");
         return pass;
     };
     callbacks.onPointer = [this, alive](KeyTapBackend::Pointer kind) {
@@ -563,7 +566,12 @@ bool KeyboardTap::handle(const KeyEvent& event) {
     // reported: on a busy machine those keys' events all came up ahead of this key, their
     // inputs behind it (a Tab that steps a template's stops follows the letters typed into it).
     flushLater();
-    switch (handlers_.keyDown(KeyDown{code, set, repeat, event.text, &event})) {
+    std::optional<KeyPlace> decider;
+    const KeyVerdict verdict = handlers_.keyDown(KeyDown{code, set, repeat, event.text, &event}, &decider);
+    // Escape that a feature took does not reach the grey text: the log says which.
+    if (verdict != KeyVerdict::next && code == KeyCode::escape && decider)
+        Log::info("KEYS", std::string("Escape went to ") + nameOf(*decider) + ", not to the suggestion.");
+    switch (verdict) {
     case KeyVerdict::pass: return pass;
     case KeyVerdict::swallow: return swallow;
     case KeyVerdict::next: break;
@@ -571,6 +579,9 @@ bool KeyboardTap::handle(const KeyEvent& event) {
 
     auto escape = [&] {
         bool taken = (owner_ && owner_->hasSuggestion()) || handlers_.holdsEscape();
+        // Claimed when there was something to dismiss, gone by the time the key came.
+        if (!taken && event.grabbed)
+            Log::info("KEYS", "Escape came claimed, and nothing was there to dismiss any more: it goes on to the application.");
         report(Input::escape(), t);
         return taken ? swallow : pass;
     };

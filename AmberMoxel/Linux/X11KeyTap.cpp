@@ -609,7 +609,8 @@ struct X11KeyTap::Impl {
         // a press that comes once they have the key up is the server's repeat of a key already let
         // go. It is dropped, and the key the server still has down is let go at the next check.
         if (!downStale && !down.test(size_t(kc))) {
-            Log::debug("KEYS", "a repeat of a key already let go was dropped");
+            // Nobody gets this press: told, since a press misjudged so is a claimed key lost.
+            Log::info("KEYS", "A press of key " + std::to_string(kc) + " came after its release and was dropped as a repeat.");
             XUngrabKeyboard(dpy, k.time);
             XFlush(dpy);
             strandedCheck = true;

@@ -67,6 +67,8 @@ public:
     virtual std::optional<double> reread(const std::string& prefix) { return std::nullopt; }
     // A menu is open for another application's field: it takes Down, Up, Return and Enter.
     virtual bool open() { return false; }
+    // A menu is open, for another application's field or in an own editor.
+    virtual bool showing() { return open(); }
     // Keys typed since a menu's mark are being followed (its menu is still opening).
     virtual bool following() { return false; }
 };

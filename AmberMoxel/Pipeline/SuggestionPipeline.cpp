@@ -296,6 +296,13 @@ void SuggestionPipeline::dismiss() {
     invalidate(false);
 }
 
+void SuggestionPipeline::fieldChangedInPlace() {
+    // The own editors' changes reach the road as their own edits.
+    if (!external_) return;
+    if (visibleSuggestion_.empty() && !generation_ && !through_ && !acceptanceInFlight_) return;
+    invalidate(false);
+}
+
 void SuggestionPipeline::invalidate(bool keepSlashMenu) {
     endAll("cancelled");
     if (s_.latency) s_.latency->forgetGone();
@@ -1122,10 +1129,19 @@ void SuggestionPipeline::cancelTabHint() {
 
 // ---- Typing through a suggestion and its confirmation
 
+bool SuggestionPipeline::keysGoThrough(bool ownEditor) const {
+    if (settings().paused || visibleSuggestion_.empty() || acceptanceInFlight_) return false;
+    if (expansionReplaceUTF16_ != 0) return false;
+    if (pendingSnippet_ || pendingOffer_ || (s_.templates && s_.templates->walking())) return false;
+    if (s_.menus && s_.menus->showing()) return false;
+    if (ownEditor) return true;
+    if (heldLine_ || pendingLine_) return false;
+    return !(s_.menus && s_.menus->following());
+}
+
 bool SuggestionPipeline::typeThrough(const std::string& text, double started) {
-    if (settings().paused) return false;
     if (text.empty() || text == "\b") return false;
-    if (visibleSuggestion_.empty() || acceptanceInFlight_) return false;
+    if (!keysGoThrough(false)) return false;
     if (!externalField_ || externalField_->canvas) return false;
     if (s_.field->composing()) return false;
     auto plan = s_.display->plan(*externalField_);

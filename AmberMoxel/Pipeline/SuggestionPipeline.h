@@ -116,6 +116,10 @@ public:
     void handleInput(const KeyboardTap::Input& input, double started);
     // Escape: a shown template offer is dismissed with its source, then everything is dropped.
     void dismiss();
+    // The program changed the text of another application's field in place (a mark's fix, from
+    // its card or "Fix all"): the grey text drawn against the old line, and a request made on
+    // it, go at once.
+    void fieldChangedInPlace();
     void requestExternal(std::optional<double> started, double debounce,
                          const std::optional<FieldSnapshot>& expected, const std::string& cause);
     // Drops the suggestion and all its pending work; without `keepSlashMenu` the held line goes too.
@@ -386,6 +390,13 @@ private:
     void cancelTabHint();
 
     // Typing through and confirmation
+    // Whether a key typed along the shown suggestion may be taken off its front, as far as the
+    // road's own state tells: suggestions on, a suggestion shown, and nothing else holding the
+    // keys (an acceptance being typed, a typed expansion waiting to replace its trigger, a
+    // template pending, offered or being walked, an open caret menu). Another application's
+    // field (`ownEditor` false) also has no held line, no waiting line command and no caret
+    // menu collecting keys.
+    bool keysGoThrough(bool ownEditor) const;
     bool typeThrough(const std::string& text, double started);
     void scheduleConfirm(std::optional<double> pause, std::function<void(bool)> then);
     void confirmRead(std::shared_ptr<Task> task, uint64_t r, std::function<void(bool)> then, int attempt,

@@ -72,12 +72,22 @@ void SuggestionPipeline::topUp() {
     if (CompletionText::endsSentence(suggestion)) return;
     int phrase = set.phraseWords > 0 ? set.phraseWords : 4;
     if (CompletionText::wordCount(suggestion, set.separatePunctuation) > phrase + 2) return;
-    if (!externalField_) return;
 
-    const TextContext& around = externalField_->context;
+    // The text around the caret: the field's, or the own editor's whole text cut at the start
+    // of its selection.
+    TextContext around;
+    if (externalField_) {
+        around = externalField_->context;
+    } else if (auto editor = practiceView_.lock()) {
+        const std::string text = editor->text();
+        around = TextContext(std::string_view(text), editor->selection().location);
+    } else {
+        return;
+    }
     std::string prefix = around.prefix + suggestion + CompletionText::separator(suggestion, std::nullopt);
     TextContext question(prefix, around.suffix, "", "");
-    std::optional<std::string> bundleID = externalField_->bundleID;
+    std::optional<std::string> bundleID;
+    if (externalField_) bundleID = externalField_->bundleID;
     auto reach = session_.reach();
     if (!reach) return;
 

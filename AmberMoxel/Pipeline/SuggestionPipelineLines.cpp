@@ -285,6 +285,7 @@ bool SuggestionPipeline::takesAcceptKey() const {
 
 void SuggestionPipeline::guessLine(const std::string& before, const std::string& after,
                                    std::function<void(std::optional<std::string>)> done) {
+    if (!done) return;  // nobody to answer: nothing to ask
     if (!s_.model->ready() || settings().paused) {
         done(std::nullopt);
         return;

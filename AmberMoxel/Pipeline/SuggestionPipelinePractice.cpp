@@ -111,8 +111,7 @@ void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& 
 }
 
 bool SuggestionPipeline::typeThroughPractice(const std::shared_ptr<PracticeEditor>& editor, double started) {
-    if (visibleSuggestion_.empty() || practiceView_.lock() != editor || acceptanceInFlight_) return false;
-    if (expansionReplaceUTF16_ != 0 || pendingSnippet_ || pendingOffer_) return false;
+    if (!keysGoThrough(true) || practiceView_.lock() != editor) return false;
     if (!practiceText_ || !practiceSelection_ || practiceSelection_->length != 0) return false;
     UTF16Range now = editor->selection();
     if (now.length != 0) return false;

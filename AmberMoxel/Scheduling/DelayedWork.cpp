@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "Scheduling/LoopWork.h"
+
 namespace moxel {
 
 struct ClockDelayedWork::Entry : DelayedWork::Item {
@@ -76,7 +78,7 @@ public:
         timer->setInterval(int(std::max(0.0, seconds) * 1000 + 0.5));
         QObject::connect(timer, &QTimer::timeout, timer, [timer, work = std::move(work)] {
             timer->deleteLater();
-            if (work) work();
+            runOnLoop(work, "A timer's work");
         });
         item->timer = timer;
         QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::AutoConnection);

@@ -23,7 +23,7 @@ public:
     virtual ~DelayedWork() = default;
     virtual std::shared_ptr<Item> after(double seconds, std::function<void()> work) = 0;
 
-    // Qt's event loop (single-shot timers on the main thread).
+    // Qt's event loop (single-shot timers on the main thread; work that throws is logged).
     static std::shared_ptr<DelayedWork> qt();
 };
 

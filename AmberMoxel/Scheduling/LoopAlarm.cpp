@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "Scheduling/LoopWork.h"
+
 namespace moxel {
 
 LoopAlarm::LoopAlarm(int posixClock, std::function<void()> ring)
@@ -19,7 +21,7 @@ LoopAlarm::LoopAlarm(int posixClock, std::function<void()> ring)
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
         uint64_t expirations = 0;
         if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations) return;
-        if (ring_) ring_();
+        runOnLoop(ring_, "A clock timer's work");
     });
 }
 

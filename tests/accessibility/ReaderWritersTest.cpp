@@ -124,6 +124,40 @@ TEST(ReaderWriters, OperationsWithoutTheirWriterAnswerFailureOnce) {
     EXPECT_FALSE(x.reader->typeNow("x", 0, 4194305));
 }
 
+// An asker that wants no answer gives no completion (a caret menu's emoji typed in place of its
+// query): the work is done and nothing is posted to the main thread, where calling the empty
+// completion would throw.
+TEST(ReaderWriters, AnOperationAskedWithoutACompletionAnswersNothing) {
+    const std::vector<std::pair<const char*, std::function<void(WritersFixture&, const FieldSnapshot&)>>> cases = {
+        {"insert", [](WritersFixture& x, const FieldSnapshot& f) { x.reader->insert("\U0001F642", 6, false, f, {}, nullptr, nullptr, nullptr); }},
+        {"read", [](WritersFixture& x, const FieldSnapshot&) { x.reader->read(std::nullopt, {}, nullptr, nullptr); }},
+        {"put", [](WritersFixture& x, const FieldSnapshot& f) { x.reader->put("Best regards", std::nullopt, 4, f, {}, nullptr); }},
+        {"select", [](WritersFixture& x, const FieldSnapshot& f) { x.reader->select(SelectionMove{}, {0, 1}, std::nullopt, f.element, 4194305, nullptr); }},
+        {"move the caret", [](WritersFixture& x, const FieldSnapshot&) { x.reader->moveCaret(3, MarkSource{}, nullptr); }},
+        {"replace", [](WritersFixture& x, const FieldSnapshot&) { x.reader->replace({0, 1}, MarkSource{}, "y", nullptr, nullptr); }},
+        {"read the selection", [](WritersFixture& x, const FieldSnapshot&) { x.reader->readSelection({}, nullptr); }},
+        {"read the marks", [](WritersFixture& x, const FieldSnapshot&) { x.reader->readMarks({}, nullptr); }},
+        {"measure", [](WritersFixture& x, const FieldSnapshot& f) { x.reader->bounds({{0, 5}}, f, nullptr); }},
+    };
+    for (const auto& [name, ask] : cases) {
+        SCOPED_TRACE(name);
+        WritersFixture x;
+        x.reader->setWriters({.typing = std::make_shared<FieldTyping>(x.keyboard, x.clock)});
+        FieldSnapshot expected = x.ready();
+        ask(x, expected);
+        x.reader->queue().sync([] { return 0; });  // the work asked before is done
+        EXPECT_EQ(x.main->pending(), 0u);
+        EXPECT_NO_THROW(x.main->drain());
+    }
+    // The typing itself is done all the same.
+    WritersFixture x;
+    x.reader->setWriters({.typing = std::make_shared<FieldTyping>(x.keyboard, x.clock)});
+    x.reader->insert(" there", 0, false, x.ready(), {}, nullptr, nullptr, nullptr);
+    x.reader->queue().sync([] { return 0; });
+    ASSERT_FALSE(x.keyboard->allPresses().empty());
+    EXPECT_EQ(x.keyboard->allPresses().back().text, " there");
+}
+
 TEST(ReaderWriters, MarkMeasurementsAnswerOnePerRange) {
     WritersFixture x;
     std::optional<std::vector<std::optional<Rect>>> lineBoxes;

@@ -7,7 +7,9 @@
 #include <cctype>
 #include <future>
 #include <map>
+#include <stdexcept>
 
+#include "App/AppMainQueue.h"
 #include "FakeBackend.h"
 #include "ModifierFlags.h"
 #include "support/FakeKeyTrust.h"
@@ -343,6 +345,64 @@ TEST_F(Tap, KeyUpsAndModifierChanges) {
     EXPECT_TRUE(calls.empty());
     queue->drain();
     EXPECT_TRUE(inputs.empty());
+}
+
+// A feature that throws on a key (an empty callback called) costs that key alone: it goes on to
+// the application, the error is logged, and the next key is handled as ever.
+TEST_F(Tap, AKeyWhoseHandlerThrowsGoesToTheApplicationAndTheTapGoesOn) {
+    struct Throwing final : KeyHandler {
+        KeyVerdict keyDown(const KeyDown& k) override {
+            if (k.code == KeyCode::tab) std::function<void()>{}();
+            return KeyVerdict::next;
+        }
+    };
+    tap->handlers().add(KeyPlace::caretMenus, std::make_shared<Throwing>());
+    std::vector<std::string> logged;
+    Log::setSink([&](Log::Level level, std::string_view area, std::string_view) {
+        if (level == Log::Level::error) logged.emplace_back(area);
+    });
+    run();
+    s.hasSuggestion = true;
+    EXPECT_TRUE(backend->callbacks.onKey(down(KeyCode::tab, 0, "\t"))) << "passed on";
+    EXPECT_FALSE(backend->callbacks.onKey(down(KeyCode::escape))) << "the next key is decided as ever";
+    Log::setSink({});
+    EXPECT_EQ(logged, std::vector<std::string>{"MAIN"});
+    queue->drain();
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_EQ(inputs.back().kind, Input::Kind::escape);
+    EXPECT_TRUE(tap->running());
+}
+
+// A claimed Escape that leaves the grey text where it is says why in the log: a feature took
+// it, or nothing was left to dismiss when it came. One that dismisses says nothing.
+TEST_F(Tap, AClaimedEscapeThatDismissesNothingSaysWhy) {
+    struct Case {
+        const char* name;
+        bool featureTakes, suggestion;
+        std::string logged;  // a part of the line, "" for none
+    };
+    for (const Case& c : {Case{"a feature takes it", true, true, "Escape went to the fill card"},
+                          Case{"nothing left to dismiss", false, false, "nothing was there to dismiss"},
+                          Case{"it dismisses the grey text", false, true, ""}}) {
+        SCOPED_TRACE(c.name);
+        s = TapState{};
+        s.mark = c.featureTakes;
+        s.hasSuggestion = c.suggestion;
+        std::vector<std::string> logged;
+        Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
+            if (area == "KEYS") logged.emplace_back(message);
+        });
+        KeyEvent escape = down(KeyCode::escape);
+        escape.grabbed = true;
+        tap->handle(escape);
+        Log::setSink({});
+        if (c.logged.empty()) {
+            EXPECT_TRUE(logged.empty());
+        } else {
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_NE(logged[0].find(c.logged), std::string::npos) << logged[0];
+        }
+    }
 }
 
 TEST_F(Tap, WithoutAnOwnerEveryKeyIsPassedOnAndNothingReported) {
@@ -1090,6 +1150,38 @@ TEST(TapEnding, AnEndingFromTheWatchThreadRunsTheOrderlyStopOnTheMainThread) {
     });
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(quitRan);
+}
+
+// Work the event loop runs for the program (posted to the main thread, a timer's) that throws is
+// logged, and the loop runs the work after it: an exception that reached Qt would end the program.
+TEST(LoopWork, WorkThatThrowsOnTheEventLoopIsLoggedAndTheLoopGoesOn) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> logged;
+    Log::setSink([&](Log::Level level, std::string_view area, std::string_view message) {
+        if (level == Log::Level::error) logged.push_back(std::string(area) + ": " + std::string(message));
+    });
+    auto queue = std::make_shared<AppMainQueue>();
+    std::vector<std::string> ran;
+    queue->post([] { std::function<void(bool)>{}(true); });
+    queue->post([&] { ran.push_back("posted after"); });
+    DelayedWork::qt()->after(0, [] { throw std::runtime_error("a timer's fault"); });
+    DelayedWork::qt()->after(0.01, [&] {
+        ran.push_back("timer after");
+        QCoreApplication::quit();
+    });
+    QTimer bound;  // a loop that never gets there ends the test all the same
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &app, [] { QCoreApplication::exit(1); });
+    bound.start(10'000);
+    EXPECT_EQ(app.exec(), 0);
+    Log::setSink({});
+    EXPECT_EQ(ran, (std::vector<std::string>{"posted after", "timer after"}));
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("MAIN: Work posted to the main thread"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[1].find("a timer's fault"), std::string::npos) << logged[1];
 }
 
 TEST(TapReplay, KeysGoBackOnlyToTheApplicationTheyCameFrom) {

@@ -279,6 +279,7 @@ public:
         return h.menuReread ? h.menuReread(prefix) : std::nullopt;
     }
     bool following() override { return h.menuFollowing && h.menuFollowing(); }
+    bool showing() override { return h.menuShowing && h.menuShowing(); }
     void typed(const std::string& key, double started) override {
         if (h.menuTyped) h.menuTyped(key, started);
     }

@@ -140,6 +140,7 @@ struct Hooks {
     std::function<void(const std::string&, double)> menuTyped;
     std::function<void(bool, bool)> closeMenus;
     std::function<bool()> menuFollowing;
+    std::function<bool()> menuShowing;  // a caret menu is open, here or in an own editor
     std::function<bool()> templateWalking;
     std::function<bool(const RoadTemplate&, const FieldSnapshot&, int64_t, const std::string&, int)> presentFill;
     std::function<void(int64_t, int64_t, int64_t)> recordTimeSaved;

@@ -121,14 +121,15 @@ TEST_F(Practice, TypingOrPastingTheGuessesLettersConsumesItWithoutAskingAgain) {
         bool kept;
         std::string guess;
     };
-    for (const Case& c : {Case{"one matching letter", " ", true, "lovely dinner"},
-                          Case{"pasted start of the guess", " lovely", true, " dinner"},
+    // A whole sentence: no top-up asks the model for more.
+    for (const Case& c : {Case{"one matching letter", " ", true, "lovely dinner."},
+                          Case{"pasted start of the guess", " lovely", true, " dinner."},
                           Case{"a letter that leaves the guess", "x", false, ""}}) {
         SetUp();
         build();
         pad.text = "Thanks for th";
         edit("e");
-        answer(" lovely dinner");
+        answer(" lovely dinner.");
         edit(c.typed);
         EXPECT_EQ(calls.size(), c.kept ? 1u : 2u) << c.name;
         EXPECT_EQ(pad.guess, c.guess) << c.name;
@@ -136,6 +137,62 @@ TEST_F(Practice, TypingOrPastingTheGuessesLettersConsumesItWithoutAskingAgain) {
         auto keep = std::find_if(records.begin(), records.end(), [](const Record& r) { return r.kept; });
         ASSERT_NE(keep, records.end()) << c.name;
         EXPECT_EQ(keep->outcome, c.kept ? "kept" : "dropped") << c.name;
+    }
+}
+
+// The own editor's keys go through the guess by the rule of another application's field, but
+// keys a caret menu collects there do not matter: only an open menu holds them.
+TEST_F(Practice, AnOpenCaretMenuKeepsTheKeysFromGoingThroughTheGuess) {
+    struct Case {
+        const char* name;
+        bool showing, following;
+        bool kept;
+    };
+    for (const Case& c : {Case{"nothing else", false, false, true}, Case{"a caret menu open", true, false, false},
+                          Case{"keys collected for a menu", false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        build();
+        bool showing = false, following = false;
+        extend([&](Hooks& h) {
+            h.menuShowing = [&] { return showing; };
+            h.menuFollowing = [&] { return following; };
+        });
+        pad.clear();
+        pad.text = "Thanks for th";
+        edit("e");
+        answer(" lovely dinner");
+        ASSERT_EQ(pad.guess, " lovely dinner");
+        showing = c.showing, following = c.following;
+        edit(" ");
+        EXPECT_EQ(pad.guess, c.kept ? "lovely dinner" : "") << "a new request hides the guess";
+    }
+}
+
+// A short guess typed through in the editor is topped up as another application's is: asked
+// about the editor's text up to its caret, as though the guess were typed, and the answer
+// grows the guess at its end. A guess that ends a sentence is not.
+TEST_F(Practice, AShortGuessTypedThroughIsToppedUpFromTheEditorsText) {
+    struct Case {
+        std::string reply;
+        bool asks;
+    };
+    for (const Case& c : {Case{" lovely dinner", true}, Case{" lovely dinner.", false}}) {
+        SCOPED_TRACE(c.reply);
+        SetUp();
+        build();
+        pad.clear();
+        pad.text = "Thanks for th";
+        edit("e");
+        answer(c.reply);
+        edit(" ");
+        ASSERT_EQ(pad.guess, c.reply.substr(1));
+        ASSERT_EQ(calls.size(), c.asks ? 2u : 1u);
+        if (!c.asks) continue;
+        EXPECT_EQ(calls.back().request.prefix, "Thanks for the lovely dinner ");
+        EXPECT_DOUBLE_EQ(calls.back().remaining, 2.0);
+        answer(" and the wine");
+        EXPECT_EQ(pad.guess, "lovely dinner and the wine");
     }
 }
 
@@ -271,10 +328,14 @@ TEST_F(Practice, AcceptKeysTakeWordsAsUndoStepsAndLeaveOtherKeysToTheEditor) {
     EXPECT_EQ(reactions, (std::vector<Reaction>{Reaction::tookWord, Reaction::tookAll}));
     EXPECT_TRUE(givenBack.empty());
 
-    // The continuation asks for the editor's next words.
-    tick(0.15);
+    // The short rest of the guess was being topped up as the writer took it all: the continuation
+    // waits for the top-up, which brings nothing, then asks for the editor's next words.
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].request.prefix, "Thanks for the lovely dinner last night");
+    EXPECT_EQ(calls[1].request.prefix, "Thanks for the lovely dinner last night ");
+    answer("", 1);
+    tick(0.15);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].request.prefix, "Thanks for the lovely dinner last night");
 }
 
 TEST_F(Practice, TheSuggestButtonAsksWithTenSecondsAndMissesAreToldBesideTheCaret) {

@@ -768,6 +768,37 @@ TEST_F(Pipeline, CaretMoveAndEscapeDropTheSuggestion) {
     }
 }
 
+// A mark's fix changes the line in place (from its card or "Fix all"): the grey text drawn
+// against the old line goes at once instead of covering the writer's letters until the next key,
+// and the answer of a request made on the old line draws nothing.
+TEST_F(Pipeline, AFixMadeInPlaceDropsTheSuggestionAtOnce) {
+    struct Case {
+        const char* name;
+        bool answered;  // the suggestion is on screen (else its request is under way)
+    };
+    for (const Case& c : {Case{"shown", true}, Case{"asked", false}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        field.prefix = "Teh cat sat on th";
+        type("e");
+        tick(0);
+        ASSERT_EQ(calls.size(), 1u);
+        if (c.answered) answer(" mat");
+        ASSERT_EQ(pipeline().visibleSuggestion().empty(), !c.answered);
+        const int hidesBefore = hides;
+        const std::size_t shows = shown.size();
+        field.prefix = "The cat sat on the";
+        pipeline().fieldChangedInPlace();
+        EXPECT_TRUE(pipeline().visibleSuggestion().empty());
+        EXPECT_FALSE(pipeline().requestRunning());
+        if (c.answered) EXPECT_GT(hides, hidesBefore);
+        if (!c.answered) answer(" mat");
+        tick(3);
+        EXPECT_EQ(shown.size(), shows) << "nothing drawn against the old line";
+        EXPECT_EQ(calls.size(), 1u) << "no new request before the next key";
+    }
+}
+
 TEST_F(Pipeline, TypingTheShownLettersConsumesTheSuggestionAndConfirmsItLater) {
     // A whole sentence: no top-up asks the model for more.
     showSuggestion("I will call you", " tomorrow after lunch.");

@@ -160,6 +160,75 @@ TEST_F(Templates, BlanksGoToTheFillCardAndARefusedTypingGivesTheKeyBack) {
     EXPECT_FALSE(pipeline().acceptanceInFlight());
 }
 
+// A key typed along the grey text is taken off its front only while nothing else holds the
+// keys: a typed expansion waiting to replace its trigger, a template offered or being walked, a
+// caret menu open or collecting keys. Otherwise the key starts a new request.
+TEST_F(Templates, AKeyTypedAlongTheGreyTextGoesThroughOnlyWhileNothingElseHoldsTheKeys) {
+    struct Case {
+        const char* name;
+        std::string typed;  // shows the grey text
+        std::string reply;  // the model's ("": an expansion or an offer shows instead)
+        bool walking = false, menuShowing = false, menuFollowing = false;
+        bool through;
+    };
+    const std::vector<Case> cases = {
+        {.name = "nothing else", .typed = "I will call you", .reply = " tomorrow after lunch", .through = true},
+        {.name = "a typed expansion", .typed = "See you, brb", .reply = "", .through = false},
+        {.name = "a template offered", .typed = "Send it to my adr", .reply = "", .through = false},
+        {.name = "a template being walked", .typed = "I will call you", .reply = " tomorrow", .walking = true, .through = false},
+        {.name = "a caret menu open", .typed = "I will call you", .reply = " tomorrow", .menuShowing = true, .through = false},
+        {.name = "a caret menu collecting keys", .typed = "I will call you", .reply = " tomorrow", .menuFollowing = true,
+         .through = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        build();
+        bool walking = false, showing = false, following = false;
+        extend([&](Hooks& h) {
+            h.templateWalking = [&] { return walking; };
+            h.menuShowing = [&] { return showing; };
+            h.menuFollowing = [&] { return following; };
+        });
+        if (c.reply.empty()) {
+            typeLast(c.typed);
+        } else {
+            showSuggestion(c.typed, c.reply);
+        }
+        const std::string shown = pipeline().visibleSuggestion();
+        ASSERT_FALSE(shown.empty());
+        walking = c.walking, showing = c.menuShowing, following = c.menuFollowing;
+        const int reads = field.reads;
+        type(shown.substr(0, 1));
+        tick(0.02);  // keys a menu collects wait a moment for the next one
+        EXPECT_EQ(pipeline().typingThrough(), c.through);
+        EXPECT_EQ(field.reads > reads, !c.through) << "a new request reads the field";
+    }
+}
+
+// The fault the rule mends: ";sig" shown as "Best regards", "B" typed, then the accept key. The
+// key went through, and the accept took the trigger's length off before the new caret, leaving
+// ";est regards".
+TEST_F(Templates, AnExpansionIsNotTypedThroughSoItsTriggerIsNeverCutShort) {
+    build();
+    extend([](Hooks& h) {
+        h.expansion = [](const std::string& prefix, bool) -> std::optional<SuggestionPipeline::Expansion> {
+            if (!prefix.ends_with(";sig")) return std::nullopt;
+            PipelineTemplate t;
+            t.text = "Best regards";
+            return SuggestionPipeline::Expansion{4, true, t};
+        };
+    });
+    typeLast("Thanks, ;sig");
+    ASSERT_EQ(pipeline().visibleSuggestion(), "Best regards");
+    type("B");
+    tick(0);
+    key(Input::accept(true));
+    tick(0);
+    EXPECT_EQ(field.prefix, "Thanks, ;sigB");
+    EXPECT_TRUE(field.typed.empty());
+}
+
 // Escape on a shown offer tells the source that made it, with the field it was shown in, and
 // then drops everything as Escape always does; Escape with nothing offered tells no one.
 TEST_F(Templates, EscapeOnAShownOfferTellsItsSourceWithTheField) {

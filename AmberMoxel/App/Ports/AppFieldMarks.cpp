@@ -1,5 +1,7 @@
 #include "App/Ports/AppFieldMarks.h"
 
+#include <QPointer>
+
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppModel.h"
 #include "AppRecords/AppRecords.h"
@@ -62,8 +64,14 @@ void AppFieldMarks::misspelled(std::vector<UTF16Range> ranges, const MarkSource&
 void AppFieldMarks::replace(UTF16Range range, const MarkSource& source, const std::string& text,
                             std::function<bool()> quiet, std::function<void(bool made)> done) {
     if (!reader_) return done(false);
+    QPointer<AppModel> model(&model_);
     reader_->replace(range, source, text, std::move(quiet),
-                     [done = std::move(done)](ReplaceOutcome outcome) { done(outcome == ReplaceOutcome::written); });
+                     [model, done = std::move(done)](ReplaceOutcome outcome) {
+                         const bool made = outcome == ReplaceOutcome::written;
+                         // The line changed under the grey text: it goes at once, not at the next key.
+                         if (made && model) model->pipeline().fieldChangedInPlace();
+                         done(made);
+                     });
 }
 
 std::optional<pid_t> AppFieldMarks::frontPID() { return model_.frontPID(); }

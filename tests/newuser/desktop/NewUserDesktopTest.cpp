@@ -469,6 +469,100 @@ TEST_F(NewUserTemplates, ATemplateMadeInTheTemplatesTabFillsInAGtkEditorFiveTime
     shoot("filled in mousepad");
 }
 
+// A new user picks an emoji from the list at the caret in a GTK editor with Tab: the emoji takes
+// the place of its query, and the program runs on (the list's insert asked for no answer, and
+// calling the empty answer ended the program).
+class NewUserEmoji : public NewUserTemplates {};
+
+TEST_F(NewUserEmoji, TabOnTheEmojiListTypesTheEmojiInAGtkEditorAndTheProgramRunsOn) {
+    throughTheWizardToAccess();
+    if (HasFatalFailure()) return;
+    press("Open Scratchpad", "push button");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(await("Scratchpad")) << diagnostics();
+
+    SpawnedProgram::Launch launch;
+    launch.program = "/usr/bin/mousepad";
+    launch.arguments = {"--disable-server"};
+    editor = std::make_unique<SpawnedProgram>(launch);
+    ASSERT_TRUE(editor->started());
+    ASSERT_TRUE(eventually([&] { return editorText().has_value(); }, std::chrono::seconds(30))) << "mousepad showed no text field";
+    ASSERT_TRUE(focusEditor()) << "mousepad could not take the keyboard";
+    const std::string before = "Thank you for ";
+    type(before + "::smil");
+    ASSERT_TRUE(editorHolds(before + "::smil")) << editorText().value_or("<unread>");
+    ASSERT_TRUE(eventually([&] { return offerShown(); }, std::chrono::seconds(10)))
+        << "the emoji list did not open at the caret" << diagnostics();
+    shoot("the emoji list in mousepad");
+    key("Tab");
+    const auto emojiTyped = [&] {
+        const std::optional<std::string> text = editorText();
+        return text && text->rfind(before, 0) == 0 && text->size() > before.size() && text->find(':') == std::string::npos &&
+               static_cast<unsigned char>((*text)[before.size()]) >= 0xF0;  // a character beyond the basic plane
+    };
+    EXPECT_TRUE(eventually(emojiTyped, std::chrono::seconds(10)))
+        << "Tab did not type the emoji in place of its query; the editor holds \"" << editorText().value_or("<unread>")
+        << "\"" << diagnostics();
+    // The insert's answer came on the main thread as the keys went out: the program still
+    // answers over the accessibility bus after it, its list closed.
+    EXPECT_TRUE(eventually([&] { return !offerShown(); }, std::chrono::seconds(5))) << diagnostics();
+    EXPECT_TRUE(await("Scratchpad", {}, std::chrono::seconds(10))) << "the program no longer answers" << diagnostics();
+    EXPECT_TRUE(app->running()) << "the program ended after Tab" << diagnostics();
+    shoot("the emoji typed in mousepad");
+}
+
+// A new user dismisses the grey text in a GTK editor with Escape, twenty times in a row: each
+// time the words typed bring it, and Escape takes it away.
+class NewUserEscape : public NewUserTemplates {
+protected:
+    // The editor's text field on screen, over the accessibility bus.
+    std::optional<ScreenRect> editorRect() {
+        if (!editor) return std::nullopt;
+        auto j = nlohmann::json::parse(outputOf(std::string(MOXEL_ATSPI_TEXT) + " " + std::to_string(editor->pid()) +
+                                                " '*' --role text 2>/dev/null"),
+                                       nullptr, false);
+        if (!j.is_object() || !j.contains("rect")) return std::nullopt;
+        return rectOf(j["rect"]);
+    }
+};
+
+TEST_F(NewUserEscape, EscapeTakesTheGreyTextAwayInAGtkEditorTwentyTimesInARow) {
+    throughTheWizardToAccess();
+    if (HasFatalFailure()) return;
+    press("Open Scratchpad", "push button");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(await("Scratchpad")) << diagnostics();
+
+    SpawnedProgram::Launch launch;
+    launch.program = "/usr/bin/mousepad";
+    launch.arguments = {"--disable-server"};
+    editor = std::make_unique<SpawnedProgram>(launch);
+    ASSERT_TRUE(editor->started());
+    ASSERT_TRUE(eventually([&] { return editorText().has_value(); }, std::chrono::seconds(30))) << "mousepad showed no text field";
+    std::optional<ScreenRect> area;
+    ASSERT_TRUE(eventually([&] { return (area = editorRect()) && area->width > 0; }, std::chrono::seconds(10)));
+    // The first line of the field only (the grey text is drawn right of the typed words).
+    area->height = std::min(area->height, 40);
+    int missed = 0;
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(focusEditor()) << "mousepad could not take the keyboard";
+        key("ctrl+a BackSpace");
+        ASSERT_TRUE(editorHolds("")) << editorText().value_or("<unread>");
+        type("In spring I will plant");
+        ASSERT_TRUE(editorHolds("In spring I will plant"));
+        ASSERT_TRUE(eventually([&] { return greyAfterTheTypedWords(*area); }, std::chrono::seconds(20)))
+            << "no grey text came after the typed words" << diagnostics();
+        key("Escape");
+        if (!eventually([&] { return !greyAfterTheTypedWords(*area); }, std::chrono::seconds(3))) {
+            ++missed;
+            shoot("escape missed " + std::to_string(round));
+            ADD_FAILURE() << "Escape left the grey text on screen" << diagnostics();
+        }
+    }
+    EXPECT_EQ(missed, 0);
+}
+
 // A new user offline: the built-in model cannot be downloaded, and the wizard says so, whole,
 // where the user is looking: the failure, its reason and "Try Again" inside the window without
 // scrolling.
