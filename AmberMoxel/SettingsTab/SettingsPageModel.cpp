@@ -154,11 +154,6 @@ QString SettingsPageModel::guess(const QString& query) {
     return QString::fromStdString(finder().guess(query.toStdString()).value_or(std::string()));
 }
 
-QString SettingsPageModel::nothingFound(const QString& query) {
-    if (HomeFind::normalized(query.toStdString()).empty() || finder().best(query.toStdString())) return {};
-    return QStringLiteral("No setting matches");
-}
-
 QString SettingsPageModel::appsSearch() const { return QString::fromStdString(model_.appsSearch()); }
 
 void SettingsPageModel::setAppsSearch(const QString& text) { model_.setAppsSearch(text.toStdString()); }

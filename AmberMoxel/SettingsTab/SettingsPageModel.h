@@ -68,8 +68,6 @@ public:
     // The grey rest of the best entry's title; an empty query lets the finder go, so the next
     // search reads the app model afresh.
     Q_INVOKABLE QString guess(const QString& query);
-    // What the field says after a text that matches nothing; empty while something matches.
-    Q_INVOKABLE QString nothingFound(const QString& query);
     // The Apps section's search text (the app model's, which the Home finder fills too).
     QString appsSearch() const;
     void setAppsSearch(const QString& text);

@@ -293,13 +293,8 @@ TEST(SettingsTabView, SearchFindsARowGoesToItsCardAndClearsTheField) {
         << rig.topOf(general);
     EXPECT_TRUE(settingsEventually([&] { return rig.inView() == int(general); }));
 
-    // A text that matches nothing is told so; Return then changes nothing and keeps the text.
-    QQuickItem* nothing = kittest::Scene::find(field, "nothing-found");
-    ASSERT_NE(nothing, nullptr);
-    EXPECT_FALSE(nothing->isVisible());
+    // Return with no match changes nothing and keeps the text.
     rig.type("nothing like it");
-    EXPECT_TRUE(nothing->isVisible());
-    EXPECT_EQ(nothing->property("text").toString(), "No setting matches");
     rig.key(Qt::Key_Return);
     EXPECT_EQ(input->property("text").toString(), "nothing like it");
     // Escape clears a field with text and leaves the window open; on an empty field it closes
@@ -307,12 +302,10 @@ TEST(SettingsTabView, SearchFindsARowGoesToItsCardAndClearsTheField) {
     ASSERT_TRUE(rig.quick->isVisible());
     rig.key(Qt::Key_Escape);
     EXPECT_EQ(input->property("text").toString(), "");
-    EXPECT_FALSE(nothing->isVisible());
     EXPECT_TRUE(rig.quick->isVisible());
     EXPECT_TRUE(field->isVisible());
     // The words a writer uses: "keys" is the Keyboard section.
     rig.type("keys");
-    EXPECT_FALSE(nothing->isVisible());
     rig.key(Qt::Key_Return);
     EXPECT_EQ(rig.model->settingsSection, keyboard);
     EXPECT_EQ(input->property("text").toString(), "");

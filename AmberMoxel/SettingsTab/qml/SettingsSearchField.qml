@@ -4,12 +4,11 @@ import AmberMoxel.Kit
 // The settings search: a magnifying glass and a field "Search" in the search-box look, the rest
 // of the best match shown in grey after the typed text. Return carries out the best match (its
 // section, the Apps section filtered to an application, or another tab) and clears the field
-// (nothing happens without a match, and the field says so); Escape clears a field with text.
+// (nothing happens without a match); Escape clears a field with text.
 Item {
     id: root
     property alias query: input.text
     readonly property string guess: settingsPage ? settingsPage.guess(input.text) : ""
-    readonly property string nothing: settingsPage ? settingsPage.nothingFound(input.text) : ""
     implicitWidth: 200
     implicitHeight: 32
 
@@ -58,20 +57,6 @@ Item {
                     font: input.font
                     color: Colours.ink4
                     textFormat: Text.PlainText
-                }
-                Text {
-                    objectName: "nothing-found"
-                    visible: root.nothing.length > 0
-                    x: input.contentWidth + 8
-                    width: Math.max(0, input.width - x)
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.nothing
-                    font: Kit.systemFont(12)
-                    color: Colours.ink4
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
             }
         }
