@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "Dialogs/Announcer.h"
@@ -1229,7 +1231,7 @@ TemplateEditors::TemplateEditors(AppModel& app, std::shared_ptr<Clock> clock, QO
 
 TemplateEditors::~TemplateEditors() { leave(); }
 
-QObject* TemplateEditors::open(const QString& id, bool isNew, const QString& category) {
+QObject* TemplateEditors::open(const QString& id, bool isNew, const QString& category, const QString& fresh) {
     const std::string wanted = id.toStdString();
     if (editor_ && editor_->draft().draft().id == wanted) return editor_;
     leave();
@@ -1237,6 +1239,17 @@ QObject* TemplateEditors::open(const QString& id, bool isNew, const QString& cat
     if (!isNew)
         for (const auto& own : app_.templates().mine().templates)
             if (own.id == wanted) t = own;
+    if (!t && isNew && !fresh.isEmpty()) {
+        const nlohmann::json given = nlohmann::json::parse(fresh.toStdString(), nullptr, false);
+        if (given.is_object()) {
+            try {
+                Template proposed = Template::fromJSON(given);
+                if (proposed.id == wanted) t = std::move(proposed);
+            } catch (const std::exception&) {
+                // Not a template: the new one opens blank.
+            }
+        }
+    }
     if (!t) {
         if (!isNew) return nullptr;
         t = Template{};

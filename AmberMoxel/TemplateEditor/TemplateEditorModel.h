@@ -315,9 +315,10 @@ public:
 
     QObject* editor() const { return editor_; }
     TemplateEditorModel* current() const { return editor_; }
-    // The editor of an own template (`id`), or of a new one (`isNew`, with its category); the
+    // The editor of an own template (`id`), or of a new one (`isNew`, with its category, or
+    // `fresh`: the new template whole as JSON, a proposal with its title, trigger and text); the
     // one before leaves first. A draft kept for the template comes back with why it was kept.
-    Q_INVOKABLE QObject* open(const QString& id, bool isNew, const QString& category);
+    Q_INVOKABLE QObject* open(const QString& id, bool isNew, const QString& category, const QString& fresh = {});
     // The page went away.
     Q_INVOKABLE void leave();
     // The page of `editor` is going away: it leaves once the view has finished, unless another

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "App/AppModel.h"
 #include "Design/KeyCombo.h"
 #include "Dialogs/FileChooser.h"
@@ -914,6 +916,8 @@ QVariantMap TemplatesView::page() const {
             {"company", QString::fromStdString(shownPage->home.company)},
             {"eyebrow", QString::fromStdString(shownPage->home.eyebrow(t.category))},
             {"isNew", fresh_.has_value() && writes()},
+            // A new template whole (its title, trigger, text and blanks), for the editor to open.
+            {"fresh", fresh_ && writes() ? QString::fromStdString(fresh_->toJSON().dump()) : QString()},
             {"category", QString::fromStdString(t.category.value_or(""))},
             {"question", QString::fromStdString(trashQuestion(t, model_.templatePrefix()))}};
 }

@@ -33,6 +33,10 @@
 #include "Shell/MainWindow.h"
 #include "support/HubStandIn.h"
 #include "kit/KitScene.h"
+#include "Kit/KitAppearance.h"
+#include "Kit/AppImages.h"
+#include "support/ImageDifference.h"
+#include "support/SettledPicture.h"
 #include "support/QtTestApp.h"
 #include "App/AppModelOptions.h"
 #include "Inference/InferenceCenter.h"
@@ -241,6 +245,80 @@ TEST(OfflineFirstRun, TheWizardsFailureShowsWholeAndTheNextStepOpensAtItsTop) {
     kittest::settle(5);
     EXPECT_EQ(scroll->property("flickable").value<QObject*>()->property("contentY").toDouble(), 0.0)
         << "the access step opens scrolled";
+}
+
+// The wizard's fixed window, as a new user meets it: on the model step, with the failure shown
+// and the step scrolled to its end, nothing of the step is drawn over the page's heading and its
+// mascot (the card above the scroll looks as it did unscrolled), and the source row stays whole
+// below the heading; on the access step the privacy note stands whole above the controls with
+// nothing left below it to scroll to (the step's picture is among the wizard's reviewed ones). The
+// scrolled step's picture, light, against the reviewed one.
+TEST(OfflineFirstRun, TheScrolledModelStepStaysBelowItsHeadingAndTheAccessNoteIsWhole) {
+    const DesktopLook was = KitAppearance::shared().desktop();
+    DesktopLook look;
+    look.reduceMotion = true;  // still pictures: nothing caught half-way
+    KitAppearance::shared().setDesktop(look);
+    AppImages& images = AppImages::shared();
+    const auto lookUp = images.lookUp;
+    images.lookUp = [](const std::string&, int side) { return AppImages::fromDesktop("", side); };
+    // The shipped writing models, from a hub that cannot be reached.
+    std::optional<BuiltInModel> writer, second;
+    for (const BuiltInModel& row : BuiltInModel::catalog()) {
+        if (row.purpose != BuiltInModel::Purpose::writing) continue;
+        (writer ? second : writer) = row;
+    }
+    ASSERT_TRUE(writer && second);
+    writer->source = second->source = ModelSource::gateway("https://hub.invalid/");
+    FirstRunDesk desk("scrolled", *writer, {*second});
+    desk.model->setOnboardingStep(2);
+    auto* quick = qobject_cast<QQuickWindow*>(desk.window->window());
+    ASSERT_TRUE(quick);
+    auto find = [&](const char* name) { return kittest::Scene::find(quick->contentItem(), name); };
+    ASSERT_TRUE(waitFor([&] { return find("download-action") != nullptr; }, std::chrono::seconds(5)));
+    QQuickItem* scroll = find("step-scroll");
+    ASSERT_TRUE(scroll);
+    QObject* flick = scroll->property("flickable").value<QObject*>();
+    ASSERT_TRUE(flick);
+    const QImage unscrolled = testing::settledPicture(quick);
+    QMetaObject::invokeMethod(find("download-action"), "clicked");
+    ASSERT_TRUE(waitFor([&] { return find("hub-note") && find("hub-note")->isVisible(); }, std::chrono::seconds(30)))
+        << "no failure showed";
+    testing::settledPicture(quick);
+    const double end = flick->property("contentHeight").toDouble() - flick->property("height").toDouble();
+    ASSERT_GT(end, 0) << "the failed step fits unscrolled: nothing to check";
+    flick->setProperty("contentY", end);
+    const QImage scrolled = testing::settledPicture(quick);
+
+    // The page card above the scroll: the heading and the mascot, as they were.
+    const QRectF view = scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
+    QQuickItem* card = find("page-card");
+    ASSERT_TRUE(card);
+    const QRectF page = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    const QRect above = QRectF(page.left() + 1, page.top() + 1, page.width() - 2, view.top() - page.top() - 1)
+                            .toAlignedRect()
+                            .intersected(QRect(QPoint(0, 0), unscrolled.size()));
+    ASSERT_FALSE(above.isEmpty());
+    EXPECT_LE(testing::differing(scrolled.copy(above), unscrolled.copy(above), 24), 0.0)
+        << "the scrolled step is drawn over the heading";
+    QQuickItem* row = find("source-row");
+    ASSERT_TRUE(row);
+    const QRectF r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+    EXPECT_GE(r.top(), view.top() - 0.5) << "the source row went up under the heading";
+    EXPECT_LE(r.bottom(), view.bottom());
+    EXPECT_TRUE(testing::looksAsReviewed(scrolled, QString(MOXEL_FIRSTRUN_REFERENCES) + "/model-failed-scrolled-light.png"));
+
+    // The access step: the privacy note whole in the view, and nothing more below it.
+    desk.model->setOnboardingStep(3);
+    ASSERT_TRUE(waitFor([&] { return find("access-step") != nullptr; }, std::chrono::seconds(5)));
+    testing::settledPicture(quick);
+    QQuickItem* note = find("permission-privacy-note");
+    ASSERT_TRUE(note && note->isVisible());
+    const QRectF n = note->mapRectToItem(scroll, QRectF(0, 0, note->width(), note->height()));
+    EXPECT_GE(n.top(), 0);
+    EXPECT_LE(n.bottom(), scroll->height()) << "the privacy note is cut at the foot of the view";
+    EXPECT_FALSE(scroll->property("moreBelow").toBool()) << "the access step scrolls at the wizard's size";
+    images.lookUp = lookUp;
+    KitAppearance::shared().setDesktop(was);
 }
 
 // The wizard picks the second model while the stored choice is the first; its download fails

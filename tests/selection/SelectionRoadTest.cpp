@@ -18,12 +18,19 @@
 #include <fstream>
 #include <thread>
 
+#include <QQuickTextDocument>
+#include <QTextDocument>
+
 #include "ExtensionStore/ExtensionServices.h"
+#include "Shell/MainWindow.h"
+#include "TemplateEditor/TemplateEditorModel.h"
+#include "Templates/Templates.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "TimeBack/TimeBackRecorder.h"
 #include "Write/PracticeTextView.h"
 #include "appmodel/AppModelRoad.h"
 #include "keyboard/FakeBackend.h"
+#include "kit/KitScene.h"
 #include "library/StoreFixtures.h"
 #include "TemplateStore/TemplateStore.h"
 
@@ -440,6 +447,100 @@ TEST(SelectionMenuInTheRoad, SaveAsTemplateOpensTheMessageAsANewTemplate) {
     EXPECT_EQ(road.rig->model->tab(), MainTab::templates);
     EXPECT_EQ(road.rig->shown(), message) << "nothing is typed in place of the selection";
     EXPECT_EQ(road.rig->model->templates().searchable().size(), stored) << "the new template waits for the editor";
+}
+
+// "Save as Template" with the main window open, as in the running program: the Templates tab
+// opens the template editor on the new template, and what the editor shows is the selected
+// message: its body the message, its title the message's first line, its trigger made from that
+// title. The same for a selection in one of the program's own text views.
+TEST(SelectionMenuInTheRoad, SaveAsTemplateOpensTheEditorWithTheSelectedMessageAsItsBody) {
+    kittest::kitApp();
+    const std::string message = "Hi Marisol,\nThanks for the lovely dinner, we had a great time.\nSee you soon, Joost";
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "selected in an own text view" : "selected in another application");
+        SelectionRoad road;
+        road.rig->model->setOnboardingComplete(true);
+        MainWindow window(*road.rig->model);
+        window.open();
+        auto* quick = qobject_cast<QQuickWindow*>(window.window());
+        ASSERT_TRUE(quick);
+        kittest::settle(10);
+
+        std::unique_ptr<QQmlEngine> engine;
+        std::unique_ptr<QQuickItem> edit;
+        std::unique_ptr<QQuickWindow> ownWindow;
+        if (own) {
+            // A text view of the program's own, the message selected in it, the keys through the
+            // program's key monitor.
+            auto& desktop = dynamic_cast<moxel::testing::RecordingDesktop&>(road.rig->model->desktop());
+            ASSERT_TRUE(desktop.monitor);
+            engine = std::make_unique<QQmlEngine>();
+            QQmlComponent component(engine.get());
+            component.setData("import QtQuick\nTextEdit { width: 400; height: 80 }", QUrl());
+            edit.reset(qobject_cast<QQuickItem*>(component.create()));
+            ASSERT_TRUE(edit) << component.errorString().toStdString();
+            edit->setProperty("text", QString::fromStdString(message));
+            ownWindow = std::make_unique<QQuickWindow>();
+            ownWindow->resize(420, 100);
+            edit->setParentItem(ownWindow->contentItem());
+            ownWindow->show();
+            ownWindow->requestActivate();
+            ASSERT_TRUE(road.waitFor([&] {
+                QCoreApplication::processEvents();
+                if (ownWindow->isActive() && !edit->hasActiveFocus()) edit->forceActiveFocus();
+                return QGuiApplication::focusWindow() == ownWindow.get() && edit->hasActiveFocus();
+            }));
+            QMetaObject::invokeMethod(edit.get(), "selectAll");
+            auto key = [&](uint16_t code, const std::string& text = "", KeyFlags flags = 0) {
+                KeyEvent e;
+                e.keyCode = code;
+                e.text = text;
+                e.flags = flags;
+                return desktop.monitor(e);
+            };
+            const KeyShortcut& shortcut = road.rig->model->selectionShortcut();
+            ASSERT_TRUE(key(shortcut.keyCode, "", shortcut.modifiers));
+            ASSERT_TRUE(road.menu().isOpenInThisApp());
+            for (const char* letter : {"s", "a", "v", "e"}) key(KeyCode::unknown, letter);
+            ASSERT_FALSE(road.menu().rows().empty());
+            EXPECT_EQ(road.menu().rows().front().title, "Save as Template");
+            ASSERT_TRUE(key(KeyCode::returnKey, "\r"));
+        } else {
+            road.selected = message;
+            road.rig->show(message);
+            ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);
+            ASSERT_TRUE(road.menu().isOpen());
+            road.press(KeyCode::unknown, "save");
+            ASSERT_FALSE(road.menu().rows().empty());
+            EXPECT_EQ(road.menu().rows().front().title, "Save as Template");
+            ASSERT_EQ(road.press(KeyCode::returnKey), KeyVerdict::swallow);
+        }
+        EXPECT_FALSE(road.menu().isOpen());
+
+        TemplateEditors* editors = nullptr;
+        auto editorShows = [&] {
+            kittest::settle(1);  // the views' own turns of the event loop
+            if (!editors && window.routes()) editors = window.routes()->model<TemplateEditors>("templateEditors");
+            return editors && editors->current() && editors->current()->isNew();
+        };
+        ASSERT_TRUE(road.waitFor(editorShows))
+            << "no editor opened on a new template; tab " << int(road.rig->model->tab()) << ", proposal waiting "
+            << road.rig->model->templateProposal.has_value() << ", editors " << (editors != nullptr) << ", editor "
+            << (editors && editors->current());
+        kittest::settle(10);
+        const Template& draft = editors->current()->draft().draft();
+        EXPECT_EQ(draft.text, message);
+        EXPECT_EQ(draft.title, std::optional<std::string>("Hi Marisol,"));
+        EXPECT_EQ(draft.trigger, Templates::suggestedTrigger("Hi Marisol,"));
+        EXPECT_FALSE(draft.trigger.empty());
+        // And on the page, where the writer reads it.
+        QQuickItem* text = kittest::Scene::find(quick->contentItem(), "badge-text");
+        ASSERT_TRUE(text);
+        auto* document = text->property("textDocument").value<QQuickTextDocument*>();
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->textDocument()->toPlainText().toStdString(), message);
+        EXPECT_FALSE(road.rig->model->templateProposal) << "the tab took the proposal";
+    }
 }
 
 // "Writing tone" lists the tones under the settings heading when nothing is selected, and after

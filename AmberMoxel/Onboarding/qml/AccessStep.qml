@@ -3,19 +3,13 @@ import AmberMoxel.Kit
 import "../../Permissions/qml"
 
 // Step four: the access suggestions need in other applications, with the desktop's checks and
-// the repairs that exist, and a status line that says what is still missing.
+// the repairs that exist, and a status line that says what is still missing; the privacy note
+// under the rows stands whole in the wizard's fixed window, the rows' own details saying what
+// this desktop needs.
 Column {
     id: step
     spacing: 0
 
-    Reveal {
-        order: 1
-        width: step.width
-        Lead {
-            width: step.width
-            text: "Amber Moxel reads the text field you\u2019re typing in and types what you accept. On this desktop that takes the accessibility bus and an X11 session."
-        }
-    }
     // What is still missing, after the five applications suggestions reach: greyed until
     // Accessibility is on, then lit one after another.
     Reveal {

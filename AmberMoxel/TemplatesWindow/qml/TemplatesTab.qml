@@ -102,7 +102,8 @@ Item {
                 // Opened outside of any binding: leaving the editor before stores its draft.
                 function reopen() {
                     if (editors && tab.view && tab.view.editing)
-                        editor = editors.open(pageID, tab.view.page.isNew === true, tab.view.page.category || "")
+                        editor = editors.open(pageID, tab.view.page.isNew === true, tab.view.page.category || "",
+                                             tab.view.page.fresh || "")
                 }
                 onPageIDChanged: Qt.callLater(reopen)
                 Component.onCompleted: Qt.callLater(reopen)

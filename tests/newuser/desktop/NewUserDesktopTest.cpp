@@ -572,6 +572,92 @@ TEST_F(NewUserEscape, EscapeTakesTheGreyTextAwayInAGtkEditorTwentyTimesInARow) {
     EXPECT_EQ(missed, 0);
 }
 
+// A new user who keeps to the keyboard takes the wizard to its end by keys alone, with Ollama on
+// this computer (the stand-in): Return on the welcome and keys steps; on the model step Tab to
+// "Ollama on this computer" and Space, Tab to the address, Return there connects, Tab to the
+// listed model and Space, Return goes on; on the access step the privacy note stands whole above
+// the controls, and Return opens the scratchpad, where the words typed next land.
+class NewUserWizardByKeys : public NewUserDesktop {
+protected:
+    // Presses `keys` once the heading `from` shows, and again while it still shows, until `to` does.
+    void keyOn(const std::string& keys, const std::string& from, const std::string& to) {
+        ASSERT_TRUE(await(from)) << "\"" << from << "\" never showed" << diagnostics();
+        ASSERT_TRUE(eventually([&] {
+            if (find(to)) return true;
+            if (find(from)) key(keys);
+            return await(to, {}, std::chrono::seconds(5)).has_value();
+        }, std::chrono::seconds(40))) << keys << " on \"" << from << "\" did not bring \"" << to << "\"" << diagnostics();
+    }
+    // Tab until the focused element is `wanted` ("role name"), at most 30 times; the walk is told
+    // when it never gets there.
+    void tabTo(const std::string& wanted) {
+        std::string walk, now = focused();
+        for (int i = 0; i < 30 && now != wanted; ++i) {
+            const std::string before = now;
+            key("Tab");
+            eventually([&] { return (now = focused()) != before && !now.empty(); }, std::chrono::seconds(3));
+            walk += "\n  " + now;
+        }
+        ASSERT_EQ(now, wanted) << "Tab never reached " << wanted << "; the walk:" << walk << diagnostics();
+    }
+};
+
+TEST_F(NewUserWizardByKeys, TheWizardToItsEndByKeysWithOllama) {
+    // Welcome: the main window takes the keyboard.
+    auto heading = await("Write ahead of yourself");
+    ASSERT_TRUE(heading) << "the wizard did not open" << diagnostics();
+    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(heading->rect.x + heading->rect.width / 2) + " " +
+                        std::to_string(heading->rect.y + heading->rect.height / 2)));
+    ASSERT_TRUE(eventually([&] {
+        return xdotool("search --onlyvisible --pid " + std::to_string(app->pid()) + " --name '^Amber Moxel$' windowfocus");
+    })) << "the main window could not take the keyboard" << diagnostics();
+    keyOn("Return", "Write ahead of yourself", "Three keys and a semicolon");
+    if (HasFatalFailure()) return;
+    keyOn("Return", "Three keys and a semicolon", "Get your writing model");
+    if (HasFatalFailure()) return;
+
+    // The model: Ollama on this computer, at the stand-in's address.
+    tabTo("page tab Ollama on this computer");
+    if (HasFatalFailure()) return;
+    key("space");
+    ASSERT_TRUE(await("Address", "text")) << diagnostics();
+    tabTo("text Address");
+    if (HasFatalFailure()) return;
+    key("ctrl+a BackSpace");
+    type(ollama.base());
+    key("Return");
+    ASSERT_TRUE(await("moxel-writer:1b", "radio button")) << "Return in the address did not connect" << diagnostics();
+    tabTo("radio button moxel-writer:1b");
+    if (HasFatalFailure()) return;
+    key("space");
+    std::optional<Element> next;
+    ASSERT_TRUE(eventually([&] { return (next = find("Next: Access", "push button")) && next->enabled; }))
+        << "Space did not choose the model" << diagnostics();
+    shoot("wizard by keys model");
+    keyOn("Return", "Get your writing model", "Let it work in your apps");
+    if (HasFatalFailure()) return;
+
+    // Access: Return opens the scratchpad once the way on is open.
+    std::optional<Element> open;
+    ASSERT_TRUE(eventually([&] { return (open = find("Open Scratchpad", "push button")) && open->enabled; }))
+        << diagnostics();
+    // The privacy note under the permissions stands whole above the controls, at the wizard's size.
+    auto whole = [&] {
+        for (const Element& e : elements())
+            if (e.name.rfind("Amber Moxel looks only at the window", 0) == 0 && e.rect.height > 0)
+                return e.rect.y >= 0 && e.rect.maxY() <= open->rect.y;
+        return false;
+    };
+    EXPECT_TRUE(eventually(whole, std::chrono::seconds(10))) << "the privacy note is cut at the window's foot" << diagnostics();
+    shoot("wizard by keys access");
+    keyOn("Return", "Let it work in your apps", "Scratchpad");
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(find("Let it work in your apps")) << "the wizard is still showing" << diagnostics();
+    type("Written by keys");
+    EXPECT_TRUE(holds("Scratchpad", [](const std::string& t) { return t == "Written by keys"; }))
+        << "the scratchpad holds \"" << textOf("Scratchpad") << "\"" << diagnostics();
+}
+
 // A new user offline: the built-in model cannot be downloaded, and the wizard says so, whole,
 // where the user is looking: the failure, its reason and "Try Again" inside the window without
 // scrolling.
