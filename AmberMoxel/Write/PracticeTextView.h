@@ -195,6 +195,8 @@ public:
 
     // Runs the findings now (the debounce's work), over the checked window of the text.
     void applyFindings();
+    // The caret left the word being typed: its findings are drawn.
+    void leaveTypedWord();
     // The stretch of `text` around the caret that is checked: the window read of other
     // applications' fields, its edges narrowed to whole characters.
     static UTF16Range checkedWindow(const QString& text, int64_t caret);
@@ -256,6 +258,10 @@ private:
     std::map<std::string, int> putBacks_;
     bool applyingFixes_ = false;
     std::vector<UTF16Range> typedRanges_;
+    // Where the writer's keys left the caret (none once it moved otherwise), and the findings over
+    // the word still being typed there, drawn when the writer leaves it.
+    std::optional<int64_t> typingCaret_;
+    std::vector<InlineFinding> waiting_;
     bool handlingKey_ = false;
     bool keyEdited_ = false;
     bool keyMovedCaret_ = false;
