@@ -8,8 +8,11 @@
 #include <QCoreApplication>
 #include <QQuickItem>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <chrono>
 #include <thread>
@@ -44,7 +47,8 @@ struct ModelRig {
     std::shared_ptr<moxel::testing::FakeAccess> access = std::make_shared<moxel::testing::FakeAccess>();
     std::unique_ptr<AppModel> model;
 
-    ModelRig() {
+    // `storage`: the model's own storage folder (empty: the fakes' shared one).
+    explicit ModelRig(std::filesystem::path storage = {}) {
         Kit::registerTypes();
         // A reader whose raw reads find nothing on screen.
         AccessibilityReader::Dependencies d;
@@ -58,6 +62,7 @@ struct ModelRig {
         options.runningUnderTests = true;
         options.desktop = std::make_shared<moxel::testing::RecordingDesktop>();
         fakes.fill(options);
+        if (!storage.empty()) options.seams.storageRoot = std::move(storage);
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
@@ -679,8 +684,12 @@ TEST(MarksAppModel, TheWordBeingTypedWaitsUntilTheCaretMoves) {
 TEST(MarksAppModel, TheWritersTriggersAreNotMarked) {
     auto previous = Platform::spelling();
     Platform::setSpelling(std::make_shared<Misspelt>(std::vector<std::string>{"ty", "zq", "cta"}));
+    // A storage folder of its own: the template saved is seen by no other test.
+    const auto home = std::filesystem::path(::testing::TempDir()) / ("marks-triggers-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
     {
-        ModelRig rig;
+        ModelRig rig(home);
         if (!rig.model->templates().loaded()) rig.model->templates().load();
         Template thanks;
         thanks.id = Template::newID();
@@ -698,5 +707,7 @@ TEST(MarksAppModel, TheWritersTriggersAreNotMarked) {
         rig.fakes.queue->drain();
         EXPECT_EQ(markedWords(reader->marks()), (std::vector<std::string>{"cta", "zq"}));
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     Platform::setSpelling(previous);
 }
