@@ -195,8 +195,6 @@ public:
 
     // Runs the findings now (the debounce's work), over the checked window of the text.
     void applyFindings();
-    // The caret left the word being typed: its findings are drawn.
-    void leaveTypedWord();
     // The stretch of `text` around the caret that is checked: the window read of other
     // applications' fields, its edges narrowed to whole characters.
     static UTF16Range checkedWindow(const QString& text, int64_t caret);
@@ -234,6 +232,8 @@ private:
     void handOn(QEvent* event);
     void attachDocument();
     void contentsChange(int position, int removed, int added);
+    // The caret left the word being typed: its findings are drawn.
+    void leaveTypedWord();
     void invalidate();
     void shownOnScreen();
     std::set<std::string> declinedFixes() const;
