@@ -60,6 +60,7 @@ struct MarksCheckKnowledge final : MarkKnowledge, MarkFieldAccess {
     std::vector<FieldNotes::Located> locateNotes(const MarkSource&) override { return {}; }
     void seen(const std::string&, const std::vector<std::optional<bool>>&) override {}
     bool leaves(const std::string&) override { return false; }
+    std::string typedSinceMove() override { return {}; }
     // Nothing is placed on screen: only the checks are timed.
     void boxes(std::vector<UTF16Range> ranges, const MarkSource&,
                std::function<void(std::vector<std::vector<Rect>>)> done) override {

@@ -31,6 +31,9 @@ public:
     virtual void seen(const std::string& bundle, const std::vector<std::optional<bool>>& marked) = 0;
     // Spelling in this application is left to the application.
     virtual bool leaves(const std::string& bundle) = 0;
+    // What the writer typed since the caret last moved (empty once it moved): while a field's
+    // text before its caret ends with it, the word at the caret is still being typed.
+    virtual std::string typedSinceMove() = 0;
 };
 
 class MarkFieldAccess {

@@ -27,6 +27,7 @@
 #include "MarkCanvas/PencilStrokes.h"
 #include "Marks/PencilMark.h"
 #include "Overlay/SuggestionPanel.h"
+#include "Typing/WordBeingTyped.h"
 
 namespace moxel {
 
@@ -151,11 +152,15 @@ void ExternalMarks::update(const MarkSource& source, bool caretMoved) {
     dropComingTip();
     tipAfter_ = caretMoved ? r : 0;
     std::weak_ptr<bool> alive = alive_;
+    // The word the writer is still typing at the caret, as the field was read, waits unmarked.
+    std::optional<int64_t> typing;
+    if (auto before = textRange(source.text, UTF16Range{0, std::max<int64_t>(source.caret, 0)}))
+        typing = WordBeingTyped::caretOf(before->of(source.text), source.caret, needs_.knowledge->typedSinceMove());
     // The findings come later for a long text: an answer for an older read or after a hide is dropped.
-    needs_.knowledge->findings(source.text, [this, alive, source, r](std::vector<InlineFinding> answer) {
+    needs_.knowledge->findings(source.text, [this, alive, source, r, typing](std::vector<InlineFinding> answer) {
         auto a = alive.lock();
         if (!a || !*a || r != revision_) return;
-        found(source, r, std::move(answer));
+        found(source, r, WordBeingTyped::shown(std::move(answer), typing));
     });
 }
 

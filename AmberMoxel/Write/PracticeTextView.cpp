@@ -28,6 +28,8 @@
 #include "Pipeline/GuessDrawing.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Pipeline/SuggestionPipeline.h"
+#include "TemplateStore/TemplateStore.h"
+#include "Typing/WordBeingTyped.h"
 #include "Typing/WritingChoice.h"
 #include "Write/PracticeKeys.h"
 #include "Write/PracticeRanges.h"
@@ -309,6 +311,16 @@ void PracticeTextView::contentsChange(int position, int removed, int added) {
     const UTF16Range replaced{a, oldEnd - a};
     const int64_t length = newEnd - a;
     typedRanges_ = PracticeRanges::typed(typedRanges_, replaced, length, handlingKey_ && length < 3, applyingFixes_);
+    // A key typing or deleting leaves the caret in the word being typed; a fix before it moves it
+    // along; any other edit (a paste, an accepted suggestion, a new draft) ends the typing.
+    if (applyingFixes_) {
+        if (typingCaret_ && replaced.end() <= *typingCaret_) *typingCaret_ += length - replaced.length;
+    } else if (handlingKey_ && length < 3) {
+        typingCaret_ = replaced.location + length;
+    } else {
+        typingCaret_.reset();
+    }
+    waiting_.clear();
     if (!shownFindings_.empty()) underline(PracticeRanges::moved(shownFindings_, replaced, length));
 }
 
@@ -347,7 +359,19 @@ void PracticeTextView::selectionChanged() {
     }
     if (applyingFixes_ || typing_ || restyling_) return;
     if (model_ && model_->pipeline().applyingPracticeAcceptance()) return;
+    leaveTypedWord();
     invalidate();
+}
+
+void PracticeTextView::leaveTypedWord() {
+    typingCaret_.reset();
+    if (waiting_.empty()) return;
+    std::vector<InlineFinding> all = shownFindings_;
+    all.insert(all.end(), std::make_move_iterator(waiting_.begin()), std::make_move_iterator(waiting_.end()));
+    waiting_.clear();
+    std::stable_sort(all.begin(), all.end(),
+                     [](const InlineFinding& a, const InlineFinding& b) { return a.lower < b.lower; });
+    underline(all);
 }
 
 void PracticeTextView::invalidate() {
@@ -534,6 +558,7 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
     handlingKey_ = false;
     keepsGuessOnce = false;
     if (keyMovedCaret_ && !keyEdited_) {
+        leaveTypedWord();
         invalidate();
         tipIfInMark();
     }
@@ -593,8 +618,9 @@ void PracticeTextView::applyFindings() {
     checked_ = window;
     const std::string utf8 = text.mid(int(window.location), int(window.length)).toStdString();
     // The writing checker's options: what is marked, whether typos are fixed, the words let be.
-    const WritingChoice choice = WritingChoice::of(model_->extensions().store());
-    std::vector<InlineFinding> found = checkers ? checkers(utf8) : choice.findings(utf8);
+    // The writer's template triggers are no misspellings.
+    const WritingChoice choice = WritingChoice::of(model_->extensions().store(), model_->templates(), model_->templatePrefix());
+    std::vector<InlineFinding> found = checkers ? choice.kept(utf8, checkers(utf8)) : choice.findings(utf8);
     // Ignored words, findings that no longer fit the window and those at an edge it cuts (a word
     // cut in two) are left out.
     const bool cutBefore = window.location > 0, cutAfter = window.end() < text.size();
@@ -610,7 +636,16 @@ void PracticeTextView::applyFindings() {
     std::stable_sort(kept.begin(), kept.end(),
                      [](const InlineFinding& a, const InlineFinding& b) { return a.lower < b.lower; });
     if (currentText() != text) return;
-    if (!choice.fix || !applyFixes(kept, text)) underline(kept);
+    // The word being typed at the caret waits, unmarked and unfixed, until the writer leaves it.
+    const std::optional<int64_t> typing =
+        selectionEmpty() && typingCaret_ == int64_t(cursorPosition()) ? typingCaret_ : std::nullopt;
+    std::vector<InlineFinding> waiting;
+    kept = WordBeingTyped::shown(std::move(kept), typing, &waiting);
+    waiting_.clear();
+    if (!choice.fix || !applyFixes(kept, text)) {
+        underline(kept);
+        waiting_ = std::move(waiting);
+    }
 }
 
 UTF16Range PracticeTextView::checkedWindow(const QString& text, int64_t caret) {

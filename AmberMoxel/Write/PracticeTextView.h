@@ -232,6 +232,8 @@ private:
     void handOn(QEvent* event);
     void attachDocument();
     void contentsChange(int position, int removed, int added);
+    // The caret left the word being typed: its findings are drawn.
+    void leaveTypedWord();
     void invalidate();
     void shownOnScreen();
     std::set<std::string> declinedFixes() const;
@@ -256,6 +258,10 @@ private:
     std::map<std::string, int> putBacks_;
     bool applyingFixes_ = false;
     std::vector<UTF16Range> typedRanges_;
+    // Where the writer's keys left the caret (none once it moved otherwise), and the findings over
+    // the word still being typed there, drawn when the writer leaves it.
+    std::optional<int64_t> typingCaret_;
+    std::vector<InlineFinding> waiting_;
     bool handlingKey_ = false;
     bool keyEdited_ = false;
     bool keyMovedCaret_ = false;

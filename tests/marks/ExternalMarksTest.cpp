@@ -49,6 +49,7 @@ struct MarksRig {
         std::vector<FieldNotes::Located> locateNotes(const MarkSource& s) override { return r.notes.locate(s); }
         void seen(const std::string&, const std::vector<std::optional<bool>>&) override {}
         bool leaves(const std::string&) override { return r.leaves; }
+        std::string typedSinceMove() override { return r.typed; }
         void boxes(std::vector<UTF16Range> ranges, const MarkSource&,
                    std::function<void(std::vector<std::vector<Rect>>)> done) override {
             r.asked.push_back(ranges);
@@ -121,6 +122,7 @@ struct MarksRig {
     std::vector<std::function<void(std::vector<std::vector<Rect>>)>> answers;
     std::optional<pid_t> front = 42;
     bool leaves = false;
+    std::string typed;  // what the writer typed since the caret last moved
     // Written over the field: where, what, and whether the field took it.
     struct Write {
         int64_t at;
@@ -1214,4 +1216,42 @@ TEST(ExternalMarksHover, CardGoesWithItsMark) {
     rig.findings.clear();
     rig.marks->update(source);  // nothing left to mark
     EXPECT_FALSE(panel.isShowing());
+}
+
+// The word the writer is still typing at the caret gets no mark until the writer leaves it: a
+// word end typed after it, or a caret move (even back to its end), lets it be marked; the other
+// findings of the field are marked meanwhile.
+TEST(ExternalMarks, TheWordBeingTypedIsMarkedOnceTheWriterLeavesIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int64_t caret;
+        std::string typed;  // since the caret last moved
+        std::vector<std::pair<int64_t, int64_t>> found;
+        std::vector<std::string> marked;
+    } cases[] = {
+        {"caret at the end of the word typed", "I saw teh", 9, "I saw teh", {{6, 9}}, {}},
+        {"only its last letters typed since the move", "I saw teh", 9, "h", {{6, 9}}, {}},
+        {"a space typed after it", "I saw teh ", 10, "teh ", {{6, 9}}, {"teh"}},
+        {"a full stop typed after it", "I saw teh.", 10, "teh.", {{6, 9}}, {"teh"}},
+        {"a comma typed after it", "I saw teh,", 10, "saw teh,", {{6, 9}}, {"teh"}},
+        {"caret moved back into the word", "I saw teh", 7, "", {{6, 9}}, {"teh"}},
+        {"caret moved back to its end", "I saw teh", 9, "", {{6, 9}}, {"teh"}},
+        {"typed elsewhere, the field shows other text", "I saw teh", 9, "xyz", {{6, 9}}, {"teh"}},
+        {"typed in the middle of a line", "I teh saw", 5, "teh", {{2, 5}}, {}},
+        {"an earlier word of the typing is marked", "wrod teh", 8, "wrod teh", {{0, 4}, {5, 8}}, {"wrod"}},
+        {"a word deleted back to", "I saw te", 8, "I saw te", {{6, 8}}, {}},
+    };
+    for (const auto& c : cases) {
+        MarksRig rig;
+        for (auto [lower, upper] : c.found) rig.findings.push_back(spellingFinding(lower, upper));
+        rig.typed = c.typed;
+        rig.marks->update(rig.source(c.text, c.caret));
+        std::vector<std::string> marked;
+        if (!rig.answers.empty()) {
+            rig.answer(MarksRig::oneLine);
+            for (const auto& m : rig.marks->marks()) marked.push_back(m.words);
+        }
+        EXPECT_EQ(marked, c.marked) << c.name;
+    }
 }

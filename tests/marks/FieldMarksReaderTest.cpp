@@ -25,6 +25,7 @@ struct ReaderRig {
         std::vector<FieldNotes::Located> locateNotes(const MarkSource&) override { return {}; }
         void seen(const std::string&, const std::vector<std::optional<bool>>&) override {}
         bool leaves(const std::string&) override { return false; }
+        std::string typedSinceMove() override { return {}; }
         void boxes(std::vector<UTF16Range>, const MarkSource&, std::function<void(std::vector<std::vector<Rect>>)>) override {}
         void misspelled(std::vector<UTF16Range> ranges, const MarkSource&,
                         std::function<void(std::vector<std::optional<bool>>)> done) override {

@@ -1,19 +1,24 @@
 // The marks as the app model wires them: the typo fixer's notes land in the model's field
 // notes and a fix put back forgets its note; the road's marks port is the fix mark, which the
 // model hides when the writer leaves the fixed word, and whose unplaceable words are told once
-// as a notice through the model's notice center.
+// as a notice through the model's notice center; the word being typed and the writer's template
+// triggers are left unmarked.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QQuickItem>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <chrono>
 #include <thread>
 
 #include "App/AppModel.h"
+#include "Keyboard/KeyboardTap.h"
 #include "Keys/KeyCodes.h"
 #include "MarkCanvas/FieldMarksReader.h"
 #include "MarkCanvas/FixMarkRoad.h"
@@ -29,6 +34,8 @@
 #include "accessibility/FakeAccess.h"
 #include "appmodel/AppModelFakes.h"
 #include "AppRecords/AppRecords.h"
+#include "TemplateStore/TemplateStore.h"
+#include "Templates/Template.h"
 #include "Typing/TypoChecks.h"
 
 using namespace moxel;
@@ -40,7 +47,8 @@ struct ModelRig {
     std::shared_ptr<moxel::testing::FakeAccess> access = std::make_shared<moxel::testing::FakeAccess>();
     std::unique_ptr<AppModel> model;
 
-    ModelRig() {
+    // `storage`: the model's own storage folder (empty: the fakes' shared one).
+    explicit ModelRig(std::filesystem::path storage = {}) {
         Kit::registerTypes();
         // A reader whose raw reads find nothing on screen.
         AccessibilityReader::Dependencies d;
@@ -54,6 +62,7 @@ struct ModelRig {
         options.runningUnderTests = true;
         options.desktop = std::make_shared<moxel::testing::RecordingDesktop>();
         fakes.fill(options);
+        if (!storage.empty()) options.seams.storageRoot = std::move(storage);
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
     }
@@ -609,5 +618,96 @@ TEST(MarksAppModel, TheMarkWhoseCardIsOpenIsLitOnTheFieldsCanvas) {
     EXPECT_EQ(lit(), "spelling:8:11");
     marks.closeCard();
     EXPECT_EQ(lit(), "");
+    Platform::setSpelling(previous);
+}
+
+namespace {
+
+// The desktop's spell checker, finding each of `wrong` where it stands (fix "word").
+struct Misspelt final : SpellChecking {
+    explicit Misspelt(std::vector<std::string> words) : wrong(std::move(words)) {}
+    std::vector<std::string> wrong;
+    std::optional<std::vector<TextSpan>> proofread(const std::string& text) override {
+        std::vector<TextSpan> spans;
+        for (const auto& w : wrong)
+            for (auto at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) {
+                TextSpan span;
+                span.start = int64_t(at);
+                span.end = int64_t(at + w.size());
+                span.kind = "spelling";
+                span.guesses = {"word"};
+                spans.push_back(span);
+            }
+        std::sort(spans.begin(), spans.end(), [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
+        return spans;
+    }
+    bool isSpelled(const std::string& word, const std::string&) override {
+        return std::find(wrong.begin(), wrong.end(), word) == wrong.end();
+    }
+};
+
+std::vector<std::string> markedWords(const ExternalMarks& marks) {
+    std::vector<std::string> words;
+    for (const auto* list : {&marks.marks(), &marks.unplacedMarks()})
+        for (const auto& m : *list) words.push_back(m.words);
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+}  // namespace
+
+// What the key tap saw typed reaches the field's marks: the word typed up to the caret waits
+// unmarked, and is marked once the caret moves.
+TEST(MarksAppModel, TheWordBeingTypedWaitsUntilTheCaretMoves) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<TwoTypos>());
+    {
+        ModelRig rig;
+        auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+        ASSERT_TRUE(reader);
+        MarkSource source = typoField(std::make_shared<AccessElement>("field"));  // "the cta sta", caret at the end
+        for (char c : source.text) rig.model->keyInput(KeyboardTap::Input::typing(std::string(1, c)), 0);
+        reader->markField(source, false);
+        ASSERT_TRUE(drainUntil(rig, [&] { return !markedWords(reader->marks()).empty(); }));
+        EXPECT_EQ(markedWords(reader->marks()), std::vector<std::string>{"cta"}) << "\u2018sta\u2019 is being typed";
+
+        rig.model->keyInput(KeyboardTap::Input::move(), 0);
+        reader->markField(source, true);
+        ASSERT_TRUE(drainUntil(rig, [&] { return markedWords(reader->marks()).size() == 2; }));
+        EXPECT_EQ(markedWords(reader->marks()), (std::vector<std::string>{"cta", "sta"}));
+    }
+    Platform::setSpelling(previous);
+}
+
+// A trigger of the writer's own templates, typed with the trigger prefix in another
+// application's field, is not marked; other words after the prefix are.
+TEST(MarksAppModel, TheWritersTriggersAreNotMarked) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<Misspelt>(std::vector<std::string>{"ty", "zq", "cta"}));
+    // A storage folder of its own: the template saved is seen by no other test.
+    const auto home = std::filesystem::path(::testing::TempDir()) / ("marks-triggers-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    {
+        ModelRig rig(home);
+        if (!rig.model->templates().loaded()) rig.model->templates().load();
+        Template thanks;
+        thanks.id = Template::newID();
+        thanks.trigger = "ty";
+        thanks.text = "Thank you!";
+        ASSERT_TRUE(rig.model->templates().save(thanks, std::nullopt));
+        auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+        ASSERT_TRUE(reader);
+        MarkSource source = typoField(std::make_shared<AccessElement>("field"));
+        source.text = "so ;ty and ;zq, the cta.";
+        source.caret = int64_t(source.text.size());
+        source.fieldCaret = source.caret;
+        reader->markField(source, false);
+        ASSERT_TRUE(drainUntil(rig, [&] { return !markedWords(reader->marks()).empty(); }));
+        rig.fakes.queue->drain();
+        EXPECT_EQ(markedWords(reader->marks()), (std::vector<std::string>{"cta", "zq"}));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     Platform::setSpelling(previous);
 }

@@ -1,6 +1,7 @@
 # Marks tests: the notes of typo fixes in fields, the pencil stroke, and the fix mark under the
 # words just fixed (its window offscreen on Qt Quick's software renderer: no warning, qmllint
-# clean), measured and told through the road's marks port.
+# clean), measured and told through the road's marks port; the words left unmarked (the word
+# being typed, the writer's template triggers) in fields and in the scratchpad.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Qml Quick)
 file(GLOB _marks_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/marks/*.cpp)
 moxel_test_area(marks SOURCES ${_marks_sources} LIBS AmberMoxelApp Qt6::Gui Qt6::Qml Qt6::Quick)

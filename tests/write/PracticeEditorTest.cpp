@@ -96,7 +96,7 @@ TEST(PracticeEditor, TheWordHoldingTheCaretWaitsUntilTheCaretLeaves) {
     rig.type("teh");
     ASSERT_TRUE(rig.settled());
     EXPECT_EQ(rig.text(), "teh");
-    EXPECT_EQ(rig.view()->findingCount(), 1);  // marked meanwhile
+    EXPECT_EQ(rig.view()->findingCount(), 0);  // still being typed: neither fixed nor marked
     rig.type(".");
     ASSERT_TRUE(eventually([&] { return rig.text() == "the."; })) << rig.text().toStdString();
 }

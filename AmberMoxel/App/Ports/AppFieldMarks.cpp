@@ -10,7 +10,9 @@
 #include "Notices/NoticeCenter.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
+#include "TemplateStore/TemplateStore.h"
 #include "Typing/TypoChecks.h"
+#include "Typing/TypoFixes.h"
 #include "Typing/WritingChoice.h"
 #include "Scheduling/DelayedWork.h"
 #include "Templates/SlashEntry.h"
@@ -18,9 +20,9 @@
 namespace moxel {
 
 void AppFieldMarks::findings(const std::string& text, std::function<void(std::vector<InlineFinding>)> done) {
-    // What the writing checker's options ask for, without the words it accepts; the options are
-    // read here, the checkers asked on the worker.
-    WritingChoice choice = WritingChoice::of(model_.extensions().store());
+    // What the writing checker's options ask for, without the words it accepts and the writer's
+    // template triggers; the options are read here, the checkers asked on the worker.
+    WritingChoice choice = WritingChoice::of(model_.extensions().store(), model_.templates(), model_.templatePrefix());
     checks_.ask<std::vector<InlineFinding>>(
         [choice = std::move(choice), text] { return choice.findings(text); },
         [this, text, done = std::move(done)](std::vector<InlineFinding> found) {
@@ -49,6 +51,8 @@ void AppFieldMarks::seen(const std::string& bundle, const std::vector<std::optio
 }
 
 bool AppFieldMarks::leaves(const std::string& bundle) { return apps_->leavesSpelling(bundle); }
+
+std::string AppFieldMarks::typedSinceMove() { return model_.typos().burst.text(); }
 
 void AppFieldMarks::boxes(std::vector<UTF16Range> ranges, const MarkSource& source,
                           std::function<void(std::vector<std::vector<Rect>>)> done) {

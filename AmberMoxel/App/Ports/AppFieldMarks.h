@@ -34,6 +34,8 @@ public:
     std::vector<FieldNotes::Located> locateNotes(const MarkSource& source) override;
     void seen(const std::string& bundle, const std::vector<std::optional<bool>>& marked) override;
     bool leaves(const std::string& bundle) override;
+    // The typo fixer's burst: what the key tap saw typed since the caret last moved.
+    std::string typedSinceMove() override;
 
     void boxes(std::vector<UTF16Range> ranges, const MarkSource& source,
                std::function<void(std::vector<std::vector<Rect>>)> done) override;
