@@ -195,7 +195,8 @@ void ListMenuPanel::frame(Size card) {
     const QRect window(int(std::floor(at.x - marginSide)), int(std::floor(at.y - marginTop)),
                        int(std::ceil(card.width + 2 * marginSide)), int(std::ceil(card.height + marginTop + marginBottom)));
     panel_->setGeometry(window);
-    panel_->cutToCard(window.size(), QRectF(at.x - window.x(), at.y - window.y(), card.width, card.height), cornerRadius);
+    // Cut where the view draws the card, its margins in from the window's corner.
+    panel_->cutToCard(window.size(), QRectF(marginSide, marginTop, card.width, card.height), cornerRadius);
 }
 
 // Room below the caret beyond the card, so that a list that grows to five rows still fits on

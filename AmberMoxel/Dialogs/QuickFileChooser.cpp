@@ -1,6 +1,9 @@
 #include "Dialogs/QuickFileChooser.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QQuickItem>
+#include <functional>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -19,6 +22,40 @@ QWindow* frontWindow() {
     for (QWindow* window : QGuiApplication::topLevelWindows())
         if (window->isVisible() && qobject_cast<QQuickWindow*>(window)) return window;
     return nullptr;
+}
+
+QQuickItem* findItem(QQuickItem* from, const std::function<bool(QQuickItem*)>& wanted) {
+    if (!from) return nullptr;
+    if (wanted(from)) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = findItem(child, wanted)) return found;
+    return nullptr;
+}
+
+QObject* coloursOf(QObject* item) { return item ? item->property("palette").value<QObject*>() : nullptr; }
+
+// The chosen row and the path bar in the colours of the window they show in (light, or the
+// kit's dark palette). The style tints the chosen row's background only lightly with the
+// highlight, yet draws its texts (the name, the size and the date) in the highlight's own text
+// colour, made for a full highlight: pale on pale, or dark grey on a dark row. They take the
+// list's text colour instead. The path bar is a white strip whatever the palette, edged and
+// parted in the strip's own colour: it takes the palette's field colour, on which the button
+// text reads, edged and parted in its mid colour.
+void dress(QQuickItem* list, QQuickItem* pathBar) {
+    if (QObject* colours = coloursOf(list)) {
+        for (const char* group : {"active", "inactive"})
+            if (QObject* g = colours->property(group).value<QObject*>())
+                g->setProperty("highlightedText", g->property("text"));
+    }
+    if (QObject* colours = coloursOf(pathBar)) {
+        // The arrows between the folders are drawn in the button colour, which is the strip's.
+        for (const char* group : {"active", "inactive"})
+            if (QObject* g = colours->property(group).value<QObject*>()) g->setProperty("button", g->property("mid"));
+        if (auto* strip = pathBar->property("background").value<QQuickItem*>()) {
+            strip->setProperty("color", colours->property("base"));
+            if (QObject* edge = strip->property("border").value<QObject*>()) edge->setProperty("color", colours->property("mid"));
+        }
+    }
 }
 
 }  // namespace
@@ -71,11 +108,32 @@ void QuickFileChooser::choose(const FileChoice& choice, Answer answer) {
     connect(dialog, SIGNAL(chosen(QUrl)), this, SLOT(chosen(QUrl)));
     connect(dialog, SIGNAL(cancelled()), this, SLOT(cancelled()));
     QMetaObject::invokeMethod(dialog, "open");
+    dressDialog(qobject_cast<QQuickWindow*>(parentWindow));
     // A dialog that could not be shown (its implementation missing) is a cancel, not a wait.
     if (dialog_ == dialog && !dialog->property("visible").toBool()) {
         qWarning("CHOOSER the file dialog could not be shown");
         finish(std::nullopt);
     }
+}
+
+void QuickFileChooser::dressDialog(QQuickWindow* window) {
+    QQuickItem* root = window ? window->contentItem() : nullptr;
+    list_ = findItem(root, [](QQuickItem* item) {
+        return item->objectName() == QLatin1String("fileDialogListView") || item->objectName() == QLatin1String("folderDialogListView");
+    });
+    pathBar_ = findItem(root, [](QQuickItem* item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
+    redress();
+    // Again whenever their palette changes (the look changed while the dialog is open).
+    for (QObject* colours : {coloursOf(list_), coloursOf(pathBar_)})
+        if (colours && colours->metaObject()->indexOfSignal("changed()") >= 0)
+            connect(colours, SIGNAL(changed()), this, SLOT(redress()), Qt::UniqueConnection);
+}
+
+void QuickFileChooser::redress() {
+    if (dressing_) return;
+    dressing_ = true;
+    dress(list_, pathBar_);
+    dressing_ = false;
 }
 
 void QuickFileChooser::chosen(const QUrl& file) {

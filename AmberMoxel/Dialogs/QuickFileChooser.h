@@ -3,6 +3,7 @@
 // or its FolderDialog for a folder (`Dialogs/qml/FolderChooserDialog.qml`), made in an engine of
 // its own on first use, shown for the request's window (else the window
 // in front) and answered with the chosen local path or nothing. One dialog at a time. Main thread.
+// The style's chosen row and path bar are given colours that read in the window's palette.
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -12,6 +13,8 @@
 #include "Dialogs/FileChooser.h"
 
 class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
 
 namespace moxel {
 
@@ -29,13 +32,18 @@ public:
 private slots:
     void chosen(const QUrl& file);
     void cancelled();
+    void redress();
 
 private:
     void finish(std::optional<QString> path);
+    // The shown dialog's list and path bar in readable colours (`QuickFileChooser.cpp`).
+    void dressDialog(QQuickWindow* window);
 
     std::unique_ptr<QQmlEngine> engine_;
     QPointer<QObject> dialog_;
     Answer answer_;
+    QPointer<QQuickItem> list_, pathBar_;
+    bool dressing_ = false;
 };
 
 }  // namespace moxel

@@ -2,15 +2,14 @@
 
 #include <mutex>
 
-#include <QBitmap>
-#include <QImage>
-#include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QQmlEngine>
 #include <QQuickItem>
 
 #include "MarkCanvas/PencilStrokes.h"
 #include "Mascot/MoxelPictures.h"
+#include "Overlay/SuggestionPanel.h"
 
 namespace moxel::markcanvas {
 
@@ -35,26 +34,20 @@ QQuickItem* cardShapeItem(QQuickItem* item, const QString& name) {
 QRegion cardShape(QQuickItem* root, QSize window, const QString& face, double radius, const QString& arrow) {
     QQuickItem* faceItem = cardShapeItem(root, face);
     if (!root || !faceItem || window.isEmpty()) return {};
-    QImage image(window, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(faceItem->mapRectToItem(root, QRectF(0, 0, faceItem->width(), faceItem->height())), radius,
-                          radius);
-        if (QQuickItem* arrowItem = arrow.isEmpty() ? nullptr : cardShapeItem(root, arrow);
-            arrowItem && arrowItem->isVisible()) {
-            // Its corners where they are drawn, so a turned square is cut as the diamond it shows.
-            QPolygonF corners;
-            for (QPointF at : {QPointF(0, 0), QPointF(arrowItem->width(), 0),
-                               QPointF(arrowItem->width(), arrowItem->height()), QPointF(0, arrowItem->height())})
-                corners << arrowItem->mapToItem(root, at);
-            p.drawPolygon(corners);
-        }
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    shape.addRoundedRect(faceItem->mapRectToItem(root, QRectF(0, 0, faceItem->width(), faceItem->height())), radius, radius);
+    if (QQuickItem* arrowItem = arrow.isEmpty() ? nullptr : cardShapeItem(root, arrow); arrowItem && arrowItem->isVisible()) {
+        // Its corners where they are drawn, so a turned square is cut as the diamond it shows.
+        QPolygonF corners;
+        for (QPointF at : {QPointF(0, 0), QPointF(arrowItem->width(), 0), QPointF(arrowItem->width(), arrowItem->height()),
+                           QPointF(0, arrowItem->height())})
+            corners << arrowItem->mapToItem(root, at);
+        shape.addPolygon(corners);
+        shape.closeSubpath();
     }
-    return QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly)));
+    // Cut as every caret card is: to the pixels the face covers whole.
+    return SuggestionPanel::faceRegion(window, shape);
 }
 
 }  // namespace moxel::markcanvas

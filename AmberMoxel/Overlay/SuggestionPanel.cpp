@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QSurfaceFormat>
 
@@ -60,20 +61,36 @@ bool SuggestionPanel::isTestRun() {
 bool SuggestionPanel::composited() { return screenCompositing().value_or(false); }
 
 void SuggestionPanel::cutToCard(QSize window, QRectF card, double radius) {
-    if (composited()) {
-        setMask(QRegion());
-        return;
-    }
-    QImage image(window, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QPainterPath face;
+    face.addRoundedRect(card, radius, radius);
+    cutToFace(window, face);
+}
+
+void SuggestionPanel::cutToFace(QSize window, const QPainterPath& face) {
+    setMask(composited() ? QRegion() : faceRegion(window, face));
+}
+
+QRegion SuggestionPanel::faceRegion(QSize window, const QPainterPath& face) {
+    if (window.isEmpty()) return {};
+    // The face's coverage of each pixel, smoothed, then only the pixels covered whole.
+    QImage coverage(window, QImage::Format_Alpha8);
+    coverage.fill(0);
     {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, false);
+        QPainter p(&coverage);
+        p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawRoundedRect(card, radius, radius);
+        p.drawPath(face);
     }
-    setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly))));
+    QImage whole(window, QImage::Format_MonoLSB);
+    whole.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    whole.fill(0);
+    for (int y = 0; y < window.height(); ++y) {
+        const uchar* row = coverage.constScanLine(y);
+        for (int x = 0; x < window.width(); ++x)
+            if (row[x] >= 250) whole.setPixel(x, y, 1);
+    }
+    return QRegion(QBitmap::fromImage(whole));
 }
 
 void SuggestionPanel::takePointerIn(const QRegion& area) {

@@ -7,6 +7,7 @@
 
 #include <QQuickView>
 
+class QPainterPath;
 class QRegion;
 
 namespace moxel {
@@ -29,8 +30,15 @@ public:
     static bool composited();
     // Without a compositor translucent pixels are not blended and a shadow's margins would show
     // black: the window (`window` large) is cut to the card's rounded rectangle. With one the
-    // whole window shows.
+    // whole window shows. The card's view draws its face opaque there (`CardFace.qml`), so no
+    // pixel inside the cut is translucent either: its edge would show as a black frame.
     void cutToCard(QSize window, QRectF card, double radius);
+    // The same for a face of any outline (a bubble with its arrow), in the window's coordinates.
+    void cutToFace(QSize window, const QPainterPath& face);
+    // The cut of a window of size `window` to `face`: the pixels the face covers whole. A pixel
+    // it covers only in part (along a rounded corner, or an edge off the pixel grid) is drawn
+    // partly transparent, which shows dark where nothing blends it.
+    static QRegion faceRegion(QSize window, const QPainterPath& face);
     // Only `area` (the window's coordinates) takes the pointer: clicks and motion over the rest
     // of the window, a shadow's margins, reach the windows beneath. Kept until set again;
     // nothing without the desktop's input shape.

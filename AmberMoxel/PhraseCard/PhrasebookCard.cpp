@@ -80,6 +80,9 @@ void PhrasebookCard::present(const Content& content, const Rect& caret, int gene
     const Rect frame = PhrasebookCardContent::frame({PhrasebookCardContent::width, height}, caret, visible);
     panel_->setGeometry(int(std::round(frame.x)), int(std::round(frame.y)), int(std::ceil(frame.width)),
                         int(std::ceil(frame.height)));
+    // Without a compositor the window is cut to the card's rounded face (its corners would show
+    // black), of the radius its view draws.
+    panel_->cutToCard(panel_->size(), QRectF(0, 0, panel_->width(), panel_->height()), 10);
     // A fade out under way stops here: the panel stays and fades in again.
     stopFades(*panel_);
     if (!SuggestionPanel::isTestRun()) panel_->appear();

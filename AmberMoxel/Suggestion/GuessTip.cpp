@@ -147,6 +147,17 @@ bool GuessTip::show(const Rect& guess, const Screens& screens) {
     panel_->setGeometry(int(std::floor(window.x)), int(std::floor(window.y)), int(std::ceil(window.width)),
                         int(std::ceil(window.height)));
     emit placed();
+    // Without a compositor the window is cut to the bubble the view paints, its arrow included:
+    // the shadow's room would stand as a black box around it.
+    if (auto* root = panel_->rootObject()) {
+        if (auto* content = root->findChild<QQuickItem*>("tipContent")) {
+            TipBubble face;
+            face.arrowX = arrowX_;
+            face.pointsUp = pointsUp_;
+            const QRectF body = content->mapRectToItem(root, QRectF(0, 0, content->width(), content->height()));
+            panel_->cutToFace(panel_->size(), face.path(body));
+        }
+    }
     panel_->appear();
     if (!showing_) {
         showing_ = true;

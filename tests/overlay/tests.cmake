@@ -21,6 +21,15 @@ if(TARGET moxel_qt_host AND X11_FOUND)
   moxel_desktop_suites(test_overlay_desktop "overlay;desktop" ${_overlay_desktop})
 endif()
 
+# Every card at the caret, drawn on the screen of a desktop with a window manager and no
+# compositor, and looked at.
+if(X11_FOUND)
+  set(_overlay_cards ${_overlay_dir}/cards/CaretCardsDesktopTest.cpp)
+  add_executable(test_overlay_cards ${_overlay_cards})
+  target_link_libraries(test_overlay_cards PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main Qt6::Gui Qt6::Quick)
+  moxel_desktop_suites(test_overlay_cards "overlay;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox" ${_overlay_cards})
+endif()
+
 # The flicker cases: the real program beside GTK 3 editors on the reach suite's desk, whose
 # library the reach area makes (after this one): registered once every area is in.
 function(moxel_overlay_flicker)

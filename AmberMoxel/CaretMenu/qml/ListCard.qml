@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../Overlay/qml"
 
 // The caret list: up to five rows of a slash or emoji menu on a raised card, a copper highlight
 // on the chosen row that slides as it moves, and a key bar naming the keys. Drawn from the panel
@@ -33,16 +34,14 @@ Item {
             color: Colours.shadow(0.05 / (1 + index * 0.5), Colours.look)
         }
     }
-    Rectangle {
+    CardFace {
         id: surface
+        objectName: "cardFace"
         x: 30
         y: 12
         width: root.cardWidth
         height: root.height - 52
         radius: 14
-        color: Colours.raised
-        border.width: 1
-        border.color: Colours.hairline
         clip: true
 
         // Only the rows in view are made, however long the list.

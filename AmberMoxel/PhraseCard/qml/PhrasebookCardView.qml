@@ -1,18 +1,19 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../Overlay/qml"
 
 // The card's view: the book mark and the title, the sentence, and the words as chips with the
 // count of the rest. `card` is the PhrasebookCard.
-Rectangle {
+CardFace {
     id: root
     objectName: "phrasebook-card"
     readonly property var source: typeof card !== "undefined" ? card : null
     width: 360
     implicitHeight: column.implicitHeight + 11 + 13
     radius: 10
-    color: Colours.control
-    border.width: 1
-    border.color: Colours.hairlineAt(0.12, Colours.look)
+    translucentFill: Colours.control
+    solidFill: Colours.control
+    line: Colours.hairlineAt(0.12, Colours.look)
     Accessible.role: Accessible.StaticText
     Accessible.name: source ? source.title + ". " + source.summary : ""
 

@@ -2,6 +2,7 @@ import QtQuick
 import AmberMoxel.Kit
 import AmberMoxel.Ghost
 import "../../Ghost/qml" as GhostViews
+import "../../Overlay/qml"
 
 // The action menu on selected text: the "Actions" heading with what the actions apply to, the
 // search line with the typed query and its grey guess, the rows (up to eight in view, with group
@@ -37,16 +38,13 @@ Item {
             color: Colours.shadow(0.05 / (1 + index * 0.5), Colours.look)
         }
     }
-    Rectangle {
+    CardFace {
         id: surface
         x: 30
         y: 12
         width: 292
         height: root.height - 52
         radius: 14
-        color: Colours.raised
-        border.width: 1
-        border.color: Colours.hairline
         clip: true
 
         Column {
