@@ -1333,7 +1333,9 @@ TEST(SettingsTabView, KeyboardCardNamesKeysInTheWordsItShows) {
     for (const Button& b : buttons) {
         QQuickItem* button = kittest::Scene::find(rig.item(b.row), "key-button");
         ASSERT_TRUE(button) << b.row;
-        EXPECT_EQ(kittest::Scene::find(button, "keyWords")->property("text").toString().toStdString(), b.shown) << b.row;
+        QQuickItem* words = kittest::Scene::find(button, "keyWords");
+        ASSERT_TRUE(words) << b.row << ": the key's words are drawn as one text";
+        EXPECT_EQ(words->property("text").toString().toStdString(), b.shown) << b.row;
         EXPECT_TRUE(name(button).ends_with(b.read)) << b.row << ": " << name(button);
     }
 
@@ -1341,6 +1343,7 @@ TEST(SettingsTabView, KeyboardCardNamesKeysInTheWordsItShows) {
     rig.model->setGlobeSeen(false);
     settleTab();
     QQuickItem* showButton = kittest::Scene::find(rig.item("show-key-row"), "key-button");
+    ASSERT_TRUE(kittest::Scene::find(showButton, "keyWords"));
     EXPECT_EQ(kittest::Scene::find(showButton, "keyWords")->property("text").toString(), "Fn");
     EXPECT_EQ(name(showButton), "Hold to show what Moxel fixed, Fn");
     const std::string note = kittest::Scene::find(rig.item("show-key-row"), "show-note")->property("text").toString().toStdString();
