@@ -12,12 +12,30 @@ namespace {
 struct ModifierName {
     std::string_view glyph, shown;
 };
-constexpr std::array<ModifierName, 4> modifierNames{{
+constexpr std::array<ModifierName, 5> modifierNames{{
     {"\u2303", "Ctrl"},
     {"\u2325", "Alt"},
     {"\u21E7", "Shift"},
     {"\u2318", "Super"},
+    {KeyGlyph::globe, "Fn"},
 }};
+
+// The keys drawn as arrows on Linux keyboards too, and their names.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> arrowNames{{
+    {"\u21A9", "Return"},
+    {"\u2191", "Up"},
+    {"\u2193", "Down"},
+    {"\u2190", "Left"},
+    {"\u2192", "Right"},
+}};
+
+// After a modifier's name, a "+" only where a key follows.
+bool keyFollows(std::string_view text, size_t i) {
+    if (i >= text.size()) return false;
+    const char c = text[i];
+    return !(c == ' ' || c == '\n' || c == '\t' || c == ',' || c == '.' || c == ';' || c == ':' || c == ')' ||
+             c == '!' || c == '?');
+}
 
 const ModifierName* modifierAt(std::string_view text, size_t i) {
     for (const ModifierName& m : modifierNames)
@@ -36,11 +54,24 @@ std::string display(std::string_view key) {
     for (size_t i = 0; i < key.size(); ++i)
         if (modifierAt(key, i)) return KeyCombo::shown(key);
     std::string lower = graphemes::lowercased(key);
-    if (lower == "tab" || lower == "\u21E5") return "tab";
-    if (lower == "escape" || lower == "esc" || lower == "\u238B") return "esc";
+    if (lower == "tab" || lower == "\u21E5") return "Tab";
+    if (lower == "escape" || lower == "esc" || lower == "\u238B") return "Esc";
     if (lower == "return" || lower == "enter" || lower == "\u21A9") return "\u21A9";
-    if (lower == "space" || lower == "\u2423") return "space";
+    if (lower == "space" || lower == "\u2423") return "Space";
+    if (lower == "\u232B") return "Backspace";
+    if (lower == "\u2326") return "Delete";
+    if (lower == "\u2305") return "Enter";
     return std::string(key);
+}
+
+std::string spoken(std::string_view key) {
+    std::string out = display(key);
+    for (const auto& [arrow, name] : arrowNames) {
+        if (out == arrow) return std::string(name);
+        if (out.size() > arrow.size() && out.ends_with(arrow) && out[out.size() - arrow.size() - 1] == '+')
+            return out.substr(0, out.size() - arrow.size()) + std::string(name);
+    }
+    return out;
 }
 
 }  // namespace moxel::KeyCap
@@ -82,6 +113,15 @@ std::string spoken(std::string_view label, std::string_view joiner) {
     return out;
 }
 
+std::string words(std::string_view label, bool spoken) {
+    std::string out;
+    for (const std::string& cap : caps(label)) {
+        if (!out.empty()) out += '+';
+        out += spoken ? KeyCap::spoken(cap) : KeyCap::display(cap);
+    }
+    return out;
+}
+
 std::string shown(std::string_view text) {
     static constexpr std::string_view tab = "\u21E5";
     std::string out;
@@ -89,8 +129,8 @@ std::string shown(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         if (const ModifierName* m = modifierAt(text, i)) {
             out += m->shown;
-            out += '+';
             i += m->glyph.size();
+            if (keyFollows(text, i)) out += '+';
             afterModifier = true;
             continue;
         }
@@ -105,10 +145,6 @@ std::string shown(std::string_view text) {
     return out;
 }
 
-std::string inWords(std::string_view label) {
-    if (label == "\u21E5") return "Tab";
-    if (label == "\u21A9") return "Return";
-    return shown(label);
-}
+std::string inWords(std::string_view label) { return words(label, true); }
 
 }  // namespace moxel::KeyCombo

@@ -19,7 +19,15 @@ double half(double v) { return std::round(v * 2) / 2; }
 
 }  // namespace
 
-std::string tabHintLabel(const std::string& key) { return KeyCap::display(key); }
+// The hint beside the grey text prints the named keys in the ghost's own small lower case ("tab",
+// "esc", "space") and the editing keys by their glyphs, which fit its small cap; shortcuts and
+// other keys as the kit's caps show them.
+std::string tabHintLabel(const std::string& key) {
+    std::string label = KeyCap::display(key);
+    if (label == "Tab" || label == "Esc" || label == "Space") return graphemes::lowercased(label);
+    if (label == "Backspace" || label == "Delete" || label == "Enter") return key;
+    return label;
+}
 
 std::optional<TabHintKey> sizeTabHintKey(const std::string& key, const QFont& font) {
     TabHintKey cap;

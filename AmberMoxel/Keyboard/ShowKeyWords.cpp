@@ -30,8 +30,9 @@ FnUsage FnUsages::read() { return fromSetting(0); }
 
 namespace {
 
-const std::string globeGlyph = "\U0001F310";
-const std::string fix = ". In your desktop\u2019s keyboard settings, give " + globeGlyph +
+// The Globe key by the name Linux keyboards print on it.
+const std::string globeName = "Fn";
+const std::string fix = ". In your desktop\u2019s keyboard settings, give " + globeName +
                         " nothing else to do, or choose another key here.";
 
 }  // namespace
@@ -50,17 +51,17 @@ std::optional<std::string> ShowKeyWords::note() const {
         switch (fnUsage) {
         case FnUsage::doNothing:
             if (globeSeen) return std::nullopt;
-            return "Moxel has not seen a " + globeGlyph +
+            return "Moxel has not seen an " + globeName +
                    " key yet: press yours once to check. Some keyboards have none that your desktop can see, "
                    "and then another key is the one to choose.";
         case FnUsage::changeInputSource:
-            return "Your desktop also uses " + globeGlyph + " to change the input source" + fix;
+            return "Your desktop also uses " + globeName + " to change the input source" + fix;
         case FnUsage::emoji:
-            return "Your desktop also uses " + globeGlyph + " to show Emoji & Symbols" + fix;
+            return "Your desktop also uses " + globeName + " to show Emoji & Symbols" + fix;
         case FnUsage::dictation:
-            return "Your desktop also uses " + globeGlyph + " to start Dictation" + fix;
+            return "Your desktop also uses " + globeName + " to start Dictation" + fix;
         case FnUsage::unknown:
-            return "Your desktop may also use " + globeGlyph +
+            return "Your desktop may also use " + globeName +
                    " to change the input source, show Emoji & Symbols or start Dictation" + fix;
         }
     }
@@ -77,8 +78,8 @@ std::string ShowKeyWords::quickPress() const {
     if (!delayed()) return "Lights up as you press " + x + ", and clears the moment another key joins it.";
     if (isGlobeKey()) {
         switch (fnUsage) {
-        case FnUsage::unknown: return "A quick press of " + globeGlyph + " still does what your desktop makes it do.";
-        case FnUsage::doNothing: return "A quick press of " + globeGlyph + " does nothing, as before.";
+        case FnUsage::unknown: return "A quick press of " + globeName + " still does what your desktop makes it do.";
+        case FnUsage::doNothing: return "A quick press of " + globeName + " does nothing, as before.";
         case FnUsage::changeInputSource: return "A quick press still changes the input source.";
         case FnUsage::emoji: return "A quick press still shows Emoji & Symbols.";
         case FnUsage::dictation: return "A quick press still starts Dictation.";

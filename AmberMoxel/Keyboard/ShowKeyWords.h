@@ -1,5 +1,6 @@
 #pragma once
-// Choosing the show key by pressing it, and the sentences that say what it will do.
+// Choosing the show key by pressing it, and the sentences that say what it will do, naming keys
+// in words as Linux keyboards label them ("Ctrl", "Fn"), never by a glyph.
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ struct ShowKeyCapture {
     std::optional<ShowKey> modifiers(ShowKey::Modifiers down);
 };
 
-// What the desktop itself does with the Globe key.
+// What the desktop itself does with the Globe (Fn) key.
 enum class FnUsage { doNothing, changeInputSource, emoji, dictation, unknown };
 
 namespace FnUsages {

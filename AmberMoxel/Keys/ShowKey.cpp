@@ -40,13 +40,13 @@ std::optional<ShowKey::Modifier> ShowKey::modifier(std::string_view raw) {
     return std::nullopt;
 }
 
-const char* ShowKey::glyph(Modifier m) {
+const char* ShowKey::name(Modifier m) {
     switch (m) {
-    case Modifier::globe: return "\U0001F310";
-    case Modifier::control: return "\u2303";
-    case Modifier::option: return "\u2325";
-    case Modifier::shift: return "\u21E7";
-    case Modifier::command: return "\u2318";
+    case Modifier::globe: return "Fn";
+    case Modifier::control: return "Ctrl";
+    case Modifier::option: return "Alt";
+    case Modifier::shift: return "Shift";
+    case Modifier::command: return "Super";
     }
     return "";
 }
@@ -65,7 +65,7 @@ std::string ShowKey::display() const {
     if (isChord()) return chord.display();
     std::string out;
     for (Modifier m : allModifiers)
-        if (mods.contains(m)) out += glyph(m);
+        if (mods.contains(m)) out += (out.empty() ? "" : "+") + std::string(name(m));
     return out;
 }
 

@@ -33,7 +33,9 @@ struct ShowKey {
     };
     static const char* rawValue(Modifier m);
     static std::optional<Modifier> modifier(std::string_view raw);
-    static const char* glyph(Modifier m);
+    // The modifier's name as Linux keyboards label it ("Ctrl", "Alt", "Shift", "Super"; the
+    // Globe key is the keyboard's "Fn").
+    static const char* name(Modifier m);
     // The modifiers held in event flags (Function → globe, ...).
     static Modifiers down(KeyFlags flags);
 
@@ -44,10 +46,12 @@ struct ShowKey {
 
     static ShowKey ofModifiers(Modifiers m) { return ShowKey{Kind::modifiers, m, {}}; }
     static ShowKey ofChord(KeyShortcut c) { return ShowKey{Kind::chord, {}, std::move(c)}; }
-    // The Globe key alone.
-    static ShowKey standard() { return ofModifiers(Modifiers::of({Modifier::globe})); }
+    // Ctrl alone: every keyboard has it and X reports it on its own, where the Fn (Globe) key
+    // seldom reaches X at all. A stored Globe key still loads and works where X sees it.
+    static ShowKey standard() { return ofModifiers(Modifiers::of({Modifier::control})); }
 
     bool isChord() const { return kind == Kind::chord; }
+    // In words: "Ctrl", "Ctrl+Alt", "Fn", a chord as `KeyShortcut::display` ("Ctrl+J").
     std::string display() const;
 
     // {"modifiers":{"_0":[…]}} or {"chord":{"_0":{…}}}.

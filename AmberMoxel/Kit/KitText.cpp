@@ -26,6 +26,7 @@ SettingsSection sectionOf(int section) { return SettingsSection(std::clamp(secti
 }  // namespace
 
 QString KitText::display(const QString& key) const { return q(KeyCap::display(s(key))); }
+QString KitText::keyWords(const QString& label, bool spoken) const { return q(KeyCombo::words(s(label), spoken)); }
 
 QStringList KitText::caps(const QString& label) const {
     QStringList out;

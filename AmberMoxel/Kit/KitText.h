@@ -20,6 +20,9 @@ public:
 
     // Keys.
     Q_INVOKABLE QString display(const QString& key) const;
+    // A key label in the words its caps show ("⌃F" → "Ctrl+F", "⇥" → "Tab"); `spoken` gives
+    // the name a screen reader reads, the same words with arrows named.
+    Q_INVOKABLE QString keyWords(const QString& label, bool spoken = false) const;
     Q_INVOKABLE QStringList caps(const QString& label) const;
     Q_INVOKABLE QString spoken(const QString& label, const QString& joiner) const;
     Q_INVOKABLE QString plain(const QString& text) const;          // the Globe glyph as "the Globe key"

@@ -357,20 +357,11 @@ bool KeyboardCardModel::showResets() const {
     return recording() != int(ShortcutCapture::show) && !(model_.showKey() == ShowKey::standard());
 }
 
-namespace {
-
-// The Globe glyph is named in the sentences: a plain line has no face for it.
-QString globeNamed(const std::string& sentence) {
-    return QString::fromStdString(sentence).replace(QString::fromUtf8("\U0001F310"), QStringLiteral("Globe"));
-}
-
-}  // namespace
-
-QString KeyboardCardModel::showNote() const { return globeNamed(showWords(model_).note().value_or("")); }
+QString KeyboardCardModel::showNote() const { return QString::fromStdString(showWords(model_).note().value_or("")); }
 
 bool KeyboardCardModel::showWarns() const { return showWords(model_).warns(); }
 
-QString KeyboardCardModel::quickPress() const { return globeNamed(showWords(model_).quickPress()); }
+QString KeyboardCardModel::quickPress() const { return QString::fromStdString(showWords(model_).quickPress()); }
 
 int KeyboardCardModel::showDelay() const { return int(model_.showDelay()); }
 

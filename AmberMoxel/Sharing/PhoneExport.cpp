@@ -33,8 +33,8 @@ TextReplacements::Export exportFor(const TemplateStore& store, const std::string
 
 std::string lead(const TextReplacements::Export& exported) {
     if (!exported.entries.empty())
-        return "Apple\u2019s text replacements reach your iPhone and iPad through iCloud. Your templates with nothing to "
-               "fill can go with them.";
+        return "Apple\u2019s text replacements reach your iPhone and iPad through iCloud, by way of a Mac on the same "
+               "Apple account. Your templates with nothing to fill can go with them.";
     const size_t already = exported.already.size();
     if (already == 0)
         return "Apple\u2019s text replacements reach your iPhone and iPad, but they can\u2019t fill anything in, and "
@@ -112,6 +112,7 @@ void save(const TextReplacements::Export& exported, FileChooser& chooser,
     FileChoice choice;
     choice.mode = FileChoice::Mode::save;
     choice.title = QString::fromUtf8(saveTitle);
+    choice.message = QString::fromUtf8(saveMessage);
     choice.nameFilters = {QStringLiteral("Property lists (*.plist)")};
     choice.suggestedName = QString::fromUtf8(TextReplacements::fileName);
     const std::vector<TextReplacements::Entry> entries = exported.entries;

@@ -55,11 +55,19 @@ std::vector<Piece> triggers(const std::vector<std::string>& names);
 std::string example(const TextReplacements::Export& exported, const std::string& prefix, const TemplatePack& mine,
                     const std::map<std::string, TemplateUsage>& usage);
 
-// The save panel's words.
+// The words of the way from this computer to the phone: the file is copied to a Mac on the
+// phone's Apple account, whose Text Replacements list iCloud shares with the phone (no Linux
+// desktop keeps that list). The file chooser's title and message, the step after saving, the
+// saved file's drag tip.
 inline const char* const saveTitle = "Export for iPhone and iPad";
 inline const char* const saveMessage =
-    "Then drag the file into Text Replacements on a Mac, in System Settings \u203A Keyboard. iCloud takes it "
-    "to your iPhone and iPad.";
+    "Then copy the file to a Mac signed in to your phone\u2019s Apple account, on a USB stick or by email, and "
+    "drag it into Text Replacements there, in System Settings \u203A Keyboard. iCloud takes it to your iPhone and "
+    "iPad.";
+inline const char* const copyStep =
+    "Copy it to a Mac signed in to your phone\u2019s Apple account, on a USB stick or by email, and drag it into "
+    "Text Replacements in the Mac\u2019s System Settings \u203A Keyboard";
+inline const char* const dragTip = "Drag it into your file manager, an email or a USB stick";
 
 // Asks for a place, writes the entries' property list there whole, then calls `saved` with the
 // path; a failure to write calls `failed` with "Couldn’t save <name>: <reason>". A cancelled

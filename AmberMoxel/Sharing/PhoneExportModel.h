@@ -30,6 +30,8 @@ class PhoneExportModel final : public QObject {
     Q_PROPERTY(QString savedPath READ savedPath NOTIFY savedChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY savedChanged)
     Q_PROPERTY(QString savedLine READ savedLine NOTIFY savedChanged)
+    Q_PROPERTY(QString copyStep READ copyStep CONSTANT)
+    Q_PROPERTY(QString dragTip READ dragTip CONSTANT)
 
 public:
     // Computes the export from the app model's own templates now. `existing`: the desktop's
@@ -57,6 +59,9 @@ public:
     QString fileName() const;
     // "Saved in <folder>. Drag it from here or from your file manager."
     QString savedLine() const;
+    // The step from this computer to the phone, and the saved file's drag tip.
+    QString copyStep() const { return QString::fromUtf8(PhoneExport::copyStep); }
+    QString dragTip() const { return QString::fromUtf8(PhoneExport::dragTip); }
 
     // Closes the popover (hideRequested), asks where to save and writes the file; on success
     // the popover comes back in its saved form (shownAgain); a failure is the app model's error.

@@ -69,7 +69,9 @@ protected:
             given.push_back(h);
         };
         w.onGlobe = [this] { log.push_back("globe"); };
+        w.configure(globe, ShowDelay::half);  // the Globe key of a stored setting
     }
+    const ShowKey globe = ShowKey::ofModifiers(ShowKey::Modifiers::of({M::globe}));
     void at(double t) { timers->advanceTo(t); }
     void chord(uint16_t code, KeyFlags mods, ShowDelay delay) {
         w.configure(ShowKey::ofChord(KeyShortcut(code, mods, "J")), delay);
@@ -248,15 +250,15 @@ TEST_F(Watcher, ReconfiguringResets) {
     at(1);
     ASSERT_EQ(w.machine().state().phase, Phase::lit);
     log.clear();
-    w.configure(ShowKey::standard(), ShowDelay::half);
+    w.configure(globe, ShowDelay::half);
     EXPECT_TRUE(log.empty());
-    w.configure(ShowKey::standard(), ShowDelay::one);
+    w.configure(globe, ShowDelay::one);
     EXPECT_EQ(log, (std::vector<std::string>{"hide"}));
 
     log.clear();
     chord(KeyCode::j, C, ShowDelay::one);
     EXPECT_TRUE(w.keyDown(KeyCode::j, C, false, nullptr));
-    w.configure(ShowKey::standard(), ShowDelay::one);
+    w.configure(globe, ShowDelay::one);
     EXPECT_EQ(log, (std::vector<std::string>{"giveBack 38"}));
     EXPECT_EQ(timers->live(), 0);
 }
@@ -284,13 +286,13 @@ TEST(HoldMachine, TransitionTable) {
 }
 
 TEST(ShowKey, StoredForm) {
-    ShowKey g = ShowKey::standard();
+    ShowKey g = ShowKey::ofModifiers(ShowKey::Modifiers::of({M::globe}));
     EXPECT_EQ(g.toJSON().dump(), R"({"modifiers":{"_0":["globe"]}})");
     EXPECT_EQ(ShowKey::fromJSON(g.toJSON()), g);
     ShowKey c = ShowKey::ofChord(KeyShortcut(38, KeyFlag::control, "J"));
     EXPECT_EQ(ShowKey::fromJSON(nlohmann::json::parse(c.toJSON().dump())), c);
     EXPECT_EQ(ShowKey::fromJSON(nlohmann::json::parse(R"({"modifiers":{"_0":["shift","control"]}})")).display(),
-              "\u2303\u21E7");
+              "Ctrl+Shift");
     for (const char* bad : {R"({"modifiers":{"_0":[]},"chord":{"_0":{}}})", R"({})"}) {
         try {
             ShowKey::fromJSON(nlohmann::json::parse(bad));

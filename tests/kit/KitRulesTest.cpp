@@ -176,11 +176,11 @@ TEST(KitKeys, DisplayCapsAndSpokenWords) {
     struct Display {
         const char* in;
         const char* out;
-    } displays[] = {{"Return", "↩"}, {"ENTER", "↩"}, {"Esc", "esc"}, {"⎋", "esc"}, {"⇥", "tab"}, {"TAB", "tab"},
-                    {"␣", "space"}, {"Caps Lock", "Caps Lock"}, {"F5", "F5"}, {"K", "K"},
+    } displays[] = {{"Return", "↩"}, {"ENTER", "↩"}, {"Esc", "Esc"}, {"⎋", "Esc"}, {"⇥", "Tab"}, {"TAB", "Tab"},
+                    {"␣", "Space"}, {"Caps Lock", "Caps Lock"}, {"F5", "F5"}, {"K", "K"},
                     // Modifiers as a Linux desktop names them, alone or inside one cap.
                     {"⌃", "Ctrl"}, {"⌥", "Alt"}, {"⇧", "Shift"}, {"⌘", "Super"}, {"⌥↩", "Alt+↩"},
-                    {"⌃⇧⇥", "Ctrl+Shift+Tab"}, {"🌐", "🌐"}};
+                    {"⌃⇧⇥", "Ctrl+Shift+Tab"}, {"🌐", "Fn"}};
     for (const Display& d : displays) EXPECT_EQ(KeyCap::display(d.in), d.out) << d.in;
 
     struct Caps {
@@ -221,13 +221,14 @@ TEST(KitKeys, ShownTextUsesLinuxModifierNames) {
         {"⌃⌥⇧⌘K", "Ctrl+Alt+Shift+Super+K"},
         {"Press ⌥↩ to accept", "Press Alt+↩ to accept"},
         {"⇥", "⇥"},  // a lone tab glyph is no shortcut: left as drawn
-        {"🌐E", "🌐E"},
+        {"🌐E", "Fn+E"},
         {"", ""},
         {"Tab", "Tab"},
     };
     for (const Case& c : cases) EXPECT_EQ(KeyCombo::shown(c.in), c.out) << c.in;
     // In a sentence a lone key glyph is the key's name.
-    const Case words[] = {{"⇥", "Tab"}, {"↩", "Return"}, {"⌃F", "Ctrl+F"}, {"⌃⌘/", "Ctrl+Super+/"}, {"F", "F"}};
+    const Case words[] = {{"⇥", "Tab"}, {"↩", "Return"}, {"⌃F", "Ctrl+F"}, {"⌃⌘/", "Ctrl+Super+/"}, {"F", "F"},
+                           {"⌃,", "Ctrl+,"}, {"⌥↩", "Alt+Return"}};
     for (const Case& c : words) EXPECT_EQ(KeyCombo::inWords(c.in), c.out) << c.in;
 }
 

@@ -406,7 +406,7 @@ TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
 TEST(MarksAppModel, ReturnWhileLitFixesTheFieldsTypos) {
     auto previous = Platform::spelling();
     Platform::setSpelling(std::make_shared<TwoTypos>());
-    const ShowKey globe = ShowKey::standard();
+    const ShowKey globe = ShowKey::ofModifiers(ShowKey::Modifiers::of({ShowKey::Modifier::globe}));
     const ShowKey controlOption = ShowKey::ofModifiers(
         ShowKey::Modifiers::of({ShowKey::Modifier::control, ShowKey::Modifier::option}));
     const KeyFlags C = KeyFlag::control, O = KeyFlag::option, S = KeyFlag::shift;

@@ -99,6 +99,43 @@ TEST(AppSettings, StockTonesAreOfferedAndReadBack) {
               (std::vector<std::string>{"Friendly", "Formal", "Direct", "Executive", "Pirate"}));
 }
 
+// The show key on a fresh settings file is Ctrl alone, a key every keyboard has and X reports on
+// its own, and it is named in words. A key stored before, the Globe key among them, still loads
+// as it was and is named as Linux keyboards label it; a stored value that does not decode gives
+// the default.
+TEST(AppSettings, TheShowKeyDefaultsToCtrlAndStoredKeysStillLoad) {
+    using M = ShowKey::Modifier;
+    struct Case {
+        const char* name;
+        const char* stored;  // the JSON bytes the file holds; "" for a fresh file
+        ShowKey key;
+        const char* display;
+    };
+    const Case cases[] = {
+        {"a fresh file", "", ShowKey::ofModifiers(ShowKey::Modifiers::of({M::control})), "Ctrl"},
+        {"the Globe key", R"({"modifiers":{"_0":["globe"]}})", ShowKey::ofModifiers(ShowKey::Modifiers::of({M::globe})),
+         "Fn"},
+        {"two modifiers", R"({"modifiers":{"_0":["shift","control"]}})",
+         ShowKey::ofModifiers(ShowKey::Modifiers::of({M::control, M::shift})), "Ctrl+Shift"},
+        {"Super alone", R"({"modifiers":{"_0":["command"]}})", ShowKey::ofModifiers(ShowKey::Modifiers::of({M::command})),
+         "Super"},
+        {"a chord", R"({"chord":{"_0":{"keyCode":38,"modifiers":262144,"key":"J"}}})",
+         ShowKey::ofChord(KeyShortcut(38, KeyFlag::control, "J")), "Ctrl+J"},
+        {"an unknown modifier", R"({"modifiers":{"_0":["hyper"]}})",
+         ShowKey::ofModifiers(ShowKey::Modifiers::of({M::control})), "Ctrl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = std::make_shared<MemoryPreferences>();
+        const std::string stored = c.stored;
+        if (!stored.empty()) store->set(PreferenceValue(PreferenceBytes(stored.begin(), stored.end())), "showKey");
+        AppSettings settings(store);
+        EXPECT_EQ(settings.showKey(), c.key);
+        EXPECT_EQ(settings.showKey().display(), c.display);
+        EXPECT_EQ(settings.showKey() == ShowKey::standard(), std::string(c.display) == "Ctrl");
+    }
+}
+
 // A setting the managed file forces keeps its value: no change, no write, no notice. One the
 // file may not force changes as before.
 TEST(AppSettings, ForcedSettingsRefuseChanges) {

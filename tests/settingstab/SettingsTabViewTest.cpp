@@ -1287,6 +1287,73 @@ TEST(SettingsTabView, PrivacyCardCountsAndClearsTheRememberedValues) {
     EXPECT_FALSE(clear->isEnabled());
 }
 
+// The Keyboard card names every key in the words it shows, and the accessibility bus reads the
+// same words: the legend's caps, the key buttons and the show key's note. The show key is Ctrl on
+// a fresh settings file; a stored Globe key is the keyboard's Fn, with no glyph the fonts lack.
+TEST(SettingsTabView, KeyboardCardNamesKeysInTheWordsItShows) {
+    SettingsRig rig(0);
+    rig.show(keyboard);
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("key-strip") != nullptr; }));
+    auto name = [](QQuickItem* item) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+        return element ? element->text(QAccessible::Name).toStdString() : std::string();
+    };
+    auto capsOf = [](QQuickItem* from) {
+        QStringList caps;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->property("shown").isValid() && item->property("capHeight").isValid())
+                caps << item->property("shown").toString();
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(from);
+        return caps.join("+").toStdString();
+    };
+    const std::string selection = rig.model->selectionShortcut().display();
+    const std::vector<std::string> legend = {"Tab, a word", "Ctrl+F, all of it", "Esc, dismiss",
+                                             selection + ", actions", "Ctrl+Alt+Space, ask",
+                                             "Ctrl, what was fixed", "::, emoji"};
+    std::vector<std::string> read;
+    for (QQuickItem* row : rig.item("key-strip")->childItems()) {
+        if (!row->isVisible() || name(row).empty()) continue;
+        read.push_back(name(row));
+        // What the caps show is what is read.
+        EXPECT_EQ(capsOf(row) + ", ", name(row).substr(0, name(row).find(", ") + 2)) << name(row);
+    }
+    EXPECT_EQ(read, legend);
+
+    struct Button {
+        const char* row;
+        const char* shown;
+        const char* read;
+    } buttons[] = {
+        {"word-key-row", "Tab", "Tab"},
+        {"all-key-row", "Ctrl+F", "Ctrl+F"},
+        {"show-key-row", "Ctrl", "Hold to show what Moxel fixed, Ctrl"},
+    };
+    for (const Button& b : buttons) {
+        QQuickItem* button = kittest::Scene::find(rig.item(b.row), "key-button");
+        ASSERT_TRUE(button) << b.row;
+        QQuickItem* words = kittest::Scene::find(button, "keyWords");
+        ASSERT_TRUE(words) << b.row << ": the key's words are drawn as one text";
+        EXPECT_EQ(words->property("text").toString().toStdString(), b.shown) << b.row;
+        EXPECT_TRUE(name(button).ends_with(b.read)) << b.row << ": " << name(button);
+    }
+
+    rig.model->setShowKey(ShowKey::ofModifiers(ShowKey::Modifiers::of({ShowKey::Modifier::globe})));
+    rig.model->setGlobeSeen(false);
+    settleTab();
+    QQuickItem* showButton = kittest::Scene::find(rig.item("show-key-row"), "key-button");
+    ASSERT_TRUE(kittest::Scene::find(showButton, "keyWords"));
+    EXPECT_EQ(kittest::Scene::find(showButton, "keyWords")->property("text").toString(), "Fn");
+    EXPECT_EQ(name(showButton), "Hold to show what Moxel fixed, Fn");
+    const std::string note = kittest::Scene::find(rig.item("show-key-row"), "show-note")->property("text").toString().toStdString();
+    EXPECT_EQ(note, "Moxel has not seen an Fn key yet: press yours once to check. Some keyboards have none that your "
+                    "desktop can see, and then another key is the one to choose.");
+    auto& card = rig.card<KeyboardCardModel>("keyboardCard");
+    for (const QVariant& entry : card.strip())
+        EXPECT_EQ(entry.toMap()["key"].toString().indexOf(QString::fromUtf8("\U0001F310")), -1);
+}
+
 TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) {
     SettingsRig rig(0);
     rig.show(keyboard);
@@ -1324,8 +1391,8 @@ TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) 
     EXPECT_EQ(rig.model->wordAccept(), defaultWordAccept());
     EXPECT_FALSE(reset->isVisible());
 
-    // The show key: the Globe key by default (no Reset); a chord shows Reset, hidden while the
-    // show key records.
+    // The show key: Ctrl by default (no Reset); a chord shows Reset, hidden while the show key
+    // records.
     QQuickItem* showRow = rig.item("show-key-row");
     ASSERT_TRUE(showRow);
     QQuickItem* showReset = kittest::Scene::find(showRow, "reset");

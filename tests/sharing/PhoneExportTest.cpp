@@ -62,7 +62,7 @@ TEST(PhoneExport, LeadAndButtonFollowTheExport) {
     };
     const std::string middle = " in Text Replacements already, so your iPhone and iPad have ";
     const Case cases[] = {
-        {3, 0, "Apple\u2019s text replacements reach your iPhone and iPad through iCloud. Your templates with nothing to fill can go with them."},
+        {3, 0, "Apple\u2019s text replacements reach your iPhone and iPad through iCloud, by way of a Mac on the same Apple account. Your templates with nothing to fill can go with them."},
         {0, 0, "Apple\u2019s text replacements reach your iPhone and iPad, but they can\u2019t fill anything in, and each of your templates needs something filled as it\u2019s typed."},
         {0, 1, "Your one template with nothing to fill is" + middle + "it through iCloud."},
         {0, 2, "Both your templates with nothing to fill are" + middle + "them through iCloud."},
@@ -176,6 +176,46 @@ TEST(PhoneExportModel, SavesTheFileThroughTheChooserAndShowsItInItsFolder) {
     EXPECT_EQ(rig.reveal->revealed, QStringList{path});
 }
 
+// The way to the phone is told from this computer: the file is copied to a Mac on the phone's
+// Apple account (by USB stick or email) and dragged into that Mac's list, never as if this
+// computer were the Mac or kept a Text Replacements list of its own. The file it writes is the
+// same property list.
+TEST(PhoneExportModel, TheWordsAreTheWayFromThisComputerToThePhone) {
+    ShareRig rig(sampleTemplates());
+    ASSERT_TRUE(rig.model->templates().loaded());
+    PhoneExportModel popover(*rig.model, {}, "en", std::string("GB"));
+    const QString path = QString::fromStdString((rig.folder.path() / "Replacements.plist").string());
+    rig.chooser->willAnswer(path);
+    popover.save();
+    ASSERT_EQ(rig.chooser->asked().size(), 1u);
+    const FileChoice& asked = rig.chooser->asked()[0];
+    struct Case {
+        const char* where;
+        QString words;
+        const char* expected;
+    } cases[] = {
+        {"the file chooser's title", asked.title, "Export for iPhone and iPad"},
+        {"the file chooser's message", asked.message,
+         "Then copy the file to a Mac signed in to your phone\u2019s Apple account, on a USB stick or by email, and drag "
+         "it into Text Replacements there, in System Settings \u203A Keyboard. iCloud takes it to your iPhone and iPad."},
+        {"the step after saving", popover.copyStep(),
+         "Copy it to a Mac signed in to your phone\u2019s Apple account, on a USB stick or by email, and drag it into "
+         "Text Replacements in the Mac\u2019s System Settings \u203A Keyboard"},
+        {"the saved file's drag tip", popover.dragTip(), "Drag it into your file manager, an email or a USB stick"},
+        {"the lead", popover.lead(),
+         "Apple\u2019s text replacements reach your iPhone and iPad through iCloud, by way of a Mac on the same Apple "
+         "account. Your templates with nothing to fill can go with them."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.words.toStdString(), c.expected) << c.where;
+        EXPECT_FALSE(c.words.contains("on a Mac,")) << c.where << ": as if this computer were the Mac";
+        EXPECT_FALSE(c.words.contains("Text Replacements list")) << c.where << ": no such list on this computer";
+    }
+    std::ifstream file(path.toStdString(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, TextReplacements::propertyList(popover.state().exported.entries));
+}
+
 TEST(PhoneExportModel, ShowInFolderAsksTheDesktopsFileManagerOverDBus) {
     // The bus first: the program's session connection is made on first use, from its address.
     ASSERT_TRUE(test::PrivateSessionBus::shared().ready()) << "no dbus-daemon";
@@ -277,10 +317,7 @@ TEST(PhoneExportView, LooksAsReviewed) {
             QStringList sentences;
             for (QQuickItem* each : item->findChildren<QQuickItem*>())
                 if (each->property("sentence").isValid()) sentences << each->property("sentence").toString();
-            EXPECT_TRUE(sentences.contains(QString::fromUtf8(
-                "Copy it to a Mac signed in to your Apple account, and drag it into Text Replacements in its System "
-                "Settings \u203A Keyboard")))
-                << sentences.join("\n").toStdString();
+            EXPECT_TRUE(sentences.contains(QString::fromUtf8(PhoneExport::copyStep))) << sentences.join("\n").toStdString();
             const QString file = QString("phone-export-%1-%2.png").arg(saved ? "saved" : "open", dark ? "dark" : "light");
             const QString path = QString(MOXEL_SHARING_REFERENCES) + "/" + file;
             EXPECT_TRUE(testing::looksAsReviewed(shot, path));

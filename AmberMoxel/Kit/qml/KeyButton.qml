@@ -14,7 +14,7 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: accessibility
-    Accessible.description: recording ? "Press the new key" : Kit.plain(label)
+    Accessible.description: recording ? "Press the new key" : Kit.keyWords(label, true)
     Accessible.onPressAction: root.clicked()
     Keys.onSpacePressed: root.clicked()
     Keys.onReturnPressed: root.clicked()

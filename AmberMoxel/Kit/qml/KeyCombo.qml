@@ -2,7 +2,7 @@ import QtQuick
 import AmberMoxel.Kit
 
 // A shortcut as a row of key caps (each leading modifier its own cap, the rest one cap), read
-// as one element in words ("⌘⇧K" is "Command Shift K").
+// as one element by the words the caps show ("⌘⇧K" is "Super+Shift+K").
 Row {
     id: root
     property string label
@@ -10,7 +10,7 @@ Row {
     property real capHeight: 22
     spacing: 4
     Accessible.role: Accessible.StaticText
-    Accessible.name: Kit.spoken(label, " ")
+    Accessible.name: Kit.keyWords(label, true)
     Repeater {
         model: Kit.caps(root.label)
         KeyCap {

@@ -1,8 +1,8 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// The larger key face of settings rows: its label (17 pt large, else 15, medium; the Globe key as
-// the symbol), or while `recording` a copper dot and "Press a key"; at least 88 × 38 (large) or
+// The larger key face of settings rows: its label in the words of the caps (17 pt large, else 15,
+// medium: "Tab", "Ctrl+F"), or while `recording` a copper dot and "Press a key"; at least 88 × 38 (large) or
 // 40 × 30, with a 3-point lip under it (and 3 points of room for it below).
 Item {
     id: root
@@ -43,12 +43,13 @@ Item {
                 font: Kit.systemFont(13, Font.Medium)
                 color: Colours.copper
             }
-            KeyText {
+            Text {
+                objectName: "keyWords"
                 visible: !root.recording
-                text: root.label
+                text: Kit.keyWords(root.label)
                 font: Kit.systemFont(root.large ? 17 : 15, Font.Medium)
-                symbolSize: root.large ? 17 : 15
                 color: Colours.ink
+                textFormat: Text.PlainText
             }
         }
     }

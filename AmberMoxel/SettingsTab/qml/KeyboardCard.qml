@@ -22,7 +22,7 @@ TopicCard {
                     required property var modelData
                     spacing: 8
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData.key + ", " + modelData.meaning
+                    Accessible.name: Kit.keyWords(modelData.key, true) + ", " + modelData.meaning
                     KeyCombo { label: parent.modelData.key; capHeight: 22; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
                     Text { text: parent.modelData.meaning; font: Kit.systemFont(13.5); color: Colours.ink; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText; Accessible.ignored: true }
                 }
@@ -47,7 +47,7 @@ TopicCard {
             objectName: "key-button"
             label: keyRow.label
             recording: keyboardCard !== null && keyboardCard.recording === keyRow.slot
-            accessibility: keyRow.title + ", " + keyRow.label
+            accessibility: keyRow.title + ", " + Kit.keyWords(keyRow.label, true)
             anchors.verticalCenter: parent.verticalCenter
             onClicked: if (keyboardCard) keyboardCard.record(keyRow.slot)
         }
@@ -151,8 +151,8 @@ TopicCard {
     }
     TopicGroup {
         name: "Show what Moxel fixed and noticed"
-        // Modifier glyphs in the words of this desktop.
-        note: Kit.plain("To change the key, click it, then press the new one: a key with \u2318, \u2325 or \u2303 held, such as \u2318/ or \u2303U; two or more modifiers held together, such as \u21E7\u2318; or one on its own, such as Ctrl. Esc cancels.")
+        // The modifiers by the names on a Linux keyboard's caps.
+        note: "To change the key, click it, then press the new one: a key with Super, Alt or Ctrl held, such as Super+/ or Ctrl+U; two or more modifiers held together, such as Shift+Super; or one on its own, such as Ctrl. Esc cancels."
         width: card.width
         Item {
             id: showRow
@@ -203,7 +203,7 @@ TopicCard {
                     objectName: "key-button"
                     label: keyboardCard ? keyboardCard.showDisplay : ""
                     recording: keyboardCard !== null && keyboardCard.recording === 3
-                    accessibility: "Hold to show what Moxel fixed, " + Kit.plain(label)
+                    accessibility: "Hold to show what Moxel fixed, " + Kit.keyWords(label, true)
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: if (keyboardCard) keyboardCard.record(3)
                 }

@@ -1,8 +1,9 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// The export for phones: a header, the steps (the lead, export the file, drag it into Text
-// Replacements on a Mac, type a trigger on the phone), what goes and what stays, and the export
+// The export for phones: a header, the steps (the lead, export the file, copy it from this
+// computer to a Mac on the phone's Apple account and into its Text Replacements, type a trigger
+// on the phone), what goes and what stays, and the export
 // button; once saved, the file's row in place of the first step and the button that shows it in
 // its folder. `phoneExport` is the PhoneExportModel.
 Column {
@@ -147,9 +148,9 @@ Column {
                 Drag.mimeData: ({ "text/uri-list": root.phoneExport ? "file://" + encodeURI(root.phoneExport.savedPath) + "\r\n" : "" })
                 DragHandler { id: fileDrag; target: null }
                 HoverHandler { id: fileHover }
-                ToolTipText { shown: fileHover.hovered; text: "Drag it into the Text Replacements list" }
+                ToolTipText { shown: fileHover.hovered; text: root.phoneExport ? root.phoneExport.dragTip : "" }
             }
-            Step { number: 2; sentence: "Copy it to a Mac signed in to your Apple account, and drag it into Text Replacements in its System Settings \u203A Keyboard" }
+            Step { number: 2; sentence: root.phoneExport ? root.phoneExport.copyStep : "" }
             Row {
                 spacing: 6
                 Accessible.role: Accessible.StaticText

@@ -353,6 +353,9 @@ class LitReturnQt : public FixMarkDesktop {
 protected:
     void SetUp() override {
         preferences["showDelay"] = PreferenceValue(0.0);
+        // The Globe key, stored; the test holds it as XF86Fn.
+        const std::string globe = R"({"modifiers":{"_0":["globe"]}})";
+        preferences["showKey"] = PreferenceValue(PreferenceBytes(globe.begin(), globe.end()));
         start(MOXEL_QT_HOST);
     }
 };

@@ -72,6 +72,9 @@ protected:
         setup.environment["LANG"] = "en_US.UTF-8";
         // The show key lights at once.
         setup.preferences["showDelay"] = PreferenceValue(0.0);
+        // The Globe key, stored; the test holds it as XF86Fn.
+        const std::string globe = R"({"modifiers":{"_0":["globe"]}})";
+        setup.preferences["showKey"] = PreferenceValue(PreferenceBytes(globe.begin(), globe.end()));
         app = std::make_unique<AppUnderTest>(std::move(setup));
         if (auto problem = app->start()) FAIL() << "the program did not start: " << *problem;
     }

@@ -176,7 +176,7 @@ TEST_F(WriteDesktopKept, TheScratchpadsTextIsThereAfterAQuitAndAStart) {
 
 // The show key held lights what was fixed and marked: the typed word shows struck through over
 // its fix; Return then fixes every lit typo, and the release puts the lights out. The show key is
-// the standard one, the Globe key, held without a wait.
+// the Globe key of a stored setting, held without a wait.
 // The test display's keyboard has no Globe key. Left to xdotool, the key would be put on a spare
 // key code for the one press and taken off right after it, and a tap that reads the changed map a
 // moment late (a busy machine) finds nothing there and never sees the key held. The key is put on
@@ -202,6 +202,8 @@ protected:
         XChangeKeyboardMapping(display, globe, 1, keysyms, 1);
         XSync(display, False);
         morePreferences["showDelay"] = PreferenceValue(0.0);
+        const std::string stored = R"({"modifiers":{"_0":["globe"]}})";
+        morePreferences["showKey"] = PreferenceValue(PreferenceBytes(stored.begin(), stored.end()));
         WriteDesktop::SetUp();
     }
     void TearDown() override {
