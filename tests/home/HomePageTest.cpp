@@ -667,6 +667,47 @@ TEST(HomePage, TryItLetsTabAndShiftTabMoveOn) {
     EXPECT_EQ(edit->property("text").toString(), "cups of");
 }
 
+// Through the window, as the keys come: Tab goes from the finder to "Try it" and on to the link
+// under it, Shift+Tab comes back, and Ctrl+Tab and Ctrl+Shift+Tab leave "Try it" too, as they
+// leave any text area; none of them types into it.
+TEST(HomePage, TryItIsInTheTabOrderBetweenTheFinderAndItsLink) {
+    Rig rig;
+    QQuickItem* edit = rig.item("try-it-editor");
+    ASSERT_TRUE(edit && rig.editor());
+    edit->forceActiveFocus();
+    rig.type("cups of", edit);
+    rig.editor()->forceActiveFocus();
+    auto press = [&](int key, Qt::KeyboardModifiers mods) {
+        const QString text = key == Qt::Key_Tab || key == Qt::Key_Backtab ? QStringLiteral("\t") : QString();
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(rig.quick, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(rig.quick, &up);
+        kittest::settle(3);
+    };
+    QQuickItem* link = rig.item("write-more");
+    ASSERT_TRUE(link);
+    struct Step {
+        const char* keys;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QQuickItem* then;
+    };
+    const Step steps[] = {
+        {"Tab from the finder", Qt::Key_Tab, Qt::NoModifier, edit},
+        {"Tab in Try it", Qt::Key_Tab, Qt::NoModifier, link},
+        {"Shift+Tab from the link", Qt::Key_Backtab, Qt::ShiftModifier, edit},
+        {"Ctrl+Tab in Try it", Qt::Key_Tab, Qt::ControlModifier, link},
+        {"Shift+Tab again", Qt::Key_Backtab, Qt::ShiftModifier, edit},
+        {"Ctrl+Shift+Tab in Try it", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, rig.editor()},
+    };
+    for (const Step& step : steps) {
+        press(step.key, step.mods);
+        EXPECT_EQ(rig.quick->activeFocusItem(), step.then) << step.keys;
+    }
+    EXPECT_EQ(edit->property("text").toString(), "cups of");
+}
+
 TEST(HomePage, TryItTakesTheModelsGreySuggestionWithTab) {
     Rig rig({" lovely", " spring", " flowers."});
     auto* view = qobject_cast<PracticeTextView*>(rig.item("try-it"));

@@ -339,6 +339,9 @@ PaperPage {
                         selectionColor: Colours.copperTint(0.3, Colours.look)
                         selectedTextColor: Colours.ink
                         persistentSelection: true
+                        // In the page's Tab order after "When to use it"; a Tab the list or the
+                        // guess does not take moves on and types no tab.
+                        activeFocusOnTab: true
                         Accessible.name: "Template text"
                         Accessible.description: paper.editor ? paper.editor.badgeLabels.join(", ") : ""
                         Component.onCompleted: if (paper.editor) paper.editor.attach(textView.textDocument)
@@ -366,6 +369,13 @@ PaperPage {
                             const plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
                             const listKey = textView.listKeys[event.key]
                             if (plain && listKey !== undefined && paper.editor.command(listKey)) { event.accepted = true; return }
+                            if (plain && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
+                                const back = event.key === Qt.Key_Backtab || (event.modifiers & Qt.ShiftModifier) !== 0
+                                const next = textView.nextItemInFocusChain(!back)
+                                if (next && next !== textView) next.forceActiveFocus(back ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+                                event.accepted = true
+                                return
+                            }
                             if (plain && listKey === undefined && event.text.length > 0 && event.text >= " "
                                 && paper.editor.typed(event.text)) { event.accepted = true; return }
                             if (event.matches(StandardKey.Paste)) { paper.editor.paste(); event.accepted = true }
