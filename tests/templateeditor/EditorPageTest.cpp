@@ -1630,3 +1630,45 @@ TEST(TemplateEditorPage, TabAndShiftTabWalkThePageInReadingOrder) {
     EXPECT_EQ(rig.editor()->text(), "Dear ${1},");
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
+
+// However a popover over the text closes (Return in its field, Escape, its Done button), the
+// keyboard goes back to the text where the writer was: the next key types there, after the badge.
+TEST(TemplateEditorPage, TheTextHasTheKeyboardAgainOnceABadgesFormCloses) {
+    kittest::Messages messages;
+    struct Close {
+        const char* how;
+        std::function<void(Page&)> close;
+    };
+    const Close ways[] = {
+        {"Return", [](Page& rig) { rig.key(Qt::Key_Return); }},
+        {"Escape", [](Page& rig) { rig.key(Qt::Key_Escape); }},
+        {"Done", [](Page& rig) { ASSERT_TRUE(rig.click("form-done")); }},
+    };
+    for (const Close& way : ways) {
+        SCOPED_TRACE(way.how);
+        Page rig({makeTemplate("hi", "Hello", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("template-editor"));
+        rig.type(" ");
+        ASSERT_TRUE(rig.click("insert blank"));
+        ASSERT_TRUE(rig.visible("badge-form"));
+        rig.keys("name");
+        EXPECT_EQ(rig.editor()->text(), "Hello ${1:name}");
+        way.close(rig);
+        EXPECT_FALSE(rig.visible("badge-form"));
+        EXPECT_EQ(focusedName(rig).toStdString(), "badge-text");
+        rig.keys(" x");
+        EXPECT_EQ(rig.editor()->text().toStdString(), "Hello ${1:name} x");
+    }
+    // The shortcut's form gives the keyboard back to the shortcut it was opened from.
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("editor-shortcut"));
+    ASSERT_TRUE(rig.visible("shortcut-form"));
+    rig.key(Qt::Key_Return);
+    EXPECT_FALSE(rig.visible("shortcut-form"));
+    EXPECT_EQ(focusedName(rig).toStdString(), "editor-shortcut");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
