@@ -1661,6 +1661,18 @@ TEST(TemplateEditorPage, TheTextHasTheKeyboardAgainOnceABadgesFormCloses) {
         rig.keys(" x");
         EXPECT_EQ(rig.editor()->text().toStdString(), "Hello ${1:name} x");
     }
+    // A click outside the form closes it and leaves the keyboard where the click put it.
+    {
+        Page rig({makeTemplate("hi", "Hello", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        rig.type(" ");
+        ASSERT_TRUE(rig.click("insert blank"));
+        ASSERT_TRUE(rig.visible("badge-form"));
+        ASSERT_TRUE(rig.click("editor-when"));
+        EXPECT_FALSE(rig.visible("badge-form"));
+        EXPECT_EQ(focusedName(rig).toStdString(), "editor-when");
+    }
     // The shortcut's form gives the keyboard back to the shortcut it was opened from.
     Page rig({makeTemplate("hi", "Hello", ownID)});
     rig.tab().openID(ownID);
