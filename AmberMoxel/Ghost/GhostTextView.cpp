@@ -271,6 +271,10 @@ std::optional<GhostTextView::InsertionPoint> GhostTextView::insertionPoint(int i
     p.font = editorFont();
     QPointF top = mapFromItem(editor_, r.topLeft());
     p.x = top.x();
+    // After a typed space the guess leaves the caret room of its own, so that the caret covers
+    // neither the space nor the guess's first letter.
+    const QChar before = i > 0 ? t.at(i - 1) : QChar();
+    p.guessX = p.x + (before == u' ' || before == u'\t' || before == QChar(0x00A0) ? caretWidth_ : 0);
     bool endsWithBreak = !t.isEmpty() && isLineBreak(t.back()) && !t.back().isSurrogate();
     QFontMetricsF metrics(p.font);
     if (i >= t.size() && (t.isEmpty() || endsWithBreak) && lineBaseline)
@@ -299,8 +303,8 @@ std::optional<QRectF> GhostTextView::guessFrame() const {
     if (!p) return std::nullopt;
     QFontMetricsF m(p->font);
     double measured = m.horizontalAdvance(*guess_);
-    double w = std::max(std::min(originX() + containerWidth() - p->x, measured), 1.0);
-    return QRectF(p->x, p->baseline - m.ascent(), w, m.ascent() + m.descent());
+    double w = std::max(std::min(originX() + containerWidth() - p->guessX, measured), 1.0);
+    return QRectF(p->guessX, p->baseline - m.ascent(), w, m.ascent() + m.descent());
 }
 
 std::optional<GhostTextView::Line> GhostTextView::layOutLine(const QString& text, const InsertionPoint& p,
@@ -325,8 +329,8 @@ std::optional<GhostTextView::Line> GhostTextView::layOutLine(const QString& text
         QTextLine line = ghost_->createLine();
         if (!line.isValid()) break;
         if (first) {
-            line.setLineWidth(singleLine_ ? kHuge : std::max(left + full - p.x, 0.0));
-            line.setPosition(QPointF(p.x, y));
+            line.setLineWidth(singleLine_ ? kHuge : std::max(left + full - p.guessX, 0.0));
+            line.setPosition(QPointF(p.guessX, y));
         } else {
             line.setLineWidth(full);
             line.setPosition(QPointF(left, y));
@@ -375,7 +379,7 @@ double GhostTextView::guessBottom() const {
     bool first = true;
     double firstAscent = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(first ? std::max(left + full - p->x, 0.0) : full);
+        line.setLineWidth(first ? std::max(left + full - p->guessX, 0.0) : full);
         line.setPosition(QPointF(0, y));
         if (first) firstAscent = line.ascent();
         y += line.height();

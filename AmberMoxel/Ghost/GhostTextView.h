@@ -44,6 +44,7 @@ class GhostTextView : public QQuickPaintedItem {
 public:
     struct InsertionPoint {
         double x = 0;         // the caret's x in this item's coordinates
+        double guessX = 0;    // where a guess drawn here starts: after a typed blank, past the caret
         double baseline = 0;  // the caret line's baseline
         QFont font;           // the font the next typed character gets
         bool atEnd = false;   // the index asked for is at or past the end of the text

@@ -533,13 +533,19 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
             if (model_->expandSlashCommand(road_)) return true;
         }
     }
-    if (code == KeyCode::tab && !(flags & KeyFlag::controlOptionOrCommand)) {
-        if (tabMovesFocus_ && editor()) {
-            const bool forward = event->key() != Qt::Key_Backtab && !(flags & KeyFlag::shift);
-            QQuickItem* next = editor()->nextItemInFocusChain(forward);
-            if (next && next != editor()) next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (code == KeyCode::tab) {
+        const bool forward = event->key() != Qt::Key_Backtab && !(flags & KeyFlag::shift);
+        // A Tab nothing above took types no tab; it moves on only in a field that says so.
+        // Ctrl+Tab and Ctrl+Shift+Tab always leave, as they leave any text area that keeps Tab.
+        if (!(flags & KeyFlag::controlOptionOrCommand)) {
+            if (tabMovesFocus_) moveFocus(forward);
+            return true;
         }
-        return true;
+        if ((flags & KeyFlag::controlOptionOrCommand) == KeyFlag::control) {
+            invalidate();
+            moveFocus(forward);
+            return true;
+        }
     }
 
     // Ordinary keys: the shown guess stays only while the typed text continues it.
@@ -563,6 +569,12 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
         tipIfInMark();
     }
     return true;
+}
+
+void PracticeTextView::moveFocus(bool forward) {
+    if (!editor()) return;
+    QQuickItem* next = editor()->nextItemInFocusChain(forward);
+    if (next && next != editor()) next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 bool PracticeTextView::putBackFix(uint16_t code, KeyFlags flags) {

@@ -42,7 +42,8 @@ class PracticeTextView : public GhostTextView {
     Q_PROPERTY(QObject* marks READ marksObject WRITE setMarksObject NOTIFY modelChanged)
     Q_PROPERTY(bool scratchpad READ scratchpad WRITE setScratchpad NOTIFY modelChanged)
     // Tab and Shift+Tab that no guess, template or mark takes move the keyboard focus on and back
-    // (a small field among others) instead of doing nothing.
+    // (a small field among others) instead of doing nothing; Ctrl+Tab and Ctrl+Shift+Tab do so in
+    // every practice editor.
     Q_PROPERTY(bool tabMovesFocus MEMBER tabMovesFocus_ NOTIFY modelChanged)
     Q_PROPERTY(int findingCount READ findingCount NOTIFY findingsChanged)
     // The mark whose card is open: {id, words, reason, kind, fixes, x, y (under the word),
@@ -228,6 +229,8 @@ private:
     friend class Road;
 
     bool routeKey(QKeyEvent* event);
+    // Gives the keyboard to the next (or previous) control of the window's Tab order.
+    void moveFocus(bool forward);
     bool putBackFix(uint16_t code, KeyFlags flags);
     void handOn(QEvent* event);
     void attachDocument();

@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <chrono>
 #include <thread>
@@ -665,6 +666,100 @@ TEST(HomePage, TryItLetsTabAndShiftTabMoveOn) {
     shiftTab();
     EXPECT_FALSE(edit->hasActiveFocus()) << "Shift+Tab leaves backwards too";
     EXPECT_EQ(edit->property("text").toString(), "cups of");
+}
+
+// Through the window, as the keys come: Tab goes from the finder to "Try it" and on to the link
+// under it, Shift+Tab comes back, and Ctrl+Tab and Ctrl+Shift+Tab leave "Try it" too, as they
+// leave any text area; none of them types into it.
+TEST(HomePage, TryItIsInTheTabOrderBetweenTheFinderAndItsLink) {
+    Rig rig;
+    QQuickItem* edit = rig.item("try-it-editor");
+    ASSERT_TRUE(edit && rig.editor());
+    edit->forceActiveFocus();
+    rig.type("cups of", edit);
+    rig.editor()->forceActiveFocus();
+    auto press = [&](int key, Qt::KeyboardModifiers mods) {
+        const QString text = key == Qt::Key_Tab || key == Qt::Key_Backtab ? QStringLiteral("\t") : QString();
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(rig.quick, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(rig.quick, &up);
+        kittest::settle(3);
+    };
+    QQuickItem* link = rig.item("write-more");
+    ASSERT_TRUE(link);
+    struct Step {
+        const char* keys;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QQuickItem* then;
+    };
+    const Step steps[] = {
+        {"Tab from the finder", Qt::Key_Tab, Qt::NoModifier, edit},
+        {"Tab in Try it", Qt::Key_Tab, Qt::NoModifier, link},
+        {"Shift+Tab from the link", Qt::Key_Backtab, Qt::ShiftModifier, edit},
+        {"Ctrl+Tab in Try it", Qt::Key_Tab, Qt::ControlModifier, link},
+        {"Shift+Tab again", Qt::Key_Backtab, Qt::ShiftModifier, edit},
+        {"Ctrl+Shift+Tab in Try it", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, rig.editor()},
+    };
+    for (const Step& step : steps) {
+        press(step.key, step.mods);
+        EXPECT_EQ(rig.quick->activeFocusItem(), step.then) << step.keys;
+    }
+    EXPECT_EQ(edit->property("text").toString(), "cups of");
+}
+
+// As drawn: the caret stands clear of the grey text after it, so a space typed before the grey
+// text shows ("cups of |lovely", not "cups of|lovely"), and the space the grey text starts with
+// shows too.
+TEST(HomePage, TryItKeepsTheSpaceBeforeTheGreyTextInSight) {
+    struct Case {
+        const char* typed;
+        const char* guess;
+    };
+    for (const Case& c : {Case{"cups of ", "lovely"}, Case{"cups of", " lovely"}}) {
+        SCOPED_TRACE(c.typed);
+        Rig rig;
+        auto* view = qobject_cast<PracticeTextView*>(rig.item("try-it"));
+        QQuickItem* edit = rig.item("try-it-editor");
+        ASSERT_TRUE(view && edit);
+        edit->forceActiveFocus();
+        rig.type(QString::fromUtf8(c.typed), edit);
+        view->show(QString::fromUtf8(c.guess));
+        kittest::settle(3);
+        const QString typed = QString::fromUtf8(c.typed);
+        auto point = view->insertionPoint(int(typed.size()));
+        ASSERT_TRUE(point);
+        const QRectF caret = view->mapRectToScene(view->caretRect(*point));
+        const QImage shot = rig.quick->grabWindow();
+        const double scale = shot.devicePixelRatio();
+        const int top = int(std::floor(caret.top() * scale)), bottom = int(std::ceil(caret.bottom() * scale));
+        // Paper where nothing is drawn: the far end of the caret's line.
+        const QPointF far = edit->mapToScene(QPointF(edit->width() - 4, caret.center().y() - edit->mapToScene(QPointF()).y()));
+        const QColor paper = shot.pixelColor((far * scale).toPoint());
+        auto inked = [&](int column) {
+            for (int y = top; y < bottom; ++y) {
+                const QColor c = shot.pixelColor(column, y);
+                if (std::abs(c.red() - paper.red()) + std::abs(c.green() - paper.green()) + std::abs(c.blue() - paper.blue()) > 60)
+                    return true;
+            }
+            return false;
+        };
+        const int caretLeft = int(std::floor(caret.left() * scale)), caretRight = int(std::ceil(caret.right() * scale));
+        ASSERT_TRUE(inked(caretLeft)) << "the caret is drawn";
+        // Right of the caret: paper (after the overhang of a typed letter before it), then the
+        // grey text.
+        int gap = caretRight;
+        while (gap < caretRight + 3 * scale && inked(gap)) ++gap;
+        EXPECT_FALSE(inked(gap)) << "paper between the caret and the grey text";
+        int grey = gap;
+        while (grey < shot.width() && !inked(grey)) ++grey;
+        EXPECT_LT(grey, caretRight + 12 * scale) << "the grey text follows the caret";
+        if (typed.endsWith(' ')) {
+            EXPECT_EQ(gap, caretRight) << "nothing typed touches the caret";
+            EXPECT_FALSE(inked(caretLeft - 1)) << "the typed space shows before the caret";
+        }
+    }
 }
 
 TEST(HomePage, TryItTakesTheModelsGreySuggestionWithTab) {

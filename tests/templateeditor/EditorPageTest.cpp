@@ -1591,3 +1591,96 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
     }
     kittest::useLook(0);
 }
+
+namespace {
+
+// The control that has the keyboard: a field by the name of its box, a text or button by its own.
+QString focusedName(Page& rig) {
+    QQuickItem* item = rig.quick->activeFocusItem();
+    if (!item) return "nothing";
+    if (item->objectName() == "input")
+        for (QQuickItem* box = item->parentItem(); box; box = box->parentItem())
+            if (!box->objectName().isEmpty()) return box->objectName();
+    return item->objectName().isEmpty() ? QString(item->metaObject()->className()) : item->objectName();
+}
+
+}  // namespace
+
+// Tab walks an own template's page in reading order, from the title through when to use it, the
+// insert links and the text to the blank's hint and the try button; Shift+Tab walks back; neither
+// types a tab into the text.
+TEST(TemplateEditorPage, TabAndShiftTabWalkThePageInReadingOrder) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("dear", "Dear ${1},", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    rig.find("editor-title")->property("input").value<QQuickItem*>()->forceActiveFocus();
+    const QStringList order = {"editor-title", "editor-when", "insert blank", "insert choice", "insert date",
+                               "insert words", "insert caret", "badge-text", "hint 1", "try-template"};
+    ASSERT_EQ(focusedName(rig).toStdString(), order.front().toStdString());
+    for (int i = 1; i < order.size(); ++i) {
+        rig.key(Qt::Key_Tab);
+        EXPECT_EQ(focusedName(rig).toStdString(), order[i].toStdString()) << "Tab after " << order[i - 1].toStdString();
+    }
+    for (int i = int(order.size()) - 2; i >= 0; --i) {
+        rig.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusedName(rig).toStdString(), order[i].toStdString()) << "Shift+Tab after " << order[i + 1].toStdString();
+    }
+    EXPECT_EQ(rig.editor()->text(), "Dear ${1},");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// However a popover over the text closes (Return in its field, Escape, its Done button), the
+// keyboard goes back to the text where the writer was: the next key types there, after the badge.
+TEST(TemplateEditorPage, TheTextHasTheKeyboardAgainOnceABadgesFormCloses) {
+    kittest::Messages messages;
+    struct Close {
+        const char* how;
+        std::function<void(Page&)> close;
+    };
+    const Close ways[] = {
+        {"Return", [](Page& rig) { rig.key(Qt::Key_Return); }},
+        {"Escape", [](Page& rig) { rig.key(Qt::Key_Escape); }},
+        {"Done", [](Page& rig) { ASSERT_TRUE(rig.click("form-done")); }},
+    };
+    for (const Close& way : ways) {
+        SCOPED_TRACE(way.how);
+        Page rig({makeTemplate("hi", "Hello", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("template-editor"));
+        rig.type(" ");
+        ASSERT_TRUE(rig.click("insert blank"));
+        ASSERT_TRUE(rig.visible("badge-form"));
+        rig.keys("name");
+        EXPECT_EQ(rig.editor()->text(), "Hello ${1:name}");
+        way.close(rig);
+        EXPECT_FALSE(rig.visible("badge-form"));
+        EXPECT_EQ(focusedName(rig).toStdString(), "badge-text");
+        rig.keys(" x");
+        EXPECT_EQ(rig.editor()->text().toStdString(), "Hello ${1:name} x");
+    }
+    // A click outside the form closes it and leaves the keyboard where the click put it.
+    {
+        Page rig({makeTemplate("hi", "Hello", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        rig.type(" ");
+        ASSERT_TRUE(rig.click("insert blank"));
+        ASSERT_TRUE(rig.visible("badge-form"));
+        ASSERT_TRUE(rig.click("editor-when"));
+        EXPECT_FALSE(rig.visible("badge-form"));
+        EXPECT_EQ(focusedName(rig).toStdString(), "editor-when");
+    }
+    // The shortcut's form gives the keyboard back to the shortcut it was opened from.
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.click("editor-shortcut"));
+    ASSERT_TRUE(rig.visible("shortcut-form"));
+    rig.key(Qt::Key_Return);
+    EXPECT_FALSE(rig.visible("shortcut-form"));
+    EXPECT_EQ(focusedName(rig).toStdString(), "editor-shortcut");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}

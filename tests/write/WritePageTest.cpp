@@ -401,5 +401,53 @@ TEST(WriteLook, ThePageLooksAsReviewed) {
     useLook(false);
 }
 
+// The Write tab's controls take the keyboard in reading order: Clear, the scratchpad, the margin's
+// links. Tab reaches the scratchpad, where a Tab or Shift+Tab with no grey text to take types
+// nothing and stays (it is the key that takes suggestions); Ctrl+Tab moves on from it and
+// Ctrl+Shift+Tab back, and the margin's Shift+Tab comes back to it.
+TEST(WritePage, TabReachesTheScratchpadAndCtrlTabLeavesIt) {
+    kittest::Messages messages;
+    writetest::WriteRig rig;
+    rig.type("Hello there");
+    auto press = [&](int key, Qt::KeyboardModifiers mods) {
+        const QString text = key == Qt::Key_Tab || key == Qt::Key_Backtab ? QStringLiteral("\t") : QString();
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(rig.quick, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(rig.quick, &up);
+        kittest::settle(3);
+    };
+    auto focused = [&] {
+        QQuickItem* item = rig.quick->activeFocusItem();
+        return item ? item->objectName() : QStringLiteral("nothing");
+    };
+    QQuickItem* clear = rig.item("clear");
+    ASSERT_TRUE(clear && clear->isVisible());
+    clear->forceActiveFocus();
+    struct Step {
+        const char* keys;
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* then;
+    };
+    const Step steps[] = {
+        {"Tab from Clear", Qt::Key_Tab, Qt::NoModifier, "scratchpad"},
+        {"Tab in the scratchpad", Qt::Key_Tab, Qt::NoModifier, "scratchpad"},
+        {"Shift+Tab in the scratchpad", Qt::Key_Backtab, Qt::ShiftModifier, "scratchpad"},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, "choose-model"},
+        {"Shift+Tab from the margin", Qt::Key_Backtab, Qt::ShiftModifier, "scratchpad"},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "clear"},
+    };
+    for (const Step& step : steps) {
+        press(step.key, step.mods);
+        EXPECT_EQ(focused().toStdString(), step.then) << step.keys;
+    }
+    EXPECT_EQ(rig.text(), "Hello there");
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/Write/qml/") || m.contains("WritePage.qml") || m.contains("PracticeTextView")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
 }  // namespace
 }  // namespace moxel

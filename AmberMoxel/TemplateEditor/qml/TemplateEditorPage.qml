@@ -32,6 +32,14 @@ PaperPage {
         // A new template starts with its title: typing there at once also writes its shortcut.
         if (editor.isNew) Qt.callLater(() => { if (paper.editor && paper.editor.isNew) title.input.forceActiveFocus() })
     }
+    // A popover that closes hands the keyboard back to where the writer was (the text, for a
+    // badge's form), once the closing is over, unless a click outside it gave the keyboard elsewhere.
+    function giveBack(item) {
+        const focused = paper.Window.activeFocusItem
+        if (!paper.visible || !item.visible) return
+        if (focused && focused !== paper.Window.contentItem && focused.visible) return
+        item.forceActiveFocus(Qt.PopupFocusReason)
+    }
     // Opens the share popover when the route asks to share this very template.
     function takeSharing() {
         if (paper.editor && paper.editor.takeSharing()) sharePopup.openAt(paper.editor.openShare(), shareButton)
@@ -129,6 +137,7 @@ PaperPage {
                             closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
                             background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
                             onOpened: Qt.callLater(() => { if (insertPopup.contentItem && insertPopup.contentItem.item) insertPopup.contentItem.item.takeFocus() })
+                            onClosed: Qt.callLater(paper.giveBack, insertButton)
                             // Made afresh at every opening: the search starts empty with nothing chosen.
                             contentItem: Loader {
                                 active: insertPopup.visible
@@ -227,6 +236,7 @@ PaperPage {
                             closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
                             background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
                             onOpened: Qt.callLater(() => { if (shortcutPopup.contentItem && shortcutPopup.contentItem.item) shortcutPopup.contentItem.item.takeFocus() })
+                            onClosed: Qt.callLater(paper.giveBack, shortcut)
                             contentItem: Loader {
                                 active: shortcutPopup.visible
                                 sourceComponent: ShortcutForm {
@@ -339,6 +349,9 @@ PaperPage {
                         selectionColor: Colours.copperTint(0.3, Colours.look)
                         selectedTextColor: Colours.ink
                         persistentSelection: true
+                        // In the page's Tab order after "When to use it"; a Tab the list or the
+                        // guess does not take moves on and types no tab.
+                        activeFocusOnTab: true
                         Accessible.name: "Template text"
                         Accessible.description: paper.editor ? paper.editor.badgeLabels.join(", ") : ""
                         Component.onCompleted: if (paper.editor) paper.editor.attach(textView.textDocument)
@@ -366,6 +379,13 @@ PaperPage {
                             const plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
                             const listKey = textView.listKeys[event.key]
                             if (plain && listKey !== undefined && paper.editor.command(listKey)) { event.accepted = true; return }
+                            if (plain && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
+                                const back = event.key === Qt.Key_Backtab || (event.modifiers & Qt.ShiftModifier) !== 0
+                                const next = textView.nextItemInFocusChain(!back)
+                                if (next && next !== textView) next.forceActiveFocus(back ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+                                event.accepted = true
+                                return
+                            }
                             if (plain && listKey === undefined && event.text.length > 0 && event.text >= " "
                                 && paper.editor.typed(event.text)) { event.accepted = true; return }
                             if (event.matches(StandardKey.Paste)) { paper.editor.paste(); event.accepted = true }
@@ -576,7 +596,10 @@ PaperPage {
             padding: 0
             modal: false
             closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
-            onClosed: if (paper.editor && paper.editor.form !== "") paper.editor.closeForm()
+            onClosed: {
+                if (paper.editor && paper.editor.form !== "") paper.editor.closeForm()
+                Qt.callLater(paper.giveBack, textView)
+            }
             onOpened: Qt.callLater(() => { if (formPopup.contentItem && formPopup.contentItem.item) formPopup.contentItem.item.takeFocus() })
             background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
             contentItem: Loader {

@@ -47,6 +47,8 @@ Flickable {
         textFormat: TextEdit.PlainText
         selectByMouse: true
         persistentSelection: false
+        // In the page's Tab order after the buttons above it; Ctrl+Tab leaves it.
+        activeFocusOnTab: true
         cursorDelegate: Item {}
         Accessible.name: "Scratchpad"
         Accessible.role: Accessible.EditableText
