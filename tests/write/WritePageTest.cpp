@@ -20,6 +20,8 @@
 #include "support/ImageDifference.h"
 #include "support/SourceTree.h"
 #include "support/TemporaryFolder.h"
+#include <QAccessible>
+
 #include "write/WriteRig.h"
 
 namespace moxel {
@@ -327,6 +329,20 @@ TEST(WritePage, KeysListTheAcceptKeysAndEscape) {
     };
     walk(keys);
     EXPECT_EQ(words, (QStringList{"next word", "all of it", "not now"}));  // no selection action installed
+
+    // Each row is read by the words its caps show, not by the names of the keys' glyphs.
+    QStringList read;
+    std::function<void(QQuickItem*)> rows = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            const QString name = child->property("modelData").isValid()
+                                     ? QAccessible::queryAccessibleInterface(child)->text(QAccessible::Name)
+                                     : QString();
+            if (!name.isEmpty()) read << name;
+            else rows(child);
+        }
+    };
+    rows(keys);
+    EXPECT_EQ(read.join(" | ").toStdString(), "Tab, next word | Ctrl+F, all of it | Esc, not now");
 }
 
 void useLook(bool dark) {

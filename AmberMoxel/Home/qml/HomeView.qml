@@ -266,8 +266,8 @@ Flickable {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 6
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: (root.m ? Kit.spoken(root.m.wordKey, " ") : "") + " next word, "
-                                     + (root.m ? Kit.spoken(root.m.allKey, " ") : "") + " all of it"
+                    Accessible.name: (root.m ? Kit.keyWords(root.m.wordKey, true) : "") + " next word, "
+                                     + (root.m ? Kit.keyWords(root.m.allKey, true) : "") + " all of it"
                     KeyCombo { anchors.verticalCenter: parent.verticalCenter; label: root.m ? root.m.wordKey : ""; spacing: 5; Accessible.ignored: true }
                     Text { anchors.verticalCenter: parent.verticalCenter; text: "next word"; rightPadding: 10; font: Kit.systemFont(12.5); color: Colours.ink2; Accessible.ignored: true }
                     KeyCombo { anchors.verticalCenter: parent.verticalCenter; label: root.m ? root.m.allKey : ""; spacing: 5; Accessible.ignored: true }

@@ -183,7 +183,7 @@ Item {
                         required property var modelData
                         spacing: 10
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: Kit.spoken(modelData.keys, " ") + ", " + modelData.words
+                        Accessible.name: Kit.keyWords(modelData.keys, true) + ", " + modelData.words
                         KeyCombo {
                             anchors.verticalCenter: parent.verticalCenter
                             label: parent.modelData.keys
