@@ -53,10 +53,18 @@ void PencilStrokes::setDashed(bool dashed) {
     update();
 }
 
-void PencilStrokes::stroke(QPainter& painter, const QRectF& b, double thinnest, bool below, bool solid, bool dashed) {
+void PencilStrokes::setPointSize(double pointSize) {
+    if (pointSize == pointSize_) return;
+    pointSize_ = pointSize;
+    emit pointSizeChanged();
+    update();
+}
+
+void PencilStrokes::stroke(QPainter& painter, const QRectF& b, double thinnest, bool below, bool solid, bool dashed,
+                           double pointSize) {
     if (b.isEmpty()) return;
     Rect box{b.x(), b.y(), b.width(), b.height()};
-    double size = PencilMark::pointSizeFor(box);
+    double size = pointSize > 0 ? pointSize : PencilMark::pointSizeFor(box);
     double baseline = below ? box.maxY() + 0.6 - 13.0 / 60.0 * size : box.maxY() - 0.22 * box.height;
     if (dashed) {
         const auto line = PencilMark::dashes({box.minX(), box.maxX(), baseline}, size, thinnest);
@@ -81,7 +89,7 @@ void PencilStrokes::stroke(QPainter& painter, const QRectF& b, double thinnest, 
 void PencilStrokes::paint(QPainter* painter) {
     painter->setPen(solid_ ? QPen(color_, 1) : QPen(Qt::NoPen));
     painter->setBrush(color_);
-    for (const QVariant& value : boxes_) stroke(*painter, value.toRectF(), thinnest_, below_, solid_, dashed_);
+    for (const QVariant& value : boxes_) stroke(*painter, value.toRectF(), thinnest_, below_, solid_, dashed_, pointSize_);
 }
 
 }  // namespace moxel

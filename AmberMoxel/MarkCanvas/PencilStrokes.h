@@ -16,6 +16,7 @@ class PencilStrokes : public QQuickPaintedItem {
     Q_PROPERTY(bool below READ below WRITE setBelow NOTIFY belowChanged)
     Q_PROPERTY(bool solid READ solid WRITE setSolid NOTIFY solidChanged)
     Q_PROPERTY(bool dashed READ dashed WRITE setDashed NOTIFY dashedChanged)
+    Q_PROPERTY(double pointSize READ pointSize WRITE setPointSize NOTIFY pointSizeChanged)
 public:
     explicit PencilStrokes(QQuickItem* parent = nullptr);
 
@@ -34,11 +35,14 @@ public:
     // Dashed strokes (grammar) in place of the tapered ones.
     bool dashed() const { return dashed_; }
     void setDashed(bool dashed);
+    // The font size the strokes are drawn for; 0 (the default): each box's own, from its height.
+    double pointSize() const { return pointSize_; }
+    void setPointSize(double pointSize);
 
     // One stroke under `box` in the colour of the painter's brush (a tapered outline filled with
     // the brush, and outlined with the pen when solid; or a dashed line).
     static void stroke(QPainter& painter, const QRectF& box, double thinnest, bool below, bool solid,
-                       bool dashed = false);
+                       bool dashed = false, double pointSize = 0);
 
     void paint(QPainter* painter) override;
 
@@ -49,6 +53,7 @@ signals:
     void belowChanged();
     void solidChanged();
     void dashedChanged();
+    void pointSizeChanged();
 
 private:
     QVariantList boxes_;
@@ -57,6 +62,7 @@ private:
     bool below_ = false;
     bool solid_ = false;
     bool dashed_ = false;
+    double pointSize_ = 0;
 };
 
 }  // namespace moxel

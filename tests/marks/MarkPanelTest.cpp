@@ -1,14 +1,17 @@
 // The card and tip of a mark: their texts, which controls they carry, where the tip's arrow
 // points, and the window: chips, links and the close button call the owner's actions, a show
-// starts afresh (the pointer reset without a word), an anchor that cannot be placed shows nothing.
+// starts afresh (the pointer reset without a word), an anchor that cannot be placed shows nothing;
+// the kind label's sample of the kind's own mark, and the tip's mascot.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QScreen>
 
+#include "Design/Palette.h"
 #include "MarkCanvas/MarkCanvasTypes.h"
 #include "MarkCanvas/MarkPanel.h"
+#include "MarkCanvas/PencilStrokes.h"
 #include "Overlay/SuggestionPanel.h"
 #include "kit/KitScene.h"
 #include "support/ImageDifference.h"
@@ -316,6 +319,83 @@ TEST(MarkPanelWindow, WithoutACompositorTheWindowIsCutToTheCard) {
     fixed.close = [] {};
     rig.panel.showFixed(note, word, fixed);
     check("fixed card", "cardFace", corners);
+}
+
+// The sample beside a card's kind label is the kind's own mark for a 9 pt font: grammar's dashes,
+// every other kind's swipe, in the colour the kind's marks have in fields; a fix's card shows a
+// copper swipe. The tip's mascot is the pleased one.
+TEST(MarkPanelWindow, KindLabelShowsTheKindsOwnMark) {
+    PanelRig rig;
+    kittest::useLook(0);
+    kittest::Messages messages;
+    using Palette::Name;
+    QColor copper = Palette::colour(Name::copper).resolve(Palette::lookFor(false, false));
+    copper.setAlphaF(0.92f);
+    auto palette = [](Name n) { return Palette::colour(n).resolve(Palette::lookFor(false, false)); };
+    struct Case {
+        FindingKind kind;
+        const char* picture;
+        bool dashed;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {FindingKind::spelling, "spelling", false, copper},
+        {FindingKind::grammar, "grammar", true, copper},
+        {FindingKind::punctuation, "punctuation", false, palette(Name::markPunctuation)},
+        {FindingKind::repetition, "repetition", false, palette(Name::markRepetition)},
+        {FindingKind::passiveVoice, "passive", false, palette(Name::markPassive)},
+        {FindingKind::cliche, "cliche", false, palette(Name::markCliche)},
+        {FindingKind::inclusive, "inclusive", false, palette(Name::markInclusive)},
+        {FindingKind::custom, "custom", false, palette(Name::markCustom)},
+    };
+    const QString dir = QString::fromStdString(test::sourceDir()) + "/tests/marks/reference/";
+    // The card's only pencil stroke item.
+    auto sampleIn = [&]() -> QQuickItem* {
+        QQuickItem* face = rig.root() ? ::named(rig.root(), "cardFace") : nullptr;
+        return face ? face->findChild<PencilStrokes*>() : nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        rig.panel.show(finding(c.kind, "A note.", {}), "word", MarkPanel::Kind::card(false), word, rig.actions());
+        ASSERT_TRUE(rig.panel.isShowing());
+        kittest::settle();
+        QQuickItem* sample = sampleIn();
+        ASSERT_TRUE(sample);
+        EXPECT_EQ(sample->property("dashed").toBool(), c.dashed);
+        EXPECT_EQ(sample->property("color").value<QColor>().rgba(), c.colour.rgba());
+        EXPECT_DOUBLE_EQ(sample->property("pointSize").toDouble(), 9);
+        // From x 2.5 to 14.5; the centre line 0.6 under the box's foot: across the middle.
+        const QVariantList boxes = sample->property("boxes").toList();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.front().toRectF(), QRectF(2.5, 0, 12, 6.4));
+        // The label and its sample, as drawn.
+        const QRectF row = sample->parentItem()->mapRectToScene(
+            QRectF(-4, -4, sample->parentItem()->width() + 8, sample->parentItem()->height() + 8));
+        const QImage shot = rig.panel.window()->grabWindow().copy(row.toAlignedRect());
+        EXPECT_TRUE(moxel::testing::looksAsReviewed(shot, dir + "mark-sample-" + c.picture + ".png"));
+    }
+
+    MarkPanel::FixedActions fixed;
+    fixed.putBack = [] {};
+    fixed.keep = [] {};
+    rig.panel.showFixed({9, "teh", "the", ""}, word, fixed);
+    kittest::settle();
+    QQuickItem* sample = sampleIn();
+    ASSERT_TRUE(sample);
+    EXPECT_FALSE(sample->property("dashed").toBool()) << "a fix's card: a swipe";
+    EXPECT_EQ(sample->property("color").value<QColor>().rgba(), copper.rgba());
+
+    rig.panel.show(finding(FindingKind::grammar, "Two verbs.", {"is"}), "is are", MarkPanel::Kind::tip(), word,
+                   rig.actions());
+    kittest::settle();
+    QQuickItem* mascot = rig.root() ? ::named(rig.root(), "tipMascot") : nullptr;
+    ASSERT_TRUE(mascot);
+    EXPECT_EQ(mascot->property("mood").toString(), "done");
+
+    std::string warnings;
+    for (const QString& m : messages.all())
+        if (!m.startsWith(QStringLiteral("This plugin does not support"))) warnings += m.toStdString() + "\n";
+    EXPECT_EQ(warnings, "");
 }
 
 // How the card of a clicked mark, a tip pointing up at its word and a fix's card look.

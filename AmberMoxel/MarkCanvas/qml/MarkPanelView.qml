@@ -26,6 +26,16 @@ Item {
     readonly property var chips: view.chips || []
     readonly property var links: view.links || []
     readonly property var hints: view.hints || []
+    // The palette's name for the colour of the kind's marks; spelling and grammar (and a fix)
+    // are copper.
+    readonly property string markColour: ({
+        punctuation: "markPunctuation",
+        repetition: "markRepetition",
+        passiveVoice: "markPassive",
+        cliche: "markCliche",
+        inclusive: "markInclusive",
+        custom: "markCustom"
+    })[view.kind || ""] || ""
 
     implicitWidth: 30 + 340 + 30
     implicitHeight: 12 + (tip ? tipFace.height : cardFace.height) + 40
@@ -65,12 +75,20 @@ Item {
                 id: kindRow
                 height: 16
                 spacing: 7
+                // A sample of the kind's mark for a 9 pt font: grammar's dashes, every other
+                // kind's swipe, in the kind's colour; from x 2.5 to 3.5 short of the right edge,
+                // its centre line across the middle (0.6 under the box's foot).
                 PencilStrokes {
+                    objectName: "markSample"
                     width: 18
                     height: 14
                     anchors.verticalCenter: parent.verticalCenter
-                    boxes: [Qt.rect(2.5, 0, 12, 10)]
-                    color: Colours.copper
+                    boxes: [Qt.rect(2.5, 0, width - 6, height / 2 - 0.6)]
+                    pointSize: 9
+                    dashed: root.view.kind === "grammar"
+                    color: root.markColour !== ""
+                           ? Colours.named(root.markColour, Colours.look)
+                           : Colours.faded(Colours.copper, 0.92)
                     thinnest: 1
                     below: true
                     Accessible.ignored: true
@@ -252,7 +270,7 @@ Item {
                     width: implicitWidth
                     height: implicitHeight
                     place: "tip"
-                    mood: "ready"
+                    mood: "done"
                     wearing: root.iconChoice ? root.iconChoice.wearing : "AppIcon"
                 }
                 Column {
