@@ -230,6 +230,7 @@ void AddOnsModel::openExtension(const QString& id) { ExtensionPages::of(app_).se
 void AddOnsModel::closeExtension() { ExtensionPages::of(app_).setPageShown(std::nullopt); }
 
 void AddOnsModel::add(const QString& id) { ExtensionTeaching::of(app_).teach(id.toStdString()); }
+void AddOnsModel::unlearn(const QString& id) { ExtensionTeaching::of(app_).unlearn(id.toStdString()); }
 
 void AddOnsModel::tryInWrite(const QString& id, const QString& command) {
     app_.tryCommand(AddOns::tryExample(id.toStdString(), command.toStdString(), app_.extensions()));

@@ -103,6 +103,8 @@ public:
     Q_INVOKABLE void closeExtension();
     // A card's Teach: switches an installed extension back on, or installs it from the library.
     Q_INVOKABLE void add(const QString& id);
+    // A broken card's Unlearn.
+    Q_INVOKABLE void unlearn(const QString& id);
     // "Try in Write": the card's example typed into the scratchpad.
     Q_INVOKABLE void tryInWrite(const QString& id, const QString& command);
     Q_INVOKABLE void retryLibrary();

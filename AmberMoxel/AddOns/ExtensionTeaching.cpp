@@ -93,6 +93,20 @@ void ExtensionTeaching::teach(const std::string& id) {
         if (item.id == id) return teach(item);
 }
 
+void ExtensionTeaching::unlearn(const ExtensionShelf::Item& item) {
+    auto& store = app_.extensions().store();
+    if (item.builtIn) {
+        if (!store.disabled().count(item.id)) store.toggle(item.id);
+        return;
+    }
+    store.remove(item.id);
+}
+
+void ExtensionTeaching::unlearn(const std::string& id) {
+    for (const auto& item : shelf(app_, "").items())
+        if (item.id == id) return unlearn(item);
+}
+
 void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& entry, bool announce) {
     if (!installing_.insert(entry.id).second) return;
     emit installingChanged();

@@ -30,6 +30,11 @@ public:
     // Teaches the item of the shelf with this id; nothing when the shelf has none.
     void teach(const std::string& id);
     void installFromLibrary(const ExtensionRegistry::Entry& entry, bool announce);
+    // Moxel forgets the item: a built-in package is turned off (never deleted; nothing when it
+    // already is off), any other is deleted.
+    void unlearn(const ExtensionShelf::Item& item);
+    // Unlearns the item of the shelf with this id; nothing when the shelf has none.
+    void unlearn(const std::string& id);
     // "Teach from File…": a script chosen through the file chooser, installed as one made by
     // other people (the company's list and the user's consent come before any of its code runs).
     void teachFromFile();

@@ -131,23 +131,36 @@ QVariantList ExtensionsGallery::chips() const {
     return out;
 }
 
+// The tile's trailing control, the first that fits: a check mark once Moxel knows it (after a
+// "What’s new" tag when the library has a newer version), the learning label while it is being
+// installed, "Allow first" for one by other people not on this computer while theirs are not
+// allowed, the unlearn link for a broken one the library cannot teach again, else "Teach".
+QString ExtensionsGallery::control(AppModel& app, const ExtensionShelf::Item& item) {
+    if (item.knows()) return item.update() ? QStringLiteral("whatsNew") : QStringLiteral("knows");
+    if (ExtensionTeaching::of(app).installing().count(item.id)) return QStringLiteral("learning");
+    if (item.byOthers && !item.local && !app.extensions().store().othersAllowed()) return QStringLiteral("allowFirst");
+    if (item.broken && !item.entry) return QStringLiteral("unlearn");
+    return QStringLiteral("teach");
+}
+
 QVariantMap ExtensionsGallery::tile(AppModel& app, const ExtensionShelf::Item& item) {
     const auto& installing = ExtensionTeaching::of(app).installing();
-    const bool othersAllowed = app.extensions().store().othersAllowed();
+    const auto update = item.update();
     return QVariantMap{{"id", text(item.id)},
                        {"name", text(item.name)},
                        {"line", text(item.line())},
+                       {"command", bool(item.command) && !item.broken},
                        {"summary", text(item.summary)},
                        {"symbol", text(item.symbol)},
                        {"knows", item.knows()},
-                       {"update", bool(item.update())},
+                       {"update", bool(update)},
+                       {"version", update ? text(update->version) : QString()},
                        {"local", item.local},
                        {"broken", text(item.broken.value_or(""))},
-                       {"learnable", item.local || bool(item.entry)},
+                       {"fromLibrary", item.fromLibrary},
                        {"installing", installing.count(item.id) > 0},
                        {"byOthers", item.byOthers},
-                       // One by other people that is not installed asks for their permission first.
-                       {"allowFirst", item.byOthers && !item.local && !othersAllowed}};
+                       {"control", control(app, item)}};
 }
 
 QVariantList ExtensionsGallery::tiles(bool byOthers) const {
@@ -255,6 +268,7 @@ void ExtensionsGallery::choose(const QString& filter) {
 }
 
 void ExtensionsGallery::teach(const QString& id) { ExtensionTeaching::of(app_).teach(id.toStdString()); }
+void ExtensionsGallery::unlearn(const QString& id) { ExtensionTeaching::of(app_).unlearn(id.toStdString()); }
 void ExtensionsGallery::open(const QString& id) { ExtensionPages::of(app_).setPageShown(id.toStdString()); }
 void ExtensionsGallery::spotlight(const QString& id) { ExtensionPages::of(app_).setSpotlit(id.toStdString()); }
 void ExtensionsGallery::refresh() { app_.extensions().catalog().refresh(); }

@@ -82,6 +82,7 @@ public:
     // "all", "knows", "canLearn" or "kind:" and a tag.
     Q_INVOKABLE void choose(const QString& filter);
     Q_INVOKABLE void teach(const QString& id);
+    Q_INVOKABLE void unlearn(const QString& id);
     Q_INVOKABLE void open(const QString& id);
     Q_INVOKABLE void spotlight(const QString& id);
     Q_INVOKABLE void refresh();
@@ -92,9 +93,12 @@ public:
     // Clears the install notice when it is still the one of `id` (a newer one stays).
     Q_INVOKABLE void dismissBanner(const QString& id);
 
-    // A tile's row {id, name, line, summary, symbol, knows, update, local, broken, learnable,
-    // installing, byOthers, allowFirst}; the Add-ons search shows the same tiles.
+    // A tile's row {id, name, line, command (the line is a slash command), summary, symbol,
+    // knows, update, version (the newer one's), local, broken, fromLibrary, installing, byOthers,
+    // control ("knows", "whatsNew", "learning", "allowFirst", "unlearn" or "teach")}; the Add-ons
+    // search shows the same tiles.
     static QVariantMap tile(AppModel& app, const ExtensionShelf::Item& item);
+    static QString control(AppModel& app, const ExtensionShelf::Item& item);
 
 signals:
     void changed();

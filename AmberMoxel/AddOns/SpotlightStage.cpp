@@ -102,15 +102,8 @@ void SpotlightStage::update() {
     if (const auto newer = item_->update()) ExtensionTeaching::of(app_).installFromLibrary(*newer, true);
 }
 
-// A built-in extension is turned off (unless it already is); any other is removed.
 void SpotlightStage::unlearn() {
-    if (!item_) return;
-    auto& store = app_.extensions().store();
-    if (store.isBuiltIn(item_->id)) {
-        if (!store.disabled().contains(item_->id)) store.toggle(item_->id);
-    } else {
-        store.remove(item_->id);
-    }
+    if (item_) ExtensionTeaching::of(app_).unlearn(*item_);
 }
 
 void SpotlightStage::seeHow() {

@@ -1,11 +1,13 @@
 // The Add-ons search: its state (kinds, the setter rule, what counts as a search), and the
 // results in the real main window over a real app model: built-in models matched on their name
 // and tagline, library extensions as tiles with the link to the rest, installed phrasebooks as
-// chips, the no-match lines per kind and the line of a library that cannot be reached.
+// chips, the no-match lines per kind and the line of a library that cannot be reached; a broken
+// extension's tile there unlearns it as on the Extensions page.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <filesystem>
+#include <fstream>
 
 #include "AddOns/AddOnsFind.h"
 #include "AddOns/ModelSection.h"
@@ -312,6 +314,32 @@ TEST(AddOnsLook, TheWholeOverviewWithItsThreeSectionsLooksAsReviewed) {
             shot, QString(MOXEL_ADDONS_REFERENCES) + QString("/overview-whole-%1.png").arg(dark ? "dark" : "light")));
     }
     KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
+// The search's tiles are the gallery's: a file that could not load, which the library cannot
+// teach again, says it can't run and offers Unlearn, which deletes the file.
+TEST(AddOnsSearchWindow, ABrokenExtensionsTileUnlearnsIt) {
+    Rig rig({});
+    auto& store = rig.model->extensions().store();
+    store.setAllowThirdParty(true);
+    std::filesystem::create_directories(store.directory());
+    std::ofstream(store.directory() / "test.broken.js", std::ios::binary) << "not a script";
+    bool loaded = false;
+    store.load([&] { loaded = true; });
+    ASSERT_TRUE(eventually([&] { return loaded; }));
+    ASSERT_EQ(store.unloadable().size(), 1u);
+
+    AddOnsFind::of(*rig.model).setQuery("broken");
+    ASSERT_TRUE(eventually([&] { return rig.shows("result-test.broken"); }));
+    QQuickItem* tile = rig.item("result-test.broken");
+    QQuickItem* line = kittest::Scene::find(tile, "tileLine");
+    QQuickItem* unlearn = kittest::Scene::find(tile, "tileUnlearn");
+    ASSERT_TRUE(line && unlearn);
+    EXPECT_EQ(line->property("text").toString(), "Can\u2019t run");
+    ASSERT_TRUE(unlearn->isVisible());
+    QMetaObject::invokeMethod(unlearn, "unlearn");
+    ASSERT_TRUE(eventually([&] { return store.unloadable().empty(); }));
+    EXPECT_FALSE(std::filesystem::exists(store.directory() / "test.broken.js"));
 }
 
 }  // namespace

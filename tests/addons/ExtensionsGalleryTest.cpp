@@ -410,8 +410,10 @@ TEST(ExtensionsGallery, TeachFromFileSaysWhatItDoesAndFindingTheLibraryTurnsARin
 }
 
 // A file of the user's extension folder that could not be loaded has a tile of its own, on the
-// shelf where a package of its maker would be, with the reason it cannot run as its line.
-TEST(ExtensionsGallery, AFileThatCouldNotLoadIsListedWithItsReason) {
+// shelf where a package of its maker would be, saying it can't run. Made by other people, it asks
+// for their permission first while theirs are not allowed; once they are, the library cannot
+// teach it again, so the tile offers Unlearn, which deletes the file.
+TEST(ExtensionsGallery, AFileThatCouldNotLoadIsListedAndCanBeUnlearned) {
     Rig rig({});
     auto& store = rig.model->extensions().store();
     std::filesystem::create_directories(store.directory());
@@ -425,9 +427,24 @@ TEST(ExtensionsGallery, AFileThatCouldNotLoadIsListedWithItsReason) {
 
     openGallery(rig);
     ASSERT_TRUE(eventually([&] { return rig.shows("tile-test.broken"); }));
-    QQuickItem* line = kittest::Scene::find(rig.item("tile-test.broken"), "tileLine");
+    QQuickItem* tile = rig.item("tile-test.broken");
+    QQuickItem* line = kittest::Scene::find(tile, "tileLine");
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->property("text").toString(), reason);
+    EXPECT_EQ(line->property("text").toString(), "Can\u2019t run");
+    QQuickItem* teach = kittest::Scene::find(tile, "tileTeach");
+    QQuickItem* allowFirst = kittest::Scene::find(tile, "tileAllowFirst");
+    QQuickItem* unlearn = kittest::Scene::find(tile, "tileUnlearn");
+    ASSERT_TRUE(teach && allowFirst && unlearn);
+    EXPECT_TRUE(allowFirst->isVisible());
+    EXPECT_FALSE(unlearn->isVisible());
+    store.setAllowThirdParty(true);
+    ASSERT_TRUE(eventually([&] { return unlearn->isVisible(); }));
+    EXPECT_FALSE(allowFirst->isVisible());
+    EXPECT_FALSE(teach->isVisible());
+    EXPECT_EQ(unlearn->property("place").toString(), "its page");
+    QMetaObject::invokeMethod(unlearn, "unlearn");
+    ASSERT_TRUE(eventually([&] { return store.unloadable().empty() && !rig.shows("tile-test.broken"); }));
+    EXPECT_FALSE(std::filesystem::exists(store.directory() / "test.broken.js"));
 }
 
 TEST(ExtensionsGallery, AFileTooLargeForAPackageIsRefused) {

@@ -108,8 +108,8 @@ TEST(ShelfTile, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
         const char* control;  // clicked: its signal counts once, the page is not opened
         const char* counted;
     };
-    for (const Case& c : {Case{"{name: 'Shout', line: 'Shouts', learnable: true}", "tileTeach", "taught"},
-                          Case{"{name: 'Count', line: 'Counts', learnable: true, allowFirst: true}", "tileAllowFirst", "allowed"}}) {
+    for (const Case& c : {Case{"{name: 'Shout', line: 'Shouts', control: 'teach'}", "tileTeach", "taught"},
+                          Case{"{name: 'Count', line: 'Counts', control: 'allowFirst'}", "tileAllowFirst", "allowed"}}) {
         kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
                                         "ShelfTile { width: 320; property int taught; property int allowed; property int opened\n"
                                         "    onTeach: taught++\n    onAllow: allowed++\n    onOpen: opened++\n"
@@ -145,13 +145,13 @@ TEST(ShelfTile, ItSaysWhoMadeItAndWhetherMoxelKnowsIt) {
         bool checked;
         bool copper;
     } cases[] = {
-        {"{name: 'Shout', line: '/shout', learnable: true}", true, "Shout, by Amber Moxel, /shout", false, false},
-        {"{name: 'Shout', line: '/shout', learnable: true, byOthers: true}", false, "Shout, /shout", false, false},
-        {"{name: 'Shout', line: '/shout', knows: true, local: true}", true, "Shout, by Amber Moxel, /shout", true, true},
-        {"{name: 'Shout', line: '/shout', knows: true, local: true, byOthers: true}", false, "Shout, /shout", true, true},
-        // A newer version in the library: the update takes the check mark's place.
-        {"{name: 'Shout', line: '/shout', knows: true, update: true, local: true, learnable: true}", true,
-         "Shout, by Amber Moxel, /shout", false, true},
+        {"{name: 'Shout', line: '/shout', control: 'teach'}", true, "Shout, by Amber Moxel, /shout", false, false},
+        {"{name: 'Shout', line: '/shout', control: 'teach', byOthers: true}", false, "Shout, /shout", false, false},
+        {"{name: 'Shout', line: '/shout', knows: true, local: true, control: 'knows'}", true, "Shout, by Amber Moxel, /shout", true, true},
+        {"{name: 'Shout', line: '/shout', knows: true, local: true, byOthers: true, control: 'knows'}", false, "Shout, /shout", true, true},
+        // A newer version in the library: "What’s new" before the check mark.
+        {"{name: 'Shout', line: '/shout', knows: true, update: true, local: true, control: 'whatsNew'}", true,
+         "Shout, by Amber Moxel, /shout", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);

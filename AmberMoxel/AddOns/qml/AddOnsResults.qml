@@ -65,6 +65,7 @@ Column {
                     objectName: "result-" + modelData.id
                     item: modelData
                     onTeach: if (root.pageModel) root.pageModel.add(modelData.id)
+                    onUnlearn: if (root.pageModel) root.pageModel.unlearn(modelData.id)
                     onOpen: if (root.pageModel) root.pageModel.openExtension(modelData.id)
                 }
             }

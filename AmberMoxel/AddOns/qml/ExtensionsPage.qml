@@ -53,6 +53,7 @@ Flickable {
                 lit: root.gallery !== null && root.gallery.stage.shown && root.gallery.stage.card.id === entry.id
                 visible: entry.shown === true
                 onTeach: if (root.gallery) root.gallery.teach(entry.id)
+                onUnlearn: if (root.gallery) root.gallery.unlearn(entry.id)
                 // Where the grid last placed the tile, to glide from it when a chip moves it.
                 property point placed
                 property bool placedShown: false

@@ -1,10 +1,12 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../LibraryBrowser/qml"
 
 // One extension of the gallery's shelves on paper: its symbol (copper once Moxel knows it), name
 // and second line with the mascot's face for one made by Amber Moxel, and what teaching it takes
-// (a check mark once Moxel knows it, Update, Teach, Learning…, or the reason its file cannot
-// run). A click opens its page; the pointer over it puts it in the spotlight. On the gallery's
+// (`item.control`: a check mark once Moxel knows it, after "What’s new" when the library has a
+// newer version; Learning…; Allow first; Unlearn for a broken one the library cannot teach
+// again; else Teach). A click opens its page; the pointer over it puts it in the spotlight. On the gallery's
 // shelves the tile in the spotlight is `lit` (the copper ring), and the keyboard grid's current
 // tile (`card` equal to `focusedCard`) wears the focus ring.
 Item {
@@ -15,9 +17,10 @@ Item {
     property string focusedCard
     readonly property bool keyed: card.length > 0 && focusedCard === card
     readonly property bool own: item.byOthers !== true
-    readonly property bool knowsIt: item.knows === true && item.update !== true
+    readonly property string control: item.control || "teach"
     signal teach()
     signal allow()
+    signal unlearn()
     signal open()
     signal reach()
     implicitHeight: 74
@@ -47,7 +50,7 @@ Item {
     // Decided as the press begins: a button's own click may hide it before the tap ends.
     property bool pressOnButton: false
     function onButton(position) {
-        for (const button of [teachButton, allowLink]) {
+        for (const button of [teachButton, allowLink, unlearnLink]) {
             if (button.visible && button.contains(button.mapFromItem(root, position))) return true
         }
         return false
@@ -89,9 +92,10 @@ Item {
                 objectName: "tileLine"
                 width: Math.min(implicitWidth, parent.width - (face.visible ? face.width + parent.spacing : 0))
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.item.broken ? root.item.broken : (root.item.line || "")
-                font: Kit.systemFont(12)
-                color: root.item.broken ? Colours.danger : Colours.ink2
+                text: root.item.line || ""
+                // A slash command in the monospaced face.
+                font: root.item.command === true ? Kit.monoFont(12.5) : Kit.systemFont(12.5)
+                color: Colours.inkNote
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
@@ -114,9 +118,17 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        LearnTag {
+            objectName: "tileWhatsNew"
+            visible: root.control === "whatsNew"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "What\u2019s new"
+            tone: "new"
+        }
         SymbolIcon {
             objectName: "tileKnows"
-            visible: root.knowsIt
+            visible: root.control === "knows" || root.control === "whatsNew"
             anchors.verticalCenter: parent.verticalCenter
             name: "checkmark"
             pointSize: 13
@@ -127,7 +139,8 @@ Item {
         }
         Text {
             objectName: "tileLearning"
-            visible: root.item.installing === true
+            visible: root.control === "learning"
+            anchors.verticalCenter: parent.verticalCenter
             text: "Learning\u2026"
             font: Kit.systemFont(12, Font.Medium)
             color: Colours.ink3
@@ -136,7 +149,8 @@ Item {
         CopperLink {
             id: allowLink
             objectName: "tileAllowFirst"
-            visible: root.item.installing !== true && root.item.allowFirst === true
+            visible: root.control === "allowFirst"
+            anchors.verticalCenter: parent.verticalCenter
             text: "Allow first"
             size: 12.5
             tooltip: "Allow extensions from other people to teach it"
@@ -145,12 +159,23 @@ Item {
         TeachButton {
             id: teachButton
             objectName: "tileTeach"
-            visible: root.item.installing !== true && root.item.allowFirst !== true && root.item.learnable === true
-                     && (root.item.knows !== true || root.item.update === true)
+            visible: root.control === "teach"
+            anchors.verticalCenter: parent.verticalCenter
             small: true
-            text: root.item.update === true ? "Update" : "Teach"
+            text: "Teach"
             Accessible.name: text + " " + (root.item.name || "")
             onClicked: root.teach()
+        }
+        UnlearnLink {
+            id: unlearnLink
+            objectName: "tileUnlearn"
+            visible: root.control === "unlearn"
+            anchors.verticalCenter: parent.verticalCenter
+            name: root.item.name || ""
+            fromLibrary: false
+            place: "its page"
+            size: 12.5
+            onUnlearn: root.unlearn()
         }
     }
 }

@@ -1,0 +1,140 @@
+// The gallery's tile for each learn state of its extension, its row made by the gallery over a
+// real app model and drawn by the tile itself: which control sits at its trailing edge (the
+// check mark, with "What’s new" before it for a newer library version; Teach; Allow first;
+// Unlearn for a broken one the library cannot teach again), its second line, and the face of
+// that line for a slash command.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QFont>
+#include <QQuickItem>
+#include <QTest>
+#include <cstdlib>
+
+#include "AddOns/ExtensionsGallery.h"
+#include "addons/AddOnsRig.h"
+#include "kit/KitScene.h"
+
+namespace moxel {
+namespace {
+
+using addonstest::Rig;
+
+std::shared_ptr<const ExtensionRegistry::Entry> entry(const std::string& id, const std::string& version) {
+    auto out = std::make_shared<ExtensionRegistry::Entry>();
+    out->id = id;
+    out->name = "Shout";
+    out->version = version;
+    return out;
+}
+
+TEST(ShelfTile, ItsControlAndLineFollowTheLearnState) {
+    Rig rig({});
+    enum Make { knows, knowsNewer, canLearn, brokenAlone, brokenListed, others };
+    struct Case {
+        const char* what;
+        Make make;
+        bool command;
+        const char* control;  // the row's control
+        bool tag;             // "What’s new"
+        bool mark;            // the check mark
+        bool teach;
+        bool unlearn;
+        bool allowFirst;
+        const char* line;
+    } cases[] = {
+        {"installed and on", knows, true, "knows", false, true, false, false, false, "/shout"},
+        {"installed and on, a newer version listed", knowsNewer, true, "whatsNew", true, true, false, false, false, "/shout"},
+        {"not installed, listed", canLearn, false, "teach", false, false, true, false, false, "Makes text loud"},
+        {"broken, not listed", brokenAlone, false, "unlearn", false, false, false, true, false, "Can\u2019t run"},
+        {"broken, listed", brokenListed, false, "teach", false, false, true, false, false, "Can\u2019t run"},
+        {"by other people, not here, theirs not allowed", others, false, "allowFirst", false, false, false, false, true,
+         "Makes text loud"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtensionShelf::Item item;
+        item.id = "test.shout";
+        item.name = "Shout";
+        item.symbol = "megaphone";
+        item.capability = "Makes text loud";
+        if (c.command) item.command = "/shout";
+        switch (c.make) {
+        case knows: item.state = ExtensionShelf::Item::Knows{}; item.local = true; break;
+        case knowsNewer:
+            item.state = ExtensionShelf::Item::Knows{entry(item.id, "2.0")};
+            item.local = true;
+            item.entry = entry(item.id, "2.0");
+            break;
+        case canLearn: item.entry = entry(item.id, "1.0"); break;
+        case brokenAlone: item.local = true; item.broken = "It isn\u2019t an extension this version of Amber Moxel can read."; break;
+        case brokenListed:
+            item.local = true;
+            item.entry = entry(item.id, "1.0");
+            item.broken = "It isn\u2019t an extension this version of Amber Moxel can read.";
+            break;
+        case others: item.byOthers = true; item.entry = entry(item.id, "1.0"); break;
+        }
+        const QVariantMap row = ExtensionsGallery::tile(*rig.model, item);
+        EXPECT_EQ(row["control"].toString(), c.control);
+
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+                                        "ShelfTile { width: 420; property string mono: Kit.monoFont(12.5).family }"));
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        scene.item()->setProperty("item", row);
+        kittest::settle(5);
+        auto shown = [&](const char* name) {
+            QQuickItem* found = scene.find(name);
+            return found && found->isVisible();
+        };
+        EXPECT_EQ(shown("tileWhatsNew"), c.tag);
+        EXPECT_EQ(shown("tileKnows"), c.mark);
+        EXPECT_EQ(shown("tileTeach"), c.teach);
+        EXPECT_EQ(shown("tileUnlearn"), c.unlearn);
+        EXPECT_EQ(shown("tileAllowFirst"), c.allowFirst);
+        EXPECT_FALSE(shown("tileLearning"));
+        if (c.tag) EXPECT_EQ(scene.find("tileWhatsNew")->property("text").toString(), "What\u2019s new");
+        if (c.teach) EXPECT_EQ(scene.find("tileTeach")->property("text").toString(), "Teach");
+        if (c.unlearn) {
+            QQuickItem* link = scene.find("tileUnlearn");
+            EXPECT_EQ(link->property("text").toString(), "Unlearn");
+            EXPECT_EQ(link->property("help").toString(),
+                      "Moxel forgets Shout. It came from a file, so teaching it again means choosing the file again.");
+        }
+        if (const char* folder = std::getenv("MOXEL_ADDONS_SHOTS"); folder && *folder)
+            scene.window->grabWindow().save(QString::fromLocal8Bit(folder) + "/tile-" + QString::number(int(c.make)) + ".png");
+        QQuickItem* line = scene.find("tileLine");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->property("text").toString(), c.line);
+        const QString family = line->property("font").value<QFont>().family();
+        EXPECT_EQ(family == scene.item()->property("mono").toString(), c.command) << family.toStdString();
+        // The control ends where it starts: the name and line stop before it.
+        QQuickItem* name = scene.find("tileName");
+        ASSERT_TRUE(name);
+        for (const char* control : {"tileWhatsNew", "tileKnows", "tileTeach", "tileUnlearn", "tileAllowFirst"}) {
+            QQuickItem* found = scene.find(control);
+            if (!found || !found->isVisible()) continue;
+            EXPECT_LE(name->mapToScene(QPointF(name->width(), 0)).x(), found->mapToScene(QPointF(0, 0)).x()) << control;
+        }
+    }
+}
+
+// A click on a tile's Unlearn does only that, and tells the shelf which extension it is.
+TEST(ShelfTile, UnlearnIsItsOwnClick) {
+    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+                                    "ShelfTile { width: 360; property int unlearned; property int opened\n"
+                                    "    onUnlearn: unlearned++\n    onOpen: opened++\n"
+                                    "    item: ({name: 'Shout', line: 'Can\\u2019t run', control: 'unlearn'}) }"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    kittest::settle(5);
+    QQuickItem* link = scene.find("tileUnlearn");
+    ASSERT_TRUE(link && link->isVisible());
+    const QPointF middle = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
+    QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    kittest::settle(5);
+    EXPECT_EQ(scene.item()->property("unlearned").toInt(), 1);
+    EXPECT_EQ(scene.item()->property("opened").toInt(), 0);
+}
+
+}  // namespace
+}  // namespace moxel
