@@ -68,12 +68,15 @@ Window {
                             textFormat: Text.PlainText
                             Accessible.ignored: true
                         }
+                        // The status wraps rather than lose its end (a failed download names the
+                        // model and why); the dot stays by its first line.
                         Row {
                             spacing: 6
+                            FontMetrics { id: statusMetrics; font: status.font }
                             Rectangle {
                                 objectName: "status-dot"
                                 width: 7; height: 7; radius: 3.5
-                                anchors.verticalCenter: parent.verticalCenter
+                                y: Math.max(0, (statusMetrics.height - height) / 2)
                                 color: !root.panel ? Colours.ink4
                                        : root.panel.tone === "ready" ? Colours.successDot
                                        : root.panel.tone === "working" ? Colours.copper
@@ -86,8 +89,7 @@ Window {
                                 text: root.panel ? root.panel.statusText : ""
                                 font: Kit.systemFont(13)
                                 color: Colours.ink2
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
+                                wrapMode: Text.Wrap
                                 textFormat: Text.PlainText
                                 Accessible.ignored: true
                             }
