@@ -26,6 +26,13 @@ void stopFades(SuggestionPanel& panel) {
     for (auto* fade : panel.findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly)) fade->stop();
 }
 
+// Lays out what `item` holds, innermost first, as the coming frame would: a column's and a
+// flow's heights are known before the window is sized, so its first frame cuts nothing.
+void layOut(QQuickItem* item) {
+    for (auto* child : item->childItems()) layOut(child);
+    item->ensurePolished();
+}
+
 }  // namespace
 
 PhrasebookCard::PhrasebookCard(Dependencies dependencies, QObject* parent)
@@ -34,6 +41,14 @@ PhrasebookCard::PhrasebookCard(Dependencies dependencies, QObject* parent)
     if (!d_.screens) d_.screens = Screens::qt();
     panel_->rootContext()->setContextProperty("card", this);
     panel_->setSource(QUrl(QStringLiteral("qrc:/ambermoxel/PhraseCard/qml/PhrasebookCardView.qml")));
+    // The view lays its sentence and chips out after the content changes (the sentence wraps,
+    // the chips flow): the window follows the height it comes to, so no line is cut.
+    if (auto* root = panel_->rootObject()) {
+        root->setWidth(PhrasebookCardContent::width);
+        connect(root, &QQuickItem::implicitHeightChanged, this, [this] {
+            if (placedAt_ && !placing_) place();
+        });
+    }
 }
 
 PhrasebookCard::~PhrasebookCard() {
@@ -70,19 +85,8 @@ void PhrasebookCard::present(const Content& content, const Rect& caret, int gene
     drawn_ = content;
     emit changed();
 
-    double height = 120;
-    if (auto* root = panel_->rootObject()) {
-        root->setWidth(PhrasebookCardContent::width);
-        height = std::max(1.0, root->implicitHeight());
-    }
-    Rect visible{0, 0, 800, 600};
-    if (auto screen = d_.screens->at({caret.midX(), caret.midY()})) visible = screen->visible;
-    const Rect frame = PhrasebookCardContent::frame({PhrasebookCardContent::width, height}, caret, visible);
-    panel_->setGeometry(int(std::round(frame.x)), int(std::round(frame.y)), int(std::ceil(frame.width)),
-                        int(std::ceil(frame.height)));
-    // Without a compositor the window is cut to the card's rounded face (its corners would show
-    // black), of the radius its view draws.
-    panel_->cutToCard(panel_->size(), QRectF(0, 0, panel_->width(), panel_->height()), 10);
+    placedAt_ = caret;
+    place();
     // A fade out under way stops here: the panel stays and fades in again.
     stopFades(*panel_);
     if (!SuggestionPanel::isTestRun()) panel_->appear();
@@ -93,6 +97,26 @@ void PhrasebookCard::present(const Content& content, const Rect& caret, int gene
         if (self && self->generation_ == generation) self->hide();
     });
     if (d_.announcer) d_.announcer->announce(title());
+}
+
+void PhrasebookCard::place() {
+    placing_ = true;
+    double height = 120;
+    if (auto* root = panel_->rootObject()) {
+        root->setWidth(PhrasebookCardContent::width);
+        layOut(root);
+        height = std::max(1.0, root->implicitHeight());
+    }
+    placing_ = false;
+    const Rect caret = *placedAt_;
+    Rect visible{0, 0, 800, 600};
+    if (auto screen = d_.screens->at({caret.midX(), caret.midY()})) visible = screen->visible;
+    const Rect frame = PhrasebookCardContent::frame({PhrasebookCardContent::width, height}, caret, visible);
+    panel_->setGeometry(int(std::round(frame.x)), int(std::round(frame.y)), int(std::ceil(frame.width)),
+                        int(std::ceil(frame.height)));
+    // Without a compositor the window is cut to the card's rounded face (its corners would show
+    // black), of the radius its view draws.
+    panel_->cutToCard(panel_->size(), QRectF(0, 0, panel_->width(), panel_->height()), 10);
 }
 
 void PhrasebookCard::hide() {

@@ -75,12 +75,16 @@ signals:
 private:
     // Puts the card shown by the show of `generation` on screen below `caret`.
     void present(const Content& content, const Rect& caret, int generation);
+    // Sizes the window to the view's laid-out height and places it below `placedAt_`.
+    void place();
 
     Dependencies d_;
     std::unique_ptr<SuggestionPanel> panel_;
     std::optional<Content> content_;
     std::optional<Content> drawn_;  // what the view draws: the last content shown, kept while it fades out
     std::shared_ptr<DelayedWork::Item> timeout_;
+    std::optional<Rect> placedAt_;  // the caret the card was last placed against
+    bool placing_ = false;          // while `place` lays the view out itself
     double shownAt_ = -1;
     int generation_ = 0;
 };

@@ -77,6 +77,9 @@ Column {
             objectName: "access-rows"
             width: step.width
             model: permissionRows
+            noteSize: 12
+            noteColor: Colours.ink2
+            noteTopPadding: 12
         }
     }
 }

@@ -3,10 +3,14 @@ import AmberMoxel.Kit
 
 // The "Permissions" group of the settings status card: Accessibility and screen reading
 // (when `model.systemAccess`), where notifications appear, the notification permission when
-// the desktop shows them, and the privacy note underneath.
+// the desktop shows them, and the privacy note underneath (13 px in ink3, 4 px below the rows,
+// unless the view that shows the group draws it otherwise).
 Column {
     id: group
     property var model
+    property real noteSize: 13
+    property color noteColor: Colours.ink3
+    property real noteTopPadding: 4
 
     spacing: 4
     width: parent ? parent.width : 480
@@ -86,9 +90,16 @@ Column {
         }
     }
 
+    // Room above the note beyond the group's spacing (a shown spacer has the spacing on both sides).
+    Item {
+        width: 1
+        height: Math.max(0, group.noteTopPadding - group.spacing * 2)
+        visible: height > 0
+    }
     PermissionPrivacyNote {
         width: group.width
         model: group.model
-        size: 13
+        size: group.noteSize
+        color: group.noteColor
     }
 }

@@ -88,6 +88,9 @@ struct Shown {
     Palette::Name fill = Palette::Name::raisedSolid;
     // Where along the top and bottom sides to look (a fraction of the width): off a tip's arrow.
     double across = 0.5;
+    // The face is the whole window, which must come to hold all the view lays out (its text
+    // wrapped): its lowest line is not cut.
+    bool wholeWindow = false;
 };
 
 // The cards, each made and shown at the caret by its own owner.
@@ -228,7 +231,7 @@ const Case cases[] = {
          book.terms = std::vector<std::string>{"tort", "lien", "clause"};
          if (!c.phrasebook->show(PhrasebookCard::content(book, true), caret)) return {};
          SuggestionPanel* w = c.phrasebook->window();
-         return {w, QRectF(QPointF(), QSizeF(w->size())), Palette::Name::control};
+         return {w, QRectF(QPointF(), QSizeF(w->size())), Palette::Name::control, 0.5, true};
      }},
     {"the spelling card",
      [](Cards& c) {
@@ -314,10 +317,25 @@ void CaretCardsWithoutACompositor::everyCard(bool dark) {
         SuggestionPanel* w = shown.window;
         ASSERT_TRUE(eventually([&] { return w->isVisible() && w->isExposed(); })) << "the card's window never showed";
         const QColor face = Palette::colour(shown.fill).resolve(Palette::lookFor(dark, false));
+        Shown laidOut = shown;
+        if (shown.wholeWindow) {
+            QQuickItem* root = w->rootObject();
+            ASSERT_TRUE(root);
+            const auto holdsAll = [&] {
+                for (auto* item : root->findChildren<QQuickItem*>()) {
+                    if (!item->isVisible() || item->objectName().isEmpty()) continue;
+                    if (item->mapToItem(root, QPointF(0, item->height())).y() > w->height() + 0.5) return false;
+                }
+                return root->implicitHeight() <= w->height() + 0.5;
+            };
+            ASSERT_TRUE(eventually(holdsAll)) << "the window is " << w->height() << " high, the card it shows "
+                                              << root->implicitHeight() << " (its lowest line is cut)";
+            laidOut.face = QRectF(QPointF(), QSizeF(w->size()));
+        }
         // The window and some of the screen around it, where only the backdrop may show.
         const int around = 8;
         const QRect onScreen = w->geometry().adjusted(-around, -around, around, around);
-        const QRectF f = shown.face.translated(around, around);
+        const QRectF f = laidOut.face.translated(around, around);
         // Painted: the face's middle left of the content shows the face's colour.
         const QPoint inside(int(f.left()) + 4, int(f.center().y()));
         QImage shot;
