@@ -94,12 +94,15 @@ void ExtensionTeaching::teach(const std::string& id) {
 }
 
 void ExtensionTeaching::unlearn(const ExtensionShelf::Item& item) {
+    // The item may be the one a view shows, which the store's change replaces at once: what the
+    // store is handed is a copy.
+    const std::string id = item.id;
     auto& store = app_.extensions().store();
     if (item.builtIn) {
-        if (!store.disabled().count(item.id)) store.toggle(item.id);
+        if (!store.disabled().count(id)) store.toggle(id);
         return;
     }
-    store.remove(item.id);
+    store.remove(id);
 }
 
 void ExtensionTeaching::unlearn(const std::string& id) {
@@ -107,7 +110,10 @@ void ExtensionTeaching::unlearn(const std::string& id) {
         if (item.id == id) return unlearn(item);
 }
 
-void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& entry, bool announce) {
+void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& given, bool announce) {
+    // The entry may belong to a view's item, which the change told below replaces at once: the
+    // install works on a copy of it.
+    const ExtensionRegistry::Entry entry = given;
     if (!installing_.insert(entry.id).second) return;
     emit installingChanged();
     const std::string id = entry.id;
