@@ -4,6 +4,8 @@
 // the kind label's sample of the kind's own mark, and the tip's mascot.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QScreen>
@@ -396,6 +398,59 @@ TEST(MarkPanelWindow, KindLabelShowsTheKindsOwnMark) {
     for (const QString& m : messages.all())
         if (!m.startsWith(QStringLiteral("This plugin does not support"))) warnings += m.toStdString() + "\n";
     EXPECT_EQ(warnings, "");
+}
+
+// A word too long for a line of the card breaks where the line ends: the whole sentence is laid
+// out within the card's width, nothing elided, and the window is tall enough for all of it. A
+// chip of such a word ends in an ellipsis at the card's edge instead of running past it.
+TEST(MarkPanelWindow, LongWordsWrapWithinTheCard) {
+    PanelRig rig;
+    const std::string longWord = "Ourteammeetingmovedtothursdayafternoonbecauseofthe";
+    const std::string message = "\u2018" + longWord + "\u2019 isn\u2019t in your dictionary.";
+    MarkPanel::FixedActions fixed;
+    fixed.putBack = [] {};
+    fixed.keep = [] {};
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        const char* text;  // the sentence's item
+    } cases[] = {
+        {"a finding's card",
+         [&] { rig.panel.show(finding(FindingKind::spelling, message, {}), longWord, MarkPanel::Kind::card(false), word, rig.actions()); },
+         "reason"},
+        {"a finding's card with a long suggestion",
+         [&] {
+             rig.panel.show(finding(FindingKind::spelling, message, {"the", longWord}), longWord, MarkPanel::Kind::card(false), word,
+                            rig.actions());
+         },
+         "reason"},
+        {"a finding's tip",
+         [&] { rig.panel.show(finding(FindingKind::spelling, message, {}), longWord, MarkPanel::Kind::tip(), word, rig.actions()); },
+         "tipSentence"},
+        {"a fix's card", [&] { rig.panel.showFixed({9, longWord, "the", ""}, word, fixed); }, "reason"},
+    };
+    for (const Case& c : cases) {
+        c.show();
+        kittest::settle();
+        ASSERT_TRUE(rig.root()) << c.what;
+        auto* text = qobject_cast<QQuickItem*>(named(rig.root(), c.text));
+        ASSERT_TRUE(text) << c.what;
+        EXPECT_FALSE(text->property("truncated").toBool()) << c.what;
+        EXPECT_GE(text->property("lineCount").toInt(), 2) << c.what;
+        EXPECT_LE(text->property("contentWidth").toReal(), text->width() + 0.5) << c.what << ": a line runs past the card";
+        const QRectF laid = text->mapRectToItem(rig.root(), QRectF(0, 0, text->width(), text->property("contentHeight").toReal()));
+        EXPECT_LE(laid.bottom(), rig.panel.window()->height() - 40 + 0.5) << c.what << ": the window cuts the sentence";
+        EXPECT_LE(laid.right(), rig.panel.window()->width() - 30 + 0.5) << c.what;
+        for (int i = 0; QQuickItem* chip = named(rig.root(), "chip" + QString::number(i)); ++i) {
+            const QRectF at = chip->mapRectToItem(rig.root(), QRectF(0, 0, chip->width(), chip->height()));
+            EXPECT_LE(at.right(), rig.panel.window()->width() - 30 - 14 + 0.5) << c.what << ": chip " << i << " runs past the card";
+            for (QQuickItem* part : chip->childItems())
+                if (part->property("elide").isValid())
+                    EXPECT_LE(part->mapRectToItem(rig.root(), QRectF(0, 0, part->property("contentWidth").toReal(), 1)).right(),
+                              at.right() + 0.5)
+                        << c.what << ": chip " << i << "'s text";
+        }
+    }
 }
 
 // How the card of a clicked mark, a tip pointing up at its word and a fix's card look.

@@ -128,7 +128,8 @@ Item {
                         required property var modelData
                         required property int index
                         objectName: "chip" + index
-                        width: chipText.implicitWidth + 22
+                        // A suggestion too long for the card ends in an ellipsis at its edge.
+                        width: Math.max(0, Math.min(chipText.implicitWidth + 22, body.width - x))
                         height: 30
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.spoken
@@ -145,10 +146,12 @@ Item {
                         Text {
                             id: chipText
                             anchors.centerIn: parent
+                            width: Math.min(implicitWidth, Math.max(0, chipItem.width - 22))
                             text: chipItem.modelData.text
                             font: Kit.serif(16)
                             color: Colours.ink
                             maximumLineCount: 1
+                            elide: Text.ElideRight
                             textFormat: Text.PlainText
                         }
                         HoverHandler { id: chipHover; cursorShape: Qt.PointingHandCursor }
