@@ -122,6 +122,12 @@ void QuickFileChooser::dressDialog(QQuickWindow* window) {
         return item->objectName() == QLatin1String("fileDialogListView") || item->objectName() == QLatin1String("folderDialogListView");
     });
     pathBar_ = findItem(root, [](QQuickItem* item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
+    // The title (with the message that follows it) is read whole: it wraps at the dialog's width
+    // rather than trailing off in an ellipsis.
+    if (QQuickItem* title = findItem(root, [](QQuickItem* item) { return item->objectName() == QLatin1String("dialogTitleBarLabel"); })) {
+        title->setProperty("wrapMode", 4);  // Text.Wrap: at words, within a word only when it is wider than the line
+        title->setProperty("elide", 3);     // Text.ElideNone
+    }
     redress();
     // Again whenever their palette changes (the look changed while the dialog is open).
     for (QObject* colours : {coloursOf(list_), coloursOf(pathBar_)})

@@ -3,7 +3,8 @@
 // or its FolderDialog for a folder (`Dialogs/qml/FolderChooserDialog.qml`), made in an engine of
 // its own on first use, shown for the request's window (else the window
 // in front) and answered with the chosen local path or nothing. One dialog at a time. Main thread.
-// The style's chosen row and path bar are given colours that read in the window's palette.
+// The style's chosen row and path bar are given colours that read in the window's palette, and
+// its title (with the message that follows it) wraps at the dialog's width instead of eliding.
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -36,7 +37,7 @@ private slots:
 
 private:
     void finish(std::optional<QString> path);
-    // The shown dialog's list and path bar in readable colours (`QuickFileChooser.cpp`).
+    // The shown dialog's list and path bar in readable colours, its title whole (`QuickFileChooser.cpp`).
     void dressDialog(QQuickWindow* window);
 
     std::unique_ptr<QQmlEngine> engine_;

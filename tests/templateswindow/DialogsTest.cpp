@@ -3,6 +3,7 @@
 // live label that carries announcements to screen readers.
 #include <QAccessible>
 #include <QDir>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +40,14 @@ std::unique_ptr<QQuickWindow> shownWindow() {
     window->show();
     kittest::settle();
     return window;
+}
+
+QQuickItem* dialogItem(QQuickItem* from, const std::function<bool(QQuickItem*)>& wanted) {
+    if (!from) return nullptr;
+    if (wanted(from)) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = dialogItem(child, wanted)) return found;
+    return nullptr;
 }
 
 }  // namespace
@@ -126,6 +135,60 @@ TEST(FileChooser, MessageAndAcceptLabelReachTheDialog) {
         if (c.labelled) EXPECT_EQ(dialog->property("acceptLabel").toString(), c.acceptLabel);
         else EXPECT_TRUE(dialog->property("acceptLabel").toString().isEmpty()) << "the dialog's own label";
         QMetaObject::invokeMethod(dialog, "reject");
+        kittest::settle();
+        EXPECT_EQ(answers.calls, 1);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The title, with the message that follows it, reads whole at the dialog's width: a long one
+// wraps onto more lines, inside the dialog and above the path bar, rather than trailing off in
+// an ellipsis; a short one keeps its single line.
+TEST(FileChooser, ALongTitleWrapsWholeAboveThePathBar) {
+    kittest::Messages messages;
+    const QString importMessage =
+        "Choose an export from TextExpander, Espanso, Raycast, Alfred, Snippety, Gloss or Text Blaze, Apple\u2019s text "
+        "replacements, or a CSV.";
+    struct Case {
+        const char* name;
+        int width;
+        QString title, message;
+        bool oneLine;
+    };
+    const Case cases[] = {
+        {"the import chooser in a wide window", 900, "Import Templates", importMessage, false},
+        {"the import chooser in a smaller window", 700, "Import Templates", importMessage, false},
+        {"a short title", 800, "Import Templates", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kittest::kitApp();
+        auto window = std::make_unique<QQuickWindow>();
+        window->resize(c.width, 600);
+        window->show();
+        kittest::settle();
+        QuickFileChooser chooser;
+        Answers answers;
+        FileChoice choice{FileChoice::Mode::open, c.title, {}, {}, {}, window.get()};
+        choice.message = c.message;
+        chooser.choose(choice, answers.take());
+        ASSERT_NE(chooser.dialog(), nullptr);
+        kittest::settle(10);
+        QQuickItem* root = window->contentItem();
+        QQuickItem* label = dialogItem(root, [](QQuickItem* item) { return item->objectName() == "dialogTitleBarLabel"; });
+        QQuickItem* pathBar = dialogItem(root, [](QQuickItem* item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
+        ASSERT_TRUE(label && pathBar);
+        EXPECT_EQ(label->property("text").toString(), chooser.dialog()->property("title").toString());
+        EXPECT_FALSE(label->property("truncated").toBool()) << "the title trails off";
+        if (c.oneLine) EXPECT_EQ(label->property("lineCount").toInt(), 1);
+        else EXPECT_GT(label->property("lineCount").toInt(), 1);
+        EXPECT_GE(label->height() + 0.5, label->property("contentHeight").toReal()) << "lines beyond the label";
+        const QRectF title = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+        const QRectF bar = pathBar->mapRectToScene(QRectF(0, 0, pathBar->width(), pathBar->height()));
+        EXPECT_LE(title.bottom(), bar.top() + 0.5) << "the title runs into the path bar";
+        EXPECT_GE(title.left(), -0.5);
+        EXPECT_LE(title.right(), c.width + 0.5) << "the title runs off the window";
+        QMetaObject::invokeMethod(chooser.dialog(), "reject");
         kittest::settle();
         EXPECT_EQ(answers.calls, 1);
     }
