@@ -57,7 +57,7 @@ int channelOf(unsigned long pixel, unsigned long mask) {
     return int(((pixel & mask) >> shift) * 255 / top);
 }
 
-// The tooltip: one line in the desktop's tooltip colours, beside the pointer.
+// The tooltip, in the desktop's tooltip colours, beside the pointer.
 class TrayTipWindow final : public QRasterWindow {
 public:
     TrayTipWindow() {
@@ -67,16 +67,10 @@ public:
 
     void showText(const QString& text, const QPoint& pointer) {
         text_ = text;
-        const QFontMetrics metrics(QGuiApplication::font());
-        const QSize size(metrics.horizontalAdvance(text_) + 2 * margin + 2, metrics.height() + 2 * margin);
         QRect area = QRect(pointer, QSize(1, 1));
         if (auto* screen = QGuiApplication::screenAt(pointer)) area = screen->availableGeometry();
-        // Under the pointer, or over it at the foot of the screen; inside the screen.
-        QPoint at(pointer.x() + 2, pointer.y() + 20);
-        if (at.y() + size.height() > area.bottom()) at.setY(pointer.y() - size.height() - 4);
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
-        at.setY(std::max(at.y(), area.top()));
-        setGeometry(QRect(at, size));
+        layout_ = layTrayTip(text_, QGuiApplication::font(), pointer, area);
+        setGeometry(layout_.frame);
         show();
         update();
     }
@@ -89,13 +83,12 @@ protected:
         p.setPen(palette.color(QPalette::ToolTipText));
         p.drawRect(QRect(0, 0, width() - 1, height() - 1));
         p.setFont(QGuiApplication::font());
-        p.drawText(QRect(margin + 1, margin, width() - 2 * margin - 2, height() - 2 * margin),
-                   Qt::AlignVCenter | Qt::AlignLeft, text_);
+        p.drawText(layout_.text, layout_.flags, text_);
     }
 
 private:
-    static constexpr int margin = 4;
     QString text_;
+    TrayTipLayout layout_;
 };
 
 class X11TrayIcon final : public StatusIcon {
@@ -421,6 +414,31 @@ private:
 };
 
 }  // namespace
+
+TrayTipLayout layTrayTip(const QString& text, const QFont& font, QPoint pointer, QRect area) {
+    constexpr int margin = 4;
+    const QFontMetrics metrics(font);
+    // A line of about sixty characters reads at a glance; a narrow screen narrows it.
+    const int reading = metrics.averageCharWidth() * 60;
+    const int room = std::max(metrics.averageCharWidth() * 8, area.width() - 2 * margin - 2);
+    const int line = std::min(reading, room);
+    int flags = Qt::AlignLeft | Qt::AlignTop;
+    if (metrics.horizontalAdvance(text) > line) {
+        int widestWord = 0;
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+        flags |= widestWord > line ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
+    }
+    QSize textSize = metrics.boundingRect(QRect(0, 0, line, 1 << 20), flags, text).size();
+    textSize.setWidth(std::min(textSize.width(), line));
+    const QSize size(textSize.width() + 2 * margin + 2, textSize.height() + 2 * margin);
+    // Under the pointer, or over it at the foot of the screen; inside the screen.
+    QPoint at(pointer.x() + 2, pointer.y() + 20);
+    if (at.y() + size.height() > area.bottom()) at.setY(pointer.y() - size.height() - 4);
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(std::max(at.y(), area.top()));
+    return {QRect(at, size), QRect(margin + 1, margin, textSize.width(), textSize.height()), flags};
+}
 
 std::unique_ptr<StatusIcon> makeX11TrayIcon() {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
