@@ -735,6 +735,14 @@ TEST(SettingsTabView, TheWindowTellsWhileTheSettingsFileCantBeWritten) {
     EXPECT_TRUE(told().contains(QString::fromStdString(file.string()))) << told().toStdString();
     EXPECT_TRUE(told().contains("read-only")) << told().toStdString();
     EXPECT_EQ(readBack(), marked);
+    // The page makes room for it: no part of the page (a card's foot, a button) lies under it.
+    settleTab();
+    QQuickItem* pageArea = kittest::Scene::find(quick->contentItem(), "page-area");
+    ASSERT_NE(pageArea, nullptr);
+    const QRectF pageRect = pageArea->mapRectToScene(QRectF(0, 0, pageArea->width(), pageArea->height()));
+    const QRectF bannerRect = banner()->mapRectToScene(QRectF(0, 0, banner()->width(), banner()->height()));
+    EXPECT_GT(bannerRect.height(), 0);
+    EXPECT_LE(pageRect.bottom(), bannerRect.top()) << pageRect.bottom() << " over " << bannerRect.top();
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
     // Still failing: still told.
     ASSERT_TRUE(model->setFlag("useClipboardContext", true));
@@ -745,6 +753,9 @@ TEST(SettingsTabView, TheWindowTellsWhileTheSettingsFileCantBeWritten) {
     ASSERT_TRUE(model->setFlag("useNearbyText", false));
     ASSERT_TRUE(settingsEventually([&] { return told() == ""; }));
     EXPECT_NE(readBack().find("useClipboardContext"), std::string::npos);
+    settleTab();
+    EXPECT_EQ(pageArea->mapRectToScene(QRectF(0, 0, pageArea->width(), pageArea->height())).bottom(),
+              quick->contentItem()->height());  // the whole window again once it is gone
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 
     model->inference().stop();

@@ -35,6 +35,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        // The save banner stands below the page, never over a card's foot.
+        anchors.bottomMargin: saveBanner.visible ? saveBanner.height + 2 * saveBanner.anchors.bottomMargin : 0
 
         Loader {
             id: page
@@ -62,7 +64,7 @@ Item {
         }
     }
 
-    SettingsSaveBanner { }
+    SettingsSaveBanner { id: saveBanner }
 
     ErrorAlert {
         errorText: shell ? shell.errorMessage : ""
