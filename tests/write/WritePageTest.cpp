@@ -110,6 +110,49 @@ TEST(WritePage, TheTemplatesLineBreaksInsideANarrowMargin) {
     }
 }
 
+// A long status line (a download that failed, and why) reads whole in the margin, wrapping
+// beside its dot instead of ending in "…"; a short one keeps its one line.
+TEST(WritePage, TheStatusLineWrapsWholeInTheMargin) {
+    kittest::kitApp();
+    QQmlEngine engine;
+    QQmlPropertyMap page;
+    page.insert("statusDot", "warning");
+    QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/Write/qml/WriteMargin.qml"));
+    std::unique_ptr<QObject> made(component.create());
+    auto* margin = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(margin) << component.errorString().toStdString();
+    QQuickWindow window;
+    margin->setParentItem(window.contentItem());
+    window.resize(700, 760);
+    window.show();
+    margin->setProperty("pageModel", QVariant::fromValue<QObject*>(&page));
+    margin->setHeight(700);
+    margin->setWidth(200);
+    const struct {
+        const char* text;
+        bool wraps;
+    } cases[] = {
+        {"Ready", false},
+        {"Couldn\u2019t download Quenta Pro: can\u2019t find the download server", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        page.insert("readiness", QString::fromUtf8(c.text));
+        kittest::settle(3);
+        window.grabWindow();
+        QQuickItem* line = kittest::Scene::find(margin, "margin-readiness");
+        ASSERT_TRUE(line && line->isVisible());
+        EXPECT_FALSE(line->property("truncated").toBool());
+        EXPECT_EQ(line->property("lineCount").toInt() > 1, c.wraps);
+        const QRectF box = line->mapRectToItem(margin, QRectF(0, 0, line->width(), line->height()));
+        EXPECT_LE(box.right(), 200);
+        // What follows the line stands below all of it.
+        QQuickItem* status = kittest::Scene::find(margin, "margin-status");
+        ASSERT_NE(status, nullptr);
+        EXPECT_LE(box.bottom(), line->parentItem()->mapRectToItem(margin, QRectF(0, 0, 1, line->parentItem()->height())).bottom());
+    }
+}
+
 TEST(WritePage, WordsAreThePiecesBetweenWhiteSpace) {
     const std::pair<const char*, int> cases[] = {
         {"", 0}, {"   \n\t ", 0}, {"one", 1}, {" one ", 1}, {"one two", 2}, {"one\ntwo\u00A0three", 3},

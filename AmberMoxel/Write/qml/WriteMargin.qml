@@ -42,23 +42,25 @@ Item {
                 topPadding: 22
                 spacing: 3
                 width: sections.width
+                // A long line (a download that failed, and why) wraps whole beside the dot,
+                // which stays centred on its first line.
                 Row {
-                    height: 18
+                    height: Math.max(18, readinessLine.y + readinessLine.height)
                     spacing: 7
                     Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
+                        y: 9 - height / 2
                         width: 7; height: 7; radius: 3.5
                         color: root.pageModel ? Colours[root.pageModel.statusDot] : Colours.warning
                     }
                     Text {
                         id: readinessLine
                         objectName: "margin-readiness"
-                        anchors.verticalCenter: parent.verticalCenter
+                        y: (18 - height / Math.max(1, lineCount)) / 2
                         width: Math.min(implicitWidth, sections.width - 14)
                         text: root.pageModel ? root.pageModel.readiness : ""
                         font: Kit.systemFont(12.5)
                         color: Colours.ink2
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
