@@ -153,6 +153,53 @@ TEST(WritePage, TheStatusLineWrapsWholeInTheMargin) {
     }
 }
 
+// The notice row turns a spinner while its action runs and shows the warning once it failed; the
+// templates' lines are read with the prefix in words, as its chip reads it.
+TEST(WritePage, TheNoticeShowsItsStateAndTheTemplateLinesReadTheirPrefix) {
+    kittest::kitApp();
+    QQmlEngine engine;
+    QQmlPropertyMap page;
+    page.insert("favourites", QVariantList{QVariantMap{{"trigger", "sig"}, {"label", "Signature"}}});
+    page.insert("templatePrefix", ";");
+    page.insert("notice", "Tidy Quotes is working on your selection");
+    QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/Write/qml/WriteMargin.qml"));
+    std::unique_ptr<QObject> made(component.create());
+    auto* margin = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(margin) << component.errorString().toStdString();
+    QQuickWindow window;
+    margin->setParentItem(window.contentItem());
+    window.resize(700, 760);
+    window.show();
+    margin->setProperty("pageModel", QVariant::fromValue<QObject*>(&page));
+    margin->setSize(QSizeF(240, 700));
+    for (bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "running" : "failed");
+        page.insert("noticeBusy", busy);
+        kittest::settle(3);
+        QQuickItem* spinner = kittest::Scene::find(margin, "margin-notice-spinner");
+        QQuickItem* warning = kittest::Scene::find(margin, "margin-notice-warning");
+        ASSERT_TRUE(spinner && warning);
+        EXPECT_EQ(spinner->isVisible(), busy);
+        EXPECT_EQ(warning->isVisible(), !busy);
+    }
+    const auto spoken = [&](QQuickItem* item) {
+        QAccessibleInterface* element = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return element ? element->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(spoken(kittest::Scene::find(margin, "margin-templates-how")), "Type semicolon and a name, anywhere");
+    QQuickItem* block = kittest::Scene::find(margin, "margin-templates");
+    ASSERT_NE(block, nullptr);
+    QStringList rows;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (spoken(child).contains("Signature")) rows << spoken(child);
+            walk(child);
+        }
+    };
+    walk(block);
+    EXPECT_EQ(rows, QStringList{"Shortcut semicolon sig, Signature"});
+}
+
 TEST(WritePage, WordsAreThePiecesBetweenWhiteSpace) {
     const std::pair<const char*, int> cases[] = {
         {"", 0}, {"   \n\t ", 0}, {"one", 1}, {" one ", 1}, {"one two", 2}, {"one\ntwo\u00A0three", 3},

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as Controls
 import AmberMoxel.Kit
 
 // The Write page's margin, top to bottom: whether suggestions are ready and which model answers,
@@ -109,7 +110,22 @@ Item {
                     spacing: 7
                     Accessible.role: Accessible.StaticText
                     Accessible.name: noticeText.text
+                    // A running action turns a small spinner; one that failed shows the warning.
+                    Item {
+                        objectName: "margin-notice-spinner"
+                        visible: root.pageModel !== null && root.pageModel.noticeBusy
+                        width: 12
+                        height: 12
+                        Controls.BusyIndicator {
+                            anchors.centerIn: parent
+                            width: 14
+                            height: 14
+                            padding: 0
+                            running: parent.visible
+                        }
+                    }
                     SymbolIcon {
+                        objectName: "margin-notice-warning"
                         visible: root.pageModel !== null && !root.pageModel.noticeBusy
                         name: "exclamationmark.triangle"
                         pointSize: 11
@@ -218,7 +234,9 @@ Item {
                     width: sections.width
                     spacing: 5
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: "Type " + (root.pageModel ? root.pageModel.templatePrefix : "") + " and a name, anywhere"
+                    // The prefix read as its chip reads it ("semicolon"), without the chip's "Shortcut".
+                    Accessible.name: "Type " + Kit.triggerSpoken(root.pageModel ? root.pageModel.templatePrefix : "", "").replace(/^Shortcut ?/, "")
+                                     + " and a name, anywhere"
                     Text { height: howChip.height; verticalAlignment: Text.AlignVCenter; text: "Type"; font: Kit.systemFont(12.5); color: Colours.ink2; Accessible.ignored: true }
                     TriggerChip {
                         id: howChip
@@ -246,7 +264,8 @@ Item {
                         required property var modelData
                         spacing: 9
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.trigger + ", " + modelData.label
+                        Accessible.name: Kit.triggerSpoken(root.pageModel ? root.pageModel.templatePrefix : "", modelData.trigger)
+                                         + ", " + modelData.label
                         TriggerChip {
                             anchors.verticalCenter: parent.verticalCenter
                             prefix: root.pageModel ? root.pageModel.templatePrefix : ""
