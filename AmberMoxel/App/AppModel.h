@@ -152,6 +152,7 @@ class AppModel : public QObject {
     // Moves on with every change of a setting: what reads a setting by its name binds to it.
     Q_PROPERTY(int settingsRevision READ settingsRevision NOTIFY settingsChanged)
     Q_PROPERTY(QObject* iconChoice READ iconChoiceObject CONSTANT)
+    Q_PROPERTY(QObject* guessTip READ guessTipObject CONSTANT)
     Q_PROPERTY(QObject* writingMoxel READ writingMoxelObject CONSTANT)
     Q_PROPERTY(QObject* appMoxel READ appMoxelObject CONSTANT)
     Q_PROPERTY(QObject* permissions READ permissionsObject CONSTANT)
@@ -498,6 +499,7 @@ public:
     // again, and only a change of the shown pick or tile calls `appIconChanged`.
     AppIconChoice& iconChoice() const;
     QObject* iconChoiceObject() const;
+    QObject* guessTipObject() const;
     std::optional<AppIconPick> appIcon;
     std::optional<TileColour> appIconTile;
     std::function<void(const AppIconPick&)> appIconChanged;

@@ -425,6 +425,10 @@ void AppModel::wireServiceCallbacks() {
         });
     // New accept keys or a new show chord are grabbed from now on.
     QObject::connect(this, &AppModel::keysChanged, this, [this] { refreshClaimsSoon(); });
+    // The first-week tip names the accept keys the user has.
+    const auto tipKeys = [this] { d_->guessTip_->setKeys(wordAccept().label, allAccept().label); };
+    tipKeys();
+    QObject::connect(this, &AppModel::keysChanged, this, tipKeys);
 
     // The hold watcher.
     d_->holdWatcher_->onGlobe = [this, live] {

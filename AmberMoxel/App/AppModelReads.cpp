@@ -10,6 +10,7 @@
 #include "Permissions/Permissions.h"
 #include "Platform/Clock.h"
 #include "Settings/AppSettings.h"
+#include "Suggestion/GuessTip.h"
 
 namespace moxel {
 
@@ -56,6 +57,7 @@ int AppModel::onboardingStep() const { return d_->settings_->onboardingStep(); }
 QObject* AppModel::settingsObject() const { return d_->settings_.get(); }
 QObject* AppModel::permissionsObject() const { return d_->permissions_.get(); }
 QObject* AppModel::iconChoiceObject() const { return d_->iconChoice_.get(); }
+QObject* AppModel::guessTipObject() const { return d_->guessTip_.get(); }
 QObject* AppModel::writingMoxelObject() const { return d_->writingMoxel_.get(); }
 QObject* AppModel::appMoxelObject() const { return d_->appMoxel_.get(); }
 

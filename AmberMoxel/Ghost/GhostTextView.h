@@ -40,6 +40,8 @@ class GhostTextView : public QQuickPaintedItem {
     Q_PROPERTY(bool tabKeyShown READ tabKeyShown NOTIFY tabKeyShownChanged)
     Q_PROPERTY(int ghostLines READ ghostLines NOTIFY guessChanged)
     Q_PROPERTY(double guessBottom READ guessBottom NOTIFY guessChanged)
+    // Where the grey guess's first line is drawn, in the view's coordinates; empty while none is.
+    Q_PROPERTY(QRectF guessArea READ guessArea NOTIFY guessChanged)
 
 public:
     struct InsertionPoint {
@@ -81,6 +83,7 @@ public:
     std::optional<InsertionPoint> insertionPoint(int index) const;
     // Where the guess's first line lies.
     std::optional<QRectF> guessFrame() const;
+    QRectF guessArea() const { return guessFrame().value_or(QRectF()); }
     // The drawn caret for an insertion point, pixel-aligned, never left of the bounds.
     QRectF caretRect(const InsertionPoint& p) const;
     // A guess may show: empty selection, no input-method text, editable, and only blanks

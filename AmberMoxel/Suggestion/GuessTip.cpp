@@ -68,8 +68,8 @@ GuessTip::GuessTip(std::shared_ptr<Preferences> preferences, QObject* parent)
 GuessTip::~GuessTip() = default;
 
 std::string GuessTip::message(const std::string& wordKey, const std::string& allKey) {
-    return "Press " + keyCapDisplay(wordKey) + " for the next word or " + keyCapDisplay(allKey) +
-           " for all of it. Keep typing to ignore it.";
+    return "Press " + KeyCombo::inWords(wordKey) + " for the next word or " +
+           KeyCombo::inWords(allKey) + " for all of it. Keep typing to ignore it.";
 }
 
 void GuessTip::setKeys(std::string word, std::string all) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "Design/KeyCombo.h"
 #include "Geometry/Geometry.h"
 #include "Overlay/CardPlacement.h"
 #include "Overlay/SuggestionPanel.h"
@@ -105,8 +106,9 @@ public:
 
     QString wordKeyText() const { return QString::fromStdString(wordKey); }
     QString allKeyText() const { return QString::fromStdString(allKey); }
-    QString wordCap() const { return QString::fromStdString(keyCapDisplay(wordKey)); }
-    QString allCap() const { return QString::fromStdString(keyCapDisplay(allKey)); }
+    // The keys as the tip's sentence names them: the legends of the keyboard ("Tab", "Ctrl+F").
+    QString wordCap() const { return QString::fromStdString(KeyCombo::inWords(wordKey)); }
+    QString allCap() const { return QString::fromStdString(KeyCombo::inWords(allKey)); }
     QString messageText() const { return QString::fromStdString(message(wordKey, allKey)); }
 
 signals:

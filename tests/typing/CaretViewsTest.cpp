@@ -139,8 +139,11 @@ TEST(CaretLoadEpoch, CancelsASpinnerRequestStillOnItsWay) {
 }
 
 TEST(GuessTip, WordsAndCapNames) {
+    // The sentence names the keys by their legends on the keyboard.
     EXPECT_EQ(GuessTip::message("Tab", "Return"),
-              "Press tab for the next word or return for all of it. Keep typing to ignore it.");
+              "Press Tab for the next word or Return for all of it. Keep typing to ignore it.");
+    EXPECT_EQ(GuessTip::message("\u21E5", "\u2303F"),
+              "Press Tab for the next word or Ctrl+F for all of it. Keep typing to ignore it.");
     struct Case {
         const char* key;
         const char* cap;
@@ -192,7 +195,7 @@ TEST(GuessTip, ShownOnceAtTheGuess) {
         EXPECT_DOUBLE_EQ(window.x() + GuessTip::margin + tip.arrowX(), 400);
         auto* message = tip.panel()->rootObject()->findChild<QQuickItem*>("tipMessage");
         ASSERT_TRUE(message);
-        EXPECT_TRUE(message->property("text").toString().contains("tab"));
+        EXPECT_TRUE(message->property("text").toString().contains("Tab"));
         // The mascot, done, at its tip size.
         auto* mascot = tip.panel()->rootObject()->findChild<QQuickItem*>("tipMascot");
         ASSERT_TRUE(mascot);

@@ -3,6 +3,7 @@
 // lists what was noticed, the sharing link follows the company, and the page looks as reviewed.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
@@ -20,7 +21,7 @@
 #include "support/ImageDifference.h"
 #include "support/SourceTree.h"
 #include "support/TemporaryFolder.h"
-#include <QAccessible>
+#include "Suggestion/GuessTip.h"
 
 #include "write/WriteRig.h"
 
@@ -299,6 +300,60 @@ TEST(WritePage, SuggestAsksTheModelOnlyWhenItCanAnswer) {
     // The margin names the model that answered, with its latency once measured.
     EXPECT_TRUE(visible(rig, "margin-model"));
     EXPECT_TRUE(textOf(rig, "margin-model").contains("moxel-writer")) << textOf(rig, "margin-model").toStdString();
+}
+
+// In the user's first week the scratchpad's first grey guess brings the tip that explains it:
+// under the guess with its arrow over the guess's start, naming the user's keys. Taking a guess
+// ends it for good, and so does its close button; out of the first week it never shows.
+TEST(WritePage, TheFirstWeeksTipPointsAtTheGuessUntilItIsTakenOrClosed) {
+    enum class End { taken, closed, notFirstWeek };
+    for (End end : {End::taken, End::closed, End::notFirstWeek}) {
+        SCOPED_TRACE(int(end));
+        GuessTip::resetTakenForTests();
+        WriteRig rig({" flowers in the garden."});
+        ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
+        rig.model->guessTip().setInFirstWeek(end != End::notFirstWeek);
+        QQuickItem* tip = rig.item("guess-tip");
+        ASSERT_NE(tip, nullptr);
+        const auto card = [&] { return tip->property("item").value<QQuickItem*>(); };
+        EXPECT_EQ(card(), nullptr);  // no guess yet
+        rig.type("Spring brings");
+        QMetaObject::invokeMethod(rig.item("suggest"), "clicked");
+        ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess(); }));
+        kittest::settle(3);
+        if (end == End::notFirstWeek) {
+            EXPECT_EQ(card(), nullptr);
+            continue;
+        }
+        ASSERT_NE(card(), nullptr);
+        EXPECT_TRUE(card()->isVisible());
+        QQuickItem* message = kittest::Scene::find(card(), "tipMessage");
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->property("text").toString().contains("Tab")) << message->property("text").toString().toStdString();
+        EXPECT_TRUE(message->property("text").toString().contains("Ctrl+F")) << message->property("text").toString().toStdString();
+        // Below the guess (the scratchpad has room under its first line), its arrow over the guess.
+        const QRectF guess = rig.view()->mapRectToScene(rig.view()->guessArea());
+        QQuickItem* content = kittest::Scene::find(card(), "tipContent");
+        ASSERT_NE(content, nullptr);
+        const QRectF face = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
+        EXPECT_TRUE(card()->property("pointsUp").toBool());
+        EXPECT_GE(face.top(), guess.bottom());
+        EXPECT_NEAR(face.left() + card()->property("arrowX").toDouble(), guess.left() + 8, 1);
+        if (end == End::taken) {
+            rig.tab();
+            EXPECT_TRUE(rig.text().startsWith("Spring brings flowers")) << rig.text().toStdString();
+        } else {
+            QMetaObject::invokeMethod(card(), "close");
+        }
+        EXPECT_TRUE(eventually([&] { return card() == nullptr; }));
+        EXPECT_FALSE(rig.model->guessTip().shouldDisplay());
+        // A later guess brings it no more.
+        rig.type(" and");
+        QMetaObject::invokeMethod(rig.item("suggest"), "clicked");
+        ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess(); }));
+        kittest::settle(3);
+        EXPECT_EQ(card(), nullptr);
+    }
 }
 
 TEST(WritePage, TheStatusLinkLeadsToTheNextStep) {

@@ -3,12 +3,13 @@ import AmberMoxel.Kit
 import AmberMoxel.Mascot
 
 // The first-week tip: the mascot, a title and a sentence naming the two accept keys, with a
-// close button, on a speech bubble whose arrow points at the grey text. `tip` is the GuessTip.
+// close button, on a speech bubble whose arrow points at the grey text. `model` is the GuessTip
+// (the context's `tip` in the tip's own window).
 Item {
     id: root
-    readonly property var model: (typeof tip !== "undefined") ? tip : null
+    property var model: (typeof tip !== "undefined") ? tip : null
     // The user's icon choice: the mascot wears the picked icon.
-    readonly property var choice: (typeof iconChoice !== "undefined") ? iconChoice : null
+    property var choice: (typeof iconChoice !== "undefined") ? iconChoice : null
     property string wordKey: model ? model.wordCap : "tab"
     property string allKey: model ? model.allCap : "tab"
     property real arrowX: model ? model.arrowX : 40

@@ -74,4 +74,46 @@ Item {
         anchors { top: header.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         pageModel: root.pageModel
     }
+
+    // The first-week tip, against the last grey guess the scratchpad drew (it stays there while
+    // the guess is gone, until the tip is closed or done): below the guess when 120 points are
+    // free under it, else above it; its arrow over the guess's start, the card kept inside the
+    // editor's width.
+    readonly property var app: root.pageModel ? root.pageModel.app : null
+    readonly property var tip: root.app ? root.app.guessTip : null
+    property rect tipAnchor: Qt.rect(0, 0, 0, 0)
+    property bool anchored: false
+    Connections {
+        target: pad.textView
+        function onGuessChanged() {
+            const r = pad.textView.guessArea
+            if (r.width <= 0 || r.height <= 0) return
+            root.tipAnchor = Qt.rect(r.x, r.y - pad.contentY, r.width, r.height)
+            root.anchored = true
+        }
+    }
+    Loader {
+        id: tipCard
+        objectName: "guess-tip"
+        readonly property real cardWidth: 364
+        readonly property real inset: Math.min(Math.max(0, pad.width - cardWidth),
+                                               Math.max(0, root.tipAnchor.x + 8 - 44))
+        readonly property bool pointsUp: pad.height >= root.tipAnchor.y + root.tipAnchor.height + 120
+        readonly property real margin: item ? item.margin : 0
+        readonly property real cardHeight: item ? item.implicitHeight - 2 * margin : 0
+        active: root.tip !== null && root.tip.shouldDisplay && root.anchored
+        z: 10
+        x: pad.x + inset - margin
+        y: pad.y - margin + (pointsUp ? root.tipAnchor.y + root.tipAnchor.height + 10
+                                      : Math.max(0, root.tipAnchor.y - 10) - cardHeight)
+        source: "../../Suggestion/qml/GuessTipCard.qml"
+        onLoaded: {
+            // Room for the whole shadow: nothing cuts it on the page.
+            item.margin = 48
+            item.model = Qt.binding(function () { return root.tip })
+            item.choice = Qt.binding(function () { return root.app ? root.app.iconChoice : null })
+            item.arrowX = Qt.binding(function () { return root.tipAnchor.x + 8 - tipCard.inset })
+            item.pointsUp = Qt.binding(function () { return tipCard.pointsUp })
+        }
+    }
 }
