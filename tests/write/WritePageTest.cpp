@@ -10,6 +10,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
+#include <QTest>
 
 #include "CompanyPage/TemplateSharing.h"
 #include "Kit/KitAppearance.h"
@@ -235,6 +236,39 @@ TEST(WritePage, TheHeaderFollowsTheDraft) {
     EXPECT_EQ(rig.text(), "");
     EXPECT_EQ(rig.model->practiceDraft(), "");
     EXPECT_FALSE(visible(rig, "word-count"));
+}
+
+// Clear fades in with the first word and out with the last, taking no click while it goes (at
+// once under Reduce Motion); the margin enters from the sheet's trailing edge.
+TEST(WritePage, ClearFadesAndTheMarginEntersFromTheTrailingEdge) {
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
+        kittest::useLook(0, reduceMotion);
+        WriteRig rig;
+        ASSERT_TRUE(rig.view());
+        QQuickItem* clear = rig.item("clear");
+        ASSERT_NE(clear, nullptr);
+        EXPECT_FALSE(clear->isVisible());
+        rig.type("one");
+        EXPECT_TRUE(clear->isVisible());
+        EXPECT_TRUE(clear->isEnabled());
+        if (reduceMotion) EXPECT_EQ(clear->opacity(), 1);
+        else EXPECT_LT(clear->opacity(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clear->opacity() == 1; }, 3000));
+        for (int i = 0; i < 3; ++i) rig.backspace();
+        EXPECT_FALSE(clear->isEnabled());
+        EXPECT_EQ(clear->isVisible(), !reduceMotion);  // still fading out
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !clear->isVisible(); }, 3000));
+
+        QQuickItem* entry = rig.item("margin-entry");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->property("fromTrailing").toBool());
+        QQuickItem* margin = rig.item("write-margin");
+        ASSERT_NE(margin, nullptr);
+        EXPECT_TRUE(entry->isAncestorOf(margin));
+        EXPECT_EQ(margin->mapToItem(entry, QPointF(0, 0)).x(), 0) << "in its place once entered";
+    }
+    kittest::useLook(0);
 }
 
 // Clear empties the scratchpad as an edit of its own: the editor's undo brings the text back.

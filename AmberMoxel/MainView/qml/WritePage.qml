@@ -48,15 +48,22 @@ Item {
                     onLoaded: item.pageModel = page.pageModel
                 }
 
-                Loader {
-                    objectName: "write-margin"
+                // The margin enters from the sheet's trailing edge.
+                EntersFromEdge {
+                    objectName: "margin-entry"
                     x: sheet.width - 36 - 232
                     y: 40
                     width: 232
                     height: Math.max(0, sheet.height - 40 - 28)
-                    active: page.pageModel !== null
-                    source: "../../Write/qml/WriteMargin.qml"
-                    onLoaded: item.pageModel = page.pageModel
+                    fromTrailing: true
+                    Loader {
+                        objectName: "write-margin"
+                        width: 232
+                        height: Math.max(0, sheet.height - 40 - 28)
+                        active: page.pageModel !== null
+                        source: "../../Write/qml/WriteMargin.qml"
+                        onLoaded: item.pageModel = page.pageModel
+                    }
                 }
 
                 // Without the page's model (the view alone): the readiness line, the latest

@@ -29,6 +29,15 @@ Item {
             id: tail
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
+            // The row moves with the appear motion when the count and Clear come or go and when
+            // Suggest and Cancel swap.
+            move: Transition {
+                NumberAnimation {
+                    properties: "x"
+                    duration: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
+                    easing: Motion.easing(Motion.Appear)
+                }
+            }
             Text {
                 objectName: "word-count"
                 anchors.verticalCenter: parent.verticalCenter
@@ -40,8 +49,13 @@ Item {
             }
             BrandButton {
                 objectName: "clear"
+                readonly property bool wanted: root.pageModel !== null && root.pageModel.words > 0
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.pageModel !== null && root.pageModel.words > 0
+                // Fades in and out; it takes no click while it goes.
+                opacity: wanted ? 1 : 0
+                visible: wanted || opacity > 0
+                enabled: wanted
+                Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
                 text: "Clear"
                 kind: 1
                 size: 0
