@@ -188,7 +188,7 @@ Size ListMenuPanel::draw(const std::vector<SlashEntry>& rows, int index, const L
         shown["words"] = QString::fromStdString(ListCardText::words(row, look.kind));
         shown["symbol"] = QString::fromStdString(row.insert.value_or(""));
         shown["state"] = row.active ? (*row.active ? 1 : 0) : -1;
-        shown["spoken"] = QString::fromStdString(ListCardText::spoken(row, look));
+        shown["said"] = QString::fromStdString(ListCardText::said(row, look));
         // What assistive technologies give as the list's value while this row is chosen.
         shown["value"] = QString::fromStdString(look.sigil + row.name);
         shownRows.push_back(shown);

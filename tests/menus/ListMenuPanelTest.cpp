@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -375,6 +376,41 @@ TEST(ListMenuPanelTest, TheCardsColumnsAndKeyBarFitWhatTheyShow) {
     EXPECT_NE(chosen["name"].toString(), "a-rather-long-command-name-here") << "the chip shortens the name";
     EXPECT_EQ(chosen["value"].toString(), "/a-rather-long-command-name-here") << "the list's value names it whole";
     panel.close();
+}
+
+// Each row is read as the kit reads its trigger chip, then its words (the title when there are
+// none) and its state.
+TEST(ListMenuPanelTest, RowsAreReadByTheirChipWordsAndState) {
+    quickApp();
+    auto clock = std::make_shared<ManualClock>();
+    SlashEntry book = row("book-legal", "Use the Legal phrasebook");
+    book.active = false;
+    SlashEntry smile = row(")", "\U0001F60A");
+    smile.insert = "\U0001F60A";
+    struct Case {
+        const char* name;
+        ListLook look;
+        SlashEntry entry;
+        std::string read;
+    };
+    const std::vector<Case> cases = {
+        {"a command with a state", ListLook{}, book, "Shortcut slash book-legal, Use the Legal phrasebook, off"},
+        {"a template", ListLook{ListKind::templates, ";", {}}, row("sig", "Signature"),
+         "Shortcut semicolon sig, Signature"},
+        {"an emoticon, read with its emoji", ListLook{ListKind::emoji, "::", {}}, smile,
+         "Shortcut colon colon ), \U0001F60A"},
+    };
+    for (const auto& c : cases) {
+        ListMenuPanel panel(clock);
+        ASSERT_TRUE(panel.open({c.entry}, 0, c.look, Rect{100, 100, 2, 16}, {c.entry})) << c.name;
+        QCoreApplication::processEvents();
+        QQuickItem* shown = cardPart(panel.window()->rootObject(), "row");
+        ASSERT_TRUE(shown) << c.name;
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(shown);
+        ASSERT_TRUE(element) << c.name;
+        EXPECT_EQ(element->text(QAccessible::Name).toStdString(), c.read) << c.name;
+        panel.close();
+    }
 }
 
 TEST(ListMenuPanelTest, TheCardLoadsWithoutWarningsForEveryKindAndPassesQmllint) {

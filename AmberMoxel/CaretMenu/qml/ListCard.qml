@@ -98,7 +98,9 @@ Item {
                 width: rowList.width
                 height: root.rowHeight
                 Accessible.role: Accessible.ListItem
-                Accessible.name: modelData.spoken
+                objectName: "row"
+                // The chip as the kit reads a trigger chip, then the words and the state.
+                Accessible.name: Kit.triggerSpoken(modelData.prefix, modelData.name) + ", " + modelData.said
                 Accessible.description: modelData.syntax
                 Accessible.selected: isChosen
 
