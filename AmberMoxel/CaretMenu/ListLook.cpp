@@ -49,13 +49,16 @@ std::string words(const SlashEntry& entry, ListKind kind) {
     return entry.title;
 }
 
+std::string said(const SlashEntry& entry, const ListLook& look) {
+    std::string w = words(entry, look.kind);
+    std::string out = w.empty() ? entry.title : w;
+    if (entry.active) out += *entry.active ? ", on" : ", off";
+    return out;
+}
+
 std::string spoken(const SlashEntry& entry, const ListLook& look) {
     auto [prefix, name] = chip(entry, look.sigil);
-    std::string said = prefix + name;
-    std::string w = words(entry, look.kind);
-    said += ", " + (w.empty() ? entry.title : w);
-    if (entry.active) said += *entry.active ? ", on" : ", off";
-    return said;
+    return prefix + name + ", " + said(entry, look);
 }
 
 }  // namespace moxel::ListCardText

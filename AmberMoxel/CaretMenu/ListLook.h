@@ -42,6 +42,8 @@ std::string syntax(const SlashEntry& entry, ListKind kind);
 std::string words(const SlashEntry& entry, ListKind kind);
 // What assistive technologies read for a row: chip, words (the title when empty) and on/off.
 std::string spoken(const SlashEntry& entry, const ListLook& look);
+// The same without the chip (the view reads the chip as the kit's trigger chip is read).
+std::string said(const SlashEntry& entry, const ListLook& look);
 }  // namespace ListCardText
 
 }  // namespace moxel

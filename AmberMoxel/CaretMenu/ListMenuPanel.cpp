@@ -16,6 +16,7 @@
 #include <QVariantMap>
 
 #include "Kit/KitRegistration.h"
+#include "Kit/KitText.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Platform/Clock.h"
 #include "Text/TemplateText.h"
@@ -29,52 +30,56 @@ namespace {
 constexpr double narrowest = 292, widest = 520;
 constexpr std::size_t measuredRows = 8;
 
-QFont wordsFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSizeF(13.5);
-    return font;
+// The fonts the card draws in (Kit: points are device-independent pixels).
+const KitText& kit() {
+    static const KitText* text = new KitText;
+    return *text;
 }
-QFont syntaxFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(12);
-    return font;
-}
-QFont chipFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(12);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-QFont capFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSizeF(11);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
+QFont wordsFont() { return kit().systemFont(13.5); }
+QFont syntaxFont() { return kit().monoFont(12); }
+QFont verbFont() { return kit().systemFont(12); }
+QFont capFont() { return kit().systemFont(11, QFont::DemiBold); }
+
+double advance(const QString& text, const QFont& font) { return QFontMetricsF(font).horizontalAdvance(text); }
 
 double textWidth(const std::string& text, const QFont& font) {
-    return std::ceil(QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text)));
+    return std::ceil(advance(QString::fromStdString(text), font));
 }
 
 // Widths for the process, by their texts.
+// The trigger chip as the kit draws it in its regular size: 8 on each side of its line, the
+// prefix heavy and tracked apart, the name semibold and drawn a little closer.
 double chipWidth(const std::string& prefix, const std::string& name) {
     static std::map<std::string, double> widths;
     const std::string key = prefix + "\x01" + name;
     if (auto found = widths.find(key); found != widths.end()) return found->second;
-    const double width = std::ceil(textWidth(prefix + name, chipFont()) + 16);
+    constexpr double size = 12;
+    QFont heavy = kit().monoFont(size, QFont::Black);
+    heavy.setLetterSpacing(QFont::AbsoluteSpacing, 1 - size / 100);
+    QFont light = kit().monoFont(size, QFont::DemiBold);
+    light.setLetterSpacing(QFont::AbsoluteSpacing, -size / 100);
+    const double width =
+        std::ceil(advance(QString::fromStdString(prefix), heavy) + advance(QString::fromStdString(name), light) + 16);
     widths.emplace(key, width);
     return width;
 }
+
+// One key cap: at least 26 wide, its label and 14.
+double capWidth(const QString& cap) { return std::max(26.0, advance(kit().display(cap), capFont()) + 14); }
 
 // The narrow key bar: the accept key's caps with the verb, then "esc" with "close".
 double barWidth(const std::string& key, const std::string& verb) {
     static std::map<std::string, double> widths;
     const std::string cacheKey = key + "\x01" + verb;
     if (auto found = widths.find(cacheKey); found != widths.end()) return found->second;
-    auto group = [](const std::string& cap, const std::string& label) {
-        return std::max(26.0, textWidth(cap, capFont()) + 14) + 6 + textWidth(label, wordsFont());
+    auto group = [](const QStringList& caps, const std::string& label) {
+        double keys = 0;
+        for (const QString& cap : caps) keys += capWidth(cap);
+        keys += 4 * double(std::max<qsizetype>(0, caps.size() - 1));
+        return keys + 6 + advance(QString::fromStdString(label), verbFont());
     };
-    const double width = 16 + group(key, verb) + 16 + group("esc", "close") + 16;
+    const double width = std::ceil(16 + group(kit().caps(QString::fromStdString(key)), verb) + 16 +
+                                   group(QStringList{QStringLiteral("esc")}, "close") + 16);
     widths.emplace(cacheKey, width);
     return width;
 }
@@ -173,7 +178,7 @@ Size ListMenuPanel::draw(const std::vector<SlashEntry>& rows, int index, const L
     ensureView();
     look_ = look;
     index_ = index;
-    rows_.clear();
+    QVariantList shownRows;
     for (const auto& row : rows) {
         auto [prefix, name] = ListCardText::chip(row, look.sigil);
         QVariantMap shown;
@@ -183,8 +188,14 @@ Size ListMenuPanel::draw(const std::vector<SlashEntry>& rows, int index, const L
         shown["words"] = QString::fromStdString(ListCardText::words(row, look.kind));
         shown["symbol"] = QString::fromStdString(row.insert.value_or(""));
         shown["state"] = row.active ? (*row.active ? 1 : 0) : -1;
-        shown["spoken"] = QString::fromStdString(ListCardText::spoken(row, look));
-        rows_.push_back(shown);
+        shown["said"] = QString::fromStdString(ListCardText::said(row, look));
+        // What assistive technologies give as the list's value while this row is chosen.
+        shown["value"] = QString::fromStdString(look.sigil + row.name);
+        shownRows.push_back(shown);
+    }
+    if (shownRows != rows_) {
+        rows_ = std::move(shownRows);
+        emit rowsChanged();
     }
     emit drawn();
     return ListMetricsMeasure::cardSize(metrics_, rows.size());

@@ -33,7 +33,9 @@ Size cardSize(const ListMetrics& metrics, std::size_t rows);
 
 class ListMenuPanel final : public QObject, public ListPanel {
     Q_OBJECT
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY drawn)
+    // The rows are told anew only when they change, so that a move of the highlight keeps the
+    // rows' views (their colours follow the choice in motion).
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(int index READ index NOTIFY drawn)
     Q_PROPERTY(QString kind READ kind NOTIFY drawn)
     Q_PROPERTY(QString sigil READ sigil NOTIFY drawn)
@@ -81,6 +83,7 @@ public:
     SuggestionPanel* window() const { return panel_.get(); }
 
 signals:
+    void rowsChanged();
     void drawn();
 
 private:

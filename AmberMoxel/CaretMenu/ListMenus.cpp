@@ -714,7 +714,8 @@ void ListMenus::actExternal(const FieldSnapshot& snapshot, const std::string& qu
     }
     case SlashMenu::Accept::Kind::insert:
         close();
-        d_.field->insert(result->accept.text, utf16Length(result->typed) + 1, snapshot, nullptr, nullptr);
+        // The typed mark and word: "/" and a command, or the templates prefix and a name.
+        d_.field->insert(result->accept.text, written(result->typed, result->typed).length, snapshot, nullptr, nullptr);
         return;
     case SlashMenu::Accept::Kind::close:
         suppressed_ = result->typed;
@@ -769,7 +770,9 @@ bool ListMenus::commitEmoji() {
     if (!emoji_ || emoji_->entries.empty() || !s.emojiTrigger) return false;
     const std::string query = emoji_->query;
     const int index = emoji_->index;
-    const int64_t trigger = int64_t(templatetext::count(*s.emojiTrigger));
+    // The trigger's length in the units the field counts: a trigger of one character outside the
+    // basic plane (an emoji) is two of them, all of which go.
+    const int64_t trigger = utf16Length(*s.emojiTrigger);
     if (auto editor = editor_.lock(); editor && (!editor->hasWindow() || editor->focused())) {
         std::optional<EmojiPick> result = emojiPick(query, index, prefixOf(*editor));
         if (!result) return false;

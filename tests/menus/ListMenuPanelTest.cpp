@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -12,8 +13,13 @@
 #include "Kit/KitRegistration.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Platform/Clock.h"
+#include "Kit/BrandFonts.h"
+#include "Kit/KitAppearance.h"
+#include "support/ImageDifference.h"
 #include "support/QmlLint.h"
 #include "support/QtTestApp.h"
+#include "support/SettledPicture.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
@@ -222,6 +228,191 @@ TEST(ListMenuPanelTest, SixRowsShowFiveAndTheChosenRowIsScrolledIntoView) {
     EXPECT_EQ(list->height(), 32 * 2);
 }
 
+// The card of each kind of list as a user sees it, the second row chosen: commands with a syntax
+// hint and an on/off state, templates behind their prefix, emoji with their symbol in the lead.
+TEST(ListMenuPanelTest, EachKindOfListLooksAsReviewed) {
+    quickApp();
+    BrandFonts::registerFonts();
+    KitAppearance::shared().setDesktop(DesktopLook{});
+    auto clock = std::make_shared<ManualClock>();
+    SlashEntry translate = row("translate", "Translate the line", "<language>");
+    SlashEntry book = row("book-legal", "Use the Legal phrasebook");
+    book.active = false;
+    SlashEntry on = row("book-med", "Stop using the Medicine phrasebook");
+    on.active = true;
+    SlashEntry joy = row("joy", "\U0001F602  face with tears of joy");
+    joy.insert = "\U0001F602";
+    SlashEntry smile = row(")", "\U0001F60A");
+    smile.insert = "\U0001F60A";
+    SlashEntry fire = row("fire", "\U0001F525  fire");
+    fire.insert = "\U0001F525";
+    struct Case {
+        const char* picture;
+        ListLook look;
+        std::vector<SlashEntry> rows;
+    };
+    const std::vector<Case> cases = {
+        {"list-commands", ListLook{ListKind::commands, "/", {"Tab", "complete"}},
+         {translate, book, on, row("date", "Today's date")}},
+        {"list-templates", ListLook{ListKind::templates, ";", {"Tab", "use"}},
+         {row("sig", "Signature"), row("signature-long", "Signature with the address")}},
+        {"list-emoji", ListLook{ListKind::emoji, "::", {"Tab", "insert"}}, {smile, joy, fire}},
+    };
+    const QString dir = QString::fromStdString(test::sourceDir()) + "/tests/menus/reference/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        ListMenuPanel panel(clock);
+        ASSERT_TRUE(panel.open(c.rows, 1, c.look, Rect{100, 100, 2, 16}, c.rows));
+        const QImage shot = moxel::testing::settledPicture(panel.window());
+        EXPECT_TRUE(moxel::testing::looksAsReviewed(shot, dir + c.picture + ".png"));
+        panel.close();
+    }
+}
+
+QQuickItem* cardPart(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = cardPart(child, name)) return found;
+    return nullptr;
+}
+
+std::vector<QQuickItem*> cardParts(QQuickItem* from, const QString& name) {
+    std::vector<QQuickItem*> found;
+    if (!from) return found;
+    if (from->objectName() == name) found.push_back(from);
+    for (QQuickItem* child : from->childItems())
+        for (QQuickItem* item : cardParts(child, name)) found.push_back(item);
+    return found;
+}
+
+// Whether the card's pixel in the middle of row `index` (of those in view) is the copper highlight.
+bool copperAt(ListMenuPanel& panel, int index) {
+    QCoreApplication::processEvents();
+    const QImage shot = panel.window()->grabWindow();
+    const QColor seen = shot.pixelColor(30 + 6 + 3, 12 + 6 + 32 * index + 16);
+    return seen.red() > 150 && seen.green() < 130 && seen.blue() < 90;
+}
+
+// The highlight lies under the chosen row whatever the change: an opening at a later row, new
+// rows under the same choice, a move (at once under reduced motion); the rows' views stay while
+// only the choice moves.
+TEST(ListMenuPanelTest, TheHighlightLiesUnderTheChosenRow) {
+    quickApp();
+    KitAppearance::shared().setDesktop(DesktopLook{.reduceMotion = true});
+    auto clock = std::make_shared<ManualClock>();
+    ListMenuPanel panel(clock);
+    const std::vector<SlashEntry> rows = {row("alpha"), row("beta"), row("gamma")};
+    ASSERT_TRUE(panel.open(rows, 1, ListLook{}, Rect{100, 100, 2, 16}, rows));
+    EXPECT_TRUE(copperAt(panel, 1)) << "an opening at the second row";
+    EXPECT_FALSE(copperAt(panel, 0));
+
+    panel.update({row("alpine"), row("beach"), row("gamut")}, 1, ListLook{});
+    EXPECT_TRUE(copperAt(panel, 1)) << "new rows under the same choice";
+    EXPECT_FALSE(copperAt(panel, 0));
+
+    auto* rowsView = cardPart(panel.window()->rootObject(), "rows");
+    ASSERT_TRUE(rowsView);
+    const std::vector<QQuickItem*> before = cardParts(rowsView, "words");
+    panel.update({row("alpine"), row("beach"), row("gamut")}, 2, ListLook{});
+    auto* highlight = cardPart(rowsView, "highlight");
+    ASSERT_TRUE(highlight);
+    EXPECT_EQ(highlight->y(), 64) << "under reduced motion the highlight stands at once";
+    EXPECT_TRUE(copperAt(panel, 2));
+    EXPECT_EQ(cardParts(rowsView, "words"), before) << "a move keeps the rows' views";
+    panel.update({row("alpine"), row("beach"), row("gamut")}, -1, ListLook{});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(highlight->isVisible()) << "no highlight for a choice outside the rows";
+    panel.close();
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
+// The key bar shows the arrows only when the whole bar fits the card; the card's columns are as
+// wide as the chips and hints drawn in them; the list's value names the chosen row in full.
+TEST(ListMenuPanelTest, TheCardsColumnsAndKeyBarFitWhatTheyShow) {
+    quickApp();
+    auto clock = std::make_shared<ManualClock>();
+    struct BarCase {
+        const char* name;
+        std::string key;
+        SlashEntry only;
+        bool browse;
+    };
+    SlashEntry picked = row("~sig");
+    picked.pick = "id";
+    const std::vector<BarCase> bars = {
+        {"a wide card with a short key", "Tab", row("translate", std::string(60, 'w')), true},
+        {"a long key and the longest verb", "Ctrl+Alt+Shift+Space", picked, false},
+    };
+    for (const auto& c : bars) {
+        ListMenuPanel panel(clock);
+        const ListLook look{ListKind::templates, ";", {c.key, c.only.pick ? "use this one from now on" : "run"}};
+        ASSERT_TRUE(panel.open({c.only}, 0, look, Rect{100, 100, 2, 16}, {c.only})) << c.name;
+        QCoreApplication::processEvents();
+        QQuickItem* root = panel.window()->rootObject();
+        auto* bar = cardPart(root, "keyBar");
+        auto* face = cardPart(root, "cardFace");
+        ASSERT_TRUE(bar && face) << c.name;
+        EXPECT_EQ(cardPart(root, "browse")->isVisible(), c.browse) << c.name;
+        EXPECT_GE(bar->mapToItem(face, QPointF(0, 0)).x(), 0) << c.name << ": the key bar stays inside the card";
+        panel.close();
+    }
+
+    SlashEntry longest = row("a-rather-long-command-name-here", "Its words", "<language> <tone>");
+    const std::vector<SlashEntry> rows = {row("a", "Short"), longest};
+    ListMenuPanel panel(clock);
+    ASSERT_TRUE(panel.open(rows, 1, ListLook{}, Rect{100, 100, 2, 16}, rows));
+    QCoreApplication::processEvents();
+    QQuickItem* root = panel.window()->rootObject();
+    const auto columns = cardParts(root, "chipColumn");
+    const auto chips = cardParts(root, "chip");
+    const auto hints = cardParts(root, "syntax");
+    ASSERT_EQ(columns.size(), 2u);
+    ASSERT_EQ(chips.size(), 2u);
+    const double drawn = chips[1]->implicitWidth() + 8 + hints[1]->implicitWidth();
+    EXPECT_NEAR(panel.nameWidth(), drawn, 1.5) << "measured as the kit draws the chip and the hint";
+    EXPECT_EQ(columns[0]->width(), columns[1]->width()) << "the words of every row start in one column";
+    const QVariantMap chosen = panel.rows().at(1).toMap();
+    EXPECT_NE(chosen["name"].toString(), "a-rather-long-command-name-here") << "the chip shortens the name";
+    EXPECT_EQ(chosen["value"].toString(), "/a-rather-long-command-name-here") << "the list's value names it whole";
+    panel.close();
+}
+
+// Each row is read as the kit reads its trigger chip, then its words (the title when there are
+// none) and its state.
+TEST(ListMenuPanelTest, RowsAreReadByTheirChipWordsAndState) {
+    quickApp();
+    auto clock = std::make_shared<ManualClock>();
+    SlashEntry book = row("book-legal", "Use the Legal phrasebook");
+    book.active = false;
+    SlashEntry smile = row(")", "\U0001F60A");
+    smile.insert = "\U0001F60A";
+    struct Case {
+        const char* name;
+        ListLook look;
+        SlashEntry entry;
+        std::string read;
+    };
+    const std::vector<Case> cases = {
+        {"a command with a state", ListLook{}, book, "Shortcut slash book-legal, Use the Legal phrasebook, off"},
+        {"a template", ListLook{ListKind::templates, ";", {}}, row("sig", "Signature"),
+         "Shortcut semicolon sig, Signature"},
+        {"an emoticon, read with its emoji", ListLook{ListKind::emoji, "::", {}}, smile,
+         "Shortcut colon colon ), \U0001F60A"},
+    };
+    for (const auto& c : cases) {
+        ListMenuPanel panel(clock);
+        ASSERT_TRUE(panel.open({c.entry}, 0, c.look, Rect{100, 100, 2, 16}, {c.entry})) << c.name;
+        QCoreApplication::processEvents();
+        QQuickItem* shown = cardPart(panel.window()->rootObject(), "row");
+        ASSERT_TRUE(shown) << c.name;
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(shown);
+        ASSERT_TRUE(element) << c.name;
+        EXPECT_EQ(element->text(QAccessible::Name).toStdString(), c.read) << c.name;
+        panel.close();
+    }
+}
+
 TEST(ListMenuPanelTest, TheCardLoadsWithoutWarningsForEveryKindAndPassesQmllint) {
     quickApp();
     auto clock = std::make_shared<ManualClock>();
@@ -238,7 +429,7 @@ TEST(ListMenuPanelTest, TheCardLoadsWithoutWarningsForEveryKindAndPassesQmllint)
         warnings().clear();
         ListMenuPanel panel(clock);
         ASSERT_TRUE(panel.open(rows, 0, look, Rect{100, 100, 2, 16}, rows));
-        ASSERT_TRUE(panel.window()->rootObject()) << panel.window()->errors().size();
+        ASSERT_TRUE(panel.window()->rootObject()) << panel.window()->errors().size() << " " << (panel.window()->errors().isEmpty() ? std::string() : panel.window()->errors().front().toString().toStdString());
         panel.update(rows, int(rows.size()) - 1, look);
         QCoreApplication::processEvents();
         EXPECT_TRUE(warnings().empty()) << (warnings().empty() ? "" : warnings().front());

@@ -604,6 +604,44 @@ TEST(ListMenusTest, EmojiMenuOpensAtItsTriggerAndInsertsTheEmoji) {
     EXPECT_FALSE(rig.menus->emojiKeys());
 }
 
+// A row's text and an emoji replace exactly what was typed for them, counted in the field's
+// UTF-16 units: the mark (a slash, the templates prefix, the emoji trigger, which may be an emoji
+// itself) and the word after it; nothing before them goes.
+TEST(ListMenusTest, ACommitReplacesExactlyTheTypedMarkAndWord) {
+    SlashEntry arrow = menuRow("ar");
+    arrow.insert = "\u2192";
+    SlashEntry tick = menuRow("~tick");
+    tick.insert = "\u2713";
+    struct Case {
+        const char* name;
+        std::string prefix;                 // templates prefix
+        std::optional<std::string> trigger;  // emoji trigger
+        std::string text;                   // before the caret
+        std::string inserted;
+        int64_t deleting;
+    };
+    const std::vector<Case> cases = {
+        {"a command's text over the slash and word", ";", "::", "Hi /ar", "\u2192", 3},
+        {"a template row's text over the templates prefix and word", ";", "::", "Hi ;ti", "\u2713", 3},
+        {"the same under a longer templates prefix", ";;", "::", "Hi ;;ti", "\u2713", 4},
+        {"an emoji over a two-colon trigger", ";", "::", "Hi ::smile", "\U0001F604", 7},
+        {"an emoji over a one-unit trigger", ";", "\u00A6", "Hi \u00A6smile", "\U0001F604", 6},
+        {"an emoji over a trigger outside the basic plane", ";", "\U0001F525", "Hi \U0001F525smile", "\U0001F604", 7},
+    };
+    for (const auto& c : cases) {
+        MenusRig rig;
+        rig.rows = {arrow, tick};
+        rig.settings.templatePrefix = c.prefix;
+        rig.settings.emojiTrigger = c.trigger;
+        rig.shows(c.text);
+        ASSERT_TRUE(rig.menus->command() || rig.menus->emoji()) << c.name;
+        EXPECT_TRUE(rig.menus->commit()) << c.name;
+        ASSERT_EQ(rig.field->typed.size(), 1u) << c.name;
+        EXPECT_EQ(rig.field->typed[0].first, c.inserted) << c.name;
+        EXPECT_EQ(rig.field->typed[0].second, c.deleting) << c.name;
+    }
+}
+
 TEST(ListMenusTest, KeysTypedWhileTheFieldIsReadAreFollowedUntilItShowsThem) {
     MenusRig rig;
     rig.menus->followSlash("/");

@@ -19,7 +19,7 @@ Item {
 
     Accessible.role: Accessible.List
     Accessible.name: !list ? "" : list.kind === "emoji" ? "Emoji" : list.kind === "templates" ? "Templates" : "Commands"
-    Accessible.description: list && chosen >= 0 && chosen < count ? list.sigil + list.rows[chosen].name : ""
+    Accessible.description: list && chosen >= 0 && chosen < count ? list.rows[chosen].value : ""
 
     // The shadow and the surface, inside the panel's margins (30 at the sides, 12 above, 40 below).
     Repeater {
@@ -57,19 +57,38 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: root.rowHeight * 2
             model: list ? list.rows : []
-            currentIndex: root.chosen >= 0 && root.chosen < root.count ? root.chosen : -1
-            highlightFollowsCurrentItem: true
-            highlightMoveDuration: 180
-            highlightMoveVelocity: -1
+            // The highlight is the card's own (below), not the view's current item.
+            currentIndex: -1
             highlightRangeMode: ListView.NoHighlightRange
-            highlight: Rectangle {
+
+            // The chosen row kept in view with the least scrolling: when the choice moves, when
+            // the rows change and when the card is drawn.
+            function keepInView() {
+                if (root.chosen >= 0 && root.chosen < root.count) positionViewAtIndex(root.chosen, ListView.Contain)
+            }
+            Connections {
+                target: list
+                function onDrawn() { Qt.callLater(rowList.keepInView) }
+            }
+            Component.onCompleted: keepInView()
+
+            // Under the chosen row, in the rows' own coordinates (it scrolls with them); it slides
+            // to a new choice, and stands at once on a card that is not showing yet (an opening).
+            Rectangle {
+                id: highlight
+                objectName: "highlight"
+                visible: root.chosen >= 0 && root.chosen < root.count
+                z: -1
                 width: rowList.width
                 height: root.rowHeight
+                y: Math.max(0, root.chosen) * root.rowHeight
                 radius: 7
                 color: Colours.copper
+                Behavior on y {
+                    enabled: root.Window.window !== null && root.Window.window.visible
+                    MotionAnimation { motion: Motion.Panel }
+                }
             }
-            onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
-            onCountChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
 
             delegate: Item {
                 id: row
@@ -79,7 +98,9 @@ Item {
                 width: rowList.width
                 height: root.rowHeight
                 Accessible.role: Accessible.ListItem
-                Accessible.name: modelData.spoken
+                objectName: "row"
+                // The chip as the kit reads a trigger chip, then the words and the state.
+                Accessible.name: Kit.triggerSpoken(modelData.prefix, modelData.name) + ", " + modelData.said
                 Accessible.description: modelData.syntax
                 Accessible.selected: isChosen
 
@@ -103,6 +124,7 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             text: row.modelData.symbol
                             font.pixelSize: 20
+                            textFormat: Text.PlainText
                             Accessible.ignored: true
                         }
                         SymbolIcon {
@@ -111,72 +133,114 @@ Item {
                             name: row.modelData.state === 1 ? "checkmark" : "xmark"
                             pointSize: 10
                             color: row.isChosen ? Colours.onFill : row.modelData.state === 1 ? Colours.success : Colours.ink4
+                            Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
                             Accessible.ignored: true
                         }
                     }
                     Item {
+                        id: chipColumn
+                        objectName: "chipColumn"
                         width: Math.max(root.nameWidth, chip.implicitWidth + (syntax.text.length > 0 ? 8 + syntax.implicitWidth : 0))
                         height: parent.height
                         TriggerChip {
                             id: chip
+                            objectName: "chip"
                             anchors.verticalCenter: parent.verticalCenter
                             prefix: row.modelData.prefix
                             name: row.modelData.name
                             size: 1
                             Accessible.ignored: true
                         }
-                        Text {
+                        OpticalLabel {
                             id: syntax
+                            objectName: "syntax"
                             anchors.verticalCenter: parent.verticalCenter
                             x: chip.implicitWidth + 8
                             visible: text.length > 0
                             text: row.modelData.syntax
-                            font.family: "monospace"
-                            font.pointSize: 12
+                            mono: true
+                            size: 12
+                            aim: 0
                             color: row.isChosen ? Colours.faded(Colours.onFill, 0.8) : Colours.ink4
+                            Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
                         }
                     }
+                    // The words take what the chip column leaves of the row, 10 in from its end.
                     Text {
+                        id: words
+                        objectName: "words"
                         visible: text.length > 0
                         anchors.verticalCenter: parent.verticalCenter
+                        anchors.verticalCenterOffset: Kit.opticalShift(0, Kit.xHalf(font), 13.5, implicitHeight,
+                                                                       baselineOffset, baselineOffset)
                         leftPadding: 12
-                        width: rowList.width - 20 - root.leadWidth - Math.max(root.nameWidth, chip.implicitWidth)
+                        width: Math.max(0, rowList.width - 20 - (root.leadWidth > 0 ? root.leadWidth : 0) - chipColumn.width)
                         elide: Text.ElideRight
+                        maximumLineCount: 1
+                        textFormat: Text.PlainText
                         text: row.modelData.words
-                        font.pointSize: 13.5
+                        font: Kit.systemFont(13.5)
                         color: row.isChosen ? Colours.onFill : root.emojiList ? Colours.ink2 : Colours.ink
+                        Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
                     }
                 }
                 HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: list.select(row.index) }
             }
         }
-        // The key bar: the accept key with its verb, the arrows to browse (when there is room) and
-        // Escape to close.
+        // The key bar: the accept key with its verb, the arrows to browse when the whole bar fits
+        // the card, and Escape to close.
         Row {
             id: keys
+            objectName: "keyBar"
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 9
             spacing: 16
-            readonly property bool roomForArrows: root.cardWidth >= 380
+            // The browse group's width from its pieces: a hidden row lays out nothing.
+            readonly property real browseWidth: up.implicitWidth + 6 + down.implicitWidth + 6 + browseLabel.implicitWidth
+            readonly property bool roomForArrows:
+                16 + acceptGroup.implicitWidth + 16 + browseWidth + 16 + escapeGroup.implicitWidth + 16 <= root.cardWidth
             Row {
+                id: acceptGroup
                 spacing: 6
                 KeyCombo { label: list ? list.hintKey : "Tab"; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: list ? list.hintVerb : ""; font.pointSize: 12; color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: list ? list.hintVerb : ""
+                    font: Kit.systemFont(12)
+                    textFormat: Text.PlainText
+                    color: Colours.ink2
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
             Row {
+                id: browse
+                objectName: "browse"
                 visible: keys.roomForArrows
                 spacing: 6
-                KeyCap { key: "↑"; anchors.verticalCenter: parent.verticalCenter }
-                KeyCap { key: "↓"; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "browse"; font.pointSize: 12; color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter }
+                KeyCap { id: up; key: "↑"; anchors.verticalCenter: parent.verticalCenter }
+                KeyCap { id: down; key: "↓"; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    id: browseLabel
+                    text: "browse"
+                    font: Kit.systemFont(12)
+                    textFormat: Text.PlainText
+                    color: Colours.ink2
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
             Row {
+                id: escapeGroup
                 spacing: 6
                 KeyCap { key: "esc"; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "close"; font.pointSize: 12; color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: "close"
+                    font: Kit.systemFont(12)
+                    textFormat: Text.PlainText
+                    color: Colours.ink2
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
         }
     }
