@@ -34,6 +34,7 @@ public:
     bool open() override;
     bool showing() override { return menus_->command() || menus_->emoji(); }
     bool following() override { return menus_->slashKeys() || menus_->emojiKeys(); }
+    bool move(bool down) override { return menus_->move(down); }
 
     // KeyHandler
     KeyVerdict keyDown(const KeyDown& key) override;

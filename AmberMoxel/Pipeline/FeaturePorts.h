@@ -71,6 +71,8 @@ public:
     virtual bool showing() { return open(); }
     // Keys typed since a menu's mark are being followed (its menu is still opening).
     virtual bool following() { return false; }
+    // Moves the open menu's highlight down or up, wrapping; false without an open menu.
+    virtual bool move(bool down) { return false; }
 };
 
 class CardsPort {

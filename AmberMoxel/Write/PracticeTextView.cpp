@@ -523,6 +523,9 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
     if (lit_ && (code == KeyCode::returnKey || code == KeyCode::keypadEnter) && KeyFlag::set(flags) == 0 && fixAll())
         return true;
     if (markKey(code, flags)) return true;
+    // A slash or emoji menu open in this editor takes Return and Enter (its row goes in) and the
+    // Up and Down arrows (its highlight), as its card's key bar says.
+    if (menuKey(code, flags)) return true;
     if (code == KeyCode::escape) {
         if (model_) model_->pipeline().dismiss();
         return true;
@@ -569,6 +572,16 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
         tipIfInMark();
     }
     return true;
+}
+
+bool PracticeTextView::menuKey(uint16_t code, KeyFlags flags) {
+    if (!model_ || (KeyFlag::set(flags) & ~KeyFlag::shift) != 0) return false;
+    const auto& menus = model_->pipeline().ports().menus;
+    // A menu of another application's field takes its keys there, not here.
+    if (!menus || !menus->showing() || menus->open()) return false;
+    if (code == KeyCode::returnKey || code == KeyCode::keypadEnter) return menus->commit();
+    if (code == KeyCode::down || code == KeyCode::up) return menus->move(code == KeyCode::down);
+    return false;
 }
 
 void PracticeTextView::moveFocus(bool forward) {

@@ -232,6 +232,7 @@ private:
     // Gives the keyboard to the next (or previous) control of the window's Tab order.
     void moveFocus(bool forward);
     bool putBackFix(uint16_t code, KeyFlags flags);
+    bool menuKey(uint16_t code, KeyFlags flags);
     void handOn(QEvent* event);
     void attachDocument();
     void contentsChange(int position, int removed, int added);

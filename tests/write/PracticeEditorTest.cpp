@@ -3,11 +3,15 @@
 // notes, and the grey suggestion of a loopback model taken with Tab and Control+F.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "Completion/TextContext.h"
+#include "Pipeline/FeaturePorts.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Typing/WritingChoice.h"
 #include "Write/WritingMarks.h"
 #include "write/WriteRig.h"
@@ -21,6 +25,45 @@ using writetest::WriteRig;
 using writetest::CheckedRig;
 using writetest::clickAt;
 using writetest::tehChecker;
+
+// An emoji menu open in the scratchpad takes the keys its card names: the arrows move its
+// highlight, Return and Enter put the chosen emoji in place of the typed query; none of them
+// reaches the text as a new line or a caret move.
+TEST(PracticeEditor, AnOpenMenuTakesReturnEnterAndTheArrows) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // before the commit
+        int commit;
+    };
+    const Case cases[] = {
+        {"Return", {}, Qt::Key_Return},
+        {"Enter", {}, Qt::Key_Enter},
+        {"Down then Return", {Qt::Key_Down}, Qt::Key_Return},
+        {"Down, Up, then Return", {Qt::Key_Down, Qt::Key_Up}, Qt::Key_Return},
+    };
+    std::map<std::string, QString> typed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRig rig;
+        ASSERT_TRUE(rig.view());
+        rig.type("Thanks ::smil");
+        const auto& menus = rig.model->pipeline().ports().menus;
+        ASSERT_NE(menus, nullptr);
+        ASSERT_TRUE(eventually([&] { return menus->showing(); })) << "no emoji menu opened";
+        for (int key : c.keys) rig.key(key);
+        EXPECT_EQ(rig.text(), "Thanks ::smil");
+        rig.key(c.commit, c.commit == Qt::Key_Enter ? QStringLiteral("\r") : QStringLiteral("\r"));
+        ASSERT_TRUE(eventually([&] { return !rig.text().contains("::"); })) << rig.text().toStdString();
+        EXPECT_FALSE(rig.text().contains('\n')) << rig.text().toStdString();
+        EXPECT_TRUE(rig.text().startsWith("Thanks ")) << rig.text().toStdString();
+        EXPECT_GT(rig.text().size(), 7);
+        EXPECT_FALSE(menus->showing());
+        typed[c.name] = rig.text();
+    }
+    EXPECT_EQ(typed["Return"], typed["Enter"]);
+    EXPECT_NE(typed["Return"], typed["Down then Return"]) << "the arrow moved no highlight";
+    EXPECT_EQ(typed["Return"], typed["Down, Up, then Return"]);
+}
 
 TEST(PracticeEditor, AFinishedTypoIsFixedAndBackspacePutsTheTypedWordBack) {
     CheckedRig rig;
