@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -146,6 +147,35 @@ QImage symbolImage(const QString& name, bool greyed, std::optional<bool> dark) {
     return image;
 }
 
+// The notice center's receivers, with the acknowledgements also played on the icon.
+class AckPlayingShell final : public NoticeCenter::Shell {
+public:
+    AckPlayingShell(std::shared_ptr<NoticeCenter::Shell> inner, StatusItem* item) : inner_(std::move(inner)), item_(item) {}
+    void menuNotice(const NoticeCenter::MenuNotice& notice) override {
+        if (inner_) inner_->menuNotice(notice);
+    }
+    void systemNotice(const std::string& title, const std::string& body, std::optional<NoticeCenter::Action> action) override {
+        if (inner_) inner_->systemNotice(title, body, action);
+    }
+    void withdraw(NoticeCenter::Action action) override {
+        if (inner_) inner_->withdraw(action);
+    }
+    void reaction(MoxelReaction kind) override {
+        if (inner_) inner_->reaction(kind);
+    }
+    void ack(const ExtensionAck& ack) override {
+        if (inner_) inner_->ack(ack);
+        if (item_) item_->animateAck(ack);
+    }
+    void cursor(const std::string& name) override {
+        if (inner_) inner_->cursor(name);
+    }
+
+private:
+    std::shared_ptr<NoticeCenter::Shell> inner_;
+    QPointer<StatusItem> item_;
+};
+
 }  // namespace
 
 StatusItem::StatusItem(AppModel& model, std::shared_ptr<Host> host, QObject* parent)
@@ -154,9 +184,13 @@ StatusItem::StatusItem(AppModel& model, std::shared_ptr<Host> host, QObject* par
     connect(&ringTimer_, &QTimer::timeout, this, &StatusItem::ringFrame);
     moxelTimer_.setInterval(1000 / moxelFramesPerSecond);
     connect(&moxelTimer_, &QTimer::timeout, this, &StatusItem::moxelFrame);
+    connect(&ackTimer_, &QTimer::timeout, this, &StatusItem::ackFrame);
 }
 
 StatusItem::~StatusItem() {
+    // The notice center keeps its own receivers again.
+    if (ownShell_ && model_.notices().shell() == ownShell_) model_.notices().setShell(innerShell_);
+    ackTimer_.stop();
     ringTimer_.stop();
     moxelTimer_.stop();
     panel_.reset();
@@ -228,6 +262,10 @@ void StatusItem::start() {
     menuBarClick_ = savedClick();
 
     notice_->onPressedElsewhere = [this] { noticeClosedByPressAt_ = now(); };
+    // Acknowledgements play on the icon, besides what the notice center's receivers do.
+    innerShell_ = model_.notices().shell();
+    ownShell_ = std::make_shared<AckPlayingShell>(innerShell_, this);
+    model_.notices().setShell(ownShell_);
     bool tray = false;
     if (auto available = host_->trayAvailable()) {
         tray = *available;
@@ -274,9 +312,14 @@ void StatusItem::putUp() {
             case StatusIcon::Press::middle: clicked(Click::middle); break;
             }
         });
+        // A card under the icon follows it.
+        connect(tray_.get(), &StatusIcon::moved, this, [this] {
+            if (notice_ && notice_->isShown() && model_.notices().shown()) placeNotice(false);
+        });
     }
     updateStatusItem();
     if (ringing_ && !ringTimer_.isActive()) ringFrame();
+    else if (ack_ && !ringing_) paintAck(ackFramesNow_ > 1 ? double(ackFrame_) / ackFramesNow_ : 0);
 }
 
 void StatusItem::setIcon(const QString& symbol, bool greyed) {
@@ -312,11 +355,14 @@ void StatusItem::updateStatusItem() {
         ringing_.reset();
         ringTimer_.stop();
     }
-    const bool resting = !notices.menuLine() && !notices.shown() && !model_.paused();
+    const bool resting = !notices.menuLine() && !notices.shown() && !model_.paused() && !ack_;
     if (!resting || !moxelAsks()) moxelTimer_.stop();
     if (auto& line = notices.menuLine()) {
-        setIcon(QString::fromStdString(line->symbol), false);
+        // An acknowledgement playing keeps the icon until its last frame.
+        if (!ack_) setIcon(QString::fromStdString(line->symbol), false);
         toolTip_ = QString::fromStdString(line->tip.empty() ? line->title : line->tip);
+    } else if (ack_) {
+        return;
     } else if (auto& shown = notices.shown()) {
         setIcon(QString::fromStdString(shown->symbol), false);
         toolTip_ = QString::fromStdString(shown->message.empty() ? shown->title
@@ -381,6 +427,38 @@ void StatusItem::ringFrame() {
     symbol_ = QString::fromStdString(ringing_->symbol);
     greyed_ = false;
     if (tray_) tray_->setIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+// ---- Acknowledgements
+
+void StatusItem::animateAck(const ExtensionAck& ack) {
+    // A newer acknowledgement takes over from one playing, which ends without restoring the icon.
+    ack_ = ack;
+    ackFrame_ = 0;
+    ackFramesNow_ = KitAppearance::shared().reduceMotion() ? 1 : ackFrames;
+    moxelTimer_.stop();
+    paintAck(0);
+    ackTimer_.start(1000 / ackFramesNow_);
+}
+
+void StatusItem::ackFrame() {
+    if (!ack_) return ackTimer_.stop();
+    if (++ackFrame_ < ackFramesNow_) return paintAck(double(ackFrame_) / ackFramesNow_);
+    // Played out: the icon shows what it stands for again.
+    ackTimer_.stop();
+    ack_.reset();
+    updateStatusItem();
+}
+
+void StatusItem::paintAck(double t) {
+    // A ring plays over it.
+    if (!ack_ || ringing_) return;
+    QImage image = symbolImage(QString::fromStdString(ack_->symbol), false, panelDark());
+    if (t != 0) image = moved(image, ack_->motion, t);
+    symbol_ = QString::fromStdString(ack_->symbol);
+    greyed_ = false;
+    if (tray_) tray_->setIcon(QIcon(QPixmap::fromImage(image)));
+    emit iconChanged();
 }
 
 // ---- Clicks
