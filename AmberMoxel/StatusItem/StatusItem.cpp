@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -132,10 +133,43 @@ void inked(QImage& image, std::optional<bool> dark, const std::function<void(QPa
     draw(p, inkFor(dark.value_or(false)));
 }
 
+// The alarm clock a timer rings with, drawn on an 18-point square with y upward: two bells, a
+// handle, a hollow body on two feet and two hands.
+void drawAlarmClock(QPainter& p, const QRectF& into, const QColor& ink) {
+    p.save();
+    p.translate(into.left(), into.bottom());
+    p.scale(into.width() / 18.0, -into.height() / 18.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QRectF(0.5, 10.4, 6.4, 6.4));
+    p.drawEllipse(QRectF(11.1, 10.4, 6.4, 6.4));
+    p.drawRoundedRect(QRectF(8.1, 14.3, 1.8, 3), 0.8, 0.8);
+    QPainterPath body;
+    body.setFillRule(Qt::OddEvenFill);
+    body.addEllipse(QRectF(2, 1.6, 14, 14));
+    body.addEllipse(QRectF(4.35, 3.95, 9.3, 9.3));
+    p.drawPath(body);
+    p.drawRoundedRect(QRectF(4.2, 0.2, 2.4, 2.6), 0.8, 0.8);
+    p.drawRoundedRect(QRectF(11.4, 0.2, 2.4, 2.6), 0.8, 0.8);
+    QPen hands(ink, 1.35, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(hands);
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(9, 8.6), QPointF(6.4, 11.2));
+    p.drawLine(QPointF(9, 8.6), QPointF(12.4, 10.7));
+    p.restore();
+}
+
 QImage symbolImage(const QString& name, bool greyed, std::optional<bool> dark) {
     if (name == QLatin1String(StatusItem::markSymbol)) return StatusItem::markImage(iconSide * 2, greyed, dark);
     QImage image(iconSide * 2, iconSide * 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    if (name == QLatin1String(StatusItem::alarmSymbol)) {
+        inked(image, dark, [&](QPainter& p, QColor ink) {
+            if (greyed) ink.setAlphaF(0.45f);
+            drawAlarmClock(p, QRectF(6, 6, image.width() - 12, image.height() - 12), ink);
+        });
+        return image;
+    }
     auto svg = SymbolIcon::svg(name);
     if (!svg) svg = SymbolIcon::svg(QStringLiteral("bell"));
     if (!svg) return image;

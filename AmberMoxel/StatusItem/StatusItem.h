@@ -68,6 +68,8 @@ public:
         "turn them on.";
     // The resting icon's drawings, on and off (resources/tray/).
     static constexpr const char* markSymbol = "ambermoxel.mark";
+    // The symbol name that draws the alarm clock (a timer's ring), whatever the symbol set has.
+    static constexpr const char* alarmSymbol = "alarm";
 
     StatusItem(AppModel& model, std::shared_ptr<Host> host, QObject* parent = nullptr);
     ~StatusItem() override;
@@ -116,7 +118,8 @@ public:
     // Reads "menuBarIcon" back against the screens there are now.
     std::optional<QPointF> savedClick() const;
 
-    // The icon image for a symbol name (the mark, a shipped symbol, else the bell), greyed when
+    // The icon image for a symbol name (the mark, the drawn alarm clock, a shipped symbol, else
+    // the bell), greyed when
     // asked. `dark`: the panel it sits on is dark (light ink) or light (dark ink); nothing: not
     // known, so dark ink with a light rim, which reads on either.
     static QIcon symbolIcon(const QString& name, bool greyed, std::optional<bool> dark);

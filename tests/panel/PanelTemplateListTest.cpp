@@ -5,6 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QPainter>
+
 #include "App/AppModel.h"
 #include "App/AppModelOptions.h"
 #include "Panel/PanelHost.h"
@@ -13,7 +19,13 @@
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Team/TeamService.h"
+#include "Kit/KitAppearance.h"
+#include "Mascot/MoxelPictures.h"
+#include "Panel/MenuBarPanel.h"
+#include "StatusItem/StatusItem.h"
 #include "kit/KitScene.h"
+#include "support/ImageDifference.h"
+#include "support/SourceTree.h"
 #include "templatestore/StoreRig.h"
 
 namespace moxel {
@@ -72,6 +84,7 @@ struct ListRig {
     std::unique_ptr<AppModel> model;
     test::StoreRig stores;
     std::shared_ptr<TeamStandIn> team = std::make_shared<TeamStandIn>();
+    std::shared_ptr<PanelHost> host;
     std::unique_ptr<PanelTemplateList> list;
     int dismissed = 0;
 
@@ -99,9 +112,8 @@ struct ListRig {
             EXPECT_TRUE(done);
             EXPECT_FALSE(store.team().empty()) << "the team pack did not arrive";
         }
-        list = std::make_unique<PanelTemplateList>(
-            std::make_shared<ListHost>(panelHostOf(*model), store, std::move(organisation)),
-            PanelTemplateList::Actions{[](const Destination&) {}, [this] { ++dismissed; }});
+        host = std::make_shared<ListHost>(panelHostOf(*model), store, std::move(organisation));
+        list = std::make_unique<PanelTemplateList>(host, PanelTemplateList::Actions{[](const Destination&) {}, [this] { ++dismissed; }});
     }
     ~ListRig() {
         list.reset();
@@ -174,6 +186,60 @@ TEST(PanelTemplateList, TeamRowsCarryTheOrganisationAndReadOnlyNote) {
         EXPECT_EQ(rows[0].toMap()["scope"].toString().toStdString(), c.scope);
         EXPECT_EQ(list.note().toStdString(), c.note);
     }
+}
+
+
+// The panel with templates, the first chosen (it has a blank: "Fill"), its preview's chips in
+// copper, the key hints with the link to all templates at the line's end; and the status icon's
+// drawn alarm clock beside the bell a name the symbol set lacks falls back to. Against the
+// reviewed pictures (MOXEL_UPDATE_REFERENCES=1 writes them afresh, to be looked at first).
+TEST(PanelTemplateList, ThePanelsRowsAndTheAlarmLookAsReviewed) {
+    ListRig rig({titled("mtg", "Meeting", "Shall we meet on ${1:Tuesday} at ${clipboard}?"),
+                 titled("sig", "Sign-off", "Kind regards,\nNed"), titled("addr", "Address", "1 Mill Lane")});
+    Mascot::registerTypes();
+    const DesktopLook before = KitAppearance::shared().desktop();
+    DesktopLook look;
+    look.dark = false;
+    look.reduceMotion = true;  // a still picture
+    KitAppearance::shared().setDesktop(look);
+    kittest::Messages messages;
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/ambermoxel/Panel/qml/MenuBarPanel.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    MenuBarPanel panel(rig.host, {}, true);
+    window->setProperty("panel", QVariant::fromValue<QObject*>(&panel));
+    window->show();
+    kittest::settle();
+    auto* keys = kittest::Scene::find(window->contentItem(), "panel-keys");
+    auto* all = kittest::Scene::find(window->contentItem(), "panel-all");
+    ASSERT_TRUE(keys && all);
+    // The link to every template ends the line, clear of the hints before it.
+    EXPECT_NEAR(all->mapToScene({all->width(), 0}).x(), keys->mapToScene({keys->width(), 0}).x(), 0.5);
+    auto* hints = keys->childItems().isEmpty() ? nullptr : keys->childItems().first();
+    ASSERT_TRUE(hints);
+    EXPECT_LT(hints->mapToScene({hints->width(), 0}).x(), all->mapToScene({0, 0}).x()) << "the hints run under the link";
+    const QImage shot = window->grabWindow();
+    const QString folder = QString::fromStdString(test::sourceDir()) + "/tests/panel/reference/";
+    EXPECT_TRUE(testing::looksAsReviewed(shot, folder + "panel-templates-light.png"));
+
+    QImage symbols(88, 44, QImage::Format_ARGB32_Premultiplied);
+    symbols.fill(QColor(0xEC, 0xEC, 0xEC));
+    {
+        QPainter p(&symbols);
+        p.drawPixmap(0, 0, StatusItem::symbolIcon("alarm", false, false).pixmap(44, 44));
+        p.drawPixmap(44, 0, StatusItem::symbolIcon("no.such.symbol", false, false).pixmap(44, 44));
+    }
+    EXPECT_TRUE(testing::looksAsReviewed(symbols, folder + "status-symbols-alarm-bell.png"));
+    EXPECT_NE(StatusItem::symbolIcon("alarm", false, false).pixmap(44, 44).toImage(),
+              StatusItem::symbolIcon("bell", false, false).pixmap(44, 44).toImage())
+        << "the alarm rings as the bell";
+    window.reset();
+    KitAppearance::shared().setDesktop(before);
+    QStringList mine;
+    for (const auto& m : messages.all())
+        if (m.contains("qml", Qt::CaseInsensitive)) mine << m;
+    EXPECT_TRUE(mine.isEmpty()) << mine.join('\n').toStdString();
 }
 
 }  // namespace

@@ -311,23 +311,45 @@ Window {
                         CopperLink { text: "New template"; onClicked: root.list.newTemplate() }
                     }
 
-                    // Key hints.
-                    Row {
+                    // Key hints, and the way to every template at the line's end.
+                    Item {
+                        objectName: "panel-keys"
                         visible: rowsRepeater.count > 0
                         x: 6
                         width: parent.width - 12
-                        spacing: 8
+                        height: Math.max(hints.height, all.implicitHeight) + 2
                         Accessible.role: Accessible.Grouping
-                        KeyCap { key: "↑" }
-                        KeyCap { key: "↓" }
-                        Text { text: "choose"; font: Kit.systemFont(13); color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
-                        KeyCap { key: "↩" }
-                        Text { text: "insert"; font: Kit.systemFont(13); color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
-                        KeyCap { key: "⌥↩" }
-                        Text { text: "edit"; font: Kit.systemFont(13); color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
+                        Accessible.name: "Keys"
+                        // 8 points between the pieces and 4 more before each Return cap, closer
+                        // where the keys' Linux names leave less room beside the link.
+                        readonly property real bare: up.width + down.width + choose.implicitWidth + enterCap.width
+                                                     + insert.implicitWidth + editCap.width + edit.implicitWidth
+                        readonly property real gap: Math.max(4, Math.min(8, (width - all.implicitWidth - 8 - bare) / 7))
+                        Row {
+                            id: hints
+                            y: 2
+                            spacing: parent.gap
+                            KeyCap { id: up; key: "↑" }
+                            KeyCap { id: down; key: "↓" }
+                            Text { id: choose; text: "choose"; font: Kit.systemFont(13); color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
+                            Item {
+                                width: enterCap.width + hints.spacing / 2
+                                height: enterCap.height
+                                KeyCap { id: enterCap; x: hints.spacing / 2; key: "↩" }
+                            }
+                            Text { id: insert; text: "insert"; font: Kit.systemFont(13); color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
+                            Item {
+                                width: editCap.width + hints.spacing / 2
+                                height: editCap.height
+                                KeyCap { id: editCap; x: hints.spacing / 2; key: "⌥↩" }
+                            }
+                            Text { id: edit; text: "edit"; font: Kit.systemFont(13); color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
+                        }
                         CopperLink {
+                            id: all
                             objectName: "panel-all"
-                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.right: parent.right
+                            anchors.verticalCenter: hints.verticalCenter
                             text: "All " + (root.list ? root.list.total : 0) + " ›"
                             onClicked: root.list.openAll()
                         }
