@@ -189,6 +189,26 @@ TEST(PanelTemplateList, TeamRowsCarryTheOrganisationAndReadOnlyNote) {
 }
 
 
+// Whether Return fills or inserts follows the blanks the fill card would ask for: a numbered
+// blank, and also an optional section to decide (a mark in the text, no blank of its own).
+TEST(PanelTemplateList, ARowFillsWhenTheCardWouldAskSomething) {
+    struct Case {
+        const char* text;
+        bool blanks;
+    } cases[] = {
+        {"Kind regards", false},
+        {"Dear ${1:name},", true},
+        {"${2=formal: Dear sir,} thanks", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ListRig rig({titled("sig", "Sign-off", c.text)});
+        const auto rows = rig.list->rows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].toMap()["blanks"].toBool(), c.blanks);
+    }
+}
+
 // The panel with templates, the first chosen (it has a blank: "Fill"), its preview's chips in
 // copper, the key hints with the link to all templates at the line's end; and the status icon's
 // drawn alarm clock beside the bell a name the symbol set lacks falls back to. Against the
