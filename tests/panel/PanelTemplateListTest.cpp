@@ -218,31 +218,34 @@ TEST(PanelTemplateList, ThePanelsRowsAndTheAlarmLookAsReviewed) {
                  titled("sig", "Sign-off", "Kind regards,\nNed"), titled("addr", "Address", "1 Mill Lane")});
     Mascot::registerTypes();
     const DesktopLook before = KitAppearance::shared().desktop();
-    DesktopLook look;
-    look.dark = false;
-    look.reduceMotion = true;  // a still picture
-    KitAppearance::shared().setDesktop(look);
-    kittest::Messages messages;
-    QQmlEngine engine;
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/ambermoxel/Panel/qml/MenuBarPanel.qml")));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
-    ASSERT_TRUE(window) << component.errorString().toStdString();
-    MenuBarPanel panel(rig.host, {}, true);
-    window->setProperty("panel", QVariant::fromValue<QObject*>(&panel));
-    window->show();
-    kittest::settle();
-    auto* keys = kittest::Scene::find(window->contentItem(), "panel-keys");
-    auto* all = kittest::Scene::find(window->contentItem(), "panel-all");
-    ASSERT_TRUE(keys && all);
-    // The link to every template ends the line, clear of the hints before it.
-    EXPECT_NEAR(all->mapToScene({all->width(), 0}).x(), keys->mapToScene({keys->width(), 0}).x(), 0.5);
-    auto* hints = keys->childItems().isEmpty() ? nullptr : keys->childItems().first();
-    ASSERT_TRUE(hints);
-    EXPECT_LT(hints->mapToScene({hints->width(), 0}).x(), all->mapToScene({0, 0}).x()) << "the hints run under the link";
-    const QImage shot = window->grabWindow();
     const QString folder = QString::fromStdString(test::sourceDir()) + "/tests/panel/reference/";
-    EXPECT_TRUE(testing::looksAsReviewed(shot, folder + "panel-templates-light.png"));
-
+    kittest::Messages messages;
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        DesktopLook look;
+        look.dark = dark;
+        look.reduceMotion = true;  // a still picture
+        KitAppearance::shared().setDesktop(look);
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/ambermoxel/Panel/qml/MenuBarPanel.qml")));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        MenuBarPanel panel(rig.host, {}, true);
+        window->setProperty("panel", QVariant::fromValue<QObject*>(&panel));
+        window->show();
+        kittest::settle();
+        auto* keys = kittest::Scene::find(window->contentItem(), "panel-keys");
+        auto* all = kittest::Scene::find(window->contentItem(), "panel-all");
+        ASSERT_TRUE(keys && all);
+        // The link to every template ends the line, clear of the hints before it.
+        EXPECT_NEAR(all->mapToScene({all->width(), 0}).x(), keys->mapToScene({keys->width(), 0}).x(), 0.5);
+        auto* hints = keys->childItems().isEmpty() ? nullptr : keys->childItems().first();
+        ASSERT_TRUE(hints);
+        EXPECT_LT(hints->mapToScene({hints->width(), 0}).x(), all->mapToScene({0, 0}).x()) << "the hints run under the link";
+        EXPECT_TRUE(testing::looksAsReviewed(window->grabWindow(),
+                                             folder + QString("panel-templates-%1.png").arg(dark ? "dark" : "light")));
+    }
+    KitAppearance::shared().setDesktop(before);
     QImage symbols(88, 44, QImage::Format_ARGB32_Premultiplied);
     symbols.fill(QColor(0xEC, 0xEC, 0xEC));
     {
@@ -254,8 +257,6 @@ TEST(PanelTemplateList, ThePanelsRowsAndTheAlarmLookAsReviewed) {
     EXPECT_NE(StatusItem::symbolIcon("alarm", false, false).pixmap(44, 44).toImage(),
               StatusItem::symbolIcon("bell", false, false).pixmap(44, 44).toImage())
         << "the alarm rings as the bell";
-    window.reset();
-    KitAppearance::shared().setDesktop(before);
     QStringList mine;
     for (const auto& m : messages.all())
         if (m.contains("qml", Qt::CaseInsensitive)) mine << m;
