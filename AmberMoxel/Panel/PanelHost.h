@@ -40,6 +40,9 @@ public:
     virtual TemplateStore& templates() const = 0;
     virtual PanelInserter& panel() const = 0;
     virtual std::string templatePrefix() const = 0;
+    // The name of the organisation this computer belongs to (none: no company, or it has no
+    // name): the panel's team rows are marked with it and read as read-only.
+    virtual std::optional<std::string> organisation() const { return std::nullopt; }
     virtual void insertFromPanel(const std::string& trigger) = 0;
     // Shows `destination` with `proposal` open as a new template.
     virtual void proposeTemplate(const Template& proposal, const Destination& destination) = 0;

@@ -7,6 +7,7 @@
 #include "Panel/PanelInserter.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/Snippet.h"
+#include "Templates/TemplateReading.h"
 
 namespace moxel {
 
@@ -24,10 +25,20 @@ Destination templatesAt(std::optional<std::string> id) {
     return d;
 }
 
-bool hasBlanks(const std::string& text) {
-    for (auto& part : Snippet::parts(text))
-        if (part.kind == Snippet::Part::Kind::stop) return true;
-    return false;
+// Blanks left to fill when the template is typed: the fill card opens for them.
+bool hasBlanks(const std::string& text) { return TemplateReadingCache::entry(text)->blankCount > 0; }
+
+// The preview line as styled text: the chips' words in bold copper (the colour the view gives).
+QString styledPreview(const std::string& text, const QString& chipColour) {
+    QString out;
+    for (auto& piece : PanelTemplates::previewPieces(text)) {
+        const QString words = QString::fromStdString(piece.text).toHtmlEscaped();
+        if (piece.chip)
+            out += QStringLiteral("<b><font color=\"%1\">\u2009%2\u2009</font></b>").arg(chipColour, words);
+        else
+            out += words;
+    }
+    return out;
 }
 
 }  // namespace
@@ -55,7 +66,7 @@ PanelTemplateList::~PanelTemplateList() {
 const PanelTemplates& PanelTemplateList::index() const {
     if (!index_) {
         auto& store = host_->templates();
-        index_.emplace(store.enabledSources(), store.usage(), store.policy().teamWinsClashes, std::nullopt);
+        index_.emplace(store.enabledSources(), store.usage(), store.policy().teamWinsClashes, host_->organisation());
     }
     return *index_;
 }
@@ -64,6 +75,13 @@ void PanelTemplateList::setQuery(const QString& value) {
     if (value == query_) return;
     query_ = value;
     chosen_ = 0;
+    guessHidden_ = false;
+    emit changed();
+}
+
+void PanelTemplateList::setChipColour(const QString& value) {
+    if (value == chipColour_) return;
+    chipColour_ = value;
     emit changed();
 }
 
@@ -92,6 +110,7 @@ QVariantList PanelTemplateList::rows() const {
         m["scope"] = row.scope ? QString::fromStdString(*row.scope) : QString();
         m["uses"] = qint64(row.uses);
         m["preview"] = QString::fromStdString(PanelTemplates::previewLine(row.text));
+        m["styledPreview"] = styledPreview(row.text, chipColour_);
         m["blanks"] = hasBlanks(row.text);
         m["chosen"] = chosen && chosen->id == row.id;
         out.push_back(m);
@@ -100,6 +119,7 @@ QVariantList PanelTemplateList::rows() const {
 }
 
 QString PanelTemplateList::guess() const {
+    if (guessHidden_) return {};
     auto g = index().guess(query_.toStdString());
     return g ? QString::fromStdString(*g) : QString();
 }
@@ -156,6 +176,12 @@ void PanelTemplateList::alternate() {
 }
 
 bool PanelTemplateList::cancel() {
+    // A guess shown goes first; then the query; with nothing typed Escape is the panel's.
+    if (!guess().isEmpty()) {
+        guessHidden_ = true;
+        emit changed();
+        return true;
+    }
     if (query_.isEmpty()) return false;
     setQuery(QString());
     return true;

@@ -2,7 +2,8 @@
 // The status panel's template list: the search field's text and guess, at most five ranked rows
 // with the highlighted one, the note under them and the states for no templates and no match.
 // Keys come from the search field: arrows move the highlight, Return inserts the highlighted
-// template into the application that was in front, Option-Return opens its page, Escape clears.
+// template into the application that was in front, Option-Return opens its page, Escape hides
+// the guess, then clears the query. Rows from the company's team packs carry its name.
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -30,6 +31,8 @@ class PanelTemplateList final : public QObject {
     Q_PROPERTY(bool newTemplateNote READ newTemplateNote NOTIFY changed)
     Q_PROPERTY(QString cleaned READ cleaned NOTIFY changed)
     Q_PROPERTY(QString shortcut READ shortcut NOTIFY changed)
+    // The colour of the preview line's chips (the view's copper text).
+    Q_PROPERTY(QString chipColour READ chipColour WRITE setChipColour NOTIFY changed)
 public:
     struct Actions {
         std::function<void(const Destination&)> open;  // closes the panel, shows the main window there
@@ -51,12 +54,16 @@ public:
     bool newTemplateNote() const;
     QString cleaned() const;
     QString shortcut() const;
+    QString chipColour() const { return chipColour_; }
+    void setChipColour(const QString& value);
 
     // Up (-1) or Down (+1): true when handled (there are rows).
     Q_INVOKABLE bool move(int delta);
     Q_INVOKABLE void submit();
     Q_INVOKABLE void alternate();
-    // Escape: true when it cleared the query.
+    // Escape: true when it hid the guess shown or, with no guess shown, cleared the query;
+    // false with nothing typed (Escape goes on to the panel). A guess hidden stays hidden until
+    // the query changes.
     Q_INVOKABLE bool cancel();
     Q_INVOKABLE void activate(int position, bool option);
     Q_INVOKABLE void newTemplate();
@@ -79,6 +86,8 @@ private:
     Actions actions_;
     QString query_;
     int chosen_ = 0;
+    bool guessHidden_ = false;
+    QString chipColour_ = QStringLiteral("#9A5B2E");
     mutable std::optional<PanelTemplates> index_;
     int observer_ = -1;
 };

@@ -28,6 +28,8 @@ public:
 
 signals:
     void pressed(moxel::StatusIcon::Press press);
+    // The icon's place on screen changed (another icon came or went beside it, the area moved).
+    void moved();
 };
 
 }  // namespace moxel

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -131,10 +133,43 @@ void inked(QImage& image, std::optional<bool> dark, const std::function<void(QPa
     draw(p, inkFor(dark.value_or(false)));
 }
 
+// The alarm clock a timer rings with, drawn on an 18-point square with y upward: two bells, a
+// handle, a hollow body on two feet and two hands.
+void drawAlarmClock(QPainter& p, const QRectF& into, const QColor& ink) {
+    p.save();
+    p.translate(into.left(), into.bottom());
+    p.scale(into.width() / 18.0, -into.height() / 18.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QRectF(0.5, 10.4, 6.4, 6.4));
+    p.drawEllipse(QRectF(11.1, 10.4, 6.4, 6.4));
+    p.drawRoundedRect(QRectF(8.1, 14.3, 1.8, 3), 0.8, 0.8);
+    QPainterPath body;
+    body.setFillRule(Qt::OddEvenFill);
+    body.addEllipse(QRectF(2, 1.6, 14, 14));
+    body.addEllipse(QRectF(4.35, 3.95, 9.3, 9.3));
+    p.drawPath(body);
+    p.drawRoundedRect(QRectF(4.2, 0.2, 2.4, 2.6), 0.8, 0.8);
+    p.drawRoundedRect(QRectF(11.4, 0.2, 2.4, 2.6), 0.8, 0.8);
+    QPen hands(ink, 1.35, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(hands);
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(9, 8.6), QPointF(6.4, 11.2));
+    p.drawLine(QPointF(9, 8.6), QPointF(12.4, 10.7));
+    p.restore();
+}
+
 QImage symbolImage(const QString& name, bool greyed, std::optional<bool> dark) {
     if (name == QLatin1String(StatusItem::markSymbol)) return StatusItem::markImage(iconSide * 2, greyed, dark);
     QImage image(iconSide * 2, iconSide * 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    if (name == QLatin1String(StatusItem::alarmSymbol)) {
+        inked(image, dark, [&](QPainter& p, QColor ink) {
+            if (greyed) ink.setAlphaF(0.45f);
+            drawAlarmClock(p, QRectF(6, 6, image.width() - 12, image.height() - 12), ink);
+        });
+        return image;
+    }
     auto svg = SymbolIcon::svg(name);
     if (!svg) svg = SymbolIcon::svg(QStringLiteral("bell"));
     if (!svg) return image;
@@ -146,6 +181,35 @@ QImage symbolImage(const QString& name, bool greyed, std::optional<bool> dark) {
     return image;
 }
 
+// The notice center's receivers, with the acknowledgements also played on the icon.
+class AckPlayingShell final : public NoticeCenter::Shell {
+public:
+    AckPlayingShell(std::shared_ptr<NoticeCenter::Shell> inner, StatusItem* item) : inner_(std::move(inner)), item_(item) {}
+    void menuNotice(const NoticeCenter::MenuNotice& notice) override {
+        if (inner_) inner_->menuNotice(notice);
+    }
+    void systemNotice(const std::string& title, const std::string& body, std::optional<NoticeCenter::Action> action) override {
+        if (inner_) inner_->systemNotice(title, body, action);
+    }
+    void withdraw(NoticeCenter::Action action) override {
+        if (inner_) inner_->withdraw(action);
+    }
+    void reaction(MoxelReaction kind) override {
+        if (inner_) inner_->reaction(kind);
+    }
+    void ack(const ExtensionAck& ack) override {
+        if (inner_) inner_->ack(ack);
+        if (item_) item_->animateAck(ack);
+    }
+    void cursor(const std::string& name) override {
+        if (inner_) inner_->cursor(name);
+    }
+
+private:
+    std::shared_ptr<NoticeCenter::Shell> inner_;
+    QPointer<StatusItem> item_;
+};
+
 }  // namespace
 
 StatusItem::StatusItem(AppModel& model, std::shared_ptr<Host> host, QObject* parent)
@@ -154,9 +218,13 @@ StatusItem::StatusItem(AppModel& model, std::shared_ptr<Host> host, QObject* par
     connect(&ringTimer_, &QTimer::timeout, this, &StatusItem::ringFrame);
     moxelTimer_.setInterval(1000 / moxelFramesPerSecond);
     connect(&moxelTimer_, &QTimer::timeout, this, &StatusItem::moxelFrame);
+    connect(&ackTimer_, &QTimer::timeout, this, &StatusItem::ackFrame);
 }
 
 StatusItem::~StatusItem() {
+    // The notice center keeps its own receivers again.
+    if (ownShell_ && model_.notices().shell() == ownShell_) model_.notices().setShell(innerShell_);
+    ackTimer_.stop();
     ringTimer_.stop();
     moxelTimer_.stop();
     panel_.reset();
@@ -228,6 +296,10 @@ void StatusItem::start() {
     menuBarClick_ = savedClick();
 
     notice_->onPressedElsewhere = [this] { noticeClosedByPressAt_ = now(); };
+    // Acknowledgements play on the icon, besides what the notice center's receivers do.
+    innerShell_ = model_.notices().shell();
+    ownShell_ = std::make_shared<AckPlayingShell>(innerShell_, this);
+    model_.notices().setShell(ownShell_);
     bool tray = false;
     if (auto available = host_->trayAvailable()) {
         tray = *available;
@@ -274,9 +346,14 @@ void StatusItem::putUp() {
             case StatusIcon::Press::middle: clicked(Click::middle); break;
             }
         });
+        // A card under the icon follows it.
+        connect(tray_.get(), &StatusIcon::moved, this, [this] {
+            if (notice_ && notice_->isShown() && model_.notices().shown()) placeNotice(false);
+        });
     }
     updateStatusItem();
     if (ringing_ && !ringTimer_.isActive()) ringFrame();
+    else if (ack_ && !ringing_) paintAck(ackFramesNow_ > 1 ? double(ackFrame_) / ackFramesNow_ : 0);
 }
 
 void StatusItem::setIcon(const QString& symbol, bool greyed) {
@@ -312,11 +389,14 @@ void StatusItem::updateStatusItem() {
         ringing_.reset();
         ringTimer_.stop();
     }
-    const bool resting = !notices.menuLine() && !notices.shown() && !model_.paused();
+    const bool resting = !notices.menuLine() && !notices.shown() && !model_.paused() && !ack_;
     if (!resting || !moxelAsks()) moxelTimer_.stop();
     if (auto& line = notices.menuLine()) {
-        setIcon(QString::fromStdString(line->symbol), false);
+        // An acknowledgement playing keeps the icon until its last frame.
+        if (!ack_) setIcon(QString::fromStdString(line->symbol), false);
         toolTip_ = QString::fromStdString(line->tip.empty() ? line->title : line->tip);
+    } else if (ack_) {
+        return;
     } else if (auto& shown = notices.shown()) {
         setIcon(QString::fromStdString(shown->symbol), false);
         toolTip_ = QString::fromStdString(shown->message.empty() ? shown->title
@@ -381,6 +461,38 @@ void StatusItem::ringFrame() {
     symbol_ = QString::fromStdString(ringing_->symbol);
     greyed_ = false;
     if (tray_) tray_->setIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+// ---- Acknowledgements
+
+void StatusItem::animateAck(const ExtensionAck& ack) {
+    // A newer acknowledgement takes over from one playing, which ends without restoring the icon.
+    ack_ = ack;
+    ackFrame_ = 0;
+    ackFramesNow_ = KitAppearance::shared().reduceMotion() ? 1 : ackFrames;
+    moxelTimer_.stop();
+    paintAck(0);
+    ackTimer_.start(1000 / ackFramesNow_);
+}
+
+void StatusItem::ackFrame() {
+    if (!ack_) return ackTimer_.stop();
+    if (++ackFrame_ < ackFramesNow_) return paintAck(double(ackFrame_) / ackFramesNow_);
+    // Played out: the icon shows what it stands for again.
+    ackTimer_.stop();
+    ack_.reset();
+    updateStatusItem();
+}
+
+void StatusItem::paintAck(double t) {
+    // A ring plays over it.
+    if (!ack_ || ringing_) return;
+    QImage image = symbolImage(QString::fromStdString(ack_->symbol), false, panelDark());
+    if (t != 0) image = moved(image, ack_->motion, t);
+    symbol_ = QString::fromStdString(ack_->symbol);
+    greyed_ = false;
+    if (tray_) tray_->setIcon(QIcon(QPixmap::fromImage(image)));
+    emit iconChanged();
 }
 
 // ---- Clicks

@@ -7,7 +7,9 @@
 // the status area hang from the icon as cards. The icon is put up when a status area is there, and
 // again whenever one comes (a tray started after the program). While the mascot's state asks for
 // motion (a model loading, or a reaction playing) the resting mark breathes, a picture per frame
-// at a modest rate; it stays still under Reduce Motion. Main thread.
+// at a modest rate; it stays still under Reduce Motion. An extension's acknowledgement plays its
+// symbol's motion on the icon for a second (30 frames, or the still symbol under Reduce Motion),
+// a newer one taking over. A card under the icon follows the icon when it moves. Main thread.
 #include <QIcon>
 #include <QObject>
 #include <QImage>
@@ -66,6 +68,8 @@ public:
         "turn them on.";
     // The resting icon's drawings, on and off (resources/tray/).
     static constexpr const char* markSymbol = "ambermoxel.mark";
+    // The symbol name that draws the alarm clock (a timer's ring), whatever the symbol set has.
+    static constexpr const char* alarmSymbol = "alarm";
 
     StatusItem(AppModel& model, std::shared_ptr<Host> host, QObject* parent = nullptr);
     ~StatusItem() override;
@@ -92,6 +96,11 @@ public:
     QString symbolShown() const { return symbol_; }
     bool greyed() const { return greyed_; }
 
+    // An extension's acknowledgement: its symbol moved for a second on the icon.
+    void animateAck(const ExtensionAck& ack);
+    bool acking() const { return ack_.has_value(); }
+    static constexpr int ackFrames = 30;
+
     void clicked(Click click);
     void togglePanel();
     void closePanel();
@@ -109,7 +118,8 @@ public:
     // Reads "menuBarIcon" back against the screens there are now.
     std::optional<QPointF> savedClick() const;
 
-    // The icon image for a symbol name (the mark, a shipped symbol, else the bell), greyed when
+    // The icon image for a symbol name (the mark, the drawn alarm clock, a shipped symbol, else
+    // the bell), greyed when
     // asked. `dark`: the panel it sits on is dark (light ink) or light (dark ink); nothing: not
     // known, so dark ink with a light rim, which reads on either.
     static QIcon symbolIcon(const QString& name, bool greyed, std::optional<bool> dark);
@@ -138,6 +148,8 @@ private:
     void showPanel();
     void openAt(const Destination& destination);
     void ringFrame();
+    void ackFrame();
+    void paintAck(double t);
     void moxelFrame();
     // The mascot's state asks the resting mark to move (and Reduce Motion is off).
     bool moxelAsks() const;
@@ -170,6 +182,12 @@ private:
     QTimer moxelTimer_;
     int moxelFrame_ = 0;
     std::optional<ExtensionAck> ringing_;
+    QTimer ackTimer_;
+    int ackFrame_ = 0;
+    int ackFramesNow_ = ackFrames;
+    std::optional<ExtensionAck> ack_;
+    std::shared_ptr<NoticeCenter::Shell> innerShell_;
+    std::shared_ptr<NoticeCenter::Shell> ownShell_;
     bool started_ = false;
     bool hadFocus_ = false;
 };

@@ -1,6 +1,8 @@
 #include "Panel/PanelTemplates.h"
 
 #include <algorithm>
+#include <list>
+#include <mutex>
 #include <set>
 
 #include <unicode/uchar.h>
@@ -10,6 +12,7 @@
 #include "Templates/MomentSource.h"
 #include "Templates/Snippet.h"
 #include "Templates/TemplatePack.h"
+#include "Templates/TemplateReading.h"
 #include "Text/TemplateText.h"
 #include "Text/SearchText.h"
 
@@ -85,6 +88,12 @@ std::string oneLine(const std::string& text, bool dropEmpty) {
     }
     flush();
     return out;
+}
+
+// The first character lower-cased: "Tomorrow" in a sentence reads "tomorrow".
+std::string lowerFirst(const std::string& text) {
+    const std::size_t cut = graphemes::offsetAfter(text, 1);
+    return templatetext::lowercased(text.substr(0, cut)) + text.substr(cut);
 }
 
 }  // namespace
@@ -228,24 +237,67 @@ std::optional<std::string> PanelTemplates::shortcut(const std::string& text) {
 
 std::string PanelTemplates::previewLine(const std::string& text) {
     std::string out;
+    for (auto& piece : previewPieces(text))
+        out += piece.chip ? "\xE2\x80\x89" + piece.text + "\xE2\x80\x89" : piece.text;
+    return out;
+}
+
+std::vector<PanelTemplates::PreviewPiece> PanelTemplates::previewPieces(const std::string& text) {
+    // Kept by text, the least recently asked for going first once 200 are kept.
+    static std::mutex lock;
+    static std::list<std::pair<std::string, std::vector<PreviewPiece>>> kept;
+    static std::map<std::string, decltype(kept)::iterator> byText;
+    {
+        std::lock_guard guard(lock);
+        if (auto it = byText.find(text); it != byText.end()) {
+            kept.splice(kept.begin(), kept, it->second);
+            return it->second->second;
+        }
+    }
+    std::vector<PreviewPiece> out;
+    auto plain = [&](const std::string& words) {
+        if (words.empty()) return;
+        if (!out.empty() && !out.back().chip) out.back().text += words;
+        else out.push_back({words, false});
+    };
+    auto chip = [&](const std::string& words) { out.push_back({words, true}); };
     for (auto& part : Snippet::parts(text)) {
         switch (part.kind) {
         case Snippet::Part::Kind::text:
-            out += oneLine(part.text, false);
+            plain(oneLine(part.text, false));
             break;
         case Snippet::Part::Kind::stop: {
             std::string words = part.token.options && !part.token.options->empty() ? part.token.options->front()
                                                                                     : part.token.fallback;
             words = oneLine(words, true);
             if (words.empty()) words = "blank " + std::to_string(part.token.id);
-            out += "\xE2\x80\x89" + words + "\xE2\x80\x89";
+            chip(words);
             break;
         }
-        case Snippet::Part::Kind::value:
-            out += "\xE2\x80\x89" + part.field.name + "\xE2\x80\x89";
+        case Snippet::Part::Kind::value: {
+            // A date told as another day reads as that day ("tomorrow"), any other field by
+            // its reading label ("your first name").
+            std::string words;
+            if (auto day = part.field.day(); day && !day->empty()) words = lowerFirst(*day);
+            else words = TemplateReading::label(part.field.name);
+            chip(words);
             break;
-        case Snippet::Part::Kind::mark:
+        }
+        case Snippet::Part::Kind::mark: {
+            // The end of an optional section says nothing; any other mark reads as its words.
+            const std::string words = TemplateReading::mark(part.token);
+            if (!words.empty()) chip(words);
             break;
+        }
+        }
+    }
+    std::lock_guard guard(lock);
+    if (!byText.contains(text)) {
+        kept.emplace_front(text, out);
+        byText[text] = kept.begin();
+        if (kept.size() > previewLimit) {
+            byText.erase(kept.back().first);
+            kept.pop_back();
         }
     }
     return out;

@@ -43,7 +43,18 @@ public:
 
     static std::string query(const std::string& text);
     static std::optional<std::string> shortcut(const std::string& text);
-    // The text on one line: line breaks as spaces, blanks as their fallback or "blank N".
+    // The text on one line: line breaks as spaces; a blank as its fallback or "blank N", a
+    // named field as its reading label (a day told in words as that day), a mark as its words,
+    // each a chip; the end of an optional section adds nothing. Pieces in order, the chips
+    // apart (kept by text, 200 at most, from any thread); the line has each chip's words between
+    // thin spaces.
+    struct PreviewPiece {
+        std::string text;
+        bool chip = false;
+        bool operator==(const PreviewPiece&) const = default;
+    };
+    static constexpr std::size_t previewLimit = 200;
+    static std::vector<PreviewPiece> previewPieces(const std::string& text);
     static std::string previewLine(const std::string& text);
     // The title, else the first line of the text.
     static std::string listLabel(const Template& t);

@@ -111,5 +111,25 @@ TEST(PanelTemplates, SuggestedTriggersAndPreviews) {
     EXPECT_EQ(PanelTemplates::previewLine(""), "");
 }
 
+// A named field previews as the words a reader understands, a day told in words as that day, a
+// section's mark as its condition; the end of a section adds nothing. Each is a chip of its own.
+TEST(PanelTemplates, PreviewsFieldsAndMarksInWords) {
+    const std::string thin = "\xE2\x80\x89";
+    struct Case {
+        const char* text;
+        std::string line;
+    } cases[] = {
+        {"From ${clipboard}", "From " + thin + "what you copied" + thin},
+        {"Due ${date|+30d}.", "Due " + thin + "30 days from today" + thin + "."},
+        {"${2=formal: Dear sir}, hi", thin + "If formal" + thin + " Dear sir, hi"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PanelTemplates::previewLine(c.text), c.line) << c.text;
+    const auto pieces = PanelTemplates::previewPieces("Hi ${1:name}, from ${clipboard}");
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[1], (PanelTemplates::PreviewPiece{"name", true}));
+    EXPECT_EQ(pieces[2], (PanelTemplates::PreviewPiece{", from ", false}));
+    EXPECT_EQ(pieces[3], (PanelTemplates::PreviewPiece{"what you copied", true}));
+}
+
 }  // namespace
 }  // namespace moxel

@@ -63,12 +63,14 @@ Item {
         Text {
             width: parent.width - (root.chosen ? 62 : 0)
             topPadding: 2
-            text: root.row.preview || ""
+            objectName: "panel-row-preview"
+            text: root.row.styledPreview || ""
             font: Kit.systemFont(13)
             color: Colours.ink2
             elide: Text.ElideRight
             maximumLineCount: 1
-            textFormat: Text.PlainText
+            wrapMode: Text.NoWrap
+            textFormat: Text.StyledText
             Accessible.ignored: true
         }
     }
