@@ -375,6 +375,9 @@ public:
     const std::string& emojiSkin() const;
     void setEmojiSkin(std::string value);
     const std::string& templatePrefix() const;
+    // The name of the company this computer belongs to, as its team service gives it; none
+    // without a company or a name.
+    std::optional<std::string> organisation() const;
     // The caret menus (slash and emoji) of every field.
     CaretMenus* caretMenus() const;
     // The action menu on selected text in other applications.

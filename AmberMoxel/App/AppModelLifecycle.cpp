@@ -153,6 +153,7 @@ public:
     TemplateStore& templates() const override { return model_.templates(); }
     PanelInserter& panel() const override { return model_.panel(); }
     std::string templatePrefix() const override { return model_.templatePrefix(); }
+    std::optional<std::string> organisation() const override { return model_.organisation(); }
     void insertFromPanel(const std::string& trigger) override { model_.insertFromPanel(trigger); }
     void proposeTemplate(const Template& proposal, const Destination& destination) override {
         model_.templateProposal = proposal;
@@ -296,6 +297,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     if (auto wall = options.wallClock)
         wallDate = [wall] { return Date(std::chrono::duration_cast<Date::duration>(wall->now())); };
     d_->teamCounts_ = std::make_shared<TeamCounts>(d_->preferences_, wallDate);
+    d_->teamService_ = seams.teamService;
     d_->templates_ = std::make_shared<TemplateStore>(TemplateStore::Dependencies{
         d_->preferences_, d_->storageRoot_, d_->mainQueue_, d_->continuous_, {}, seams.teamService, d_->teamCounts_,
         seams.contactCards, seams.folderWatch, {}});

@@ -84,6 +84,7 @@ struct AppModel::Private {
     std::string appsSearch_;
 
     std::shared_ptr<TemplateStore> templates_;
+    std::shared_ptr<TeamService> teamService_;
     std::shared_ptr<FileChooser> fileChooser_;
     std::shared_ptr<FileReveal> fileReveal_;
     std::shared_ptr<Announcer> announcer_;

@@ -11,6 +11,7 @@
 #include "Platform/Clock.h"
 #include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
+#include "Team/TeamService.h"
 
 namespace moxel {
 
@@ -58,6 +59,12 @@ QObject* AppModel::settingsObject() const { return d_->settings_.get(); }
 QObject* AppModel::permissionsObject() const { return d_->permissions_.get(); }
 QObject* AppModel::iconChoiceObject() const { return d_->iconChoice_.get(); }
 QObject* AppModel::guessTipObject() const { return d_->guessTip_.get(); }
+
+std::optional<std::string> AppModel::organisation() const {
+    const auto membership = d_->teamService_ ? d_->teamService_->membership() : std::nullopt;
+    if (!membership || !membership->org || membership->org->empty()) return std::nullopt;
+    return membership->org;
+}
 QObject* AppModel::writingMoxelObject() const { return d_->writingMoxel_.get(); }
 QObject* AppModel::appMoxelObject() const { return d_->appMoxel_.get(); }
 

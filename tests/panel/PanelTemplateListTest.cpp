@@ -189,6 +189,46 @@ TEST(PanelTemplateList, TeamRowsCarryTheOrganisationAndReadOnlyNote) {
 }
 
 
+// The app model's panel host names the company its team service gives: the name for the team
+// rows, nothing without a company or without a name.
+TEST(PanelTemplateList, TheAppModelsHostNamesTheCompanyOfItsTeamService) {
+    struct Named final : TeamService {
+        std::optional<CompanyMembership> given;
+        std::optional<CompanyMembership> membership() const override { return given; }
+        std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
+        std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
+        std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
+    };
+    struct Case {
+        const char* name;
+        bool service;
+        std::optional<CompanyMembership> membership;
+        std::optional<std::string> named;
+    } cases[] = {
+        {"a company with a name", true, CompanyMembership{"lid-1", std::string("Fernhill"), std::nullopt}, "Fernhill"},
+        {"a company without a name", true, CompanyMembership{"lid-1", std::nullopt, std::nullopt}, std::nullopt},
+        {"an empty name", true, CompanyMembership{"lid-1", std::string(), std::nullopt}, std::nullopt},
+        {"a service but no membership", true, std::nullopt, std::nullopt},
+        {"no team service", false, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kittest::kitApp();
+        AppModelOptions options;
+        options.preferences = std::make_shared<MemoryPreferences>();
+        options.runningUnderTests = true;
+        addDesktopServices(options);
+        if (c.service) {
+            auto team = std::make_shared<Named>();
+            team->given = c.membership;
+            options.seams.teamService = team;
+        }
+        auto model = std::make_unique<AppModel>(std::move(options));
+        EXPECT_EQ(panelHostOf(*model)->organisation(), c.named);
+        model->inference().stop();
+    }
+}
+
 // Whether Return fills or inserts follows the blanks the fill card would ask for: a numbered
 // blank, and also an optional section to decide (a mark in the text, no blank of its own).
 TEST(PanelTemplateList, ARowFillsWhenTheCardWouldAskSomething) {
