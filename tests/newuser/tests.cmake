@@ -17,9 +17,14 @@ if(_newuser_desktop AND TARGET ambermoxel AND TARGET moxel-model-host AND X11_FO
     MOXEL_MODEL_SERVER="$<TARGET_FILE_DIR:moxel-model-host>/llama-server")
   add_dependencies(test_newuser_desktop ambermoxel moxel-model-host)
   moxel_desktop_suites(test_newuser_desktop "newuser;desktop" ${_newuser_desktop})
-  foreach(_suite NewUserDesktop NewUserTemplates NewUserEmoji NewUserEscape NewUserOffline NewUserWizardByKeys)
+  foreach(_suite NewUserDesktop NewUserTemplates NewUserEmoji NewUserEscape NewUserOffline NewUserWizardByKeys
+                 NewUserSpellingTip)
     if(TEST newuser_desktop.${_suite})
       set_tests_properties(newuser_desktop.${_suite} PROPERTIES TIMEOUT 420)
     endif()
   endforeach()
+  # The spelling tip under a window manager, as on a user's desktop: it holds Alt+Tab for itself.
+  if(TEST newuser_desktop.NewUserSpellingTip)
+    set_tests_properties(newuser_desktop.NewUserSpellingTip PROPERTIES ENVIRONMENT "MOXEL_DESKTOP_WM=openbox")
+  endif()
 endif()

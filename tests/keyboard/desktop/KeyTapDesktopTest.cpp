@@ -92,6 +92,7 @@ protected:
             if (t.holding) state.showChord = t.holdChord;
             state.fillOpen = t.card.load();
             state.cardMayOpen = t.cardMayOpen.load();
+            state.markAtCaret = t.markAtCaret.load();
             return standardClaims(state);
         }
         bool passwordFieldFocused() override { return t.password.load(); }
@@ -276,7 +277,7 @@ protected:
     std::atomic<bool> suggestion{false}, canAccept{false}, password{false}, flipClaims{false};
     std::atomic<int> claimTurn{0};
     std::atomic<bool> holding{false};
-    std::atomic<bool> acceptOpensCard{false}, card{false}, cardMayOpen{false};
+    std::atomic<bool> acceptOpensCard{false}, card{false}, cardMayOpen{false}, markAtCaret{false};
     std::mutex cardMutex;
     std::condition_variable cardChanged;
     bool cardOpening = false, cardShown = false;
@@ -808,6 +809,55 @@ TEST_F(KeyTapDesktop, AnAcceptKeyAnotherClientHoldsIsAskedForAtEachChangeOfTheCl
     show(false);
     XUngrabKey(other, tab, 0, DefaultRootWindow(other));
     XCloseDisplay(other);
+}
+
+// A mark's tip at the caret claims Tab and Escape with whatever modifiers while the window manager
+// holds Alt+Tab for itself, as every window manager does: the plain keys are held all the same and
+// go to the tip, none to the host; Alt+Tab stays the window manager's.
+TEST_F(KeyTapDesktop, KeysClaimedWithAnyModifiersAreHeldWhileTheWindowManagerHoldsAltTab) {
+    Display* windowManager = XOpenDisplay(nullptr);
+    ASSERT_NE(windowManager, nullptr);
+    const ::KeyCode tab = XKeysymToKeycode(windowManager, XK_Tab);
+    for (unsigned lock : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+        XGrabKey(windowManager, tab, Mod1Mask | lock, DefaultRootWindow(windowManager), False, GrabModeAsync,
+                 GrabModeAsync);
+    XSync(windowManager, False);
+    struct Tip final : KeyHandler {
+        explicit Tip(std::atomic<bool>& shown) : shown(shown) {}
+        std::atomic<bool>& shown;
+        std::atomic<int> taken{0};
+        KeyVerdict keyDown(const KeyDown& k) override {
+            if (!shown || k.passedOn() || (k.code != KeyCode::tab && k.code != KeyCode::escape) ||
+                (k.modifiers & KeyFlag::modifierMask) != 0)
+                return KeyVerdict::next;
+            ++taken;
+            return KeyVerdict::swallow;
+        }
+    };
+    auto tip = std::make_shared<Tip>(markAtCaret);
+    main.run([&] {
+        tap->handlers().add(KeyPlace::fillCard, tip);
+        return 0;
+    });
+    focus("multi");
+    markAtCaret = true;
+    main.run([this] {
+        tap->refreshClaims();
+        return 0;
+    });
+    ASSERT_TRUE(eventually([&] { return backend->grabCount() > manualGrabs; })) << backend->grabCount();
+    xdotool("type --delay 20 'a\tb'");
+    xdotool("key --delay 20 Escape");
+    EXPECT_EQ(textOf("multi", "ab"), "ab") << "a claimed key reached the host";
+    EXPECT_EQ(tip->taken.load(), 2);
+    markAtCaret = false;
+    main.run([this] {
+        tap->refreshClaims();
+        return 0;
+    });
+    for (unsigned lock : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+        XUngrabKey(windowManager, tab, Mod1Mask | lock, DefaultRootWindow(windowManager));
+    XCloseDisplay(windowManager);
 }
 
 // The main thread takes longer over each claimed key than the display's repeat delay, and the

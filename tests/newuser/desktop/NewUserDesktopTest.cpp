@@ -520,6 +520,60 @@ TEST_F(NewUserEmoji, TabOnTheEmojiListTypesTheEmojiInAGtkEditorAndTheProgramRuns
     shoot("the emoji typed in mousepad");
 }
 
+// A new user meets the spelling tip in a GTK editor under a window manager (which holds Alt+Tab
+// for itself): the caret moved into a misspelt word shows "Press Tab to fix it", and Tab fixes the
+// word, typing no tab; Escape closes the tip and changes nothing.
+class NewUserSpellingTip : public NewUserTemplates {
+protected:
+    std::optional<ScreenWindow> tip() {
+        for (const ScreenWindow& w : screen.viewableWindows(app->pid()))
+            if (w.title.rfind("Mark ", 0) == 0) return w;
+        return std::nullopt;
+    }
+    // The typed words with the caret moved into the misspelt one, until its tip shows.
+    bool tipAtTheTypo(const std::string& typed, int rights) {
+        return eventually([&] {
+            key("ctrl+a BackSpace");
+            type(typed);
+            if (!editorHolds(typed)) return false;
+            std::string moves = "Home";
+            for (int i = 0; i < rights; ++i) moves += " Right";
+            std::this_thread::sleep_for(std::chrono::seconds(2));  // the marks read after the last word
+            key(moves);
+            return eventually([&] { return tip().has_value(); }, std::chrono::seconds(6));
+        }, std::chrono::seconds(90));
+    }
+};
+
+TEST_F(NewUserSpellingTip, TabFixesTheWordAndEscapeClosesTheTipInAGtkEditor) {
+    throughTheWizardToAccess();
+    if (HasFatalFailure()) return;
+    press("Open Scratchpad", "push button");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(await("Scratchpad")) << diagnostics();
+
+    SpawnedProgram::Launch launch;
+    launch.program = "/usr/bin/mousepad";
+    launch.arguments = {"--disable-server"};
+    editor = std::make_unique<SpawnedProgram>(launch);
+    ASSERT_TRUE(editor->started());
+    ASSERT_TRUE(eventually([&] { return editorText().has_value(); }, std::chrono::seconds(30))) << "mousepad showed no text field";
+    ASSERT_TRUE(focusEditor()) << "mousepad could not take the keyboard";
+    const std::string typo = "I will xylofone ", fixed = "I will xylophone ";
+    ASSERT_TRUE(tipAtTheTypo(typo, 9)) << "no tip with the caret in the misspelt word" << diagnostics();
+    shoot("the spelling tip in mousepad");
+    key("Tab");
+    EXPECT_TRUE(editorHolds(fixed)) << "Tab did not fix the word; the editor holds \"" << editorText().value_or("<unread>")
+                                    << "\"" << diagnostics();
+    EXPECT_TRUE(eventually([&] { return !tip().has_value(); })) << "the tip stayed" << diagnostics();
+
+    ASSERT_TRUE(tipAtTheTypo(typo, 9)) << "no tip the second time" << diagnostics();
+    key("Escape");
+    EXPECT_TRUE(eventually([&] { return !tip().has_value(); }, std::chrono::seconds(5))) << "Escape did not close the tip"
+                                                                                           << diagnostics();
+    EXPECT_EQ(editorText(), typo) << "Escape changed the text";
+}
+
 // A new user dismisses the grey text in a GTK editor with Escape, twenty times in a row: each
 // time the words typed bring it, and Escape takes it away.
 class NewUserEscape : public NewUserTemplates {
