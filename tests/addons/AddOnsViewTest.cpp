@@ -218,6 +218,55 @@ TEST(AddOnsView, ALibraryThatCannotBeReachedSaysSo) {
     EXPECT_TRUE(rig.shows("phrasebook-refresh"));
 }
 
+// A library link to an extension that comes while the tab already shows (another start handed
+// it over) opens that extension's page at once, over the gallery it was routed to; a link to
+// another shelf is left for its page.
+TEST(AddOnsView, ALinkThatComesWhileTheTabShowsOpensItsExtension) {
+    Rig rig({"community.date"});
+    ASSERT_TRUE(eventually([&] { return rig.shows("extensionCards"); }));
+    rig.model->libraryLink = LibraryLink{LibraryLink::Shelf::extensions, "community.date", {}};
+    rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
+    EXPECT_EQ(ExtensionPages::of(*rig.model).pageShown(), std::optional<std::string>("community.date"));
+    EXPECT_FALSE(rig.model->libraryLink.has_value()) << "opened once";
+    EXPECT_EQ(rig.item("extension-back")->property("title").toString(), "Extensions");
+
+    // Back in the gallery, a link to a phrasebook opens no extension.
+    rig.click("extension-back");
+    ASSERT_TRUE(eventually([&] { return rig.shows("gallery-title"); }));
+    rig.model->libraryLink = LibraryLink{LibraryLink::Shelf::phrasebooks, "test.law", {}};
+    emit rig.model->routeChanged();
+    kittest::settle(5);
+    EXPECT_FALSE(ExtensionPages::of(*rig.model).pageShown().has_value()) << "a phrasebook's link opens no extension";
+}
+
+// An extension the app model is installing (taught from its page) shows the learning label on
+// its overview card and its gallery tile, and its Teach starts no second install meanwhile.
+TEST(AddOnsView, AnInstallStartedElsewhereShowsAsLearningAndIsNotStartedTwice) {
+    Rig rig({"community.date"});
+    ASSERT_TRUE(eventually([&] { return rig.shows("card community.date"); }));
+    QQuickItem* card = rig.item("card community.date");
+    auto shown = [&](const char* name) {
+        QQuickItem* found = kittest::Scene::find(card, name);
+        return found && found->isVisible();
+    };
+    ASSERT_TRUE(shown("teach"));
+    rig.model->installing.insert("community.date");
+    emit rig.model->installingChanged();
+    ASSERT_TRUE(eventually([&] { return shown("learning") && !shown("teach"); }));
+    auto& teaching = ExtensionTeaching::of(*rig.model);
+    EXPECT_TRUE(teaching.installing().count("community.date"));
+    for (const auto& item : ExtensionTeaching::shelf(*rig.model, "").items())
+        if (item.id == "community.date")
+            EXPECT_EQ(ExtensionsGallery::control(*rig.model, item), "learning") << "the gallery's tile";
+
+    teaching.teach("community.date");
+    rig.model->installing.erase("community.date");
+    emit rig.model->installingChanged();
+    EXPECT_TRUE(teaching.installing().empty()) << "a second install was started";
+    ASSERT_TRUE(eventually([&] { return shown("teach") && !shown("learning"); }));
+}
+
 // With nothing searched, a kind chip brings its section into view; "All" goes back to the top.
 TEST(AddOnsView, WithNothingSearchedAKindChipScrollsToItsSection) {
     Rig rig({});

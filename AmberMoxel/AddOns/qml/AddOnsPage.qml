@@ -84,7 +84,8 @@ Flickable {
         Item { width: 1; height: 22; visible: search.height > 0 }
         Placed { id: search; place: "search"; width: parent.width }
 
-        Item { width: 1; height: 36 }
+        // 28 points above the results, 36 above the sections.
+        Item { width: 1; height: root.searching ? 28 : 36 }
         AddOnsResults {
             visible: root.searching
             width: parent.width

@@ -5,7 +5,7 @@ import "../../ModelPage/qml"
 import "../../Phrasebooks/qml"
 
 // The Add-ons search's results in place of the overview's sections: a group per kind that has
-// matches (models as their cards, extensions as the gallery's tiles, at most 12 with a link to
+// matches (models as their cards with the terms line of those models, extensions as the gallery's tiles, at most 12 with a link to
 // the rest, phrasebooks as chips), the line when nothing matches, and a line with "Try Again"
 // when the library could not be reached.
 Column {
@@ -44,6 +44,12 @@ Column {
                     card: modelData
                     actions: root.actions
                 }
+            }
+            LegalLine {
+                objectName: "results-model-legal"
+                visible: markdown !== ""
+                width: parent.width
+                markdown: root.results.modelLegal || ""
             }
         }
     }
