@@ -358,7 +358,7 @@ TEST(AddOnsSearchWindow, TheModelsGroupEndsWithTheTermsOfItsModelsAndTheResultsS
         return under->mapToScene(QPointF(0, 0)).y() - search->mapToScene(QPointF(0, search->height())).y();
     };
     ASSERT_TRUE(rig.shows("addons-row"));
-    EXPECT_DOUBLE_EQ(gap("addons-row"), 36);
+    EXPECT_TRUE(eventually([&] { return gap("addons-row") == 36; })) << gap("addons-row");
     struct Case {
         const char* query;
         bool terms;
@@ -372,13 +372,15 @@ TEST(AddOnsSearchWindow, TheModelsGroupEndsWithTheTermsOfItsModelsAndTheResultsS
             ASSERT_TRUE(rig.item("results-model-legal")) << "no terms line in the models group";
             EXPECT_TRUE(rig.text("results-model-legal").contains("Little is built on Gemma. Downloading it means you accept"))
                 << rig.text("results-model-legal").toStdString();
-            // Under the cards of the group.
+            // Under the cards of the group, once the group is laid out.
             QQuickItem* card = rig.item(QString("model-card-") + BuiltInModel::defaultWritingID);
             ASSERT_TRUE(card);
-            EXPECT_GE(rig.item("results-model-legal")->mapToScene(QPointF(0, 0)).y(),
-                      card->mapToScene(QPointF(0, card->height())).y());
+            QQuickItem* legal = rig.item("results-model-legal");
+            EXPECT_TRUE(eventually([&] {
+                return legal->mapToScene(QPointF(0, 0)).y() >= card->mapToScene(QPointF(0, card->height())).y();
+            })) << legal->mapToScene(QPointF(0, 0)).y() << " above the card's end";
         }
-        EXPECT_DOUBLE_EQ(gap("addons-results"), 28);
+        EXPECT_TRUE(eventually([&] { return gap("addons-results") == 28; })) << gap("addons-results");
     }
 }
 

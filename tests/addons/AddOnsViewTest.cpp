@@ -218,6 +218,37 @@ TEST(AddOnsView, ALibraryThatCannotBeReachedSaysSo) {
     EXPECT_TRUE(rig.shows("phrasebook-refresh"));
 }
 
+// The page that goes fades out where it stood while the new one rises into place; under Reduce
+// Motion it goes at once. The page itself is gone at once: what fades is its picture.
+TEST(AddOnsView, APageThatGoesFadesOutWhereItStood) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        DesktopLook look;
+        look.reduceMotion = reduced;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig({"community.date"});
+        ASSERT_TRUE(eventually([&] { return rig.shows("extensionCards"); }));
+        test::SteppedTime time;
+        rig.page().openSection("model");
+        ASSERT_TRUE(eventually([&] { return rig.shows("model-page"); }));
+        EXPECT_FALSE(rig.shows("addons-overview")) << "the overview itself went";
+        QQuickItem* picture = rig.item("addons-leaving-page");
+        ASSERT_TRUE(picture);
+        if (reduced) {
+            EXPECT_FALSE(picture->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_EQ(picture->opacity(), 1);
+        time.step(100);
+        EXPECT_GT(picture->opacity(), 0);
+        EXPECT_LT(picture->opacity(), 1);
+        time.step(1000);
+        EXPECT_FALSE(picture->isVisible());
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
 // A library link to an extension that comes while the tab already shows (another start handed
 // it over) opens that extension's page at once, over the gallery it was routed to; a link to
 // another shelf is left for its page.
