@@ -218,6 +218,21 @@ TEST(AddOnsView, ALibraryThatCannotBeReachedSaysSo) {
     EXPECT_TRUE(rig.shows("phrasebook-refresh"));
 }
 
+// The overview scrolls with its indicator: the bar measures the page against the window and
+// follows the scroll.
+TEST(AddOnsView, TheOverviewScrollsWithItsIndicator) {
+    Rig rig({"community.date"});
+    ASSERT_TRUE(eventually([&] { return rig.shows("extensionCards"); }));
+    QQuickItem* overview = rig.item("addons-overview");
+    QQuickItem* bar = rig.item("addons-scroll-bar");
+    ASSERT_TRUE(overview && bar) << "no scroll indicator on the overview";
+    ASSERT_TRUE(eventually([&] { return overview->property("contentHeight").toDouble() > overview->height(); }));
+    EXPECT_LT(bar->property("size").toDouble(), 1);
+    EXPECT_EQ(bar->property("position").toDouble(), 0);
+    overview->setProperty("contentY", 200);
+    ASSERT_TRUE(eventually([&] { return bar->property("position").toDouble() > 0; }));
+}
+
 // The page that goes fades out where it stood while the new one rises into place; under Reduce
 // Motion it goes at once. The page itself is gone at once: what fades is its picture.
 TEST(AddOnsView, APageThatGoesFadesOutWhereItStood) {
