@@ -236,6 +236,7 @@ void AddOnsModel::openExtension(const QString& id) { ExtensionPages::of(app_).se
 void AddOnsModel::closeExtension() { ExtensionPages::of(app_).setPageShown(std::nullopt); }
 
 void AddOnsModel::add(const QString& id) { ExtensionTeaching::of(app_).teach(id.toStdString()); }
+void AddOnsModel::allowOthers() { app_.extensions().store().confirmThirdParty([](bool) {}); }
 void AddOnsModel::unlearn(const QString& id) { ExtensionTeaching::of(app_).unlearn(id.toStdString()); }
 
 void AddOnsModel::tryInWrite(const QString& id, const QString& command) {

@@ -104,6 +104,8 @@ public:
     Q_INVOKABLE void closeExtension();
     // A card's Teach: switches an installed extension back on, or installs it from the library.
     Q_INVOKABLE void add(const QString& id);
+    // A tile's "Allow first": asks to allow extensions from other people (one question at a time).
+    Q_INVOKABLE void allowOthers();
     // A broken card's Unlearn.
     Q_INVOKABLE void unlearn(const QString& id);
     // "Try in Write": the card's example typed into the scratchpad.

@@ -103,8 +103,7 @@ Column {
 }
 
 // A tile or card opens its page on a click, but a click on its own buttons does only what the
-// button says: teaching from the gallery leaves the user in the gallery. "Allow first" is no
-// button: it says what teaching takes, and a click on it opens the page like the rest of the tile.
+// button says: teaching from the gallery leaves the user in the gallery.
 TEST(ShelfTile, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
     struct Case {
         const char* item;
@@ -113,10 +112,10 @@ TEST(ShelfTile, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
         int opened;           // pages the click opened
     };
     for (const Case& c : {Case{"{name: 'Shout', line: 'Shouts', control: 'teach'}", "tileTeach", "taught", 0},
-                          Case{"{name: 'Count', line: 'Counts', control: 'allowFirst'}", "tileAllowFirst", nullptr, 1}}) {
+                          Case{"{name: 'Count', line: 'Counts', control: 'allowFirst'}", "tileAllowFirst", "allowed", 0}}) {
         kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
-                                        "ShelfTile { width: 320; property int taught; property int opened\n"
-                                        "    onTeach: taught++\n    onOpen: opened++\n"
+                                        "ShelfTile { width: 320; property int taught; property int allowed; property int opened\n"
+                                        "    onTeach: taught++\n    onAllow: allowed++\n    onOpen: opened++\n"
                                         "    item: (") + c.item + ") }");
         ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
         kittest::settle(5);

@@ -178,9 +178,16 @@ TEST(ShelfTile, ItsCardAndTheRoomEachControlKeeps) {
         ASSERT_TRUE(shown && shown->isVisible());
         if (std::string(c.control) == "learning") EXPECT_TRUE(shown->property("small").toBool()) << "the small learning label";
         if (std::string(c.control) == "allowFirst") {
+            // The shared note, as a button that asks.
+            QQuickItem* note = scene.find("tileAllowFirstNote");
+            ASSERT_TRUE(note) << "not the shared allow-first control";
+            EXPECT_EQ(note->implicitHeight(), 22);
             QAccessibleInterface* said = QAccessible::queryAccessibleInterface(shown);
             ASSERT_TRUE(said);
-            EXPECT_EQ(said->text(QAccessible::Name), "Allow extensions from other people first");
+            EXPECT_EQ(said->role(), QAccessible::Button);
+            EXPECT_EQ(said->text(QAccessible::Name), "Allow first");
+            EXPECT_EQ(said->text(QAccessible::Description),
+                      "Allow extensions from other people first, at the head of the community\u2019s shelf");
         }
         // The name and the line end before the icon's gap, the spacer and the control's room.
         const double limit = tile->width() - 14 - c.room - 10 - 8 - 10;

@@ -79,6 +79,7 @@ Flickable {
                     NumberAnimation { target: glideBy; property: "y"; to: 0; duration: root.moveDuration; easing: Motion.easing(Motion.Move) }
                 }
                 NumberAnimation { id: fadeIn; target: tile; property: "opacity"; from: 0; to: 1; duration: root.moveDuration; easing: Motion.easing(Motion.Move) }
+                onAllow: if (root.gallery) root.gallery.allowOthers()
                 onOpen: if (root.gallery) root.gallery.open(entry.id)
                 onReach: if (root.gallery) root.gallery.spotlight(entry.id)
             }

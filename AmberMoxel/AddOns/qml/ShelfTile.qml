@@ -5,8 +5,8 @@ import "../../LibraryBrowser/qml"
 // One extension of the gallery's shelves on paper: its symbol (copper once Moxel knows it), name
 // and second line with the mascot's face for one made by Amber Moxel, and what teaching it takes
 // (`item.control`: a check mark once Moxel knows it, after "What’s new" when the library has a
-// newer version; Learning…; "Allow first" while other people's extensions are not allowed;
-// Unlearn for a broken one the library cannot teach again; else Teach). A click opens its page
+// newer version; Learning…; "Allow first" while other people's extensions are not allowed, which
+// asks to allow them; Unlearn for a broken one the library cannot teach again; else Teach). A click opens its page
 // (shrinking it a little while pressed); the pointer over it raises the card and puts it in the
 // spotlight. On the gallery's shelves the tile in the spotlight is `lit` (the copper ring), and
 // the keyboard grid's current tile (`card` equal to `focusedCard`) wears the focus ring.
@@ -20,6 +20,7 @@ Item {
     readonly property bool own: item.byOthers !== true
     readonly property string control: item.control || "teach"
     signal teach()
+    signal allow()
     signal unlearn()
     signal open()
     signal reach()
@@ -133,11 +134,23 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 small: true
             }
-            // Not a button: a click on it opens the page like the rest of the tile.
-            AllowFirst {
+            // The shared "Allow first", which asks to allow extensions from other people.
+            Item {
+                id: allowControl
                 objectName: "tileAllowFirst"
                 visible: root.control === "allowFirst"
                 anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: allowNote.implicitWidth
+                implicitHeight: allowNote.implicitHeight
+                width: implicitWidth
+                height: implicitHeight
+                opacity: allowTap.pressed ? 0.7 : 1
+                Accessible.role: Accessible.Button
+                Accessible.name: "Allow first"
+                Accessible.description: "Allow extensions from other people first, at the head of the community\u2019s shelf"
+                Accessible.onPressAction: root.allow()
+                AllowFirst { id: allowNote; objectName: "tileAllowFirstNote"; Accessible.ignored: true }
+                TapHandler { id: allowTap; onTapped: root.allow() }
             }
             TeachButton {
                 id: teachButton
@@ -167,11 +180,11 @@ Item {
     // Over the face the face's own help shows instead.
     ToolTipText { id: help; objectName: "tileHelp"; shown: hover.hovered && !faceHover.hovered; text: "See how " + (root.item.name || "") + " works" }
     // Its buttons' own taps reach this handler too: those do only what the button says. A tap on
-    // the check mark, Learning… or "Allow first" opens the page like the rest of the tile.
+    // the check mark or Learning… opens the page like the rest of the tile.
     // Decided as the press begins: a button's own click may hide it before the tap ends.
     property bool pressOnButton: false
     function onButton(position) {
-        for (const button of [teachButton, unlearnLink]) {
+        for (const button of [teachButton, allowControl, unlearnLink]) {
             if (button.visible && button.contains(button.mapFromItem(root, position))) return true
         }
         return false
