@@ -308,6 +308,24 @@ TEST(ExtensionCard, ItsStateControlAndUseRowFollowTheCard) {
     }
 }
 
+// A screen reader presses the card's name as the button it is: it opens the extension's page.
+TEST(ExtensionCard, ItsNamePressedByAScreenReaderOpensThePage) {
+    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+                                    "ExtensionCard { width: 320\n"
+                                    "    pageModel: QtObject { property string opened\n"
+                                    "        function openExtension(id) { opened = id } }\n"
+                                    "    card: ({id: 'a.shout', name: 'Shout', state: 'added'}) }"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    kittest::settle(5);
+    QAccessibleInterface* name = QAccessible::queryAccessibleInterface(scene.find("cardName"));
+    ASSERT_TRUE(name && name->actionInterface());
+    EXPECT_EQ(name->role(), QAccessible::Button);
+    EXPECT_EQ(name->text(QAccessible::Description), "Opens its page");
+    name->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    kittest::settle(5);
+    EXPECT_EQ(scene.item()->property("pageModel").value<QObject*>()->property("opened").toString(), "a.shout");
+}
+
 TEST(SectionPage, TitleAndNoteBySection) {
     kittest::Messages messages;
     for (const auto& [section, title, note] : {std::tuple{"model", "Model", "Choose what writes your suggestions."},

@@ -49,6 +49,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.description: "Opens its page"
+                Accessible.onPressAction: if (root.pageModel) root.pageModel.openExtension(root.card.id)
             }
             Row {
                 id: stateSlot
