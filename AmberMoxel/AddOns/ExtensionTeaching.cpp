@@ -125,7 +125,9 @@ void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& given
     const ExtensionRegistry::Entry entry = given;
     // Already on its way, from here or from its page.
     if (app_.installing.count(entry.id) || !installing_.insert(entry.id).second) return;
-    emit installingChanged();
+    // The app model's set too, so that the extension's page shows it being learned.
+    app_.installing.insert(entry.id);
+    emit app_.installingChanged();
     const std::string id = entry.id;
     const auto origin = entry.source == ExtensionRegistry::Source::community ? ExtensionStore::Origin::community
                                                                                : ExtensionStore::Origin::library;
@@ -133,8 +135,9 @@ void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& given
     auto ended = [self, id](const std::optional<std::string>& failure) {
         if (!self) return;
         self->installing_.erase(id);
+        self->app_.installing.erase(id);
         if (failure) self->app_.setErrorMessage(*failure);
-        emit self->installingChanged();
+        emit self->app_.installingChanged();
     };
     app_.extensions().catalog().packageData(entry, [self, origin, announce, ended](LibraryCatalog::Bytes bytes) {
         if (!self) return;

@@ -311,6 +311,19 @@ TEST(AddOnsView, AnInstallStartedElsewhereShowsAsLearningAndIsNotStartedTwice) {
     emit rig.model->installingChanged();
     EXPECT_TRUE(teaching.installing().empty()) << "a second install was started";
     ASSERT_TRUE(eventually([&] { return shown("teach") && !shown("learning"); }));
+
+    // And the other way: taught from its card, the extension's page shows it being learned until
+    // the install ends (here the library has no package to give, so it ends at once, unlearned).
+    rig.page().openExtension("community.date");
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
+    QObject* rail = rig.window->routes()->model<QObject>("extensionRail");
+    ASSERT_TRUE(rail);
+    auto form = [&] { return rail->property("state").toMap().value("form").toString(); };
+    ASSERT_EQ(form(), "teach");
+    teaching.teach("community.date");
+    EXPECT_TRUE(rig.model->installing.count("community.date")) << "the app model knows nothing of the install";
+    EXPECT_EQ(form(), "learning") << "the page does not show it being learned";
+    ASSERT_TRUE(eventually([&] { return teaching.installing().empty() && form() == "teach"; })) << form().toStdString();
 }
 
 // With nothing searched, a kind chip brings its section into view; "All" goes back to the top.
