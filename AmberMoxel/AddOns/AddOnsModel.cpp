@@ -34,6 +34,11 @@ const char* stateName(AddOns::Card::State state) {
 AddOnsModel::AddOnsModel(AppModel& app, QObject* parent)
     : QObject(parent), app_(app), cardList_(new CardList(this)), models_(new ModelSection(app, this)) {
     connect(&app_, &AppModel::routeChanged, this, &AddOnsModel::navigationChanged);
+    // A library link that comes while the tab shows (another start handed it over) is opened as
+    // it comes, not only when the tab next appears.
+    connect(&app_, &AppModel::routeChanged, this, [this] {
+        if (app_.tab() == MainTab::addOns && app_.libraryLink) app_.openLinkedPage();
+    });
     connect(&app_, &AppModel::tabChanged, this, &AddOnsModel::navigationChanged);
     connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, &AddOnsModel::navigationChanged);
     connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, &AddOnsModel::shownChanged);
@@ -186,6 +191,7 @@ QVariantMap AddOnsModel::results() const {
                                     {"busy", app_.installing.count(item.id) > 0}});
     return {{"models", models},
             {"modelCount", int(found.models.size())},
+            {"modelLegal", models_->legal(found.models)},
             {"showsModels", found.showsModels},
             {"extensions", tiles},
             {"extensionCount", int(found.extensions.size())},
@@ -230,6 +236,7 @@ void AddOnsModel::openExtension(const QString& id) { ExtensionPages::of(app_).se
 void AddOnsModel::closeExtension() { ExtensionPages::of(app_).setPageShown(std::nullopt); }
 
 void AddOnsModel::add(const QString& id) { ExtensionTeaching::of(app_).teach(id.toStdString()); }
+void AddOnsModel::allowOthers() { app_.extensions().store().confirmThirdParty([](bool) {}); }
 void AddOnsModel::unlearn(const QString& id) { ExtensionTeaching::of(app_).unlearn(id.toStdString()); }
 
 void AddOnsModel::tryInWrite(const QString& id, const QString& command) {

@@ -48,7 +48,8 @@ class AddOnsModel : public QObject {
     // The search box's state (query, kind) and whether a search is under way.
     Q_PROPERTY(QObject* find READ findObject CONSTANT)
     Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
-    // The search's groups: {models (cards as `models.cards`), modelCount, showsModels, extensions
+    // The search's groups: {models (cards as `models.cards`), modelCount, modelLegal (the terms
+    // line of the matching models, or empty), showsModels, extensions
     // (the first 12 tiles as the gallery's), extensionCount, showsExtensions, phrasebooks ({id,
     // name, inUse, busy}), showsPhrasebooks, noMatch, libraryFailed}.
     Q_PROPERTY(QVariantMap results READ results NOTIFY resultsChanged)
@@ -103,6 +104,8 @@ public:
     Q_INVOKABLE void closeExtension();
     // A card's Teach: switches an installed extension back on, or installs it from the library.
     Q_INVOKABLE void add(const QString& id);
+    // A tile's "Allow first": asks to allow extensions from other people (one question at a time).
+    Q_INVOKABLE void allowOthers();
     // A broken card's Unlearn.
     Q_INVOKABLE void unlearn(const QString& id);
     // "Try in Write": the card's example typed into the scratchpad.

@@ -1,5 +1,6 @@
 #include "AddOns/AddOnsTexts.h"
 
+#include <QString>
 #include <algorithm>
 #include <unordered_set>
 
@@ -16,12 +17,9 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::string trimmed(const std::string& text) {
-    size_t start = 0, end = text.size();
-    while (start < end && isSpace(text[start])) ++start;
-    while (end > start && isSpace(text[end - 1])) --end;
-    return text.substr(start, end - start);
-}
+// Without white space or line breaks at either end, Unicode's included (no-break and wide spaces,
+// line and paragraph separators).
+std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
 
 std::vector<std::string> split(const std::string& text, bool anySpace) {
     std::vector<std::string> words;

@@ -37,7 +37,16 @@ bool scriptFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-ExtensionTeaching::ExtensionTeaching(AppModel& app) : QObject(&app), app_(app) {}
+ExtensionTeaching::ExtensionTeaching(AppModel& app) : QObject(&app), app_(app) {
+    // An install started elsewhere (an extension's page) is one of ours to show too.
+    connect(&app_, &AppModel::installingChanged, this, &ExtensionTeaching::installingChanged);
+}
+
+std::set<std::string> ExtensionTeaching::installing() const {
+    std::set<std::string> out = installing_;
+    out.insert(app_.installing.begin(), app_.installing.end());
+    return out;
+}
 
 ExtensionTeaching& ExtensionTeaching::of(AppModel& app) {
     if (auto* teaching = app.findChild<ExtensionTeaching*>(QString(), Qt::FindDirectChildrenOnly)) return *teaching;
@@ -114,8 +123,11 @@ void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& given
     // The entry may belong to a view's item, which the change told below replaces at once: the
     // install works on a copy of it.
     const ExtensionRegistry::Entry entry = given;
-    if (!installing_.insert(entry.id).second) return;
-    emit installingChanged();
+    // Already on its way, from here or from its page.
+    if (app_.installing.count(entry.id) || !installing_.insert(entry.id).second) return;
+    // The app model's set too, so that the extension's page shows it being learned.
+    app_.installing.insert(entry.id);
+    emit app_.installingChanged();
     const std::string id = entry.id;
     const auto origin = entry.source == ExtensionRegistry::Source::community ? ExtensionStore::Origin::community
                                                                                : ExtensionStore::Origin::library;
@@ -123,8 +135,9 @@ void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& given
     auto ended = [self, id](const std::optional<std::string>& failure) {
         if (!self) return;
         self->installing_.erase(id);
+        self->app_.installing.erase(id);
         if (failure) self->app_.setErrorMessage(*failure);
-        emit self->installingChanged();
+        emit self->app_.installingChanged();
     };
     app_.extensions().catalog().packageData(entry, [self, origin, announce, ended](LibraryCatalog::Bytes bytes) {
         if (!self) return;

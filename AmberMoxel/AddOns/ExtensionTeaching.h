@@ -39,7 +39,9 @@ public:
     // other people (the company's list and the user's consent come before any of its code runs).
     void teachFromFile();
     void installFile(const std::string& path);
-    const std::set<std::string>& installing() const { return installing_; }
+    // The ids on their way in: those taught here and those the app model installs (from an
+    // extension's page), until each install ends.
+    std::set<std::string> installing() const;
 
 signals:
     void installingChanged();

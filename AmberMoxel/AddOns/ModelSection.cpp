@@ -151,11 +151,11 @@ QVariantMap ModelSection::remote() const {
             {"detail", text(remoteDetail(center.ready(), center.remoteRecipient(), center.status()))}};
 }
 
-QString ModelSection::legal() const {
-    const InferenceCenter& center = app_.inference();
-    const auto downloads = center.downloads();
-    return text(LegalWords::gemma(writingModels(center), downloads ? downloads->installed() : std::set<std::string>{})
-                    .value_or(""));
+QString ModelSection::legal() const { return legal(writingModels(app_.inference())); }
+
+QString ModelSection::legal(const std::vector<BuiltInModel>& models) const {
+    const auto downloads = app_.inference().downloads();
+    return text(LegalWords::gemma(models, downloads ? downloads->installed() : std::set<std::string>{}).value_or(""));
 }
 
 }  // namespace moxel

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace moxel {
 
@@ -63,6 +64,8 @@ public:
     QVariantList cards() const;
     QVariantMap remote() const;
     QString legal() const;
+    // The terms line for these models (the search's matches), or empty.
+    QString legal(const std::vector<BuiltInModel>& models) const;
     // One card's row, as in `cards` (the search results show the same cards).
     QVariantMap cardView(const BuiltInModel& model) const;
 

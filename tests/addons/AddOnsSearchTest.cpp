@@ -342,5 +342,47 @@ TEST(AddOnsSearchWindow, ABrokenExtensionsTileUnlearnsIt) {
     EXPECT_FALSE(std::filesystem::exists(store.directory() / "test.broken.js"));
 }
 
+// The models group ends with the terms line of the models it lists that need one (and are not yet
+// downloaded); the results stand 28 points under the search box, where the sections stand 36.
+TEST(AddOnsSearchWindow, TheModelsGroupEndsWithTheTermsOfItsModelsAndTheResultsStandCloser) {
+    Rig rig({}, [](AppModelSeams& seams) {
+        BuiltInModel little = writer(BuiltInModel::defaultWritingID, "Little", "Ignored summary");
+        little.license = "Gemma Terms of Use";
+        seams.catalogue = {little, writer("wide-writer", "Wide", "Long letters")};
+    });
+    AddOnsFind& find = AddOnsFind::of(*rig.model);
+    auto gap = [&](const char* below) {
+        QQuickItem* search = rig.item("section-search");
+        QQuickItem* under = rig.item(below);
+        if (!search || !under) return -1.0;
+        return under->mapToScene(QPointF(0, 0)).y() - search->mapToScene(QPointF(0, search->height())).y();
+    };
+    ASSERT_TRUE(rig.shows("addons-row"));
+    EXPECT_TRUE(eventually([&] { return gap("addons-row") == 36; })) << gap("addons-row");
+    struct Case {
+        const char* query;
+        bool terms;
+    } cases[] = {{"little", true}, {"wide", false}, {"l", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        find.setQuery(c.query);
+        ASSERT_TRUE(eventually([&] { return rig.shows("results-models"); }));
+        EXPECT_EQ(rig.shows("results-model-legal"), c.terms);
+        if (c.terms) {
+            ASSERT_TRUE(rig.item("results-model-legal")) << "no terms line in the models group";
+            EXPECT_TRUE(rig.text("results-model-legal").contains("Little is built on Gemma. Downloading it means you accept"))
+                << rig.text("results-model-legal").toStdString();
+            // Under the cards of the group, once the group is laid out.
+            QQuickItem* card = rig.item(QString("model-card-") + BuiltInModel::defaultWritingID);
+            ASSERT_TRUE(card);
+            QQuickItem* legal = rig.item("results-model-legal");
+            EXPECT_TRUE(eventually([&] {
+                return legal->mapToScene(QPointF(0, 0)).y() >= card->mapToScene(QPointF(0, card->height())).y();
+            })) << legal->mapToScene(QPointF(0, 0)).y() << " above the card's end";
+        }
+        EXPECT_TRUE(eventually([&] { return gap("addons-results") == 28; })) << gap("addons-results");
+    }
+}
+
 }  // namespace
 }  // namespace moxel

@@ -138,6 +138,9 @@ TEST(AddOnsCards, ABuiltInFeaturedPackageShowsOnlyWhileTheLibraryListsIt) {
 TEST(AddOnsTexts, FirstSentence) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"  Adds numbers. Then more.  ", "Adds numbers."},
+        // White space and line breaks beyond ASCII go too.
+        {"\u00A0Adds numbers.\u2028", "Adds numbers."},
+        {"\u3000\u2029No mark at all\u00A0", "No mark at all"},
         {"Version 1.2 is here. Yes", "Version 1.2 is here."},
         {"Use e.g. this. Later", "Use e.g."},
         {"Ends here.\nSecond line", "Ends here.\nSecond line"},

@@ -218,6 +218,114 @@ TEST(AddOnsView, ALibraryThatCannotBeReachedSaysSo) {
     EXPECT_TRUE(rig.shows("phrasebook-refresh"));
 }
 
+// The overview scrolls with its indicator: the bar measures the page against the window and
+// follows the scroll.
+TEST(AddOnsView, TheOverviewScrollsWithItsIndicator) {
+    Rig rig({"community.date"});
+    ASSERT_TRUE(eventually([&] { return rig.shows("extensionCards"); }));
+    QQuickItem* overview = rig.item("addons-overview");
+    QQuickItem* bar = rig.item("addons-scroll-bar");
+    ASSERT_TRUE(overview && bar) << "no scroll indicator on the overview";
+    ASSERT_TRUE(eventually([&] { return overview->property("contentHeight").toDouble() > overview->height(); }));
+    EXPECT_LT(bar->property("size").toDouble(), 1);
+    EXPECT_EQ(bar->property("position").toDouble(), 0);
+    overview->setProperty("contentY", 200);
+    ASSERT_TRUE(eventually([&] { return bar->property("position").toDouble() > 0; }));
+}
+
+// The page that goes fades out where it stood while the new one rises into place; under Reduce
+// Motion it goes at once. The page itself is gone at once: what fades is its picture.
+TEST(AddOnsView, APageThatGoesFadesOutWhereItStood) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        DesktopLook look;
+        look.reduceMotion = reduced;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig({"community.date"});
+        ASSERT_TRUE(eventually([&] { return rig.shows("extensionCards"); }));
+        test::SteppedTime time;
+        rig.page().openSection("model");
+        ASSERT_TRUE(eventually([&] { return rig.shows("model-page"); }));
+        EXPECT_FALSE(rig.shows("addons-overview")) << "the overview itself went";
+        QQuickItem* picture = rig.item("addons-leaving-page");
+        ASSERT_TRUE(picture);
+        if (reduced) {
+            EXPECT_FALSE(picture->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_EQ(picture->opacity(), 1);
+        time.step(100);
+        EXPECT_GT(picture->opacity(), 0);
+        EXPECT_LT(picture->opacity(), 1);
+        time.step(1000);
+        EXPECT_FALSE(picture->isVisible());
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
+// A library link to an extension that comes while the tab already shows (another start handed
+// it over) opens that extension's page at once, over the gallery it was routed to; a link to
+// another shelf is left for its page.
+TEST(AddOnsView, ALinkThatComesWhileTheTabShowsOpensItsExtension) {
+    Rig rig({"community.date"});
+    ASSERT_TRUE(eventually([&] { return rig.shows("extensionCards"); }));
+    rig.model->libraryLink = LibraryLink{LibraryLink::Shelf::extensions, "community.date", {}};
+    rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
+    EXPECT_EQ(ExtensionPages::of(*rig.model).pageShown(), std::optional<std::string>("community.date"));
+    EXPECT_FALSE(rig.model->libraryLink.has_value()) << "opened once";
+    EXPECT_EQ(rig.item("extension-back")->property("title").toString(), "Extensions");
+
+    // Back in the gallery, a link to a phrasebook opens no extension.
+    rig.click("extension-back");
+    ASSERT_TRUE(eventually([&] { return rig.shows("gallery-title"); }));
+    rig.model->libraryLink = LibraryLink{LibraryLink::Shelf::phrasebooks, "test.law", {}};
+    emit rig.model->routeChanged();
+    kittest::settle(5);
+    EXPECT_FALSE(ExtensionPages::of(*rig.model).pageShown().has_value()) << "a phrasebook's link opens no extension";
+}
+
+// An extension the app model is installing (taught from its page) shows the learning label on
+// its overview card and its gallery tile, and its Teach starts no second install meanwhile.
+TEST(AddOnsView, AnInstallStartedElsewhereShowsAsLearningAndIsNotStartedTwice) {
+    Rig rig({"community.date"});
+    ASSERT_TRUE(eventually([&] { return rig.shows("card community.date"); }));
+    QQuickItem* card = rig.item("card community.date");
+    auto shown = [&](const char* name) {
+        QQuickItem* found = kittest::Scene::find(card, name);
+        return found && found->isVisible();
+    };
+    ASSERT_TRUE(shown("teach"));
+    rig.model->installing.insert("community.date");
+    emit rig.model->installingChanged();
+    ASSERT_TRUE(eventually([&] { return shown("learning") && !shown("teach"); }));
+    auto& teaching = ExtensionTeaching::of(*rig.model);
+    EXPECT_TRUE(teaching.installing().count("community.date"));
+    for (const auto& item : ExtensionTeaching::shelf(*rig.model, "").items())
+        if (item.id == "community.date")
+            EXPECT_EQ(ExtensionsGallery::control(*rig.model, item), "learning") << "the gallery's tile";
+
+    teaching.teach("community.date");
+    rig.model->installing.erase("community.date");
+    emit rig.model->installingChanged();
+    EXPECT_TRUE(teaching.installing().empty()) << "a second install was started";
+    ASSERT_TRUE(eventually([&] { return shown("teach") && !shown("learning"); }));
+
+    // And the other way: taught from its card, the extension's page shows it being learned until
+    // the install ends (here the library has no package to give, so it ends at once, unlearned).
+    rig.page().openExtension("community.date");
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
+    QObject* rail = rig.window->routes()->model<QObject>("extensionRail");
+    ASSERT_TRUE(rail);
+    auto form = [&] { return rail->property("state").toMap().value("form").toString(); };
+    ASSERT_EQ(form(), "teach");
+    teaching.teach("community.date");
+    EXPECT_TRUE(rig.model->installing.count("community.date")) << "the app model knows nothing of the install";
+    EXPECT_EQ(form(), "learning") << "the page does not show it being learned";
+    ASSERT_TRUE(eventually([&] { return teaching.installing().empty() && form() == "teach"; })) << form().toStdString();
+}
+
 // With nothing searched, a kind chip brings its section into view; "All" goes back to the top.
 TEST(AddOnsView, WithNothingSearchedAKindChipScrollsToItsSection) {
     Rig rig({});

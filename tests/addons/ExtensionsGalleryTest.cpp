@@ -488,5 +488,18 @@ TEST(CommunityGate, AllowAsksOnceAndTurnOffTakesEffectAtOnce) {
     EXPECT_EQ(questions.size(), 1u) << "no question to turn them off";
 }
 
+// "Allow first" on a tile of the Add-ons search asks the same question as the gallery's.
+TEST(CommunityGate, TheSearchTilesAllowFirstAsksToo) {
+    std::vector<std::function<void(bool)>> questions;
+    addonstest::Rig rig({"community.date"}, [&](AppModelSeams& seams) {
+        seams.askConsent = [&](const Consent&, std::function<void(bool)> answer) { questions.push_back(std::move(answer)); };
+    });
+    QMetaObject::invokeMethod(&rig.page(), "allowOthers");
+    kittest::settle(5);
+    ASSERT_EQ(questions.size(), 1u);
+    questions.front()(true);
+    ASSERT_TRUE(addonstest::eventually([&] { return rig.model->extensions().store().othersAllowed(); }));
+}
+
 }  // namespace
 }  // namespace moxel

@@ -4,11 +4,13 @@
 
 #include <QAccessible>
 #include <QColor>
+#include <QFont>
 #include <QQuickItem>
 #include <QTest>
 
 #include "AddOns/AddOnsTypes.h"
 #include "kit/KitScene.h"
+#include "kit/SteppedTime.h"
 
 namespace moxel {
 namespace {
@@ -105,11 +107,12 @@ Column {
 TEST(ShelfTile, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
     struct Case {
         const char* item;
-        const char* control;  // clicked: its signal counts once, the page is not opened
-        const char* counted;
+        const char* control;  // clicked
+        const char* counted;  // its signal, counted once; none for a control that is no button
+        int opened;           // pages the click opened
     };
-    for (const Case& c : {Case{"{name: 'Shout', line: 'Shouts', control: 'teach'}", "tileTeach", "taught"},
-                          Case{"{name: 'Count', line: 'Counts', control: 'allowFirst'}", "tileAllowFirst", "allowed"}}) {
+    for (const Case& c : {Case{"{name: 'Shout', line: 'Shouts', control: 'teach'}", "tileTeach", "taught", 0},
+                          Case{"{name: 'Count', line: 'Counts', control: 'allowFirst'}", "tileAllowFirst", "allowed", 0}}) {
         kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
                                         "ShelfTile { width: 320; property int taught; property int allowed; property int opened\n"
                                         "    onTeach: taught++\n    onAllow: allowed++\n    onOpen: opened++\n"
@@ -124,11 +127,11 @@ TEST(ShelfTile, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
         QQuickItem* control = scene.find(c.control);
         ASSERT_TRUE(control && control->isVisible()) << c.control;
         clickOn(control);
-        EXPECT_EQ(scene.item()->property(c.counted).toInt(), 1) << c.control;
-        EXPECT_EQ(scene.item()->property("opened").toInt(), 0) << c.control << " also opened the page";
+        if (c.counted) EXPECT_EQ(scene.item()->property(c.counted).toInt(), 1) << c.control;
+        EXPECT_EQ(scene.item()->property("opened").toInt(), c.opened) << c.control;
         clickOn(scene.find("tileName"));
-        EXPECT_EQ(scene.item()->property("opened").toInt(), 1) << "the tile's name opens its page";
-        EXPECT_EQ(scene.item()->property(c.counted).toInt(), 1);
+        EXPECT_EQ(scene.item()->property("opened").toInt(), c.opened + 1) << "the tile's name opens its page";
+        if (c.counted) EXPECT_EQ(scene.item()->property(c.counted).toInt(), 1);
     }
 }
 
@@ -239,6 +242,90 @@ TEST(ExtensionCard, AClickOnItsButtonsDoesNotAlsoOpenThePage) {
     }
 }
 
+// A card's state control and use row follow its card: "Knows this" for one Moxel knows, the
+// small learning label while it is being taught, Teach for one turned off or listed, nothing for
+// one the library no longer lists; its command's chip ("//" alone for the double slash) with
+// "Try in Write ↗" in copper only once it is known; the selection menu's keys for actions.
+TEST(ExtensionCard, ItsStateControlAndUseRowFollowTheCard) {
+    struct Case {
+        const char* card;
+        bool installing;
+        const char* control;  // the one state control shown, or "" for none
+        bool chip;
+        const char* prefix;
+        bool tryInWrite;
+        bool keys;
+    } cases[] = {
+        {"{id: 'a', name: 'Shout', state: 'added', use: 'command', command: 'yell', listed: true}", false, "knows", true, "/", true, false},
+        {"{id: 'a', name: 'Shout', state: 'off', use: 'command', command: 'yell'}", false, "teach", true, "/", false, false},
+        {"{id: 'a', name: 'Shout', state: 'off', use: 'command', command: 'yell'}", true, "learning", true, "/", false, false},
+        {"{id: 'a', name: 'Shout', state: 'add', use: 'command', command: '/', listed: true}", true, "learning", true, "//", false, false},
+        {"{id: 'a', name: 'Shout', state: 'add', use: 'command', command: '/', listed: true}", false, "teach", true, "//", false, false},
+        {"{id: 'a', name: 'Shout', state: 'add', use: 'none', listed: false}", false, "", false, "", false, false},
+        {"{id: 'a', name: 'Shout', state: 'added', use: 'actions'}", false, "knows", false, "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + (c.installing ? " installing" : ""));
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+                                        "ExtensionCard { width: 320; property color copperText: Colours.copperText\n"
+                                        "    property font tryFont: Kit.systemFont(11.5, Font.DemiBold)\n"
+                                        "    pageModel: QtObject { property string selectionShortcut: 'Ctrl+Alt+Space' }\n"
+                                        "    installing: ") + (c.installing ? "true" : "false") + "\n    card: (" + c.card + ") }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        kittest::settle(5);
+        auto shown = [&](const char* name) {
+            QQuickItem* found = scene.find(name);
+            return found && found->isVisible();
+        };
+        for (const char* control : {"knows", "learning", "teach"})
+            EXPECT_EQ(shown(control), std::string(c.control) == control) << control;
+        if (std::string(c.control) == "learning") EXPECT_TRUE(scene.find("learning")->property("small").toBool());
+        EXPECT_EQ(shown("useRow"), c.chip || c.keys);
+        if (c.chip) {
+            QQuickItem* chip = nullptr;
+            for (QQuickItem* any : scene.item()->findChildren<QQuickItem*>())
+                if (any->property("prefix").isValid() && any->isVisible()) chip = any;
+            ASSERT_TRUE(chip);
+            EXPECT_EQ(chip->property("prefix").toString(), c.prefix);
+            EXPECT_EQ(chip->property("name").toString(), std::string(c.prefix) == "//" ? "" : "yell");
+        }
+        EXPECT_EQ(shown("tryInWrite"), c.tryInWrite);
+        if (c.tryInWrite) {
+            QQuickItem* title = scene.find("tryInWriteTitle");
+            QQuickItem* icon = scene.find("tryInWriteIcon");
+            ASSERT_TRUE(title && icon);
+            EXPECT_EQ(title->property("text").toString(), "Try in Write");
+            EXPECT_EQ(title->property("font").value<QFont>(), scene.item()->property("tryFont").value<QFont>());
+            EXPECT_EQ(title->property("color").value<QColor>(), scene.item()->property("copperText").value<QColor>());
+            EXPECT_EQ(icon->property("name").toString(), "arrow.up.right");
+            EXPECT_EQ(scene.find("tryInWrite")->property("tooltip").toString(),
+                      "Opens Write with an example of yell typed, ready to run");
+        }
+        bool keys = false;
+        for (QQuickItem* any : scene.item()->findChildren<QQuickItem*>())
+            if (any->property("capHeight").isValid() && any->isVisible()) keys = true;
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
+// A screen reader presses the card's name as the button it is: it opens the extension's page.
+TEST(ExtensionCard, ItsNamePressedByAScreenReaderOpensThePage) {
+    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+                                    "ExtensionCard { width: 320\n"
+                                    "    pageModel: QtObject { property string opened\n"
+                                    "        function openExtension(id) { opened = id } }\n"
+                                    "    card: ({id: 'a.shout', name: 'Shout', state: 'added'}) }"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    kittest::settle(5);
+    QAccessibleInterface* name = QAccessible::queryAccessibleInterface(scene.find("cardName"));
+    ASSERT_TRUE(name && name->actionInterface());
+    EXPECT_EQ(name->role(), QAccessible::Button);
+    EXPECT_EQ(name->text(QAccessible::Description), "Opens its page");
+    name->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    kittest::settle(5);
+    EXPECT_EQ(scene.item()->property("pageModel").value<QObject*>()->property("opened").toString(), "a.shout");
+}
+
 TEST(SectionPage, TitleAndNoteBySection) {
     kittest::Messages messages;
     for (const auto& [section, title, note] : {std::tuple{"model", "Model", "Choose what writes your suggestions."},
@@ -254,6 +341,25 @@ TEST(SectionPage, TitleAndNoteBySection) {
     for (const QString& m : messages.all())
         if (m.contains("/AddOns/")) views << m;
     EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
+}
+
+// A section page's header comes in first, fading and rising into place as the page appears.
+TEST(SectionPage, ItsHeaderIsRevealedAsThePageAppears) {
+    test::SteppedTime time;
+    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\nSectionPage { width: 700; height: 500; section: \"model\" }"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    QQuickItem* header = scene.find("section-header");
+    ASSERT_TRUE(header);
+    QQuickItem* revealed = kittest::Scene::find(header, "revealed");
+    ASSERT_TRUE(revealed) << "the header is revealed";
+    EXPECT_EQ(header->property("order").toInt(), 0);
+    time.step(0);
+    EXPECT_LT(revealed->opacity(), 1);
+    time.step(150);
+    EXPECT_GT(revealed->opacity(), 0);
+    EXPECT_LT(revealed->opacity(), 1);
+    time.step(400);
+    EXPECT_EQ(revealed->opacity(), 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "AddOns/ExtensionsGallery.h"
 #include "addons/AddOnsRig.h"
 #include "kit/KitScene.h"
+#include "support/ImageDifference.h"
 
 namespace moxel {
 namespace {
@@ -134,6 +135,131 @@ TEST(ShelfTile, UnlearnIsItsOwnClick) {
     kittest::settle(5);
     EXPECT_EQ(scene.item()->property("unlearned").toInt(), 1);
     EXPECT_EQ(scene.item()->property("opened").toInt(), 0);
+}
+
+// The tile is a resting paper card (radius 12) with a 30-point symbol and its name in 14-point
+// semibold, lit as the card's selected state, shrinking a little while pressed; the control at
+// its end is the shared one of its learn state, and the name and line stop before the room that
+// control keeps, however long they are.
+TEST(ShelfTile, ItsCardAndTheRoomEachControlKeeps) {
+    struct Case {
+        const char* control;
+        double room;
+        const char* shown;  // the control drawn
+    } cases[] = {
+        {"knows", 16, "tileKnows"},          {"whatsNew", 100, "tileWhatsNew"}, {"learning", 84, "tileLearning"},
+        {"allowFirst", 82, "tileAllowFirst"}, {"unlearn", 56, "tileUnlearn"},    {"teach", 66, "tileTeach"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/AddOns/qml\"\n"
+                                        "ShelfTile { width: 420; card: 'x'; focusedCard: 'x'\n"
+                                        "    property font nameFont: Kit.systemFont(14, Font.DemiBold)\n"
+                                        "    item: ({name: 'An extension whose name goes on and on and on', knows: true,\n"
+                                        "            line: 'and a line that goes on much longer than the tile is wide', control: '") +
+                             c.control + "'}) }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        kittest::settle(5);
+        QQuickItem* tile = scene.item();
+        QQuickItem* surface = scene.find("tileSurface");
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(surface->property("radius").toDouble(), 12);
+        EXPECT_EQ(surface->property("lift").toInt(), 1) << "a resting card";
+        EXPECT_FALSE(surface->property("selected").toBool());
+        tile->setProperty("lit", true);
+        EXPECT_TRUE(surface->property("selected").toBool()) << "lit is the card's selected state";
+        ASSERT_TRUE(scene.find("ring") && scene.find("tileSymbol"));
+        EXPECT_EQ(scene.find("ring")->property("cornerRadius").toDouble(), 12);
+        EXPECT_EQ(scene.find("tileSymbol")->property("side").toDouble(), 30);
+        QQuickItem* name = scene.find("tileName");
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->property("font").value<QFont>(), tile->property("nameFont").value<QFont>());
+        QQuickItem* shown = scene.find(c.shown);
+        ASSERT_TRUE(shown && shown->isVisible());
+        if (std::string(c.control) == "learning") EXPECT_TRUE(shown->property("small").toBool()) << "the small learning label";
+        if (std::string(c.control) == "allowFirst") {
+            // The shared note, as a button that asks.
+            QQuickItem* note = scene.find("tileAllowFirstNote");
+            ASSERT_TRUE(note) << "not the shared allow-first control";
+            EXPECT_EQ(note->implicitHeight(), 22);
+            QAccessibleInterface* said = QAccessible::queryAccessibleInterface(shown);
+            ASSERT_TRUE(said);
+            EXPECT_EQ(said->role(), QAccessible::Button);
+            EXPECT_EQ(said->text(QAccessible::Name), "Allow first");
+            EXPECT_EQ(said->text(QAccessible::Description),
+                      "Allow extensions from other people first, at the head of the community\u2019s shelf");
+        }
+        // The name and the line end before the icon's gap, the spacer and the control's room.
+        const double limit = tile->width() - 14 - c.room - 10 - 8 - 10;
+        for (const char* text : {"tileName", "tileLine"}) {
+            QQuickItem* t = scene.find(text);
+            EXPECT_LE(t->mapToItem(tile, QPointF(t->width(), 0)).x(), limit + 0.5) << text;
+            EXPECT_EQ(t->property("lineCount").toInt(), 1) << text;
+        }
+        // Pointed at, the card rises and shows the pointing hand; pressed, the tile gives a little;
+        // let go, it is whole again.
+        const QPoint middle = name->mapToScene(QPointF(10, name->height() / 2)).toPoint();
+        QTest::mouseMove(scene.window.get(), middle);
+        kittest::settle(5);
+        EXPECT_TRUE(surface->property("hovering").toBool());
+        QQuickItem* hand = scene.find("tileHand");
+        ASSERT_TRUE(hand) << "no pointing hand over the card";
+        EXPECT_TRUE(hand->property("hovered").toBool());
+        QTest::mousePress(scene.window.get(), Qt::LeftButton, Qt::NoModifier, middle);
+        kittest::settle(3);
+        EXPECT_DOUBLE_EQ(tile->scale(), 0.985);
+        QTest::mouseRelease(scene.window.get(), Qt::LeftButton, Qt::NoModifier, middle);
+        kittest::settle(3);
+        EXPECT_DOUBLE_EQ(tile->scale(), 1);
+    }
+}
+
+// The tiles of every learn state and the overview's cards while known (with "Try in Write ↗")
+// and while being taught, light and dark, against the reviewed pictures (MOXEL_UPDATE_REFERENCES=1
+// writes them afresh, to be looked at before they are kept).
+TEST(ShelfTileLook, EveryControlAndTheCardsLookAsReviewed) {
+    for (int look : {0, 1}) {
+        kittest::useLook(look, true);
+        kittest::Scene scene(QByteArray(R"(import QtQuick
+import "qrc:/ambermoxel/AddOns/qml"
+Rectangle {
+    width: 760; height: column.implicitHeight + 40
+    color: Colours.desk
+    Row {
+        id: column
+        x: 20; y: 20
+        spacing: 20
+        Column {
+            spacing: 12
+            width: 340
+            Repeater {
+                model: [
+                    {name: 'Shout', line: '/shout', command: true, knows: true, control: 'knows'},
+                    {name: 'Shout', line: '/shout', command: true, knows: true, control: 'whatsNew'},
+                    {name: 'Count words in a very long name', line: 'Counts words', control: 'learning'},
+                    {name: 'Their tool', line: 'Does a thing', byOthers: true, control: 'allowFirst'},
+                    {name: 'Broken', line: 'Can’t run', control: 'unlearn'},
+                    {name: 'Calculator', line: '/calc', command: true, control: 'teach'}
+                ]
+                ShelfTile { required property var modelData; width: 340; item: modelData; lit: modelData.control === 'teach' }
+            }
+        }
+        Column {
+            spacing: 12
+            width: 360
+            ExtensionCard { width: 360; card: ({id: 'a', name: 'Calculator', summary: 'Works out sums as you type them.', state: 'added', use: 'command', command: 'calc'}) }
+            ExtensionCard { width: 360; installing: true; card: ({id: 'b', name: 'Units', summary: 'Turns miles into kilometres.', state: 'add', use: 'command', command: 'unit', listed: true}) }
+        }
+    }
+}
+)"));
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        kittest::settle(20);
+        const QImage shot = scene.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(testing::looksAsReviewed(
+            shot, QString(MOXEL_ADDONS_REFERENCES) + QString("/tiles-%1.png").arg(look ? "dark" : "light")));
+    }
+    kittest::useLook(0);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 import QtQuick
+import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 
 // The Add-ons overview: eyebrow, title and lede, then the sections the frame lists by place:
 // "search" under the lede, "side" (392 points wide) beside "main", and "below" under them.
 // While a search is under way its results take the place of the sections; without one, a kind
-// chip scrolls to its section.
+// chip scrolls to its section. A scroll bar shows while the page scrolls.
 Flickable {
     id: root
     objectName: "addons-overview"
@@ -38,6 +39,8 @@ Flickable {
     contentHeight: column.implicitHeight
     boundsBehavior: Flickable.StopAtBounds
     clip: true
+    // The scroll indicator, shown while the page scrolls.
+    Controls.ScrollBar.vertical: Controls.ScrollBar { objectName: "addons-scroll-bar" }
 
     component Placed: Column {
         id: placed
@@ -84,7 +87,8 @@ Flickable {
         Item { width: 1; height: 22; visible: search.height > 0 }
         Placed { id: search; place: "search"; width: parent.width }
 
-        Item { width: 1; height: 36 }
+        // 28 points above the results, 36 above the sections.
+        Item { width: 1; height: root.searching ? 28 : 36 }
         AddOnsResults {
             visible: root.searching
             width: parent.width

@@ -5,9 +5,9 @@ import "../../ModelPage/qml"
 import "../../Phrasebooks/qml"
 
 // The Add-ons search's results in place of the overview's sections: a group per kind that has
-// matches (models as their cards, extensions as the gallery's tiles, at most 12 with a link to
-// the rest, phrasebooks as chips), the line when nothing matches, and a line with "Try Again"
-// when the library could not be reached.
+// matches (models as their cards with the terms line of those models, extensions as the
+// gallery's tiles, at most 12 with a link to the rest, phrasebooks as chips), the line when
+// nothing matches, and a line with "Try Again" when the library could not be reached.
 Column {
     id: root
     objectName: "addons-results"
@@ -45,6 +45,12 @@ Column {
                     actions: root.actions
                 }
             }
+            LegalLine {
+                objectName: "results-model-legal"
+                visible: markdown !== ""
+                width: parent.width
+                markdown: root.results.modelLegal || ""
+            }
         }
     }
 
@@ -66,6 +72,7 @@ Column {
                     item: modelData
                     onTeach: if (root.pageModel) root.pageModel.add(modelData.id)
                     onUnlearn: if (root.pageModel) root.pageModel.unlearn(modelData.id)
+                    onAllow: if (root.pageModel) root.pageModel.allowOthers()
                     onOpen: if (root.pageModel) root.pageModel.openExtension(modelData.id)
                 }
             }

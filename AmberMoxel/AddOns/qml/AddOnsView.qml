@@ -7,8 +7,9 @@ import "../../ModelPage/qml"
 // The Add-ons tab: exactly one page, chosen by the frame's model (an open extension's page, else
 // the page of the section, else the overview). The model section is the Model page on a section
 // page, inset 22 points left and right, 8 at the top and 18 at the bottom, whose back link
-// returns to the overview. Each new page rises 6 points while fading in. On each appearance the
-// library is read afresh and a pending library link is opened.
+// returns to the overview. Each new page rises 6 points while fading in, and the page it replaces
+// fades out where it stood (both at once under Reduce Motion). On each appearance the library is
+// read afresh and a pending library link is opened.
 Item {
     id: root
     objectName: "addons-view"
@@ -62,12 +63,64 @@ Item {
     Loader {
         id: shown
         objectName: "addons-page"
-        property string showing: root.page
+        // Follows the page once the old one's picture is taken.
+        property string showing
+        Component.onCompleted: showing = root.page
         width: parent.width
         height: parent.height
-        sourceComponent: showing === "overview" ? overview : showing === "extension" ? extension
+        sourceComponent: showing === "" ? undefined : showing === "overview" ? overview : showing === "extension" ? extension
                          : showing === "extensions" ? gallery : showing === "model" ? modelSection : section
         onLoaded: enter.restart()
+    }
+    // The page that was on screen, as it last looked, fading out where it stood over the new one.
+    Image {
+        id: leaving
+        objectName: "addons-leaving-page"
+        z: 1
+        visible: false
+        width: shown.width
+        height: shown.height
+        Accessible.ignored: true
+    }
+    readonly property bool fades: !Appearance.reduceMotion
+    property bool taking: false
+    // A new page: the old one's picture taken first (a frame later), so that it can fade out.
+    onPageChanged: {
+        if (!root.fades || root.taking || !shown.item || !shown.item.visible || !root.Window.window) {
+            if (!root.taking) shown.showing = root.page
+            return
+        }
+        root.taking = shown.item.grabToImage(picture => {
+            if (!root.taking) return
+            root.taking = false
+            leaving.source = picture.url
+            leaving.opacity = 1
+            leaving.visible = true
+            shown.showing = root.page
+            leave.restart()
+        })
+        if (!root.taking) shown.showing = root.page
+        else late.restart()
+    }
+    // A window that draws no frame sends no picture: the page changes without it.
+    Timer {
+        id: late
+        interval: 200
+        onTriggered: if (root.taking) {
+            root.taking = false
+            shown.showing = root.page
+        }
+    }
+    SequentialAnimation {
+        id: leave
+        NumberAnimation {
+            target: leaving
+            property: "opacity"
+            to: 0
+            duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
+            easing: Motion.easing(Motion.Appear)
+        }
+        ScriptAction { script: { leaving.visible = false; leaving.source = "" } }
     }
     ParallelAnimation {
         id: enter

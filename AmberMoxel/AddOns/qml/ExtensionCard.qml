@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import "../../LibraryBrowser/qml"
 
 // One extension of the overview on paper: its name (opens its page), whether Moxel knows it or a
 // Teach button, what it offers (its slash command with "Try in Write", or the selection menu's
@@ -48,6 +49,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.description: "Opens its page"
+                Accessible.onPressAction: if (root.pageModel) root.pageModel.openExtension(root.card.id)
             }
             Row {
                 id: stateSlot
@@ -58,13 +60,10 @@ Item {
                     visible: root.card.state === "added"
                     title: "Knows this"
                 }
-                Text {
+                LearningLabel {
                     objectName: "learning"
                     visible: root.card.state !== "added" && root.installing
-                    text: "Learning\u2026"
-                    font: Kit.systemFont(12, Font.Medium)
-                    color: Colours.ink3
-                    textFormat: Text.PlainText
+                    small: true
                 }
                 TeachButton {
                     objectName: "teach"
@@ -89,16 +88,54 @@ Item {
                 name: root.card.command === "/" ? "" : (root.card.command || "")
                 size: 1
             }
-            CopperLink {
+            // "Try in Write ↗": types the card's example into the scratchpad.
+            Item {
                 id: tryLink
                 objectName: "tryInWrite"
+                readonly property string text: "Try in Write"
+                readonly property string tooltip: "Opens Write with an example of " + (root.card.command || "") + " typed, ready to run"
+                signal clicked()
                 visible: root.card.use === "command" && root.card.state === "added"
                 anchors.right: parent.right
                 anchors.verticalCenter: trigger.verticalCenter
-                text: "Try in Write"
-                size: 11.5
-                tooltip: "Opens Write with an example of " + (root.card.command || "") + " typed, ready to run"
+                implicitWidth: tryRow.implicitWidth
+                implicitHeight: tryRow.implicitHeight
+                width: implicitWidth
+                height: implicitHeight
+                opacity: tryTap.pressed ? 0.7 : 1
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.description: tooltip
+                Accessible.onPressAction: clicked()
+                Keys.onSpacePressed: clicked()
+                Keys.onReturnPressed: clicked()
                 onClicked: if (root.pageModel) root.pageModel.tryInWrite(root.card.id, root.card.command)
+                Row {
+                    id: tryRow
+                    spacing: 3
+                    Text {
+                        objectName: "tryInWriteTitle"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: tryLink.text
+                        font: Kit.systemFont(11.5, Font.DemiBold)
+                        color: Colours.copperText
+                        textFormat: Text.PlainText
+                    }
+                    SymbolIcon {
+                        objectName: "tryInWriteIcon"
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "arrow.up.right"
+                        pointSize: 11.5
+                        weight: Font.DemiBold
+                        color: Colours.copperText
+                    }
+                }
+                KeyboardRing { visible: tryLink.activeFocus; cornerRadius: 4 }
+                Hand { }
+                TapHandler { id: tryTap; onTapped: tryLink.clicked() }
+                HoverHandler { id: tryHover }
+                ToolTipText { shown: tryHover.hovered; text: tryLink.tooltip }
             }
             KeyCombo {
                 id: combo

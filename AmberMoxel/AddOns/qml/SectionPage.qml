@@ -2,7 +2,8 @@ import QtQuick
 import AmberMoxel.Kit
 
 // The page of one kind of add-on: on a rounded paper page, a back link to Add-ons, the kind's
-// title in the brand serif (27 pt) and its note; the page's content fills the rest.
+// title in the brand serif (27 pt) and its note, revealed as the page appears; the page's content
+// fills the rest.
 Item {
     id: root
     // "model", "extensions" or "phrasebooks".
@@ -16,9 +17,11 @@ Item {
     Item {
         anchors.fill: parent
         clip: true
-    Item {
+    // The header comes in first: it fades and rises into place as the page appears.
+    Reveal {
         id: header
         objectName: "section-header"
+        order: 0
         width: Math.min(904, root.width)
         anchors.horizontalCenter: parent.horizontalCenter
         height: headColumn.implicitHeight + 22 + 16
