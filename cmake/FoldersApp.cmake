@@ -46,7 +46,7 @@ moxel_folder(AmberMoxel/PhraseCard USES Dialogs Geometry Kit Overlay Scheduling 
 moxel_folder(AmberMoxel/App USES Accessibility AppIcon AppState Canvas CaretMenu Design Dialogs Extensions FillCard Inference Keyboard Keys Kit MarkCanvas Mascot Notices Overlay Panel Permissions PhraseCard Pipeline Routes Scheduling Screen SelectionMenu Settings Suggestion Typing Updater)
 moxel_folder(AmberMoxel/About PAGE USES App AppIcon Kit Mascot Settings)
 moxel_folder(AmberMoxel/CompanyPage USES AppState Settings)
-moxel_folder(AmberMoxel/Overview USES App AppState CompanyPage Inference Kit Permissions Settings)
+moxel_folder(AmberMoxel/Overview USES App AppIcon AppState CompanyPage Inference Kit Latency Permissions Settings)
 moxel_folder(AmberMoxel/AddOnWords USES App Design)
 moxel_folder(AmberMoxel/MainView VIEWS ModelPage Onboarding Permissions)
 moxel_folder(AmberMoxel/Onboarding PAGE USES App Design Inference Kit Permissions Pipeline Settings VIEWS ModelPage Permissions)

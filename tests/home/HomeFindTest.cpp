@@ -114,6 +114,8 @@ TEST(HomeFind, EverySettingsRowComesFromItsDeclarationAndLandsOnItsSection) {
         declared.emplace(d.row.titleFor("Acme"), d.row.section);
         for (const auto& name : d.row.otherNames()) declared.emplace(name, d.row.section);
     }
+    // The App icon section's rows are its figures, declared with the icons.
+    for (const auto& figure : HomeFind::settingsRows(appIcon, std::nullopt)) declared.emplace(figure, appIcon);
     std::size_t rows = 0;
     std::set<SettingsSection> titled;
     const HomeFind find = HomeFind::settings(s);
@@ -138,6 +140,25 @@ TEST(HomeFind, EverySettingsRowComesFromItsDeclarationAndLandsOnItsSection) {
     EXPECT_STREQ(tabHint->key, "tabHint");
     EXPECT_EQ(tabHint->row.section, suggestions);
     EXPECT_EQ(SettingRows::named("globeSeen"), nullptr);  // stored, but shown nowhere
+}
+
+// The App icon section lists its figures, once each, with the variant of a figure that has
+// variants: "ninja" or "sunglasses" lands on the section in the finder and the settings search.
+TEST(HomeFind, TheAppIconSectionListsItsFigures) {
+    const auto rows = HomeFind::settingsRows(SettingsSection::appIcon, std::nullopt);
+    for (const char* row : {"Standard", "Ninja", "Kimono", "Black suit, glasses", "Black suit, sunglasses"})
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string(row)), 1) << row;
+    HomeFind::Sources s = sources();
+    s.sections.push_back(SettingsSection::appIcon);
+    const Destination appIcon{MainTab::settings, SettingsSection::appIcon, std::nullopt, std::nullopt};
+    for (const HomeFind& find : {HomeFind::build(s), HomeFind::settings(s)}) {
+        for (const char* query : {"ninja", "sunglasses", "kimono"}) {
+            auto r = find.results(query);
+            ASSERT_FALSE(r.empty()) << query;
+            EXPECT_EQ(r.front().entry.target, HomeFind::Target::go(appIcon)) << query;
+            EXPECT_EQ(r.front().place, "Settings \u203A App icon") << query;
+        }
+    }
 }
 
 // The words a writer uses for a place find it, in the finder and in the settings search alike:

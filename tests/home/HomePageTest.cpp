@@ -20,6 +20,7 @@
 
 #include "App/AppModel.h"
 #include "CaretMenu/SlashCatalog.h"
+#include "Dialogs/Announcer.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Home/HomePageModel.h"
 #include "Kit/KitAppearance.h"
@@ -48,6 +49,8 @@ struct Rig {
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
+    // What the page said to screen readers.
+    std::shared_ptr<RecordingAnnouncer> said = std::make_shared<RecordingAnnouncer>();
 
     // `pieces`: what a loopback model answers (none: no model source).
     // `setUp` changes the settings before the app model reads them.
@@ -64,6 +67,7 @@ struct Rig {
         options.preferences = store;
         options.runningUnderTests = true;
         options.seams.storageRoot = std::filesystem::path(folder.path().toStdString());
+        options.seams.announcer = said;
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         if (ollama) model->inference().configure();
@@ -96,9 +100,10 @@ struct Rig {
                      : nullptr;
     }
     QString text() const { return editor() ? editor()->property("text").toString() : QString(); }
+    // The card is open (a closing card stays visible while it fades out).
     bool cardShown() const {
         QQuickItem* card = item("find-card");
-        return card && card->isVisible();
+        return card && card->isVisible() && card->property("open").toBool();
     }
     void key(int qtKey, const QString& characters = {}, QQuickItem* target = nullptr) {
         QQuickItem* to = target ? target : editor();
@@ -798,7 +803,159 @@ TEST(HomePage, FoundAndSpokenTexts) {
     HomeFind::Result thanks{{"thanks", HomeFind::Entry::Kind::templateEntry, HomeFind::Target::newTemplate(), 0,
                              "thanks", "Thank you note"},
                             ""};
-    EXPECT_EQ(HomePageModel::spoken(thanks, ";"), "Thank you note, shortcut ;thanks");
+    EXPECT_EQ(HomePageModel::spoken(thanks, ";"), "Thank you note, semicolon shortcut thanks");
+    EXPECT_EQ(HomePageModel::spoken(thanks, ""), "Thank you note, shortcut thanks");
+}
+
+// Each kind of result shows its own symbol; a setting the symbol of its section.
+TEST(HomePage, EachResultShowsTheSymbolOfItsKind) {
+    using Kind = HomeFind::Entry::Kind;
+    using Target = HomeFind::Target;
+    const struct {
+        const char* name;
+        Kind kind;
+        Target target;
+        const char* symbol;
+    } cases[] = {
+        {"an action", Kind::action, Target::newTemplate(), "arrow.up.forward.square"},
+        {"a template", Kind::templateEntry, Target::go({MainTab::templates, std::nullopt, std::nullopt, TemplatesRoute{}}),
+         "text.alignleft"},
+        {"a settings row", Kind::setting, Target::go({MainTab::settings, SettingsSection::privacy, std::nullopt, std::nullopt}),
+         "lock.shield"},
+        {"the About section", Kind::setting, Target::go({MainTab::settings, SettingsSection::about, std::nullopt, std::nullopt}),
+         "moxel:face"},
+        {"a setting without a section", Kind::setting, Target::app("Mail"), "gearshape"},
+        {"a phrasebook", Kind::addOn, Target::go({MainTab::addOns, std::nullopt, AddOnsSection::phrasebooks, std::nullopt}),
+         "character.book.closed"},
+        {"an extension", Kind::addOn, Target::extensionPage("com.example.x"), "sparkles"},
+        {"an application", Kind::app, Target::app("Mail"), "macwindow"},
+    };
+    for (const auto& c : cases) {
+        HomeFind::Result r{{"Title", c.kind, c.target}, ""};
+        EXPECT_EQ(HomePageModel::symbolOf(r), c.symbol) << c.name;
+    }
+}
+
+// The card reads as how many were found and which row is chosen, or as nothing found for the
+// text; each new count is said to screen readers, and a closed card says nothing.
+TEST(HomePage, TheCardSaysWhatWasFoundAndWhichRowIsChosen) {
+    Rig rig;
+    ASSERT_TRUE(rig.editor());
+    HomePageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->cardSummary(), "");
+    rig.type("key");
+    ASSERT_TRUE(rig.cardShown());
+    const int found = page->results().size();
+    ASSERT_GE(found, 2);
+    const QString count = QString::number(found) + " found";
+    EXPECT_EQ(page->cardSummary(), count + ". Chosen: Keyboard, Settings");
+    EXPECT_EQ(rig.item("find-card")->property("open").toBool(), true);
+    rig.key(Qt::Key_Down);
+    EXPECT_EQ(page->cardSummary(), count + ". Chosen: " + page->results()[1].toMap()["spoken"].toString());
+    // Escape closes the card: its summary empties, which is not said.
+    rig.key(Qt::Key_Escape);
+    EXPECT_FALSE(rig.cardShown());
+    EXPECT_EQ(page->cardSummary(), "");
+    rig.key(Qt::Key_Escape);
+    rig.type("zqx");
+    EXPECT_EQ(page->cardSummary(), "Nothing found called zqx");
+    // Each text typed, its summary said when it differs from the one before; the closed card
+    // (between "key" and "z") said nothing.
+    QStringList expected;
+    QString last;
+    for (const QString& text : {QString("k"), QString("ke"), QString("key"), QString(), QString("z"), QString("zq"),
+                                QString("zqx")}) {
+        QString now;
+        if (!text.isEmpty()) {
+            const auto r = page->finder().results(text.toStdString());
+            now = r.empty() ? QString("Nothing found") : QString::number(r.size()) + " found";
+        }
+        if (now != last && !now.isEmpty()) expected << now;
+        last = now;
+    }
+    EXPECT_EQ(rig.said->said(), expected);
+}
+
+// The index lives until something it was built from changes: an application met, a template
+// saved or used while the card shows finds it at once, and the next text does too.
+TEST(HomePage, WhatChangesUnderAShownCardIsFoundAtOnce) {
+    const struct {
+        const char* name;
+        std::function<void(Rig&)> change;
+        const char* first;  // the first result's title after the change
+    } cases[] = {
+        {"an application met", [](Rig& rig) { rig.model->apps().met("b.zephyr", "Zephyr Mail"); }, "Zephyr Mail"},
+        {"a template saved",
+         [](Rig& rig) { ASSERT_TRUE(rig.model->templates().save(made("zephyr", "8c1f0e2a-1111-4a7b-9a0c-0000000000a1"), std::nullopt)); },
+         "Say zephyr"},
+        // Of two new templates that start with the text, the used one comes first, though its
+        // trigger is the longer.
+        {"a template used",
+         [](Rig& rig) {
+             ASSERT_TRUE(rig.model->templates().save(made("zephyrs", "8c1f0e2a-1111-4a7b-9a0c-0000000000a2"), std::nullopt));
+             kittest::settle(3);
+             const Template used = made("zephyr-used", "8c1f0e2a-1111-4a7b-9a0c-0000000000a3");
+             ASSERT_TRUE(rig.model->templates().save(used, std::nullopt));
+             kittest::settle(3);
+             rig.model->templates().recordUse(used, dateNow());
+         },
+         "Say zephyr-used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ASSERT_TRUE(rig.loadTemplates());
+        ASSERT_TRUE(rig.editor());
+        rig.type("zeph");
+        ASSERT_TRUE(rig.cardShown());
+        HomePageModel* page = rig.page();
+        const auto before = page->results().size();
+        c.change(rig);
+        kittest::settle(3);
+        ASSERT_FALSE(page->results().isEmpty());
+        EXPECT_EQ(page->results()[0].toMap()["title"].toString(), c.first);
+        EXPECT_GE(page->results().size(), before);
+        // Typing on ranks the same fresh index.
+        rig.type("y");
+        ASSERT_FALSE(page->results().isEmpty());
+        EXPECT_EQ(page->results()[0].toMap()["title"].toString(), c.first);
+    }
+}
+
+// The pill and its card are 580 points wide on a wide page, and the card fades in and out with
+// the panel motion; at once under Reduce Motion.
+TEST(HomeMotion, TheCardFadesInAndOut) {
+    for (bool still : {false, true}) {
+        SCOPED_TRACE(still ? "reduce motion" : "motion");
+        Slowed slowed(still);
+        Rig rig;
+        ASSERT_TRUE(rig.editor());
+        rig.quick->resize(1400, 800);
+        kittest::settle(5);
+        QQuickItem* card = rig.item("find-card");
+        ASSERT_TRUE(card);
+        EXPECT_DOUBLE_EQ(rig.item("home-finder")->width(), 580);
+        EXPECT_DOUBLE_EQ(card->width(), 580);
+        EXPECT_FALSE(card->isVisible());
+        rig.type("key");
+        EXPECT_TRUE(card->property("open").toBool());
+        EXPECT_TRUE(card->isVisible());
+        if (still) EXPECT_DOUBLE_EQ(card->opacity(), 1);
+        else EXPECT_LT(card->opacity(), 1);
+        // Some way in, bounded.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (card->opacity() < 0.05 && std::chrono::steady_clock::now() < deadline) kittest::settle(2);
+        rig.key(Qt::Key_Escape);
+        EXPECT_FALSE(card->property("open").toBool());
+        EXPECT_FALSE(card->isEnabled());
+        if (still) {
+            EXPECT_FALSE(card->isVisible());
+        } else {
+            EXPECT_TRUE(card->isVisible());  // on its way out
+            EXPECT_GT(card->opacity(), 0);
+        }
+    }
 }
 
 TEST(HomePage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {

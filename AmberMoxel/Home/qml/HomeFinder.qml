@@ -4,16 +4,18 @@ import "../../Ghost/qml" as GhostViews
 
 // The Home finder: the field, a pill in which a few typed letters find an action, a template,
 // a setting, an add-on or an application, with the best match's rest in grey after the text and
-// a card of results (or of nothing found, with examples) under it.
+// a card of results (or of nothing found, with examples) under it. The pill and its card are
+// 580 points wide (narrower only when the page is).
 Item {
     id: page
     property var pageModel: null
+    readonly property real pillWidth: Math.min(580, width)
     implicitHeight: finder.height
 
     Item {
         id: finder
         objectName: "home-finder"
-        width: page.width
+        width: page.pillWidth
         height: 52
 
         PaperSurface {
@@ -65,13 +67,18 @@ Item {
         TapHandler { onTapped: field.editor.forceActiveFocus() }
     }
 
-    // The results, or nothing found with examples, hanging under the field.
+    // The results, or nothing found with examples, hanging under the field. It fades in and out
+    // with the panel motion (at once under Reduce Motion); a card on its way out takes no clicks.
     Rectangle {
         id: card
         objectName: "find-card"
-        visible: page.pageModel !== null && page.pageModel.cardShown
+        readonly property bool open: page.pageModel !== null && page.pageModel.cardShown
+        opacity: open ? 1 : 0
+        visible: open || opacity > 0
+        enabled: open
+        Behavior on opacity { MotionAnimation { motion: Motion.Panel } }
         y: finder.height + 8
-        width: page.width
+        width: page.pillWidth
         height: body.height + keys.height
         radius: 14
         color: Colours.raisedSolid
@@ -79,7 +86,7 @@ Item {
         clip: true
         Accessible.role: Accessible.List
         Accessible.name: "Results"
-        Accessible.description: page.pageModel ? page.pageModel.summary : ""
+        Accessible.description: page.pageModel ? page.pageModel.cardSummary : ""
 
         Column {
             id: body
@@ -97,7 +104,9 @@ Item {
                 interactive: count > 6
                 model: page.pageModel ? page.pageModel.results : []
                 currentIndex: page.pageModel ? page.pageModel.chosen : 0
-                highlightMoveDuration: 0
+                // The highlight moves to the chosen row with the panel motion.
+                highlightMoveVelocity: -1
+                highlightMoveDuration: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Panel) * 1000 * Appearance.motionPace
                 // A row in focus keeps the card open when the field loses the focus to it.
                 onActiveFocusChanged: if (page.pageModel) page.pageModel.cardFocus(activeFocus)
                 highlight: Rectangle {
@@ -139,6 +148,7 @@ Item {
                             textFormat: Text.StyledText
                             font: Kit.systemFont(13.5)
                             color: row.chosen ? Colours.onFill : Colours.ink
+                            Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             Accessible.ignored: true
@@ -150,6 +160,7 @@ Item {
                             text: row.modelData.place
                             font: Kit.systemFont(12.5)
                             color: row.chosen ? Colours.faded(Colours.onFill, 0.8) : Colours.ink4
+                            Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
                             textFormat: Text.PlainText
                             Accessible.ignored: true
                         }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as Controls
 import AmberMoxel.Kit
 import AmberMoxel.Mascot
 import "../../Write/qml" as WriteViews
@@ -19,6 +20,7 @@ Flickable {
     contentHeight: band.height + 24 + 1 + 25 + sections.height + 40
     boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
     clip: true
+    Controls.ScrollBar.vertical: Controls.ScrollBar { objectName: "home-scroll-bar" }
 
     // A change of readiness fades the band's headline, sentence and mascot column in to the new
     // state with the swap motion, and the next step's room grows or shrinks with it; at once
