@@ -913,13 +913,12 @@ TEST(HomePage, WhatChangesUnderAShownCardIsFoundAtOnce) {
         const auto before = page->results().size();
         c.change(rig);
         kittest::settle(3);
-        ASSERT_FALSE(page->results().isEmpty());
-        EXPECT_EQ(page->results()[0].toMap()["title"].toString(), c.first);
+        auto first = [&] { return page->results().isEmpty() ? QString() : page->results()[0].toMap()["title"].toString(); };
+        EXPECT_EQ(first(), c.first);
         EXPECT_GE(page->results().size(), before);
         // Typing on ranks the same fresh index.
         rig.type("y");
-        ASSERT_FALSE(page->results().isEmpty());
-        EXPECT_EQ(page->results()[0].toMap()["title"].toString(), c.first);
+        EXPECT_EQ(first(), c.first);
     }
 }
 
