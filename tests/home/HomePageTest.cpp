@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
@@ -920,6 +921,32 @@ TEST(HomePage, WhatChangesUnderAShownCardIsFoundAtOnce) {
         rig.type("y");
         EXPECT_EQ(first(), c.first);
     }
+}
+
+// Over a result row the pointer is the hand, as over every control that acts; over the pill
+// it is the I-beam. The tab key beside the guess is at least 40 points wide.
+TEST(HomePage, AResultRowShowsTheHandAndTheTabKeyIsFortyWide) {
+    Rig rig;
+    ASSERT_TRUE(rig.editor());
+    rig.type("key");
+    ASSERT_TRUE(rig.cardShown());
+    kittest::settle(5);
+    QQuickItem* tab = rig.item("find-tab");
+    ASSERT_TRUE(tab && tab->isVisible());
+    EXPECT_GE(tab->width(), 40);
+    std::vector<QQuickItem*> rows;
+    collectNamed(rig.item("find-rows"), "find-row-action", rows);
+    std::erase_if(rows, [](QQuickItem* row) { return !row->isVisible(); });
+    ASSERT_FALSE(rows.empty());
+    auto moveTo = [&](QQuickItem* item) {
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QMouseEvent move(QEvent::MouseMove, at, rig.quick->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.quick, &move);
+        kittest::settle(3);
+        return rig.quick->cursor().shape();
+    };
+    EXPECT_EQ(moveTo(rows[0]), Qt::PointingHandCursor);
+    EXPECT_EQ(moveTo(rig.editor()), Qt::IBeamCursor);
 }
 
 // The pill and its card are 580 points wide on a wide page, and the card fades in and out with

@@ -60,6 +60,7 @@ Item {
                 visible: page.pageModel !== null && page.pageModel.cardShown && page.pageModel.guess !== ""
                 key: "tab"
                 capHeight: 30
+                width: Math.max(40, implicitWidth)
                 Accessible.ignored: true
             }
         }
@@ -174,6 +175,7 @@ Item {
                         }
                     }
                     HoverHandler { id: hover }
+                    Hand { }
                     ActionArea {
                         objectName: "find-row-action"
                         x: 6
@@ -217,7 +219,9 @@ Item {
                     topPadding: 6
                     spacing: 8
                     Text {
+                        // Centred on the examples, below the row's top padding.
                         anchors.verticalCenter: parent.verticalCenter
+                        anchors.verticalCenterOffset: parent.topPadding / 2
                         text: "Try"
                         font: Kit.systemFont(13)
                         color: Colours.inkNote
@@ -240,22 +244,15 @@ Item {
                                 name: example.modelData.shortcut
                                 Accessible.ignored: true
                             }
-                            Rectangle {
+                            SettingsPill {
                                 id: pill
+                                objectName: "find-example-pill"
+                                anchors.verticalCenter: parent.verticalCenter
                                 visible: !exampleChip.visible
-                                implicitWidth: exampleText.implicitWidth + 20
-                                width: implicitWidth
-                                height: 24
-                                radius: 12
-                                color: Colours.inkTint(0.07, Colours.look)
-                                Text {
-                                    id: exampleText
-                                    anchors.centerIn: parent
-                                    text: example.modelData.title
-                                    font: Kit.systemFont(12.5)
-                                    color: Colours.ink2
-                                    Accessible.ignored: true
-                                }
+                                text: example.modelData.title
+                                fill: Colours.inkTint(0.07, Colours.look)
+                                color: Colours.ink2
+                                Accessible.ignored: true
                             }
                             Hand { }
                             TapHandler { onTapped: page.pageModel.tryExample(example.index) }
