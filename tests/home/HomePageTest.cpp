@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -921,6 +922,21 @@ TEST(HomePage, WhatChangesUnderAShownCardIsFoundAtOnce) {
         rig.type("y");
         EXPECT_EQ(first(), c.first);
     }
+}
+
+// The headline's lines are 1.04 times the size apart, a line that wraps taking a whole line
+// more, and each line's glyph box (ascent to descent) is centred in its line.
+TEST(HomeLook, TheHeadlineSitsOnItsGrid) {
+    Rig rig;
+    QQuickItem* line = rig.item("headline-line1");
+    ASSERT_TRUE(line);
+    const double h = 1.04 * 56;
+    line->setProperty("text", QStringLiteral("Suggestions are off everywhere and every word of this line wraps"));
+    kittest::settle(5);
+    const QFontMetricsF metrics(line->property("font").value<QFont>());
+    EXPECT_NEAR(line->height(), 2 * h, 0.01);
+    const double baseline = metrics.ascent() + (h - metrics.ascent() - metrics.descent()) / 2;
+    EXPECT_NEAR(line->baselineOffset(), baseline, 0.5) << "ascent " << metrics.ascent() << " descent " << metrics.descent();
 }
 
 // Over a result row the pointer is the hand, as over every control that acts; over the pill
