@@ -877,6 +877,10 @@ TEST(HomePage, TheCardSaysWhatWasFoundAndWhichRowIsChosen) {
         last = now;
     }
     EXPECT_EQ(rig.said->said(), expected);
+    // The page's live label carries the last one to screen readers.
+    QQuickItem* live = rig.item("live-label");
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->property("text").toString(), expected.isEmpty() ? QString() : expected.back());
 }
 
 // The index lives until something it was built from changes: an application met, a template

@@ -5,6 +5,7 @@ import AmberMoxel.Mascot
 import "../../Write/qml" as WriteViews
 import "../../MainView/qml" as MainViews
 import "../../CompanyPage/qml" as CompanyViews
+import "../../Dialogs/qml" as DialogViews
 
 // The Home page on one scrolling sheet: the top band (the day, the headline, where typed text
 // goes, the next step and the finder, beside the mascot and the model that answers), a hairline,
@@ -42,6 +43,9 @@ Flickable {
         duration: Motion.seconds(Motion.Swap) * 1000 * Appearance.motionPace
         easing: Motion.easing(Motion.Swap)
     }
+
+    // What the page says to screen readers (the finder's counts).
+    DialogViews.LiveLabel { announcer: root.m && root.m.app ? root.m.app.announcer : null }
 
     // The sections, under the band (whose finder card spreads over them).
     Item {
