@@ -28,8 +28,6 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QString escaped(const QString& text) { return text.toHtmlEscaped(); }
-
 }  // namespace
 
 HomePageModel::HomePageModel(AppModel& app, QObject* parent)
@@ -356,15 +354,19 @@ QVariantList HomePageModel::results() const {
     for (const auto& r : currentResults()) {
         const auto& e = r.entry;
         const std::string shown = e.label && !e.label->empty() ? *e.label : e.title;
-        QString rich = escaped(q(shown));
+        // The title in three plain pieces: before the match, the match (drawn semibold), after it.
+        QString before = q(shown), match, after;
         if (auto range = HomeFind::matchedRange(shown, query_.toStdString())) {
             const QString text = q(shown);
-            rich = escaped(text.left(range->first)) + QStringLiteral("<b>") + escaped(text.mid(range->first, range->second)) +
-                   QStringLiteral("</b>") + escaped(text.mid(range->first + range->second));
+            before = text.left(range->first);
+            match = text.mid(range->first, range->second);
+            after = text.mid(range->first + range->second);
         }
         QVariantMap row;
         row["title"] = q(shown);
-        row["rich"] = rich;
+        row["before"] = before;
+        row["match"] = match;
+        row["after"] = after;
         row["place"] = q(r.place);
         row["symbol"] = symbolOf(r);
         row["shortcut"] = e.kind == HomeFind::Entry::Kind::templateEntry && e.shortcut ? q(*e.shortcut) : QString();

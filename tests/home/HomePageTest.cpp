@@ -135,7 +135,13 @@ TEST(HomePage, TheFinderByKeys) {
     EXPECT_TRUE(rig.item("find-tab")->isVisible());
     ASSERT_GE(page->results().size(), 2);
     EXPECT_EQ(page->results()[0].toMap()["title"].toString(), "Keyboard");
-    EXPECT_EQ(page->results()[0].toMap()["rich"].toString(), "<b>Key</b>board");
+    // The match is its own piece of the title, drawn semibold.
+    const QVariantMap keyboard = page->results()[0].toMap();
+    EXPECT_EQ(QStringList({keyboard["before"].toString(), keyboard["match"].toString(), keyboard["after"].toString()}),
+              QStringList({"", "Key", "board"}));
+    QQuickItem* match = rig.item("find-row-match");
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->property("font").value<QFont>().weight(), QFont::DemiBold);
     // Arrows move the chosen row and stop at the ends.
     rig.key(Qt::Key_Down);
     EXPECT_EQ(page->chosen(), 1);

@@ -141,18 +141,51 @@ Item {
                             symbol: row.modelData.symbol
                             side: 22
                         }
-                        Text {
+                        // The title on one line, what matches the text in the semibold weight;
+                        // a title too long for the row ends in an ellipsis.
+                        Row {
+                            id: titleRow
                             objectName: "find-row-title"
+                            readonly property color ink: row.chosen ? Colours.onFill : Colours.ink
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 32 - 20 - (placeText.visible ? placeText.implicitWidth : chip.implicitWidth)
-                            text: row.modelData.rich
-                            textFormat: Text.StyledText
-                            font: Kit.systemFont(13.5)
-                            color: row.chosen ? Colours.onFill : Colours.ink
-                            Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            Accessible.ignored: true
+                            Text {
+                                width: Math.min(implicitWidth, titleRow.width)
+                                text: row.modelData.before
+                                font: Kit.systemFont(13.5)
+                                color: titleRow.ink
+                                Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                                Accessible.ignored: true
+                            }
+                            Text {
+                                id: matched
+                                objectName: "find-row-match"
+                                width: Math.min(implicitWidth, Math.max(0, titleRow.width - x))
+                                visible: text !== "" && titleRow.width - x >= 1
+                                text: row.modelData.match
+                                font: Kit.systemFont(13.5, Font.DemiBold)
+                                color: titleRow.ink
+                                Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                                Accessible.ignored: true
+                            }
+                            Text {
+                                width: Math.min(implicitWidth, Math.max(0, titleRow.width - x))
+                                visible: text !== "" && titleRow.width - x >= 1
+                                text: row.modelData.after
+                                font: Kit.systemFont(13.5)
+                                color: titleRow.ink
+                                Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                                Accessible.ignored: true
+                            }
                         }
                         Text {
                             id: placeText
