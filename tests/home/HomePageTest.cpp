@@ -975,6 +975,33 @@ TEST(HomePage, AResultRowShowsTheHandAndTheTabKeyIsFortyWide) {
     EXPECT_EQ(moveTo(rig.editor()), Qt::IBeamCursor);
 }
 
+// At most six rows show; the list scrolls to keep the chosen row in sight.
+TEST(HomePage, TheChosenRowStaysInSight) {
+    Rig rig;
+    ASSERT_TRUE(rig.editor());
+    rig.type("s");
+    HomePageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    ASSERT_GT(page->results().size(), 9);
+    QQuickItem* list = rig.item("find-rows");
+    ASSERT_TRUE(list);
+    EXPECT_NEAR(list->height(), 6 * 32 + 12, 0.5);
+    auto inSight = [&] {
+        kittest::settle(5);
+        QQuickItem* current = list->property("currentItem").value<QQuickItem*>();
+        if (!current) return false;
+        const QRectF row = current->mapRectToItem(list, QRectF(0, 0, current->width(), current->height()));
+        return QRectF(0, 0, list->width(), list->height()).contains(row);
+    };
+    // Down past the sixth row, then back up to the first.
+    for (int i = 0; i < 9; ++i) rig.key(Qt::Key_Down);
+    ASSERT_EQ(page->chosen(), 9);
+    EXPECT_TRUE(inSight()) << "row 9";
+    for (int i = 0; i < 9; ++i) rig.key(Qt::Key_Up);
+    ASSERT_EQ(page->chosen(), 0);
+    EXPECT_TRUE(inSight()) << "row 0";
+}
+
 // The pill and its card are 580 points wide on a wide page, and the card fades in and out with
 // the panel motion; at once under Reduce Motion.
 TEST(HomeMotion, TheCardFadesInAndOut) {

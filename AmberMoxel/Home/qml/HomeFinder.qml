@@ -105,6 +105,8 @@ Item {
                 interactive: count > 6
                 model: page.pageModel ? page.pageModel.results : []
                 currentIndex: page.pageModel ? page.pageModel.chosen : 0
+                // The chosen row stays in sight as the arrows move it past the sixth.
+                onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
                 // The highlight moves to the chosen row with the panel motion.
                 highlightMoveVelocity: -1
                 highlightMoveDuration: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Panel) * 1000 * Appearance.motionPace
