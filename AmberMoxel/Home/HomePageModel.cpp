@@ -33,9 +33,18 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 HomePageModel::HomePageModel(AppModel& app, QObject* parent)
     : QObject(parent), app_(app), source_(std::make_unique<HomeFindSource>(app)) {
     registerGhostTypes();
-    // A change under a shown card ranks the text again over a fresh index.
+    // A change under a shown card ranks the text again over a fresh index, once the store that
+    // changed has told all its observers (one refresh for a burst of changes).
     source_->onOutdated = [this] {
-        if (hasQuery()) findUpdated();
+        if (refreshQueued_) return;
+        refreshQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                refreshQueued_ = false;
+                if (hasQuery()) findUpdated();
+            },
+            Qt::QueuedConnection);
     };
     field_.title = QStringLiteral("Find");
     field_.placeholder = QStringLiteral("Find a template, a setting or an app");

@@ -181,6 +181,7 @@ private:
     bool cardFocused_ = false;
     std::unique_ptr<HomeFindSource> source_;
     QString announced_;  // the result summary last said
+    bool refreshQueued_ = false;
     QPointer<QQuickItem> editor_;
     QPointer<QQuickWindow> window_;
     int templatesToken_ = 0;
