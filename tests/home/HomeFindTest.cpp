@@ -14,6 +14,8 @@
 #include "support/QtTestApp.h"
 #include "App/AppModelOptions.h"
 #include "Kit/SettingsSummary.h"
+#include "Latency/Perf.h"
+#include "Platform/Log.h"
 
 namespace moxel {
 namespace {
@@ -159,6 +161,34 @@ TEST(HomeFind, TheAppIconSectionListsItsFigures) {
             EXPECT_EQ(r.front().place, "Settings \u203A App icon") << query;
         }
     }
+}
+
+// A build of the finder's index and each ranking it computes are timed as the signposts
+// "HomeFind.index" and "HomeFind.rank"; a text ranked again, and the settings-only index, are not.
+TEST(HomeFind, BuildsAndRankingsAreSignposts) {
+    std::vector<std::string> names;
+    Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
+        if (area != "SIGNPOST") return;
+        for (const char* name : {"HomeFind.index", "HomeFind.rank"})
+            if (message.find(name) != std::string_view::npos) names.push_back(name);
+    });
+    Perf::setEnabled(true);
+    const HomeFind find = HomeFind::build(sources());
+    const std::size_t afterBuild = names.size();
+    find.results("key");
+    const std::size_t afterRank = names.size();
+    find.best("key");  // ranked already: no second interval
+    EXPECT_EQ(names.size(), afterRank);
+    HomeFind::settings(sources());
+    const std::size_t afterSettings = names.size();
+    Perf::setEnabled(false);
+    Log::setSink({});
+    EXPECT_GT(afterBuild, 0u);
+    EXPECT_TRUE(std::all_of(names.begin(), names.begin() + long(afterBuild), [](const auto& n) { return n == "HomeFind.index"; }));
+    EXPECT_GT(afterRank, afterBuild);
+    EXPECT_TRUE(std::all_of(names.begin() + long(afterBuild), names.begin() + long(afterRank),
+                            [](const auto& n) { return n == "HomeFind.rank"; }));
+    EXPECT_EQ(afterSettings, afterRank);
 }
 
 // The words a writer uses for a place find it, in the finder and in the settings search alike:
