@@ -975,6 +975,17 @@ TEST(HomePage, AResultRowShowsTheHandAndTheTabKeyIsFortyWide) {
     EXPECT_EQ(moveTo(rig.editor()), Qt::IBeamCursor);
 }
 
+// A page taller than the window has a scroll bar whose handle is shorter than its track.
+TEST(HomePage, APageTallerThanTheWindowShowsItsScrollBar) {
+    Rig rig;
+    rig.quick->resize(1100, 400);
+    kittest::settle(10);
+    QQuickItem* bar = rig.item("home-scroll-bar");
+    ASSERT_TRUE(bar) << "the page has no scroll bar";
+    EXPECT_LT(bar->property("size").toDouble(), 1.0);
+    EXPECT_GT(bar->height(), 0);
+}
+
 // At most six rows show; the list scrolls to keep the chosen row in sight.
 TEST(HomePage, TheChosenRowStaysInSight) {
     Rig rig;
