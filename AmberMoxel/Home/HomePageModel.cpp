@@ -15,6 +15,7 @@
 #include "CompanyPage/TemplateSharing.h"
 #include "Overview/HomeTexts.h"
 #include "Inference/InferenceCenter.h"
+#include "Kit/KitText.h"
 #include "Kit/SettingsSummary.h"
 #include "Permissions/Permissions.h"
 #include "Suggestion/SuggestionDraft.h"
@@ -27,12 +28,24 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QString escaped(const QString& text) { return text.toHtmlEscaped(); }
-
 }  // namespace
 
-HomePageModel::HomePageModel(AppModel& app, QObject* parent) : QObject(parent), app_(app) {
+HomePageModel::HomePageModel(AppModel& app, QObject* parent)
+    : QObject(parent), app_(app), source_(std::make_unique<HomeFindSource>(app)) {
     registerGhostTypes();
+    // A change under a shown card ranks the text again over a fresh index, once the store that
+    // changed has told all its observers (one refresh for a burst of changes).
+    source_->onOutdated = [this] {
+        if (refreshQueued_) return;
+        refreshQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                refreshQueued_ = false;
+                if (hasQuery()) findUpdated();
+            },
+            Qt::QueuedConnection);
+    };
     field_.title = QStringLiteral("Find");
     field_.placeholder = QStringLiteral("Find a template, a setting or an app");
     field_.showsTabHint = false;
@@ -245,9 +258,16 @@ void HomePageModel::chooseApps() { app_.show({MainTab::settings, SettingsSection
 
 bool HomePageModel::hasQuery() const { return !HomeFind::normalized(query_.toStdString()).empty(); }
 
-const HomeFind& HomePageModel::finder() {
-    if (!finder_) finder_ = HomeFind::build(HomeFind::sourcesOf(app_));
-    return *finder_;
+const HomeFind& HomePageModel::finder() { return source_->index(); }
+
+void HomePageModel::findUpdated() {
+    emit findChanged();
+    const QString now = summary();
+    if (now == announced_) return;
+    announced_ = now;
+    // Closing the card empties the summary, which is not said.
+    if (!now.isEmpty())
+        QMetaObject::invokeMethod(app_.announcerObject(), "announce", Qt::DirectConnection, Q_ARG(QString, now));
 }
 
 void HomePageModel::changed(const QString& text) {
@@ -260,9 +280,7 @@ void HomePageModel::changed(const QString& text) {
     }
     chosen_ = 0;
     resultsOpen_ = hasQuery();
-    // The index is built afresh for each search: what it read may have changed meanwhile.
-    if (!resultsOpen_ && query_.isEmpty()) finder_.reset();
-    emit findChanged();
+    findUpdated();
 }
 
 void HomePageModel::setQuery(const QString& text) {
@@ -302,18 +320,25 @@ QString HomePageModel::summary() const {
     return r.empty() ? QStringLiteral("Nothing found") : QString::number(r.size()) + QStringLiteral(" found");
 }
 
+QString HomePageModel::cardSummary() const {
+    if (!cardShown()) return {};
+    const auto r = currentResults();
+    if (r.empty()) return QStringLiteral("Nothing found called ") + query_.trimmed();
+    return foundText(r.size()) + QStringLiteral(". Chosen: ") + spoken(r[std::size_t(chosen())], templatePrefix());
+}
+
 QString HomePageModel::symbolOf(const HomeFind::Result& result) {
     using Kind = HomeFind::Entry::Kind;
     const auto& e = result.entry;
     switch (e.kind) {
     case Kind::action: return QStringLiteral("arrow.up.forward.square");
-    case Kind::templateEntry: return QStringLiteral("doc.text");
+    case Kind::templateEntry: return QStringLiteral("text.alignleft");
     case Kind::setting:
         if (e.target.kind == HomeFind::Target::Kind::go && e.target.destination.settings)
             return q(SettingsSections::symbol(*e.target.destination.settings));
         return QStringLiteral("gearshape");
     case Kind::addOn:
-        return e.target.kind == HomeFind::Target::Kind::go ? QStringLiteral("book") : QStringLiteral("sparkles");
+        return e.target.kind == HomeFind::Target::Kind::go ? QStringLiteral("character.book.closed") : QStringLiteral("sparkles");
     case Kind::app: return QStringLiteral("macwindow");
     }
     return QStringLiteral("gearshape");
@@ -322,8 +347,13 @@ QString HomePageModel::symbolOf(const HomeFind::Result& result) {
 QString HomePageModel::spoken(const HomeFind::Result& result, const QString& prefix) {
     const auto& e = result.entry;
     const QString shown = e.label && !e.label->empty() ? q(*e.label) : q(e.title);
-    if (e.kind == HomeFind::Entry::Kind::templateEntry && e.shortcut)
-        return shown + QStringLiteral(", shortcut ") + prefix + q(*e.shortcut);
+    if (e.kind == HomeFind::Entry::Kind::templateEntry && e.shortcut) {
+        // The trigger chip's words for the prefix, then the trigger: "semicolon shortcut thanks".
+        QString words = KitText().triggerSpoken(prefix, QString()).mid(int(qstrlen("Shortcut")));
+        words = words.trimmed();
+        return shown + QStringLiteral(", ") + (words.isEmpty() ? QString() : words + QLatin1Char(' ')) +
+               QStringLiteral("shortcut ") + q(*e.shortcut);
+    }
     return shown + QStringLiteral(", ") + q(result.place);
 }
 
@@ -333,15 +363,19 @@ QVariantList HomePageModel::results() const {
     for (const auto& r : currentResults()) {
         const auto& e = r.entry;
         const std::string shown = e.label && !e.label->empty() ? *e.label : e.title;
-        QString rich = escaped(q(shown));
+        // The title in three plain pieces: before the match, the match (drawn semibold), after it.
+        QString before = q(shown), match, after;
         if (auto range = HomeFind::matchedRange(shown, query_.toStdString())) {
             const QString text = q(shown);
-            rich = escaped(text.left(range->first)) + QStringLiteral("<b>") + escaped(text.mid(range->first, range->second)) +
-                   QStringLiteral("</b>") + escaped(text.mid(range->first + range->second));
+            before = text.left(range->first);
+            match = text.mid(range->first, range->second);
+            after = text.mid(range->first + range->second);
         }
         QVariantMap row;
         row["title"] = q(shown);
-        row["rich"] = rich;
+        row["before"] = before;
+        row["match"] = match;
+        row["after"] = after;
         row["place"] = q(r.place);
         row["symbol"] = symbolOf(r);
         row["shortcut"] = e.kind == HomeFind::Entry::Kind::templateEntry && e.shortcut ? q(*e.shortcut) : QString();
@@ -396,7 +430,7 @@ void HomePageModel::submit() {
 void HomePageModel::cancel() {
     if (resultsOpen_ && hasQuery()) {
         resultsOpen_ = false;
-        emit findChanged();
+        findUpdated();
         return;
     }
     setQuery(QString());
@@ -408,12 +442,12 @@ bool HomePageModel::move(bool down) {
         const int rows = int(currentResults().size());
         if (rows < 1) return false;
         chosen_ = std::clamp(chosen() + (down ? 1 : -1), 0, rows - 1);
-        emit findChanged();
+        findUpdated();
         return true;
     }
     if (!down) return false;
     resultsOpen_ = true;
-    emit findChanged();
+    findUpdated();
     return true;
 }
 
@@ -434,7 +468,7 @@ void HomePageModel::cardFocus(bool focused) {
 void HomePageModel::closeUnlessFocused() {
     if (!resultsOpen_ || cardFocused_ || (editor_ && editor_->hasActiveFocus())) return;
     resultsOpen_ = false;
-    emit findChanged();
+    findUpdated();
 }
 
 void HomePageModel::guardEscape(QQuickItem* editor) {

@@ -2,7 +2,9 @@
 // The Home page: its finder field (the text, the grey guess, the card of ranked results or of
 // nothing found with examples, the highlighted row, and the keys that move, open, close and
 // clear). The finder's index is built from the app model when the writer starts typing and kept
-// until the text is emptied. Made once by the route table; main thread only.
+// until something it was built from changes; a change while the card shows ranks it afresh. Each
+// change of the result summary ("3 found", "Nothing found") is said to screen readers. Made once
+// by the route table; main thread only.
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -14,6 +16,7 @@
 
 #include "Ghost/GhostFieldModels.h"
 #include "Overview/HomeFind.h"
+#include "Overview/HomeFindSource.h"
 
 namespace moxel {
 
@@ -29,6 +32,8 @@ class HomePageModel : public QObject {
     Q_PROPERTY(int chosen READ chosen NOTIFY findChanged)
     Q_PROPERTY(QString found READ found NOTIFY findChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY findChanged)
+    // What the card reads as: "2 found. Chosen: Keyboard, Settings", "Nothing found called zqx".
+    Q_PROPERTY(QString cardSummary READ cardSummary NOTIFY findChanged)
     Q_PROPERTY(QString nothingTitle READ nothingTitle NOTIFY findChanged)
     Q_PROPERTY(QString searchedLine READ searchedLine NOTIFY findChanged)
     Q_PROPERTY(QVariantList examples READ examples NOTIFY findChanged)
@@ -82,6 +87,7 @@ public:
     int chosen() const;  // the highlighted row (0 without results)
     QString found() const;
     QString summary() const;
+    QString cardSummary() const;
     QString nothingTitle() const;
     QString searchedLine() const;
     QVariantList examples() const;
@@ -161,6 +167,8 @@ private:
     bool hasQuery() const;
     std::vector<HomeFind::Result> currentResults() const;
     void changed(const QString& text);
+    // Tells the views, and says a new result summary to screen readers.
+    void findUpdated();
     // After the focus moved: closes the card unless the field or a row has the focus.
     void closeUnlessFocused();
 
@@ -171,7 +179,9 @@ private:
     int chosen_ = 0;
     bool resultsOpen_ = false;
     bool cardFocused_ = false;
-    mutable std::optional<HomeFind> finder_;
+    std::unique_ptr<HomeFindSource> source_;
+    QString announced_;  // the result summary last said
+    bool refreshQueued_ = false;
     QPointer<QQuickItem> editor_;
     QPointer<QQuickWindow> window_;
     int templatesToken_ = 0;

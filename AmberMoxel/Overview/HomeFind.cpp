@@ -10,12 +10,14 @@
 #include <QUuid>
 
 #include "App/AppModel.h"
+#include "AppIcon/AppIconPick.h"
 #include "AppRecords/AppRecords.h"
 #include "CompanyPage/CompanyMembershipSource.h"
 #include "CompanyPage/TemplateSharing.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/NameOrder.h"
 #include "Kit/SettingsSummary.h"
+#include "Latency/Perf.h"
 #include "Library/LibraryCatalog.h"
 #include "Platform/Graphemes.h"
 #include "Settings/SettingRows.h"
@@ -99,6 +101,11 @@ std::vector<std::string> HomeFind::settingsRows(SettingsSection section, const s
         out.push_back(declared->row.titleFor(company.value_or("your company")));
         for (auto& name : declared->row.otherNames()) out.push_back(std::move(name));
     }
+    // The App icon section's rows are its icons, one a figure ("Family, variant"), the man's
+    // where a figure comes as a man and a woman.
+    if (section == SettingsSection::appIcon)
+        for (const auto& pick : AppIconPick::all())
+            if (!pick.female) out.push_back(pick.family + (pick.variant ? ", " + *pick.variant : std::string()));
     return out;
 }
 
@@ -122,6 +129,7 @@ void addApps(std::vector<HomeFind::Entry>& out, const HomeFind::Sources& s) {
 }  // namespace
 
 HomeFind HomeFind::build(const Sources& s) {
+    const auto signpost = Perf::begin("HomeFind.index");
     std::vector<Entry> out;
     if (s.sharing)
         out.push_back({"share a template with " + s.sharing->first, Kind::action, Target::go(s.sharing->second)});
@@ -155,7 +163,9 @@ HomeFind HomeFind::build(const Sources& s) {
     for (const auto& name : phrasebooks)
         out.push_back({name, Kind::addOn, Target::go({MainTab::addOns, std::nullopt, AddOnsSection::phrasebooks, std::nullopt})});
     addApps(out, s);
-    return HomeFind(std::move(out));
+    HomeFind made(std::move(out));
+    Perf::end("HomeFind.index", signpost);
+    return made;
 }
 
 HomeFind HomeFind::settings(const Sources& s) {
@@ -222,6 +232,11 @@ int HomeFind::match(std::string_view title, std::string_view query) {
 std::vector<HomeFind::Entry> HomeFind::ranked(const std::string& query) const {
     Memo& m = *memo_;
     if (m.typed && *m.typed == query) return m.ranked;
+    return Perf::interval("HomeFind.rank", [&] { return rankAfresh(query); });
+}
+
+std::vector<HomeFind::Entry> HomeFind::rankAfresh(const std::string& query) const {
+    Memo& m = *memo_;
     ++m.rankings;
     const std::string q = fold(normalized(query));
     if (q.empty()) {

@@ -8,7 +8,8 @@
 // A ranking is kept with the index and shared by its copies: asking again for the same text
 // ranks nothing, and a text that extends the last one scores only the last matches. Main thread
 // only (the kept ranking has no lock). Characters are grapheme clusters; highlight ranges are
-// UTF-16 units of the title.
+// UTF-16 units of the title. A build and a ranking are the signposts "HomeFind.index" and
+// "HomeFind.rank" (Latency/Perf.h).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -120,6 +121,7 @@ public:
 
 private:
     struct Memo;
+    std::vector<Entry> rankAfresh(const std::string& query) const;
     std::vector<Entry> entries_;
     std::shared_ptr<Memo> memo_;
 };

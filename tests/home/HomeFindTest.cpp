@@ -14,6 +14,8 @@
 #include "support/QtTestApp.h"
 #include "App/AppModelOptions.h"
 #include "Kit/SettingsSummary.h"
+#include "Latency/Perf.h"
+#include "Platform/Log.h"
 
 namespace moxel {
 namespace {
@@ -114,6 +116,8 @@ TEST(HomeFind, EverySettingsRowComesFromItsDeclarationAndLandsOnItsSection) {
         declared.emplace(d.row.titleFor("Acme"), d.row.section);
         for (const auto& name : d.row.otherNames()) declared.emplace(name, d.row.section);
     }
+    // The App icon section's rows are its figures, declared with the icons.
+    for (const auto& figure : HomeFind::settingsRows(appIcon, std::nullopt)) declared.emplace(figure, appIcon);
     std::size_t rows = 0;
     std::set<SettingsSection> titled;
     const HomeFind find = HomeFind::settings(s);
@@ -138,6 +142,53 @@ TEST(HomeFind, EverySettingsRowComesFromItsDeclarationAndLandsOnItsSection) {
     EXPECT_STREQ(tabHint->key, "tabHint");
     EXPECT_EQ(tabHint->row.section, suggestions);
     EXPECT_EQ(SettingRows::named("globeSeen"), nullptr);  // stored, but shown nowhere
+}
+
+// The App icon section lists its figures, once each, with the variant of a figure that has
+// variants: "ninja" or "sunglasses" lands on the section in the finder and the settings search.
+TEST(HomeFind, TheAppIconSectionListsItsFigures) {
+    const auto rows = HomeFind::settingsRows(SettingsSection::appIcon, std::nullopt);
+    for (const char* row : {"Standard", "Ninja", "Kimono", "Black suit, glasses", "Black suit, sunglasses"})
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string(row)), 1) << row;
+    HomeFind::Sources s = sources();
+    s.sections.push_back(SettingsSection::appIcon);
+    const Destination appIcon{MainTab::settings, SettingsSection::appIcon, std::nullopt, std::nullopt};
+    for (const HomeFind& find : {HomeFind::build(s), HomeFind::settings(s)}) {
+        for (const char* query : {"ninja", "sunglasses", "kimono"}) {
+            auto r = find.results(query);
+            ASSERT_FALSE(r.empty()) << query;
+            EXPECT_EQ(r.front().entry.target, HomeFind::Target::go(appIcon)) << query;
+            EXPECT_EQ(r.front().place, "Settings \u203A App icon") << query;
+        }
+    }
+}
+
+// A build of the finder's index and each ranking it computes are timed as the signposts
+// "HomeFind.index" and "HomeFind.rank"; a text ranked again, and the settings-only index, are not.
+TEST(HomeFind, BuildsAndRankingsAreSignposts) {
+    std::vector<std::string> names;
+    Log::setSink([&](Log::Level, std::string_view area, std::string_view message) {
+        if (area != "SIGNPOST") return;
+        for (const char* name : {"HomeFind.index", "HomeFind.rank"})
+            if (message.find(name) != std::string_view::npos) names.push_back(name);
+    });
+    Perf::setEnabled(true);
+    const HomeFind find = HomeFind::build(sources());
+    const std::size_t afterBuild = names.size();
+    find.results("key");
+    const std::size_t afterRank = names.size();
+    find.best("key");  // ranked already: no second interval
+    EXPECT_EQ(names.size(), afterRank);
+    HomeFind::settings(sources());
+    const std::size_t afterSettings = names.size();
+    Perf::setEnabled(false);
+    Log::setSink({});
+    EXPECT_GT(afterBuild, 0u);
+    EXPECT_TRUE(std::all_of(names.begin(), names.begin() + long(afterBuild), [](const auto& n) { return n == "HomeFind.index"; }));
+    EXPECT_GT(afterRank, afterBuild);
+    EXPECT_TRUE(std::all_of(names.begin() + long(afterBuild), names.begin() + long(afterRank),
+                            [](const auto& n) { return n == "HomeFind.rank"; }));
+    EXPECT_EQ(afterSettings, afterRank);
 }
 
 // The words a writer uses for a place find it, in the finder and in the settings search alike:

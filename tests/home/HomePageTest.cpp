@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
@@ -20,6 +22,7 @@
 
 #include "App/AppModel.h"
 #include "CaretMenu/SlashCatalog.h"
+#include "Dialogs/Announcer.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Home/HomePageModel.h"
 #include "Kit/KitAppearance.h"
@@ -48,6 +51,8 @@ struct Rig {
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
+    // What the page said to screen readers.
+    std::shared_ptr<RecordingAnnouncer> said = std::make_shared<RecordingAnnouncer>();
 
     // `pieces`: what a loopback model answers (none: no model source).
     // `setUp` changes the settings before the app model reads them.
@@ -64,6 +69,7 @@ struct Rig {
         options.preferences = store;
         options.runningUnderTests = true;
         options.seams.storageRoot = std::filesystem::path(folder.path().toStdString());
+        options.seams.announcer = said;
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         if (ollama) model->inference().configure();
@@ -96,9 +102,10 @@ struct Rig {
                      : nullptr;
     }
     QString text() const { return editor() ? editor()->property("text").toString() : QString(); }
+    // The card is open (a closing card stays visible while it fades out).
     bool cardShown() const {
         QQuickItem* card = item("find-card");
-        return card && card->isVisible();
+        return card && card->isVisible() && card->property("open").toBool();
     }
     void key(int qtKey, const QString& characters = {}, QQuickItem* target = nullptr) {
         QQuickItem* to = target ? target : editor();
@@ -128,7 +135,13 @@ TEST(HomePage, TheFinderByKeys) {
     EXPECT_TRUE(rig.item("find-tab")->isVisible());
     ASSERT_GE(page->results().size(), 2);
     EXPECT_EQ(page->results()[0].toMap()["title"].toString(), "Keyboard");
-    EXPECT_EQ(page->results()[0].toMap()["rich"].toString(), "<b>Key</b>board");
+    // The match is its own piece of the title, drawn semibold.
+    const QVariantMap keyboard = page->results()[0].toMap();
+    EXPECT_EQ(QStringList({keyboard["before"].toString(), keyboard["match"].toString(), keyboard["after"].toString()}),
+              QStringList({"", "Key", "board"}));
+    QQuickItem* match = rig.item("find-row-match");
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->property("font").value<QFont>().weight(), QFont::DemiBold);
     // Arrows move the chosen row and stop at the ends.
     rig.key(Qt::Key_Down);
     EXPECT_EQ(page->chosen(), 1);
@@ -798,7 +811,241 @@ TEST(HomePage, FoundAndSpokenTexts) {
     HomeFind::Result thanks{{"thanks", HomeFind::Entry::Kind::templateEntry, HomeFind::Target::newTemplate(), 0,
                              "thanks", "Thank you note"},
                             ""};
-    EXPECT_EQ(HomePageModel::spoken(thanks, ";"), "Thank you note, shortcut ;thanks");
+    EXPECT_EQ(HomePageModel::spoken(thanks, ";"), "Thank you note, semicolon shortcut thanks");
+    EXPECT_EQ(HomePageModel::spoken(thanks, ""), "Thank you note, shortcut thanks");
+}
+
+// Each kind of result shows its own symbol; a setting the symbol of its section.
+TEST(HomePage, EachResultShowsTheSymbolOfItsKind) {
+    using Kind = HomeFind::Entry::Kind;
+    using Target = HomeFind::Target;
+    const struct {
+        const char* name;
+        Kind kind;
+        Target target;
+        const char* symbol;
+    } cases[] = {
+        {"an action", Kind::action, Target::newTemplate(), "arrow.up.forward.square"},
+        {"a template", Kind::templateEntry, Target::go({MainTab::templates, std::nullopt, std::nullopt, TemplatesRoute{}}),
+         "text.alignleft"},
+        {"a settings row", Kind::setting, Target::go({MainTab::settings, SettingsSection::privacy, std::nullopt, std::nullopt}),
+         "lock.shield"},
+        {"the About section", Kind::setting, Target::go({MainTab::settings, SettingsSection::about, std::nullopt, std::nullopt}),
+         "moxel:face"},
+        {"a setting without a section", Kind::setting, Target::app("Mail"), "gearshape"},
+        {"a phrasebook", Kind::addOn, Target::go({MainTab::addOns, std::nullopt, AddOnsSection::phrasebooks, std::nullopt}),
+         "character.book.closed"},
+        {"an extension", Kind::addOn, Target::extensionPage("com.example.x"), "sparkles"},
+        {"an application", Kind::app, Target::app("Mail"), "macwindow"},
+    };
+    for (const auto& c : cases) {
+        HomeFind::Result r{{"Title", c.kind, c.target}, ""};
+        EXPECT_EQ(HomePageModel::symbolOf(r), c.symbol) << c.name;
+    }
+}
+
+// The card reads as how many were found and which row is chosen, or as nothing found for the
+// text; each new count is said to screen readers, and a closed card says nothing.
+TEST(HomePage, TheCardSaysWhatWasFoundAndWhichRowIsChosen) {
+    Rig rig;
+    ASSERT_TRUE(rig.editor());
+    HomePageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->cardSummary(), "");
+    rig.type("key");
+    ASSERT_TRUE(rig.cardShown());
+    const int found = page->results().size();
+    ASSERT_GE(found, 2);
+    const QString count = QString::number(found) + " found";
+    EXPECT_EQ(page->cardSummary(), count + ". Chosen: Keyboard, Settings");
+    EXPECT_EQ(rig.item("find-card")->property("open").toBool(), true);
+    rig.key(Qt::Key_Down);
+    EXPECT_EQ(page->cardSummary(), count + ". Chosen: " + page->results()[1].toMap()["spoken"].toString());
+    // Escape closes the card: its summary empties, which is not said.
+    rig.key(Qt::Key_Escape);
+    EXPECT_FALSE(rig.cardShown());
+    EXPECT_EQ(page->cardSummary(), "");
+    rig.key(Qt::Key_Escape);
+    rig.type("zqx");
+    EXPECT_EQ(page->cardSummary(), "Nothing found called zqx");
+    // Each text typed, its summary said when it differs from the one before; the closed card
+    // (between "key" and "z") said nothing.
+    QStringList expected;
+    QString last;
+    for (const QString& text : {QString("k"), QString("ke"), QString("key"), QString(), QString("z"), QString("zq"),
+                                QString("zqx")}) {
+        QString now;
+        if (!text.isEmpty()) {
+            const auto r = page->finder().results(text.toStdString());
+            now = r.empty() ? QString("Nothing found") : QString::number(r.size()) + " found";
+        }
+        if (now != last && !now.isEmpty()) expected << now;
+        last = now;
+    }
+    EXPECT_EQ(rig.said->said(), expected);
+    // The page's live label carries the last one to screen readers.
+    QQuickItem* live = rig.item("live-label");
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->property("text").toString(), expected.isEmpty() ? QString() : expected.back());
+}
+
+// The index lives until something it was built from changes: an application met, a template
+// saved or used while the card shows finds it at once, and the next text does too.
+TEST(HomePage, WhatChangesUnderAShownCardIsFoundAtOnce) {
+    const struct {
+        const char* name;
+        std::function<void(Rig&)> change;
+        const char* first;  // the first result's title after the change
+    } cases[] = {
+        {"an application met", [](Rig& rig) { rig.model->apps().met("b.zephyr", "Zephyr Mail"); }, "Zephyr Mail"},
+        {"a template saved",
+         [](Rig& rig) { ASSERT_TRUE(rig.model->templates().save(made("zephyr", "8c1f0e2a-1111-4a7b-9a0c-0000000000a1"), std::nullopt)); },
+         "Say zephyr"},
+        // Of two new templates that start with the text, the used one comes first, though its
+        // trigger is the longer.
+        {"a template used",
+         [](Rig& rig) {
+             ASSERT_TRUE(rig.model->templates().save(made("zephyrs", "8c1f0e2a-1111-4a7b-9a0c-0000000000a2"), std::nullopt));
+             kittest::settle(3);
+             const Template used = made("zephyr-used", "8c1f0e2a-1111-4a7b-9a0c-0000000000a3");
+             ASSERT_TRUE(rig.model->templates().save(used, std::nullopt));
+             kittest::settle(3);
+             rig.model->templates().recordUse(used, dateNow());
+         },
+         "Say zephyr-used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ASSERT_TRUE(rig.loadTemplates());
+        ASSERT_TRUE(rig.editor());
+        rig.type("zeph");
+        ASSERT_TRUE(rig.cardShown());
+        HomePageModel* page = rig.page();
+        const auto before = page->results().size();
+        c.change(rig);
+        kittest::settle(3);
+        auto first = [&] { return page->results().isEmpty() ? QString() : page->results()[0].toMap()["title"].toString(); };
+        EXPECT_EQ(first(), c.first);
+        EXPECT_GE(page->results().size(), before);
+        // Typing on ranks the same fresh index.
+        rig.type("y");
+        EXPECT_EQ(first(), c.first);
+    }
+}
+
+// The headline's lines are 1.04 times the size apart, a line that wraps taking a whole line
+// more, and each line's glyph box (ascent to descent) is centred in its line.
+TEST(HomeLook, TheHeadlineSitsOnItsGrid) {
+    Rig rig;
+    QQuickItem* line = rig.item("headline-line1");
+    ASSERT_TRUE(line);
+    const double h = 1.04 * 56;
+    line->setProperty("text", QStringLiteral("Suggestions are off everywhere and every word of this line wraps"));
+    kittest::settle(5);
+    const QFontMetricsF metrics(line->property("font").value<QFont>());
+    EXPECT_NEAR(line->height(), 2 * h, 0.01);
+    const double baseline = metrics.ascent() + (h - metrics.ascent() - metrics.descent()) / 2;
+    EXPECT_NEAR(line->baselineOffset(), baseline, 0.5) << "ascent " << metrics.ascent() << " descent " << metrics.descent();
+}
+
+// Over a result row the pointer is the hand, as over every control that acts; over the pill
+// it is the I-beam. The tab key beside the guess is at least 40 points wide.
+TEST(HomePage, AResultRowShowsTheHandAndTheTabKeyIsFortyWide) {
+    Rig rig;
+    ASSERT_TRUE(rig.editor());
+    rig.type("key");
+    ASSERT_TRUE(rig.cardShown());
+    kittest::settle(5);
+    QQuickItem* tab = rig.item("find-tab");
+    ASSERT_TRUE(tab && tab->isVisible());
+    EXPECT_GE(tab->width(), 40);
+    std::vector<QQuickItem*> rows;
+    collectNamed(rig.item("find-rows"), "find-row-action", rows);
+    std::erase_if(rows, [](QQuickItem* row) { return !row->isVisible(); });
+    ASSERT_FALSE(rows.empty());
+    auto moveTo = [&](QQuickItem* item) {
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QMouseEvent move(QEvent::MouseMove, at, rig.quick->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.quick, &move);
+        kittest::settle(3);
+        return rig.quick->cursor().shape();
+    };
+    EXPECT_EQ(moveTo(rows[0]), Qt::PointingHandCursor);
+    EXPECT_EQ(moveTo(rig.editor()), Qt::IBeamCursor);
+}
+
+// A page taller than the window has a scroll bar whose handle is shorter than its track.
+TEST(HomePage, APageTallerThanTheWindowShowsItsScrollBar) {
+    Rig rig;
+    rig.quick->resize(1100, 400);
+    kittest::settle(10);
+    QQuickItem* bar = rig.item("home-scroll-bar");
+    ASSERT_TRUE(bar) << "the page has no scroll bar";
+    EXPECT_LT(bar->property("size").toDouble(), 1.0);
+    EXPECT_GT(bar->height(), 0);
+}
+
+// At most six rows show; the list scrolls to keep the chosen row in sight.
+TEST(HomePage, TheChosenRowStaysInSight) {
+    Rig rig;
+    ASSERT_TRUE(rig.editor());
+    rig.type("s");
+    HomePageModel* page = rig.page();
+    ASSERT_TRUE(page);
+    ASSERT_GT(page->results().size(), 9);
+    QQuickItem* list = rig.item("find-rows");
+    ASSERT_TRUE(list);
+    EXPECT_NEAR(list->height(), 6 * 32 + 12, 0.5);
+    auto inSight = [&] {
+        kittest::settle(5);
+        QQuickItem* current = list->property("currentItem").value<QQuickItem*>();
+        if (!current) return false;
+        const QRectF row = current->mapRectToItem(list, QRectF(0, 0, current->width(), current->height()));
+        return QRectF(0, 0, list->width(), list->height()).contains(row);
+    };
+    // Down past the sixth row, then back up to the first.
+    for (int i = 0; i < 9; ++i) rig.key(Qt::Key_Down);
+    ASSERT_EQ(page->chosen(), 9);
+    EXPECT_TRUE(inSight()) << "row 9";
+    for (int i = 0; i < 9; ++i) rig.key(Qt::Key_Up);
+    ASSERT_EQ(page->chosen(), 0);
+    EXPECT_TRUE(inSight()) << "row 0";
+}
+
+// The pill and its card are 580 points wide on a wide page, and the card fades in and out with
+// the panel motion; at once under Reduce Motion.
+TEST(HomeMotion, TheCardFadesInAndOut) {
+    for (bool still : {false, true}) {
+        SCOPED_TRACE(still ? "reduce motion" : "motion");
+        Slowed slowed(still);
+        Rig rig;
+        ASSERT_TRUE(rig.editor());
+        rig.quick->resize(1400, 800);
+        kittest::settle(5);
+        QQuickItem* card = rig.item("find-card");
+        ASSERT_TRUE(card);
+        EXPECT_DOUBLE_EQ(rig.item("home-finder")->width(), 580);
+        EXPECT_DOUBLE_EQ(card->width(), 580);
+        EXPECT_FALSE(card->isVisible());
+        rig.type("key");
+        EXPECT_TRUE(card->property("open").toBool());
+        EXPECT_TRUE(card->isVisible());
+        if (still) EXPECT_DOUBLE_EQ(card->opacity(), 1);
+        else EXPECT_LT(card->opacity(), 1);
+        // Some way in, bounded.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (card->opacity() < 0.05 && std::chrono::steady_clock::now() < deadline) kittest::settle(2);
+        rig.key(Qt::Key_Escape);
+        EXPECT_FALSE(card->property("open").toBool());
+        EXPECT_FALSE(card->isEnabled());
+        if (still) {
+            EXPECT_FALSE(card->isVisible());
+        } else {
+            EXPECT_TRUE(card->isVisible());  // on its way out
+            EXPECT_GT(card->opacity(), 0);
+        }
+    }
 }
 
 TEST(HomePage, ItsViewsLoadWithoutAWarningAndPassQmlLint) {

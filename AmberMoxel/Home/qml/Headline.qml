@@ -14,6 +14,7 @@ Column {
     Repeater {
         model: root.lines
         Text {
+            id: line
             required property var modelData
             required property int index
             objectName: "headline-line" + index
@@ -25,6 +26,11 @@ Column {
             font: Kit.tracked(Kit.serif(root.size), -0.022 * root.size)
             lineHeight: root.lineHeight
             lineHeightMode: Text.FixedHeight
+            // Each line's glyph box is centred in its line: the text moves down by half of what
+            // the line has to spare (Qt gives it all below the descent), its height unchanged.
+            topPadding: (root.lineHeight - metrics.ascent - metrics.descent) / 2
+            bottomPadding: -topPadding
+            FontMetrics { id: metrics; font: line.font }
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
             Accessible.ignored: true

@@ -4,16 +4,18 @@ import "../../Ghost/qml" as GhostViews
 
 // The Home finder: the field, a pill in which a few typed letters find an action, a template,
 // a setting, an add-on or an application, with the best match's rest in grey after the text and
-// a card of results (or of nothing found, with examples) under it.
+// a card of results (or of nothing found, with examples) under it. The pill and its card are
+// 580 points wide (narrower only when the page is).
 Item {
     id: page
     property var pageModel: null
+    readonly property real pillWidth: Math.min(580, width)
     implicitHeight: finder.height
 
     Item {
         id: finder
         objectName: "home-finder"
-        width: page.width
+        width: page.pillWidth
         height: 52
 
         PaperSurface {
@@ -58,6 +60,7 @@ Item {
                 visible: page.pageModel !== null && page.pageModel.cardShown && page.pageModel.guess !== ""
                 key: "tab"
                 capHeight: 30
+                width: Math.max(40, implicitWidth)
                 Accessible.ignored: true
             }
         }
@@ -65,13 +68,18 @@ Item {
         TapHandler { onTapped: field.editor.forceActiveFocus() }
     }
 
-    // The results, or nothing found with examples, hanging under the field.
+    // The results, or nothing found with examples, hanging under the field. It fades in and out
+    // with the panel motion (at once under Reduce Motion); a card on its way out takes no clicks.
     Rectangle {
         id: card
         objectName: "find-card"
-        visible: page.pageModel !== null && page.pageModel.cardShown
+        readonly property bool open: page.pageModel !== null && page.pageModel.cardShown
+        opacity: open ? 1 : 0
+        visible: open || opacity > 0
+        enabled: open
+        Behavior on opacity { MotionAnimation { motion: Motion.Panel } }
         y: finder.height + 8
-        width: page.width
+        width: page.pillWidth
         height: body.height + keys.height
         radius: 14
         color: Colours.raisedSolid
@@ -79,7 +87,7 @@ Item {
         clip: true
         Accessible.role: Accessible.List
         Accessible.name: "Results"
-        Accessible.description: page.pageModel ? page.pageModel.summary : ""
+        Accessible.description: page.pageModel ? page.pageModel.cardSummary : ""
 
         Column {
             id: body
@@ -97,7 +105,11 @@ Item {
                 interactive: count > 6
                 model: page.pageModel ? page.pageModel.results : []
                 currentIndex: page.pageModel ? page.pageModel.chosen : 0
-                highlightMoveDuration: 0
+                // The chosen row stays in sight as the arrows move it past the sixth.
+                onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+                // The highlight moves to the chosen row with the panel motion.
+                highlightMoveVelocity: -1
+                highlightMoveDuration: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Panel) * 1000 * Appearance.motionPace
                 // A row in focus keeps the card open when the field loses the focus to it.
                 onActiveFocusChanged: if (page.pageModel) page.pageModel.cardFocus(activeFocus)
                 highlight: Rectangle {
@@ -131,17 +143,51 @@ Item {
                             symbol: row.modelData.symbol
                             side: 22
                         }
-                        Text {
+                        // The title on one line, what matches the text in the semibold weight;
+                        // a title too long for the row ends in an ellipsis.
+                        Row {
+                            id: titleRow
                             objectName: "find-row-title"
+                            readonly property color ink: row.chosen ? Colours.onFill : Colours.ink
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 32 - 20 - (placeText.visible ? placeText.implicitWidth : chip.implicitWidth)
-                            text: row.modelData.rich
-                            textFormat: Text.StyledText
-                            font: Kit.systemFont(13.5)
-                            color: row.chosen ? Colours.onFill : Colours.ink
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            Accessible.ignored: true
+                            Text {
+                                width: Math.min(implicitWidth, titleRow.width)
+                                text: row.modelData.before
+                                font: Kit.systemFont(13.5)
+                                color: titleRow.ink
+                                Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                                Accessible.ignored: true
+                            }
+                            Text {
+                                id: matched
+                                objectName: "find-row-match"
+                                width: Math.min(implicitWidth, Math.max(0, titleRow.width - x))
+                                visible: text !== "" && titleRow.width - x >= 1
+                                text: row.modelData.match
+                                font: Kit.systemFont(13.5, Font.DemiBold)
+                                color: titleRow.ink
+                                Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                                Accessible.ignored: true
+                            }
+                            Text {
+                                width: Math.min(implicitWidth, Math.max(0, titleRow.width - x))
+                                visible: text !== "" && titleRow.width - x >= 1
+                                text: row.modelData.after
+                                font: Kit.systemFont(13.5)
+                                color: titleRow.ink
+                                Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                                Accessible.ignored: true
+                            }
                         }
                         Text {
                             id: placeText
@@ -150,6 +196,7 @@ Item {
                             text: row.modelData.place
                             font: Kit.systemFont(12.5)
                             color: row.chosen ? Colours.faded(Colours.onFill, 0.8) : Colours.ink4
+                            Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
                             textFormat: Text.PlainText
                             Accessible.ignored: true
                         }
@@ -163,6 +210,7 @@ Item {
                         }
                     }
                     HoverHandler { id: hover }
+                    Hand { }
                     ActionArea {
                         objectName: "find-row-action"
                         x: 6
@@ -206,7 +254,9 @@ Item {
                     topPadding: 6
                     spacing: 8
                     Text {
+                        // Centred on the examples, below the row's top padding.
                         anchors.verticalCenter: parent.verticalCenter
+                        anchors.verticalCenterOffset: parent.topPadding / 2
                         text: "Try"
                         font: Kit.systemFont(13)
                         color: Colours.inkNote
@@ -229,22 +279,15 @@ Item {
                                 name: example.modelData.shortcut
                                 Accessible.ignored: true
                             }
-                            Rectangle {
+                            SettingsPill {
                                 id: pill
+                                objectName: "find-example-pill"
+                                anchors.verticalCenter: parent.verticalCenter
                                 visible: !exampleChip.visible
-                                implicitWidth: exampleText.implicitWidth + 20
-                                width: implicitWidth
-                                height: 24
-                                radius: 12
-                                color: Colours.inkTint(0.07, Colours.look)
-                                Text {
-                                    id: exampleText
-                                    anchors.centerIn: parent
-                                    text: example.modelData.title
-                                    font: Kit.systemFont(12.5)
-                                    color: Colours.ink2
-                                    Accessible.ignored: true
-                                }
+                                text: example.modelData.title
+                                fill: Colours.inkTint(0.07, Colours.look)
+                                color: Colours.ink2
+                                Accessible.ignored: true
                             }
                             Hand { }
                             TapHandler { onTapped: page.pageModel.tryExample(example.index) }

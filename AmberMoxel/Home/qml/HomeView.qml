@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Controls as Controls
 import AmberMoxel.Kit
 import AmberMoxel.Mascot
 import "../../Write/qml" as WriteViews
 import "../../MainView/qml" as MainViews
 import "../../CompanyPage/qml" as CompanyViews
+import "../../Dialogs/qml" as DialogViews
 
 // The Home page on one scrolling sheet: the top band (the day, the headline, where typed text
 // goes, the next step and the finder, beside the mascot and the model that answers), a hairline,
@@ -19,6 +21,7 @@ Flickable {
     contentHeight: band.height + 24 + 1 + 25 + sections.height + 40
     boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
     clip: true
+    Controls.ScrollBar.vertical: Controls.ScrollBar { objectName: "home-scroll-bar" }
 
     // A change of readiness fades the band's headline, sentence and mascot column in to the new
     // state with the swap motion, and the next step's room grows or shrinks with it; at once
@@ -40,6 +43,9 @@ Flickable {
         duration: Motion.seconds(Motion.Swap) * 1000 * Appearance.motionPace
         easing: Motion.easing(Motion.Swap)
     }
+
+    // What the page says to screen readers (the finder's counts).
+    DialogViews.LiveLabel { announcer: root.m && root.m.app ? root.m.app.announcer : null }
 
     // The sections, under the band (whose finder card spreads over them).
     Item {
