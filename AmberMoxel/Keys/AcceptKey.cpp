@@ -174,14 +174,20 @@ std::optional<KeyShortcut> KeyShortcut::fromHeldKeyEvent(const KeyEvent& event) 
 }
 
 // As a Linux desktop writes a shortcut: each modifier's name and "+" in the fixed order, then the
-// key ("Ctrl+Super+/"); a ⇥ after a modifier is "Tab". Stored shortcuts keep their key as recorded.
+// key ("Ctrl+Super+/"), the keys Linux keyboards label in words named so (⇥ "Tab", ⌫ "Backspace",
+// ⌦ "Delete", ⌅ "Enter"; ↩ and the arrows stay arrows, as on the keys). Stored shortcuts keep their
+// key as recorded.
 std::string KeyShortcut::display() const {
     static constexpr std::pair<KeyFlags, std::string_view> names[] = {
         {KeyFlag::control, "Ctrl"}, {KeyFlag::option, "Alt"}, {KeyFlag::shift, "Shift"}, {KeyFlag::command, "Super"}};
+    static constexpr std::pair<std::string_view, std::string_view> keyWords[] = {
+        {"\u21E5", "Tab"}, {"\u232B", "Backspace"}, {"\u2326", "Delete"}, {"\u2305", "Enter"}};
     std::string out;
     for (const auto& [flag, name] : names)
         if (modifiers & flag) out += std::string(name) + "+";
-    return out + (!out.empty() && key == "\u21E5" ? std::string("Tab") : key);
+    for (const auto& [glyph, word] : keyWords)
+        if (key == glyph) return out + std::string(word);
+    return out + key;
 }
 
 nlohmann::ordered_json KeyShortcut::toJSON() const {

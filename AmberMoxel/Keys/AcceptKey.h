@@ -61,7 +61,8 @@ struct KeyShortcut {
     // that is not a function key, a reserved key with Command alone.
     static bool refused(uint16_t keyCode, KeyFlags modifiers, const std::string& key);
 
-    // "Ctrl+Super+/": the modifiers' names as this desktop writes them, then the key.
+    // "Ctrl+Super+/": the modifiers' names as this desktop writes them, then the key, in words
+    // where Linux keyboards print one ("Ctrl+Backspace", "Alt+Tab").
     std::string display() const;
 
     // {"keyCode":…,"modifiers":…,"key":…} in this order.

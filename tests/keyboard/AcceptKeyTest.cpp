@@ -85,11 +85,24 @@ TEST(KeyShortcut, FromHeldKeyEvents) {
 
 // Shown in this desktop's words, never in Mac glyphs, modifiers in the fixed order.
 TEST(KeyShortcut, DisplayNamesTheModifiersInTheFixedOrder) {
-    EXPECT_EQ(KeyShortcut(40, Command | Shift, "K").display(), "Shift+Super+K");
-    EXPECT_EQ(KeyShortcut(40, Command | Shift | Option | Control, "K").display(), "Ctrl+Alt+Shift+Super+K");
-    EXPECT_EQ(KeyShortcut(44, Control | Command, "/").display(), "Ctrl+Super+/");
-    EXPECT_EQ(KeyShortcut(48, Control, "\u21E5").display(), "Ctrl+Tab");
-    EXPECT_EQ(KeyShortcut(97, 0, "F6").display(), "F6");
+    struct Case {
+        KeyShortcut shortcut;
+        const char* shown;
+    } cases[] = {
+        {KeyShortcut(40, Command | Shift, "K"), "Shift+Super+K"},
+        {KeyShortcut(40, Command | Shift | Option | Control, "K"), "Ctrl+Alt+Shift+Super+K"},
+        {KeyShortcut(44, Control | Command, "/"), "Ctrl+Super+/"},
+        {KeyShortcut(48, Control, "\u21E5"), "Ctrl+Tab"},
+        {KeyShortcut(97, 0, "F6"), "F6"},
+        // The keys a Linux keyboard labels in words are named so; Return and the arrows keep
+        // the arrows printed on them.
+        {KeyShortcut(51, Control, "\u232B"), "Ctrl+Backspace"},
+        {KeyShortcut(117, Option, "\u2326"), "Alt+Delete"},
+        {KeyShortcut(76, Control | Shift, "\u2305"), "Ctrl+Shift+Enter"},
+        {KeyShortcut(36, Control, "\u21A9"), "Ctrl+\u21A9"},
+        {KeyShortcut(125, Option, "\u2193"), "Alt+\u2193"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.shortcut.display(), c.shown);
 }
 
 TEST(RecordedKeys, StoredFormKeepsKeyOrderAndReadsBack) {
