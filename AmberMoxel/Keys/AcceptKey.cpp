@@ -95,10 +95,16 @@ bool AcceptKey::isFunctionKey(uint16_t keyCode) {
     return false;
 }
 
+// Escape, the key that asks for a suggestion now, and a key the keyboard layer has no code for
+// (it cannot be claimed from the window system, so it would never be taken) are no key to record.
+bool AcceptKey::refused(uint16_t keyCode, KeyFlags modifiers) {
+    if (keyCode == KeyCode::unknown || keyCode == KeyCode::escape) return true;
+    return keyCode == KeyCode::space && KeyFlag::set(modifiers) == (KeyFlag::control | KeyFlag::option);
+}
+
 std::optional<AcceptKey> AcceptKey::fromEvent(const KeyEvent& event) {
-    if (event.keyCode == KeyCode::escape) return std::nullopt;
     KeyFlags set = KeyFlag::set(event.flags);
-    if (event.keyCode == KeyCode::space && set == (KeyFlag::control | KeyFlag::option)) return std::nullopt;
+    if (refused(event.keyCode, set)) return std::nullopt;
     std::string keyName;
     if (auto n = name(event.keyCode)) {
         keyName = *n;
@@ -126,6 +132,9 @@ std::optional<AcceptKey> AcceptKey::fromJSON(const nlohmann::json& json) {
     auto mods = number<KeyFlags>(json, "modifiers", UINT64_MAX);
     auto label = text(json, "label");
     if (!code || !mods || !label) return std::nullopt;
+    // A stored key that recording would refuse (or with flags beyond the four modifiers) could
+    // never be taken: it does not decode, and the setting keeps its default.
+    if ((*mods & ~KeyFlag::modifierMask) || refused(*code, *mods)) return std::nullopt;
     return AcceptKey(*code, *mods, *label);
 }
 
@@ -134,12 +143,22 @@ const std::vector<std::string>& KeyShortcut::reserved() {
     return keys;
 }
 
+bool KeyShortcut::refused(uint16_t keyCode, KeyFlags modifiers, const std::string& key) {
+    if (AcceptKey::refused(keyCode, modifiers)) return true;
+    KeyFlags set = KeyFlag::set(modifiers);
+    // Without Control, Option and Command only a function key; with Command alone no reserved key.
+    if (!(set & KeyFlag::controlOptionOrCommand) && !AcceptKey::isFunctionKey(keyCode)) return true;
+    if ((set & KeyFlag::controlOptionOrCommand) == KeyFlag::command) {
+        const auto& r = reserved();
+        if (std::find(r.begin(), r.end(), key) != r.end()) return true;
+    }
+    return false;
+}
+
 std::optional<KeyShortcut> KeyShortcut::fromHeldKeyEvent(const KeyEvent& event) {
     auto accept = AcceptKey::fromEvent(event);
     if (!accept) return std::nullopt;
     KeyFlags set = KeyFlag::set(event.flags);
-    if (!(set & KeyFlag::controlOptionOrCommand) && !AcceptKey::isFunctionKey(event.keyCode))
-        return std::nullopt;
     std::string key = accept->label;
     for (bool dropped = true; dropped;) {
         dropped = false;
@@ -150,22 +169,25 @@ std::optional<KeyShortcut> KeyShortcut::fromHeldKeyEvent(const KeyEvent& event) 
             }
         }
     }
-    if ((set & KeyFlag::controlOptionOrCommand) == KeyFlag::command) {
-        const auto& r = reserved();
-        if (std::find(r.begin(), r.end(), key) != r.end()) return std::nullopt;
-    }
+    if (refused(event.keyCode, set, key)) return std::nullopt;
     return KeyShortcut(event.keyCode, set, key);
 }
 
 // As a Linux desktop writes a shortcut: each modifier's name and "+" in the fixed order, then the
-// key ("Ctrl+Super+/"); a ⇥ after a modifier is "Tab". Stored shortcuts keep their key as recorded.
+// key ("Ctrl+Super+/"), the keys Linux keyboards label in words named so (⇥ "Tab", ⌫ "Backspace",
+// ⌦ "Delete", ⌅ "Enter"; ↩ and the arrows stay arrows, as on the keys). Stored shortcuts keep their
+// key as recorded.
 std::string KeyShortcut::display() const {
     static constexpr std::pair<KeyFlags, std::string_view> names[] = {
         {KeyFlag::control, "Ctrl"}, {KeyFlag::option, "Alt"}, {KeyFlag::shift, "Shift"}, {KeyFlag::command, "Super"}};
+    static constexpr std::pair<std::string_view, std::string_view> keyWords[] = {
+        {"\u21E5", "Tab"}, {"\u232B", "Backspace"}, {"\u2326", "Delete"}, {"\u2305", "Enter"}};
     std::string out;
     for (const auto& [flag, name] : names)
         if (modifiers & flag) out += std::string(name) + "+";
-    return out + (!out.empty() && key == "\u21E5" ? std::string("Tab") : key);
+    for (const auto& [glyph, word] : keyWords)
+        if (key == glyph) return out + std::string(word);
+    return out + key;
 }
 
 nlohmann::ordered_json KeyShortcut::toJSON() const {
@@ -182,6 +204,9 @@ std::optional<KeyShortcut> KeyShortcut::fromJSON(const nlohmann::json& json) {
     auto mods = number<KeyFlags>(json, "modifiers", UINT64_MAX);
     auto key = text(json, "key");
     if (!code || !mods || !key) return std::nullopt;
+    // As recording refuses it: a plain letter stored as the selection shortcut would take that
+    // letter from every application.
+    if ((*mods & ~KeyFlag::modifierMask) || refused(*code, *mods, *key)) return std::nullopt;
     return KeyShortcut(*code, *mods, *key);
 }
 

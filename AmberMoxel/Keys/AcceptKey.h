@@ -31,10 +31,14 @@ struct AcceptKey {
     static const std::vector<std::pair<uint16_t, std::string>>& names();
     static std::optional<std::string> name(uint16_t keyCode);
     static bool isFunctionKey(uint16_t keyCode);
+    // Keys that are never an accept key: Escape, Control+Option+Space (a suggestion now) and a
+    // key without a code of its own (`KeyCode::unknown`), which the window system cannot claim.
+    static bool refused(uint16_t keyCode, KeyFlags modifiers);
 
     // {"keyCode":…,"modifiers":…,"label":…} in this order.
     nlohmann::ordered_json toJSON() const;
-    // Nothing unless the object holds all three keys with values of the right kind.
+    // Nothing unless the object holds all three keys with values of the right kind, for a key
+    // that is not refused and modifiers among the four.
     static std::optional<AcceptKey> fromJSON(const nlohmann::json& json);
 
     bool operator==(const AcceptKey&) const = default;
@@ -53,12 +57,17 @@ struct KeyShortcut {
     static std::optional<KeyShortcut> fromHeldKeyEvent(const KeyEvent& event);
     // Keys that may not be recorded with Command alone.
     static const std::vector<std::string>& reserved();
+    // What recording refuses: an accept key refused, a key without Control, Option or Command
+    // that is not a function key, a reserved key with Command alone.
+    static bool refused(uint16_t keyCode, KeyFlags modifiers, const std::string& key);
 
-    // "Ctrl+Super+/": the modifiers' names as this desktop writes them, then the key.
+    // "Ctrl+Super+/": the modifiers' names as this desktop writes them, then the key, in words
+    // where Linux keyboards print one ("Ctrl+Backspace", "Alt+Tab").
     std::string display() const;
 
     // {"keyCode":…,"modifiers":…,"key":…} in this order.
     nlohmann::ordered_json toJSON() const;
+    // Nothing unless all three keys hold values of the right kind, for a shortcut not refused.
     static std::optional<KeyShortcut> fromJSON(const nlohmann::json& json);
 
     bool operator==(const KeyShortcut&) const = default;

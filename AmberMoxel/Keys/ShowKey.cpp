@@ -98,6 +98,10 @@ ShowKey ShowKey::fromJSON(const nlohmann::json& json) {
         if (!mod) throw ShowKeyDecodingError("The show key names an unknown modifier.");
         m.insert(*mod);
     }
+    // As a press never records them: no modifier would light on every release, Shift alone at
+    // every capital letter held.
+    if (m.empty() || m == Modifiers::of({Modifier::shift}))
+        throw ShowKeyDecodingError("The show key needs a modifier other than Shift alone.");
     return ofModifiers(m);
 }
 

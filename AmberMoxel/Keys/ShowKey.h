@@ -57,7 +57,8 @@ struct ShowKey {
     // {"modifiers":{"_0":[…]}} or {"chord":{"_0":{…}}}.
     nlohmann::json toJSON() const;
     // Throws ShowKeyDecodingError ("Invalid number of keys found, expected one." when the
-    // object has not exactly one of the two keys).
+    // object has not exactly one of the two keys; also for no modifier, Shift alone, or a chord
+    // that recording refuses).
     static ShowKey fromJSON(const nlohmann::json& json);
 
     bool operator==(const ShowKey& o) const {

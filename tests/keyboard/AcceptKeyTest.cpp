@@ -43,7 +43,7 @@ TEST(AcceptKey, FromKeyEvents) {
         {keyEvent(27, 0, "\u00DF"), std::nullopt},  // ß becomes SS
         {keyEvent(KeyCode::unknown, 0, "\x7f"), std::nullopt},
         {keyEvent(KeyCode::unknown, 0, "\uF704"), std::nullopt},
-        {keyEvent(KeyCode::unknown, 0, "\u00E9"), "\u00C9"},
+        {keyEvent(14, 0, "\u00E9"), "\u00C9"},
     };
     for (const auto& c : cases) {
         auto k = AcceptKey::fromEvent(c.event);
@@ -85,11 +85,24 @@ TEST(KeyShortcut, FromHeldKeyEvents) {
 
 // Shown in this desktop's words, never in Mac glyphs, modifiers in the fixed order.
 TEST(KeyShortcut, DisplayNamesTheModifiersInTheFixedOrder) {
-    EXPECT_EQ(KeyShortcut(40, Command | Shift, "K").display(), "Shift+Super+K");
-    EXPECT_EQ(KeyShortcut(40, Command | Shift | Option | Control, "K").display(), "Ctrl+Alt+Shift+Super+K");
-    EXPECT_EQ(KeyShortcut(44, Control | Command, "/").display(), "Ctrl+Super+/");
-    EXPECT_EQ(KeyShortcut(48, Control, "\u21E5").display(), "Ctrl+Tab");
-    EXPECT_EQ(KeyShortcut(97, 0, "F6").display(), "F6");
+    struct Case {
+        KeyShortcut shortcut;
+        const char* shown;
+    } cases[] = {
+        {KeyShortcut(40, Command | Shift, "K"), "Shift+Super+K"},
+        {KeyShortcut(40, Command | Shift | Option | Control, "K"), "Ctrl+Alt+Shift+Super+K"},
+        {KeyShortcut(44, Control | Command, "/"), "Ctrl+Super+/"},
+        {KeyShortcut(48, Control, "\u21E5"), "Ctrl+Tab"},
+        {KeyShortcut(97, 0, "F6"), "F6"},
+        // The keys a Linux keyboard labels in words are named so; Return and the arrows keep
+        // the arrows printed on them.
+        {KeyShortcut(51, Control, "\u232B"), "Ctrl+Backspace"},
+        {KeyShortcut(117, Option, "\u2326"), "Alt+Delete"},
+        {KeyShortcut(76, Control | Shift, "\u2305"), "Ctrl+Shift+Enter"},
+        {KeyShortcut(36, Control, "\u21A9"), "Ctrl+\u21A9"},
+        {KeyShortcut(125, Option, "\u2193"), "Alt+\u2193"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.shortcut.display(), c.shown);
 }
 
 TEST(RecordedKeys, StoredFormKeepsKeyOrderAndReadsBack) {
@@ -111,6 +124,49 @@ TEST(RecordedKeys, StoredFormKeepsKeyOrderAndReadsBack) {
     };
     for (const char* b : bad) EXPECT_FALSE(AcceptKey::fromJSON(nlohmann::json::parse(b)).has_value()) << b;
     EXPECT_FALSE(KeyShortcut::fromJSON(nlohmann::json::parse(R"({"keyCode":40,"modifiers":0,"label":"K"})")));
+}
+
+// A key the keyboard layer has no code for (a letter beyond the ANSI layout, as é on a French
+// keyboard) cannot be claimed from the window system, so it would never be taken: recording
+// refuses it, and a stored key that recording would refuse does not decode, leaving the default.
+TEST(RecordedKeys, KeysThatCouldNeverBeTakenAreRefused) {
+    struct Case {
+        const char* name;
+        KeyEvent event;
+        bool accept, shortcut;
+    } recorded[] = {
+        {"a letter without a code", keyEvent(KeyCode::unknown, 0, "\u00E9"), false, false},
+        {"the same with Control", keyEvent(KeyCode::unknown, Control, "\u00E9"), false, false},
+        {"the same with Option and Command", keyEvent(KeyCode::unknown, Option | Command, "\u00E9"), false, false},
+        {"a letter with a code", keyEvent(14, Control, "e"), true, true},
+    };
+    for (const auto& c : recorded) {
+        EXPECT_EQ(AcceptKey::fromEvent(c.event).has_value(), c.accept) << c.name;
+        EXPECT_EQ(KeyShortcut::fromHeldKeyEvent(c.event).has_value(), c.shortcut) << c.name;
+    }
+
+    struct Stored {
+        const char* json;
+        bool accept, shortcut;
+    } stored[] = {
+        {R"({"keyCode":48,"modifiers":0,"label":"\u21E5","key":"\u21E5"})", true, false},
+        {R"({"keyCode":97,"modifiers":0,"label":"F6","key":"F6"})", true, true},
+        {R"({"keyCode":12,"modifiers":1572864,"label":"\u2325\u2318Q","key":"Q"})", true, true},
+        {R"({"keyCode":65535,"modifiers":262144,"label":"\u2303\u00C9","key":"\u00C9"})", false, false},
+        {R"({"keyCode":53,"modifiers":262144,"label":"\u2303Esc","key":"Esc"})", false, false},
+        {R"({"keyCode":49,"modifiers":786432,"label":"\u2303\u2325Space","key":"Space"})", false, false},
+        // Caps Lock is no modifier of a key: one stored with it would match no key down.
+        {R"({"keyCode":40,"modifiers":327680,"label":"\u2303K","key":"K"})", false, false},
+        // A plain letter, or a reserved key with Command alone, is no shortcut.
+        {R"({"keyCode":0,"modifiers":0,"label":"A","key":"A"})", true, false},
+        {R"({"keyCode":0,"modifiers":131072,"label":"\u21E7A","key":"A"})", true, false},
+        {R"({"keyCode":12,"modifiers":1048576,"label":"\u2318Q","key":"Q"})", true, false},
+    };
+    for (const auto& c : stored) {
+        auto json = nlohmann::json::parse(c.json);
+        EXPECT_EQ(AcceptKey::fromJSON(json).has_value(), c.accept) << c.json;
+        EXPECT_EQ(KeyShortcut::fromJSON(json).has_value(), c.shortcut) << c.json;
+    }
 }
 
 TEST(KeyGlyphParts, GlobeGlyphsBecomeSymbols) {

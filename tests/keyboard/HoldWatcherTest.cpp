@@ -302,6 +302,15 @@ TEST(ShowKey, StoredForm) {
         }
     }
     EXPECT_THROW(ShowKey::fromJSON(nlohmann::json::parse(R"({"modifiers":{"_0":["hyper"]}})")), ShowKeyDecodingError);
+    // What a press never records does not load either (the setting keeps its default): no
+    // modifier at all would light at every release, Shift alone at every capital held, a chord
+    // of a plain letter would take that letter from every application.
+    for (const char* never : {R"({"modifiers":{"_0":[]}})", R"({"modifiers":{"_0":["shift"]}})",
+                              R"({"chord":{"_0":{"keyCode":38,"modifiers":0,"key":"J"}}})",
+                              R"({"chord":{"_0":{"keyCode":65535,"modifiers":262144,"key":"\u00C9"}}})"})
+        EXPECT_THROW(ShowKey::fromJSON(nlohmann::json::parse(never)), ShowKeyDecodingError) << never;
+    EXPECT_EQ(ShowKey::fromJSON(nlohmann::json::parse(R"({"modifiers":{"_0":["shift","option"]}})")).display(),
+              "Alt+Shift");
     EXPECT_THROW(ShowKey::fromJSON(nlohmann::json::parse(R"("globe")")), ShowKeyDecodingError);
 }
 
