@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QStandardPaths>
 #include <array>
@@ -10,6 +11,7 @@
 #include "App/AppModel.h"
 #include "Dialogs/FileChooser.h"
 #include "Dialogs/FileReveal.h"
+#include "CompanyPage/CompanyMembershipSource.h"
 #include "Design/KeyCombo.h"
 #include "Design/TabHintKeySizing.h"
 #include "Emoji/EmojiMenu.h"
@@ -28,9 +30,10 @@
 #include "Sharing/SharePopover.h"
 #include "Sharing/ShareTeam.h"
 #include "Suggestion/SuggestionDraft.h"
+#include "Team/TeamCounts.h"
+#include "Team/TeamCountsWords.h"
 #include "Team/TeamService.h"
 #include "TemplateStore/TemplateStore.h"
-#include "Text/SearchText.h"
 #include "Text/TemplateText.h"
 
 namespace moxel {
@@ -47,9 +50,13 @@ std::optional<std::string> addableTone(const std::string& typed, const std::vect
     std::string name = templatetext::trimWhiteSpaceAndLineBreaks(typed);
     const size_t length = templatetext::count(name);
     if (length < 1 || length > 30) return std::nullopt;
-    const std::string key = SearchText::fold(name, false);
+    // Letter case aside, and nothing else: "Café" is another tone than "Cafe".
+    const auto folded = [](const std::string& text) {
+        return QString::fromStdString(text).normalized(QString::NormalizationForm_C).toCaseFolded();
+    };
+    const QString key = folded(name);
     for (const auto& tone : offered)
-        if (SearchText::fold(tone, false) == key) return std::nullopt;
+        if (folded(tone) == key) return std::nullopt;
     return name;
 }
 
@@ -210,9 +217,15 @@ QString ModelCardModel::summary() const {
 KeyboardCardModel::KeyboardCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
     for (auto signal : {&AppModel::keysChanged, &AppModel::recordingChanged, &AppModel::emojiEnabledChanged,
                         &AppModel::emojiTriggerChanged, &AppModel::emojiSkinChanged, &AppModel::globeSeenChanged,
-                        &AppModel::templatePrefixChanged})
+                        &AppModel::templatePrefixChanged, &AppModel::fnUsageChanged})
         connect(&model_, signal, this, &KeyboardCardModel::changed);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) model_.refreshFnUsage();
+        });
 }
+
+void KeyboardCardModel::refreshDesktopKeys() { model_.refreshFnUsage(); }
 
 QString KeyboardCardModel::trigger() const { return QString::fromStdString(model_.emojiTrigger()); }
 
@@ -401,6 +414,20 @@ PrivacyCardModel::PrivacyCardModel(AppModel& model, QObject* parent) : QObject(p
     for (auto signal : {&AppModel::useClipboardContextChanged, &AppModel::useNearbyTextChanged})
         connect(&model_, signal, this, &PrivacyCardModel::changed);
     connect(&model_.blankFill(), &BlankFill::recentsChanged, this, &PrivacyCardModel::changed);
+    // The extensions switch shows the stored permission wherever it was changed.
+    connect(&model_, &AppModel::extensionsChanged, this, &PrivacyCardModel::changed);
+}
+
+QStringList PrivacyCardModel::always() const {
+    // The company as the Company card and the counts' page name it: the membership this computer holds.
+    std::optional<std::string> org;
+    if (auto membership = CompanyMembershipSource::company(model_.preferences()))
+        if (membership->org && !membership->org->empty()) org = membership->org;
+    const auto company = TeamCountsWords::always(model_.teamCounts(), org);
+    return {QStringLiteral("Password fields, password managers and fields for codes or card numbers are skipped."),
+            QStringLiteral("API keys you enter are kept in your keyring."),
+            QString::fromStdString(
+                company.value_or("No screenshots or writing history are stored, and there are no analytics."))};
 }
 
 WritingDestination PrivacyCardModel::destination() const {
@@ -649,10 +676,15 @@ QString GeneralCardModel::syncDetail() const {
 }
 
 QString GeneralCardModel::folderLine() const {
-    const auto root = model_.templates().cloudRoot();
-    if (!synced() || !root) return {};
-    return QString::fromStdString(syncedFolderLine(*root, QDir::homePath().toStdString()));
+    if (!synced()) return {};
+    const TemplateStore& store = model_.templates();
+    const auto root = store.cloudRoot();
+    const std::filesystem::path folder = root ? *root : std::filesystem::path(store.cloudFolder());
+    if (folder.empty()) return {};
+    return QString::fromStdString(syncedFolderLine(folder, QDir::homePath().toStdString()));
 }
+
+bool GeneralCardModel::folderThere() const { return synced() && model_.templates().cloudAvailable(); }
 
 void GeneralCardModel::setSynced(bool on) {
     if (on == synced()) return;
@@ -663,7 +695,10 @@ void GeneralCardModel::setSynced(bool on) {
     emit syncChanged();
 }
 
-void GeneralCardModel::changeFolder() { chooseFolder(true); }
+void GeneralCardModel::changeFolder() {
+    // The templates come back first, which a folder that can't be reached can't give.
+    if (folderThere()) chooseFolder(true);
+}
 
 void GeneralCardModel::showFolder() {
     if (const auto root = model_.templates().cloudRoot()) model_.fileReveal().reveal(QString::fromStdString(root->string()));

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <filesystem>
 #include <memory>
@@ -108,6 +109,7 @@ class PrivacyCardModel final : public QObject {
     Q_PROPERTY(QString othersDetail READ othersDetail NOTIFY changed)
     Q_PROPERTY(int remembered READ remembered NOTIFY changed)
     Q_PROPERTY(QString rememberedDetail READ rememberedDetail NOTIFY changed)
+    Q_PROPERTY(QStringList always READ always NOTIFY changed)
 
 public:
     explicit PrivacyCardModel(AppModel& model, QObject* parent = nullptr);
@@ -128,6 +130,11 @@ public:
     QString rememberedDetail() const { return QString::fromStdString(rememberedValuesDetail(std::size_t(remembered()))); }
     // Forgets every remembered value (their preference is removed).
     Q_INVOKABLE void clearRemembered();
+    // The "Always" group's sentences; the last one names the company while this computer takes
+    // part in its template counts.
+    QStringList always() const;
+    // The company's template counts changed (the card follows them through their page model).
+    Q_INVOKABLE void teamCountsChanged() { emit changed(); }
 
 signals:
     void changed();
@@ -193,6 +200,9 @@ public:
     // Starts recording the slot (ending any other), or stops when it is being recorded.
     Q_INVOKABLE void record(int slot);
     Q_INVOKABLE void reset(int slot);
+    // The show-key group is on screen: what the desktop does with the Fn key is read again (and
+    // again each time the program becomes active), so its note and link follow at once.
+    Q_INVOKABLE void refreshDesktopKeys();
 
     // The emoji trigger row: the marks in force and the pop-up's entries ({value, title,
     // unavailable, dividerBefore}; "Other…" has the empty value).
@@ -278,6 +288,7 @@ class GeneralCardModel final : public QObject {
     Q_PROPERTY(bool syncSwitchable READ syncSwitchable NOTIFY syncChanged)
     Q_PROPERTY(QString syncDetail READ syncDetail NOTIFY syncChanged)
     Q_PROPERTY(QString folderLine READ folderLine NOTIFY syncChanged)
+    Q_PROPERTY(bool folderThere READ folderThere NOTIFY syncChanged)
     Q_PROPERTY(QString templatePrefix READ templatePrefix WRITE setTemplatePrefix NOTIFY changed)
     Q_PROPERTY(QString prefixWarning READ prefixWarning NOTIFY changed)
     Q_PROPERTY(bool taskBar READ taskBar WRITE setTaskBar NOTIFY changed)
@@ -301,8 +312,11 @@ public:
     // Off it can always be turned; on only where the company's policy allows it.
     bool syncSwitchable() const;
     QString syncDetail() const;
-    // The "Folder" row's line; empty (the row hidden) unless the templates are in a folder that is there.
+    // The "Folder" row's line while the templates are in a synced folder, there or not; empty
+    // (the row hidden) otherwise.
     QString folderLine() const;
+    // The synced folder can be reached: "Change…" and "Show in Files" can be pressed.
+    bool folderThere() const;
     // On asks for a folder and moves the templates there (a cancel changes nothing); off brings
     // them back to this computer.
     Q_INVOKABLE void setSynced(bool on);

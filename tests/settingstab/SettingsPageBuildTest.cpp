@@ -104,7 +104,8 @@ TEST(StatusCardWords, ModelRowStatusLoadingFirstPausedOnlyOnceReady) {
 }
 
 TEST(SuggestionCardRules, ANewToneIsTrimmedOneToThirtyCharactersAndNotOfferedYet) {
-    const std::vector<std::string> offered{"Friendly", "Formal", "Direct", "Executive", "Sarcastic"};
+    const std::vector<std::string> offered{"Friendly", "Formal", "Direct", "Executive", "Sarcastic", "Cafe",
+                                           "S\u00e9rieux"};
     struct Case {
         const char* typed;
         std::optional<std::string> added;
@@ -124,6 +125,13 @@ TEST(SuggestionCardRules, ANewToneIsTrimmedOneToThirtyCharactersAndNotOfferedYet
          "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
          "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
         {"\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7", "\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7"},
+        // Letter case is all that is set aside: an accent makes another name, the same letters
+        // written decomposed do not.
+        {"Caf\u00e9", "Caf\u00e9"},
+        {"CAFE", std::nullopt},
+        {"S\u00e9rieuse", "S\u00e9rieuse"},
+        {"Serieux", "Serieux"},
+        {"SE\u0301RIEUX", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(addableTone(c.typed, offered), c.added) << c.typed;
 }

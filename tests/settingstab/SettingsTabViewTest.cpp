@@ -57,6 +57,7 @@
 #include "Sharing/SharePopover.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
+#include "Team/TeamCounts.h"
 #include "Extensions/SettingValue.h"
 #include "Settings/AppSettings.h"
 #include "Kit/SettingsSummary.h"
@@ -106,6 +107,9 @@ public:
     explicit EntryDesktop(std::filesystem::path entry) : item_(std::move(entry), "/usr/bin/ambermoxel") {}
     bool loginItemEnabled() override { return item_.enabled(); }
     std::optional<std::string> registerLoginItem(bool on) override { return item_.setEnabled(on); }
+    // What the desktop answers it does with the Fn key, when a test sets it.
+    std::optional<FnUsage> fn;
+    FnUsage fnUsage() override { return fn.value_or(StandardDesktop::fnUsage()); }
     const AutostartLoginItem& item() const { return item_; }
 
 private:
@@ -641,6 +645,37 @@ TEST(SettingsTabView, SyncedFolderRowsMoveTheTemplatesOnlyIntoAChosenFolder) {
 
 // The appearance buttons set the program's look; each miniature keeps its own look whatever the
 // window's: "Light" light, "Dark" dark, and the desktop's choice light on the left, dark on the right.
+// Templates kept in a synced folder that is gone: the "Folder" row still names it, its buttons
+// can't be pressed, and the switch still brings the templates back to this computer.
+TEST(SettingsTabView, FolderRowOfASyncedFolderThatIsGoneNamesItWithItsButtonsOff) {
+    const std::filesystem::path gone =
+        std::filesystem::path(::testing::TempDir()) / ("settingstab-gone-" + std::to_string(::getpid())) / "Sync";
+    std::error_code ignored;
+    std::filesystem::remove_all(gone.parent_path(), ignored);
+    auto stored = [&](std::shared_ptr<MemoryPreferences> store) {
+        store->set(PreferenceValue(true), "templatesInICloud");
+        store->set(PreferenceValue(gone.string()), "templatesCloudFolder");
+    };
+    SettingsRig rig(0, [](AppModel&) {}, stored);
+    rig.show(general);
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("folder-row") != nullptr; }));
+    auto& card = rig.card<GeneralCardModel>("generalCard");
+    ASSERT_TRUE(card.synced());
+    EXPECT_TRUE(card.syncDetail().startsWith(QString::fromUtf8("The synced folder can\u2019t be found."))) << card.syncDetail().toStdString();
+    EXPECT_TRUE(rig.item("folder-row")->isVisible());
+    EXPECT_EQ(card.folderLine().toStdString(), syncedFolderLine(gone, QDir::homePath().toStdString()));
+    EXPECT_FALSE(rig.item("change-folder")->isEnabled());
+    EXPECT_FALSE(rig.item("show-folder")->isEnabled());
+    QMetaObject::invokeMethod(rig.item("change-folder"), "clicked");
+    settleTab();
+    EXPECT_TRUE(rig.chooser->asked().empty());
+
+    card.setSynced(false);
+    settleTab();
+    EXPECT_FALSE(rig.model->templates().inICloud());
+    EXPECT_FALSE(rig.item("folder-row")->isVisible());
+}
+
 TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOwn) {
     Messages messages;
     SettingsRig rig(0);
@@ -1436,6 +1471,136 @@ TEST(SettingsTabView, KeyboardCardRecordsAndResetsKeysAndFollowsTheEmojiSwitch) 
     EXPECT_EQ(rig.model->emojiSkin(), "\U0001F44D\U0001F3FD");
     card.setSkin("x");
     EXPECT_EQ(rig.model->emojiSkin(), "\U0001F44D\U0001F3FD");
+}
+
+// The show-key group reads again what the desktop does with the Fn key when it comes on screen
+// and each time the program becomes active, and its note follows each answer.
+TEST(SettingsTabView, ShowKeyNoteFollowsWhatTheDesktopDoesWithTheFnKey) {
+    SettingsRig rig(0);
+    rig.model->setShowKey(ShowKey::ofModifiers(ShowKey::Modifiers::of({ShowKey::Modifier::globe})));
+    // Changed in the desktop's settings before the page is opened.
+    rig.desktop->fn = FnUsage::emoji;
+    rig.show(keyboard);
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("show-note") != nullptr; }));
+    QQuickItem* note = rig.item("show-note");
+    auto& card = rig.card<KeyboardCardModel>("keyboardCard");
+    const std::string fix = ". In your desktop\u2019s keyboard settings, give Fn nothing else to do, or choose another key here.";
+    EXPECT_EQ(note->property("text").toString().toStdString(), "Your desktop also uses Fn to show Emoji & Symbols" + fix);
+    EXPECT_TRUE(card.showWarns());
+    EXPECT_EQ(card.quickPress(), "A quick press still shows Emoji & Symbols.");
+
+    struct Case {
+        const char* what;
+        FnUsage usage;
+        std::string note;
+        const char* quickPress;
+    } cases[] = {
+        {"input source", FnUsage::changeInputSource, "Your desktop also uses Fn to change the input source" + fix,
+         "A quick press still changes the input source."},
+        {"dictation", FnUsage::dictation, "Your desktop also uses Fn to start Dictation" + fix,
+         "A quick press still starts Dictation."},
+        {"nothing, never seen", FnUsage::doNothing,
+         "Moxel has not seen an Fn key yet: press yours once to check. Some keyboards have none that your desktop "
+         "can see, and then another key is the one to choose.",
+         "A quick press of Fn does nothing, as before."},
+    };
+    for (const Case& c : cases) {
+        // Changed in the desktop's settings, then back to the program.
+        rig.desktop->fn = c.usage;
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        settleTab();
+        EXPECT_EQ(note->property("text").toString().toStdString(), c.note) << c.what;
+        EXPECT_EQ(card.quickPress().toStdString(), c.quickPress) << c.what;
+        EXPECT_TRUE(card.showWarns()) << c.what;
+    }
+}
+
+// The tone field: titled "New tone" for screen readers, "Name" while empty; Return adds a good
+// name without its spaces, chooses it and empties the field, and keeps a refused one as typed.
+TEST(SettingsTabView, ToneFieldAddsANewToneOnReturnAndKeepsARefusedOne) {
+    SettingsRig rig(0);
+    rig.show(suggestions);
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("add-tone") != nullptr; }));
+    QQuickItem* field = rig.item("add-tone");
+    QQuickItem* input = kittest::Scene::find(field, "input");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(field->property("title").toString(), "New tone");
+    EXPECT_EQ(field->property("prompt").toString(), "Name");
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(input);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "New tone");
+
+    struct Case {
+        const char* what;
+        QString typed;
+        bool added;
+    } cases[] = {
+        {"spaces around it", "  Gentle ", true},
+        {"a standard tone in other capitals", "FRIENDLY", false},
+        {"the same custom tone again", "gentle", false},
+        {"only blanks", "   ", false},
+        {"31 characters", QString(31, QChar('a')), false},
+        {"30 characters", QString(30, QChar('b')), true},
+    };
+    for (const Case& c : cases) {
+        input->forceActiveFocus();
+        input->setProperty("text", c.typed);
+        rig.key(Qt::Key_Return);
+        const QString stays = c.added ? QString() : c.typed;
+        EXPECT_EQ(input->property("text").toString(), stays) << c.what;
+        if (c.added) EXPECT_EQ(rig.model->tone(), c.typed.trimmed().toStdString()) << c.what;
+    }
+    EXPECT_EQ(rig.model->customTones(), (std::vector<std::string>{"Gentle", std::string(30, 'b')}));
+}
+
+// The extensions switch shows the stored permission wherever it changed, and the last line of
+// "Always" names the company while this computer takes part in its template counts.
+TEST(SettingsTabView, PrivacyCardFollowsThePermissionAndTheCompanysCounts) {
+    auto company = [](std::shared_ptr<MemoryPreferences> store) {
+        store->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"org", PreferenceValue("Harbour")}}),
+                   "companyMembership");
+        store->setForced({"companyMembership"});
+    };
+    SettingsRig rig(0, {}, company);
+    rig.show(privacy);
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("third-party-extensions-toggle") != nullptr; }));
+    QQuickItem* others = rig.item("third-party-extensions-toggle");
+    EXPECT_FALSE(others->property("checked").toBool());
+    rig.model->extensions().store().setAllowThirdParty(true);
+    settleTab();
+    EXPECT_TRUE(others->property("checked").toBool());
+    rig.model->extensions().store().setAllowThirdParty(false);
+    settleTab();
+    EXPECT_FALSE(others->property("checked").toBool());
+
+    const auto last = [&] {
+        QQuickItem* row = rig.item("always-2");
+        return row ? row->property("title").toString().toStdString() : std::string("(no row)");
+    };
+    ASSERT_TRUE(rig.item("always-0"));
+    EXPECT_EQ(rig.item("always-0")->property("title").toString(),
+              "Password fields, password managers and fields for codes or card numbers are skipped.");
+    EXPECT_EQ(rig.item("always-1")->property("title").toString(), "API keys you enter are kept in your keyring.");
+    const std::string plain = "No screenshots or writing history are stored, and there are no analytics.";
+    const std::string counted = "No screenshots or writing history are stored. Harbour counts how often its team "
+                                "templates are used, never by whom (Your company).";
+    struct Step {
+        const char* what;
+        std::function<void(TeamCounts&)> act;
+        std::string line;
+    } steps[] = {
+        {"not counting", [](TeamCounts&) {}, plain},
+        {"the company counts", [](TeamCounts& counts) { counts.heard(true, "team-1"); }, counted},
+        {"this computer left out", [](TeamCounts& counts) { counts.setThisMac(false); }, plain},
+        {"this computer counted again", [](TeamCounts& counts) { counts.setThisMac(true); }, counted},
+        {"the company stops", [](TeamCounts& counts) { counts.heard(false, "team-1"); }, plain},
+    };
+    for (const Step& step : steps) {
+        step.act(rig.model->teamCounts());
+        EXPECT_TRUE(settingsEventually([&] { return last() == step.line; }, std::chrono::seconds(5)))
+            << step.what << ": " << last();
+    }
 }
 
 TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {

@@ -116,6 +116,8 @@ TopicCard {
             detail: generalCard ? generalCard.folderLine : ""
             BrandButton {
                 objectName: "change-folder"
+                // Not while the synced folder can't be reached.
+                enabled: generalCard !== null && generalCard.folderThere
                 text: "Change\u2026"
                 kind: 1
                 size: 2
@@ -124,6 +126,8 @@ TopicCard {
             }
             BrandButton {
                 objectName: "show-folder"
+                // Not while the synced folder can't be reached.
+                enabled: generalCard !== null && generalCard.folderThere
                 text: "Show in Files"
                 kind: 1
                 size: 2

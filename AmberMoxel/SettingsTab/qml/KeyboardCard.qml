@@ -161,6 +161,12 @@ TopicCard {
             readonly property var declared: app.settingRow(showRow.setting)
             width: parent ? parent.width : 480
             implicitHeight: Math.max(showColumn.implicitHeight, 44) + 32
+            // On screen, not built ahead of time: what the desktop does with the Fn key is read
+            // again, so the note follows a change made in the desktop's settings.
+            readonly property bool seen: !(typeof prewarming !== "undefined" && prewarming === true) && visible &&
+                                         Window.window !== null && Window.window.visible
+            onSeenChanged: if (seen && keyboardCard) keyboardCard.refreshDesktopKeys()
+            Component.onCompleted: if (seen && keyboardCard) keyboardCard.refreshDesktopKeys()
             Accessible.role: Accessible.Grouping
             Accessible.name: showRow.declared.title
             Column {

@@ -81,15 +81,21 @@ TopicCard {
             group: "Extensions"
         }
     }
+    // The company's template counts (a page model of their own, present with a company) change
+    // the last sentence of "Always".
+    Connections {
+        target: typeof teamCounts !== "undefined" ? teamCounts : null
+        function onChanged() { if (privacyCard) privacyCard.teamCountsChanged() }
+    }
     TopicGroup {
         name: "Always"
         width: card.width
         Repeater {
-            model: ["Password fields, password managers and fields for codes or card numbers are skipped.",
-                    "API keys you enter are kept in your keyring.",
-                    "No screenshots or writing history are stored, and there are no analytics."]
+            model: privacyCard ? privacyCard.always : []
             delegate: TopicRow {
                 required property string modelData
+                required property int index
+                objectName: "always-" + index
                 width: parent ? parent.width : 480
                 title: modelData
                 lead: Component {

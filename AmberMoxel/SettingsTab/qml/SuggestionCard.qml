@@ -99,8 +99,8 @@ TopicCard {
             PaperField {
                 id: toneField
                 objectName: "add-tone"
-                title: "Add a tone"
-                prompt: "New tone"
+                title: "New tone"
+                prompt: "Name"
                 width: 176
                 anchors.verticalCenter: parent.verticalCenter
                 input.onAccepted: if (suggestionCard && suggestionCard.addTone(toneField.text)) toneField.text = ""
