@@ -466,6 +466,10 @@ void AppModel::wireServiceCallbacks() {
         if (!live()) return;
         if (TimeBackRecorder* recorder = timeBack()) recorder->fixPutBack();
         d_->fieldNotes_->forgetPutBack(fix);
+        // The field changed under the tracker's base; the word put back is marked as typed.
+        if (d_->pipeline_) d_->pipeline_->forgetTracker();
+        if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
+            marks->schedule(FieldMarksReader::afterMove, false, false);
     };
     d_->typos_->onStandBack = [this, live](const std::string& app) {
         if (!live()) return;

@@ -101,9 +101,14 @@ TEST(MarksAppModel, FixNotesFollowTheFixer) {
     EXPECT_EQ(rig.model->fieldNotes().locate("I saw the word").size(), 2u);
 
     ASSERT_TRUE(rig.model->typos().onPutBack);
+    auto* marks = rig.model->findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(marks, nullptr);
+    const uint64_t asked = marks->asked();
     rig.model->typos().onPutBack(theFix());
     ASSERT_EQ(rig.model->fieldNotes().notes().size(), 1u);
     EXPECT_EQ(rig.model->fieldNotes().notes()[0].original, "wrod");
+    // The word put back is read for marks again, without waiting for the next key.
+    EXPECT_TRUE(marks->pending() || marks->asked() > asked);
 }
 
 TEST(MarksAppModel, FixMarkIsTheRoadsAndGoesWhenTheWriterLeaves) {
