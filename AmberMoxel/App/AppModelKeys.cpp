@@ -119,6 +119,9 @@ bool AppModel::handleRecordingEvent(ShortcutCapture which, const KeyEvent& event
             if (std::find(reserved.begin(), reserved.end(), c) != reserved.end()) accepted = false;
         }
         KeyFlags kept = KeyFlag::set(m);
+        // A key the tap could never take (no code of its own, as é on some layouts), or one the
+        // stored setting would not load again.
+        if (accepted && KeyShortcut::refused(event.keyCode, kept, c)) accepted = false;
         if (accepted && showKey().isChord() && sameKey(showKey().chord.keyCode, showKey().chord.modifiers, event.keyCode, kept))
             accepted = false;
         if (accepted) {

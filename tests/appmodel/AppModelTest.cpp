@@ -495,6 +495,9 @@ TEST(AppModelKeys, RecordingTheSelectionShortcut) {
         {"the all-accept combination", keyDown(3, KeyFlag::control, "f"), KeyShortcut(3, KeyFlag::control, "F")},
         {"Caps Lock dropped from modifiers", keyDown(1, KeyFlag::control | KeyFlag::capsLock, "s"),
          KeyShortcut(1, KeyFlag::control, "S")},
+        // A key with no code of its own (é on a French keyboard): the tap could never take it,
+        // and the stored setting would not load again.
+        {"a key without a code", keyDown(KeyCode::unknown, KeyFlag::control, "\u00e9"), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
