@@ -332,19 +332,24 @@ PaperPage {
                     }
                 }
             }
-            title: PaperField {
+            // The title and when to use it in the faces the reading page shows them in, with no box.
+            title: GhostField {
                 id: title
                 objectName: "editor-title"
                 width: parent ? parent.width : 0
+                height: 39.6
+                font: Kit.tracked(Kit.serif(36, Font.Normal), -0.72)
                 title: "Title"
                 prompt: "Untitled"
                 text: paper.editor ? paper.editor.title : ""
                 input.onTextEdited: if (paper.editor) paper.editor.title = title.text
             }
-            when: PaperField {
+            when: GhostField {
                 id: when
                 objectName: "editor-when"
                 width: parent ? parent.width : 0
+                height: 24.65
+                font: Kit.serif(17, Font.Normal, true)
                 title: "When to use it"
                 prompt: "For when\u2026"
                 text: paper.editor ? paper.editor.when : ""
