@@ -1943,3 +1943,27 @@ TEST(TemplateEditorPage, TheShortcutChipSpeaksTheShortcutInWords) {
     }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
+
+// The category menu lists the own pack's categories as the store holds them now: one made
+// elsewhere while the page is open shows in it at once.
+TEST(TemplateEditorPage, TheCategoryMenuFollowsCategoriesMadeElsewhere) {
+    kittest::Messages messages;
+    const std::string otherID = "00000000-0000-4000-8000-000000000002";
+    Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", otherID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("editor-category"));
+    auto titles = [&] {
+        QStringList out;
+        for (const auto& entry : rig.find("editor-category")->property("entries").toList())
+            out << entry.toMap()["title"].toString();
+        return out;
+    };
+    EXPECT_EQ(titles(), (QStringList{"No Category", QString::fromUtf8("New Category\u2026")}));
+    Template other = *rig.stored(otherID);
+    other.category = "Support";
+    ASSERT_TRUE(rig.store().update(other, false));
+    kittest::settle(10);
+    EXPECT_EQ(titles(), (QStringList{"Support", "No Category", QString::fromUtf8("New Category\u2026")}));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
