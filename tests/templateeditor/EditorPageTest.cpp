@@ -1967,3 +1967,39 @@ TEST(TemplateEditorPage, TheCategoryMenuFollowsCategoriesMadeElsewhere) {
     EXPECT_EQ(titles(), (QStringList{"Support", "No Category", QString::fromUtf8("New Category\u2026")}));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
+
+// The shortcut chip is a button to the keyboard and to a screen reader: Space, Return or Enter
+// while it has the focus, or the reader's press, opens the shortcut form.
+TEST(TemplateEditorPage, TheShortcutChipOpensItsFormFromTheKeyboardAndAReader) {
+    struct Row {
+        const char* name;
+        std::function<void(Page&)> press;
+    };
+    const std::vector<Row> rows = {
+        {"space", [](Page& rig) { rig.key(Qt::Key_Space); }},
+        {"return", [](Page& rig) { rig.key(Qt::Key_Return); }},
+        {"enter", [](Page& rig) { rig.key(Qt::Key_Enter); }},
+        {"reader", [](Page& rig) {
+             QAccessibleInterface* chip = QAccessible::queryAccessibleInterface(rig.find("editor-shortcut"));
+             ASSERT_NE(chip, nullptr);
+             ASSERT_NE(chip->actionInterface(), nullptr);
+             chip->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+             kittest::settle(10);
+         }},
+    };
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        rig.find("editor-shortcut")->forceActiveFocus();
+        kittest::settle(5);
+        row.press(rig);
+        EXPECT_TRUE(rig.visible("shortcut-form"));
+        rig.closePopupOf("shortcut-form");
+        EXPECT_FALSE(rig.visible("shortcut-form"));
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}

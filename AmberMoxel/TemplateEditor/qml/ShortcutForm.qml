@@ -42,7 +42,7 @@ Column {
                 objectName: "shortcut-prefix"
                 anchors.verticalCenter: parent.verticalCenter
                 text: form.editor ? form.editor.prefix : ""
-                font: Kit.monoFont(14, Font.Black)
+                font: Kit.monoFont(14, Font.ExtraBold)
                 color: Colours.copper
                 textFormat: Text.PlainText
             }

@@ -270,7 +270,12 @@ PaperPage {
                         // The prefix and the shortcut in words ("semicolon thanks"), the chip's own.
                         Accessible.name: "Shortcut, " + (paper.editor ? Kit.triggerSpoken(paper.editor.prefix, paper.editor.trigger).replace(/^Shortcut ?/, "") : "")
                         Accessible.description: "Change the shortcut"
-                        Keys.onSpacePressed: shortcutPopup.open()
+                        Accessible.onPressAction: shortcutPopup.open()
+                        Keys.onPressed: (event) => {
+                            if ([Qt.Key_Space, Qt.Key_Return, Qt.Key_Enter].indexOf(event.key) < 0) return
+                            shortcutPopup.open()
+                            event.accepted = true
+                        }
                         Rectangle {
                             anchors.fill: parent
                             radius: 6
