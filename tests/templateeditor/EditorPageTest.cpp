@@ -2003,3 +2003,51 @@ TEST(TemplateEditorPage, TheShortcutChipOpensItsFormFromTheKeyboardAndAReader) {
     }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
+
+namespace {
+
+// The texts of the tips shown under `item` now.
+QStringList shownTips(QQuickItem* item) {
+    QStringList out;
+    if (!item) return out;
+    if (QString(item->metaObject()->className()).startsWith("ToolTipText") && item->property("shown").toBool())
+        out << item->property("text").toString();
+    for (QQuickItem* child : item->childItems()) out << shownTips(child);
+    return out;
+}
+
+}  // namespace
+
+// The pointer resting on the list button shows its help, and on "More for ;hi" one tip, its name.
+TEST(TemplateEditorPage, TheHeadButtonsTipsAreTheirHelpOnce) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    QQuickItem* page = rig.find("template-editor");
+    ASSERT_NE(page, nullptr);
+    rig.editor()->setShelf(true);
+    page->setProperty("paneWidth", 900);
+    page->setProperty("hasMore", true);
+    kittest::settle(5);
+    rig.draw();
+    struct Row {
+        const char* button;
+        QString tip;
+    };
+    const Row rows[] = {
+        {"editor-show-list", "Show the list of templates. The Fields shelf goes away while it shows."},
+        {"editor-more", QString::fromStdString("More for " + rig.model->templatePrefix() + "hi")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        QQuickItem* button = rig.find(row.button);
+        ASSERT_TRUE(button && button->isVisible());
+        QTest::mouseMove(rig.quick, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        kittest::settle(10);
+        EXPECT_EQ(shownTips(button).join(" | ").toStdString(), row.tip.toStdString());
+        QTest::mouseMove(rig.quick, QPoint(5, 700));
+        kittest::settle(10);
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}

@@ -73,8 +73,12 @@ PaperPage {
                         visible: paper.listHidden
                         symbol: "sidebar.left"
                         label: "Show the list"
-                        Accessible.description: "Show the list of templates. The Fields shelf goes away while it shows."
+                        // Its tip is its help, not its name.
+                        tipShown: false
+                        Accessible.description: showListHelp.text
                         onClicked: if (paper.editor) paper.editor.shelf = false
+                        HoverHandler { id: showListHover }
+                        ToolTipText { id: showListHelp; shown: showListHover.hovered; text: "Show the list of templates. The Fields shelf goes away while it shows." }
                         Rectangle { anchors.fill: parent; radius: 7; color: "transparent"; border.width: 1; border.color: Colours.hairlineAt(0.16, Colours.look) }
                     }
                     CopperLink {
@@ -236,9 +240,8 @@ PaperPage {
                         symbol: "ellipsis"
                         label: "More for " + (paper.editor ? paper.editor.prefix + paper.editor.trigger : "")
                         onClicked: paper.moreRequested(moreButton)
+                        // Its name is its help: the button's own tip shows it.
                         Rectangle { anchors.fill: parent; radius: 7; color: "transparent"; border.width: 1; border.color: Colours.hairlineAt(0.16, Colours.look) }
-                        HoverHandler { id: moreHover }
-                        ToolTipText { shown: moreHover.hovered; text: moreButton.label }
                     }
                 }
             }
