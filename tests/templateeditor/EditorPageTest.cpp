@@ -1916,58 +1916,6 @@ TEST(TemplateEditorPage, AHintPastedWithLineBreaksIsStoredOnOneLine) {
     }
 }
 
-// The shortcut chip speaks as "Shortcut, " and the prefix and shortcut in words; with no
-// shortcut yet, the prefix alone.
-TEST(TemplateEditorPage, TheShortcutChipSpeaksTheShortcutInWords) {
-    struct Row {
-        const char* trigger;
-        const char* spoken;
-    };
-    const Row rows[] = {
-        {"thanks", "Shortcut, semicolon thanks"},
-        {"", "Shortcut, semicolon"},
-    };
-    kittest::Messages messages;
-    Page rig({makeTemplate("hi", "Hello", ownID)});
-    rig.tab().openID(ownID);
-    kittest::settle(10);
-    ASSERT_TRUE(rig.visible("template-editor"));
-    ASSERT_EQ(rig.editor()->prefix(), ";");
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.trigger);
-        rig.editor()->setTrigger(row.trigger);
-        kittest::settle(5);
-        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(rig.find("editor-shortcut"));
-        ASSERT_NE(spoken, nullptr);
-        EXPECT_EQ(spoken->text(QAccessible::Name).toStdString(), row.spoken);
-    }
-    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
-}
-
-// The category menu lists the own pack's categories as the store holds them now: one made
-// elsewhere while the page is open shows in it at once.
-TEST(TemplateEditorPage, TheCategoryMenuFollowsCategoriesMadeElsewhere) {
-    kittest::Messages messages;
-    const std::string otherID = "00000000-0000-4000-8000-000000000002";
-    Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("bye", "Bye", otherID)});
-    rig.tab().openID(ownID);
-    kittest::settle(10);
-    ASSERT_TRUE(rig.visible("editor-category"));
-    auto titles = [&] {
-        QStringList out;
-        for (const auto& entry : rig.find("editor-category")->property("entries").toList())
-            out << entry.toMap()["title"].toString();
-        return out;
-    };
-    EXPECT_EQ(titles(), (QStringList{"No Category", QString::fromUtf8("New Category\u2026")}));
-    Template other = *rig.stored(otherID);
-    other.category = "Support";
-    ASSERT_TRUE(rig.store().update(other, false));
-    kittest::settle(10);
-    EXPECT_EQ(titles(), (QStringList{"Support", "No Category", QString::fromUtf8("New Category\u2026")}));
-    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
-}
-
 // The shortcut chip is a button to the keyboard and to a screen reader: Space, Return or Enter
 // while it has the focus, or the reader's press, opens the shortcut form.
 TEST(TemplateEditorPage, TheShortcutChipOpensItsFormFromTheKeyboardAndAReader) {

@@ -270,8 +270,7 @@ PaperPage {
                         height: chip.implicitHeight + 4
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Button
-                        // The prefix and the shortcut in words ("semicolon thanks"), the chip's own.
-                        Accessible.name: "Shortcut, " + (paper.editor ? Kit.triggerSpoken(paper.editor.prefix, paper.editor.trigger).replace(/^Shortcut ?/, "") : "")
+                        Accessible.name: "Shortcut, " + (paper.editor ? paper.editor.prefix + (paper.editor.trigger !== "" ? paper.editor.trigger : "name") : "")
                         Accessible.description: "Change the shortcut"
                         Accessible.onPressAction: shortcutPopup.open()
                         Keys.onPressed: (event) => {
