@@ -86,6 +86,28 @@ TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool 
     connect(&app.settings(), &AppSettings::changed, this, [this](AppSettings::Id id) {
         if (id == AppSettings::Id::templateFieldsShelf) emit shelfChanged();
     });
+    storeWatch_ = app.templates().observe([this](TemplateStore::Field field) {
+        if (field == TemplateStore::Field::mine) mineChanged();
+    });
+}
+
+void TemplateEditorModel::mineChanged() {
+    if (storing_ || left_) return;
+    std::optional<Template> stored;
+    for (const auto& own : app_.templates().mine().templates)
+        if (own.id == draft_.draft().id) stored = own;
+    const auto before = draft_.saved();
+    const std::string text = draft_.draft().text;
+    if (stored && before) draft_.merge(*stored);
+    if (!(draft_.saved() == before)) {
+        if (draft_.draft().text != text) {
+            coordinator_.setText(draft_.draft().text);
+            render();
+        }
+        afterEdit();
+        return;
+    }
+    emit changed();
 }
 
 // The writer's own detail keys (not the known ones) that have a value, as the template store
@@ -116,6 +138,7 @@ FieldContext TemplateEditorModel::fieldContext() const {
 
 TemplateEditorModel::~TemplateEditorModel() {
     if (!left_) leave();
+    app_.templates().unobserve(storeWatch_);
 }
 
 QString TemplateEditorModel::trigger() const { return qs(draft_.draft().trigger); }
@@ -461,7 +484,12 @@ void TemplateEditorModel::tryTemplate() {
 }
 
 void TemplateEditorModel::setHint(int number, const QString& hint) {
-    draft_.setHint(number, hint.isEmpty() ? std::nullopt : std::optional<std::string>(hint.toStdString()));
+    // A hint is one line: the line breaks of a pasted text become spaces.
+    QString line = hint;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar brk : {QChar(0x0A), QChar(0x0B), QChar(0x0C), QChar(0x0D), QChar(0x85), QChar(0x2028), QChar(0x2029)})
+        line.replace(brk, QChar(' '));
+    draft_.setHint(number, line.isEmpty() ? std::nullopt : std::optional<std::string>(line.toStdString()));
     afterEdit();
 }
 
@@ -1038,7 +1066,9 @@ void TemplateEditorModel::arm() {
 }
 
 void TemplateEditorModel::fireDue() {
+    storing_ = true;
     draft_.fireDue();
+    storing_ = false;
     arm();
     if (guessDue_ && clock_->now() >= *guessDue_) guessNow();
     else if (guessDue_)
@@ -1049,7 +1079,9 @@ void TemplateEditorModel::fireDue() {
 
 void TemplateEditorModel::saveNow() {
     coordinator_.closeForm();
+    storing_ = true;
     draft_.save();
+    storing_ = false;
     arm();
     emit changed();
 }
@@ -1212,7 +1244,9 @@ std::optional<std::string> TemplateEditorModel::leave() {
     left_ = true;
     coordinator_.closeForm();
     timer_.stop();
+    storing_ = true;
     auto why = draft_.leave();
+    storing_ = false;
     emit changed();
     return why;
 }

@@ -257,6 +257,10 @@ signals:
 
 private:
     void contentsChanged(int position, int removed, int added);
+    // The own pack changed: the stored copy of this template, changed elsewhere (a category it
+    // was moved into, an earlier version put back, another computer's edit), is folded into the
+    // draft, the fields the writer changed here kept; the menu and warnings follow the pack.
+    void mineChanged();
     // What the hint fields depend on: the blanks' numbers, names and kinds.
     QString blanksKey() const;
     // Takes the coordinator's open form into the form states.
@@ -303,6 +307,9 @@ private:
     bool rendering_ = false;
     bool renderQueued_ = false;
     bool left_ = false;
+    // The store is writing the draft: its own report of the change is no outside change.
+    bool storing_ = false;
+    int storeWatch_ = -1;
 };
 
 class TemplateEditors : public QObject {

@@ -5,6 +5,7 @@
 // when the page goes; qmllint; the page light and dark against reviewed pictures.
 #include <functional>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
 #include <QDir>
@@ -21,12 +22,15 @@
 #include "Sharing/ShareTeam.h"
 #include "Shell/MainWindow.h"
 #include "Team/TeamService.h"
+#include "Kit/KitMotion.h"
 #include "TemplateEditor/BadgeTextObject.h"
 #include "TemplateEditor/TemplateEditorModel.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
 #include "templateswindow/TemplatesRig.h"
 #include "support/SourceTree.h"
+#include "kit/SteppedTime.h"
+#include "Kit/KitAppearance.h"
 
 using namespace moxel;
 using namespace moxel::tabtest;
@@ -1682,5 +1686,316 @@ TEST(TemplateEditorPage, TheTextHasTheKeyboardAgainOnceABadgesFormCloses) {
     rig.key(Qt::Key_Return);
     EXPECT_FALSE(rig.visible("shortcut-form"));
     EXPECT_EQ(focusedName(rig).toStdString(), "editor-shortcut");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The stored template changes while its page is open (moved into a category, an earlier version
+// put back, another computer's edit): what the writer did not touch here takes the stored value,
+// what they changed here stays theirs, and the next save writes the two together, never the old
+// values back over the outside change.
+TEST(TemplateEditorPage, AChangeMadeElsewhereIsFoldedIntoTheDraft) {
+    struct Row {
+        const char* name;
+        std::function<void(TemplateEditorModel&)> mine;  // the writer's own edit on the page
+        std::function<void(Template&)> elsewhere;        // the change the store gets meanwhile
+        std::function<void(const Template&)> stored;     // what the store holds after the pause
+        const char* shownText;                           // the page's text afterwards
+        const char* category;                            // the category menu's label
+    };
+    const std::vector<Row> rows = {
+        {"untouched category", {}, [](Template& t) { t.category = "Sales"; },
+         [](const Template& t) { EXPECT_EQ(t.category, "Sales"); }, "Hello", "Sales"},
+        {"own title, outside category", [](TemplateEditorModel& e) { e.setTitle("Greeting"); },
+         [](Template& t) { t.category = "Sales"; },
+         [](const Template& t) {
+             EXPECT_EQ(t.category, "Sales");
+             EXPECT_EQ(t.title, "Greeting");
+         },
+         "Hello", "Sales"},
+        {"own category, outside text", [](TemplateEditorModel& e) { e.setCategory("Sales"); },
+         [](Template& t) { t.text = "Goodbye"; },
+         [](const Template& t) {
+             EXPECT_EQ(t.text, "Goodbye");
+             EXPECT_EQ(t.category, "Sales");
+         },
+         "Goodbye", "Sales"},
+        {"both changed the title", [](TemplateEditorModel& e) { e.setTitle("Mine"); },
+         [](Template& t) { t.title = "Theirs"; }, [](const Template& t) { EXPECT_EQ(t.title, "Mine"); }, "Hello", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        kittest::Messages messages;
+        Page rig({makeTemplate("hi", "Hello", ownID),
+                  inCategory(makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002"), "Sales")});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("template-editor"));
+        if (row.mine) row.mine(*rig.editor());
+        Template outside = *rig.stored(ownID);
+        row.elsewhere(outside);
+        ASSERT_TRUE(rig.store().update(outside, false));
+        kittest::settle(10);
+        EXPECT_EQ(rig.editor()->category().toStdString(), row.category);
+        EXPECT_EQ(rig.shown().toStdString(), row.shownText);
+        rig.pause();
+        row.stored(*rig.stored(ownID));
+        EXPECT_EQ(rig.editor()->state(), "saved");
+        EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+    }
+}
+
+// The category in the facts row reads as the draft has it: "None" without one, the category's
+// own spelling when it matches a listed one only in letter case (no item checked then), and its
+// spoken label is "Category, " and the name or "none".
+TEST(TemplateEditorPage, TheCategoryMenuReadsAsTheDraftHasIt) {
+    struct Row {
+        const char* category;  // the draft's, "" for none
+        const char* shown;
+        const char* spoken;
+        const char* checked;   // the title of the checked item, "" for none
+    };
+    const Row rows[] = {
+        {"", "None", "Category, none", "No Category"},
+        {"Sales", "Sales", "Category, Sales", "Sales"},
+        {"sales", "sales", "Category, sales", ""},
+    };
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID),
+              inCategory(makeTemplate("bye", "Bye", "00000000-0000-4000-8000-000000000002"), "Sales")});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.category);
+        rig.editor()->setCategory(row.category);
+        kittest::settle(10);
+        EXPECT_NE(rig.editor()->state(), "problem");
+        QQuickItem* name = rig.find("category-name");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->property("text").toString().toStdString(), row.shown);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(rig.find("editor-category"));
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->text(QAccessible::Name).toStdString(), row.spoken);
+        QMetaObject::invokeMethod(rig.find("editor-category"), "open");
+        kittest::settle(10);
+        std::string checked;
+        for (const char* title : {"Sales", "No Category"})
+            if (QQuickItem* entry = rig.find(QString("category-entry ") + title); entry && entry->property("checked").toBool())
+                checked = title;
+        EXPECT_EQ(checked, row.checked);
+        rig.closePopupOf("category-entry Sales");
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The shortcut form and the Insert list settle into place with the move motion as they open; a
+// click anywhere on the shortcut's box, the prefix too, puts the caret in its field.
+TEST(TemplateEditorPage, ThePopoversSettleInAndTheShortcutBoxTakesAClick) {
+    struct Row {
+        const char* button;
+        const char* settles;
+        const char* shows;
+    };
+    const Row rows[] = {
+        {"editor-shortcut", "shortcut-settles", "shortcut-form"},
+        {"editor-insert-button", "field-insert-settles", "field-insert"},
+    };
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        ASSERT_TRUE(rig.click(row.button));
+        ASSERT_TRUE(rig.visible(row.shows));
+        QQuickItem* settles = rig.find(row.settles);
+        ASSERT_NE(settles, nullptr);
+        EXPECT_EQ(settles->property("motion").toInt(), int(KitMotion::Move));
+        rig.closePopupOf(row.shows);
+    }
+
+    ASSERT_TRUE(rig.click("editor-shortcut"));
+    QQuickItem* input = rig.find("shortcut-input");
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(rig.click("shortcut-done"));  // Done closes it; the keyboard goes back to the chip
+    EXPECT_FALSE(rig.visible("shortcut-form"));
+    ASSERT_TRUE(rig.click("editor-shortcut"));
+    QQuickItem* box = rig.find("shortcut-box");
+    ASSERT_NE(box, nullptr);
+    rig.find("shortcut-done")->forceActiveFocus();
+    kittest::settle(10);
+    ASSERT_FALSE(rig.find("shortcut-input")->hasActiveFocus());
+    QQuickItem* sign = rig.find("shortcut-prefix");
+    ASSERT_NE(sign, nullptr);
+    const QPoint prefix = sign->mapToScene(QPointF(sign->width() / 2, sign->height() / 2)).toPoint();
+    QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, prefix);
+    kittest::settle(10);
+    EXPECT_TRUE(rig.find("shortcut-input")->hasActiveFocus());
+    // A click on the form's own words neither closes it nor reaches the title under it.
+    ASSERT_TRUE(rig.click("shortcut-message"));
+    EXPECT_TRUE(rig.visible("shortcut-form"));
+    EXPECT_TRUE(rig.find("shortcut-input")->hasActiveFocus());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The save state fades: "Saved" fades out as the writer changes something (drawn until it has
+// gone) and grows in from 95 % while fading in once the change is stored; at once under Reduce
+// Motion.
+TEST(TemplateEditorPage, TheSaveStateFadesAndSavedGrowsIn) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        kittest::useLook(0, reduced);
+        kittest::Messages messages;
+        Page rig({makeTemplate("hi", "Hello", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("template-editor"));
+        ASSERT_TRUE(rig.visible("save-state"));
+        QQuickItem* row = rig.find("save-state-row");
+        ASSERT_NE(row, nullptr);
+        const int half = int(KitMotion().seconds(KitMotion::Appear) * 1000 * KitAppearance::shared().motionPace() / 2);
+        ASSERT_GT(half, 0);
+        test::SteppedTime time;
+
+        rig.editor()->setTitle("Greeting");  // waiting for its save: nothing to say
+        kittest::settle(2);
+        EXPECT_EQ(rig.editor()->state(), "");
+        EXPECT_EQ(rig.visible("save-state"), !reduced);
+        if (!reduced) {
+            EXPECT_EQ(rig.find("save-state-text")->property("text").toString(), "Saved") << "it fades out as it was";
+            time.step(half);
+            EXPECT_GT(row->opacity(), 0);
+            EXPECT_LT(row->opacity(), 1);
+            time.step(half * 4);
+            EXPECT_FALSE(rig.visible("save-state"));
+        }
+
+        rig.pause();
+        EXPECT_EQ(rig.editor()->state(), "saved");
+        ASSERT_TRUE(rig.visible("save-state"));
+        EXPECT_EQ(rig.find("save-state-text")->property("text").toString(), "Saved");
+        if (!reduced) {
+            EXPECT_LT(row->opacity(), 1);
+            EXPECT_LT(row->property("grown").toDouble(), 1);
+            time.step(half);
+            EXPECT_GT(row->opacity(), 0);
+            EXPECT_LT(row->opacity(), 1);
+            EXPECT_GT(row->property("grown").toDouble(), 0.95);
+            EXPECT_LT(row->property("grown").toDouble(), 1);
+            time.step(half * 4);
+        }
+        EXPECT_EQ(row->opacity(), 1);
+        EXPECT_EQ(row->property("grown").toDouble(), 1);
+        EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+    }
+    kittest::useLook(0, false);
+}
+
+// A blank's hint is one line: a text pasted with line breaks in it is stored with spaces there.
+TEST(TemplateEditorPage, AHintPastedWithLineBreaksIsStoredOnOneLine) {
+    struct Row {
+        const char* pasted;
+        const char* stored;
+    };
+    const Row rows[] = {
+        {"first\nname", "first name"},
+        {"first\r\nname", "first name"},
+        {"first\u2028name\rhere", "first name here"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pasted);
+        Page rig({makeTemplate("hi", "Dear ${1:name}", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("hint 1"));
+        rig.editor()->setHint(1, QString::fromUtf8(row.pasted));
+        rig.pause();
+        ASSERT_TRUE(rig.stored(ownID)->blanks);
+        EXPECT_EQ(rig.stored(ownID)->blanks->at("1").hint, row.stored);
+    }
+}
+
+// The shortcut chip is a button to the keyboard and to a screen reader: Space, Return or Enter
+// while it has the focus, or the reader's press, opens the shortcut form.
+TEST(TemplateEditorPage, TheShortcutChipOpensItsFormFromTheKeyboardAndAReader) {
+    struct Row {
+        const char* name;
+        std::function<void(Page&)> press;
+    };
+    const std::vector<Row> rows = {
+        {"space", [](Page& rig) { rig.key(Qt::Key_Space); }},
+        {"return", [](Page& rig) { rig.key(Qt::Key_Return); }},
+        {"enter", [](Page& rig) { rig.key(Qt::Key_Enter); }},
+        {"reader", [](Page& rig) {
+             QAccessibleInterface* chip = QAccessible::queryAccessibleInterface(rig.find("editor-shortcut"));
+             ASSERT_NE(chip, nullptr);
+             ASSERT_NE(chip->actionInterface(), nullptr);
+             chip->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+             kittest::settle(10);
+         }},
+    };
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        rig.find("editor-shortcut")->forceActiveFocus();
+        kittest::settle(5);
+        row.press(rig);
+        EXPECT_TRUE(rig.visible("shortcut-form"));
+        rig.closePopupOf("shortcut-form");
+        EXPECT_FALSE(rig.visible("shortcut-form"));
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+namespace {
+
+// The texts of the tips shown under `item` now.
+QStringList shownTips(QQuickItem* item) {
+    QStringList out;
+    if (!item) return out;
+    if (QString(item->metaObject()->className()).startsWith("ToolTipText") && item->property("shown").toBool())
+        out << item->property("text").toString();
+    for (QQuickItem* child : item->childItems()) out << shownTips(child);
+    return out;
+}
+
+}  // namespace
+
+// The pointer resting on the list button shows its help, and on "More for ;hi" one tip, its name.
+TEST(TemplateEditorPage, TheHeadButtonsTipsAreTheirHelpOnce) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    QQuickItem* page = rig.find("template-editor");
+    ASSERT_NE(page, nullptr);
+    rig.editor()->setShelf(true);
+    page->setProperty("paneWidth", 900);
+    page->setProperty("hasMore", true);
+    kittest::settle(5);
+    rig.draw();
+    struct Row {
+        const char* button;
+        QString tip;
+    };
+    const Row rows[] = {
+        {"editor-show-list", "Show the list of templates. The Fields shelf goes away while it shows."},
+        {"editor-more", QString::fromStdString("More for " + rig.model->templatePrefix() + "hi")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        QQuickItem* button = rig.find(row.button);
+        ASSERT_TRUE(button && button->isVisible());
+        QTest::mouseMove(rig.quick, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        kittest::settle(10);
+        EXPECT_EQ(shownTips(button).join(" | ").toStdString(), row.tip.toStdString());
+        QTest::mouseMove(rig.quick, QPoint(5, 700));
+        kittest::settle(10);
+    }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }

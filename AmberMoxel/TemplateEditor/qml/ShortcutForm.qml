@@ -20,20 +20,29 @@ Column {
         color: Colours.ink
         textFormat: Text.PlainText
     }
+    // The whole field row is the text box: the I-beam over it, and a click anywhere on it puts
+    // the caret in the field.
     Rectangle {
+        objectName: "shortcut-box"
         width: form.width - 32
         height: 32
         radius: 9
         color: Colours.control
         border.color: Colours.hairlineAt(0.12, Colours.look)
+        Hand { shape: 1 }
+        MouseArea {
+            anchors.fill: parent
+            onPressed: input.forceActiveFocus(Qt.MouseFocusReason)
+        }
         Row {
             x: 10
             spacing: 2
             anchors.verticalCenter: parent.verticalCenter
             Text {
+                objectName: "shortcut-prefix"
                 anchors.verticalCenter: parent.verticalCenter
                 text: form.editor ? form.editor.prefix : ""
-                font: Kit.monoFont(14, Font.Black)
+                font: Kit.monoFont(14, Font.ExtraBold)
                 color: Colours.copper
                 textFormat: Text.PlainText
             }

@@ -73,8 +73,12 @@ PaperPage {
                         visible: paper.listHidden
                         symbol: "sidebar.left"
                         label: "Show the list"
-                        Accessible.description: "Show the list of templates. The Fields shelf goes away while it shows."
+                        // Its tip is its help, not its name.
+                        tipShown: false
+                        Accessible.description: showListHelp.text
                         onClicked: if (paper.editor) paper.editor.shelf = false
+                        HoverHandler { id: showListHover }
+                        ToolTipText { id: showListHelp; shown: showListHover.hovered; text: "Show the list of templates. The Fields shelf goes away while it shows." }
                         Rectangle { anchors.fill: parent; radius: 7; color: "transparent"; border.width: 1; border.color: Colours.hairlineAt(0.16, Colours.look) }
                     }
                     CopperLink {
@@ -88,26 +92,72 @@ PaperPage {
                         text: paper.editor && paper.editor.category !== "" ? "Yours \u00B7 " + paper.editor.category : "Yours"
                         dot: 0
                     }
-                    Row {
+                    // Whether the page is stored: a problem or "Not saved yet" fades in and out,
+                    // "Saved" grows in from 95 % about its centre as it fades in and fades out; a
+                    // state going away stays drawn while it fades. At once under Reduce Motion.
+                    Item {
+                        id: saveState
                         objectName: "save-state"
-                        spacing: 5
-                        visible: paper.editor !== null && paper.editor.state !== ""
-                        SymbolIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: paper.editor !== null && (paper.editor.state === "problem" || paper.editor.state === "saved")
-                            name: paper.editor && paper.editor.state === "saved" ? "checkmark" : "exclamationmark.triangle"
-                            pointSize: 11
-                            color: stateText.color
+                        anchors.verticalCenter: parent.verticalCenter
+                        readonly property string now: paper.editor ? paper.editor.state : ""
+                        readonly property string nowText: paper.editor ? paper.editor.stateText : ""
+                        property string held
+                        property string heldText
+                        Component.onCompleted: { held = now; heldText = nowText }
+                        width: stateRow.implicitWidth + 4
+                        height: stateRow.implicitHeight
+                        visible: held !== ""
+                        onNowChanged: settle()
+                        onNowTextChanged: settle()
+                        function settle() {
+                            if (now === held && nowText === heldText && !goOut.running) return
+                            comeIn.stop()
+                            goOut.stop()
+                            const still = Appearance.reduceMotion
+                            if (now === "") {
+                                if (still) { held = ""; heldText = "" } else goOut.start()
+                                return
+                            }
+                            held = now
+                            heldText = nowText
+                            stateRow.opacity = still ? 1 : 0
+                            grow.xScale = !still && now === "saved" ? 0.95 : 1
+                            if (!still) comeIn.start()
                         }
-                        Text {
-                            id: stateText
-                            objectName: "save-state-text"
-                            text: paper.editor ? paper.editor.stateText : ""
-                            font: Kit.systemFont(12)
-                            color: !paper.editor ? Colours.ink4
-                                 : paper.editor.state === "problem" ? Colours.warning
-                                 : paper.editor.state === "saved" ? Colours.success : Colours.ink4
-                            textFormat: Text.PlainText
+                        Row {
+                            id: stateRow
+                            objectName: "save-state-row"
+                            readonly property real grown: grow.xScale
+                            x: 4
+                            spacing: 5
+                            transform: Scale { id: grow; origin.x: stateRow.width / 2; origin.y: stateRow.height / 2; yScale: xScale }
+                            SymbolIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: saveState.held === "problem" || saveState.held === "saved"
+                                name: saveState.held === "saved" ? "checkmark" : "exclamationmark.triangle"
+                                pointSize: 11
+                                color: stateText.color
+                            }
+                            Text {
+                                id: stateText
+                                objectName: "save-state-text"
+                                text: saveState.heldText
+                                font: Kit.systemFont(12)
+                                color: saveState.held === "problem" ? Colours.warning
+                                     : saveState.held === "saved" ? Colours.success : Colours.ink4
+                                textFormat: Text.PlainText
+                            }
+                        }
+                        ParallelAnimation {
+                            id: comeIn
+                            objectName: "save-state-in"
+                            NumberAnimation { target: stateRow; property: "opacity"; to: 1; duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Appear) }
+                            NumberAnimation { target: grow; property: "xScale"; to: 1; duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Appear) }
+                        }
+                        SequentialAnimation {
+                            id: goOut
+                            NumberAnimation { target: stateRow; property: "opacity"; to: 0; duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace; easing: Motion.easing(Motion.Appear) }
+                            ScriptAction { script: { saveState.held = ""; saveState.heldText = ""; stateRow.opacity = 1 } }
                         }
                     }
                 }
@@ -127,6 +177,30 @@ PaperPage {
                         onClicked: insertPopup.open()
                         HoverHandler { id: insertHover }
                         ToolTipText { shown: insertHover.hovered; text: "Insert a blank or a field. Or type ${ or @ as you write." }
+                        Component {
+                            id: insertSettles
+                            Settles {
+                                objectName: "field-insert-settles"
+                                motion: Motion.Move
+                                // A press on the popover's own ground stays in it, never reaching the page below.
+                                MouseArea { anchors.fill: parent; z: -1 }
+                                function takeFocus() { insertList.takeFocus() }
+                                FieldInsertPopover {
+                                    id: insertList
+                                    editor: paper.editor
+                                    onPicked: (id) => {
+                                        insertPopup.close()
+                                        if (!paper.editor) return
+                                        paper.editor.insertPicked(id)
+                                        textView.forceActiveFocus()
+                                    }
+                                    onSetDetail: (key) => {
+                                        insertPopup.close()
+                                        if (paper.editor) paper.editor.setDetail(key)
+                                    }
+                                }
+                            }
+                        }
                         Controls.Popup {
                             id: insertPopup
                             objectName: "field-insert-popup"
@@ -141,19 +215,8 @@ PaperPage {
                             // Made afresh at every opening: the search starts empty with nothing chosen.
                             contentItem: Loader {
                                 active: insertPopup.visible
-                                sourceComponent: FieldInsertPopover {
-                                    editor: paper.editor
-                                    onPicked: (id) => {
-                                        insertPopup.close()
-                                        if (!paper.editor) return
-                                        paper.editor.insertPicked(id)
-                                        textView.forceActiveFocus()
-                                    }
-                                    onSetDetail: (key) => {
-                                        insertPopup.close()
-                                        if (paper.editor) paper.editor.setDetail(key)
-                                    }
-                                }
+                                // It settles into place as it opens.
+                                sourceComponent: insertSettles
                             }
                         }
                     }
@@ -177,9 +240,8 @@ PaperPage {
                         symbol: "ellipsis"
                         label: "More for " + (paper.editor ? paper.editor.prefix + paper.editor.trigger : "")
                         onClicked: paper.moreRequested(moreButton)
+                        // Its name is its help: the button's own tip shows it.
                         Rectangle { anchors.fill: parent; radius: 7; color: "transparent"; border.width: 1; border.color: Colours.hairlineAt(0.16, Colours.look) }
-                        HoverHandler { id: moreHover }
-                        ToolTipText { shown: moreHover.hovered; text: moreButton.label }
                     }
                 }
             }
@@ -210,7 +272,12 @@ PaperPage {
                         Accessible.role: Accessible.Button
                         Accessible.name: "Shortcut, " + (paper.editor ? paper.editor.prefix + (paper.editor.trigger !== "" ? paper.editor.trigger : "name") : "")
                         Accessible.description: "Change the shortcut"
-                        Keys.onSpacePressed: shortcutPopup.open()
+                        Accessible.onPressAction: shortcutPopup.open()
+                        Keys.onPressed: (event) => {
+                            if ([Qt.Key_Space, Qt.Key_Return, Qt.Key_Enter].indexOf(event.key) < 0) return
+                            shortcutPopup.open()
+                            event.accepted = true
+                        }
                         Rectangle {
                             anchors.fill: parent
                             radius: 6
@@ -227,6 +294,21 @@ PaperPage {
                         Hand { }
                         HoverHandler { id: shortcutHover }
                         ToolTipText { objectName: "editor-shortcut-help"; shown: shortcutHover.hovered && !shortcutPopup.visible; text: "Change the shortcut" }
+                        Component {
+                            id: shortcutSettles
+                            Settles {
+                                objectName: "shortcut-settles"
+                                motion: Motion.Move
+                                // A press on the popover's own ground stays in it, never reaching the page below.
+                                MouseArea { anchors.fill: parent; z: -1 }
+                                function takeFocus() { shortcutForm.takeFocus() }
+                                ShortcutForm {
+                                    id: shortcutForm
+                                    editor: paper.editor
+                                    onDone: shortcutPopup.close()
+                                }
+                            }
+                        }
                         Controls.Popup {
                             id: shortcutPopup
                             objectName: "shortcut-popup"
@@ -239,10 +321,7 @@ PaperPage {
                             onClosed: Qt.callLater(paper.giveBack, shortcut)
                             contentItem: Loader {
                                 active: shortcutPopup.visible
-                                sourceComponent: ShortcutForm {
-                                    editor: paper.editor
-                                    onDone: shortcutPopup.close()
-                                }
+                                sourceComponent: shortcutSettles
                             }
                         }
                     }
@@ -250,30 +329,34 @@ PaperPage {
                     Row {
                         spacing: 8
                         OpticalLabel { text: "Category"; size: frame.factsSize; color: frame.factsColour; anchors.verticalCenter: parent.verticalCenter }
-                        PopUpMenu {
+                        CategoryMenu {
                             objectName: "editor-category"
                             anchors.verticalCenter: parent.verticalCenter
-                            label: "Category"
                             entries: paper.editor ? paper.editor.categoryEntries : []
-                            selection: paper.editor ? paper.editor.category : ""
+                            category: paper.editor ? paper.editor.category : ""
                             onPicked: (value) => { if (paper.editor) paper.editor.category = value }
                         }
                     }
                 }
             }
-            title: PaperField {
+            // The title and when to use it in the faces the reading page shows them in, with no box.
+            title: GhostField {
                 id: title
                 objectName: "editor-title"
                 width: parent ? parent.width : 0
+                height: 39.6
+                font: Kit.tracked(Kit.serif(36, Font.Normal), -0.72)
                 title: "Title"
                 prompt: "Untitled"
                 text: paper.editor ? paper.editor.title : ""
                 input.onTextEdited: if (paper.editor) paper.editor.title = title.text
             }
-            when: PaperField {
+            when: GhostField {
                 id: when
                 objectName: "editor-when"
                 width: parent ? parent.width : 0
+                height: 24.65
+                font: Kit.serif(17, Font.Normal, true)
                 title: "When to use it"
                 prompt: "For when\u2026"
                 text: paper.editor ? paper.editor.when : ""
