@@ -331,7 +331,7 @@ QString HomePageModel::symbolOf(const HomeFind::Result& result) {
     using Kind = HomeFind::Entry::Kind;
     const auto& e = result.entry;
     switch (e.kind) {
-    case Kind::action: return QStringLiteral("arrow.up.forward.square");
+    case Kind::action: return QStringLiteral("arrow.right");
     case Kind::templateEntry: return QStringLiteral("text.alignleft");
     case Kind::setting:
         if (e.target.kind == HomeFind::Target::Kind::go && e.target.destination.settings)

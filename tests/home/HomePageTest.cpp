@@ -825,7 +825,7 @@ TEST(HomePage, EachResultShowsTheSymbolOfItsKind) {
         Target target;
         const char* symbol;
     } cases[] = {
-        {"an action", Kind::action, Target::newTemplate(), "arrow.up.forward.square"},
+        {"an action", Kind::action, Target::newTemplate(), "arrow.right"},
         {"a template", Kind::templateEntry, Target::go({MainTab::templates, std::nullopt, std::nullopt, TemplatesRoute{}}),
          "text.alignleft"},
         {"a settings row", Kind::setting, Target::go({MainTab::settings, SettingsSection::privacy, std::nullopt, std::nullopt}),

@@ -1527,6 +1527,11 @@ TEST(SettingsTabView, ToneFieldAddsANewToneOnReturnAndKeepsARefusedOne) {
     ASSERT_TRUE(input);
     EXPECT_EQ(field->property("title").toString(), "New tone");
     EXPECT_EQ(field->property("prompt").toString(), "Name");
+    // Its prompt in the second ink, darker than the kit's other prompts.
+    QQuickItem* prompt = kittest::Scene::find(field, "prompt");
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->property("color").value<QColor>(),
+              Palette::colour(Palette::Name::ink2).resolve(KitAppearance::shared().look()));
     QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(input);
     ASSERT_TRUE(spoken);
     EXPECT_EQ(spoken->text(QAccessible::Name), "New tone");

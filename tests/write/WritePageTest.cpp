@@ -73,29 +73,44 @@ TEST(WritePage, QmlLintFindsNothing) {
                                      << process.readAllStandardError().toStdString();
 }
 
+// The Write margin alone, over a map standing in for the page's model, in a window of its own.
+struct MarginRig {
+    bool ready = (kittest::kitApp(), true);  // the application and the kit, before the engine
+    QQmlEngine engine;
+    QQmlPropertyMap page;
+    std::unique_ptr<QObject> made;
+    QQuickWindow window;
+    // Makes the margin once the map holds what the test gives it; null (and a failure) when it
+    // does not load.
+    QQuickItem* show() {
+        QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/Write/qml/WriteMargin.qml"));
+        made.reset(component.create());
+        auto* margin = qobject_cast<QQuickItem*>(made.get());
+        EXPECT_TRUE(margin) << component.errorString().toStdString();
+        if (!margin) return nullptr;
+        margin->setParentItem(window.contentItem());
+        window.resize(700, 760);
+        window.show();
+        margin->setProperty("pageModel", QVariant::fromValue<QObject*>(&page));
+        return margin;
+    }
+};
+
 // The favourite templates' line, "Type ; and a name, anywhere:", breaks between its words in a
 // narrow margin instead of running past it.
 TEST(WritePage, TheTemplatesLineBreaksInsideANarrowMargin) {
-    kittest::kitApp();
-    QQmlEngine engine;
-    QQmlPropertyMap page;
+    MarginRig rig;
+    QQmlPropertyMap& page = rig.page;
     page.insert("favourites", QVariantList{QVariantMap{{"trigger", "sig"}, {"label", "Signature"}}});
     page.insert("templatePrefix", ";");
-    QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/Write/qml/WriteMargin.qml"));
-    std::unique_ptr<QObject> made(component.create());
-    auto* margin = qobject_cast<QQuickItem*>(made.get());
-    ASSERT_TRUE(margin) << component.errorString().toStdString();
-    QQuickWindow window;
-    margin->setParentItem(window.contentItem());
-    window.resize(700, 760);
-    window.show();
-    margin->setProperty("pageModel", QVariant::fromValue<QObject*>(&page));
+    QQuickItem* margin = rig.show();
+    ASSERT_TRUE(margin);
     margin->setHeight(700);
     for (double width : {260.0, 200.0, 170.0}) {
         SCOPED_TRACE(width);
         margin->setWidth(width);
         kittest::settle(3);
-        window.grabWindow();  // a frame: the positioners are laid out for the new width
+        rig.window.grabWindow();  // a frame: the positioners are laid out for the new width
         QQuickItem* block = kittest::Scene::find(margin, "margin-templates");
         ASSERT_TRUE(block && block->isVisible());
         std::function<void(QQuickItem*)> inside = [&](QQuickItem* item) {
@@ -115,19 +130,11 @@ TEST(WritePage, TheTemplatesLineBreaksInsideANarrowMargin) {
 // A long status line (a download that failed, and why) reads whole in the margin, wrapping
 // beside its dot instead of ending in "…"; a short one keeps its one line.
 TEST(WritePage, TheStatusLineWrapsWholeInTheMargin) {
-    kittest::kitApp();
-    QQmlEngine engine;
-    QQmlPropertyMap page;
+    MarginRig rig;
+    QQmlPropertyMap& page = rig.page;
     page.insert("statusDot", "warning");
-    QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/Write/qml/WriteMargin.qml"));
-    std::unique_ptr<QObject> made(component.create());
-    auto* margin = qobject_cast<QQuickItem*>(made.get());
-    ASSERT_TRUE(margin) << component.errorString().toStdString();
-    QQuickWindow window;
-    margin->setParentItem(window.contentItem());
-    window.resize(700, 760);
-    window.show();
-    margin->setProperty("pageModel", QVariant::fromValue<QObject*>(&page));
+    QQuickItem* margin = rig.show();
+    ASSERT_TRUE(margin);
     margin->setHeight(700);
     margin->setWidth(200);
     const struct {
@@ -141,7 +148,7 @@ TEST(WritePage, TheStatusLineWrapsWholeInTheMargin) {
         SCOPED_TRACE(c.text);
         page.insert("readiness", QString::fromUtf8(c.text));
         kittest::settle(3);
-        window.grabWindow();
+        rig.window.grabWindow();
         QQuickItem* line = kittest::Scene::find(margin, "margin-readiness");
         ASSERT_TRUE(line && line->isVisible());
         EXPECT_FALSE(line->property("truncated").toBool());
@@ -158,21 +165,13 @@ TEST(WritePage, TheStatusLineWrapsWholeInTheMargin) {
 // The notice row turns a spinner while its action runs and shows the warning once it failed; the
 // templates' lines are read with the prefix in words, as its chip reads it.
 TEST(WritePage, TheNoticeShowsItsStateAndTheTemplateLinesReadTheirPrefix) {
-    kittest::kitApp();
-    QQmlEngine engine;
-    QQmlPropertyMap page;
+    MarginRig rig;
+    QQmlPropertyMap& page = rig.page;
     page.insert("favourites", QVariantList{QVariantMap{{"trigger", "sig"}, {"label", "Signature"}}});
     page.insert("templatePrefix", ";");
     page.insert("notice", "Tidy Quotes is working on your selection");
-    QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/Write/qml/WriteMargin.qml"));
-    std::unique_ptr<QObject> made(component.create());
-    auto* margin = qobject_cast<QQuickItem*>(made.get());
-    ASSERT_TRUE(margin) << component.errorString().toStdString();
-    QQuickWindow window;
-    margin->setParentItem(window.contentItem());
-    window.resize(700, 760);
-    window.show();
-    margin->setProperty("pageModel", QVariant::fromValue<QObject*>(&page));
+    QQuickItem* margin = rig.show();
+    ASSERT_TRUE(margin);
     margin->setSize(QSizeF(240, 700));
     for (bool busy : {true, false}) {
         SCOPED_TRACE(busy ? "running" : "failed");

@@ -124,7 +124,7 @@ PaperCard {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: ["Cancel", "Use", "Download", "Resume"].indexOf(root.card.action) >= 0
                         text: root.card.action || ""
-                        symbol: root.card.action === "Download" || root.card.action === "Resume" ? "arrow.down.circle" : ""
+                        symbol: root.card.action === "Download" || root.card.action === "Resume" ? "arrow.down.to.line" : ""
                         kind: 1
                         size: 2
                         enabled: root.card.actionEnabled !== false

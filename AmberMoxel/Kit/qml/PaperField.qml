@@ -8,6 +8,8 @@ PaperFieldBox {
     id: root
     property string title
     property string prompt
+    // The prompt's colour: the faintest ink unless a field asks for another.
+    property color promptColor: Colours.ink4
     property alias text: input.text
     property bool secure: false
     property alias input: input
@@ -31,9 +33,10 @@ PaperFieldBox {
         Text {
             visible: input.text.length === 0 && root.prompt.length > 0
             anchors.verticalCenter: parent.verticalCenter
+            objectName: "prompt"
             text: root.prompt
             font: input.font
-            color: Colours.ink4
+            color: root.promptColor
             textFormat: Text.PlainText
         }
     }

@@ -123,7 +123,7 @@ Item {
                 opacity: enabled ? 1 : 0.45
                 kind: 1
                 size: 2
-                symbol: item.row.action === "Download" || item.row.action === "Resume" ? "arrow.down.circle" : ""
+                symbol: item.row.action === "Download" || item.row.action === "Resume" ? "arrow.down.to.line" : ""
                 text: item.row.action || ""
                 Accessible.name: item.row.actionLabel || text
                 onClicked: if (enabled) item.act(text)

@@ -101,6 +101,7 @@ TopicCard {
                 objectName: "add-tone"
                 title: "New tone"
                 prompt: "Name"
+                promptColor: Colours.ink2
                 width: 176
                 anchors.verticalCenter: parent.verticalCenter
                 input.onAccepted: if (suggestionCard && suggestionCard.addTone(toneField.text)) toneField.text = ""

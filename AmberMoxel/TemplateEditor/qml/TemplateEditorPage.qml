@@ -270,7 +270,8 @@ PaperPage {
                         height: chip.implicitHeight + 4
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Button
-                        Accessible.name: "Shortcut, " + (paper.editor ? paper.editor.prefix + (paper.editor.trigger !== "" ? paper.editor.trigger : "name") : "")
+                        // "Shortcut, semicolon invoice": the prefix in words, as the trigger chip reads it.
+                        Accessible.name: "Shortcut, " + (paper.editor ? Kit.triggerSpoken(paper.editor.prefix, paper.editor.trigger).replace(/^Shortcut ?/, "") : "")
                         Accessible.description: "Change the shortcut"
                         Accessible.onPressAction: shortcutPopup.open()
                         Keys.onPressed: (event) => {

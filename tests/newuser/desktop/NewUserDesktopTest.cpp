@@ -400,6 +400,25 @@ protected:
             return xdotool("search --onlyvisible --pid " + std::to_string(editor->pid()) + " --class mousepad windowraise windowfocus --sync");
         }, std::chrono::seconds(20));
     }
+    // Mousepad started, its text field read over the accessibility bus.
+    void startMousepad() {
+        SpawnedProgram::Launch launch;
+        launch.program = "/usr/bin/mousepad";
+        launch.arguments = {"--disable-server"};
+        editor = std::make_unique<SpawnedProgram>(launch);
+        ASSERT_TRUE(editor->started());
+        ASSERT_TRUE(eventually([&] { return editorText().has_value(); }, std::chrono::seconds(30)))
+            << "mousepad showed no text field";
+    }
+    // The wizard to its end and the scratchpad opened, then mousepad.
+    void scratchpadThenMousepad() {
+        throughTheWizardToAccess();
+        if (HasFatalFailure()) return;
+        press("Open Scratchpad", "push button");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(await("Scratchpad")) << diagnostics();
+        startMousepad();
+    }
     std::unique_ptr<SpawnedProgram> editor;
 };
 
@@ -434,12 +453,8 @@ TEST_F(NewUserTemplates, ATemplateMadeInTheTemplatesTabFillsInAGtkEditorFiveTime
     shoot("template made");
 
     // The editor, and the template used five times at 150 ms a key.
-    SpawnedProgram::Launch launch;
-    launch.program = "/usr/bin/mousepad";
-    launch.arguments = {"--disable-server"};
-    editor = std::make_unique<SpawnedProgram>(launch);
-    ASSERT_TRUE(editor->started());
-    ASSERT_TRUE(eventually([&] { return editorText().has_value(); }, std::chrono::seconds(30))) << "mousepad showed no text field";
+    startMousepad();
+    if (HasFatalFailure()) return;
     const std::string filled = "Hi there, Dana, welcome aboard!";
     for (int round = 1; round <= 5; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -485,18 +500,8 @@ protected:
 };
 
 TEST_F(NewUserEmoji, TabOnTheEmojiListTypesTheEmojiInAGtkEditorAndTheProgramRunsOn) {
-    throughTheWizardToAccess();
+    scratchpadThenMousepad();
     if (HasFatalFailure()) return;
-    press("Open Scratchpad", "push button");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(await("Scratchpad")) << diagnostics();
-
-    SpawnedProgram::Launch launch;
-    launch.program = "/usr/bin/mousepad";
-    launch.arguments = {"--disable-server"};
-    editor = std::make_unique<SpawnedProgram>(launch);
-    ASSERT_TRUE(editor->started());
-    ASSERT_TRUE(eventually([&] { return editorText().has_value(); }, std::chrono::seconds(30))) << "mousepad showed no text field";
     ASSERT_TRUE(focusEditor()) << "mousepad could not take the keyboard";
     const std::string before = "Thank you for ";
     type(before + "::smil");
@@ -546,18 +551,8 @@ protected:
 };
 
 TEST_F(NewUserSpellingTip, TabFixesTheWordAndEscapeClosesTheTipInAGtkEditor) {
-    throughTheWizardToAccess();
+    scratchpadThenMousepad();
     if (HasFatalFailure()) return;
-    press("Open Scratchpad", "push button");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(await("Scratchpad")) << diagnostics();
-
-    SpawnedProgram::Launch launch;
-    launch.program = "/usr/bin/mousepad";
-    launch.arguments = {"--disable-server"};
-    editor = std::make_unique<SpawnedProgram>(launch);
-    ASSERT_TRUE(editor->started());
-    ASSERT_TRUE(eventually([&] { return editorText().has_value(); }, std::chrono::seconds(30))) << "mousepad showed no text field";
     ASSERT_TRUE(focusEditor()) << "mousepad could not take the keyboard";
     const std::string typo = "I will xylofone ", fixed = "I will xylophone ";
     ASSERT_TRUE(tipAtTheTypo(typo, 9)) << "no tip with the caret in the misspelt word" << diagnostics();
@@ -590,18 +585,8 @@ protected:
 };
 
 TEST_F(NewUserEscape, EscapeTakesTheGreyTextAwayInAGtkEditorTwentyTimesInARow) {
-    throughTheWizardToAccess();
+    scratchpadThenMousepad();
     if (HasFatalFailure()) return;
-    press("Open Scratchpad", "push button");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(await("Scratchpad")) << diagnostics();
-
-    SpawnedProgram::Launch launch;
-    launch.program = "/usr/bin/mousepad";
-    launch.arguments = {"--disable-server"};
-    editor = std::make_unique<SpawnedProgram>(launch);
-    ASSERT_TRUE(editor->started());
-    ASSERT_TRUE(eventually([&] { return editorText().has_value(); }, std::chrono::seconds(30))) << "mousepad showed no text field";
     std::optional<ScreenRect> area;
     ASSERT_TRUE(eventually([&] { return (area = editorRect()) && area->width > 0; }, std::chrono::seconds(10)));
     // The first line of the field only (the grey text is drawn right of the typed words).

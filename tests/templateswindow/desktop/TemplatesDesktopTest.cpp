@@ -241,17 +241,17 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
     })) << "the card the arrows stand on is not the focused one" << diagnostics();
     key("Return");
     ASSERT_TRUE(await("Template text")) << "no editor for an own template" << diagnostics();
-    ASSERT_TRUE(await("Shortcut, ;invoice")) << diagnostics();
+    ASSERT_TRUE(await("Shortcut, semicolon invoice")) << diagnostics();
 
     // The list beside it: a click on a row, then Down and Up.
     auto row = find([](const Element& e) { return e.role == "list item" && e.name.rfind(";invoice,", 0) == 0; });
     ASSERT_TRUE(row) << diagnostics();
     click(*row);
-    ASSERT_TRUE(await("Shortcut, ;invoice")) << diagnostics();
+    ASSERT_TRUE(await("Shortcut, semicolon invoice")) << diagnostics();
     key("Down");
-    ASSERT_TRUE(await("Shortcut, ;quote")) << diagnostics();
+    ASSERT_TRUE(await("Shortcut, semicolon quote")) << diagnostics();
     key("Up");
-    ASSERT_TRUE(await("Shortcut, ;invoice")) << diagnostics();
+    ASSERT_TRUE(await("Shortcut, semicolon invoice")) << diagnostics();
     EXPECT_EQ(stored("[t['trigger'] for t in d['templates']]"), "['invoice', 'quote', 'hello']") << "reading changes nothing";
 
     // Back to the cards. "quote" through its card's menu: Delete… opens the trash's question;
