@@ -734,6 +734,34 @@ TEST(PhrasebooksSection, ChipsThatMoveOrGoAnimateKeyedByTheirIds) {
     kittest::useLook(0, false);
 }
 
+// The try-it box's title keeps its distance from the steps, and the keys line's words sit on the
+// caps' middle by the middle of their lower-case letters.
+TEST(TryItHere, TheTitleStandsApartAndTheKeysLineIsOpticallyCentred) {
+    BooksRig rig(twoBooks);
+    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/Phrasebooks/qml\"\n"
+                                    "TryItHere { width: 700; steps: [\"Start a sentence about law\", \"Moxel suggests the rest\"];"
+                                    " wordAccept: \"Tab\"; allAccept: \"Ctrl+Tab\" }"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    kittest::settle(3);
+    QQuickItem* title = scene.find("try-title");
+    QQuickItem* step = scene.find("try-step-1");
+    ASSERT_TRUE(title && step);
+    const double titleEnd = title->mapToItem(scene.item(), QPointF(title->implicitWidth() - title->property("rightPadding").toDouble(), 0)).x();
+    EXPECT_GE(step->mapToItem(scene.item(), QPointF(0, 0)).x() - titleEnd, 18 + 12 - 0.5) << "spacing and a spacer of 12";
+    QQuickItem* line = scene.find("keys-line");
+    ASSERT_TRUE(line);
+    for (const char* name : {"keys-word-text", "keys-all-text"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* words = kittest::Scene::find(line, name);
+        ASSERT_TRUE(words) << "placed optically";
+        QQuickItem* label = words->property("label").value<QQuickItem*>();
+        ASSERT_TRUE(label);
+        const QFont font = label->property("font").value<QFont>();
+        const double baseline = label->mapToItem(line, QPointF(0, label->baselineOffset())).y();
+        EXPECT_NEAR(baseline - Optical::xHalf(font) - Optical::line(), line->height() / 2, 0.26);
+    }
+}
+
 TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceTheLibraryIsBack) {
     test::TemporaryFolder keys;
     test::FeedKey libraryKey = test::FeedKey::make(keys.path(), "library");
