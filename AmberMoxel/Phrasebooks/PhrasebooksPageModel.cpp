@@ -6,6 +6,7 @@
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
 #include "ExtensionStore/ExtensionServices.h"
+#include "Kit/CardList.h"
 #include "Kit/KitText.h"
 #include "Phrasebooks/PhrasebookWords.h"
 
@@ -28,7 +29,10 @@ double chipWidth(const std::string& term) {
     return std::ceil(metrics.horizontalAdvance(q(term))) + 22;
 }
 
-PhrasebooksPageModel::PhrasebooksPageModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+PhrasebooksPageModel::PhrasebooksPageModel(AppModel& model, QObject* parent)
+    : QObject(parent), model_(model), chipList_(new CardList(this)) {
+    chipList_->setCards(chips());
+    connect(this, &PhrasebooksPageModel::changed, this, [this] { chipList_->setCards(chips()); });
     connect(&model_, &AppModel::extensionsChanged, this, &PhrasebooksPageModel::storeChanged);
     connect(&model_, &AppModel::libraryChanged, this, &PhrasebooksPageModel::storeChanged);
     connect(&model_, &AppModel::installingChanged, this, &PhrasebooksPageModel::changed);
@@ -253,6 +257,8 @@ void PhrasebooksPageModel::readForSearch() {
     else
         readAll();
 }
+
+QObject* PhrasebooksPageModel::chipList() const { return chipList_; }
 
 QVariantList PhrasebooksPageModel::chips() const {
     const ExtensionStore& store = model_.extensions().store();

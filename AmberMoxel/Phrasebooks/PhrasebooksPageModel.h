@@ -18,6 +18,7 @@
 namespace moxel {
 
 class AppModel;
+class CardList;
 
 // A chip's width: the word in the 13-point system font, rounded up, plus 11 points each side.
 double chipWidth(const std::string& term);
@@ -43,6 +44,9 @@ class PhrasebooksPageModel : public QObject {
     Q_PROPERTY(QObject* app READ app CONSTANT)
     // The Add-ons overview's section: every phrasebook as a chip, in use first, unfiltered.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    // The same chips as a list model keyed by id, so that the chips that stay are kept (and move)
+    // when a switch or an install changes the list.
+    Q_PROPERTY(QObject* chipList READ chipList CONSTANT)
     Q_PROPERTY(QString browseTitle READ browseTitle NOTIFY changed)
     // The Add-ons block's line while it has no chip: the library can't be reached, or is being
     // read; empty otherwise.
@@ -76,6 +80,7 @@ public:
     QString allAccept() const;
     QObject* app() const;
     QVariantList chips() const;
+    QObject* chipList() const;
     QString browseTitle() const;
     QString chipsQuiet() const;
     bool chipsRefresh() const;
@@ -116,6 +121,7 @@ private:
     std::optional<std::string> open_;
     std::string find_;
     bool wasSearching_ = false;
+    CardList* chipList_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -26,6 +26,10 @@
 #include "Shell/MainWindow.h"
 #include "Kit/KitAppearance.h"
 #include "kit/KitScene.h"
+#include "kit/SteppedTime.h"
+#include "Kit/KitMotion.h"
+#include "Kit/Optical.h"
+#include <QPointer>
 #include "support/ImageDifference.h"
 #include "Linux/CurlHTTPStreaming.h"
 #include "Platform/Platform.h"
@@ -602,6 +606,160 @@ TEST(PhrasebooksSection, ItsChipsSwitchPhrasebooksAndItsLinkOpensThePage) {
     scene.item()->setProperty("page", QVariant::fromValue<QObject*>(empty.page()));
     kittest::settle(3);
     EXPECT_EQ(link->property("text").toString(), "Browse the library");
+}
+
+// The block reads as the Add-ons overview's other blocks: the same heading row with its note,
+// and chip names set on the middle of their lower-case letters rather than on their boxes'.
+TEST(PhrasebooksSection, ItsHeadingIsTheOverviewsRowAndItsNamesSitOnTheirOpticalCentre) {
+    BooksRig rig(twoBooks, {"test.med"});
+    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/Phrasebooks/qml\"\nPhrasebooksSection { width: 700 }"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    scene.item()->setProperty("page", QVariant::fromValue<QObject*>(rig.page()));
+    kittest::settle(3);
+    QQuickItem* title = scene.find("sectionTitle");
+    ASSERT_TRUE(title) << "the heading row of the overview's blocks";
+    EXPECT_EQ(title->property("text").toString(), "Phrasebooks");
+    QQuickItem* note = scene.find("sectionNote");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->property("text").toString(), "the words your field uses");
+    EXPECT_TRUE(note->isVisible());
+    // The link stays at the row's end.
+    QQuickItem* link = scene.find("browse-phrasebooks");
+    ASSERT_TRUE(link);
+    EXPECT_NEAR(link->mapToItem(scene.item(), QPointF(link->width(), 0)).x(), 700, 0.5);
+
+    for (const char* id : {"chip-test.law", "chip-test.med"}) {
+        SCOPED_TRACE(id);
+        QQuickItem* chip = scene.find(id);
+        ASSERT_TRUE(chip);
+        QQuickItem* name = kittest::Scene::find(chip, "chip-name");
+        ASSERT_TRUE(name) << "the name is placed optically";
+        QQuickItem* label = name->property("label").value<QQuickItem*>();
+        ASSERT_TRUE(label);
+        // The kit's optical middle of a word: half an "x" and half the rise of "h" above it.
+        const QFont font = label->property("font").value<QFont>();
+        const double baseline = label->mapToItem(chip, QPointF(0, label->baselineOffset())).y();
+        EXPECT_NEAR(baseline - Optical::xHalf(font) - Optical::line(), chip->height() / 2, 0.26) << "on the chip's middle";
+    }
+
+    // The update link beside a switch, in a row 22 points high.
+    kittest::Scene link22(QByteArray("import \"qrc:/ambermoxel/Phrasebooks/qml\"\nUpdateLink { name: \"Law\"; version: \"2.0\"; height: 22 }"));
+    ASSERT_TRUE(link22.item()) << link22.errors.toStdString();
+    QQuickItem* update = link22.find("update-label");
+    ASSERT_TRUE(update) << "the update link is placed optically";
+    QQuickItem* label = update->property("label").value<QQuickItem*>();
+    ASSERT_TRUE(label);
+    const QFont font = label->property("font").value<QFont>();
+    const double baseline = label->mapToItem(link22.item(), QPointF(0, label->baselineOffset())).y();
+    EXPECT_NEAR(baseline - Optical::xHalf(font) - Optical::line(), 11, 0.26);
+}
+
+// The chips move together when the list changes: a switch moves a chip between the part in use
+// and the part not in use, gliding from where it stood with the move spring; a chip that goes
+// fades out where it stood; the chips that stay keep their views. Under Reduce Motion each chip
+// stands in its place at once and nothing is left behind.
+TEST(PhrasebooksSection, ChipsThatMoveOrGoAnimateKeyedByTheirIds) {
+    const auto rounded = [](QPointF at) { return QPointF(std::round(at.x() * 100) / 100, std::round(at.y() * 100) / 100); };
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        kittest::useLook(0, reduced);
+        BooksRig rig(twoBooks, {"test.med"});
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/Phrasebooks/qml\"\nPhrasebooksSection { width: 700 }"));
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        scene.item()->setProperty("page", QVariant::fromValue<QObject*>(rig.page()));
+        kittest::settle(3);
+        QQuickItem* flow = scene.find("phrasebook-chips");
+        ASSERT_TRUE(flow);
+        scene.window->grabWindow();
+        kittest::settle(2);
+        const auto placeOf = [&](QQuickItem* chip) { return rounded(chip->position()); };
+        const auto drawnAt = [&](QQuickItem* chip) { return rounded(chip->mapToItem(flow, QPointF(0, 0))); };
+        QPointer<QQuickItem> law = scene.find("chip-test.law"), med = scene.find("chip-test.med");
+        ASSERT_TRUE(law && med);
+        const QPointF first = placeOf(law), second = placeOf(med);
+        ASSERT_LT(first.x(), second.x()) << "in use first" << first.y() << " " << second.y() << " " << flow->width();
+        const double moveTime = KitMotion().seconds(KitMotion::Move) * 1000 * KitAppearance::shared().motionPace();
+        const int quarter = int(moveTime / 4);
+        ASSERT_GT(quarter, 0);
+        test::SteppedTime time;
+
+        // Medicine switched on: it stays in use, after Law by name.
+        rig.page()->flip("test.med");
+        ASSERT_TRUE(rig.inUse("test.med"));
+        kittest::settle(2);
+        // Law switched off: Medicine comes first, Law goes after it.
+        rig.page()->flip("test.law");
+        ASSERT_FALSE(rig.inUse("test.law"));
+        kittest::settle(2);
+        scene.window->grabWindow();
+        kittest::settle(1);
+        EXPECT_EQ(scene.find("chip-test.law"), law.data()) << "a chip that changes its part keeps its view";
+        EXPECT_EQ(scene.find("chip-test.med"), med.data());
+        ASSERT_TRUE(law && med);
+        EXPECT_FALSE(law->property("inUse").toBool());
+        EXPECT_EQ(placeOf(med), first);
+        const QPointF lawNow = placeOf(law);
+        EXPECT_NE(lawNow, first);
+        if (!reduced) {
+            EXPECT_EQ(drawnAt(law), first) << "it glides from where it stood";
+            time.step(quarter);
+            EXPECT_NE(drawnAt(law), first) << "on its way";
+            EXPECT_NE(drawnAt(law), lawNow) << "on its way";
+            time.step(quarter * 4);
+            kittest::settle(1);
+        }
+        EXPECT_EQ(drawnAt(law), lawNow);
+        EXPECT_EQ(drawnAt(med), first);
+
+        // Law removed from this Mac: its chip fades where it stood.
+        const QPointF lawPlace = placeOf(law);
+        rig.extensions().remove("test.law");
+        ASSERT_TRUE(booksEventually([&] { return scene.find("chip-test.law") == nullptr; }));
+        kittest::settle(2);
+        QQuickItem* ghost = scene.find("leaving-test.law");
+        EXPECT_EQ(ghost != nullptr, !reduced);
+        if (ghost) {
+            EXPECT_EQ(placeOf(ghost), lawPlace) << "it fades where it stood";
+            EXPECT_FALSE(ghost->isEnabled()) << "a chip that goes takes no clicks";
+            time.step(quarter);
+            EXPECT_GT(ghost->opacity(), 0);
+            EXPECT_LT(ghost->opacity(), 1);
+            time.step(quarter * 4);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            kittest::settle(2);
+            EXPECT_EQ(scene.find("leaving-test.law"), nullptr) << "gone once faded";
+        }
+        EXPECT_EQ(scene.find("chip-test.med"), med.data());
+    }
+    kittest::useLook(0, false);
+}
+
+// The try-it box's title keeps its distance from the steps, and the keys line's words sit on the
+// caps' middle by the middle of their lower-case letters.
+TEST(TryItHere, TheTitleStandsApartAndTheKeysLineIsOpticallyCentred) {
+    BooksRig rig(twoBooks);
+    kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/Phrasebooks/qml\"\n"
+                                    "TryItHere { width: 700; steps: [\"Start a sentence about law\", \"Moxel suggests the rest\"];"
+                                    " wordAccept: \"Tab\"; allAccept: \"Ctrl+Tab\" }"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    kittest::settle(3);
+    QQuickItem* title = scene.find("try-title");
+    QQuickItem* step = scene.find("try-step-1");
+    ASSERT_TRUE(title && step);
+    const double titleEnd = title->mapToItem(scene.item(), QPointF(title->implicitWidth() - title->property("rightPadding").toDouble(), 0)).x();
+    EXPECT_GE(step->mapToItem(scene.item(), QPointF(0, 0)).x() - titleEnd, 18 + 12 - 0.5) << "spacing and a spacer of 12";
+    QQuickItem* line = scene.find("keys-line");
+    ASSERT_TRUE(line);
+    for (const char* name : {"keys-word-text", "keys-all-text"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* words = kittest::Scene::find(line, name);
+        ASSERT_TRUE(words) << "placed optically";
+        QQuickItem* label = words->property("label").value<QQuickItem*>();
+        ASSERT_TRUE(label);
+        const QFont font = label->property("font").value<QFont>();
+        const double baseline = label->mapToItem(line, QPointF(0, label->baselineOffset())).y();
+        EXPECT_NEAR(baseline - Optical::xHalf(font) - Optical::line(), line->height() / 2, 0.26);
+    }
 }
 
 TEST(PhrasebooksLibrary, UsingALibraryPhrasebookInstallsItAndRefreshWorksOnceTheLibraryIsBack) {

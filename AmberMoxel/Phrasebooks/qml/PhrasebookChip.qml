@@ -41,7 +41,7 @@ Item {
     Row {
         id: row
         x: 14
-        anchors.verticalCenter: parent.verticalCenter
+        height: root.height
         spacing: 8
         Item {
             width: 12; height: 12
@@ -57,12 +57,15 @@ Item {
                 border.color: Colours.ink4
             }
         }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
+        // The name sits on its optical centre: the middle of its lower-case letters on the chip's.
+        OpticalLabel {
+            objectName: "chip-name"
+            height: root.height
             text: root.name
-            font: Kit.systemFont(13, Font.Medium)
+            size: 13
+            weight: Font.Medium
+            aim: 0
             color: root.inUse ? Colours.ink : Colours.inkNote
-            textFormat: Text.PlainText
         }
     }
     Hand { active: root.enabled }

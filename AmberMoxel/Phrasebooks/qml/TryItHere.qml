@@ -16,8 +16,11 @@ Column {
     Row {
         spacing: 18
         Text {
+            objectName: "try-title"
             anchors.verticalCenter: parent.verticalCenter
             text: "Try it here"
+            // At least 12 points more before the steps.
+            rightPadding: root.steps.length > 0 ? 12 : 0
             font: Kit.serif(21)
             color: Colours.ink
             textFormat: Text.PlainText
@@ -85,21 +88,26 @@ Column {
         Accessible.role: Accessible.StaticText
         Accessible.name: root.wordAccept + " takes the next word, or runs a command. " + root.allAccept + " all of it"
         KeyCombo { label: root.wordAccept; capHeight: 22; spacing: 5; anchors.verticalCenter: parent.verticalCenter }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
+        // On the caps' middle by the middle of its lower-case letters.
+        OpticalLabel {
+            objectName: "keys-word-text"
+            height: parent.height
             text: "takes the next word, or runs a command"
-            rightPadding: 4
-            font: Kit.systemFont(13)
+            size: 13
+            aim: 0
             color: Colours.ink2
-            textFormat: Text.PlainText
         }
+        // Ten points in all before the next caps.
+        Item { width: 4; height: 1 }
         KeyCombo { label: root.allAccept; capHeight: 22; spacing: 5; anchors.verticalCenter: parent.verticalCenter }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
+        // On the caps' middle by the middle of its lower-case letters.
+        OpticalLabel {
+            objectName: "keys-all-text"
+            height: parent.height
             text: "all of it"
-            font: Kit.systemFont(13)
+            size: 13
+            aim: 0
             color: Colours.ink2
-            textFormat: Text.PlainText
         }
     }
 }

@@ -13,12 +13,16 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: "Update " + name + " to version " + version
     Accessible.onPressAction: if (root.enabled) root.action()
-    Text {
+    // Set on its optical centre, so that it lines up with the switch and the buttons beside it.
+    OpticalLabel {
         id: label
+        objectName: "update-label"
+        height: root.height
         text: "Update"
-        font: Kit.systemFont(12, Font.DemiBold)
+        size: 12
+        weight: Font.DemiBold
+        aim: 0
         color: Colours.copper
-        textFormat: Text.PlainText
     }
     Hand { active: root.enabled }
     TapHandler { enabled: root.enabled; onTapped: root.action() }
