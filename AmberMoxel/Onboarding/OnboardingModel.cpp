@@ -293,6 +293,8 @@ bool OnboardingModel::accessReady() const {
     return model_.permissions().accessibilityGranted() && model_.permissions().screenRecording();
 }
 
+bool OnboardingModel::hasSystemModel() const { return model_.inference().systemModel() != nullptr; }
+
 bool OnboardingModel::accessibilityOn() const { return model_.permissions().accessibilityGranted(); }
 
 QStringList OnboardingModel::clusterApps() {

@@ -50,6 +50,8 @@ class OnboardingModel final : public QObject {
     Q_PROPERTY(QString accessStatus READ accessStatus NOTIFY accessChanged)
     Q_PROPERTY(bool accessibilityOn READ accessibilityOn NOTIFY accessChanged)
     Q_PROPERTY(QStringList clusterApps READ clusterApps CONSTANT)
+    // The platform offers an on-device model, so a writing model is chosen rather than fetched.
+    Q_PROPERTY(bool hasSystemModel READ hasSystemModel CONSTANT)
 
 public:
     static constexpr int stepCount = 4;
@@ -102,6 +104,7 @@ public:
     // on this computer (desktop entry ids); a kind with none installed keeps its first id, which
     // draws the generic window symbol. Looked up once per process.
     static QStringList clusterApps();
+    bool hasSystemModel() const;
 
     // A finished step's entry of the progress list goes back to it; others do nothing.
     Q_INVOKABLE void goTo(int index);

@@ -50,13 +50,18 @@ Item {
             width: card.width - 88
             spacing: 0
 
-            Reveal {
-                order: 0
-                width: content.width
-                StepHeader {
+            // Made afresh for each step, so the header's reveal plays again with the step's.
+            Repeater {
+                model: [wizard.step]
+                delegate: Reveal {
+                    objectName: "header-reveal"
+                    order: 0
                     width: content.width
-                    eyebrow: onboarding ? onboarding.eyebrow : ""
-                    heading: onboarding ? onboarding.heading : ""
+                    StepHeader {
+                        width: content.width
+                        eyebrow: onboarding ? onboarding.eyebrow : ""
+                        heading: onboarding ? onboarding.heading : ""
+                    }
                 }
             }
 
@@ -74,8 +79,22 @@ Item {
                     width: content.width
                     sourceComponent: [welcome, keys, modelStep, access][wizard.step]
                     // Each step opens at its top; a step that must show something lower down
-                    // scrolls it into view itself.
-                    onLoaded: stepScroll.flickable.contentY = 0
+                    // scrolls it into view itself. The new step fades in (at once under Reduce
+                    // Motion) while its reveals play again.
+                    onLoaded: {
+                        stepScroll.flickable.contentY = 0
+                        stepFade.stop()
+                        opacity = Appearance.reduceMotion ? 1 : 0
+                        if (!Appearance.reduceMotion) stepFade.start()
+                    }
+                    NumberAnimation {
+                        id: stepFade
+                        target: body
+                        property: "opacity"
+                        to: 1
+                        duration: Motion.seconds(Motion.Swap) * 1000 * Appearance.motionPace
+                        easing: Motion.easing(Motion.Swap)
+                    }
                 }
             }
         }

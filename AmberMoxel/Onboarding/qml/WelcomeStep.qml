@@ -15,7 +15,7 @@ Column {
             text: "Amber Moxel suggests how your sentence could continue, in grey, right after your cursor. Press a key to take it, or keep writing your own words."
         }
     }
-    Item { width: 1; height: 18 }
+    Item { width: 1; height: 16 }
     Reveal {
         order: 2
         width: step.width
@@ -29,25 +29,40 @@ Column {
     Reveal {
         order: 3
         width: step.width
-        Column {
-            width: step.width
+        Text {
             topPadding: 22
-            spacing: 8
-            Text {
-                text: "Setup takes about a minute"
-                font: Kit.systemFont(12.5, Font.DemiBold)
-                color: Colours.ink2
-                textFormat: Text.PlainText
-            }
+            bottomPadding: 8
+            text: "Setup takes about a minute"
+            font: Kit.systemFont(12.5, Font.DemiBold)
+            color: Colours.ink2
+            textFormat: Text.PlainText
+        }
+    }
+    Reveal {
+        order: 3
+        width: step.width
+        Column {
+            objectName: "steps-to-come"
+            width: step.width
+            spacing: 0
             Repeater {
                 model: [{ symbol: "keyboard", text: "Choose your keys" },
-                        { symbol: "arrow.down.circle", text: "Download a writing model" },
+                        { symbol: "arrow.down.circle",
+                          text: onboarding && onboarding.hasSystemModel ? "Choose a writing model" : "Download a writing model" },
+                        // The set has no raised hand; the shield stands for the permission.
                         { symbol: "lock.shield", text: "Allow access in your other apps" }]
-                delegate: Row {
+                delegate: StepRow {
                     required property var modelData
-                    spacing: 10
-                    SymbolIcon { name: modelData.symbol; pointSize: 13; color: Colours.copper; width: 16; height: 16 }
-                    Text { text: modelData.text; font: Kit.systemFont(13); color: Colours.ink2; textFormat: Text.PlainText }
+                    required property int index
+                    width: step.width
+                    leadWidth: 22
+                    // Lower than the keys step's rows, so the first step stands whole above the
+                    // agreement in the wizard's fixed window.
+                    padding: 6
+                    minimumHeight: 36
+                    last: index === 2
+                    text: modelData.text
+                    SymbolIcon { name: modelData.symbol; pointSize: 15; color: Colours.copper; width: 18; height: 18 }
                 }
             }
         }

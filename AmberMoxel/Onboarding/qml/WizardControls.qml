@@ -13,7 +13,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 7
         visible: controls.step === 0
-        SymbolIcon { name: "lock.shield"; color: Colours.ink4; pointSize: 12; width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter }
+        SymbolIcon { name: "lock"; color: Colours.ink4; pointSize: 12; width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter }
         Text { text: "Suggestions that stay on your computer"; font: Kit.systemFont(12.5); color: Colours.ink4; textFormat: Text.PlainText }
     }
     BrandButton {
