@@ -53,9 +53,10 @@ void ChoicePreviews::reload(const ExtensionPackage& package, const std::vector<E
         }
     auto clock = app_.continuousClock();
     const std::string label = app_.wordAccept().label;
+    const std::string language = app_.writingLanguage();
     QPointer<ChoicePreviews> self(this);
     const long long run = run_;
-    work_.run([self, run, clock, label, example, planned, script,
+    work_.run([self, run, clock, label, language, example, planned, script,
                stop = running_.get_token()](std::stop_token owner) {
         ExtensionScript::callerClock.withValue(clock, [&] {
             clock->sleepFor(duration(0.12), stop);
@@ -64,7 +65,7 @@ void ChoicePreviews::reload(const ExtensionPackage& package, const std::vector<E
             for (const auto& choice : planned) {
                 if (stop.stop_requested() || owner.stop_requested()) return;
                 results[choice.key] =
-                    script ? ExtensionSamples::sample(*script, choice.name, example, choice.values, label, owner)
+                    script ? ExtensionSamples::sample(*script, choice.name, example, choice.values, language, label, owner)
                            : Sample{"", true};
             }
             QMetaObject::invokeMethod(

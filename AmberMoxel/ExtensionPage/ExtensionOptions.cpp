@@ -43,8 +43,18 @@ std::string slashed(const std::string& name) { return name == ExtensionPackage::
 }  // namespace
 
 void ExtensionOptions::link(QTextDocument& document, const QString& help) {
+    // A line break the author wrote stays a line break: Markdown would join the lines, so each
+    // single break is made a hard one (two spaces before it). A blank line still parts paragraphs.
+    QString written;
+    written.reserve(help.size() + 8);
+    for (qsizetype i = 0; i < help.size(); ++i) {
+        const QChar c = help[i];
+        if (c == u'\n' && (i == 0 || help[i - 1] != u'\n') && (i + 1 == help.size() || help[i + 1] != u'\n'))
+            written += QStringLiteral("  ");
+        written += c;
+    }
     // Markdown without its raw HTML; what it cannot read stays plain text.
-    document.setMarkdown(help, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownNoHTML));
+    document.setMarkdown(written, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownNoHTML));
     if (document.isEmpty() && !help.isEmpty()) document.setPlainText(help);
     QTextCursor cursor(&document);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {

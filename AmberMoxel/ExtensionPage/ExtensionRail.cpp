@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 #include <QVariantList>
 
 #include "App/AppModel.h"
@@ -25,7 +26,19 @@ ExtensionRail::ExtensionRail(AppModel& app) : app_(app) {
     // A page only the library lists describes the library's download of the package.
     connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this, [this] { readListed(true); });
     connect(&app_, &AppModel::libraryChanged, this, [this] { readListed(false); });
+    connect(&ExtensionPages::of(app_), &ExtensionPages::pageShownChanged, this,
+            [this] { wasInstalled_ = installed().has_value(); });
+    connect(&app_, &AppModel::extensionsChanged, this, &ExtensionRail::closeIfGone);
+    connect(&app_, &AppModel::libraryChanged, this, &ExtensionRail::closeIfGone);
+    wasInstalled_ = installed().has_value();
     readListed(true);
+}
+
+void ExtensionRail::closeIfGone() {
+    const bool now = installed().has_value();
+    const bool was = std::exchange(wasInstalled_, now);
+    if (!was || now || listed()) return;
+    ExtensionPages::of(app_).setPageShown(std::nullopt);
 }
 
 // A download that failed is tried again when the page opens again, not on every change of the

@@ -80,9 +80,15 @@ private:
     // Downloads the package of a page only the library lists, for its details (`again`: also
     // after a failed download).
     void readListed(bool again);
+    // Closes the page when the extension it shows stops being installed and the library does not
+    // list it; a page the library lists stays, as a page to teach it from.
+    void closeIfGone();
     QVariantList detailLines(const ExtensionPackage& package, bool builtIn,
                              const std::optional<ExtensionNetworkUse>& ownUse) const;
     AppModel& app_;
+    // Whether the shown extension was installed when last looked at (the closing rule reacts to
+    // its change only, not to the page's first look).
+    bool wasInstalled_ = false;
 };
 
 }  // namespace moxel

@@ -9,7 +9,6 @@
 #include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/ExtensionScript.h"
 #include "Platform/Clock.h"
-#include "Platform/Platform.h"
 
 namespace moxel {
 
@@ -71,10 +70,9 @@ std::vector<ExtensionSamples::Recipe> ExtensionSamples::recipes(const ExtensionP
 
 ExtensionSamples::Sample ExtensionSamples::sample(ExtensionScript& script, const std::string& name,
                                                   const std::string& example, const ExtensionPackage::Values& values,
-                                                  const std::string& acceptLabel, std::stop_token stop) {
+                                                  const std::string& language, const std::string& acceptLabel,
+                                                  std::stop_token stop) {
     try {
-        const std::string language =
-            Platform::text()->dominantLanguage(example).value_or(LanguageCode::english).rawValue;
         CommandResult result = script.run(name, CommandInput{"", "", example}, values, language, stop);
         // A sample never leaves anything in the menu bar.
         if (!result.bars.empty()) script.releaseBars(result.bars);
@@ -132,11 +130,12 @@ void ExtensionSamples::follow() {
 void ExtensionSamples::start(const Shown& shown) {
     auto clock = app_.continuousClock();
     const std::string label = app_.wordAccept().label;
+    const std::string language = app_.writingLanguage();
     QPointer<ExtensionSamples> self(this);
     const long long run = run_;
     std::vector<std::pair<Recipe, std::string>> planned;
     for (const auto& recipe : recipes(shown.package, shown.values)) planned.push_back({recipe, recipe.name});
-    work_.run([self, run, clock, label, planned, script = shown.script, values = shown.values,
+    work_.run([self, run, clock, label, language, planned, script = shown.script, values = shown.values,
                stop = running_.get_token()](std::stop_token owner) {
         ExtensionScript::callerClock.withValue(clock, [&] {
             clock->sleepFor(duration(0.12), stop);
@@ -144,7 +143,7 @@ void ExtensionSamples::start(const Shown& shown) {
             std::map<std::string, Sample> results;
             for (const auto& [recipe, name] : planned)
                 results[key(recipe.command, recipe.example)] =
-                    script ? sample(*script, name, recipe.example, values, label, owner) : Sample{"", true};
+                    script ? sample(*script, name, recipe.example, values, language, label, owner) : Sample{"", true};
             if (stop.stop_requested() || owner.stop_requested()) return;
             QMetaObject::invokeMethod(
                 self.data(),

@@ -50,10 +50,11 @@ public:
     static std::string key(const std::string& command, const std::string& example);
     // Commands with a changeable name and no written examples, one recipe per example.
     static std::vector<Recipe> recipes(const ExtensionPackage& package, const ExtensionPackage::Values& values);
-    // One command run on one example; never throws. Call off the main thread.
+    // One command run on one example in the user's writing language; never throws. Call off the
+    // main thread.
     static Sample sample(ExtensionScript& script, const std::string& name, const std::string& example,
-                         const ExtensionPackage::Values& values, const std::string& acceptLabel,
-                         std::stop_token stop = {});
+                         const ExtensionPackage::Values& values, const std::string& language,
+                         const std::string& acceptLabel, std::stop_token stop = {});
 
     const std::map<std::string, Sample>& results() const { return results_; }
     long long generation() const { return generation_; }

@@ -64,6 +64,27 @@ TEST(ExtensionOptions, HelpTextKeepsOnlySecureLinks) {
     EXPECT_FALSE(ExtensionOptions::linked("[x](http://example.org)").contains("href"));
 }
 
+// Help is written as its author laid it out: runs of spaces and line breaks stay, in the text and
+// in what the row draws.
+TEST(ExtensionOptions, HelpTextKeepsItsSpacesAndLineBreaks) {
+    testing::qtApp();
+    struct Case {
+        const char* help;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Two  spaces here.", "Two  spaces here."},
+                          Case{"First line\nsecond line", "First line\nsecond line"},
+                          Case{"A [link](https://example.org)  then\nmore", "A link  then\nmore"}}) {
+        SCOPED_TRACE(c.help);
+        QTextDocument document;
+        ExtensionOptions::link(document, QString::fromUtf8(c.help));
+        EXPECT_EQ(document.toPlainText().replace(QChar::LineSeparator, u'\n').toStdString(), c.shown);
+        QTextDocument drawn;
+        drawn.setHtml(ExtensionOptions::linked(QString::fromUtf8(c.help)));
+        EXPECT_EQ(drawn.toPlainText().replace(QChar::LineSeparator, u'\n').toStdString(), c.shown);
+    }
+}
+
 TEST(ExtensionOptions, SignatureIsSortedCompactJsonAndTheGeneration) {
     EXPECT_EQ(ExtensionOptions::signature({}, 0), "{}#0");
     std::map<std::string, SettingValue> values;

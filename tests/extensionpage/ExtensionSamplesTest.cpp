@@ -53,6 +53,13 @@ const std::string fetching = R"(network: true, commands: {
     look: { title: 'Look', nameFrom: 'names', examples: ['a'], run: function (ctx) { return 'seen ' + ctx.args; } }
 }, settings: [{ id: 'names', title: 'Names', type: 'text', value: '' }])";
 
+// A command that answers with the language it was run in, on an example in another language.
+const std::string speaking = R"(commands: {
+    speak: { title: 'Speak', nameFrom: 'names',
+        examples: ['Bonjour à tous, nous sommes très heureux de vous voir dans notre maison.'],
+        run: function (ctx) { return ctx.language; } }
+}, settings: [{ id: 'names', title: 'Names', type: 'text', value: '' }])";
+
 }  // namespace
 
 void PrintTo(const ExtensionSamples::Sample& sample, std::ostream* out) {
@@ -90,6 +97,8 @@ struct SamplesRig {
             << test::script("test.shout", "1.0.0", shout);
         std::ofstream(storage.path() / "Extensions" / "test.fetch.js", std::ios::binary)
             << test::script("test.fetch", "1.0.0", fetching);
+        std::ofstream(storage.path() / "Extensions" / "test.speak.js", std::ios::binary)
+            << test::script("test.speak", "1.0.0", speaking);
         store->set(PreferenceValue(true), "onboardingComplete");
         store->set(PreferenceValue(std::string("addOns")), "mainTab");
         AppModelOptions options;
@@ -213,6 +222,28 @@ TEST(ExtensionSamples, APageRunsItsRecipesAndShowsFailuresAndStopsALoop) {
     EXPECT_TRUE(strip["shown"].toBool());
     EXPECT_EQ(strip["name"].toString(), "broken") << "the first recipe's";
     EXPECT_FALSE(strip["hasUsage"].toBool());
+}
+
+// A sample runs as the user would run it: in the language the user writes in, not in the
+// language its example happens to be written in.
+TEST(ExtensionSamples, SamplesRunInTheWritingLanguage) {
+    SamplesRig rig;
+    auto& samples = rig.samples();
+    const std::string example =
+        "Bonjour \u00E0 tous, nous sommes tr\u00E8s heureux de vous voir dans notre maison.";
+    const auto& store = rig.model->extensions().store();
+    ASSERT_TRUE(std::any_of(store.installed().begin(), store.installed().end(),
+                            [](const auto& p) { return p.id == "test.speak"; }));
+    ASSERT_FALSE(store.disabled().contains("test.speak"));
+    ASSERT_TRUE(store.scripts().contains("test.speak"));
+    rig.open("test.speak");
+    rig.pause([&] { return !samples.results().empty(); });
+    ASSERT_FALSE(samples.results().empty());
+    const auto sample = at(samples, "speak", example);
+    EXPECT_FALSE(sample.failed) << sample.text;
+    const std::string writing = rig.model->writingLanguage();
+    EXPECT_EQ(sample.text.substr(0, writing.size()), writing) << sample.text;
+    EXPECT_NE(sample.text.substr(0, 2), "fr") << "the example's own language";
 }
 
 TEST(ExtensionSamples, APackageThatUsesTheNetworkRunsOnlyWhenAsked) {

@@ -575,7 +575,8 @@ TEST(OptionsEditor, TheRailTeachesAndUnlearnsTheExtension) {
     ASSERT_TRUE(std::filesystem::exists(file));
     ASSERT_TRUE(rig.click(rig.item("rail-unlearn")));
     ASSERT_TRUE(editorEventually([&] { return !std::filesystem::exists(file); }));
-    ASSERT_TRUE(editorEventually([&] { return !rig.item("extension-rail")->isVisible(); }));
+    // The library does not list it: the page closes instead of saying it has no such extension.
+    ASSERT_TRUE(editorEventually([&] { return !ExtensionPages::of(*rig.model).pageShown().has_value(); }));
 }
 
 // The header beside the name: the maker and version, and the icon lit only while it is on.

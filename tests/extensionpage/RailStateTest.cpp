@@ -268,6 +268,44 @@ TEST(RailState, ANewerLibraryVersionIsOfferedAndInstalled) {
     }
 }
 
+// Removing the shown extension while its page is open: the page stays as a page to teach it from
+// when the library lists it, and closes when it does not; a page opened for an id nothing
+// installed carries is not closed by a change of the store.
+TEST(RailState, RemovingTheShownExtensionClosesThePageUnlessTheLibraryListsIt) {
+    struct Case {
+        const char* name;
+        bool listed;
+        bool stays;
+    };
+    for (const Case& c : {Case{"listed", true, true}, Case{"only a file", false, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<Listing> listing;
+        if (c.listed) listing.push_back({"test.gone", "1.0.0"});
+        RailRig rig(listing, {{"test.gone", "1.0.0"}, {"test.other", "1.0.0"}});
+        rig.open("test.gone");
+        ASSERT_TRUE(rig.shows("rail-known"));
+        bool removed = false;
+        rig.extensions().remove("test.gone", [&] { removed = true; });
+        ASSERT_TRUE(railEventually([&] { return removed && !rig.version("test.gone"); }));
+        kittest::settle(5);
+        const auto& shown = ExtensionPages::of(*rig.model).pageShown();
+        if (c.stays) {
+            EXPECT_EQ(shown, std::optional<std::string>("test.gone"));
+            EXPECT_TRUE(railEventually([&] { return rig.forms() == QStringList{"rail-teach"}; })) << rig.forms().join(",").toStdString();
+        } else {
+            EXPECT_EQ(shown, std::nullopt) << "the page of an extension nothing has any more closes";
+        }
+    }
+    // The missing note of an id nothing carries stays through changes of the store.
+    RailRig rig({}, {{"test.other", "1.0.0"}});
+    ExtensionPages::of(*rig.model).setPageShown(std::string("test.nowhere"));
+    kittest::settle(5);
+    bool removed = false;
+    rig.extensions().remove("test.other", [&] { removed = true; });
+    ASSERT_TRUE(railEventually([&] { return removed; }));
+    EXPECT_EQ(ExtensionPages::of(*rig.model).pageShown(), std::optional<std::string>("test.nowhere"));
+}
+
 // The permission section: shown only for a package that uses the network; on asks and shows the
 // grant only when allowed; off withdraws at once, without a question, and turns the extension off.
 TEST(RailState, TheNetworkSwitchAsksForTheNetworkAndWithdrawsIt) {
