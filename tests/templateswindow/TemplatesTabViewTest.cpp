@@ -350,6 +350,50 @@ TEST(TemplatesTabView, TheListsCountKeepsItsDigitsInCellsOfOneWidth) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// A row opened far down a long list glides into view over a quarter of a second, easing out;
+// under Reduce Motion it is in view at once.
+TEST(TemplatesTabView, TheOpenRowGlidesIntoViewOrJumpsUnderReduceMotion) {
+    kittest::Messages messages;
+    std::vector<Template> many;
+    for (int i = 0; i < 40; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i + 1);
+        many.push_back(makeTemplate("t" + std::to_string(100 + i), "Text " + std::to_string(i), id));
+    }
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
+        kittest::useLook(0, reduceMotion);
+        Tab rig(many);
+        rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        kittest::settle(20);
+        QQuickItem* rows = rig.find("template-list-rows");
+        ASSERT_NE(rows, nullptr);
+        auto contentY = [&] { return rows->property("contentY").toDouble(); };
+        const double start = contentY();
+        moxel::test::SteppedTime time;
+        rig.tab().openID("00000000-0000-4000-8000-000000000040");
+        time.step(0);
+        if (reduceMotion) {
+            EXPECT_GT(contentY(), start + 100) << "in view at once";
+            continue;
+        }
+        time.step(125);
+        const double halfway = contentY();
+        EXPECT_GT(halfway, start + 10) << "under way";
+        time.step(200);
+        const double end = contentY();
+        EXPECT_GT(end, halfway + 10) << "still to go half-way";
+        // Eased out: more than half the way is behind it at half the time.
+        EXPECT_GT(halfway - start, (end - start) / 2);
+        QQuickItem* row = rig.find("list-row t139");
+        ASSERT_NE(row, nullptr);
+        const double bottom = row->mapToItem(rows, QPointF(0, row->height())).y();
+        EXPECT_LE(bottom, rows->height() + 1) << "the row is in view at the end";
+    }
+    kittest::useLook(0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // A row's use count beside its chip: "2×" centred on its x-height, as the card's badge is.
 TEST(TemplatesTabView, AListRowsUseCountIsCentredOnItsXHeight) {
     Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});

@@ -102,7 +102,28 @@ Item {
             return -1
         }
         highlightFollowsCurrentItem: false
-        onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+        // A row opened from elsewhere (a click, the arrows, the page) glides into view, by the
+        // least that shows it; at once under Reduce Motion.
+        onCurrentIndexChanged: {
+            if (currentIndex < 0) return
+            glide.stop()
+            const from = contentY
+            positionViewAtIndex(currentIndex, ListView.Contain)
+            const to = contentY
+            if (Appearance.reduceMotion || Math.abs(to - from) < 0.5) return
+            contentY = from
+            glide.from = from
+            glide.to = to
+            glide.start()
+        }
+        NumberAnimation {
+            id: glide
+            target: rows
+            property: "contentY"
+            duration: 250
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+        }
         Component.onCompleted: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Center)
         header: Item {
             width: rows.width
