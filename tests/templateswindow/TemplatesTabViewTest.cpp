@@ -394,6 +394,39 @@ TEST(TemplatesTabView, TheOpenRowGlidesIntoViewOrJumpsUnderReduceMotion) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// A template added to the place while its list is shown comes in 6 above its row, fading in,
+// and settles in its place; under Reduce Motion it stands there at once.
+TEST(TemplatesTabView, ARowThatComesIntoTheListMovesDownIntoPlaceAsItFadesIn) {
+    kittest::Messages messages;
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
+        kittest::useLook(0, reduceMotion);
+        Tab rig(someTemplates());
+        rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        kittest::settle(20);
+        moxel::test::SteppedTime time;
+        Template added = makeTemplate("zeta", "Last of all", "00000000-0000-4000-8000-0000000000f1");
+        ASSERT_TRUE(rig.store().save(added, std::nullopt));
+        time.step(0);
+        QQuickItem* row = rig.find("list-row zeta");
+        ASSERT_NE(row, nullptr);
+        if (reduceMotion) {
+            EXPECT_EQ(row->opacity(), 1);
+            continue;
+        }
+        time.step(40);
+        const double early = row->opacity(), earlyY = row->y();
+        EXPECT_GT(early, 0);
+        EXPECT_LT(early, 1) << "fading in";
+        time.step(1000);
+        EXPECT_EQ(row->opacity(), 1);
+        EXPECT_LT(earlyY, row->y()) << "from above its place";
+        EXPECT_GE(earlyY, row->y() - 6);
+    }
+    kittest::useLook(0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // A row's use count beside its chip: "2×" centred on its x-height, as the card's badge is.
 TEST(TemplatesTabView, AListRowsUseCountIsCentredOnItsXHeight) {
     Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});

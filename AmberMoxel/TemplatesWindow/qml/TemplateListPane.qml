@@ -116,6 +116,22 @@ Item {
             glide.to = to
             glide.start()
         }
+        // Rows that come in move down 6 into their place as they fade in, rows that go fade out,
+        // and the rows around them move to their new places; at once under Reduce Motion.
+        readonly property real moveTime: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace
+        add: Transition {
+            id: arrive
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: rows.moveTime; easing: Motion.easing(Motion.Move) }
+            NumberAnimation { property: "y"; from: arrive.ViewTransition.destination.y - 6; to: arrive.ViewTransition.destination.y; duration: rows.moveTime; easing: Motion.easing(Motion.Move) }
+        }
+        remove: Transition {
+            NumberAnimation { property: "opacity"; to: 0; duration: rows.moveTime; easing: Motion.easing(Motion.Move) }
+        }
+        displaced: Transition {
+            NumberAnimation { property: "y"; duration: rows.moveTime; easing: Motion.easing(Motion.Move) }
+            // A row whose arrival was cut short by a move still ends fully shown.
+            NumberAnimation { property: "opacity"; to: 1; duration: rows.moveTime; easing: Motion.easing(Motion.Move) }
+        }
         NumberAnimation {
             id: glide
             target: rows
