@@ -427,6 +427,37 @@ TEST(TemplatesTabView, ARowThatComesIntoTheListMovesDownIntoPlaceAsItFadesIn) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// A template deleted from the place while its list is shown fades out where its row stood;
+// under Reduce Motion it is gone at once.
+TEST(TemplatesTabView, ARowThatLeavesTheListFadesOut) {
+    kittest::Messages messages;
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
+        kittest::useLook(0, reduceMotion);
+        Tab rig(someTemplates());
+        rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        kittest::settle(20);
+        if (reduceMotion) {
+            rig.store().deleteTemplate("quote");
+            kittest::settle(5);
+            EXPECT_EQ(rig.find("list-row quote"), nullptr);
+            continue;
+        }
+        moxel::test::SteppedTime time;
+        rig.store().deleteTemplate("quote");
+        time.step(0);
+        QQuickItem* row = rig.find("list-row quote");
+        ASSERT_NE(row, nullptr) << "still drawn while it fades";
+        time.step(40);
+        EXPECT_GT(row->opacity(), 0);
+        EXPECT_LT(row->opacity(), 1) << "fading out";
+        time.step(1000);
+        EXPECT_EQ(rig.find("list-row quote"), nullptr);
+    }
+    kittest::useLook(0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // A row's use count beside its chip: "2×" centred on its x-height, as the card's badge is.
 TEST(TemplatesTabView, AListRowsUseCountIsCentredOnItsXHeight) {
     Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
