@@ -301,6 +301,183 @@ TEST(TemplatesTabView, TheListBesideAPageStepsWithTheArrowKeys) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// Up and Down belong to the list whenever one of its rows is open, also at its ends, where they
+// do nothing; with a new template open no row is, and the keys go on to others.
+TEST(TemplatesTabView, TheListTakesTheArrowKeysWheneverOneOfItsRowsIsOpen) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.tab().pick("category", "Sales");
+    const std::string first = "00000000-0000-4000-8000-000000000001", last = "00000000-0000-4000-8000-000000000002";
+    struct Case {
+        const char* name;
+        std::string open;  // empty: a new template
+        int by;
+        bool taken;
+        std::string opens;  // empty: the new template stays
+    } cases[] = {
+        {"up at the first row", first, -1, true, first},
+        {"down at the first row", first, 1, true, last},
+        {"down at the last row", last, 1, true, last},
+        {"up at the last row", last, -1, true, first},
+        {"a new template, down", "", 1, false, ""},
+        {"a new template, up", "", -1, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.open.empty()) rig.tab().startNew();
+        else rig.tab().openID(QString::fromStdString(c.open));
+        kittest::settle(10);
+        QQuickItem* pane = rig.find("template-list");
+        ASSERT_NE(pane, nullptr);
+        QVariant taken;
+        ASSERT_TRUE(QMetaObject::invokeMethod(pane, "step", Q_RETURN_ARG(QVariant, taken), Q_ARG(QVariant, c.by)));
+        kittest::settle(10);
+        EXPECT_EQ(taken.toBool(), c.taken);
+        EXPECT_EQ(rig.model->templatesRoute.templateID.value_or(""), c.opens);
+    }
+}
+
+// The header's count beside the list's title keeps its digits in cells of one width.
+TEST(TemplatesTabView, TheListsCountKeepsItsDigitsInCellsOfOneWidth) {
+    kittest::Messages messages;
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    rig.tab().pick("category", "Sales");
+    rig.tab().openID("00000000-0000-4000-8000-000000000001");
+    kittest::settle(10);
+    QQuickItem* count = rig.find("template-list-count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->property("text").toString(), "2");
+    EXPECT_GT(count->property("digitWidth").toReal(), 0) << "a count whose digits keep one width";
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A row opened far down a long list glides into view over a quarter of a second, easing out;
+// under Reduce Motion it is in view at once.
+TEST(TemplatesTabView, TheOpenRowGlidesIntoViewOrJumpsUnderReduceMotion) {
+    kittest::Messages messages;
+    std::vector<Template> many;
+    for (int i = 0; i < 40; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i + 1);
+        many.push_back(makeTemplate("t" + std::to_string(100 + i), "Text " + std::to_string(i), id));
+    }
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
+        kittest::useLook(0, reduceMotion);
+        Tab rig(many);
+        rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        kittest::settle(20);
+        QQuickItem* rows = rig.find("template-list-rows");
+        ASSERT_NE(rows, nullptr);
+        auto contentY = [&] { return rows->property("contentY").toDouble(); };
+        const double start = contentY();
+        moxel::test::SteppedTime time;
+        rig.tab().openID("00000000-0000-4000-8000-000000000040");
+        time.step(0);
+        if (reduceMotion) {
+            EXPECT_GT(contentY(), start + 100) << "in view at once";
+            continue;
+        }
+        time.step(125);
+        const double halfway = contentY();
+        EXPECT_GT(halfway, start + 10) << "under way";
+        time.step(200);
+        const double end = contentY();
+        EXPECT_GT(end, halfway + 10) << "still to go half-way";
+        // Eased out: more than half the way is behind it at half the time.
+        EXPECT_GT(halfway - start, (end - start) / 2);
+        QQuickItem* row = rig.find("list-row t139");
+        ASSERT_NE(row, nullptr);
+        const double bottom = row->mapToItem(rows, QPointF(0, row->height())).y();
+        EXPECT_LE(bottom, rows->height() + 1) << "the row is in view at the end";
+    }
+    kittest::useLook(0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A template added to the place while its list is shown comes in 6 above its row, fading in,
+// and settles in its place; under Reduce Motion it stands there at once.
+TEST(TemplatesTabView, ARowThatComesIntoTheListMovesDownIntoPlaceAsItFadesIn) {
+    kittest::Messages messages;
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
+        kittest::useLook(0, reduceMotion);
+        Tab rig(someTemplates());
+        rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        kittest::settle(20);
+        moxel::test::SteppedTime time;
+        Template added = makeTemplate("zeta", "Last of all", "00000000-0000-4000-8000-0000000000f1");
+        ASSERT_TRUE(rig.store().save(added, std::nullopt));
+        time.step(0);
+        QQuickItem* row = rig.find("list-row zeta");
+        ASSERT_NE(row, nullptr);
+        if (reduceMotion) {
+            EXPECT_EQ(row->opacity(), 1);
+            continue;
+        }
+        time.step(40);
+        const double early = row->opacity(), earlyY = row->y();
+        EXPECT_GT(early, 0);
+        EXPECT_LT(early, 1) << "fading in";
+        time.step(1000);
+        EXPECT_EQ(row->opacity(), 1);
+        EXPECT_LT(earlyY, row->y()) << "from above its place";
+        EXPECT_GE(earlyY, row->y() - 6);
+    }
+    kittest::useLook(0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A template deleted from the place while its list is shown fades out where its row stood;
+// under Reduce Motion it is gone at once.
+TEST(TemplatesTabView, ARowThatLeavesTheListFadesOut) {
+    kittest::Messages messages;
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
+        kittest::useLook(0, reduceMotion);
+        Tab rig(someTemplates());
+        rig.tab().openID("00000000-0000-4000-8000-000000000001");
+        kittest::settle(20);
+        if (reduceMotion) {
+            rig.store().deleteTemplate("quote");
+            kittest::settle(5);
+            EXPECT_EQ(rig.find("list-row quote"), nullptr);
+            continue;
+        }
+        moxel::test::SteppedTime time;
+        rig.store().deleteTemplate("quote");
+        time.step(0);
+        QQuickItem* row = rig.find("list-row quote");
+        ASSERT_NE(row, nullptr) << "still drawn while it fades";
+        time.step(40);
+        EXPECT_GT(row->opacity(), 0);
+        EXPECT_LT(row->opacity(), 1) << "fading out";
+        time.step(1000);
+        EXPECT_EQ(rig.find("list-row quote"), nullptr);
+    }
+    kittest::useLook(0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A row's use count beside its chip: "2×" centred on its x-height, as the card's badge is.
+TEST(TemplatesTabView, AListRowsUseCountIsCentredOnItsXHeight) {
+    Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+    for (int i = 0; i < 2; ++i) rig.store().recordUse(rig.store().mine().templates.front(), dateNow());
+    rig.tab().openID(QString::fromStdString(rig.store().mine().templates.front().id));
+    kittest::settle(10);
+    QQuickItem* row = rig.find("list-row " + QString::fromStdString(rig.store().mine().templates.front().trigger));
+    ASSERT_NE(row, nullptr);
+    QQuickItem* uses = kittest::Scene::find(row, "uses");
+    ASSERT_NE(uses, nullptr);
+    auto* label = uses->property("label").value<QQuickItem*>();
+    ASSERT_NE(label, nullptr) << "a label placed on its optical centre";
+    EXPECT_EQ(label->property("text").toString(), QString::fromUtf8("2\u00D7"));
+    const QFont font = label->property("font").value<QFont>();
+    EXPECT_EQ(font.pointSizeF(), KitText().systemFont(11.5).pointSizeF());
+    QQuickItem* line = uses->parentItem();
+    const double baseline = label->mapToItem(line, QPointF(0, label->baselineOffset())).y();
+    EXPECT_NEAR(baseline - Optical::xHalf(font) - Optical::line(), line->height() / 2, 0.5);
+}
+
 // A row's menu in the list: "Earlier Versions" only once the template has history, and its
 // Delete asks the trash's question before anything goes.
 TEST(TemplatesTabView, TheRowMenuOffersEarlierVersionsAndItsDeleteAsksFirst) {
@@ -679,6 +856,27 @@ void looksAsReviewed(const std::vector<std::pair<QString, QImage>>& shots) {
 }
 
 }  // namespace
+
+// The place of a new template's trigger at the head of the list: "name" in a dashed outline,
+// light and dark, against the reviewed pictures.
+TEST(TemplatesTabLook, TheNewTemplateRowsNamePlaceIsDashed) {
+    for (bool dark : {false, true}) {
+        const QString look = dark ? "dark" : "light";
+        kittest::useLook(dark ? 1 : 0, true);
+        Tab rig(someTemplates(), std::vector<std::string>{"Sales", "Replies"});
+        rig.tab().pick("category", "Sales");
+        rig.tab().startNew();
+        kittest::settle(20);
+        QQuickItem* place = rig.find("new-template-name");
+        ASSERT_NE(place, nullptr) << "the new template's row has its name place";
+        const qreal ratio = rig.quick->effectiveDevicePixelRatio();
+        const QRectF at = place->mapRectToScene(QRectF(-3, -3, place->width() + 6, place->height() + 6));
+        const QImage shot = rig.quick->grabWindow().copy(
+            QRectF(at.topLeft() * ratio, at.size() * ratio).toAlignedRect());
+        looksAsReviewed({{"new-template-name-" + look + ".png", shot}});
+    }
+    kittest::useLook(0);
+}
 
 // The welcome page of someone with no templates, a learned pack's grid and the company's team
 // pack's grid, light and dark, against the reviewed pictures.

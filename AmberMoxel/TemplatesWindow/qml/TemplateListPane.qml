@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import AmberMoxel.Kit
 
 // The list beside an open template (its reading page or its editor): the place's templates,
@@ -19,13 +20,15 @@ Item {
     Accessible.role: Accessible.List
     Accessible.name: view ? view.listTitle : ""
 
-    // The row at `by` from the open one, opened; false when there is none that way.
+    // Opens the row at `by` from the open one. True, the key taken, whenever a listed template
+    // is open, also at the ends of the list (no wrap-around: the key does nothing there); false,
+    // the key left to others, when none of the rows is open.
     function step(by) {
         let at = -1
         for (let i = 0; i < entries.length; ++i) if (entries[i].open) at = i
+        if (at < 0) return false
         const next = at + by
-        if (at < 0 || next < 0 || next >= entries.length) return false
-        pane.view.openID(entries[next].id)
+        if (next >= 0 && next < entries.length) pane.view.openID(entries[next].id)
         return true
     }
 
@@ -50,7 +53,8 @@ Item {
             textFormat: Text.PlainText
             Accessible.role: Accessible.Heading
         }
-        Text {
+        // Digits of one width that roll when the number changes.
+        CountText {
             id: count
             objectName: "template-list-count"
             anchors.left: listTitle.right
@@ -98,7 +102,44 @@ Item {
             return -1
         }
         highlightFollowsCurrentItem: false
-        onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+        // A row opened from elsewhere (a click, the arrows, the page) glides into view, by the
+        // least that shows it; at once under Reduce Motion.
+        onCurrentIndexChanged: {
+            if (currentIndex < 0) return
+            glide.stop()
+            const from = contentY
+            positionViewAtIndex(currentIndex, ListView.Contain)
+            const to = contentY
+            if (Appearance.reduceMotion || Math.abs(to - from) < 0.5) return
+            contentY = from
+            glide.from = from
+            glide.to = to
+            glide.start()
+        }
+        // Rows that come in move down 6 into their place as they fade in, rows that go fade out,
+        // and the rows around them move to their new places; at once under Reduce Motion.
+        readonly property real moveTime: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace
+        add: Transition {
+            id: arrive
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: rows.moveTime; easing: Motion.easing(Motion.Move) }
+            NumberAnimation { property: "y"; from: arrive.ViewTransition.destination.y - 6; to: arrive.ViewTransition.destination.y; duration: rows.moveTime; easing: Motion.easing(Motion.Move) }
+        }
+        remove: Transition {
+            NumberAnimation { property: "opacity"; to: 0; duration: rows.moveTime; easing: Motion.easing(Motion.Move) }
+        }
+        displaced: Transition {
+            NumberAnimation { property: "y"; duration: rows.moveTime; easing: Motion.easing(Motion.Move) }
+            // A row whose arrival was cut short by a move still ends fully shown.
+            NumberAnimation { property: "opacity"; to: 1; duration: rows.moveTime; easing: Motion.easing(Motion.Move) }
+        }
+        NumberAnimation {
+            id: glide
+            target: rows
+            property: "contentY"
+            duration: 250
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+        }
         Component.onCompleted: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Center)
         header: Item {
             width: rows.width
@@ -119,13 +160,42 @@ Item {
                     x: 12
                     y: 10
                     spacing: 3
-                    Rectangle {
+                    // Where the trigger chip will stand: "name" in a dashed outline drawn inside
+                    // its edge (dashes of 3, gaps of 2.5).
+                    Item {
+                        id: namePlace
+                        objectName: "new-template-name"
                         width: nameText.implicitWidth + 16
                         height: 22
-                        radius: 6
-                        color: "transparent"
-                        border.width: 1
-                        border.color: Colours.hairlineAt(0.22, Colours.look)
+                        Shape {
+                            anchors.fill: parent
+                            antialiasing: true
+                            ShapePath {
+                                id: nameDash
+                                objectName: "new-template-name-outline"
+                                strokeColor: Colours.hairlineAt(0.22, Colours.look)
+                                strokeWidth: 1
+                                fillColor: "transparent"
+                                strokeStyle: ShapePath.DashLine
+                                dashPattern: [3, 2.5]
+                                capStyle: ShapePath.FlatCap
+                                joinStyle: ShapePath.MiterJoin
+                                miterLimit: 10
+                                readonly property real w: namePlace.width - 0.5
+                                readonly property real h: namePlace.height - 0.5
+                                readonly property real r: 5.5
+                                startX: r + 0.5
+                                startY: 0.5
+                                PathLine { x: nameDash.w - nameDash.r; y: 0.5 }
+                                PathArc { x: nameDash.w; y: nameDash.r + 0.5; radiusX: nameDash.r; radiusY: nameDash.r }
+                                PathLine { x: nameDash.w; y: nameDash.h - nameDash.r }
+                                PathArc { x: nameDash.w - nameDash.r; y: nameDash.h; radiusX: nameDash.r; radiusY: nameDash.r }
+                                PathLine { x: nameDash.r + 0.5; y: nameDash.h }
+                                PathArc { x: 0.5; y: nameDash.h - nameDash.r; radiusX: nameDash.r; radiusY: nameDash.r }
+                                PathLine { x: 0.5; y: nameDash.r + 0.5 }
+                                PathArc { x: nameDash.r + 0.5; y: 0.5; radiusX: nameDash.r; radiusY: nameDash.r }
+                            }
+                        }
                         Text { id: nameText; anchors.centerIn: parent; text: "name"; font: Kit.monoFont(12, Font.DemiBold); color: Colours.ink3 }
                     }
                     Text { text: "New template"; font: Kit.systemFont(13.5, Font.DemiBold); color: Colours.ink }
@@ -164,13 +234,14 @@ Item {
                     width: parent.width
                     height: chip.height
                     TriggerChip { id: chip; size: 1; onBaseline: false; prefix: pane.view ? pane.view.prefix : ""; name: row.modelData.trigger }
-                    Text {
+                    // How often it was used, centred on its x-height beside the chip.
+                    OpticalLabel {
                         objectName: "uses"
                         visible: (row.modelData.uses || 0) >= 1
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: (row.modelData.uses || 0) + "\u00D7"
-                        font: Kit.systemFont(11.5)
+                        size: 11.5
                         color: Colours.ink4
                     }
                 }
