@@ -1097,11 +1097,15 @@ QVariantList TemplatesView::listRows() const {
     auto shownPage = pageTemplate();
     if (!shownPage) return rows;
     const auto& usage = store().usage();
+    const QString prefix = QString::fromStdString(model_.templatePrefix());
     std::set<std::string> own;
     for (const auto& t : store().mine().templates) own.insert(t.id);
     for (const auto& t : listed(shownPage->home).templates) {
         auto use = usage.find(t.id);
+        const std::string label = TemplateReading::listLabel(t), line = TemplateReading::oneLine(t.text);
         rows << QVariantMap{{"id", QString::fromStdString(t.id)},
+                            // Read as a card is: "Shortcut semicolon invoice, Invoice, …".
+                            {"spoken", cardSpoken(prefix, t.trigger, label, line, {}, 0)},
                             {"trigger", QString::fromStdString(t.trigger)},
                             {"label", QString::fromStdString(TemplateReading::listLabel(t))},
                             {"line", QString::fromStdString(TemplateReading::oneLine(t.text))},

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "Design/Palette.h"
+
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/BrandFonts.h"
 #include "Kit/KitText.h"
@@ -1071,6 +1073,9 @@ TEST(TemplatesTabView, DeleteInARowsQuestionTapsNothingBelow) {
     auto* content = question->property("contentItem").value<QQuickItem*>();
     QQuickItem* confirm = content ? kittest::Scene::find(content, "trash-delete") : nullptr;
     ASSERT_NE(confirm, nullptr);
+    // The button that removes the template says so in the danger colour.
+    EXPECT_EQ(confirm->property("labelColor").value<QColor>(),
+              Palette::colour(Palette::Name::danger).resolve(KitAppearance::shared().look()));
     QQuickItem* below = rig.find("list-row quote");
     ASSERT_NE(below, nullptr);
     const QPointF middle = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));

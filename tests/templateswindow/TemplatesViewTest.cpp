@@ -80,6 +80,10 @@ TEST(TemplatesPage, OwnTemplatesOpenInTheEditorWhileTheUserMayWriteThem) {
         int marked = 0;
         for (const auto& row : rows) marked += row.toMap()["open"].toBool() ? 1 : 0;
         EXPECT_EQ(marked, 1) << "the open template's row is marked";
+        // A row is read as a card is, its shortcut's prefix in words.
+        const QString spoken = rows.front().toMap()["spoken"].toString();
+        const QString trigger = rows.front().toMap()["trigger"].toString();
+        EXPECT_TRUE(spoken.startsWith("Shortcut semicolon " + trigger + ", ")) << spoken.toStdString();
     }
 }
 

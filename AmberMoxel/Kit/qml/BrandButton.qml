@@ -16,7 +16,8 @@ Item {
     readonly property var insets: [13, 12, 11, 10]
     readonly property real minimum: 32 - 2 * size
     readonly property bool pressed: tap.pressed
-    readonly property color labelColor: kind === 0 ? Colours.onInkButton : Colours.ink
+    // The label's colour by kind; a button that removes something sets the danger colour.
+    property color labelColor: kind === 0 ? Colours.onInkButton : Colours.ink
     // The symbol's colour, the label's unless a state asks for another.
     property color symbolColor: labelColor
     implicitWidth: Math.max(minimum, row.implicitWidth + 2 * insets[size])

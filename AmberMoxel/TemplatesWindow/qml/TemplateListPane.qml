@@ -213,7 +213,7 @@ Item {
             width: rows.width
             height: rowColumn.implicitHeight + 21 + 1
             Accessible.role: Accessible.ListItem
-            Accessible.name: (pane.view ? pane.view.prefix : "") + modelData.trigger + ", " + modelData.label + ", " + modelData.line
+            Accessible.name: modelData.spoken
             Accessible.selected: chosen
 
             Rectangle {

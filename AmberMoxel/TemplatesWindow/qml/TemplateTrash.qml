@@ -89,7 +89,7 @@ Item {
                     anchors.right: parent.right
                     spacing: 8
                     BrandButton { objectName: "trash-cancel"; text: "Cancel"; kind: 1; onClicked: trash.cancel() }
-                    BrandButton { objectName: "trash-delete"; text: "Delete"; kind: 1; onClicked: trash.confirm() }
+                    BrandButton { objectName: "trash-delete"; text: "Delete"; kind: 1; labelColor: Colours.danger; onClicked: trash.confirm() }
                 }
             }
             Component.onCompleted: open()

@@ -244,7 +244,7 @@ TEST_F(TemplatesDesktop, SearchWalkOpenStepDragAndDeleteAsAUserWould) {
     ASSERT_TRUE(await("Shortcut, semicolon invoice")) << diagnostics();
 
     // The list beside it: a click on a row, then Down and Up.
-    auto row = find([](const Element& e) { return e.role == "list item" && e.name.rfind(";invoice,", 0) == 0; });
+    auto row = find([](const Element& e) { return e.role == "list item" && e.name.rfind("Shortcut semicolon invoice,", 0) == 0; });
     ASSERT_TRUE(row) << diagnostics();
     click(*row);
     ASSERT_TRUE(await("Shortcut, semicolon invoice")) << diagnostics();
