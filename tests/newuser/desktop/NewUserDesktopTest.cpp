@@ -448,7 +448,7 @@ TEST_F(NewUserTemplates, ATemplateMadeInTheTemplatesTabFillsInAGtkEditorFiveTime
     ASSERT_TRUE(eventually([&] { return !find("Done", "push button"); }, std::chrono::seconds(10))) << diagnostics();
     key("End");
     type(", welcome aboard!");
-    ASSERT_TRUE(await(";hi, hi, Hi there, name, welcome aboard!", "list item", std::chrono::seconds(20)))
+    ASSERT_TRUE(await("Shortcut semicolon hi, hi, Hi there, name, welcome aboard!", "list item", std::chrono::seconds(20)))
         << "the template was not made as typed" << diagnostics();
     shoot("template made");
 
