@@ -33,9 +33,11 @@ KeyClaims standardClaims(const ClaimState& s) {
         addAny(KeyCode::returnKey);
         addAny(KeyCode::keypadEnter);
     }
+    // The tip of the mark at the caret takes the plain keys it names. Not "with whatever
+    // modifiers": a window manager holds Alt+Tab, and the server refuses such a grab whole.
     if (s.markAtCaret) {
-        addAny(KeyCode::escape);
-        addAny(KeyCode::tab);
+        add(KeyCode::escape, 0);
+        add(KeyCode::tab, 0);
     }
     if (s.notesOpen)
         for (uint16_t code : {KeyCode::returnKey, KeyCode::keypadEnter, KeyCode::up, KeyCode::down, KeyCode::escape})

@@ -318,22 +318,6 @@ struct X11KeyTap::Impl {
 
     // MARK: claims and grabs
 
-    // Every set of Shift, Control, Alt and Super.
-    static const std::vector<unsigned>& anyModifierBases() {
-        static const std::vector<unsigned> bases = [] {
-            std::vector<unsigned> out;
-            const unsigned masks[] = {unsigned(ShiftMask), unsigned(ControlMask), unsigned(Mod1Mask), unsigned(Mod4Mask)};
-            for (unsigned set = 0; set < 16; ++set) {
-                unsigned m = 0;
-                for (unsigned i = 0; i < 4; ++i)
-                    if (set & (1u << i)) m |= masks[i];
-                out.push_back(m);
-            }
-            return out;
-        }();
-        return bases;
-    }
-
     std::map<int, std::set<unsigned>> wantedGrabs() const {
         std::map<int, std::set<unsigned>> wanted;
         if (!enabled || heldElsewhere || claims.secure) return wanted;
@@ -345,13 +329,8 @@ struct X11KeyTap::Impl {
             if (!sym) continue;
             ::KeyCode kc = XKeysymToKeycode(dpy, *sym);
             if (!kc) continue;
-            // A key claimed with whatever modifiers is grabbed with each set of them one by one,
-            // not with AnyModifier: the window manager holds some of them (Alt+Tab), and a grab
-            // of AnyModifier is then refused whole, leaving the plain key to the application.
-            if (k.anyModifiers)
-                for (unsigned base : anyModifierBases()) variants(wanted[kc], base);
-            else
-                variants(wanted[kc], xModifiers(k.modifiers));
+            if (k.anyModifiers) wanted[kc] = {unsigned(AnyModifier)};
+            else if (!wanted[kc].count(unsigned(AnyModifier))) variants(wanted[kc], xModifiers(k.modifiers));
         }
         // The keys claimed by name (the accept keys, the shortcuts) are asked for at every change
         // of the claims even when another client held them before: one that lets go of an accept

@@ -521,8 +521,8 @@ TEST(KeyClaims, WhichKeysAreClaimedInWhichState) {
           {KeyCode::down, 0, false}, {KeyCode::escape, 0, false}}},
         {"lit marks and a mark at the caret",
          [&] { ClaimState x; x.litReturn = true; x.markAtCaret = true; x.snippetActive = true; return x; }(),
-         {manual, {KeyCode::returnKey, 0, true}, {KeyCode::keypadEnter, 0, true}, {KeyCode::escape, 0, true},
-          {KeyCode::tab, 0, true}}},
+         {manual, {KeyCode::returnKey, 0, true}, {KeyCode::keypadEnter, 0, true}, {KeyCode::escape, 0, false},
+          {KeyCode::tab, 0, false}, {KeyCode::tab, Shift, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

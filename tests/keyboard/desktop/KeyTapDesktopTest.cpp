@@ -811,10 +811,10 @@ TEST_F(KeyTapDesktop, AnAcceptKeyAnotherClientHoldsIsAskedForAtEachChangeOfTheCl
     XCloseDisplay(other);
 }
 
-// A mark's tip at the caret claims Tab and Escape with whatever modifiers while the window manager
-// holds Alt+Tab for itself, as every window manager does: the plain keys are held all the same and
-// go to the tip, none to the host; Alt+Tab stays the window manager's.
-TEST_F(KeyTapDesktop, KeysClaimedWithAnyModifiersAreHeldWhileTheWindowManagerHoldsAltTab) {
+// A mark's tip at the caret claims Tab and Escape while the window manager holds Alt+Tab for itself,
+// as every window manager does: the plain keys are held all the same and go to the tip, none to the
+// host; Alt+Tab stays the window manager's.
+TEST_F(KeyTapDesktop, ATipsTabAndEscapeAreHeldWhileTheWindowManagerHoldsAltTab) {
     Display* windowManager = XOpenDisplay(nullptr);
     ASSERT_NE(windowManager, nullptr);
     const ::KeyCode tab = XKeysymToKeycode(windowManager, XK_Tab);
