@@ -46,7 +46,14 @@ QVariantList KitText::glyphParts(const QString& text) const {
 }
 
 QString KitText::triggerSpoken(const QString& prefix, const QString& name) const {
-    QStringList words{QStringLiteral("Shortcut")};
+    QString words = QStringLiteral("Shortcut");
+    if (const QString said = prefixSpoken(prefix); !said.isEmpty()) words += QLatin1Char(' ') + said;
+    if (!name.isEmpty()) words += QLatin1Char(' ') + name;
+    return words;
+}
+
+QString KitText::prefixSpoken(const QString& prefix) const {
+    QStringList words;
     // Whole characters: a surrogate pair stays one word.
     for (qsizetype i = 0; i < prefix.size();) {
         qsizetype n = prefix.at(i).isHighSurrogate() && i + 1 < prefix.size() ? 2 : 1;
@@ -58,7 +65,6 @@ QString KitText::triggerSpoken(const QString& prefix, const QString& name) const
         else if (c == u"/") words << QStringLiteral("slash");
         else words << c;
     }
-    if (!name.isEmpty()) words << name;
     return words.join(QLatin1Char(' '));
 }
 

@@ -31,6 +31,8 @@ public:
 
     // Triggers: `size` 0 inline, 1 regular, 2 large.
     Q_INVOKABLE QString triggerSpoken(const QString& prefix, const QString& name) const;
+    // A trigger prefix in words ("semicolon", "slash colon"), as the chip's label says it.
+    Q_INVOKABLE QString prefixSpoken(const QString& prefix) const;
     Q_INVOKABLE double blockInset(int size) const;
 
     // Fonts: `weight` on QFont's scale.

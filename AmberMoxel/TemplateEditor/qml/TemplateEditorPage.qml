@@ -271,7 +271,7 @@ PaperPage {
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Button
                         // "Shortcut, semicolon invoice": the prefix in words, as the trigger chip reads it.
-                        Accessible.name: "Shortcut, " + (paper.editor ? Kit.triggerSpoken(paper.editor.prefix, paper.editor.trigger).replace(/^Shortcut ?/, "") : "")
+                        Accessible.name: "Shortcut, " + (paper.editor ? [Kit.prefixSpoken(paper.editor.prefix), paper.editor.trigger].filter(w => w !== "").join(" ") : "")
                         Accessible.description: "Change the shortcut"
                         Accessible.onPressAction: shortcutPopup.open()
                         Keys.onPressed: (event) => {

@@ -235,7 +235,7 @@ Item {
                     spacing: 5
                     Accessible.role: Accessible.StaticText
                     // The prefix read as its chip reads it ("semicolon"), without the chip's "Shortcut".
-                    Accessible.name: "Type " + Kit.triggerSpoken(root.pageModel ? root.pageModel.templatePrefix : "", "").replace(/^Shortcut ?/, "")
+                    Accessible.name: "Type " + Kit.prefixSpoken(root.pageModel ? root.pageModel.templatePrefix : "")
                                      + " and a name, anywhere"
                     Text { height: howChip.height; verticalAlignment: Text.AlignVCenter; text: "Type"; font: Kit.systemFont(12.5); color: Colours.ink2; Accessible.ignored: true }
                     TriggerChip {
