@@ -366,6 +366,56 @@ std::set<std::string>& rangesByCharacters() {
     return hosts;
 }
 
+// Where a window-only host's window coordinates start on the screen. GTK 4 counts them from its
+// window widget, which lies inside a border the toolkit draws round it (a shadow under a
+// compositor, a margin to resize by without one): the window's corner moved in by the border
+// the window names, else by half of what the window is larger than its top-level object (the
+// border is the same all round without a shadow). Measured once per object and window size
+// (a maximised window has no border); owner thread only.
+std::optional<Point> windowContentOrigin(AtspiAccessible* object, const std::string& host, pid_t pid) {
+    auto frame = windowFrame(pid);
+    if (!frame) return std::nullopt;
+    const Point corner = frame->origin();
+    if (auto extents = windowFrameExtents(pid)) return Point{corner.x + extents->left, corner.y + extents->top};
+    static std::map<std::string, Point> known;
+    auto* base = ATSPI_OBJECT(object);
+    const std::string key = host + "|" + (base && base->path ? base->path : "") + "|" +
+                            std::to_string(int(frame->width)) + "x" + std::to_string(int(frame->height));
+    if (auto it = known.find(key); it != known.end()) return Point{corner.x + it->second.x, corner.y + it->second.y};
+    if (known.size() > 4096) known.clear();
+    Point inset{0, 0};
+    AtspiAccessible* node = static_cast<AtspiAccessible*>(g_object_ref(object));
+    for (int depth = 0; node && depth < 64; ++depth) {
+        GError* error = nullptr;
+        AtspiAccessible* parent = atspi_accessible_get_parent(node, &error);
+        if (error) g_clear_error(&error);
+        if (!parent) break;
+        AtspiRole role = atspi_accessible_get_role(parent, &error);
+        if (error) g_clear_error(&error);
+        if (role == ATSPI_ROLE_APPLICATION) {
+            g_object_unref(parent);
+            // `node` is the top-level object: its size against the window's.
+            if (AtspiComponent* component = atspi_accessible_get_component_iface(node)) {
+                AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_WINDOW, &error);
+                if (error) g_clear_error(&error);
+                g_object_unref(component);
+                if (r) {
+                    const double dw = frame->width - r->width, dh = frame->height - r->height;
+                    if (r->width > 0 && r->height > 0 && dw >= 0 && dh >= 0 && dw <= 128 && dh <= 128)
+                        inset = {std::floor(dw / 2), std::floor(dh / 2)};
+                    g_free(r);
+                }
+            }
+            break;
+        }
+        g_object_unref(node);
+        node = parent;
+    }
+    if (node) g_object_unref(node);
+    known[key] = inset;
+    return Point{corner.x + inset.x, corner.y + inset.y};
+}
+
 // Extents on screen through `ask` (screen or window coordinates); window coordinates are moved
 // by the place of the process's window. `refused`, when given, tells whether the host answered
 // the question with an error (rather than not in time).
@@ -390,7 +440,7 @@ std::optional<Rect> screenExtents(AtspiAccessible* object, Call& call, Ask ask, 
     if (windowOnly) {
         auto pid = processOf(object, call);
         if (!pid) return std::nullopt;
-        origin = windowOrigin(*pid);
+        origin = windowContentOrigin(object, host, *pid);
         if (!origin) return std::nullopt;
         r = ask(ATSPI_COORD_TYPE_WINDOW, &error);
     }

@@ -73,13 +73,11 @@ std::optional<pid_t> windowProcess(void* display, unsigned long window) {
     return pid;
 }
 
-std::optional<Point> windowOrigin(pid_t pid) {
-    auto frame = windowFrame(pid);
-    if (!frame) return std::nullopt;
-    return frame->origin();
-}
+namespace {
 
-std::optional<Rect> windowFrame(pid_t pid) {
+// Runs `read` with the shared connection and the window of `pid`, the display's errors quieted.
+template <typename T, typename Read>
+std::optional<T> withProcessWindow(pid_t pid, Read read) {
     static std::mutex mutex;
     static Display* display = nullptr;
     static bool tried = false;
@@ -90,19 +88,44 @@ std::optional<Rect> windowFrame(pid_t pid) {
     }
     if (!display || pid <= 0) return std::nullopt;
     XErrorHandler previous = XSetErrorHandler(ignoreErrors);
-    std::optional<unsigned long> window = processWindow(display, pid);
-    std::optional<Rect> frame;
-    if (window) {
+    std::optional<T> out;
+    if (std::optional<unsigned long> window = processWindow(display, pid)) out = read(display, Window(*window));
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return out;
+}
+
+}  // namespace
+
+std::optional<Rect> windowFrame(pid_t pid) {
+    return withProcessWindow<Rect>(pid, [](Display* display, Window window) -> std::optional<Rect> {
         int x = 0, y = 0;
         Window child;
         XWindowAttributes a;
-        if (XTranslateCoordinates(display, *window, DefaultRootWindow(display), 0, 0, &x, &y, &child) &&
-            XGetWindowAttributes(display, *window, &a))
-            frame = Rect{double(x), double(y), double(a.width), double(a.height)};
-    }
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return frame;
+        if (XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) &&
+            XGetWindowAttributes(display, window, &a))
+            return Rect{double(x), double(y), double(a.width), double(a.height)};
+        return std::nullopt;
+    });
+}
+
+std::optional<FrameExtents> windowFrameExtents(pid_t pid) {
+    return withProcessWindow<FrameExtents>(pid, [](Display* display, Window window) -> std::optional<FrameExtents> {
+        Atom extents = XInternAtom(display, "_GTK_FRAME_EXTENTS", False);
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::optional<FrameExtents> out;
+        if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && count == 4 && format == 32) {
+            const auto* v = reinterpret_cast<const unsigned long*>(data);
+            out = FrameExtents{double(v[0]), double(v[1]), double(v[2]), double(v[3])};
+        }
+        if (data) XFree(data);
+        return out;
+    });
 }
 
 std::optional<unsigned long> processWindow(void* display, pid_t pid) {

@@ -9,11 +9,17 @@
 
 namespace moxel {
 
-// The screen position of the top-left corner of the window of `pid` that is active (the window
-// manager's active window), else of its first mapped top-level window; nothing when it has none.
-std::optional<Point> windowOrigin(pid_t pid);
-// That window's place and size on the screen (its inside, without a window manager's frame).
+// The place and size on the screen of the window of `pid` that is active (the window manager's
+// active window), else of its first mapped top-level window (its inside, without a window
+// manager's frame); nothing when it has none.
 std::optional<Rect> windowFrame(pid_t pid);
+// What that window's toolkit says of the invisible border it draws round its window (a
+// shadow under a compositor), in its _GTK_FRAME_EXTENTS: left, right, top, bottom. Nothing
+// when it says nothing.
+struct FrameExtents {
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+std::optional<FrameExtents> windowFrameExtents(pid_t pid);
 
 // The process a window names in its _NET_WM_PID (`display` is a Display*, `window` a Window).
 std::optional<pid_t> windowProcess(void* display, unsigned long window);

@@ -948,9 +948,38 @@ std::optional<Placement> ReachDesk::suggestion() {
             for (int y = y0; y < y1; ++y) n += isGrey(px.at(x, y), bg);
             ruleColumn[std::size_t(x - x0)] = n * 10 >= (y1 - y0) * 9 && y1 - y0 > 8;
         }
+        // The host's own letters and caret have pale edges that pass for grey ink, and the
+        // window may lie over the last letter typed: grey within two pixels of the host's ink
+        // is no grey text. The host's ink is told from the field right round the grey (the
+        // window's rectangle may reach past the host's window onto other colours).
+        const int ww = x1 - x0, wh = y1 - y0;
+        uint32_t field = bg;
+        {
+            std::map<uint32_t, int> round;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    if (ruleRow[std::size_t(y - y0)] || ruleColumn[std::size_t(x - x0)] || !isGrey(px.at(x, y), bg))
+                        continue;
+                    for (int ny = std::max(y0, y - 1); ny < std::min(y1, y + 2); ++ny)
+                        for (int nx = std::max(x0, x - 1); nx < std::min(x1, x + 2); ++nx)
+                            if (!isGrey(px.at(nx, ny), bg)) ++round[px.at(nx, ny)];
+                }
+            int most = 0;
+            for (auto [colour, n] : round)
+                if (n > most) most = n, field = colour;
+        }
+        const int greyApart = std::abs(suggestionGrey(field) - luma(field));
+        std::vector<bool> nearInk(std::size_t(ww * wh), false);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (isInk(px.at(x, y), field, greyApart))
+                    for (int ny = std::max(y0, y - 2); ny < std::min(y1, y + 3); ++ny)
+                        for (int nx = std::max(x0, x - 2); nx < std::min(x1, x + 3); ++nx)
+                            nearInk[std::size_t((ny - y0) * ww + (nx - x0))] = true;
         auto greyAt = [&](int x, int y) {
             return x >= x0 && x < x1 && y >= y0 && y < y1 && !ruleRow[std::size_t(y - y0)] &&
-                   !ruleColumn[std::size_t(x - x0)] && isGrey(px.at(x, y), bg);
+                   !ruleColumn[std::size_t(x - x0)] && !nearInk[std::size_t((y - y0) * ww + (x - x0))] &&
+                   isGrey(px.at(x, y), bg);
         };
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
