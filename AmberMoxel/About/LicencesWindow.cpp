@@ -17,12 +17,12 @@ const std::vector<LicenceDocumentFacts>& all() {
     static const std::vector<LicenceDocumentFacts> documents{
         {LicenceDocument::notices, "notices", "Acknowledgements", "doc.text", "THIRD-PARTY-NOTICES.md",
          "The software, fonts, models and data Amber Moxel is built on, each with its licence"},
-        {LicenceDocument::gemmaTerms, "gemmaTerms", "Gemma Terms of Use", "book", "Licenses/Gemma-Terms-of-Use.txt",
+        {LicenceDocument::gemmaTerms, "gemmaTerms", "Gemma Terms of Use", "text.book.closed", "Licenses/Gemma-Terms-of-Use.txt",
          "Quenta and Tork are built on Google\u2019s Gemma, and come under these terms"},
-        {LicenceDocument::gemmaPolicy, "gemmaPolicy", "Gemma Prohibited Use Policy", "exclamationmark.circle",
+        {LicenceDocument::gemmaPolicy, "gemmaPolicy", "Gemma Prohibited Use Policy", "hand.raised",
          "Licenses/Gemma-Prohibited-Use-Policy.txt",
          "Part of the Gemma Terms of Use: what Quenta and Tork must not be used for"},
-        {LicenceDocument::apache, "apache", "Apache License 2.0", "doc.text", "Licenses/Apache-License-2.0.txt",
+        {LicenceDocument::apache, "apache", "Apache License 2.0", "doc.plaintext", "Licenses/Apache-License-2.0.txt",
          "Quenta Pro, Derure and Quenta Pro\u2019s drafter come under this licence, and so does some of the "
          "software the app is built on"},
     };

@@ -4,6 +4,8 @@
 // their views; the views pass the linter.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include "Kit/BrandFonts.h"
 #include "Kit/KitRegistration.h"
 #include "Kit/Links.h"
+#include "Kit/SymbolIcon.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
@@ -223,6 +226,30 @@ TEST(AboutWindow, LicencesShowTheShippedDocuments) {
     EXPECT_TRUE(texts.contains("Acknowledgements"));
     EXPECT_TRUE(texts.contains("Libraries")) << "the notices' headings show";
     EXPECT_FALSE(texts.contains("Third-party components")) << "the file's own title is not repeated";
+
+    // Each sidebar row wears its own drawing (no neutral square, no drawing shared by two rows).
+    const std::map<QString, QString> symbols{{"notices", "doc.text"},
+                                             {"gemmaTerms", "text.book.closed"},
+                                             {"gemmaPolicy", "hand.raised"},
+                                             {"apache", "doc.plaintext"}};
+    for (const auto& [id, symbol] : symbols) {
+        QQuickItem* row = findItem(window->contentItem(), "licence-row-" + id);
+        ASSERT_TRUE(row) << id.toStdString();
+        QString shown;
+        for (QQuickItem* child : row->childItems())
+            if (child->property("name").isValid()) shown = child->property("name").toString();
+        EXPECT_EQ(shown, symbol) << id.toStdString();
+        EXPECT_TRUE(SymbolIcon::svg(symbol).has_value()) << symbol.toStdString() << " has no drawing";
+    }
+    // The long acknowledgements scroll with a bar, and their title and summary can be selected.
+    auto* bar = findItem(window->contentItem(), "licences-scroll-bar");
+    ASSERT_TRUE(bar) << "the page has no scroll bar";
+    EXPECT_LT(bar->property("size").toDouble(), 1.0) << "the acknowledgements fit without scrolling?";
+    for (const char* name : {"licence-title", "licence-summary"}) {
+        QQuickItem* text = findItem(window->contentItem(), name);
+        ASSERT_TRUE(text) << name;
+        EXPECT_TRUE(text->property("selectByMouse").toBool()) << name;
+    }
 
     // The Apache licence: its head as text, the rest in one box.
     licences.choose("apache");

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic as Controls
 import QtQuick.Window
 import AmberMoxel.Kit
 
@@ -107,6 +108,7 @@ Window {
                 contentHeight: page.implicitHeight + 56
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                Controls.ScrollBar.vertical: Controls.ScrollBar { objectName: "licences-scroll-bar" }
 
                 Column {
                     id: page
@@ -120,21 +122,27 @@ Window {
                         width: parent.width
                         spacing: 6
                         bottomPadding: 6
-                        Text {
+                        TextEdit {
                             objectName: "licence-title"
                             width: parent.width
                             text: licences ? licences.title : ""
-                            wrapMode: Text.Wrap
+                            readOnly: true
+                            selectByMouse: true
+                            textFormat: TextEdit.PlainText
+                            wrapMode: TextEdit.Wrap
                             font: Kit.tracked(Kit.serif(28), -0.42)
                             color: Colours.ink
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
-                        Text {
+                        TextEdit {
                             objectName: "licence-summary"
                             width: parent.width
                             text: licences ? licences.summary : ""
-                            wrapMode: Text.Wrap
+                            readOnly: true
+                            selectByMouse: true
+                            textFormat: TextEdit.PlainText
+                            wrapMode: TextEdit.Wrap
                             font: Kit.systemFont(13.5)
                             color: Colours.inkNote
                         }
