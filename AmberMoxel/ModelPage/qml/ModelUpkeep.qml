@@ -107,9 +107,11 @@ Column {
                 }
                 BrandButton {
                     objectName: "confirmation-remove"
-                    kind: 0
+                    kind: 1
                     size: 2
                     text: "Remove"
+                    // It deletes files: the danger colour.
+                    labelColor: Colours.danger
                     onClicked: if (modelPage) modelPage.removeAsked()
                 }
             }
