@@ -2,9 +2,12 @@
 // getting ready names what it waits for (a local model loads, an Ollama Cloud model connects);
 // the card of a cloud model in use shows the cloud; a downloaded row's remove button says what
 // it removes in its tooltip; a row's detail line fades from one variant to the next (at once under
-// Reduce Motion); and the leftover confirmation keeps the file it asks about.
+// Reduce Motion); an update meter carries its sentence as its tooltip; the upkeep section in a
+// settings card's topic groups; and the leftover confirmation keeps the file it asks about.
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +217,75 @@ TEST(ModelPageViews, ARowsDetailLineFadesFromOneVariantToTheNext) {
     }
     KitAppearance::shared().setMotionPace(1);
     kittest::useLook(0);
+}
+
+// The items below `from` (itself included) whose object name is `name`.
+int viewsCount(QQuickItem* from, const QString& name) {
+    if (!from) return 0;
+    int n = from->objectName() == name ? 1 : 0;
+    for (QQuickItem* child : from->childItems()) n += viewsCount(child, name);
+    return n;
+}
+
+TEST(ModelPageViews, AnUpdateMeterCarriesItsSentenceAsItsTooltip) {
+    for (const char* meter : {"update-meter", "update-meter-short"}) {
+        SCOPED_TRACE(meter);
+        // Narrow enough that only the meter without byte counts fits in the second case.
+        const QByteArray width = std::string(meter) == "update-meter" ? "900" : "120";
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/ModelPage/qml\"\nModelUpdateLine { width: ") + width +
+                             "; view: ({ meter: true, text: 'A newer build is coming down', sentence: 'Updating. Quill "
+                             "keeps writing meanwhile.', progress: 0.25, bytes: 4000000000, phase: 0 }) }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        QQuickItem* shown = scene.find(meter);
+        ASSERT_TRUE(shown && shown->isVisible());
+        bool tip = false;
+        for (QQuickItem* child : shown->childItems())
+            tip = tip || child->property("text").toString() == "Updating. Quill keeps writing meanwhile.";
+        EXPECT_TRUE(tip);
+    }
+}
+
+TEST(ModelPageViews, InASettingsCardTheUpkeepIsTwoTopicGroups) {
+    ASSERT_TRUE(ModelFiles::underTests());
+    const std::filesystem::path blobs = ModelFiles::hub() / "models--larkspindle--topic-GGUF" / "blobs";
+    std::filesystem::create_directories(blobs);
+    std::ofstream(blobs / std::string(64, 'c'), std::ios::binary) << std::string(1'000'000, 'x');
+    PageRig rig({});
+    rig.model->finishOnboarding();
+    rig.window->chooseModel();
+    ModelPageModel* page = rig.window->modelPageModel();
+    ASSERT_NE(page, nullptr);
+    QQmlEngine* engine = qmlEngine(rig.quick->contentItem()->childItems().value(0));
+    ASSERT_NE(engine, nullptr);
+    QQmlComponent component(engine);
+    component.setData("import QtQuick\nimport \"qrc:/ambermoxel/ModelPage/qml\"\nModelUpkeep { topics: true; width: 600 }",
+                      QUrl("qrc:/modelpage-test/Upkeep.qml"));
+    std::unique_ptr<QObject> made(component.create());
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto* upkeep = qobject_cast<QQuickItem*>(made.get());
+    upkeep->setParentItem(rig.quick->contentItem());
+    ASSERT_TRUE(eventually([&] { return find(upkeep, "free-space-topic") && find(upkeep, "free-space-topic")->isVisible(); }));
+    EXPECT_TRUE(find(upkeep, "updates-topic")->isVisible());
+    EXPECT_EQ(find(upkeep, "updates-topic")->property("name").toString(), "Updates");
+    EXPECT_EQ(find(upkeep, "free-space-topic")->property("note").toString(),
+              "Models Amber Moxel downloaded before and has no use for now. It removes one only when you say so.");
+    EXPECT_FALSE(find(upkeep, "updates-group")->isVisible());
+    EXPECT_FALSE(find(upkeep, "free-space-group")->isVisible());
+    // One switch carries the identifier, the one on show.
+    EXPECT_EQ(viewsCount(upkeep, "model-updates-automatic"), 1);
+    QString rowName;
+    for (const QVariant& leftover : page->leftovers())
+        if (leftover.toMap().value("id").toString().startsWith("models--larkspindle--topic-GGUF/"))
+            rowName = "leftover-topic-" + leftover.toMap().value("id").toString();
+    QQuickItem* row = find(upkeep, rowName);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("title").toString(), "models--larkspindle--topic-GGUF, an earlier build");
+    EXPECT_EQ(row->property("detail").toString(), "1 MB. No build of the model uses it.");
+    // Remove… asks, as on the page.
+    QMetaObject::invokeMethod(find(row, "leftover-remove"), "clicked");
+    EXPECT_EQ(page->asking().value("title").toString(), "Remove models--larkspindle--topic-GGUF, an earlier build?");
+    page->removeAsked();
+    EXPECT_TRUE(eventually([&] { return find(upkeep, rowName) == nullptr; }));
 }
 
 }  // namespace
