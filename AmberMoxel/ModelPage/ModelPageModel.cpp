@@ -272,7 +272,6 @@ QVariantMap ModelPageModel::row(const BuiltInModel& m, bool writing) const {
                             : ModelWords::sizeText(m.bytes);
     row["recommended"] = writing ? m.id == BuiltInModel::recommendedWritingID(SystemMemory::physical())
                                  : m.id == BuiltInModel::defaultToolID;
-    row["inUse"] = writing ? selected && installed && center.ready() : toolInUse;
     row["selected"] = selected;
     row["installed"] = installed;
     row["downloading"] = active;
@@ -287,52 +286,85 @@ QVariantMap ModelPageModel::row(const BuiltInModel& m, bool writing) const {
     row["hubNote"] = !active && !problem.isEmpty() && ModelWords::unreachable(problem.toStdString())
                          ? QString::fromUtf8(ModelWords::hubUnreachable)
                          : QString();
+    RowFacts facts;
+    facts.writing = writing;
+    facts.installed = installed;
+    facts.running = active;
+    facts.anyRunning = anyRunning;
+    facts.kept = partial >= 0;
+    facts.selected = selected;
+    facts.loading = center.loading();
+    facts.ready = center.ready();
+    facts.toolInUse = toolInUse;
+    facts.failedCheck = failedCheck;
+    const RowControls controls = ModelPageModel::controls(facts);
+    using Main = RowControls::Main;
     QString action;
     QString tip;
     QString label;
-    bool enabled = true;
-    if (active) action = QStringLiteral("Cancel");
-    else if (installed && !writing) {
-        action = toolInUse ? QString() : QStringLiteral("Use");
-        label = toolInUse ? QString() : QStringLiteral("Use this model for translation");
-    } else if (installed && !failedCheck) {
-        if (selected && center.loading()) action = QStringLiteral("Loading");
-        else if (selected && center.ready()) action = QString();
-        else action = QStringLiteral("Use");
-        label = action == QLatin1String("Use") ? QStringLiteral("Use this model") : QString();
-    } else if (failedCheck) {
-        action = QStringLiteral("Download");
-        enabled = !anyRunning;
-        tip = QStringLiteral("Download ") + size + QStringLiteral(" again");
-        label = QStringLiteral("Download %1 again, %2").arg(text(m.name), size);
-    } else {
-        action = partial >= 0 ? QStringLiteral("Resume") : QStringLiteral("Download");
-        enabled = !anyRunning;
-        if (partial >= 0) {
+    switch (controls.main) {
+        case Main::cancel: action = QStringLiteral("Cancel"); break;
+        case Main::spinner: action = QStringLiteral("Loading"); break;
+        case Main::inUse: break;
+        case Main::use:
+            action = QStringLiteral("Use");
+            label = writing ? QStringLiteral("Use this model") : QStringLiteral("Use this model for translation");
+            break;
+        case Main::download:
+            action = QStringLiteral("Download");
+            if (failedCheck) {
+                tip = QStringLiteral("Download ") + size + QStringLiteral(" again");
+                label = QStringLiteral("Download %1 again, %2").arg(text(m.name), size);
+            } else {
+                tip = QStringLiteral("Download ") + size;
+                label = QStringLiteral("Download %1, %2").arg(text(m.name), size);
+            }
+            break;
+        case Main::resume:
+            action = QStringLiteral("Resume");
             tip = QStringLiteral("Continue the download: %1 of %2 is already here").arg(percent(partial), size);
             label = QStringLiteral("Resume the download of %1, %2 done").arg(text(m.name), percent(partial));
-        } else {
-            tip = QStringLiteral("Download ") + size;
-            label = QStringLiteral("Download %1, %2").arg(text(m.name), size);
-        }
+            break;
     }
     row["action"] = action;
     row["actionTip"] = tip;
     row["actionLabel"] = label.isEmpty() ? action : label;
-    row["actionEnabled"] = enabled;
+    row["actionEnabled"] = controls.enabled;
+    // The "In use" pill, and the green tile.
+    row["inUse"] = controls.main == Main::inUse;
+    row["tileInUse"] = controls.tileInUse;
     // The remove button: the files of an installed model, or an unfinished download.
     QString removeTip;
     QString removeLabel;
-    if (!active && installed) {
+    if (controls.remove == RowControls::Remove::files) {
         removeTip = QStringLiteral("Remove the downloaded ") + text(m.name);
         removeLabel = QStringLiteral("Remove the download of ") + text(m.name);
-    } else if (!active && partial >= 0) {
+    } else if (controls.remove == RowControls::Remove::unfinished) {
         removeTip = removeLabel = QStringLiteral("Discard the unfinished download of ") + text(m.name);
     }
     row["removeTip"] = removeTip;
     row["removeLabel"] = removeLabel;
-    row["removeEnabled"] = !(selected && center.loading());
+    row["removeEnabled"] = controls.removeEnabled;
     return row;
+}
+
+ModelPageModel::RowControls ModelPageModel::controls(const RowFacts& f) {
+    using Main = RowControls::Main;
+    RowControls c;
+    if (f.running) c.main = Main::cancel;
+    else if (f.installed && !f.writing) c.main = f.toolInUse ? Main::inUse : Main::use;
+    else if (f.installed && !f.failedCheck)
+        c.main = f.selected && f.loading ? Main::spinner : f.selected && f.ready ? Main::inUse : Main::use;
+    else {
+        // Files that failed their check are fetched anew, like a model not on disk.
+        c.main = f.kept && !f.failedCheck ? Main::resume : Main::download;
+        c.enabled = !f.anyRunning;
+    }
+    if (!f.running) c.remove = f.installed ? RowControls::Remove::files : f.kept ? RowControls::Remove::unfinished
+                                                                              : RowControls::Remove::none;
+    c.removeEnabled = !(f.selected && f.loading);
+    c.tileInUse = f.writing ? f.selected && f.installed && f.ready : f.toolInUse;
+    return c;
 }
 
 QVariantList ModelPageModel::rows() const {
@@ -567,17 +599,18 @@ void ModelPageModel::findLeftovers() { model_.inference().builtInDownloads().fin
 QVariantMap ModelPageModel::asking() const {
     QVariantMap shown;
     if (!asking_) return shown;
-    for (const ModelCleanup::Leftover& leftover : model_.inference().builtInDownloads().leftovers()) {
-        if (leftover.id() != *asking_) continue;
-        shown["title"] = text("Remove " + ModelUpdateWords::title(leftover) + "?");
-        shown["message"] = text(ModelUpdateWords::confirmation(leftover));
-    }
+    shown["title"] = text("Remove " + ModelUpdateWords::title(*asking_) + "?");
+    shown["message"] = text(ModelUpdateWords::confirmation(*asking_));
     return shown;
 }
 
 void ModelPageModel::ask(const QString& id) {
-    asking_ = id.toStdString();
-    emit askingChanged();
+    for (const ModelCleanup::Leftover& leftover : model_.inference().builtInDownloads().leftovers()) {
+        if (text(leftover.id()) != id) continue;
+        asking_ = leftover;
+        emit askingChanged();
+        return;
+    }
 }
 
 void ModelPageModel::dismiss() {
@@ -589,19 +622,15 @@ void ModelPageModel::dismiss() {
 void ModelPageModel::removeAsked() {
     InferenceCenter& center = model_.inference();
     if (asking_) {
-        BuiltInDownloads& flow = center.builtInDownloads();
-        for (const ModelCleanup::Leftover& leftover : flow.leftovers()) {
-            if (leftover.id() != *asking_) continue;
-            const ModelCleanup::Leftover chosen = leftover;
-            try {
-                ModelCleanup::remove(chosen, center.hub());
-            } catch (const std::exception& error) {
-                if (center.onError) center.onError(error.what());
-            }
-            flow.findLeftovers();
-            center.updates()->check();
-            break;
+        // The file the dialog named, even when a rescan meanwhile no longer lists it; the rescan
+        // and the look for updates follow whether the removal threw or not.
+        try {
+            ModelCleanup::remove(*asking_, center.hub());
+        } catch (const std::exception& error) {
+            if (center.onError) center.onError(error.what());
         }
+        center.builtInDownloads().findLeftovers();
+        if (center.updates()) center.updates()->check();
     }
     dismiss();
 }

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "Models/ModelCleanup.h"
+
 namespace moxel {
 
 class AppModel;
@@ -117,6 +119,34 @@ public:
     // 1 paused, 2 checking), bytes, action, help, spoken}; empty when nothing is to be said.
     QVariantMap updateView(const BuiltInModel& model) const;
 
+    // What a built-in model's row offers, from the facts of its model and the center.
+    struct RowFacts {
+        bool writing = true;
+        bool installed = false;
+        bool running = false;      // its download runs (and it is not installed)
+        bool anyRunning = false;   // some download runs
+        bool kept = false;         // part of an unfinished download lies on disk
+        bool selected = false;     // writing rows: the built-in source's chosen model, nothing standing in
+        bool loading = false;      // the center loads a model
+        bool ready = false;        // the center answers
+        bool toolInUse = false;    // translation rows: translation requests use this model
+        bool failedCheck = false;  // its files failed their check when it loaded
+    };
+    struct RowControls {
+        // The main action: Cancel, a spinner, the "In use" pill, Use, Download or Resume.
+        enum class Main { cancel, spinner, inUse, use, download, resume };
+        Main main = Main::download;
+        bool enabled = true;
+        // The remove slot: empty, the downloaded files, or the unfinished download.
+        enum class Remove { none, files, unfinished };
+        Remove remove = Remove::none;
+        bool removeEnabled = true;
+        // The tile is green: the model answers (writing) or translates (translation).
+        bool tileInUse = false;
+        bool operator==(const RowControls&) const = default;
+    };
+    static RowControls controls(const RowFacts& facts);
+
 signals:
     void rowsChanged();
     void browserSourceChanged();
@@ -134,7 +164,8 @@ private:
     AppModel& model_;
     std::weak_ptr<ModelDownloads> downloads_;
     size_t observer_ = 0;
-    std::optional<std::string> asking_;
+    // The leftover whose removal the confirmation asks about, as its row showed it.
+    std::optional<ModelCleanup::Leftover> asking_;
 };
 
 }  // namespace moxel

@@ -23,7 +23,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         side: 36
         symbol: item.row.writing === false ? "globe" : "cpu"
-        tint: item.row.inUse === true ? Colours.success : "transparent"
+        tint: item.row.tileInUse === true ? Colours.success : "transparent"
     }
     Column {
         id: column
@@ -56,23 +56,45 @@ Item {
             color: Colours.ink2
             textFormat: Text.PlainText
         }
+        // One of the detail line's variants at a time: the running meter, the paused meter of a
+        // kept part, the problem, or the idle line; each fades in and out as the row changes.
         Item {
+            id: detailLine
+            objectName: "row-detail-line"
+            readonly property int variant: item.running ? 0 : item.kept ? 1 : (item.row.problem || "") !== "" ? 2 : 3
             width: parent.width
-            height: Math.max(16, meter.visible ? meter.implicitHeight : problemLine.visible ? problemLine.implicitHeight : 0)
+            height: Math.max(16, [runningMeter, keptMeter, problemLine, idleLine][variant].implicitHeight)
             DownloadMeter {
-                id: meter
+                id: runningMeter
                 objectName: "row-meter"
-                visible: item.running || item.kept
-                progress: item.running ? (item.row.progress || 0) : Math.max(0, item.row.partial || 0)
+                opacity: detailLine.variant === 0 ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { MotionAnimation { motion: Motion.Swap } }
+                progress: item.row.progress || 0
                 bytes: item.row.bytes || 0
-                phase: item.running ? (item.row.checking ? 2 : 0) : 1
-                note: item.running ? (item.row.retry || "") : (item.row.problem || "")
+                phase: item.row.checking ? 2 : 0
+                note: item.row.retry || ""
+                barWidth: 120
+            }
+            DownloadMeter {
+                id: keptMeter
+                objectName: "row-kept-meter"
+                opacity: detailLine.variant === 1 ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { MotionAnimation { motion: Motion.Swap } }
+                progress: Math.max(0, item.row.partial || 0)
+                bytes: item.row.bytes || 0
+                phase: 1
+                note: item.row.problem || ""
                 barWidth: 120
             }
             // The whole problem, on further lines where it needs them.
             Row {
                 id: problemLine
-                visible: !item.running && !item.kept && (item.row.problem || "") !== ""
+                objectName: "row-problem-line"
+                opacity: detailLine.variant === 2 ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { MotionAnimation { motion: Motion.Swap } }
                 width: parent.width
                 spacing: 4
                 SymbolIcon { id: problemIcon; name: "exclamationmark.triangle"; pointSize: 12; color: Colours.warning }
@@ -87,8 +109,11 @@ Item {
                 }
             }
             Text {
+                id: idleLine
                 objectName: "row-detail"
-                visible: !item.running && !item.kept && (item.row.problem || "") === ""
+                opacity: detailLine.variant === 3 ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { MotionAnimation { motion: Motion.Swap } }
                 text: item.row.detail || ""
                 font: Kit.systemFont(12)
                 color: Colours.ink3
@@ -151,14 +176,15 @@ Item {
         Item {
             width: 28
             height: 28
-            GlyphButton {
+            IconButton {
                 objectName: "row-remove"
                 visible: (item.row.removeTip || "") !== ""
-                enabled: item.row.removeEnabled !== false
-                opacity: enabled ? 1 : 0.45
+                disabled: item.row.removeEnabled === false
+                destructive: true
                 symbol: "minus"
+                help: item.row.removeTip || ""
                 label: item.row.removeLabel || ""
-                onClicked: if (enabled) item.act("Remove")
+                onClicked: if (!disabled) item.act("Remove")
             }
         }
     }

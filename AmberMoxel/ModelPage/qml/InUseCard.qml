@@ -36,7 +36,7 @@ Item {
             objectName: "in-use-tile"
             anchors.verticalCenter: parent.verticalCenter
             side: 44
-            symbol: card.info.symbol === "cloud" ? "globe" : "cpu"
+            symbol: card.info.symbol === "cloud" ? "cloud" : "cpu"
             tint: card.ready ? Colours.success : (card.loading ? Colours.copper : "transparent")
         }
         Column {

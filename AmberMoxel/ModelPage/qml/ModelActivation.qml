@@ -16,6 +16,7 @@ Item {
 
     LoadingSpinner {
         id: spinner
+        objectName: "activation-spinner"
         anchors.verticalCenter: parent.verticalCenter
         anchors.right: parent.right
         visible: control.loading

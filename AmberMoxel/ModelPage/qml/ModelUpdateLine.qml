@@ -24,6 +24,8 @@ Item {
         lead: line.view.text || ""
         barWidth: line.barWidth
         Accessible.description: line.view.sentence || ""
+        HoverHandler { id: fullHover }
+        ToolTipText { shown: fullHover.hovered && (line.view.sentence || "") !== ""; text: line.view.sentence || "" }
     }
     DownloadMeter {
         objectName: "update-meter-short"
@@ -35,6 +37,8 @@ Item {
         showsBytes: false
         barWidth: line.barWidth
         Accessible.description: line.view.sentence || ""
+        HoverHandler { id: shortHover }
+        ToolTipText { shown: shortHover.hovered && (line.view.sentence || "") !== ""; text: line.view.sentence || "" }
     }
     Text {
         id: words

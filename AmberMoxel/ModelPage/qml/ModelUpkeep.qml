@@ -4,10 +4,13 @@ import AmberMoxel.Kit
 
 // Looking after the built-in models on disk: the switch that keeps them up to date, and the
 // model files downloaded before and no longer used, each removed only after a confirmation.
-// The list is looked for again each time the section is shown.
+// The list is looked for again each time the section is shown. Built from paper groups (the
+// Model page, the Add-ons tab), or from a settings card's topic groups with `topics` set.
 Column {
     id: upkeep
-    spacing: 22
+    // A settings card's groups: "Updates" and "Free up space" as topic groups.
+    property bool topics: false
+    spacing: topics ? 0 : 22
     readonly property var leftovers: modelPage ? modelPage.leftovers : []
     readonly property var asking: modelPage ? modelPage.asking : ({})
 
@@ -16,11 +19,13 @@ Column {
 
     PaperGroup {
         objectName: "updates-group"
+        visible: !upkeep.topics
         width: upkeep.width
         PaperSwitch {
             title: "Keep models up to date"
             detail: "A newer build downloads in the background and takes over when it\u2019s ready. Turn this off to choose when."
-            identifier: "model-updates-automatic"
+            // Only the switch on show carries it.
+            identifier: upkeep.topics ? "" : "model-updates-automatic"
             isOn: modelPage ? modelPage.automatic : true
             onToggled: on => { if (modelPage) modelPage.automatic = on }
         }
@@ -28,14 +33,14 @@ Column {
 
     PaperGroup {
         objectName: "free-space-group"
-        visible: upkeep.leftovers.length > 0
+        visible: !upkeep.topics && upkeep.leftovers.length > 0
         width: upkeep.width
         label: "Free up space"
         footnote: "Models Amber Moxel downloaded before and has no use for now. It removes one only when you say so."
         Repeater {
             // Not a row of the group itself: its rows are the delegates.
             visible: false
-            model: upkeep.leftovers
+            model: upkeep.topics ? [] : upkeep.leftovers
             delegate: PaperRow {
                 required property var modelData
                 objectName: "leftover-" + modelData.id
@@ -43,6 +48,48 @@ Column {
                 detail: modelData.detail
                 BrandButton {
                     objectName: "leftover-remove"
+                    kind: 1
+                    size: 2
+                    text: "Remove\u2026"
+                    Accessible.name: modelData.label
+                    onClicked: if (modelPage) modelPage.ask(modelData.id)
+                }
+            }
+        }
+    }
+
+    TopicGroup {
+        objectName: "updates-topic"
+        visible: upkeep.topics
+        width: upkeep.width
+        name: "Updates"
+        TopicSwitch {
+            width: parent ? parent.width : 480
+            title: "Keep models up to date"
+            detail: "A newer build downloads in the background and takes over when it\u2019s ready. Turn this off to choose when."
+            identifier: upkeep.topics ? "model-updates-automatic" : ""
+            isOn: modelPage ? modelPage.automatic : true
+            onToggled: on => { if (modelPage) modelPage.automatic = on }
+        }
+    }
+
+    TopicGroup {
+        objectName: "free-space-topic"
+        visible: upkeep.topics && upkeep.leftovers.length > 0
+        width: upkeep.width
+        name: "Free up space"
+        note: "Models Amber Moxel downloaded before and has no use for now. It removes one only when you say so."
+        Repeater {
+            model: upkeep.topics ? upkeep.leftovers : []
+            delegate: TopicRow {
+                required property var modelData
+                objectName: "leftover-topic-" + modelData.id
+                width: parent ? parent.width : 480
+                title: modelData.title
+                detail: modelData.detail
+                BrandButton {
+                    objectName: "leftover-remove"
+                    anchors.verticalCenter: parent.verticalCenter
                     kind: 1
                     size: 2
                     text: "Remove\u2026"
@@ -107,9 +154,11 @@ Column {
                 }
                 BrandButton {
                     objectName: "confirmation-remove"
-                    kind: 0
+                    kind: 1
                     size: 2
                     text: "Remove"
+                    // It deletes files: the danger colour.
+                    labelColor: Colours.danger
                     onClicked: if (modelPage) modelPage.removeAsked()
                 }
             }

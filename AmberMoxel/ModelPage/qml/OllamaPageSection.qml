@@ -93,7 +93,8 @@ Column {
                 detail: modelData.size !== undefined && modelData.size !== null ? Kit.byteText(modelData.size) : ""
                 ModelActivation {
                     selected: section.selected(modelData.name)
-                    remote: true
+                    // A local model stays on this computer: it loads rather than connects.
+                    remote: inference ? inference.usesRemote : false
                     onActivated: section.remote.useOllamaNamed(modelData.name)
                 }
             }
