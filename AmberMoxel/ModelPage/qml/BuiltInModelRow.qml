@@ -22,7 +22,7 @@ Item {
         id: tile
         anchors.verticalCenter: parent.verticalCenter
         side: 36
-        symbol: item.row.writing === false ? "globe" : "cpu"
+        symbol: item.row.writing === false ? "character.bubble" : "cpu"
         tint: item.row.tileInUse === true ? Colours.success : "transparent"
     }
     Column {

@@ -208,7 +208,7 @@ Column {
             PaperRow {
                 objectName: "cloud-slow"
                 visible: section.words.slow === true
-                symbol: "exclamationmark.triangle"
+                symbol: "tortoise"
                 title: "This model answered slower than 400 ms, so many suggestions may miss the 500 ms limit while you type. Suggest in the scratchpad waits longer."
             }
         }

@@ -71,7 +71,7 @@ Column {
         EmptyState {
             objectName: "ollama-empty"
             visible: section.localModels.length === 0
-            symbol: section.connected ? "tray" : "puzzlepiece"
+            symbol: section.connected ? "tray" : "powerplug"
             title: section.connecting ? "Looking for models\u2026"
                                       : (section.connected ? "No models installed in Ollama" : "Not connected")
             message: section.connected ? "Add a model in Ollama, then choose Refresh."
