@@ -85,6 +85,7 @@ void CanvasReader::accepted(const std::string& text) { typed_ += text; }
 void CanvasReader::reset(bool keepingCaret) {
     typed_.clear();
     latest_.reset();
+    pitch_.caretMoved();
     seen_.reset();
     lead_.reset();
     if (!keepingCaret) {
@@ -117,6 +118,7 @@ void CanvasReader::windowMoved() {
 void CanvasReader::focusMoved() {
     reset(false);
     caret_.forget();  // another field: its screen does not compare with the last one
+    pitch_.forget();
     host_.reset();
     elementMoved();
 }
@@ -239,6 +241,7 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
                 if (quiet && seen && firstCheck && typed_ == T0 && generation == generation_) {
                     // Its line stood still since: the caret stands there for this text.
                     latest_ = Latest{T0, *seen, frame, startedAt, true};
+                    pitch_.caretAt(T0, seen->caret.minX(), seen->caret.minY(), seen->caret.height);
                     seen_.reset();
                     readLead(frame, *seen, T0);
                     done(*seen);
@@ -283,6 +286,7 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
                 } else {
                     latest_ = Latest{T0, result->reading, frame, startedAt};
                 }
+                pitch_.caretAt(T0, C.minX(), C.minY(), C.height);
                 readLead(frame, result->reading, T0);
                 done(result->reading);
                 return;
@@ -451,7 +455,8 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
     }
     const Latest L = *latest_;
     const std::string text = lead_.value_or("") + T;
-    auto assemble = [job, L, text, answer](std::optional<TypedLine> line) {
+    const std::optional<bool> fixedPitch = pitch_.fixedPitch();
+    auto assemble = [job, L, text, answer, fixedPitch](std::optional<TypedLine> line) {
         const int64_t length = graphemes::utf16Units(text);
         FieldSnapshot s;
         s.element = job->host.element;
@@ -464,6 +469,7 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         s.caret = L.reading.caret;
         s.editable = s.estimatedGeometry = s.canvas = true;
         s.typeface = job->host.typeface;
+        s.monospaced = fixedPitch;
         if (L.reading.boxEdge) {
             const Rect& c = L.reading.caret;
             s.frame = Rect{c.minX() - 1, c.minY() - c.height, *L.reading.boxEdge - c.minX() + 1, 3 * c.height};

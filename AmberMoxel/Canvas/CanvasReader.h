@@ -21,6 +21,7 @@
 #include "Screen/CanvasCaret.h"
 #include "Screen/ScreenText.h"
 #include "Screen/TextRecognition.h"
+#include "Screen/TypedPitch.h"
 #include "Screen/WindowCapture.h"
 
 namespace moxel {
@@ -131,6 +132,8 @@ private:
     std::string typed_;
     std::optional<pid_t> gaveUp_;
     CanvasCaret caret_;
+    // Whether the host draws its typed text in a face of one width, from the caret's moves.
+    TypedPitch pitch_;
     std::optional<CanvasHost> host_;
     std::optional<Latest> latest_;
     // A caret found by a capture begun for text that keys typed meanwhile have made older: the

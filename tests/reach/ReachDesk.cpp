@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -1249,6 +1250,52 @@ std::vector<ScreenRect> ReachDesk::programWindows() {
     }
     XCloseDisplay(display);
     return out;
+}
+
+std::optional<std::string> ReachDesk::offCells(const Placement& p, int typedColumns, int greyColumns) {
+    auto window = host_ ? windowOf(host_->pid()) : std::nullopt;
+    if (!window) return "the terminal has no window";
+    const ScreenRect frame = window->second;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return "no display";
+    // The typed line's first ink, on the grey text's rows inside the terminal's window.
+    const int x0 = frame.x + 2, x1 = std::min(p.grey.x, frame.maxX());
+    const int y0 = std::max(p.grey.y, frame.y), y1 = std::min(p.grey.maxY(), frame.maxY());
+    std::optional<int> left;
+    if (x1 > x0 && y1 > y0)
+        if (XImage* image = XGetImage(display, DefaultRootWindow(display), x0, y0, unsigned(x1 - x0), unsigned(y1 - y0),
+                                      AllPlanes, ZPixmap)) {
+            std::map<unsigned long, int> counts;
+            for (int y = 0; y < y1 - y0; ++y)
+                for (int x = 0; x < x1 - x0; ++x) ++counts[XGetPixel(image, x, y)];
+            unsigned long field = 0;
+            int most = 0;
+            for (auto [pixel, n] : counts)
+                if (n > most) most = n, field = pixel;
+            auto lumaOf = [&](unsigned long px) {
+                uint32_t r = uint32_t((px & image->red_mask) >> __builtin_ctzl(image->red_mask));
+                uint32_t g = uint32_t((px & image->green_mask) >> __builtin_ctzl(image->green_mask));
+                uint32_t b = uint32_t((px & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+                return luma(r << 16 | g << 8 | b);
+            };
+            const int background = lumaOf(field);
+            for (int x = 0; x < x1 - x0 && !left; ++x)
+                for (int y = 0; y < y1 - y0 && !left; ++y)
+                    if (std::abs(lumaOf(XGetPixel(image, x, y)) - background) > 100) left = x0 + x;
+            XDestroyImage(image);
+        }
+    XCloseDisplay(display);
+    if (!left) return "no typed text at the terminal's left edge";
+    // The grey text's first letter stands one blank cell after the typed ones: the cell's
+    // width; its last letter then ends in the cell `greyColumns - 1` further on.
+    const double cell = double(p.grey.x - *left) / (typedColumns + 1);
+    const double end = *left + (typedColumns + greyColumns) * cell;
+    const double right = p.grey.maxX();
+    if (right < end - 1.5 * cell || right > end + 0.5 * cell)
+        return "the grey text ends at " + std::to_string(int(right)) + ", its last cell at " + std::to_string(int(end)) +
+               " (cells of " + std::to_string(cell) + " px from " + std::to_string(*left) +
+               "): it is not drawn one cell a letter";
+    return std::nullopt;
 }
 
 std::optional<std::string> offLine(const Placement& p, int tolerance) {

@@ -113,6 +113,10 @@ public:
 
     // The program's grey text on screen now, if any.
     std::optional<Placement> suggestion();
+    // For a terminal whose caret line holds `typedColumns` characters from its left edge, the
+    // grey text after them (its first column blank) `greyColumns` long: why its letters are not
+    // drawn one cell each, in the cells the typed letters take, if they are not.
+    std::optional<std::string> offCells(const Placement& p, int typedColumns, int greyColumns);
     // Waits until grey text shows; nothing when none came within `limit`.
     std::optional<Placement> awaitSuggestion(std::chrono::milliseconds limit = std::chrono::seconds(8));
     bool awaitNoSuggestion(std::chrono::milliseconds limit = std::chrono::seconds(5));

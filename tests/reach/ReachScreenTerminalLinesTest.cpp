@@ -58,6 +58,15 @@ TEST_F(ReachScreenTerminalLines, TwoLinesAndACommaAtASteadyBarCursor) {
     line({typed});
     if (HasFatalFailure()) return;
     line({"Dear Sam", ",", " thanks for the"});
+    if (HasFatalFailure()) return;
+    // The grey text in the terminal's cells: one letter a cell, as the typed letters.
+    ASSERT_TRUE(desk().type(typed));
+    ASSERT_TRUE(awaitShown(typed.substr(typed.size() - 1))) << desk().diagnostics();
+    auto shown = desk().suggestion();
+    ASSERT_TRUE(shown) << desk().diagnostics();
+    auto problem = desk().offCells(*shown, int(typed.size()), int(reply.size()));
+    if (problem) desk().saveShot("cells");
+    EXPECT_FALSE(problem) << *problem << desk().diagnostics();
 }
 
 // The line typed as a burst (keys 1 ms apart) right after the terminal took the focus: the first
