@@ -41,14 +41,16 @@ public:
         QPointF top = item_->mapToGlobal(r.topLeft());
         return Rect{top.x(), top.y(), std::max(1.0, r.width()), r.height()};
     }
-    void replace(UTF16Range range, const std::string& text) override {
-        if (!item_) return;
+    bool replace(UTF16Range range, const std::string& text) override {
+        if (!editable()) return false;
         const int start = int(range.location), end = int(range.end());
         const QString inserted = QString::fromStdString(text);
         QMetaObject::invokeMethod(item_, "remove", Q_ARG(int, start), Q_ARG(int, end));
         QMetaObject::invokeMethod(item_, "insert", Q_ARG(int, start), Q_ARG(QString, inserted));
         QMetaObject::invokeMethod(item_, "select", Q_ARG(int, start), Q_ARG(int, start + int(inserted.size())));
+        return true;
     }
+    QQuickItem* quickItem() override { return item_.data(); }
     // The scratchpad's practice layer lies over its editor, as a child marked `scratchpad`.
     bool scratchpad() override {
         if (!item_) return false;

@@ -210,6 +210,25 @@ TEST(ActionMenuPanelTest, TheSearchLineShowsTheCaretTheGuessAndTheTabKey) {
     }
 }
 
+// The copper highlight lies under the chosen row, below the group headings over it: it stands
+// there at once when the card opens, and under Reduce Motion it moves at once to a new choice.
+TEST(ActionMenuPanelTest, TheHighlightStandsUnderTheChosenRow) {
+    quickApp();
+    KitAppearance::shared().setDesktop(DesktopLook{.reduceMotion = true});
+    std::vector<ActionMenu::Row> grouped = rows(4);
+    grouped[0].group = "Intelligence";
+    grouped[2].group = "Transform";
+    ActionMenuPanel panel;
+    ASSERT_TRUE(panel.show({grouped, 3, "", std::nullopt, std::nullopt, "on 1 word"}, Rect{100, 100, 20, 16}));
+    QQuickItem* highlight = visualChild(panel.window()->rootObject(), "highlight");
+    ASSERT_TRUE(highlight);
+    EXPECT_EQ(highlight->y(), 3 * 30 + 2 * 24) << "an opening at the fourth row";
+    ASSERT_TRUE(panel.show({grouped, 0, "", std::nullopt, std::nullopt, "on 1 word"}, Rect{100, 100, 20, 16}));
+    EXPECT_EQ(highlight->y(), 24) << "under its group heading, at once under Reduce Motion";
+    panel.hide();
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
 // On a dark desktop the search line takes the dark look's colours, as the card around it does.
 TEST(ActionMenuPanelTest, TheSearchLineFollowsTheDesktopsLook) {
     quickApp();

@@ -161,7 +161,12 @@ Item {
                     radius: 7
                     color: Colours.copper
                     y: root.hasChoice ? actions.rows[root.chosen].top : 0
-                    Behavior on y { NumberAnimation { duration: 120 } }
+                    // It slides to a new choice with the panels' motion (at once under Reduce
+                    // Motion), and stands at once on a card that is not showing yet.
+                    Behavior on y {
+                        enabled: root.Window.window !== null && root.Window.window.visible
+                        MotionAnimation { motion: Motion.Panel }
+                    }
                 }
 
                 Column {
