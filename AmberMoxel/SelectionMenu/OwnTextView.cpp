@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QRectF>
 
+#include "Ghost/GhostTextView.h"
+
 namespace moxel {
 
 namespace {
@@ -19,7 +21,16 @@ public:
         // TextInput.Normal is 0; the password and no-echo modes hide what is typed.
         return !input_ || item_->property("echoMode").toInt() == 0;
     }
-    bool singleLine() override { return input_; }
+    // A text field, or a text area whose inline-suggestion view keeps it to one line.
+    bool singleLine() override {
+        if (input_) return true;
+        if (!item_) return false;
+        for (QQuickItem* child : item_->childItems()) {
+            auto* ghost = qobject_cast<GhostTextView*>(child);
+            if (ghost && ghost->editor() == item_.data() && ghost->isSingleLine()) return true;
+        }
+        return false;
+    }
     bool focused() override { return item_ && item_->hasActiveFocus() && item_->window() && item_->window()->isActive(); }
     std::string text() override {
         if (!item_) return {};
