@@ -48,15 +48,16 @@ bool ActionMenuPanel::drills() const {
 bool ActionMenuPanel::show(const ActionCard& card, const Rect& anchor) {
     ensureView();
     card_ = card;
-    rows_.clear();
+    // What each row shows, chosen or not: a move of the choice alone keeps the rows.
+    QVariantList rows;
     double top = 0;
     for (std::size_t i = 0; i < card.rows.size(); ++i) {
         const ActionMenu::Row& row = card.rows[i];
-        const bool chosen = int(i) == card.index;
         if (row.group) top += groupHeight;
         QVariantMap shown;
         shown["title"] = QString::fromStdString(row.title);
-        shown["aside"] = showsAside(row, chosen, card.query) ? QString::fromStdString(row.aside) : QString();
+        shown["aside"] = showsAside(row, false, card.query) ? QString::fromStdString(row.aside) : QString();
+        shown["chosenAside"] = showsAside(row, true, card.query) ? QString::fromStdString(row.aside) : QString();
         shown["spokenAside"] = row.aside == row.title ? QString() : QString::fromStdString(row.aside);
         shown["group"] = row.group ? QString::fromStdString(*row.group) : QString();
         shown["number"] = card.query.empty() && i <= 8 ? int(i) + 1 : 0;
@@ -64,9 +65,12 @@ bool ActionMenuPanel::show(const ActionCard& card, const Rect& anchor) {
         QString symbol = QString::fromStdString(row.symbol);
         shown["symbol"] = !symbol.isEmpty() && SymbolIcon::svg(symbol) ? symbol : QStringLiteral("sparkles");
         shown["top"] = top;
-        rows_.push_back(shown);
+        rows.push_back(shown);
         top += rowHeight;
     }
+    const bool changed = rows != rows_;
+    rows_ = std::move(rows);
+    if (changed) emit rowsChanged();
     emit drawn();
 
     const double list = listHeight(card.rows, listedRows);

@@ -22,7 +22,8 @@ class SuggestionPanel;
 
 class ActionMenuPanel final : public QObject, public ActionPanel {
     Q_OBJECT
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY drawn)
+    // Kept while only the choice moves, so the rows' views stay and their colours can follow.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(int index READ index NOTIFY drawn)
     Q_PROPERTY(QString query READ query NOTIFY drawn)
     Q_PROPERTY(QVariant guess READ guess NOTIFY drawn)
@@ -69,6 +70,7 @@ public:
 
 signals:
     void drawn();
+    void rowsChanged();
 
 private:
     void ensureView();

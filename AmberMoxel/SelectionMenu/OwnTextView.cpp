@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QRectF>
 
+#include "Ghost/GhostTextView.h"
+
 namespace moxel {
 
 namespace {
@@ -19,7 +21,16 @@ public:
         // TextInput.Normal is 0; the password and no-echo modes hide what is typed.
         return !input_ || item_->property("echoMode").toInt() == 0;
     }
-    bool singleLine() override { return input_; }
+    // A text field, or a text area whose inline-suggestion view keeps it to one line.
+    bool singleLine() override {
+        if (input_) return true;
+        if (!item_) return false;
+        for (QQuickItem* child : item_->childItems()) {
+            auto* ghost = qobject_cast<GhostTextView*>(child);
+            if (ghost && ghost->editor() == item_.data() && ghost->isSingleLine()) return true;
+        }
+        return false;
+    }
     bool focused() override { return item_ && item_->hasActiveFocus() && item_->window() && item_->window()->isActive(); }
     std::string text() override {
         if (!item_) return {};
@@ -41,14 +52,16 @@ public:
         QPointF top = item_->mapToGlobal(r.topLeft());
         return Rect{top.x(), top.y(), std::max(1.0, r.width()), r.height()};
     }
-    void replace(UTF16Range range, const std::string& text) override {
-        if (!item_) return;
+    bool replace(UTF16Range range, const std::string& text) override {
+        if (!editable()) return false;
         const int start = int(range.location), end = int(range.end());
         const QString inserted = QString::fromStdString(text);
         QMetaObject::invokeMethod(item_, "remove", Q_ARG(int, start), Q_ARG(int, end));
         QMetaObject::invokeMethod(item_, "insert", Q_ARG(int, start), Q_ARG(QString, inserted));
         QMetaObject::invokeMethod(item_, "select", Q_ARG(int, start), Q_ARG(int, start + int(inserted.size())));
+        return true;
     }
+    QQuickItem* quickItem() override { return item_.data(); }
     // The scratchpad's practice layer lies over its editor, as a child marked `scratchpad`.
     bool scratchpad() override {
         if (!item_) return false;

@@ -28,7 +28,12 @@ public:
     virtual UTF16Range selection() = 0;
     // The first character of the selection on screen, when the view is shown.
     virtual std::optional<Rect> selectionRect() = 0;
-    virtual void replace(UTF16Range range, const std::string& text) = 0;
+    // Puts `text` in place of `range` and selects it; false when the view would not take it (it
+    // takes no edits now, or it is gone).
+    virtual bool replace(UTF16Range range, const std::string& text) = 0;
+    // The Qt Quick text item itself, where a mark can be drawn inside the view; none when the
+    // view is not one.
+    virtual QQuickItem* quickItem() { return nullptr; }
     // It is the Write page's scratchpad, whose page tells an action's failure on its own line.
     virtual bool scratchpad() { return false; }
 };

@@ -144,6 +144,8 @@ void SelectionMenu::openOwn(const std::shared_ptr<OwnTextView>& view) {
     if (view && view->editable()) {
         if (std::optional<Rect> at = view->selectionRect(); at && at->height > 0) state.anchor = *at;
         UTF16Range range = view->selection();
+        state.view = view;
+        state.viewSelection = range;
         std::optional<std::string> selected = range.length > 0 ? utf16Substring(view->text(), range) : std::nullopt;
         if (selected && !selected->empty()) state.own = OwnSelection{view, range, std::move(*selected)};
     }
@@ -428,7 +430,9 @@ void SelectionMenu::replaceOwn(const OwnSelection& own, const std::string& resul
     std::string text = result;
     if (!action.slashCommand) text = SentenceCase::fit(result, utf16Substring(all, UTF16Range{0, own.range.location}).value_or(""));
     if (own.view->singleLine()) text = oneLine(text);
-    own.view->replace(own.range, text);
+    if (own.view->replace(own.range, text)) return;
+    if (onRefused) onRefused();
+    if (onFailed) onFailed(action.title, changedMessage(action), own.view);
 }
 
 void SelectionMenu::leaveOnClipboard(const SelectionAction& action, const std::string& text,
@@ -441,6 +445,10 @@ void SelectionMenu::leaveOnClipboard(const SelectionAction& action, const std::s
 }
 
 void SelectionMenu::showWorking(const State& state) {
+    if (state.own && d_.screen->showSpinnerIn(*state.own->view, state.own->range)) {
+        working_ = true;
+        return;
+    }
     Rect place = pointerRect();
     if (state.end && usable(*state.end)) {
         place = *state.end;
@@ -486,9 +494,9 @@ void SelectionMenu::stopWatch() {
 void SelectionMenu::closeIfLeft() {
     if (!state_) return stopWatch();
     if (isOpenInThisApp()) {
-        // In an own view: the selection moved or the view lost the keyboard.
-        const auto& own = state_->own;
-        if (own && (own->view->selection() != own->range || !own->view->focused())) close();
+        // In an own view: its selection (or caret) moved or it lost the keyboard.
+        const auto& view = state_->view;
+        if (view && (view->selection() != state_->viewSelection || !view->focused())) close();
         return;
     }
     pid_t front = d_.desk->frontPID();

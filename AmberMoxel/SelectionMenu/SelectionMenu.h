@@ -56,6 +56,10 @@ public:
     struct State {
         std::optional<EditableSelection> selection;  // absent: opened with nothing selected
         std::optional<OwnSelection> own;              // or the selection is in an own view
+        // The own view the menu belongs to, selected or not, with its selection (or caret) as
+        // the menu opened: moving it, or the keyboard leaving the view, closes the menu.
+        std::shared_ptr<OwnTextView> view;
+        UTF16Range viewSelection;
         pid_t pid = 0;
         Rect anchor;
         std::optional<Rect> end;
@@ -106,6 +110,9 @@ public:
         virtual std::unique_ptr<ActionPanel> makePanel() = 0;
         virtual void beep() = 0;
         virtual void showSpinner(const Rect& caret) = 0;
+        // The spinner inside an own view, after the last character of `range`; false when the
+        // view cannot take it there (then it goes beside a rectangle).
+        virtual bool showSpinnerIn(OwnTextView&, UTF16Range) { return false; }
         virtual void hideSpinner() = 0;
         // Tells, until destroyed, of another window activated or the desktop switched (made on
         // the first show and kept; nothing: the 0.2 s watch alone).

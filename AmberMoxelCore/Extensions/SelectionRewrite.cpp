@@ -6,7 +6,6 @@
 #include <unicode/unistr.h>
 
 #include <chrono>
-#include <regex>
 #include <vector>
 
 #include "Completion/ModelErrors.h"
@@ -168,8 +167,18 @@ std::pair<std::string, std::string> messages(std::string_view instruction, std::
 }
 
 std::string result(std::string_view reply) {
-    static const std::regex tags("</?text>");
-    std::string cleaned = std::regex_replace(std::string(reply), tags, "");
+    // Every "<text>" and "</text>" taken out, left to right.
+    std::string cleaned;
+    std::size_t at = 0;
+    while (at < reply.size()) {
+        std::string_view rest = reply.substr(at);
+        std::size_t tag = rest.rfind("<text>", 0) == 0 ? 6 : rest.rfind("</text>", 0) == 0 ? 7 : 0;
+        if (tag) {
+            at += tag;
+        } else {
+            cleaned += reply[at++];
+        }
+    }
     return std::string(graphemes::trim(cleaned, whiteOrBreak));
 }
 

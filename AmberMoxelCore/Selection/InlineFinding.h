@@ -42,14 +42,22 @@ struct InlineFinding {
     static std::string label(Kind kind);
 };
 
+// A native analyser of written text: the findings in a text, synchronously and without side
+// effects.
+class InlineAnalyzer {
+public:
+    virtual ~InlineAnalyzer() = default;
+    virtual std::vector<InlineFinding> findings(std::string_view text) const = 0;
+};
+
 // Repeated words of four or more letters within six words of each other.
-struct RepetitionDetector {
-    std::vector<InlineFinding> findings(std::string_view text) const;
+struct RepetitionDetector final : InlineAnalyzer {
+    std::vector<InlineFinding> findings(std::string_view text) const override;
 };
 
 // A form of "be" or "get" before a past participle.
-struct PassiveVoiceDetector {
-    std::vector<InlineFinding> findings(std::string_view text) const;
+struct PassiveVoiceDetector final : InlineAnalyzer {
+    std::vector<InlineFinding> findings(std::string_view text) const override;
 };
 
 // The desktop's spell checker over a text: a spelling finding for each misspelt word, its

@@ -3,6 +3,8 @@
 // row scrolled into view, and the card loading without a warning and passing qmllint.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -208,6 +210,67 @@ TEST(ActionMenuPanelTest, TheSearchLineShowsTheCaretTheGuessAndTheTabKey) {
         EXPECT_GT(caret.red(), caret.blue() + 40) << "copper, not grey: " << c.query;
         EXPECT_TRUE(warnings().empty()) << (warnings().empty() ? "" : warnings().front());
     }
+}
+
+// The copper highlight lies under the chosen row, below the group headings over it: it stands
+// there at once when the card opens, and under Reduce Motion it moves at once to a new choice.
+TEST(ActionMenuPanelTest, TheHighlightStandsUnderTheChosenRow) {
+    quickApp();
+    KitAppearance::shared().setDesktop(DesktopLook{.reduceMotion = true});
+    std::vector<ActionMenu::Row> grouped = rows(4);
+    grouped[0].group = "Intelligence";
+    grouped[2].group = "Transform";
+    ActionMenuPanel panel;
+    ASSERT_TRUE(panel.show({grouped, 3, "", std::nullopt, std::nullopt, "on 1 word"}, Rect{100, 100, 20, 16}));
+    QQuickItem* highlight = visualChild(panel.window()->rootObject(), "highlight");
+    ASSERT_TRUE(highlight);
+    EXPECT_EQ(highlight->y(), 3 * 30 + 2 * 24) << "an opening at the fourth row";
+    ASSERT_TRUE(panel.show({grouped, 0, "", std::nullopt, std::nullopt, "on 1 word"}, Rect{100, 100, 20, 16}));
+    EXPECT_EQ(highlight->y(), 24) << "under its group heading, at once under Reduce Motion";
+    panel.hide();
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
+// A move of the choice keeps the rows' views (their colours follow the choice with the panels'
+// motion, at once under Reduce Motion): the row left takes the ink again, the row chosen the
+// colour on copper, and a whole action's aside shows on the chosen row only while filtered.
+TEST(ActionMenuPanelTest, AMoveOfTheChoiceKeepsTheRowsAndRecoloursThem) {
+    quickApp();
+    KitAppearance::shared().setDesktop(DesktopLook{.reduceMotion = true});
+    std::vector<ActionMenu::Row> shown = {row("Make shorter", std::nullopt, ActionMenu::hint),
+                                          row("Make longer", std::nullopt, ActionMenu::hint)};
+    ActionMenuPanel panel;
+    ASSERT_TRUE(panel.show({shown, 0, "ma", std::nullopt, std::nullopt, "on 1 word"}, Rect{100, 100, 20, 16}));
+    QCoreApplication::processEvents();
+    auto parts = [&](const QString& name) {
+        std::vector<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == name) found.push_back(item);
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(panel.window()->rootObject());
+        return found;
+    };
+    const std::vector<QQuickItem*> titles = parts("title");
+    ASSERT_EQ(titles.size(), 2u);
+    const QColor ink = Palette::ink(false);
+    const QColor onFill = Palette::colour(Palette::Name::onFill).resolve(Palette::lookFor(false, false));
+    auto colourOf = [](QQuickItem* item) { return item->property("color").value<QColor>(); };
+    EXPECT_EQ(colourOf(titles[0]), onFill);
+    EXPECT_EQ(colourOf(titles[1]), ink);
+
+    ASSERT_TRUE(panel.show({shown, 1, "ma", std::nullopt, std::nullopt, "on 1 word"}, Rect{100, 100, 20, 16}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parts("title"), titles) << "the rows' views stay while only the choice moves";
+    EXPECT_EQ(colourOf(titles[0]), ink) << "the row left";
+    EXPECT_EQ(colourOf(titles[1]), onFill) << "the row chosen";
+    const std::vector<QQuickItem*> asides = parts("aside");
+    ASSERT_EQ(asides.size(), 2u);
+    EXPECT_FALSE(asides[0]->isVisible());
+    EXPECT_TRUE(asides[1]->isVisible());
+    EXPECT_EQ(asides[1]->property("text").toString(), QString::fromUtf8(ActionMenu::hint));
+    panel.hide();
+    KitAppearance::shared().setDesktop(DesktopLook{});
 }
 
 // On a dark desktop the search line takes the dark look's colours, as the card around it does.

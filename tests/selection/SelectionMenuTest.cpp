@@ -62,6 +62,10 @@ struct Rig {
     std::vector<std::shared_ptr<OwnTextView>> failedIn;  // the own view of each failure, if any
     std::vector<std::tuple<std::string, std::string, int>> replaced;
     int refused = 0, beeps = 0, spinners = 0, spinnersHidden = 0;
+    std::vector<Rect> spinnerAt;  // where each spinner beside a rectangle stood
+    // Whether the screen draws the spinner inside an own view, and the ranges it was drawn after.
+    bool drawsInViews = false;
+    std::vector<UTF16Range> spinnerInView;
     pid_t front = 42;
     // The desktop's word of activations and desktop switches.
     struct Leaves final : DesktopLeaves {};
@@ -114,7 +118,16 @@ struct Rig {
         }
         std::unique_ptr<ActionPanel> makePanel() override { return std::make_unique<FakePanel>(r.panel); }
         void beep() override { ++r.beeps; }
-        void showSpinner(const Rect&) override { ++r.spinners; }
+        void showSpinner(const Rect& caret) override {
+            ++r.spinners;
+            r.spinnerAt.push_back(caret);
+        }
+        bool showSpinnerIn(OwnTextView&, UTF16Range range) override {
+            if (!r.drawsInViews) return false;
+            ++r.spinners;
+            r.spinnerInView.push_back(range);
+            return true;
+        }
         void hideSpinner() override { ++r.spinnersHidden; }
         std::unique_ptr<DesktopLeaves> watchLeaves(std::function<void()> changed) override {
             ++r.leaveWatches;
@@ -415,6 +428,7 @@ struct FakeView final : OwnTextView {
     std::string content;
     UTF16Range range;
     bool takesEdits = true, oneLine = false, hasKeyboard = true;
+    bool refusesWrites = false;  // the view takes no edits by the time the result comes
     std::optional<Rect> at = Rect{40, 50, 1, 16};
     std::vector<std::pair<UTF16Range, std::string>> writes;
 
@@ -424,11 +438,13 @@ struct FakeView final : OwnTextView {
     std::string text() override { return content; }
     UTF16Range selection() override { return range; }
     std::optional<Rect> selectionRect() override { return at; }
-    void replace(UTF16Range r, const std::string& text) override {
+    bool replace(UTF16Range r, const std::string& text) override {
+        if (refusesWrites) return false;
         writes.emplace_back(r, text);
         content = QString::fromStdString(content)
                       .replace(int(r.location), int(r.length), QString::fromStdString(text))
                       .toStdString();
+        return true;
     }
 };
 
@@ -445,6 +461,7 @@ TEST(SelectionMenuOwnView, TheResultReplacesTheViewsSelection) {
         std::string editedMeanwhile;  // empty: not edited
         std::string after;
         bool said;
+        bool refusesWrite = false;
     };
     const Case cases[] = {
         {"mid-sentence", "Hi there, the cat sat. Bye", {10, 11}, false, "The dog ran", "",
@@ -456,6 +473,8 @@ TEST(SelectionMenuOwnView, TheResultReplacesTheViewsSelection) {
          "\xF0\x9F\x98\x80 42 dogs", false},
         {"edited while it ran", "Hi there, the cat sat. Bye", {10, 11}, false, "the dog ran",
          "Hi there, the cow sat. Bye", "Hi there, the cow sat. Bye", true},
+        {"made read-only while it ran", "Hi there, the cat sat. Bye", {10, 11}, false, "the dog ran", "",
+         "Hi there, the cat sat. Bye", true, true},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -473,6 +492,7 @@ TEST(SelectionMenuOwnView, TheResultReplacesTheViewsSelection) {
         ASSERT_EQ(rig.runs.size(), 1u) << c.name;
         EXPECT_EQ(rig.runs[0].text, "the cat sat") << c.name;
         if (!c.editedMeanwhile.empty()) view->content = c.editedMeanwhile;
+        view->refusesWrites = c.refusesWrite;
         rig.runs[0].done(c.result, nullptr);
         EXPECT_EQ(view->content, c.after) << c.name;
         EXPECT_EQ(view->writes.size(), c.said ? 0u : 1u) << c.name;
@@ -533,20 +553,64 @@ TEST(SelectionMenuOwnView, NoUsableSelectionOpensTheGeneralItemsOrBeeps) {
     }
 }
 
-// The leave watch closes a menu in an own view when the view's selection moves or the view
-// loses the keyboard; otherwise it stays open.
+// The leave watch closes a menu in an own view when the view's selection (or, with nothing
+// selected, its caret) moves or the view loses the keyboard; otherwise it stays open.
 TEST(SelectionMenuOwnView, MovingTheSelectionOrTheFocusCloses) {
-    for (int which = 0; which < 3; ++which) {
+    for (UTF16Range opened : {UTF16Range{4, 3}, UTF16Range{4, 0}}) {
+        for (int which = 0; which < 3; ++which) {
+            Rig rig;
+            rig.appItems = [](bool) {
+                return std::vector<ActionMenu::Item>{ActionMenu::Item::make(
+                    "tone", "Tone", "", {}, false, std::nullopt, "", ActionMenu::Scope::general, std::nullopt, "")};
+            };
+            auto view = std::make_shared<FakeView>();
+            view->content = "the cat sat";
+            view->range = opened;
+            rig.menu->openOwn(view);
+            ASSERT_TRUE(rig.menu->isOpen()) << opened.length << " " << which;
+            if (which == 1) view->range = {5, opened.length};
+            if (which == 2) view->hasKeyboard = false;
+            rig.menu->closeIfLeft();
+            EXPECT_EQ(rig.menu->isOpen(), which == 0) << "selected " << opened.length << ", case " << which;
+        }
+    }
+}
+
+// The working spinner stands after the selection: inside an own view after its last character
+// when the screen can draw it there, else beside the end of the selection's last line, else
+// beside the selection (the rectangle 1 pt wide at its right edge, at most 18 pt high).
+TEST(SelectionMenuOwnView, TheSpinnerStandsAfterTheSelection) {
+    struct Case {
+        const char* name;
+        bool own;
+        bool drawsInViews;
+        std::optional<Rect> end;  // the selection's last line in another application
+        std::optional<UTF16Range> inView;
+        std::optional<Rect> at;
+    };
+    const Case cases[] = {
+        {"an own view that takes the mark", true, true, std::nullopt, UTF16Range{10, 11}, std::nullopt},
+        {"an own view that cannot", true, false, std::nullopt, std::nullopt, Rect{40, 50, 1, 16}},
+        {"a field's last line", false, true, Rect{200, 318, 30, 18}, std::nullopt, Rect{229, 318, 1, 18}},
+        {"a field without one", false, true, std::nullopt, std::nullopt, Rect{279, 300, 1, 18}},
+    };
+    for (const Case& c : cases) {
         Rig rig;
+        rig.drawsInViews = c.drawsInViews;
+        rig.selection->end = c.end;
         auto view = std::make_shared<FakeView>();
-        view->content = "the cat sat";
-        view->range = {4, 3};
-        rig.menu->openOwn(view);
-        ASSERT_TRUE(rig.menu->isOpen()) << which;
-        if (which == 1) view->range = {4, 4};
-        if (which == 2) view->hasKeyboard = false;
-        rig.menu->closeIfLeft();
-        EXPECT_EQ(rig.menu->isOpen(), which == 0) << which;
+        view->content = "Hi there, the cat sat. Bye";
+        view->range = {10, 11};
+        if (c.own) rig.menu->openOwn(view);
+        else rig.menu->toggle(true);
+        rig.key(KeyCode::returnKey);
+        ASSERT_EQ(rig.runs.size(), 1u) << c.name;
+        EXPECT_TRUE(rig.menu->working()) << c.name;
+        EXPECT_EQ(rig.spinnerInView.empty() ? std::nullopt : std::optional<UTF16Range>(rig.spinnerInView[0]), c.inView)
+            << c.name;
+        EXPECT_EQ(rig.spinnerAt.empty() ? std::nullopt : std::optional<Rect>(rig.spinnerAt[0]), c.at) << c.name;
+        rig.runs[0].done(std::string("The dog ran"), nullptr);
+        EXPECT_FALSE(rig.menu->working()) << c.name;
     }
 }
 

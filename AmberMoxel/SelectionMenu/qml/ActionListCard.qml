@@ -161,7 +161,12 @@ Item {
                     radius: 7
                     color: Colours.copper
                     y: root.hasChoice ? actions.rows[root.chosen].top : 0
-                    Behavior on y { NumberAnimation { duration: 120 } }
+                    // It slides to a new choice with the panels' motion (at once under Reduce
+                    // Motion), and stands at once on a card that is not showing yet.
+                    Behavior on y {
+                        enabled: root.Window.window !== null && root.Window.window.visible
+                        MotionAnimation { motion: Motion.Panel }
+                    }
                 }
 
                 Column {
@@ -183,7 +188,17 @@ Item {
                             required property var modelData
                             required property int index
                             readonly property bool isChosen: index === root.chosen
-                            readonly property color secondary: isChosen ? Colours.faded(Colours.onFill, 0.8) : Colours.ink4
+                            // The label's colours follow the choice with the panels' motion.
+                            property color ink: isChosen ? Colours.onFill : Colours.ink
+                            property color secondary: isChosen ? Colours.faded(Colours.onFill, 0.8) : Colours.ink4
+                            Behavior on ink {
+                                enabled: root.Window.window !== null && root.Window.window.visible
+                                MotionColorAnimation { motion: Motion.Panel }
+                            }
+                            Behavior on secondary {
+                                enabled: root.Window.window !== null && root.Window.window.visible
+                                MotionColorAnimation { motion: Motion.Panel }
+                            }
                             width: content.width
                             Item {
                                 visible: entry.modelData.group.length > 0
@@ -223,17 +238,18 @@ Item {
                                         width: 16
                                         name: entry.modelData.symbol
                                         pointSize: 13
-                                        color: entry.isChosen ? Colours.onFill : Colours.ink
+                                        color: entry.ink
                                         Accessible.ignored: true
                                     }
                                     Text {
                                         id: title
+                                        objectName: "title"
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: Math.min(implicitWidth, parent.width - 25 - aside.width - number.width - 18)
                                         elide: Text.ElideRight
                                         text: entry.modelData.title
                                         font.pointSize: 13.5
-                                        color: entry.isChosen ? Colours.onFill : Colours.ink
+                                        color: entry.ink
                                         textFormat: Text.PlainText
                                     }
                                     SymbolIcon {
@@ -241,7 +257,7 @@ Item {
                                         anchors.verticalCenter: parent.verticalCenter
                                         name: "chevron.right"
                                         pointSize: 10
-                                        color: entry.isChosen ? Colours.onFill : Colours.ink
+                                        color: entry.ink
                                         Accessible.ignored: true
                                     }
                                 }
@@ -252,11 +268,12 @@ Item {
                                     spacing: 8
                                     Text {
                                         id: aside
+                                        objectName: "aside"
                                         visible: text.length > 0
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: Math.min(implicitWidth, 130)
                                         elide: Text.ElideRight
-                                        text: entry.modelData.aside
+                                        text: entry.isChosen ? entry.modelData.chosenAside : entry.modelData.aside
                                         font.pointSize: 12
                                         color: entry.secondary
                                         textFormat: Text.PlainText

@@ -217,6 +217,11 @@ public:
         if (!spinner_) spinner_ = std::make_unique<CaretSpinner>();
         spinner_->show(caret);
     }
+    bool showSpinnerIn(OwnTextView& view, UTF16Range range) override {
+        if (!view.quickItem()) return false;
+        if (!spinner_) spinner_ = std::make_unique<CaretSpinner>();
+        return spinner_->show(view.quickItem(), range);
+    }
     void hideSpinner() override {
         if (spinner_) spinner_->hide();
     }
