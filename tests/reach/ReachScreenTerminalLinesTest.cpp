@@ -83,5 +83,34 @@ TEST_F(ReachScreenTerminalLines, ABurstAtASteadyBarCursor) {
     ASSERT_EQ(sendLine(typed + reply), typed + reply) << desk().diagnostics();
 }
 
+// One word taken with Tab, then the rest with Control+F: after the word the rest of the grey
+// text stands after the caret, in the terminal's cells, and is typed whole.
+TEST_F(ReachScreenTerminalLines, TabThenTheRestAtASteadyBarCursor) {
+    open("xterm");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    ASSERT_TRUE(desk().type(typed));
+    ASSERT_TRUE(awaitShown(typed.substr(typed.size() - 1))) << desk().diagnostics();
+    ASSERT_TRUE(desk().key("Tab"));
+    const std::string word = " lovely";
+    // The rest shows after the word, right after the caret on the caret's line.
+    bool rest = false;
+    std::optional<std::string> problem = "no grey text after the word";
+    for (int i = 0; i < 40 && problem; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (auto shown = desk().suggestion()) {
+            rest = true;
+            problem = desk().offCells(*shown, int((typed + word).size()), int(reply.size() - word.size()));
+        }
+    }
+    if (problem) desk().saveShot("after-tab");
+    EXPECT_TRUE(rest) << "the rest was not left shown after one word" << desk().diagnostics();
+    EXPECT_FALSE(problem) << *problem << desk().diagnostics();
+    ASSERT_TRUE(desk().key("ctrl+f"));
+    ASSERT_TRUE(desk().awaitNoSuggestion()) << desk().diagnostics();
+    ASSERT_TRUE(desk().awaitStillWindow()) << desk().diagnostics();
+    ASSERT_EQ(sendLine(typed + reply), typed + reply) << desk().diagnostics();
+}
+
 }  // namespace
 }  // namespace moxel::test::reach
