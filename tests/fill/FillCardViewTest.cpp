@@ -219,6 +219,42 @@ TEST(FillCardView, TheSentenceAndRowsKeepTheirMeasures) {
     EXPECT_DOUBLE_EQ(borders["done"].first, 0);
 }
 
+// The status beside the list heading: a turning ring while the model reads the note, the words
+// once it has answered, nothing for a card the model is not asked for.
+TEST(FillCardView, TheStatusSaysWhatTheModelDoes) {
+    testing::qtApp();
+    test::PinnedMoment pinned;
+    Kit::registerTypes();
+    FixedScreens screens({ScreenInfo{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1}});
+    struct Case {
+        const char* name;
+        bool reading;
+        std::optional<FillInference::Guesses> answer;  // none: no answer yet
+        std::string words;
+        bool spinner;
+    } cases[] = {
+        {"reading", true, std::nullopt, "Reading the note\u2026", true},
+        {"answered", true, FillInference::Guesses{{1, "Ann"}}, "Filled from the note", false},
+        {"nothing found", true, FillInference::Guesses{}, "Nothing to read in the note", false},
+        {"not asked", false, std::nullopt, "", false},
+    };
+    for (const auto& c : cases) {
+        FillPanel panel(&screens);
+        auto s = FillSession::make(Snippet::parse("Hi ${1:there}", {}, test::sampleMoment()), {}, {}, c.reading,
+                                   std::nullopt);
+        ASSERT_TRUE(s) << c.name;
+        if (c.answer) s->apply(*c.answer, {}, {});
+        ASSERT_TRUE(panel.show(*s, ";hi", std::nullopt, {300, 400, 2, 18})) << c.name;
+        QQuickItem* root = panel.window()->rootObject();
+        std::vector<QQuickItem*> words, spinners;
+        shownNamed(root, "fill-status", words);
+        shownNamed(root, "fill-spinner", spinners);
+        EXPECT_EQ(words.empty() ? std::string() : words[0]->property("text").toString().toStdString(), c.words)
+            << c.name;
+        EXPECT_EQ(!spinners.empty(), c.spinner) << c.name;
+    }
+}
+
 TEST(FillCardView, QmlLintFindsNothing) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     EXPECT_EQ(test::qmlLintFindings(test::programViews({"FillCard/qml/FillCard.qml", "FillCard/qml/SentenceItem.qml"})),
