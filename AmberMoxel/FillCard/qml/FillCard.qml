@@ -87,7 +87,7 @@ CardSurface {
                             baselineOffset: Kit.lineBoxBaseline(26, sentence.face)
                             Repeater {
                                 model: word.modelData
-                                delegate: SentenceItem {}
+                                delegate: SentenceItem { room: line.width - x }
                             }
                         }
                     }
