@@ -1027,6 +1027,50 @@ TEST(YourDetailsPage, AnOwnDetailRubbedOutGoesWhenItsRowIsLeft) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The header's meter: the share given as a copper bar beside its count; the fill line: a
+// checkmark before what a fill did, a warning before what kept it from filling.
+TEST(YourDetailsPage, TheMeterCountsAndTheFillLineShowsHowItWent) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    auto* details = tab.window->routes()->model<YourDetailsModel>("yourDetails");
+    ASSERT_NE(details, nullptr);
+    QQuickItem* count = tab.find("meter-count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->property("text").toString(), "0 of 10 given");
+    details->setValue("email", "ann@example.com");
+    EXPECT_EQ(count->property("text").toString(), "1 of 10 given");
+    QQuickItem* given = tab.find("meter-given");
+    ASSERT_NE(given, nullptr);
+    EXPECT_TRUE(until([&] { return std::abs(given->width() - 7.2) < 0.01; })) << given->width();
+
+    struct Case {
+        const char* name;
+        std::string card;  // the card file's text
+        const char* symbol;
+        QColor colour;
+    } cases[] = {
+        {"a file without a card", "", "exclamationmark.triangle", palette(Palette::Name::warning)},
+        {"a card that fills", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n", "checkmark",
+         palette(Palette::Name::successText)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = tab.folder.path() / (std::string(c.symbol) + ".vcf");
+        test::writeText(file, c.card);
+        tab.model->preferences().set(PreferenceValue(file.string()), cardfill::cardFileKey);
+        details->fillFromCard();
+        kittest::settle();
+        QQuickItem* icon = tab.find("fill-icon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_EQ(icon->property("name").toString(), c.symbol);
+        EXPECT_EQ(icon->property("color").value<QColor>().name(), c.colour.name());
+        EXPECT_FALSE(tab.find("fill-line")->property("text").toString().isEmpty());
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // A name typed and left (a click on another row, or on the page) is kept as a new detail when it
 // can name one, and dropped when it cannot; the row clicked keeps the keys.
 TEST(YourDetailsPage, ANameLeftIsKeptWhenItCanNameADetail) {

@@ -209,7 +209,25 @@ Item {
                         width: 72
                         height: 3
                         Rectangle { anchors.fill: parent; radius: 1.5; color: Colours.inkTint(0.1, Colours.look) }
-                        Rectangle { width: 72 * (page.details ? page.details.share : 0); height: 3; radius: 1.5; color: Colours.copper }
+                        // The share given grows and shrinks with the track motion (at once under
+                        // Reduce Motion).
+                        Rectangle {
+                            objectName: "meter-given"
+                            width: 72 * (page.details ? page.details.share : 0)
+                            height: 3
+                            radius: 1.5
+                            color: Colours.copper
+                            Behavior on width { MotionAnimation { motion: Motion.Track } }
+                        }
+                    }
+                    Text {
+                        objectName: "meter-count"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.details ? page.details.countText : ""
+                        font: Kit.systemFont(12)
+                        color: Colours.ink3
+                        textFormat: Text.PlainText
+                        Accessible.ignored: true
                     }
                 }
                 Column {
@@ -240,16 +258,37 @@ Item {
                         color: Colours.ink2
                         textFormat: Text.PlainText
                     }
-                    Text {
-                        objectName: "fill-line"
-                        visible: text.length > 0 && !(page.details && page.details.asking)
-                        width: parent.width
-                        horizontalAlignment: Text.AlignRight
-                        wrapMode: Text.Wrap
-                        text: page.details ? page.details.fillMessage : ""
-                        font: Kit.systemFont(12)
-                        color: page.details && page.details.fillGood && page.details.fillActionTitle.length === 0 ? Colours.successText : Colours.ink2
-                        textFormat: Text.PlainText
+                    // What the last fill did: a checkmark when it filled or replaced, else a
+                    // warning, before its sentence.
+                    Row {
+                        id: fillLine
+                        visible: fillWords.text.length > 0 && !(page.details && page.details.asking)
+                        anchors.right: parent.right
+                        spacing: 6
+                        SymbolIcon {
+                            id: fillIcon
+                            objectName: "fill-icon"
+                            readonly property bool good: page.details !== null && page.details.fillGood
+                            y: fillWords.y + fillWords.baselineOffset - height * 0.85
+                            name: good ? "checkmark" : "exclamationmark.triangle"
+                            pointSize: 11
+                            weight: Font.DemiBold
+                            color: good ? Colours.successText : Colours.warning
+                            width: 11
+                            height: 11
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            id: fillWords
+                            objectName: "fill-line"
+                            width: Math.min(implicitWidth, fillColumn.width - fillIcon.width - fillLine.spacing)
+                            horizontalAlignment: Text.AlignRight
+                            wrapMode: Text.Wrap
+                            text: page.details ? page.details.fillMessage : ""
+                            font: Kit.systemFont(12)
+                            color: page.details && page.details.fillGood && page.details.fillActionTitle.length === 0 ? Colours.successText : Colours.ink2
+                            textFormat: Text.PlainText
+                        }
                     }
                     CopperLink {
                         objectName: "fill-action"
