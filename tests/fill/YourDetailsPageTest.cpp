@@ -1071,6 +1071,41 @@ TEST(YourDetailsPage, TheMeterCountsAndTheFillLineShowsHowItWent) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The note ends the first column: under "How to reach you", beside the column with "Your own",
+// when the page has room for two columns; after "Your own", last of all, in one column.
+TEST(YourDetailsPage, TheNoteEndsTheFirstColumn) {
+    struct Case {
+        const char* name;
+        int width;
+        bool twoColumns;
+        const char* above;  // the group the note stands under
+    } cases[] = {
+        {"two columns", 1200, true, "detail-group-How to reach you"},
+        {"one column", 800, false, "detail-group-Your own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kittest::Messages messages;
+        DetailsTab tab;
+        tab.quick->resize(c.width, tab.quick->height());
+        kittest::settle(5);
+        QQuickItem* page = tab.find("your-details-page");
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->property("twoColumns").toBool(), c.twoColumns);
+        QQuickItem* note = tab.find("details-note");
+        QQuickItem* above = tab.find(c.above);
+        QQuickItem* first = tab.find("detail-group-You");
+        ASSERT_TRUE(note && above && first);
+        const QPointF at = note->mapToItem(page, QPointF(0, 0));
+        const QPointF below = above->mapToItem(page, QPointF(0, above->height()));
+        EXPECT_GT(at.y(), below.y());
+        EXPECT_LT(at.y(), below.y() + 40);  // right under it
+        EXPECT_NEAR(at.x(), first->mapToItem(page, QPointF(0, 0)).x() + 14, 1);  // in the first column
+        EXPECT_LE(note->width(), first->width());
+        EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+    }
+}
+
 // A name typed and left (a click on another row, or on the page) is kept as a new detail when it
 // can name one, and dropped when it cannot; the row clicked keeps the keys.
 TEST(YourDetailsPage, ANameLeftIsKeptWhenItCanNameADetail) {

@@ -344,20 +344,23 @@ Item {
                                 onKeepSignature: textDocument => page.details.keepSignature(textDocument)
                             }
                         }
+                        // The note ends the first column: under "How to reach you" beside the
+                        // other column, last of all in one column.
+                        Text {
+                            objectName: "details-note"
+                            visible: groupColumn.modelData === 0
+                            x: 14
+                            width: columns.columnWidth - 28
+                            wrapMode: Text.Wrap
+                            text: "Kept beside your templates, and in your synced folder when they are. No model reads them. A template that needs one you haven\u2019t given asks you for it, once."
+                            font: Kit.systemFont(12)
+                            color: Colours.ink3
+                            lineHeight: 18
+                            lineHeightMode: Text.FixedHeight
+                            textFormat: Text.PlainText
+                        }
                     }
                 }
-            }
-
-            Text {
-                objectName: "details-note"
-                width: body.width
-                wrapMode: Text.Wrap
-                text: "Kept beside your templates, and in your synced folder when they are. No model reads them. A template that needs one you haven\u2019t given asks you for it, once."
-                font: Kit.systemFont(12)
-                color: Colours.ink3
-                lineHeight: 18
-                lineHeightMode: Text.FixedHeight
-                textFormat: Text.PlainText
             }
         }
     }
