@@ -1072,16 +1072,19 @@ TEST(YourDetailsPage, TheMeterCountsAndTheFillLineShowsHowItWent) {
 }
 
 // The note ends the first column: under "How to reach you", beside the column with "Your own",
-// when the page has room for two columns; after "Your own", last of all, in one column.
+// when the page has room for two columns; after "Your own", last of all, in one column. The
+// header's name is not squeezed out by the fill button where there are two.
 TEST(YourDetailsPage, TheNoteEndsTheFirstColumn) {
     struct Case {
         const char* name;
         int width;
         bool twoColumns;
         const char* above;  // the group the note stands under
+        bool nameWhole;     // the header shows "Your name" whole
     } cases[] = {
-        {"two columns", 1200, true, "detail-group-How to reach you"},
-        {"one column", 800, false, "detail-group-Your own"},
+        {"two columns", 1200, true, "detail-group-How to reach you", true},
+        {"two columns, just", 1000, true, "detail-group-How to reach you", true},
+        {"one column", 800, false, "detail-group-Your own", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1102,6 +1105,10 @@ TEST(YourDetailsPage, TheNoteEndsTheFirstColumn) {
         EXPECT_LT(at.y(), below.y() + 40);  // right under it
         EXPECT_NEAR(at.x(), first->mapToItem(page, QPointF(0, 0)).x() + 14, 1);  // in the first column
         EXPECT_LE(note->width(), first->width());
+        // The header keeps room for the name (the fill button takes only its own width).
+        QQuickItem* name = tab.find("details-name");
+        ASSERT_NE(name, nullptr);
+        if (c.nameWhole) EXPECT_FALSE(name->property("truncated").toBool());
         EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
     }
 }

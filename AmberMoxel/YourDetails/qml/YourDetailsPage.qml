@@ -235,9 +235,16 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 14
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(340, body.width * 0.45)
+                    // As wide as what it shows (the button, what the last fill did), at most
+                    // 340 points: the name beside it keeps the rest of the header.
+                    readonly property real widest: Math.max(
+                        fillLine.visible ? fillIcon.width + fillLine.spacing + fillWords.implicitWidth : 0,
+                        fillAsking.visible ? fillAsking.implicitWidth : 0,
+                        fillAction.visible ? fillAction.implicitWidth : 0)
+                    width: Math.max(fillButton.implicitWidth, Math.min(widest, 340, body.width * 0.45))
                     spacing: 6
                     BrandButton {
+                        id: fillButton
                         objectName: "fill-from-card"
                         anchors.right: parent.right
                         text: "Fill from My vCard"
@@ -250,6 +257,7 @@ Item {
                         ToolTipText { shown: fillHover.hovered; text: "Fills the details you haven\u2019t given from your own contact card. Asks for the card first." }
                     }
                     Text {
+                        id: fillAsking
                         objectName: "fill-asking"
                         visible: page.details !== null && page.details.asking
                         anchors.right: parent.right
@@ -291,6 +299,7 @@ Item {
                         }
                     }
                     CopperLink {
+                        id: fillAction
                         objectName: "fill-action"
                         visible: text.length > 0 && !(page.details && page.details.asking)
                         anchors.right: parent.right
