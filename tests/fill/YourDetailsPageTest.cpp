@@ -1073,18 +1073,18 @@ TEST(YourDetailsPage, TheMeterCountsAndTheFillLineShowsHowItWent) {
 
 // The note ends the first column: under "How to reach you", beside the column with "Your own",
 // when the page has room for two columns; after "Your own", last of all, in one column. The
-// header's name is not squeezed out by the fill button where there are two.
+// header's name is not squeezed out by the fill button and the meter (they go under it where
+// the header is too narrow for the three).
 TEST(YourDetailsPage, TheNoteEndsTheFirstColumn) {
     struct Case {
         const char* name;
         int width;
         bool twoColumns;
         const char* above;  // the group the note stands under
-        bool nameWhole;     // the header shows "Your name" whole
     } cases[] = {
-        {"two columns", 1200, true, "detail-group-How to reach you", true},
-        {"two columns, just", 1000, true, "detail-group-How to reach you", true},
-        {"one column", 800, false, "detail-group-Your own", false},
+        {"two columns", 1200, true, "detail-group-How to reach you"},
+        {"two columns, just", 1000, true, "detail-group-How to reach you"},
+        {"one column", 800, false, "detail-group-Your own"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1108,7 +1108,7 @@ TEST(YourDetailsPage, TheNoteEndsTheFirstColumn) {
         // The header keeps room for the name (the fill button takes only its own width).
         QQuickItem* name = tab.find("details-name");
         ASSERT_NE(name, nullptr);
-        if (c.nameWhole) EXPECT_FALSE(name->property("truncated").toBool());
+        EXPECT_FALSE(name->property("truncated").toBool());
         EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
     }
 }

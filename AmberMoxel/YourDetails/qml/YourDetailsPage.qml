@@ -122,14 +122,20 @@ Item {
 
             // The header.
             Item {
+                id: header
                 objectName: "details-header"
                 width: body.width
-                height: Math.max(74, fillColumn.height + 24)
+                // Too narrow for the name beside the meter and the button: they go under it.
+                readonly property bool stacked: width - (14 + 50 + 14 + 12 + meter.implicitWidth + 18 + fillColumn.width + 14) < 160
+                height: stacked ? 12 + 50 + 12 + Math.max(meter.height, fillColumn.height) + 12
+                                : Math.max(74, fillColumn.height + 24)
+                // The row under the avatar, where the meter and the button go when stacked.
+                readonly property real under: 12 + 50 + 12
                 PaperSurface { cornerRadius: 12; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look); shadowY: 1; shadowBlur: 2; shadowAlpha: 0.05 }
                 Rectangle {
                     id: avatar
                     x: 14
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: header.stacked ? 12 : (header.height - height) / 2
                     width: 50
                     height: 50
                     radius: 25
@@ -172,9 +178,9 @@ Item {
                 Column {
                     anchors.left: avatar.right
                     anchors.leftMargin: 14
-                    anchors.right: meter.left
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: header.stacked ? parent.right : meter.left
+                    anchors.rightMargin: header.stacked ? 14 : 12
+                    anchors.verticalCenter: avatar.verticalCenter
                     spacing: 2
                     Text {
                         objectName: "details-name"
@@ -198,9 +204,8 @@ Item {
                 }
                 Row {
                     id: meter
-                    anchors.right: fillColumn.left
-                    anchors.rightMargin: 18
-                    anchors.verticalCenter: parent.verticalCenter
+                    x: header.stacked ? 14 : fillColumn.x - 18 - width
+                    y: header.stacked ? header.under + (fillColumn.height - height) / 2 : (header.height - height) / 2
                     spacing: 8
                     Accessible.role: Accessible.StaticText
                     Accessible.name: page.details ? page.details.countText : ""
@@ -232,9 +237,8 @@ Item {
                 }
                 Column {
                     id: fillColumn
-                    anchors.right: parent.right
-                    anchors.rightMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
+                    x: header.width - 14 - width
+                    y: header.stacked ? header.under : (header.height - height) / 2
                     // As wide as what it shows (the button, what the last fill did), at most
                     // 340 points: the name beside it keeps the rest of the header.
                     readonly property real widest: Math.max(
