@@ -52,6 +52,11 @@ bool InferenceFillModel::mayAsk(const std::optional<std::string>& bundleID) {
     return !center_->usesRemote() || center_->remoteAccessPolicy().allows(bundleID);
 }
 
+std::optional<std::string> InferenceFillModel::modelID() {
+    if (!center_) return std::nullopt;
+    return center_->engines().fillModelID();
+}
+
 void InferenceFillModel::send(const ComposeRequest::Prompt& prompt, int maxTokens, double seconds,
                               std::function<void(std::optional<std::string>)> done) {
     ComposePrompt request;

@@ -47,7 +47,9 @@ class InferenceFillModel final : public FillModel {
 public:
     explicit InferenceFillModel(std::shared_ptr<InferenceCenter> center) : center_(std::move(center)) {}
     bool mayAsk(const std::optional<std::string>& bundleID) override;
-    std::optional<std::string> modelID() override { return std::nullopt; }
+    // The model the center's fill requests go to (the system model, or the built-in one that
+    // fills), by which the card knows whether guesses read from the screen are only offered.
+    std::optional<std::string> modelID() override;
     void send(const ComposeRequest::Prompt& prompt, int maxTokens, double seconds,
               std::function<void(std::optional<std::string>)> done) override;
 

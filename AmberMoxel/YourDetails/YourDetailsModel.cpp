@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSet>
 #include <QQuickTextDocument>
 
@@ -440,12 +442,30 @@ void YourDetailsModel::typed(const QString& key, const QString& text) {
     if (k.empty()) return;
     MeProfile next = profile();
     const bool builtIn = std::find(placed().begin(), placed().end(), k) != placed().end();
-    if (text.isEmpty() && builtIn)
-        next.values.erase(k);
-    else
+    const auto stored = next.values.find(k);
+    const bool hadValue = stored != next.values.end() && !stored->second.empty();
+    if (!text.isEmpty()) {
         next.values[k] = text.toStdString();
+        emptied_.erase(k);
+    } else if (builtIn || (hadValue && editing_ != k)) {
+        next.values.erase(k);  // an emptied own detail outside its row goes at once
+    } else {
+        // Emptied in its row: the row stays to be written until it is left.
+        next.values[k] = std::string();
+        if (hadValue) emptied_.insert(k);
+    }
     if (next == profile() && unsaved_.empty()) return;
     save(next);
+}
+
+void YourDetailsModel::dropEmptied(const std::string& key) {
+    if (editing_ == key || !emptied_.erase(key)) return;  // written again: gone when left again
+    MeProfile next = profile();
+    auto stored = next.values.find(key);
+    if (stored == next.values.end() || !stored->second.empty()) return;
+    next.values.erase(stored);
+    save(next);
+    emit columnsChanged();
 }
 
 bool YourDetailsModel::addDetail(const QString& name) {
@@ -498,9 +518,16 @@ QString YourDetailsModel::namingProblem() const {
 
 void YourDetailsModel::setEditing(std::optional<std::string> key) {
     if (key == editing_) return;
-    editing_ = std::move(key);
+    const std::optional<std::string> left = std::exchange(editing_, std::move(key));
     emit editingChanged();
     updateRevealed();
+    // A detail of the user's own left empty goes, after the row that let the keys go has
+    // finished with them.
+    if (left && emptied_.count(*left)) {
+        QPointer<YourDetailsModel> self(this);
+        QMetaObject::invokeMethod(
+            this, [self, key = *left] { if (self) self->dropEmptied(key); }, Qt::QueuedConnection);
+    }
 }
 
 QString YourDetailsModel::revealed() const { return revealed_; }

@@ -146,7 +146,9 @@ public:
 
     // A detail's value set: saved at once, the rows made again.
     void setValue(const QString& key, const QString& text);
-    // Text typed in a row: saved at once; the row keeps its field.
+    // Text typed in a row: saved at once; the row keeps its field. A detail of the user's own
+    // whose value is emptied goes from the page and the file: at once, or, while its row is
+    // being written, once the row is left still empty.
     Q_INVOKABLE void typed(const QString& key, const QString& text);
     // A new detail of the user's own, its row then opened (a name of a detail already there opens
     // that one); false when its name is refused (the reason in nameProblemText).
@@ -191,6 +193,8 @@ private:
     void setEditing(std::optional<std::string> key);
     void updateRevealed();
     void save(const MeProfile& profile);
+    // Removes the user's own detail `key` while its value is empty.
+    void dropEmptied(const std::string& key);
     QVariantList column(const std::vector<Grouping>& groups, bool withOwn) const;
     QVariantMap row(const std::string& key) const;
     MeProfile profile() const;
@@ -208,6 +212,7 @@ private:
     QString nameProblem_;
     std::optional<std::string> naming_;
     std::optional<std::string> editing_;
+    std::set<std::string> emptied_;  // own details emptied in their row, gone when it is left
     QString revealed_;
     std::map<std::string, std::string> card_;  // the user's card, for guesses
     QString photo_;

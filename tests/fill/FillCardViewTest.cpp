@@ -219,6 +219,79 @@ TEST(FillCardView, TheSentenceAndRowsKeepTheirMeasures) {
     EXPECT_DOUBLE_EQ(borders["done"].first, 0);
 }
 
+// A word of the template wider than the line (a long link) is narrowed to the line, its text cut
+// at the end, instead of running past the card's edge; the words around it keep their widths.
+TEST(FillCardView, AWordWiderThanTheLineIsNarrowedToIt) {
+    testing::qtApp();
+    test::PinnedMoment pinned;
+    Kit::registerTypes();
+    FixedScreens screens({ScreenInfo{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1}});
+    FillPanel panel(&screens);
+    const std::string link = "https://example.com/" + std::string(120, 'a') + "/end";
+    auto s = FillSession::make(Snippet::parse("Book at " + link + " or ${1:call}", {}, test::sampleMoment()), {}, {},
+                               false, std::nullopt);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(panel.show(*s, ";bk", std::nullopt, {300, 400, 2, 18}));
+    QQuickItem* sentence = panel.window()->rootObject()->findChild<QQuickItem*>("fill-sentence");
+    ASSERT_TRUE(sentence);
+    std::vector<QQuickItem*> texts;
+    shownNamed(sentence, "sentence-text", texts);
+    ASSERT_FALSE(texts.empty());
+    const double right = sentence->width() - sentence->property("rightPadding").toDouble();
+    bool sawLink = false, sawBook = false;
+    for (QQuickItem* text : texts) {
+        const QString words = text->property("text").toString();
+        const double end = text->mapToItem(sentence, QPointF(text->width(), 0)).x();
+        EXPECT_LE(end, right + 0.5) << words.toStdString();
+        if (words.startsWith("https://")) {
+            sawLink = true;
+            EXPECT_TRUE(text->property("truncated").toBool());
+        }
+        if (words == "Book") {
+            sawBook = true;
+            EXPECT_DOUBLE_EQ(text->width(), text->implicitWidth());
+        }
+    }
+    EXPECT_TRUE(sawLink);
+    EXPECT_TRUE(sawBook);
+}
+
+// The status beside the list heading: a turning ring while the model reads the note, the words
+// once it has answered, nothing for a card the model is not asked for.
+TEST(FillCardView, TheStatusSaysWhatTheModelDoes) {
+    testing::qtApp();
+    test::PinnedMoment pinned;
+    Kit::registerTypes();
+    FixedScreens screens({ScreenInfo{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1}});
+    struct Case {
+        const char* name;
+        bool reading;
+        std::optional<FillInference::Guesses> answer;  // none: no answer yet
+        std::string words;
+        bool spinner;
+    } cases[] = {
+        {"reading", true, std::nullopt, "Reading the note\u2026", true},
+        {"answered", true, FillInference::Guesses{{1, "Ann"}}, "Filled from the note", false},
+        {"nothing found", true, FillInference::Guesses{}, "Nothing to read in the note", false},
+        {"not asked", false, std::nullopt, "", false},
+    };
+    for (const auto& c : cases) {
+        FillPanel panel(&screens);
+        auto s = FillSession::make(Snippet::parse("Hi ${1:there}", {}, test::sampleMoment()), {}, {}, c.reading,
+                                   std::nullopt);
+        ASSERT_TRUE(s) << c.name;
+        if (c.answer) s->apply(*c.answer, {}, {});
+        ASSERT_TRUE(panel.show(*s, ";hi", std::nullopt, {300, 400, 2, 18})) << c.name;
+        QQuickItem* root = panel.window()->rootObject();
+        std::vector<QQuickItem*> words, spinners;
+        shownNamed(root, "fill-status", words);
+        shownNamed(root, "fill-spinner", spinners);
+        EXPECT_EQ(words.empty() ? std::string() : words[0]->property("text").toString().toStdString(), c.words)
+            << c.name;
+        EXPECT_EQ(!spinners.empty(), c.spinner) << c.name;
+    }
+}
+
 TEST(FillCardView, QmlLintFindsNothing) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     EXPECT_EQ(test::qmlLintFindings(test::programViews({"FillCard/qml/FillCard.qml", "FillCard/qml/SentenceItem.qml"})),

@@ -847,6 +847,56 @@ TEST(YourDetailsPage, ANameTypedIsAddedKeptOrDropped) {
     }
 }
 
+// Emptying the value of a detail of the user's own removes the detail from the page and the file:
+// at once outside its row; written in its row, once the row is left still empty (the row does not
+// vanish under the keys). A detail added and left before it has a value stays.
+TEST(YourDetailsPage, AnOwnDetailEmptiedGoes) {
+    enum class Step { begin, end, typeEmpty, typeSeven, emptyOutside };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::optional<std::string> stored;  // shoe-size's stored value after, none: gone
+    };
+    const Case cases[] = {
+        {"emptied outside its row", {Step::emptyOutside}, std::nullopt},
+        {"emptied in its row, then left", {Step::begin, Step::typeEmpty, Step::end}, std::nullopt},
+        {"emptied in its row, still written", {Step::begin, Step::typeEmpty}, ""},
+        {"emptied, then written again", {Step::begin, Step::typeEmpty, Step::typeSeven, Step::end}, "7"},
+        {"given, its row left as it was", {Step::begin, Step::end}, "8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TabRig rig;
+        YourDetailsModel page(*rig.model);
+        ASSERT_TRUE(page.addDetail("Shoe size"));
+        page.end("shoe-size");
+        page.typed("shoe-size", "8");
+        for (Step step : c.steps) {
+            switch (step) {
+                case Step::begin: page.begin("shoe-size"); break;
+                case Step::end: page.end("shoe-size"); break;
+                case Step::typeEmpty: page.typed("shoe-size", ""); break;
+                case Step::typeSeven: page.typed("shoe-size", "7"); break;
+                case Step::emptyOutside: page.setValue("shoe-size", ""); break;
+            }
+        }
+        QCoreApplication::processEvents();
+        const auto& values = rig.store().me().values;
+        auto stored = values.find("shoe-size");
+        EXPECT_EQ(stored == values.end() ? std::nullopt : std::optional<std::string>(stored->second), c.stored);
+        EXPECT_EQ(rowText(page, "shoe-size"), c.stored ? QString::fromStdString(*c.stored) : QString("<no row>"));
+        const bool inFile = test::fileText(rig.folder.path() / "Me.json").find("shoe-size") != std::string::npos;
+        EXPECT_EQ(inFile, c.stored.has_value());
+    }
+    // A detail added and left before it has a value stays on the page.
+    TabRig rig;
+    YourDetailsModel page(*rig.model);
+    ASSERT_TRUE(page.addDetail("Desk phone"));
+    page.end("desk-phone");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(YourDetailsModel::own(rig.store().me()), std::vector<std::string>{"desk-phone"});
+}
+
 namespace {
 
 QColor colourOf(QQuickItem* item, const char* property = "color") { return item->property(property).value<QColor>(); }
@@ -937,6 +987,130 @@ TEST(YourDetailsPage, AddADetailInTwoSteps) {
         EXPECT_TRUE(tab.find("add-detail-row")->isVisible());
     }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// On the page: a value typed and rubbed out again is not kept (a built-in detail is then not
+// given); a detail of the user's own whose value is rubbed out keeps its row while it is
+// written, and goes once the row is let go.
+TEST(YourDetailsPage, AnOwnDetailRubbedOutGoesWhenItsRowIsLeft) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    QQuickItem* phone = kittest::Scene::find(tab.find("detail-row-phone"), "input");
+    ASSERT_NE(phone, nullptr);
+    phone->forceActiveFocus();
+    kittest::settle();
+    type(tab.quick, "5");
+    EXPECT_EQ(tab.store().me().value("phone"), "5");
+    press(tab.quick, Qt::Key_Backspace);
+    kittest::settle();
+    EXPECT_EQ(tab.store().me().values.count("phone"), 0u);
+    press(tab.quick, Qt::Key_Escape);
+
+    auto field = [&] { return kittest::Scene::find(tab.find("new-detail-name"), "input"); };
+    click(tab.quick, tab.shown(tab.find("add-detail-row")));
+    ASSERT_TRUE(until([&] { return field() && field()->hasActiveFocus(); }));
+    type(tab.quick, "Shoe size");
+    press(tab.quick, Qt::Key_Return, Qt::NoModifier, "\r");
+    auto input = [&] { return kittest::Scene::find(tab.find("detail-row-shoe-size"), "input"); };
+    ASSERT_TRUE(until([&] { return input() && input()->hasActiveFocus(); }));
+    type(tab.quick, "7");
+    EXPECT_EQ(tab.store().me().value("shoe-size"), "7");
+    press(tab.quick, Qt::Key_Backspace);
+    kittest::settle();
+    EXPECT_EQ(tab.store().me().value("shoe-size"), std::nullopt);  // the value rubbed out is not kept
+    ASSERT_NE(input(), nullptr);
+    EXPECT_TRUE(input()->hasActiveFocus());  // still written: the row stays under the keys
+    press(tab.quick, Qt::Key_Escape);
+    EXPECT_TRUE(until([&] { QQuickItem* row = tab.find("detail-row-shoe-size"); return !row || !row->isVisible(); }));
+    EXPECT_EQ(tab.store().me().values.count("shoe-size"), 0u);
+    EXPECT_TRUE(tab.find("add-detail-row")->isVisible());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The header's meter: the share given as a copper bar beside its count; the fill line: a
+// checkmark before what a fill did, a warning before what kept it from filling.
+TEST(YourDetailsPage, TheMeterCountsAndTheFillLineShowsHowItWent) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    auto* details = tab.window->routes()->model<YourDetailsModel>("yourDetails");
+    ASSERT_NE(details, nullptr);
+    QQuickItem* count = tab.find("meter-count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->property("text").toString(), "0 of 10 given");
+    details->setValue("email", "ann@example.com");
+    EXPECT_EQ(count->property("text").toString(), "1 of 10 given");
+    QQuickItem* given = tab.find("meter-given");
+    ASSERT_NE(given, nullptr);
+    EXPECT_TRUE(until([&] { return std::abs(given->width() - 7.2) < 0.01; })) << given->width();
+
+    struct Case {
+        const char* name;
+        std::string card;  // the card file's text
+        const char* symbol;
+        QColor colour;
+    } cases[] = {
+        {"a file without a card", "", "exclamationmark.triangle", palette(Palette::Name::warning)},
+        {"a card that fills", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n", "checkmark",
+         palette(Palette::Name::successText)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = tab.folder.path() / (std::string(c.symbol) + ".vcf");
+        test::writeText(file, c.card);
+        tab.model->preferences().set(PreferenceValue(file.string()), cardfill::cardFileKey);
+        details->fillFromCard();
+        kittest::settle();
+        QQuickItem* icon = tab.find("fill-icon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_EQ(icon->property("name").toString(), c.symbol);
+        EXPECT_EQ(icon->property("color").value<QColor>().name(), c.colour.name());
+        EXPECT_FALSE(tab.find("fill-line")->property("text").toString().isEmpty());
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The note ends the first column: under "How to reach you", beside the column with "Your own",
+// when the page has room for two columns; after "Your own", last of all, in one column. The
+// header's name is not squeezed out by the fill button and the meter (they go under it where
+// the header is too narrow for the three).
+TEST(YourDetailsPage, TheNoteEndsTheFirstColumn) {
+    struct Case {
+        const char* name;
+        int width;
+        bool twoColumns;
+        const char* above;  // the group the note stands under
+    } cases[] = {
+        {"two columns", 1200, true, "detail-group-How to reach you"},
+        {"two columns, just", 1000, true, "detail-group-How to reach you"},
+        {"one column", 800, false, "detail-group-Your own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kittest::Messages messages;
+        DetailsTab tab;
+        tab.quick->resize(c.width, tab.quick->height());
+        kittest::settle(5);
+        QQuickItem* page = tab.find("your-details-page");
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->property("twoColumns").toBool(), c.twoColumns);
+        QQuickItem* note = tab.find("details-note");
+        QQuickItem* above = tab.find(c.above);
+        QQuickItem* first = tab.find("detail-group-You");
+        ASSERT_TRUE(note && above && first);
+        const QPointF at = note->mapToItem(page, QPointF(0, 0));
+        const QPointF below = above->mapToItem(page, QPointF(0, above->height()));
+        EXPECT_GT(at.y(), below.y());
+        EXPECT_LT(at.y(), below.y() + 40);  // right under it
+        EXPECT_NEAR(at.x(), first->mapToItem(page, QPointF(0, 0)).x() + 14, 1);  // in the first column
+        EXPECT_LE(note->width(), first->width());
+        // The header keeps room for the name (the fill button takes only its own width).
+        QQuickItem* name = tab.find("details-name");
+        ASSERT_NE(name, nullptr);
+        EXPECT_FALSE(name->property("truncated").toBool());
+        EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+    }
 }
 
 // A name typed and left (a click on another row, or on the page) is kept as a new detail when it

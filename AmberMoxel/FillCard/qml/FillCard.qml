@@ -51,7 +51,7 @@ CardSurface {
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.verticalCenterOffset: 5
                 text: fill ? fill.place : ""
-                font.pixelSize: 12
+                font: Kit.systemFont(11.5)
                 color: Colours.ink4
             }
         }
@@ -87,7 +87,7 @@ CardSurface {
                             baselineOffset: Kit.lineBoxBaseline(26, sentence.face)
                             Repeater {
                                 model: word.modelData
-                                delegate: SentenceItem {}
+                                delegate: SentenceItem { room: line.width - x }
                             }
                         }
                     }
@@ -123,7 +123,7 @@ CardSurface {
                         Text {
                             visible: text !== ""
                             text: fill ? fill.hint : ""
-                            font.pixelSize: 12
+                            font: Kit.systemFont(11.5)
                             color: Colours.ink4
                         }
                     }
@@ -133,6 +133,40 @@ CardSurface {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
                         visible: statusWords.text !== ""
+                        // A small turning ring while the model reads the note (still under
+                        // Reduce Motion).
+                        Item {
+                            id: spinner
+                            objectName: "fill-spinner"
+                            visible: fill !== null && fill.statusKind === "reading"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 11
+                            height: 11
+                            Accessible.role: Accessible.Indicator
+                            Accessible.name: "Reading"
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: width / 2
+                                color: "transparent"
+                                border.width: 1.5
+                                border.color: Colours.inkTint(0.18, Colours.look)
+                            }
+                            Rectangle {
+                                x: parent.width / 2 - 1.5
+                                y: 0
+                                width: 3
+                                height: 3
+                                radius: 1.5
+                                color: Colours.ink4
+                            }
+                            RotationAnimator on rotation {
+                                from: 0
+                                to: 360
+                                duration: 900
+                                loops: Animation.Infinite
+                                running: spinner.visible && !Appearance.reduceMotion
+                            }
+                        }
                         SymbolIcon {
                             visible: fill !== null && fill.statusKind === "ready"
                             name: "checkmark"
@@ -145,7 +179,7 @@ CardSurface {
                             id: statusWords
                             objectName: "fill-status"
                             text: fill ? fill.status : ""
-                            font.pixelSize: 12
+                            font: Kit.systemFont(11.5)
                             color: Colours.ink4
                         }
                     }
@@ -239,7 +273,7 @@ CardSurface {
                             width: parent.width - x - 12
                             elide: Text.ElideRight
                             text: row.candidate ? "" : row.modelData.text || ""
-                            font.pixelSize: 14
+                            font: Kit.systemFont(13.5)
                             color: row.modelData.kind === "hint" ? Colours.ink3 : Colours.ink
                         }
                         MouseArea {

@@ -7,6 +7,9 @@ import AmberMoxel.Kit
 Item {
     id: piece
     required property var modelData
+    // The width left on the line from this item's place in its word: a word wider than the
+    // line is narrowed to it, its text cut at the end.
+    property real room: Infinity
     readonly property string kind: modelData.kind
     readonly property bool isText: kind === "text" || kind === "marked"
     readonly property font face: Kit.systemFont(13.5)
@@ -35,12 +38,14 @@ Item {
 
     Text {
         id: words
+        objectName: "sentence-text"
         visible: piece.isText
         y: piece.base - baselineOffset
         readonly property bool oneLine: piece.modelData.style === "guess" || piece.modelData.style === "placeholder"
-        width: oneLine ? Math.min(implicitWidth, 380) : implicitWidth
+        readonly property real widest: Math.max(0, oneLine ? Math.min(380, piece.room) : piece.room)
+        width: Math.min(implicitWidth, widest)
         maximumLineCount: oneLine ? 1 : 100000
-        elide: oneLine ? Text.ElideRight : Text.ElideNone
+        elide: oneLine || implicitWidth > widest ? Text.ElideRight : Text.ElideNone
         textFormat: Text.PlainText
         text: piece.isText ? piece.modelData.text : ""
         font: piece.wordFace(piece.modelData)

@@ -253,9 +253,11 @@ Item {
                     if (edit.guess.length > 0) edit.guessDismissed = true
                     else edit.focus = false
                 }
+                // Every change typed is saved, one back to the row's first text too (the page
+                // lets a change to what is stored already go).
                 onTextChanged: {
                     guessDismissed = false
-                    if (activeFocus && text !== root.text) root.edited(root.key, text)
+                    if (activeFocus) root.edited(root.key, text)
                 }
             }
             Text {

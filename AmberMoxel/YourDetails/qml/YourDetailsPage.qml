@@ -122,14 +122,20 @@ Item {
 
             // The header.
             Item {
+                id: header
                 objectName: "details-header"
                 width: body.width
-                height: Math.max(74, fillColumn.height + 24)
+                // Too narrow for the name beside the meter and the button: they go under it.
+                readonly property bool stacked: width - (14 + 50 + 14 + 12 + meter.implicitWidth + 18 + fillColumn.width + 14) < 160
+                height: stacked ? 12 + 50 + 12 + Math.max(meter.height, fillColumn.height) + 12
+                                : Math.max(74, fillColumn.height + 24)
+                // The row under the avatar, where the meter and the button go when stacked.
+                readonly property real under: 12 + 50 + 12
                 PaperSurface { cornerRadius: 12; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look); shadowY: 1; shadowBlur: 2; shadowAlpha: 0.05 }
                 Rectangle {
                     id: avatar
                     x: 14
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: header.stacked ? 12 : (header.height - height) / 2
                     width: 50
                     height: 50
                     radius: 25
@@ -172,9 +178,9 @@ Item {
                 Column {
                     anchors.left: avatar.right
                     anchors.leftMargin: 14
-                    anchors.right: meter.left
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: header.stacked ? parent.right : meter.left
+                    anchors.rightMargin: header.stacked ? 14 : 12
+                    anchors.verticalCenter: avatar.verticalCenter
                     spacing: 2
                     Text {
                         objectName: "details-name"
@@ -198,9 +204,8 @@ Item {
                 }
                 Row {
                     id: meter
-                    anchors.right: fillColumn.left
-                    anchors.rightMargin: 18
-                    anchors.verticalCenter: parent.verticalCenter
+                    x: header.stacked ? 14 : fillColumn.x - 18 - width
+                    y: header.stacked ? header.under + (fillColumn.height - height) / 2 : (header.height - height) / 2
                     spacing: 8
                     Accessible.role: Accessible.StaticText
                     Accessible.name: page.details ? page.details.countText : ""
@@ -209,17 +214,41 @@ Item {
                         width: 72
                         height: 3
                         Rectangle { anchors.fill: parent; radius: 1.5; color: Colours.inkTint(0.1, Colours.look) }
-                        Rectangle { width: 72 * (page.details ? page.details.share : 0); height: 3; radius: 1.5; color: Colours.copper }
+                        // The share given grows and shrinks with the track motion (at once under
+                        // Reduce Motion).
+                        Rectangle {
+                            objectName: "meter-given"
+                            width: 72 * (page.details ? page.details.share : 0)
+                            height: 3
+                            radius: 1.5
+                            color: Colours.copper
+                            Behavior on width { MotionAnimation { motion: Motion.Track } }
+                        }
+                    }
+                    Text {
+                        objectName: "meter-count"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.details ? page.details.countText : ""
+                        font: Kit.systemFont(12)
+                        color: Colours.ink3
+                        textFormat: Text.PlainText
+                        Accessible.ignored: true
                     }
                 }
                 Column {
                     id: fillColumn
-                    anchors.right: parent.right
-                    anchors.rightMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(340, body.width * 0.45)
+                    x: header.width - 14 - width
+                    y: header.stacked ? header.under : (header.height - height) / 2
+                    // As wide as what it shows (the button, what the last fill did), at most
+                    // 340 points: the name beside it keeps the rest of the header.
+                    readonly property real widest: Math.max(
+                        fillLine.visible ? fillIcon.width + fillLine.spacing + fillWords.implicitWidth : 0,
+                        fillAsking.visible ? fillAsking.implicitWidth : 0,
+                        fillAction.visible ? fillAction.implicitWidth : 0)
+                    width: Math.max(fillButton.implicitWidth, Math.min(widest, 340, body.width * 0.45))
                     spacing: 6
                     BrandButton {
+                        id: fillButton
                         objectName: "fill-from-card"
                         anchors.right: parent.right
                         text: "Fill from My vCard"
@@ -232,6 +261,7 @@ Item {
                         ToolTipText { shown: fillHover.hovered; text: "Fills the details you haven\u2019t given from your own contact card. Asks for the card first." }
                     }
                     Text {
+                        id: fillAsking
                         objectName: "fill-asking"
                         visible: page.details !== null && page.details.asking
                         anchors.right: parent.right
@@ -240,18 +270,40 @@ Item {
                         color: Colours.ink2
                         textFormat: Text.PlainText
                     }
-                    Text {
-                        objectName: "fill-line"
-                        visible: text.length > 0 && !(page.details && page.details.asking)
-                        width: parent.width
-                        horizontalAlignment: Text.AlignRight
-                        wrapMode: Text.Wrap
-                        text: page.details ? page.details.fillMessage : ""
-                        font: Kit.systemFont(12)
-                        color: page.details && page.details.fillGood && page.details.fillActionTitle.length === 0 ? Colours.successText : Colours.ink2
-                        textFormat: Text.PlainText
+                    // What the last fill did: a checkmark when it filled or replaced, else a
+                    // warning, before its sentence.
+                    Row {
+                        id: fillLine
+                        visible: fillWords.text.length > 0 && !(page.details && page.details.asking)
+                        anchors.right: parent.right
+                        spacing: 6
+                        SymbolIcon {
+                            id: fillIcon
+                            objectName: "fill-icon"
+                            readonly property bool good: page.details !== null && page.details.fillGood
+                            y: fillWords.y + fillWords.baselineOffset - height * 0.85
+                            name: good ? "checkmark" : "exclamationmark.triangle"
+                            pointSize: 11
+                            weight: Font.DemiBold
+                            color: good ? Colours.successText : Colours.warning
+                            width: 11
+                            height: 11
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            id: fillWords
+                            objectName: "fill-line"
+                            width: Math.min(implicitWidth, fillColumn.width - fillIcon.width - fillLine.spacing)
+                            horizontalAlignment: Text.AlignRight
+                            wrapMode: Text.Wrap
+                            text: page.details ? page.details.fillMessage : ""
+                            font: Kit.systemFont(12)
+                            color: page.details && page.details.fillGood && page.details.fillActionTitle.length === 0 ? Colours.successText : Colours.ink2
+                            textFormat: Text.PlainText
+                        }
                     }
                     CopperLink {
+                        id: fillAction
                         objectName: "fill-action"
                         visible: text.length > 0 && !(page.details && page.details.asking)
                         anchors.right: parent.right
@@ -305,20 +357,23 @@ Item {
                                 onKeepSignature: textDocument => page.details.keepSignature(textDocument)
                             }
                         }
+                        // The note ends the first column: under "How to reach you" beside the
+                        // other column, last of all in one column.
+                        Text {
+                            objectName: "details-note"
+                            visible: groupColumn.modelData === 0
+                            x: 14
+                            width: columns.columnWidth - 28
+                            wrapMode: Text.Wrap
+                            text: "Kept beside your templates, and in your synced folder when they are. No model reads them. A template that needs one you haven\u2019t given asks you for it, once."
+                            font: Kit.systemFont(12)
+                            color: Colours.ink3
+                            lineHeight: 18
+                            lineHeightMode: Text.FixedHeight
+                            textFormat: Text.PlainText
+                        }
                     }
                 }
-            }
-
-            Text {
-                objectName: "details-note"
-                width: body.width
-                wrapMode: Text.Wrap
-                text: "Kept beside your templates, and in your synced folder when they are. No model reads them. A template that needs one you haven\u2019t given asks you for it, once."
-                font: Kit.systemFont(12)
-                color: Colours.ink3
-                lineHeight: 18
-                lineHeightMode: Text.FixedHeight
-                textFormat: Text.PlainText
             }
         }
     }
