@@ -26,6 +26,7 @@
 #include "TemplateEditor/BadgeTextObject.h"
 #include "TemplateEditor/TemplateEditorModel.h"
 #include "Templates/MeProfile.h"
+#include "Templates/TemplateFields.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
 #include "support/QtTestApp.h"
@@ -606,6 +607,35 @@ TEST(TemplateEditorPage, LinesStandApartAndALineBreakAddsRoomBelowIt) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// A blank put in below the page's fold scrolls into sight as its form opens.
+TEST(TemplateEditorPage, ABlankPutInBelowTheFoldComesIntoSight) {
+    kittest::Messages messages;
+    std::string text;
+    for (int line = 1; line <= 60; ++line) text += "Line " + std::to_string(line) + "\n";
+    text += "Thanks";
+    Page rig({makeTemplate("hi", text, ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+    QQuickItem* frame = rig.find("editor-frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->property("contentY").toDouble(), 0);
+    QQuickItem* textView = rig.find("badge-text");
+    textView->forceActiveFocus();
+    const int end = textView->property("length").toInt();
+    rig.editor()->select(end, end);
+    rig.editor()->insert("blank");
+    kittest::settle(20);
+    ASSERT_EQ(rig.editor()->form(), "blank");
+    EXPECT_GT(frame->property("contentY").toDouble(), 0);
+    QRectF badge;
+    QMetaObject::invokeMethod(textView, "positionToRectangle", Q_RETURN_ARG(QRectF, badge), Q_ARG(int, rig.editor()->formAt()));
+    const QPointF top = textView->mapToItem(frame, badge.topLeft());
+    EXPECT_GE(top.y(), 0);
+    EXPECT_LE(top.y() + badge.height(), frame->height());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // Choosing "A new choice" in the words form's Follow menu gives the keys to its words box.
 TEST(TemplateEditorPage, ANewChoiceInTheWordsFormTakesTheKeys) {
     kittest::Messages messages;
@@ -671,6 +701,19 @@ TEST(TemplateEditorPage, AnUnknownNamesFormOffersTheFieldItMeantABlankOrText) {
         rig.key(Qt::Key_Return);
         ASSERT_TRUE(rig.visible("unknown-form"));
         EXPECT_TRUE(rig.visible("unknown-meant"));
+        // Pointed at, the chip of the field it meant says what a click does.
+        QQuickItem* use = rig.find("unknown-use");
+        ASSERT_NE(use, nullptr);
+        rig.draw();
+        const QPoint onUse = use->mapToScene(QPointF(use->width() / 2, use->height() / 2)).toPoint();
+        QTest::mouseMove(rig.quick, onUse - QPoint(0, 40));
+        kittest::settle(5);
+        QTest::mouseMove(rig.quick, onUse);
+        kittest::settle(10);
+        QQuickItem* tip = rig.find("unknown-use-tip");
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->property("shown").toBool());
+        EXPECT_EQ(tip->property("text").toString(), "Use " + QString::fromStdString(TemplateFields::list().listed("them.first")->label));
         if (c.press.isEmpty()) rig.key(Qt::Key_Return);
         else ASSERT_TRUE(rig.click(c.press));
         EXPECT_EQ(rig.editor()->text().toStdString(), c.after) << c.press.toStdString();

@@ -712,7 +712,12 @@ PaperPage {
                 if (paper.editor && paper.editor.form !== "") paper.editor.closeForm()
                 Qt.callLater(paper.giveBack, textView)
             }
-            onOpened: Qt.callLater(() => { if (formPopup.contentItem && formPopup.contentItem.item) formPopup.contentItem.item.takeFocus() })
+            // The badge comes into sight (a blank just put in below the page's fold), and the
+            // form takes the keys.
+            onOpened: Qt.callLater(() => {
+                if (formPopup.badge.height > 0) frame.reveal(textView, formPopup.badge)
+                if (formPopup.contentItem && formPopup.contentItem.item) formPopup.contentItem.item.takeFocus()
+            })
             background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
             contentItem: Loader {
                 active: formPopup.visible
