@@ -1797,6 +1797,13 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
             kittest::settle(20);
             EXPECT_TRUE(rig.visible(file));
             shots.emplace_back(QString("%1-%2.png").arg(file, dark ? "dark" : "light"), rig.quick->grabWindow());
+            if (kind == 0) {
+                // The field form's list of fields to change to, under its search row.
+                rig.editor()->fieldAction("picking");
+                kittest::settle(20);
+                EXPECT_TRUE(rig.visible("field-changing"));
+                shots.emplace_back(QString("field-change-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+            }
         }
         // The Insert list, then the Fields shelf beside the text.
         rig.editor()->closeForm();

@@ -289,13 +289,44 @@ Column {
         topPadding: 12
         bottomPadding: 8
         spacing: 6
-        PaperField {
+        // The search row: a magnifying glass and the search on a quiet tint, one text box.
+        TextBox {
             objectName: "field-search"
             width: form.width - 24
-            title: "Search fields"
-            prompt: "Search fields"
-            text: form.state.query || ""
-            input.onTextEdited: form.editor.fieldAction("query", text)
+            height: 28
+            Rectangle {
+                width: parent.width
+                height: 28
+                radius: 7
+                color: Colours.inkTint(0.06, Colours.look)
+                Row {
+                    x: 9
+                    width: parent.width - 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 7
+                    SymbolIcon { anchors.verticalCenter: parent.verticalCenter; name: "magnifyingglass"; pointSize: 12; color: Colours.ink4 }
+                    TextInput {
+                        id: fieldSearch
+                        objectName: "field-search-input"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 26
+                        font: Kit.systemFont(13)
+                        color: Colours.ink
+                        clip: true
+                        text: form.state.query || ""
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: "Search fields"
+                        onTextEdited: form.editor.fieldAction("query", text)
+                        Text {
+                            visible: fieldSearch.text === ""
+                            text: "Search fields"
+                            font: fieldSearch.font
+                            color: Colours.ink4
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+            }
         }
         Flickable {
             width: form.width - 24
