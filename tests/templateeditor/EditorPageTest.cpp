@@ -15,6 +15,8 @@
 #include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QTest>
+#include <QPainter>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "Design/Palette.h"
@@ -677,6 +679,27 @@ TEST(TemplateEditorLook, ABadgeSymbolKeepsItsRoomWithoutAPicture) {
         BadgeChip chip{c.words, std::string(c.symbol), BadgeChip::Style::plain, std::nullopt};
         EXPECT_NEAR(BadgeTextObject::size(BadgeTextObject::format(chip, {}, false, "")).width(), plain + c.more, 1) << c.symbol;
     }
+    // Drawn, the words of a badge whose symbol has no picture start 5 points further in.
+    auto wordsStart = [](const BadgeChip& chip) {
+        const QTextCharFormat format = BadgeTextObject::format(chip, {}, false, "");
+        const QSizeF size = BadgeTextObject::size(format);
+        QImage image(size.toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        BadgeTextObject::paint(&painter, QRectF(QPointF(0, 0), size), format);
+        painter.end();
+        const QColor fill = image.pixelColor(4, image.height() / 2);
+        for (int x = 5; x < image.width(); ++x)
+            for (int y = 3; y < image.height() - 3; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 90)
+                    return x;
+            }
+        return -1;
+    };
+    const int bareStart = wordsStart(bare);
+    ASSERT_GT(bareStart, 0);
+    EXPECT_NEAR(wordsStart({"words", std::string("no.such.symbol"), BadgeChip::Style::plain, std::nullopt}), bareStart + 5, 1);
 }
 
 TEST(TemplateEditorPage, AnUnknownNamesFormOffersTheFieldItMeantABlankOrText) {
