@@ -49,8 +49,8 @@ double pillWidth(const QTextFormat& format) {
     auto words = format.stringProperty(BadgeTextObject::words);
     auto aside = format.stringProperty(BadgeTextObject::aside);
     double inner = 2 * inset;
-    auto name = format.stringProperty(BadgeTextObject::symbol);
-    if (!name.isEmpty() && SymbolIcon::svg(name))
+    // A symbol keeps its 12 points even when no picture of it can be drawn.
+    if (!format.stringProperty(BadgeTextObject::symbol).isEmpty())
         inner += symbolSize + ((words.isEmpty() && aside.isEmpty()) ? 0 : 5);
     return std::ceil(inner + labelWidth(words, aside));
 }
@@ -150,6 +150,8 @@ void BadgeTextObject::paint(QPainter* painter, const QRectF& rect, const QTextFo
         QSvgRenderer renderer(SymbolIcon::tinted(*svg, text, 600));
         renderer.render(painter, QRectF(x, pill.center().y() - symbolSize / 2, symbolSize, symbolSize));
         x += symbolSize + ((wordsText.isEmpty() && asideText.isEmpty()) ? 0 : 5);
+    } else if (!symbolName.isEmpty()) {
+        x += 5;  // no picture of the symbol: a gap stands in for it
     }
     QFontMetricsF metrics(wordsFont());
     double baseline = pill.top() + (height - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();

@@ -64,6 +64,20 @@ QTextBlockFormat lineFormat() {
     return format;
 }
 
+// Lines stand 25 points apart, and a line break adds 5 below its line: every paragraph but the
+// last keeps 5 points under it.
+void spaceParagraphs(QTextDocument* document) {
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const qreal below = block.next().isValid() ? 5 : 0;
+        if (block.blockFormat().bottomMargin() == below && block.blockFormat().lineHeight() == 25) continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setLineHeight(25, QTextBlockFormat::FixedHeight);
+        format.setBottomMargin(below);
+        cursor.setBlockFormat(format);
+    }
+}
+
 }  // namespace
 
 TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
@@ -552,6 +566,7 @@ void TemplateEditorModel::render() {
     }
     flush();
     cursor.endEditBlock();
+    spaceParagraphs(document_);
     BadgeTextObject::setSelection(document_, selectionStart(), selectionEnd());
     rendering_ = false;
     emit selectionMoved();
@@ -571,6 +586,18 @@ void TemplateEditorModel::contentsChanged(int position, int removed, int added) 
         characters.compare(static_cast<std::size_t>(position), static_cast<std::size_t>(removed), now) == 0)
         return;
     coordinator_.edit(position, position + removed, now);
+    // A line break typed or taken away in the view: the paragraphs' room is set again once the
+    // view has finished its own edit.
+    if (removed > 0 || inserted.contains(QLatin1Char('\n')))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!document_) return;
+                rendering_ = true;
+                spaceParagraphs(document_);
+                rendering_ = false;
+            },
+            Qt::QueuedConnection);
     // What the coordinator made of the edit differs from what the view shows when syntax became
     // a badge: the document is written again once the view has finished its own edit.
     if (!renderQueued_ && rawText(document_) != QString::fromUtf16(coordinator_.contents().characters().data(),
@@ -701,12 +728,17 @@ QVariantMap TemplateEditorModel::fieldFormState() const {
     QVariantMap state{{"kind", "field"}, {"source", qs(field.source())}, {"picking", form.picking}, {"query", qs(form.query)}};
     auto chip = FieldPicker::chip(field);
     state["chip"] = qs(chip.words);
+    state["aside"] = qs(chip.aside.value_or(""));
     state["symbol"] = qs(known ? known->symbol : std::string("person"));
     state["from"] = qs(FieldPicker::source(field.name));
+    // What it types now; a detail of the writer's that is not set says so, with "Set…" when
+    // Your details can set it.
     auto now = FieldPicker::now(field, context);
-    state["now"] = now.kind == FieldNow::Kind::types     ? qs("\u00B7 now \u201C" + now.text + "\u201D")
-                   : now.kind == FieldNow::Kind::notSet ? QStringLiteral("\u00B7 Not set")
-                                                        : QString();
+    state["now"] = now.kind == FieldNow::Kind::types ? qs("\u00B7 now \u201C" + now.text + "\u201D") : QString();
+    state["notSet"] = now.kind == FieldNow::Kind::notSet;
+    state["setDetail"] = now.kind == FieldNow::Kind::notSet && now.settable && field.name.rfind("me.", 0) == 0
+                             ? qs(field.name.substr(3))
+                             : QString();
     QVariantList problems;
     auto found = form.problems();
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -781,11 +813,13 @@ QVariantMap TemplateEditorModel::fieldFormState() const {
     state["check"] = field.checks();
     if (form.picking) {
         QVariantList rows;
-        std::vector<std::string> own;
-        for (const auto& field : FieldForm::listed(form.query, own)) {
+        for (const auto& field : FieldForm::listed(form.query, ownKeys())) {
             auto now = FieldPicker::now(Snippet::Field(field.name), context);
             rows << QVariantMap{{"name", qs(field.name)}, {"label", qs(field.label)}, {"symbol", qs(field.symbol)},
-                                {"now", now.kind == FieldNow::Kind::notSet ? QStringLiteral("Not set") : qs(now.text)}};
+                                {"now", now.kind == FieldNow::Kind::notSet ? QStringLiteral("Not set") : qs(now.text)},
+                                {"nowKind", now.kind == FieldNow::Kind::notSet ? "notSet"
+                                            : now.kind == FieldNow::Kind::later ? "later"
+                                                                                : "types"}};
         }
         state["fields"] = rows;
     }
@@ -822,6 +856,12 @@ void TemplateEditorModel::fieldAction(const QString& action, const QVariant& val
     else if (action == "pick") next = form.pick(text);
     else if (action == "picking") form.togglePicking();
     else if (action == "query") form.query = text;
+    else if (action == "setDetail") {
+        // Your details opens at the key: the form closes first, its change kept as one step.
+        closeForm();
+        setDetail(value.toString());
+        return;
+    }
     else if (action == "remove") {
         auto at = *fieldFormAt_;
         coordinator_.closeForm();
@@ -1169,6 +1209,10 @@ void TemplateEditorModel::setDetail(const QString& key) {
     route.scope.kind = TemplateScope::Kind::me;
     route.detail = key.toStdString();
     app_.setTemplatesRoute(route);
+}
+
+bool TemplateEditorModel::oneBadge(const QString& text) const {
+    return !text.isEmpty() && BlankEditorCoordinator::oneChip(text.toStdString());
 }
 
 void TemplateEditorModel::dropText(int position, const QString& text) {

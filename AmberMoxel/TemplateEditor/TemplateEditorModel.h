@@ -226,6 +226,8 @@ public:
     // blank) becomes its badge there with the spaces it wants, one "Insert" step; anything else
     // goes in as pasted template text.
     Q_INVOKABLE void dropText(int position, const QString& text);
+    // Whether dragged text is one badge's template text and nothing else (a badge drop).
+    Q_INVOKABLE bool oneBadge(const QString& text) const;
     // Whether the Fields shelf shows (a stored setting).
     bool shelf() const;
     void setShelf(bool on);

@@ -15,6 +15,8 @@
 #include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QTest>
+#include <QPainter>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "Design/Palette.h"
@@ -25,8 +27,11 @@
 #include "Kit/KitMotion.h"
 #include "TemplateEditor/BadgeTextObject.h"
 #include "TemplateEditor/TemplateEditorModel.h"
+#include "Templates/MeProfile.h"
+#include "Templates/TemplateFields.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
+#include "support/QtTestApp.h"
 #include "templateswindow/TemplatesRig.h"
 #include "support/SourceTree.h"
 #include "kit/SteppedTime.h"
@@ -507,6 +512,196 @@ TEST(TemplateEditorPage, AFieldBadgesFormChangesItLiveAndUndoesInOneStep) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// The field form's head shows the field's chip whole, its words for when it is not set
+// included, and what it types now: a detail of the writer's that is not set offers "Set…",
+// which closes the form and opens Your details at it. Its list of fields to change to offers
+// the writer's own details too.
+TEST(TemplateEditorPage, TheFieldFormsHeadAndListKnowTheWritersDetails) {
+    kittest::Messages messages;
+    struct Case {
+        const char* text;
+        QString aside;
+        QString from;  // the source line, with what it types now
+        bool notSet;
+        bool set;  // "Set…" shows
+    };
+    const Case cases[] = {
+        {"Hello ${me.email:there}", "or there", "From Your details", true, true},
+        {"Hello ${company.name:}", "or nothing", "From your company\u2019s details", true, false},
+        {"Hello ${me.pet}", "", "From Your details \u00B7 now \u201CRex\u201D", false, false},
+    };
+    for (const auto& c : cases) {
+        Page rig({makeTemplate("hi", c.text, ownID)});
+        ASSERT_TRUE(rig.store().saveMe(MeProfile({{"pet", "Rex"}})));
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+        QQuickItem* text = rig.find("badge-text");
+        text->forceActiveFocus();
+        QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
+        rig.key(Qt::Key_Return);
+        ASSERT_TRUE(rig.visible("field-form")) << c.text;
+        EXPECT_EQ(rig.find("field-chip")->property("aside").toString(), c.aside) << c.text;
+        EXPECT_EQ(rig.find("field-chip")->property("size").toString(), "list") << c.text;
+        EXPECT_EQ(rig.find("field-from")->property("text").toString(), c.from) << c.text;
+        EXPECT_EQ(rig.editor()->formState()["notSet"].toBool(), c.notSet) << c.text;
+        EXPECT_EQ(rig.visible("field-set-detail"), c.set) << c.text;
+        EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+    }
+
+    Page rig({makeTemplate("hi", "Hello ${me.email:there}", ownID)});
+    ASSERT_TRUE(rig.store().saveMe(MeProfile({{"pet", "Rex"}})));
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    QQuickItem* text = rig.find("badge-text");
+    text->forceActiveFocus();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, 6), Q_ARG(int, 7));
+    rig.key(Qt::Key_Return);
+    ASSERT_TRUE(rig.visible("field-form"));
+    rig.quick->grabWindow();
+    ASSERT_TRUE(rig.click("field-change"));
+    rig.quick->grabWindow();
+    EXPECT_NE(rig.find("field-pick me.pet"), nullptr);  // the writer's own detail is offered
+    ASSERT_TRUE(rig.click("field-change"));  // back
+    rig.quick->grabWindow();
+    ASSERT_TRUE(rig.click("field-set-detail"));
+    EXPECT_EQ(rig.editor() ? rig.editor()->form() : QString(), "");
+    EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::me);
+    kittest::settle(5);
+    EXPECT_TRUE(rig.visible("detail-row-email"));
+    EXPECT_EQ(rig.stored(ownID)->text, "Hello ${me.email:there}");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The text's lines stand 25 points apart and a line break adds 5 below its line, whether the
+// text came in whole or the break was typed; an empty text is one line high.
+TEST(TemplateEditorPage, LinesStandApartAndALineBreakAddsRoomBelowIt) {
+    kittest::Messages messages;
+    struct Case {
+        const char* text;
+        double height;
+    } cases[] = {
+        {"one line", 25},
+        {"a\nb\nc", 30 + 30 + 25},
+        {"ends with a break\n", 30 + 25},
+    };
+    for (const auto& c : cases) {
+        Page rig({makeTemplate("hi", c.text, ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+        EXPECT_EQ(rig.find("badge-text")->height(), c.height) << c.text;
+    }
+    Page rig;
+    rig.tab().startNew();
+    kittest::settle(10);
+    ASSERT_NE(rig.editor(), nullptr);
+    EXPECT_EQ(rig.find("badge-text")->height(), 25);  // empty
+    rig.type("Hi");
+    rig.key(Qt::Key_Return);
+    rig.type("there");
+    EXPECT_EQ(rig.editor()->text(), "Hi\nthere");
+    EXPECT_EQ(rig.find("badge-text")->height(), 30 + 25);
+    rig.key(Qt::Key_Home);
+    rig.key(Qt::Key_Backspace);  // the break taken away again
+    EXPECT_EQ(rig.editor()->text(), "Hithere");
+    EXPECT_EQ(rig.find("badge-text")->height(), 25);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A blank put in below the page's fold scrolls into sight as its form opens.
+TEST(TemplateEditorPage, ABlankPutInBelowTheFoldComesIntoSight) {
+    kittest::Messages messages;
+    std::string text;
+    for (int line = 1; line <= 60; ++line) text += "Line " + std::to_string(line) + "\n";
+    text += "Thanks";
+    Page rig({makeTemplate("hi", text, ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+    QQuickItem* frame = rig.find("editor-frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->property("contentY").toDouble(), 0);
+    QQuickItem* textView = rig.find("badge-text");
+    textView->forceActiveFocus();
+    const int end = textView->property("length").toInt();
+    rig.editor()->select(end, end);
+    rig.editor()->insert("blank");
+    kittest::settle(20);
+    ASSERT_EQ(rig.editor()->form(), "blank");
+    EXPECT_GT(frame->property("contentY").toDouble(), 0);
+    QRectF badge;
+    QMetaObject::invokeMethod(textView, "positionToRectangle", Q_RETURN_ARG(QRectF, badge), Q_ARG(int, rig.editor()->formAt()));
+    const QPointF top = textView->mapToItem(frame, badge.topLeft());
+    EXPECT_GE(top.y(), 0);
+    EXPECT_LE(top.y() + badge.height(), frame->height());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// Choosing "A new choice" in the words form's Follow menu gives the keys to its words box.
+TEST(TemplateEditorPage, ANewChoiceInTheWordsFormTakesTheKeys) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Tea ${1|green,black|} ", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));  // own templates open in the editor
+    rig.find("badge-text")->forceActiveFocus();
+    rig.key(Qt::Key_End, Qt::ControlModifier);
+    rig.editor()->insert("words");
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("badge-form"));
+    ASSERT_TRUE(rig.visible("form-follow"));
+    EXPECT_FALSE(rig.visible("form-field"));  // the words follow choice 1
+    QMetaObject::invokeMethod(rig.find("form-follow"), "pick", Q_ARG(QVariant, 1));  // "A new choice"
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("form-field"));
+    QQuickItem* input = kittest::Scene::find(rig.find("form-field"), "input");
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->hasActiveFocus());
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// A badge's symbol keeps its room even when no picture of it can be drawn: 12 points and the
+// gap before its words.
+TEST(TemplateEditorLook, ABadgeSymbolKeepsItsRoomWithoutAPicture) {
+    moxel::testing::qtApp();
+    const BadgeChip bare{"words", std::nullopt, BadgeChip::Style::plain, std::nullopt};
+    const double plain = BadgeTextObject::size(BadgeTextObject::format(bare, {}, false, "")).width();
+    struct Case {
+        const char* symbol;
+        const char* words;
+        double more;
+    } cases[] = {
+        {"no.such.symbol", "words", 12 + 5},
+        {"list.bullet", "words", 12 + 5},
+    };
+    for (const auto& c : cases) {
+        BadgeChip chip{c.words, std::string(c.symbol), BadgeChip::Style::plain, std::nullopt};
+        EXPECT_NEAR(BadgeTextObject::size(BadgeTextObject::format(chip, {}, false, "")).width(), plain + c.more, 1) << c.symbol;
+    }
+    // Drawn, the words of a badge whose symbol has no picture start 5 points further in.
+    auto wordsStart = [](const BadgeChip& chip) {
+        const QTextCharFormat format = BadgeTextObject::format(chip, {}, false, "");
+        const QSizeF size = BadgeTextObject::size(format);
+        QImage image(size.toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        BadgeTextObject::paint(&painter, QRectF(QPointF(0, 0), size), format);
+        painter.end();
+        const QColor fill = image.pixelColor(4, image.height() / 2);
+        for (int x = 5; x < image.width(); ++x)
+            for (int y = 3; y < image.height() - 3; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 90)
+                    return x;
+            }
+        return -1;
+    };
+    const int bareStart = wordsStart(bare);
+    ASSERT_GT(bareStart, 0);
+    EXPECT_NEAR(wordsStart({"words", std::string("no.such.symbol"), BadgeChip::Style::plain, std::nullopt}), bareStart + 5, 1);
+}
+
 TEST(TemplateEditorPage, AnUnknownNamesFormOffersTheFieldItMeantABlankOrText) {
     kittest::Messages messages;
     struct Case {
@@ -529,6 +724,19 @@ TEST(TemplateEditorPage, AnUnknownNamesFormOffersTheFieldItMeantABlankOrText) {
         rig.key(Qt::Key_Return);
         ASSERT_TRUE(rig.visible("unknown-form"));
         EXPECT_TRUE(rig.visible("unknown-meant"));
+        // Pointed at, the chip of the field it meant says what a click does.
+        QQuickItem* use = rig.find("unknown-use");
+        ASSERT_NE(use, nullptr);
+        rig.draw();
+        const QPoint onUse = use->mapToScene(QPointF(use->width() / 2, use->height() / 2)).toPoint();
+        QTest::mouseMove(rig.quick, onUse - QPoint(0, 40));
+        kittest::settle(5);
+        QTest::mouseMove(rig.quick, onUse);
+        kittest::settle(10);
+        QQuickItem* tip = rig.find("unknown-use-tip");
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->property("shown").toBool());
+        EXPECT_EQ(tip->property("text").toString(), "Use " + QString::fromStdString(TemplateFields::list().listed("them.first")->label));
         if (c.press.isEmpty()) rig.key(Qt::Key_Return);
         else ASSERT_TRUE(rig.click(c.press));
         EXPECT_EQ(rig.editor()->text().toStdString(), c.after) << c.press.toStdString();
@@ -915,6 +1123,11 @@ TEST(TemplateEditorPage, TheInsertListFindsAndInsertsBlanksAndFields) {
     EXPECT_FALSE(rig.visible("blank.blank"));
     rig.key(Qt::Key_Down);
     EXPECT_EQ(list->property("list").toMap()["chosen"].toString(), "company.website");
+    // Typing keeps the choice: hidden by the search, it comes back as the search shows it again.
+    rig.keys("x");
+    EXPECT_EQ(list->property("list").toMap()["chosen"].toString(), "");
+    rig.key(Qt::Key_Backspace);
+    EXPECT_EQ(list->property("list").toMap()["chosen"].toString(), "company.website");
     rig.key(Qt::Key_Return);
     EXPECT_FALSE(rig.visible("field-insert"));
     EXPECT_EQ(rig.editor()->text(), "Hello ${company.website}");
@@ -1059,6 +1272,34 @@ TEST(TemplateEditorPage, TheFieldListFadesIn) {
     kittest::useLook(0);
 }
 
+// The highlight of the list at the caret moves to the next row with the panel's motion, and at
+// once with less motion.
+TEST(TemplateEditorPage, TheListsHighlightMovesWithThePanelsMotion) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        kittest::useLook(0, reduced);
+        Page rig;
+        rig.tab().startNew();
+        kittest::settle(10);
+        rig.type("Dear ${your");
+        ASSERT_TRUE(rig.visible("field-list-card"));
+        QQuickItem* second = rig.find("field-row 1");
+        ASSERT_NE(second, nullptr);
+        const QColor copper = Palette::colour(Palette::Name::copper).resolve(Palette::lookFor(false, false));
+        {
+            test::SteppedTime time;
+            rig.key(Qt::Key_Down);
+            time.step(16);
+            const QColor now = second->property("color").value<QColor>();
+            if (reduced) EXPECT_EQ(now.rgba(), copper.rgba());
+            else EXPECT_LT(now.alphaF(), copper.alphaF() - 0.05);  // on its way from clear
+            time.step(2000);
+            EXPECT_EQ(second->property("color").value<QColor>().rgba(), copper.rgba());
+        }
+    }
+    kittest::useLook(0);
+}
+
 // A click on a row of the list takes that row, as Tab would.
 TEST(TemplateEditorPage, AClickOnARowOfTheListTakesIt) {
     Page rig;
@@ -1117,11 +1358,20 @@ TEST(TemplateEditorPage, ABadgeDraggedToAnotherLineMovesThereInOneStep) {
     QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, lineEnd), Q_ARG(int, 23));  // after "soon"
     QQuickItem* drag = rig.find("badge-drag");
     ASSERT_NE(drag, nullptr);
+    QQuickItem* caret = rig.find("badge-drop-caret");
+    ASSERT_NE(caret, nullptr);
+    EXPECT_FALSE(caret->isVisible());
     rig.drag(handle, lineEnd.center(), [&] {
         EXPECT_TRUE(drag->isVisible());
         EXPECT_EQ(drag->property("words").toString(), "name");
+        // A copper caret stands where the badge would land.
+        EXPECT_TRUE(caret->isVisible());
+        EXPECT_NEAR(caret->x() + caret->width() / 2, lineEnd.x(), 1.5);
+        EXPECT_GE(caret->y(), lineEnd.y() - 1);
+        EXPECT_LE(caret->y() + caret->height(), lineEnd.bottom() + 1);
     });
     EXPECT_FALSE(drag->isVisible());
+    EXPECT_FALSE(caret->isVisible());
     EXPECT_EQ(rig.editor()->text(), "Hi there\nSee you soon ${1:name}");  // no space left over, one where it lands
     EXPECT_EQ(rig.editor()->undoName(), "Move");
     rig.editor()->undo();
@@ -1570,6 +1820,13 @@ TEST(TemplateEditorLook, BadgesOfEveryKindLookAsReviewed) {
             kittest::settle(20);
             EXPECT_TRUE(rig.visible(file));
             shots.emplace_back(QString("%1-%2.png").arg(file, dark ? "dark" : "light"), rig.quick->grabWindow());
+            if (kind == 0) {
+                // The field form's list of fields to change to, under its search row.
+                rig.editor()->fieldAction("picking");
+                kittest::settle(20);
+                EXPECT_TRUE(rig.visible("field-changing"));
+                shots.emplace_back(QString("field-change-%1.png").arg(dark ? "dark" : "light"), rig.quick->grabWindow());
+            }
         }
         // The Insert list, then the Fields shelf beside the text.
         rig.editor()->closeForm();

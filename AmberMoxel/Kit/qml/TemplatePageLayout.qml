@@ -34,6 +34,14 @@ Item {
         if (field.deselect) field.deselect()
         return true
     }
+    // Scrolls the page the least that brings `rect` of `item` (in its own coordinates) into sight.
+    function reveal(item, rect) {
+        const page = scroll.flickable
+        const top = item.mapToItem(page.contentItem, rect.x, rect.y).y
+        if (top < page.contentY) page.contentY = Math.max(0, top)
+        else if (top + rect.height > page.contentY + page.height)
+            page.contentY = Math.min(top + rect.height - page.height, Math.max(0, page.contentHeight - page.height))
+    }
     function editableIn(item) {
         if (!item.visible) return null
         if (item.enabled && item.readOnly === false && item.cursorPosition !== undefined && item.length !== undefined)

@@ -30,7 +30,11 @@ Column {
         width: form.width - 32
         entries: form.state.follows || []
         selection: form.state.following
-        onPicked: (value) => form.editor.setFormFollows(value)
+        // A new choice's words box takes the keys as it comes back.
+        onPicked: (value) => {
+            form.editor.setFormFollows(value)
+            if (value === 0) Qt.callLater(form.takeFocus)
+        }
     }
     PaperField {
         id: field

@@ -75,18 +75,40 @@ Column {
             spacing: 7
             FieldChip {
                 objectName: "field-chip"
-                size: "page"
                 words: form.state.chip || ""
+                aside: form.state.aside || ""
                 symbol: form.state.symbol || ""
             }
-            Text {
-                objectName: "field-from"
-                width: form.inner
-                elide: Text.ElideMiddle
-                text: (form.state.from || "") + ((form.state.now || "") !== "" ? " " + form.state.now : "")
-                font: Kit.systemFont(12)
-                color: Colours.ink3
-                textFormat: Text.PlainText
+            // Where the value comes from and what it types now; a detail of the writer's that is
+            // not set says so, with "Set…" to set it in Your details.
+            Row {
+                spacing: 4
+                Text {
+                    objectName: "field-from"
+                    width: Math.min(implicitWidth, form.inner - (notSet.visible ? notSetDot.implicitWidth + notSet.implicitWidth + 8 : 0))
+                    elide: Text.ElideMiddle
+                    text: (form.state.from || "") + ((form.state.now || "") !== "" ? " " + form.state.now : "")
+                    font: Kit.systemFont(12)
+                    color: Colours.ink3
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    id: notSetDot
+                    visible: form.state.notSet === true
+                    text: "\u00b7"
+                    font: Kit.systemFont(12)
+                    color: Colours.ink4
+                    textFormat: Text.PlainText
+                }
+                FieldNowText {
+                    id: notSet
+                    visible: form.state.notSet === true
+                    kind: "notSet"
+                    pointSize: 12
+                    settable: (form.state.setDetail || "") !== ""
+                    setName: "field-set-detail"
+                    onSetTapped: form.editor.fieldAction("setDetail", form.state.setDetail)
+                }
             }
         }
         Repeater {
@@ -267,13 +289,44 @@ Column {
         topPadding: 12
         bottomPadding: 8
         spacing: 6
-        PaperField {
+        // The search row: a magnifying glass and the search on a quiet tint, one text box.
+        TextBox {
             objectName: "field-search"
             width: form.width - 24
-            title: "Search fields"
-            prompt: "Search fields"
-            text: form.state.query || ""
-            input.onTextEdited: form.editor.fieldAction("query", text)
+            height: 28
+            Rectangle {
+                width: parent.width
+                height: 28
+                radius: 7
+                color: Colours.inkTint(0.06, Colours.look)
+                Row {
+                    x: 9
+                    width: parent.width - 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 7
+                    SymbolIcon { anchors.verticalCenter: parent.verticalCenter; name: "magnifyingglass"; pointSize: 12; color: Colours.ink4 }
+                    TextInput {
+                        id: fieldSearch
+                        objectName: "field-search-input"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 26
+                        font: Kit.systemFont(13)
+                        color: Colours.ink
+                        clip: true
+                        text: form.state.query || ""
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: "Search fields"
+                        onTextEdited: form.editor.fieldAction("query", text)
+                        Text {
+                            visible: fieldSearch.text === ""
+                            text: "Search fields"
+                            font: fieldSearch.font
+                            color: Colours.ink4
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+            }
         }
         Flickable {
             width: form.width - 24
@@ -292,21 +345,17 @@ Column {
                         objectName: "field-pick " + modelData.name
                         width: list.width
                         height: 32
-                        Row {
+                        FieldChip {
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 5
-                            SymbolIcon { name: fieldRow.modelData.symbol || "person"; pointSize: 12; color: Colours.copper; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: fieldRow.modelData.label; font: Kit.systemFont(13); color: Colours.ink; textFormat: Text.PlainText }
+                            words: fieldRow.modelData.label
+                            symbol: fieldRow.modelData.symbol || ""
                         }
-                        Text {
+                        FieldNowText {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            width: Math.min(implicitWidth, 120)
-                            elide: Text.ElideRight
+                            kind: fieldRow.modelData.nowKind || "types"
                             text: fieldRow.modelData.now
-                            font: Kit.systemFont(12.5)
-                            color: Colours.ink3
-                            textFormat: Text.PlainText
+                            maximumWidth: 140
                         }
                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.editor.fieldAction("pick", fieldRow.modelData.name) }
                     }
@@ -327,8 +376,7 @@ Column {
             width: parent.width - 32 - links.width - 12
             elide: Text.ElideMiddle
             text: form.state.source || ""
-            font.family: "monospace"
-            font.pixelSize: 12
+            font: Kit.monoFont(11.5)
             color: Colours.ink3
             textFormat: Text.PlainText
             Accessible.name: "Written as " + text

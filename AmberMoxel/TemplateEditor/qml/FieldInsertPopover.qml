@@ -44,7 +44,9 @@ Column {
                     clip: true
                     Accessible.role: Accessible.EditableText
                     Accessible.name: "Search blanks and fields"
-                    onTextEdited: { pop.query = search.text; pop.chosen = "" }
+                    // The choice stays through typing: while the search hides it the first entry
+                    // stands in, and it comes back when the search shows it again.
+                    onTextEdited: pop.query = search.text
                     Keys.onUpPressed: pop.move(-1)
                     Keys.onDownPressed: pop.move(1)
                     Keys.onReturnPressed: if (pop.list.chosen !== "") pop.picked(pop.list.chosen)

@@ -40,6 +40,8 @@ Rectangle {
                 height: 32
                 radius: 7
                 color: chosen ? Colours.copper : over.hovered ? Colours.inkTint(0.06, Colours.look) : "transparent"
+                // The highlight moves from row to row with the panel's motion (at once with less motion).
+                Behavior on color { MotionColorAnimation { motion: Motion.Panel } }
                 Accessible.role: Accessible.ListItem
                 Accessible.name: [modelData.title, modelData.words].filter(w => w && w !== "").join(" ")
                 Accessible.selected: chosen

@@ -394,6 +394,7 @@ PaperPage {
                     // A badge moved within the text, a shelf chip, or plain text from elsewhere, dropped
                     // on the text.
                     DropArea {
+                        id: textDrop
                         objectName: "badge-text-drop"
                         z: 1
                         width: textView.width
@@ -401,7 +402,18 @@ PaperPage {
                         // in at the end of the text.
                         height: textView.height + 10 + warnings.height + frame.room
                         keys: ["text/plain", badgeDrag.badgeType]
+                        // Where a badge dragged over the text would land (-1: no badge over it).
+                        property int landing: -1
+                        function track(drag) {
+                            const badge = drag.source === badgeDrag
+                                          || (drag.hasText && paper.editor !== null && paper.editor.oneBadge(drag.text))
+                            textDrop.landing = badge ? textView.positionAt(drag.x, drag.y) : -1
+                        }
+                        onEntered: (drag) => textDrop.track(drag)
+                        onPositionChanged: (drag) => textDrop.track(drag)
+                        onExited: textDrop.landing = -1
                         onDropped: (drop) => {
+                            textDrop.landing = -1
                             if (!paper.editor) return
                             const at = textView.positionAt(drop.x, drop.y)
                             if (drop.source === badgeDrag) {
@@ -573,6 +585,22 @@ PaperPage {
                                 textSize: textView.font.pointSize > 0 ? textView.font.pointSize : 20
                             }
                         }
+                        // The copper caret where a dragged badge would land, never left of the text.
+                        Rectangle {
+                            objectName: "badge-drop-caret"
+                            readonly property rect at: textDrop.landing >= 0 ? textView.positionToRectangle(textDrop.landing)
+                                                                             : Qt.rect(0, 0, 0, 0)
+                            readonly property real points: textView.font.pointSize > 0 ? textView.font.pointSize : 20
+                            readonly property real lineBase: at.y + (at.height + dropMetrics.ascent - dropMetrics.descent) / 2
+                            visible: textDrop.landing >= 0
+                            width: 2
+                            height: Math.round(1.08 * points)
+                            radius: width / 2
+                            x: Math.max(0, Math.round(at.x - width / 2))
+                            y: Math.round(lineBase - 0.91 * points)
+                            color: Colours.copper
+                            FontMetrics { id: dropMetrics; font: textView.font }
+                        }
                         Text {
                             objectName: "badge-text-placeholder"
                             visible: textView.length === 0
@@ -684,7 +712,12 @@ PaperPage {
                 if (paper.editor && paper.editor.form !== "") paper.editor.closeForm()
                 Qt.callLater(paper.giveBack, textView)
             }
-            onOpened: Qt.callLater(() => { if (formPopup.contentItem && formPopup.contentItem.item) formPopup.contentItem.item.takeFocus() })
+            // The badge comes into sight (a blank just put in below the page's fold), and the
+            // form takes the keys.
+            onOpened: Qt.callLater(() => {
+                if (formPopup.badge.height > 0) frame.reveal(textView, formPopup.badge)
+                if (formPopup.contentItem && formPopup.contentItem.item) formPopup.contentItem.item.takeFocus()
+            })
             background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
             contentItem: Loader {
                 active: formPopup.visible

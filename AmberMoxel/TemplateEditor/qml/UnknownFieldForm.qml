@@ -43,6 +43,12 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: form.meant ? "Use " + form.meant.label : ""
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.editor.fixUnknown("use", form.meant.name) }
+            HoverHandler { id: useHover }
+            ToolTipText {
+                objectName: "unknown-use-tip"
+                shown: useHover.hovered
+                text: form.meant ? "Use " + form.meant.label : ""
+            }
         }
         Text { anchors.verticalCenter: parent.verticalCenter; text: "?"; font: Kit.systemFont(12.5); color: Colours.ink2; textFormat: Text.PlainText }
     }
