@@ -1194,14 +1194,10 @@ TEST(TemplateEditorPage, TheFieldListIsAWindowThatNeverTakesTheFocus) {
     EXPECT_EQ(card->height(), 32 + 52);
     EXPECT_EQ(list->height(), 32 + 52 + 52);
     EXPECT_EQ(list->y(), top);  // under the same token's start, it grows and shrinks in place
-    EXPECT_TRUE(rig.visible("set 0"));  // the user's email is not set
-    ASSERT_TRUE(rig.click("set 0"));
-    EXPECT_EQ(rig.model->templatesRoute.scope.kind, TemplateScope::Kind::me);
-    // Your details took the detail from the route and opened its row.
-    kittest::settle(5);
-    EXPECT_EQ(rig.model->templatesRoute.detail, std::nullopt);
-    ASSERT_TRUE(rig.visible("detail-row-email"));
-    EXPECT_TRUE(kittest::Scene::find(rig.find("detail-row-email"), "input")->hasActiveFocus());
+    // A detail of the user's not set reads so; the list at the caret offers no action of its
+    // own (its rows insert), Set… belongs to the field's form.
+    EXPECT_TRUE(rig.visible("now 0"));
+    EXPECT_FALSE(rig.visible("set 0"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

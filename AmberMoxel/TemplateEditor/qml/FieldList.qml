@@ -82,9 +82,6 @@ Rectangle {
                     text: row.modelData.now
                     chosen: row.chosen
                     maximumWidth: 150
-                    settable: (row.modelData.detail || "") !== ""
-                    setName: "set " + row.rowIndex
-                    onSetTapped: if (card.editor) card.editor.setDetail(row.modelData.detail)
                 }
             }
         }
