@@ -91,6 +91,21 @@ TEST_F(Templates, APlainTypedExpansionIsOfferedAsGreyTextAndReplacesItsTriggerWh
     EXPECT_TRUE(calls.empty());
 }
 
+// The figures of the text read count every shown suggestion, whoever wrote its words.
+TEST_F(Templates, TheTextBeforeAnOfferedTemplateCountsAsTheTextRead) {
+    for (const std::string text : {"See you, brb", "Send it to my adr"}) {
+        SetUp();
+        build();
+        field.suffix = " ok";
+        typeLast(text);
+        ASSERT_FALSE(pipeline().visibleSuggestion().empty()) << text;
+        EXPECT_TRUE(calls.empty()) << text;
+        EXPECT_EQ(pipeline().stats().lastContextCharacters, static_cast<int>(text.size())) << text;
+        EXPECT_EQ(pipeline().stats().lastFollowingCharacters, 3) << text;
+        EXPECT_EQ(pipeline().stats().displayed, 1) << text;
+    }
+}
+
 TEST_F(Templates, AnExpansionWithStopsWaitsForTheKeyAndIsTypedAsATemplate) {
     expansionStops = 2;
     build();
