@@ -227,6 +227,8 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         cancelTask(keyRepeatTask_);
         tracker_.key(input.text);
         noteTyped(input.text);
+        // The template walked in the field took the key (the walk follows it through its stop).
+        if (s_.templates && s_.templates->walkingInField()) return;
         if (typeThrough(input.text, started)) return;
         // Keys a caret menu follows come in bursts: the read waits a moment for the next one.
         requestExternal(started, s_.menus && s_.menus->following() ? 0.015 : 0, std::nullopt, "typed");
