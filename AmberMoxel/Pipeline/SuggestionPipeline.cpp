@@ -1089,24 +1089,7 @@ bool SuggestionPipeline::renderRemainder() {
     }
     std::optional<TabHintKey> key = s_.display->keyCap(field, *plan);
     std::string full = visibleSuggestion_;
-    auto fit = [&](double room) {
-        std::string text = full;
-        while (!text.empty() && s_.display->advance(text, *plan) > room) {
-            // Cut before the last white space that is not the first character.
-            std::size_t cut = std::string::npos;
-            graphemes::forEachBackward(text, [&](std::size_t at, std::size_t length) {
-                if (at == 0) return false;
-                if (graphemes::isWhiteSpace(std::string_view(text).substr(at, length))) {
-                    cut = at;
-                    return false;
-                }
-                return true;
-            });
-            if (cut == std::string::npos) return std::string();
-            text.resize(cut);
-        }
-        return text;
-    };
+    auto fit = [&](double room) { return fitted(full, *plan, room); };
     if (plan->clipMaxX) {
         double room = *plan->clipMaxX - plan->x;
         visibleSuggestion_ = fit(key ? room - (key->width + key->gap + 7.5) : room);
@@ -1139,6 +1122,24 @@ bool SuggestionPipeline::renderRemainder() {
     if (s_.latency) s_.latency->shown(field.bundleID);
     if (s_.display->keyCapRoom()) startTabHint();
     return true;
+}
+
+std::string SuggestionPipeline::fitted(std::string text, const SuggestionRenderPlan& plan, double room) const {
+    while (!text.empty() && s_.display->advance(text, plan) > room) {
+        // Cut before the last white space that is not the first character.
+        std::size_t cut = std::string::npos;
+        graphemes::forEachBackward(text, [&](std::size_t at, std::size_t length) {
+            if (at == 0) return false;
+            if (graphemes::isWhiteSpace(std::string_view(text).substr(at, length))) {
+                cut = at;
+                return false;
+            }
+            return true;
+        });
+        if (cut == std::string::npos) return std::string();
+        text.resize(cut);
+    }
+    return text;
 }
 
 void SuggestionPipeline::startTabHint() {
@@ -1488,21 +1489,23 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
     SuggestionRenderPlan moved = *suggestionPlan_;
     moved.x += s_.display->advance(text, moved);
     moved.backgroundLuma.reset();
+    std::optional<TabHintKey> key = field.frame ? s_.display->keyCap(field, moved) : std::nullopt;
     std::string rest;
-    if (replace == 0 && session_.suggestion && startsWith(*session_.suggestion, text))
+    if (replace == 0 && session_.suggestion && startsWith(*session_.suggestion, text)) {
         rest = cutToShow(session_.suggestion->substr(text.size()));
-    else
+        // Whole words within the room left right of the moved text, beside the key cap.
+        if (moved.clipMaxX)
+            rest = fitted(rest, moved, *moved.clipMaxX - (key ? key->width + key->gap + 7.5 : 0) - moved.x);
+    } else {
         rest = visibleSuggestion_.substr(text.size());
+    }
     if (rest.empty()) {
         hideGuess();
         return;
     }
     std::optional<SuggestionHint> hint;
-    if (field.frame) {
-        // The background was measured before the text moved: the key cap follows the system's look.
-        if (auto key = s_.display->keyCap(field, moved))
-            hint = SuggestionHint{*key, field.frame, field.caret, s_.display->systemIsDark()};
-    }
+    // The background was measured before the text moved: the key cap follows the system's look.
+    if (key) hint = SuggestionHint{*key, field.frame, field.caret, s_.display->systemIsDark()};
     if (s_.display->show(rest, moved, hint)) markPosted(held, LatencyStage::moved);
 }
 

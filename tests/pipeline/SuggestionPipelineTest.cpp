@@ -364,6 +364,27 @@ TEST_F(Pipeline, AcceptTypesTheNextWordOrTheWholeSuggestion) {
     }
 }
 
+// The rest slid behind a taken word keeps to whole words within the room left of the clip
+// edge, beside the key cap (10 points a byte; the key cap needs 20 + 4 + 7.5 points).
+TEST_F(Pipeline, TheRestSlidBehindATakenWordFitsTheRoomLeft) {
+    struct Case {
+        double room;
+        std::string slid;  // drawn as soon as the word's keys are out
+    };
+    for (const Case& c : {Case{400, " beta gamma"}, Case{170, " beta"}}) {
+        SetUp();
+        clipRoom = c.room;
+        showSuggestion("Say", " alpha beta gamma");
+        ASSERT_FALSE(pipeline().visibleSuggestion().empty()) << c.room;
+        const std::size_t shows = shown.size();
+        key(Input::accept(false));
+        queue->drain();
+        ASSERT_EQ(field.typed, std::vector<std::string>{" alpha"}) << c.room;
+        ASSERT_GT(shown.size(), shows) << c.room;
+        EXPECT_EQ(shown[shows].text, c.slid) << c.room;
+    }
+}
+
 TEST_F(Pipeline, AcceptKeyThatNothingTakesGoesBackToTheHost) {
     settings.wordAccept = AcceptKey(48, 0, "Tab");
     settings.allAccept = AcceptKey(124, 0, "Right");
