@@ -341,7 +341,8 @@ void TemplatesView::openRoutedPhoneExport() {
     TemplatesRoute route = model_.templatesRoute;
     route.phone = false;
     setRoute(route);
-    if (!store().mine().templates.empty()) emit phoneExportWanted();
+    // Under a policy against own templates the request is let go: nothing of the user's goes out.
+    if (writes() && !store().mine().templates.empty()) emit phoneExportWanted();
 }
 
 QVariantMap TemplatesView::foot(const QString& id) const {
@@ -530,7 +531,9 @@ void TemplatesView::deleteOwn(const Template& t) {
 void TemplatesView::appeared() {
     onScreen_ = true;
     takeProposal();
+    linkSeen_ = model_.libraryLink;
     showLinkedPack();
+    linkSeen_ = model_.libraryLink;
     openRouted();
     openRoutedPhoneExport();
     emit changed();
@@ -541,6 +544,13 @@ void TemplatesView::appeared() {
 void TemplatesView::routeMoved() {
     if (onScreen_) {
         takeProposal();
+        // A library link left since the last look (it comes with its route): a learned pack's
+        // place shows it. One the library page is still to show is not taken up again.
+        if (model_.libraryLink != linkSeen_) {
+            linkSeen_ = model_.libraryLink;
+            showLinkedPack();
+            linkSeen_ = model_.libraryLink;
+        }
         openRoutedPhoneExport();
         openRouted();
     }
@@ -947,6 +957,11 @@ void TemplatesView::startRename(const QString& category) {
     setNaming(CategoryNaming{Template::newID(), category.toStdString(), std::nullopt});
 }
 
+bool TemplatesView::namingKeptOnLeaving(const QString& name) const {
+    if (!naming_) return false;
+    return !naming_->problem(name.toStdString(), store().mine()) && !CategoryNaming::trimmed(name.toStdString()).empty();
+}
+
 QString TemplatesView::namingNote(const QString& name) const {
     if (!naming_) return {};
     if (!name.isEmpty())
@@ -1027,6 +1042,8 @@ void TemplatesView::moveToNewCategory(const QString& id) {
     if (!t || !writes()) return;
     setNaming(CategoryNaming{Template::newID(), std::nullopt, t->trigger});
 }
+
+bool TemplatesView::hasRoom() const { return store().importRoom() > 0; }
 
 QStringList TemplatesView::categoryNames() const {
     QStringList names;

@@ -53,7 +53,7 @@ Column {
                 Keys.onEscapePressed: naming.end()
                 onActiveFocusChanged: {
                     if (field.activeFocus || naming.finished) return
-                    if (naming.view.namingNote(field.text) === "" && field.text.trim() !== "") naming.keep()
+                    if (naming.view.namingKeptOnLeaving(field.text)) naming.keep()
                     else naming.end()
                 }
                 Accessible.role: Accessible.EditableText

@@ -128,6 +128,7 @@ Item {
                 id: editorMenu
                 objectName: "editor-menu"
                 view: tab.view
+                onPage: true
             }
             // Beside the "More" button, shown only while the menu's "Delete…" asks its question.
             TemplateTrash {
