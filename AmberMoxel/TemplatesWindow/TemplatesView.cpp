@@ -177,8 +177,8 @@ std::vector<TemplatePack> TemplatesView::packsShown() const {
 std::string TemplatesView::detailsHelp(const Template& t) const { return "Open " + model_.templatePrefix() + t.trigger; }
 
 std::string TemplatesView::companyName() const {
-    if (const auto& company = store().company())
-        if (auto name = company->value("name")) return *name;
+    // The organisation of the membership this computer belongs to, as the sharing words name it.
+    if (auto name = model_.organisation()) return *name;
     return "Your company";
 }
 
@@ -610,8 +610,7 @@ QString TemplatesView::menuLabel() const {
 QString TemplatesView::companyNote() const {
     if (writes()) return {};
     std::string who = "Your company\u2019s administrator";
-    if (const auto& company = store().company())
-        if (auto name = company->value("name")) who = *name + "\u2019s IT";
+    if (auto name = model_.organisation()) who = *name + "\u2019s IT";
     return QString::fromStdString(who + " turned off your own templates on this computer.");
 }
 

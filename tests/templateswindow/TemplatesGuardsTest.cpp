@@ -389,3 +389,50 @@ TEST(TemplatesOwnGrid, ShowsTheBannerOfALearnedPackJustInstalled) {
         EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
     }
 }
+
+namespace {
+
+// A membership of a company with the given organisation name, its policy for or against own templates.
+class NamedMembership final : public TeamService {
+public:
+    NamedMembership(std::optional<std::string> org, bool closed) : org_(std::move(org)), closed_(closed) {}
+    std::optional<CompanyMembership> membership() const override {
+        CompanyPolicy policy;
+        policy.personalTemplates = !closed_;
+        return CompanyMembership{"lid", org_, policy};
+    }
+    std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
+    std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
+    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
+
+private:
+    std::optional<std::string> org_;
+    bool closed_;
+};
+
+}  // namespace
+
+// The company is named by the organisation of the membership; without one it is "Your company",
+// and the note over the own templates names its administrator.
+TEST(TemplatesCompany, TheCompanyIsTheMembershipsOrganisation) {
+    struct Case {
+        const char* name;
+        bool member;
+        std::optional<std::string> org;
+        const char* company;
+        const char* note;
+    } cases[] = {
+        {"a named company", true, "Fernhill", "Fernhill", "Fernhill\u2019s IT turned off your own templates on this computer."},
+        {"a company without a name", true, std::nullopt, "Your company",
+         "Your company\u2019s administrator turned off your own templates on this computer."},
+        {"an empty name", true, std::string(), "Your company",
+         "Your company\u2019s administrator turned off your own templates on this computer."},
+        {"no company", false, std::nullopt, "Your company", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TabRig rig(guardTemplates(), std::nullopt, c.member ? std::make_shared<NamedMembership>(c.org, true) : nullptr);
+        EXPECT_EQ(rig.view->companyName(), c.company);
+        EXPECT_EQ(rig.view->companyNote().toStdString(), c.note);
+    }
+}
