@@ -436,3 +436,42 @@ TEST(TemplatesCompany, TheCompanyIsTheMembershipsOrganisation) {
         EXPECT_EQ(rig.view->companyNote().toStdString(), c.note);
     }
 }
+
+// Opening a template's page, and closing it for the place's cards, fades the detail area in while
+// it rises from 6 lower; under Reduce Motion it stands there at once.
+TEST(TemplatesTabMotion, APageComesAndGoesWithTheAppearMotion) {
+    struct Case {
+        const char* name;
+        bool reduceMotion;
+    } cases[] = {{"motion", false}, {"reduce motion", true}};
+    kittest::Messages messages;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kittest::useLook(0, c.reduceMotion);
+        GuardTab rig(guardTemplates(), std::vector<std::string>{"Sales"});
+        QQuickItem* tab = rig.find("templates-tab");
+        QQuickItem* detail = rig.find("templates-detail");
+        ASSERT_NE(tab, nullptr);
+        ASSERT_NE(detail, nullptr);
+        tab->setProperty("playsInTests", true);
+        for (bool open : {true, false}) {
+            SCOPED_TRACE(open ? "a page opens" : "the cards come back");
+            if (open) rig.tab().openID("00000000-0000-4000-8000-000000000001");
+            else rig.tab().showCards();
+            kittest::settle(2);
+            ASSERT_EQ(rig.tab().pageOpen(), open);
+            if (c.reduceMotion) {
+                EXPECT_EQ(detail->opacity(), 1) << "at once";
+                EXPECT_EQ(detail->mapToItem(tab, QPointF(0, 0)).y(), 8);
+            } else {
+                EXPECT_LT(detail->opacity(), 1) << "it fades in";
+                EXPECT_GT(detail->mapToItem(tab, QPointF(0, 0)).y(), 8) << "from lower down";
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return detail->opacity() == 1; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return detail->mapToItem(tab, QPointF(0, 0)).y() == 8; }, 5000))
+                << "no offset is left behind";
+        }
+    }
+    kittest::useLook(0);
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
