@@ -530,6 +530,16 @@ void TemplatesView::deleteOwn(const Template& t) {
 
 void TemplatesView::appeared() {
     onScreen_ = true;
+    // Each time the tab comes on screen the library's catalogue is read afresh (unless a read
+    // runs already): the sidebar's "What’s new", a pack page's newer version and the search's
+    // library side follow it.
+    auto& catalog = model_.extensions().catalog();
+    if (!catalog.loading()) {
+        std::weak_ptr<bool> alive = alive_;
+        catalog.refresh([this, alive] {
+            if (auto live = alive.lock(); live && *live) emit changed();
+        });
+    }
     takeProposal();
     linkSeen_ = model_.libraryLink;
     showLinkedPack();

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ExtensionStore/ExtensionServices.h"
+#include "Library/LibraryCatalog.h"
 #include "Shell/MainWindow.h"
 #include "Team/TeamService.h"
 #include "TemplatesRig.h"
@@ -474,4 +476,27 @@ TEST(TemplatesTabMotion, APageComesAndGoesWithTheAppearMotion) {
     }
     kittest::useLook(0);
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// Each time the tab comes on screen it reads the library's catalogue afresh, so that a learned
+// pack's newer version shows; a copy built off screen reads nothing.
+TEST(TemplatesRequests, TheTabReadsTheLibraryEachTimeItComesOnScreen) {
+    TabRig rig(guardTemplates());
+    auto& catalog = rig.model->extensions().catalog();
+    auto readEnds = [&] {
+        return QTest::qWaitFor([&] {
+            rig.fakes.queue->runNext();
+            return !catalog.loading();
+        }, 10000);
+    };
+    ASSERT_TRUE(readEnds());
+    rig.store().setQuery("");
+    EXPECT_FALSE(catalog.loading()) << "built off screen: nothing read";
+    for (int shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(shown == 0 ? "first shown" : "shown again");
+        rig.view->appeared();
+        EXPECT_TRUE(catalog.loading()) << "the catalogue is read";
+        ASSERT_TRUE(readEnds());
+        rig.view->disappeared();
+    }
 }
