@@ -500,3 +500,40 @@ TEST(TemplatesRequests, TheTabReadsTheLibraryEachTimeItComesOnScreen) {
         rig.view->disappeared();
     }
 }
+
+// One of the user's own templates read because the company turns own templates off says so on
+// its page, in the words of the own templates' note; a learned pack's page says nothing of it.
+TEST(TemplatesPage, AnOwnTemplateReadUnderAPolicyAgainstItSaysWhy) {
+    struct Case {
+        const char* name;
+        bool closed;
+        const char* id;
+        QString note;
+    } cases[] = {
+        {"own template, own templates turned off", true, "00000000-0000-4000-8000-000000000001",
+         QString::fromUtf8("Fernhill\u2019s IT turned off your own templates on this computer.")},
+        {"learned template, own templates turned off", true, "00000000-0000-4000-8000-0000000000aa", QString()},
+        {"learned template", false, "00000000-0000-4000-8000-0000000000aa", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kittest::Messages messages;
+        GuardTab rig(guardTemplates(), std::vector<std::string>{"Sales"},
+                     c.closed ? std::make_shared<NamedMembership>("Fernhill", true) : nullptr);
+        rig.learn(makePack("com.example.support", "Support",
+                           {makeTemplate("refund", "Sorry", "00000000-0000-4000-8000-0000000000aa")}));
+        kittest::settle(10);
+        rig.tab().openID(c.id);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.find("template-page") && rig.find("template-page")->isVisible());
+        QQuickItem* note = rig.find("page-company-note");
+        if (c.note.isEmpty()) {
+            EXPECT_TRUE(!note || !note->isVisible());
+        } else {
+            ASSERT_NE(note, nullptr);
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_EQ(note->property("text").toString(), c.note);
+        }
+        EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+    }
+}
