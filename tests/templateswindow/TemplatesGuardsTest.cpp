@@ -537,3 +537,39 @@ TEST(TemplatesPage, AnOwnTemplateReadUnderAPolicyAgainstItSaysWhy) {
         EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
     }
 }
+
+// Another window coming to the front while a category is being named leaves the naming as it
+// was: the field is not left, so nothing is kept or dropped, and the name can still be typed.
+TEST(TemplatesCategoryNaming, AnotherWindowInFrontLeavesTheNamingOpen) {
+    kittest::Messages messages;
+    const std::string looseID = "00000000-0000-4000-8000-000000000004";
+    GuardTab rig(guardTemplates(), std::vector<std::string>{"Sales"});
+    rig.quick->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.quick));
+    rig.tab().moveToNewCategory(QString::fromStdString(looseID));
+    kittest::settle(10);
+    QPointer<QQuickItem> field = rig.find("category-name");
+    ASSERT_NE(field.data(), nullptr);
+    ASSERT_TRUE(field->hasActiveFocus());
+    field->setProperty("text", QStringLiteral("Cli"));
+    QQuickWindow other;
+    other.resize(200, 200);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    kittest::settle(10);
+    EXPECT_TRUE(rig.tab().naming()) << "still naming";
+    EXPECT_EQ(rig.store().categories().names, std::vector<std::string>{"Sales"}) << "nothing kept yet";
+    other.close();
+    rig.quick->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.quick));
+    kittest::settle(10);
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->hasActiveFocus());
+    field->setProperty("text", QStringLiteral("Clients"));
+    QTest::keyClick(rig.quick, Qt::Key_Return);
+    kittest::settle(10);
+    EXPECT_FALSE(rig.tab().naming());
+    EXPECT_EQ(rig.store().categories().names, (std::vector<std::string>{"Sales", "Clients"}));
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
