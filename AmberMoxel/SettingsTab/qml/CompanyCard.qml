@@ -114,7 +114,8 @@ TopicCard {
                 id: pills
                 objectName: "policy-pills"
                 visible: companyCard !== null && companyCard.hasPolicy
-                x: parent.width - 20 - width
+                // The pills wrap within this width; their widest line ends at the row's margin.
+                x: parent.width - 20 - Math.min(width, childrenRect.width)
                 y: 16
                 width: Math.min(420, parent.width - 40 - 160 - 16)
                 spacing: 8
