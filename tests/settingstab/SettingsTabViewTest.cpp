@@ -1666,6 +1666,7 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     EXPECT_EQ(kittest::Scene::find(row, "example-chip")->property("prefix").toString(), "::");
     EXPECT_EQ(colonNote(), "");
     EXPECT_FALSE(reset->isVisible());
+    const double restHeight = row->height();
     auto entries = rig.item("emoji-trigger")->property("entries").toList();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[1].toMap()["title"].toString(), "Two colons");
@@ -1693,6 +1694,8 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     QQuickItem* input = openEditor();
     ASSERT_TRUE(input);
     EXPECT_FALSE(reset->isVisible());
+    // The hint takes the example line's place without moving what follows.
+    EXPECT_EQ(row->height(), restHeight);
     EXPECT_EQ(detail->property("text").toString(), "Type one to three marks, then press Return. Esc cancels.");
     // The caret walks the chip's marks: the field is set in the chip's face and spacing.
     EXPECT_NEAR(input->property("font").value<QFont>().letterSpacing(), 0.88, 0.01);
@@ -2138,6 +2141,25 @@ TEST(SettingsTabView, CompanyCardShowsWhoSetThisComputerUpAndItsPolicy) {
     EXPECT_FALSE(rig.item("policy-pills")->isVisible());
     EXPECT_EQ(card.summary(), QString::fromUtf8("Harbour · 3 set by IT"));
     EXPECT_TRUE(rig.item("team-counts") != nullptr);
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// The set-up sentence can be selected (to copy the company's or an admin's name) and keeps its
+// lines of 20 points.
+TEST(SettingsTabView, CompanySetUpSentenceCanBeSelected) {
+    Messages messages;
+    SettingsRig rig(0, {}, [](std::shared_ptr<MemoryPreferences> store) {
+        store->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"org", PreferenceValue("A&B <Harbour>")}}),
+                   "companyMembership");
+        store->setForced({"companyMembership"});
+    });
+    rig.show(SettingsSection::company);
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("set-up-text") != nullptr; }));
+    QQuickItem* sentence = rig.item("set-up-text");
+    QMetaObject::invokeMethod(sentence, "selectAll");
+    EXPECT_EQ(sentence->property("selectedText").toString(), "Amber Moxel is set up by A&B <Harbour> on this computer.");
+    EXPECT_TRUE(sentence->property("selectByMouse").toBool());
+    EXPECT_NEAR(sentence->property("contentHeight").toDouble() / sentence->property("lineCount").toInt(), 20, 0.5);
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 

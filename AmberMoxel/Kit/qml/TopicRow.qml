@@ -48,7 +48,7 @@ Item {
             HoverHandler { id: detailHover; enabled: root.detailTip.length > 0 }
             ToolTipText { objectName: "detail-tip"; shown: detailHover.hovered; text: root.detailTip }
         }
-        Loader { objectName: "detail-content"; active: root.detailContent !== null; sourceComponent: root.detailContent; width: parent.width }
+        Loader { objectName: "detail-content"; active: root.detailContent !== null; visible: active; sourceComponent: root.detailContent; width: parent.width }
     }
     Row {
         id: trailingRow

@@ -24,12 +24,15 @@ ChoiceRow {
             spacing: 0
             Row {
                 objectName: "trigger-example"
+                // One detail line tall, as the hint that stands here while editing, so the row
+                // keeps its height; the chip stands a point over above and below.
+                height: 20
                 spacing: 5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Then the name, such as " + Kit.triggerSpoken(row.trigger, "wave").replace(/^Shortcut /, "")
                                  + " \uD83D\uDC4B"
                 Text {
-                    y: exampleChip.baselineOffset - baselineOffset
+                    y: exampleChip.y + exampleChip.baselineOffset - baselineOffset
                     text: "Then the name, such as"
                     font: Kit.systemFont(13)
                     color: Colours.inkNote
@@ -41,12 +44,13 @@ ChoiceRow {
                     objectName: "example-chip"
                     prefix: row.trigger
                     name: "wave"
+                    y: (20 - height) / 2
                     size: 1
                     onBaseline: true
                     Accessible.ignored: true
                 }
                 Text {
-                    y: exampleChip.baselineOffset - baselineOffset
+                    y: exampleChip.y + exampleChip.baselineOffset - baselineOffset
                     text: "\uD83D\uDC4B"
                     font: Kit.systemFont(13)
                     textFormat: Text.PlainText
