@@ -17,7 +17,12 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 AppsCardModel::AppsCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
-    token_ = model_.apps().observe([this](AppRecords::Property) { emit changed(); });
+    token_ = model_.apps().observe([this](AppRecords::Property) {
+        // An application removed from the records, here or elsewhere, takes its popover with it:
+        // met again, its row comes back closed.
+        if (!infoShown_.isEmpty() && !model_.apps().known().count(infoShown_.toStdString())) infoShown_.clear();
+        emit changed();
+    });
     connect(&model_.permissions(), &Permissions::changed, this, &AppsCardModel::changed);
     connect(&model_.inference(), &InferenceCenter::answeringChanged, this, &AppsCardModel::changed);
     connect(&model_.inference(), &InferenceCenter::sourceChanged, this, &AppsCardModel::changed);
@@ -103,6 +108,7 @@ QVariantList AppsCardModel::groups() const {
                                     {"notes", notes},
                                     {"needsEnabling", e.needsEnabling},
                                     {"needsScreen", e.needsScreen},
+                                    {"screenButton", q(e.screenButton)},
                                     {"ownSpelling", e.ownSpelling},
                                     {"moxelSpelling", e.moxelSpelling},
                                     {"cloud", cloud}});

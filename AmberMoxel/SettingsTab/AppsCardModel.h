@@ -25,7 +25,7 @@ class AppsCardModel final : public QObject {
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
     Q_PROPERTY(QString sentence READ sentence NOTIFY changed)
     // [{title, name ("On · 3"), note, entries: [{id, name, off, status, setup, works, notes,
-    // needsEnabling, needsScreen, ownSpelling, moxelSpelling, cloud ("" none, "on", "off")}]}]
+    // needsEnabling, needsScreen, screenButton, ownSpelling, moxelSpelling, cloud ("" none, "on", "off")}]}]
     Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
     Q_PROPERTY(QString recipient READ recipient NOTIFY changed)
 

@@ -16,6 +16,7 @@ AppEntry AppEntry::make(const Facts& f) {
     e.ownSpelling = f.ownSpelling;
     e.moxelSpelling = f.moxelSpelling;
     e.needsScreen = !f.screenRecording && (f.canvas || !f.working);
+    if (e.needsScreen) e.screenButton = f.screenNeedsReopen ? "Reopen Now" : "Allow screen reading";
     const bool stuck = f.unreadable && !f.working;
     const std::string& name = f.name;
 

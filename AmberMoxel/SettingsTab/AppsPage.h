@@ -31,6 +31,9 @@ struct AppEntry {
     bool off = false;
     bool needsEnabling = false;
     bool needsScreen = false;
+    // The popover's button while the screen can't be read: the copy started afresh once it may
+    // read the screen, else asking for it; none when the screen is not needed.
+    std::string screenButton;
     bool ownSpelling = false;
     bool moxelSpelling = false;
     std::string status;

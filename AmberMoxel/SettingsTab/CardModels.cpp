@@ -233,6 +233,7 @@ QVariantList KeyboardCardModel::triggerEntries() const {
     QVariantList out;
     for (const auto& e : TriggerMarks::entries(TriggerMarks::common(), model_.emojiTrigger(), model_.templatePrefix())) {
         QVariantMap entry{{"value", QString::fromStdString(e.marks)}, {"title", QString::fromStdString(e.title)}};
+        if (!e.marks.empty()) entry["chip"] = QString::fromStdString(e.marks);
         if (e.unavailable) entry["unavailable"] = QString::fromStdString(*e.unavailable);
         if (e.dividerBefore) entry["dividerBefore"] = true;
         out.append(entry);

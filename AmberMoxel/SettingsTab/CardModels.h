@@ -204,8 +204,8 @@ public:
     // again each time the program becomes active), so its note and link follow at once.
     Q_INVOKABLE void refreshDesktopKeys();
 
-    // The emoji trigger row: the marks in force and the pop-up's entries ({value, title,
-    // unavailable, dividerBefore}; "Other…" has the empty value).
+    // The emoji trigger row: the marks in force and the pop-up's entries ({value, title, chip,
+    // unavailable, dividerBefore}; "Other…" has the empty value and no chip).
     QString trigger() const;
     QVariantList triggerEntries() const;
     // The sentence refusing a typed draft, or "".

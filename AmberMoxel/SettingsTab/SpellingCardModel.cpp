@@ -23,7 +23,15 @@ QStringList texts(const std::vector<std::string>& list) {
 }  // namespace
 
 SpellingCardModel::SpellingCardModel(AppModel& model, QObject* parent)
-    : QObject(parent), model_(model), groups_(shape()) {}
+    : QObject(parent), model_(model), groups_(shape()) {
+    connect(&model_, &AppModel::extensionsChanged, this, &SpellingCardModel::refresh);
+    appsToken_ = model_.apps().observe([this](AppRecords::Property property) {
+        if (property == AppRecords::Property::ownSpelling || property == AppRecords::Property::discovered)
+            emit changed();
+    });
+}
+
+SpellingCardModel::~SpellingCardModel() { model_.apps().stopObserving(appsToken_); }
 
 std::optional<ExtensionPackage> SpellingCardModel::checker() const { return model_.extensions().store().writingChecker(); }
 

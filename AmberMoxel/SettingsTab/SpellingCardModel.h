@@ -3,7 +3,9 @@
 // one and whether it is off, the sample's marks and caption, its option groups with their rows
 // (a switch, a pop-up, the accepted words, or a pointer to its page in Add-ons), the apps that
 // check spelling themselves, and the writes of those rows. Reads afresh after each of its own
-// writes and on `refresh`. Main thread only.
+// writes, whenever the extension store or the records of the apps that check their own spelling
+// change (a word accepted from a mark card, the checker turned off in Add-ons), and on `refresh`.
+// Main thread only.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,7 @@ class SpellingCardModel final : public QObject {
 
 public:
     explicit SpellingCardModel(AppModel& model, QObject* parent = nullptr);
+    ~SpellingCardModel() override;
 
     bool present() const;
     bool off() const;
@@ -73,6 +76,7 @@ private:
     AppModel& model_;
     QVariantList groups_;
     int revision_ = 0;
+    int appsToken_ = 0;
 };
 
 }  // namespace moxel

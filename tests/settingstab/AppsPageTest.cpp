@@ -49,6 +49,27 @@ TEST(AppEntry, FirstRuleThatHoldsGivesTheStateAndOnlyWorkingStatesNameTheirOwnSp
     }
 }
 
+TEST(AppEntry, ScreenButtonReopensOnceTheScreenMayBeReadAndAsksBefore) {
+    struct Case {
+        const char* what;
+        std::function<void(AppEntry::Facts&)> set;
+        const char* button;
+    } cases[] = {
+        {"screen readable", [](auto&) {}, ""},
+        {"not yet allowed", [](auto& f) { f.screenRecording = false; }, "Allow screen reading"},
+        {"allowed, waiting for a fresh start", [](auto& f) { f.screenRecording = false; f.screenNeedsReopen = true; },
+         "Reopen Now"},
+        {"read from the screen, off", [](auto& f) { f.screenRecording = false; f.canvas = true; f.off = true; },
+         "Allow screen reading"},
+        {"working without the screen", [](auto& f) { f.screenRecording = false; f.working = true; }, ""},
+    };
+    for (const Case& c : cases) {
+        AppEntry::Facts f = facts("Writer");
+        c.set(f);
+        EXPECT_EQ(AppEntry::make(f).screenButton, c.button) << c.what;
+    }
+}
+
 TEST(AppEntry, NotesComeInTheirOrderAndStayWhenTheAppIsOff) {
     AppEntry::Facts f = facts("Writer");
     f.off = true;

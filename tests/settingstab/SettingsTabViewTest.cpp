@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QFont>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QImage>
@@ -721,6 +722,39 @@ TEST(SettingsTabView, AppearanceButtonsSetTheLookWhileTheirMiniaturesKeepTheirOw
     QMetaObject::invokeMethod(rig.item("appearance-0"), "clicked");
     EXPECT_EQ(rig.model->appearance(), 0);
     // Going straight to the last card lays the column out without feeding its own height.
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// A choice's ring and label change together: both in the swap motion, both at once with Reduce
+// Motion on.
+TEST(SettingsTabView, AppearanceChoiceChangesRingAndLabelInOneMotion) {
+    Messages messages;
+    SettingsRig rig(0);
+    rig.show(general);
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("appearance-2") != nullptr; }));
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        DesktopLook look;
+        look.reduceMotion = reduced;
+        KitAppearance::shared().setDesktop(look);
+        settleTab();
+        // Both picks keep the window light, so the label colours are those of the light look.
+        const int pick = reduced ? 0 : 1, was = rig.model->appearance();
+        QQuickItem* chosen = kittest::Scene::find(rig.item(QString("appearance-%1").arg(pick)), "label");
+        QQuickItem* left = kittest::Scene::find(rig.item(QString("appearance-%1").arg(was)), "label");
+        const QRgb ink = Palette::colour(Palette::Name::ink).resolve(Palette::Look::light).rgba();
+        const QRgb note = Palette::colour(Palette::Name::inkNote).resolve(Palette::Look::light).rgba();
+        auto colour = [](QQuickItem* label) { return label->property("color").value<QColor>().rgba(); };
+        ASSERT_EQ(colour(chosen), note);
+        QMetaObject::invokeMethod(rig.item(QString("appearance-%1").arg(pick)), "clicked");
+        // Before a frame has passed: moving from where they were, or already there.
+        EXPECT_EQ(colour(chosen) == ink, reduced);
+        EXPECT_EQ(colour(left) == note, reduced);
+        EXPECT_TRUE(settingsEventually([&] {
+            return colour(chosen) == ink && colour(left) == note;
+        }));
+    }
+    useLook(false);
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
@@ -1617,12 +1651,34 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     QQuickItem* detail = kittest::Scene::find(row, "detail");
     QQuickItem* reset = kittest::Scene::find(row, "trigger-reset");
     ASSERT_TRUE(detail && reset);
-    EXPECT_EQ(detail->property("text").toString(), "Then the name, such as ::wave.");
+    // The trigger in a chip before a name, read as one line.
+    auto example = [&] {
+        QQuickItem* line = kittest::Scene::find(row, "trigger-example");
+        QAccessibleInterface* spoken = line ? QAccessible::queryAccessibleInterface(line) : nullptr;
+        return spoken ? spoken->text(QAccessible::Name) : QString();
+    };
+    auto colonNote = [&] {
+        QQuickItem* note = kittest::Scene::find(row, "colon-note");
+        return note && note->isVisible() ? note->property("text").toString() : QString();
+    };
+    EXPECT_EQ(example(), QString::fromUtf8("Then the name, such as colon colon wave 👋"));
+    ASSERT_TRUE(kittest::Scene::find(row, "example-chip"));
+    EXPECT_EQ(kittest::Scene::find(row, "example-chip")->property("prefix").toString(), "::");
+    EXPECT_EQ(colonNote(), "");
     EXPECT_FALSE(reset->isVisible());
+    const double restHeight = row->height();
     auto entries = rig.item("emoji-trigger")->property("entries").toList();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[1].toMap()["title"].toString(), "Two colons");
     EXPECT_EQ(entries[3].toMap()["title"].toString(), QString::fromUtf8("Other…"));
+    // Each run of marks shows as a chip, in its entry and in the closed pill; "Other…" has none.
+    QStringList chips;
+    for (const QVariant& entry : entries) chips << entry.toMap()["chip"].toString();
+    EXPECT_EQ(chips, (QStringList{":", "::", ";;", ""}));
+    QQuickItem* pillChip = kittest::Scene::find(rig.item("emoji-trigger"), "chip");
+    ASSERT_TRUE(pillChip);
+    EXPECT_TRUE(pillChip->isVisible());
+    EXPECT_EQ(pillChip->property("prefix").toString(), "::");
 
     // "Other…" opens the chip with the focus in it; the field takes three marks at most.
     auto openEditor = [&] {
@@ -1630,7 +1686,7 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
         QQuickItem* input = nullptr;
         EXPECT_TRUE(settingsEventually([&] {
             QQuickItem* field = rig.item("marks-field");
-            input = field ? kittest::Scene::find(field, "input") : nullptr;
+            input = field ? kittest::Scene::find(field, "emoji-trigger-field") : nullptr;
             return input && input->hasActiveFocus();
         }));
         return input;
@@ -1638,8 +1694,17 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     QQuickItem* input = openEditor();
     ASSERT_TRUE(input);
     EXPECT_FALSE(reset->isVisible());
+    // The hint takes the example line's place without moving what follows.
+    EXPECT_EQ(row->height(), restHeight);
     EXPECT_EQ(detail->property("text").toString(), "Type one to three marks, then press Return. Esc cancels.");
+    // The caret walks the chip's marks: the field is set in the chip's face and spacing.
+    EXPECT_NEAR(input->property("font").value<QFont>().letterSpacing(), 0.88, 0.01);
     rig.type("::::");
+    EXPECT_EQ(input->property("text").toString(), ":::");
+    // A draft changed from outside replaces the field's text, also after a refused edit.
+    row->setProperty("draft", ";");
+    EXPECT_EQ(input->property("text").toString(), ";");
+    row->setProperty("draft", ":::");
     EXPECT_EQ(input->property("text").toString(), ":::");
     for (int i = 0; i < 3; ++i) rig.key(Qt::Key_Backspace);
     // Letters go in and are refused: Return keeps the editor open and saves nothing.
@@ -1678,6 +1743,9 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     rig.key(Qt::Key_Tab);
     EXPECT_TRUE(settingsEventually([&] { return rig.item("marks-field") == nullptr; }));
     EXPECT_EQ(rig.model->emojiTrigger(), "!!");
+    // Tab went on to the next control.
+    ASSERT_TRUE(rig.quick->activeFocusItem());
+    EXPECT_TRUE(rig.quick->activeFocusItem()->activeFocusOnTab());
     entries = rig.item("emoji-trigger")->property("entries").toList();
     ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(entries[3].toMap()["title"].toString(), "Custom");
@@ -1693,8 +1761,8 @@ TEST(SettingsTabView, EmojiTriggerIsChosenOrTypedAndOnlyGoodMarksAreSaved) {
     QMetaObject::invokeMethod(rig.item("emoji-trigger"), "pick", Q_ARG(QVariant, 0));
     settleTab();
     EXPECT_EQ(rig.model->emojiTrigger(), ":");
-    EXPECT_EQ(detail->property("text").toString(),
-              "Then the name, such as :wave.\nAny colon after a space opens the list.");
+    EXPECT_EQ(example(), QString::fromUtf8("Then the name, such as colon wave 👋"));
+    EXPECT_EQ(colonNote(), "Any colon after a space opens the list.");
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
@@ -1812,6 +1880,60 @@ TEST(SettingsTabView, SpellingCardSetsTheWritingCheckerAndItsSampleFollows) {
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
+// What others change in the extension store or the records shows on the open card at once: a
+// word accepted from a mark card, an option set on the checker's own page, the checker unlearned
+// and taught again in Add-ons, an app found to check its own spelling.
+TEST(SettingsTabView, SpellingCardFollowsChangesMadeElsewhere) {
+    Messages messages;
+    withChecker([&](SettingsRig& rig) {
+        rig.show(spelling);
+        ASSERT_TRUE(settingsEventually([&] { return rig.item("spelling-sample") != nullptr; }));
+        ExtensionStore& store = rig.model->extensions().store();
+        const ExtensionPackage checker = *store.writingChecker();
+        auto setting = [&](const std::string& id) {
+            for (const auto& s : *checker.settings)
+                if (s.id == id) return s;
+            return ExtensionPackage::Setting{};
+        };
+        auto visible = [&](const char* name) {
+            QQuickItem* item = rig.item(name);
+            return item && item->isVisible();
+        };
+        auto marks = [&] { return rig.item("spelling-sample")->property("marks").toList().size(); };
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            std::function<bool()> shows;
+        } steps[] = {
+            {"a word accepted from a mark card", [&] { ASSERT_TRUE(store.accept("Quenta", std::string("moxel.checker"))); },
+             [&] { return rig.item("word-Quenta") != nullptr; }},
+            {"the underline set on the checker's page",
+             [&] { store.setValue(SettingValue::text("Spelling and grammar"), setting("underline"), checker); },
+             [&] { return marks() == 2; }},
+            {"the checker unlearned", [&] { store.toggle("moxel.checker"); },
+             [&] { return visible("spelling-unlearned") && rig.item("word-Quenta") == nullptr; }},
+            {"the checker taught again", [&] { store.toggle("moxel.checker"); },
+             [&] { return !visible("spelling-unlearned") && rig.item("word-Quenta") != nullptr; }},
+            {"an app that checks its own spelling",
+             [&] {
+                 rig.model->apps().met("org.example.writer", "Writer");
+                 rig.model->apps().setOwnSpelling({"org.example.writer"});
+             },
+             [&] {
+                 QQuickItem* own = rig.item("spelling-own");
+                 QQuickItem* detail = own ? kittest::Scene::find(own, "detail") : nullptr;
+                 return own && own->isVisible() && detail &&
+                        detail->property("text").toString().startsWith("Writer checks spelling with a checker of its own");
+             }},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            EXPECT_TRUE(settingsEventually(step.shows)) << step.what;
+        }
+    });
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
 // The Spelling & Grammar card with both marks and a word to accept, light and dark.
 TEST(SettingsTabLook, SpellingCardLooksAsReviewed) {
     for (bool dark : {false, true}) {
@@ -1924,6 +2046,76 @@ TEST(SettingsTabView, AppsSectionListsTheAppsMetAndItsRowsActOnTheRecords) {
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
 }
 
+// Resting the pointer on an app's state tells why (its first note, else its identifier); the
+// information popover settles into place; an app removed from the records elsewhere, while its
+// popover is open, comes back with it closed.
+TEST(SettingsTabView, AppRowsTellTheirFirstNoteAndForgetTheirPopoverWithTheApp) {
+    Messages messages;
+    SettingsRig rig(0);
+    AppRecords& records = rig.model->apps();
+    records.met("org.example.mail", "Mail");
+    records.worked("org.example.mail", false);
+    records.met("com.maker.code", "Code");
+    records.setEditorConfigured({"com.maker.code"});
+    records.met("org.example.writer", "Writer");
+    records.setExcluded("org.example.writer", true);
+    rig.show(apps);
+    const QRgb warning = Palette::colour(Palette::Name::warningText).resolve(Palette::Look::light).rgba();
+    enum class Info { hidden, plain, warning };
+    struct Case {
+        const char* id;
+        QString tip;
+        Info info;
+    } cases[] = {
+        {"org.example.mail", "org.example.mail", Info::hidden},
+        {"com.maker.code", "Accessibility mode is on. Restart Code to apply it.", Info::warning},
+        {"org.example.writer",
+         "Suggestions in Writer are lined up with its text and font on screen, which needs screen reading.", Info::plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        QQuickItem* row = nullptr;
+        QQuickItem* tip = nullptr;
+        ASSERT_TRUE(settingsEventually([&] {
+            row = rig.item((std::string("app-row-") + c.id).c_str());
+            tip = row ? kittest::Scene::find(row, "detail-tip") : nullptr;
+            return tip != nullptr;
+        }));
+        EXPECT_EQ(tip->property("text").toString(), c.tip);
+        QQuickItem* info = kittest::Scene::find(row, "info");
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->isVisible(), c.info != Info::hidden);
+        if (c.info != Info::hidden) {
+            QQuickItem* glyph = kittest::Scene::find(info, "glyph");
+            ASSERT_TRUE(glyph);
+            EXPECT_EQ(glyph->property("color").value<QColor>().rgba() == warning, c.info == Info::warning);
+        }
+    }
+
+    // The popover settles into place as it opens.
+    auto& card = rig.card<AppsCardModel>("appsCard");
+    QObject* popover = rig.item("app-row-com.maker.code")->findChild<QObject*>("info-popover");
+    ASSERT_TRUE(popover);
+    DesktopLook moving;
+    moving.reduceMotion = false;
+    KitAppearance::shared().setDesktop(moving);
+    settleTab();
+    card.toggleInfo("com.maker.code");
+    ASSERT_EQ(card.infoShown(), "com.maker.code");
+    ASSERT_TRUE(popover->property("visible").toBool());
+    EXPECT_LT(popover->property("opacity").toDouble(), 1.0);
+    EXPECT_TRUE(settingsEventually([&] {
+        return popover->property("opacity").toDouble() == 1.0 && popover->property("scale").toDouble() == 1.0;
+    }));
+    useLook(false);
+    records.forget("com.maker.code");
+    records.met("com.maker.code", "Code");
+    settleTab();
+    EXPECT_EQ(card.infoShown(), "");
+    EXPECT_TRUE(settingsEventually([&] { return rig.item("app-row-com.maker.code") != nullptr; }));
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
 // A computer a company set up: the company card follows the status card, with the set-up
 // sentence, the team packs sentence and the policy's pills.
 TEST(SettingsTabView, CompanyCardShowsWhoSetThisComputerUpAndItsPolicy) {
@@ -1950,6 +2142,63 @@ TEST(SettingsTabView, CompanyCardShowsWhoSetThisComputerUpAndItsPolicy) {
     EXPECT_EQ(card.summary(), QString::fromUtf8("Harbour · 3 set by IT"));
     EXPECT_TRUE(rig.item("team-counts") != nullptr);
     EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// The set-up sentence can be selected (to copy the company's or an admin's name) and keeps its
+// lines of 20 points.
+TEST(SettingsTabView, CompanySetUpSentenceCanBeSelected) {
+    Messages messages;
+    SettingsRig rig(0, {}, [](std::shared_ptr<MemoryPreferences> store) {
+        store->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"org", PreferenceValue("A&B <Harbour>")}}),
+                   "companyMembership");
+        store->setForced({"companyMembership"});
+    });
+    rig.show(SettingsSection::company);
+    ASSERT_TRUE(settingsEventually([&] { return rig.item("set-up-text") != nullptr; }));
+    QQuickItem* sentence = rig.item("set-up-text");
+    QMetaObject::invokeMethod(sentence, "selectAll");
+    EXPECT_EQ(sentence->property("selectedText").toString(), "Amber Moxel is set up by A&B <Harbour> on this computer.");
+    EXPECT_TRUE(sentence->property("selectByMouse").toBool());
+    EXPECT_NEAR(sentence->property("contentHeight").toDouble() / sentence->property("lineCount").toInt(), 20, 0.5);
+    EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+}
+
+// The policy's pills hang from the row's trailing margin, whether they take one line or wrap.
+TEST(SettingsTabView, CompanyPolicyPillsEndAtTheRowsMargin) {
+    struct Case {
+        const char* what;
+        PreferenceTable policy;
+        int pills;
+    } cases[] = {
+        {"everything allowed", {}, 3},
+        {"several set",
+         {{"cloudModels", PreferenceValue(false)}, {"ollama", PreferenceValue("local")},
+          {"libraryTemplates", PreferenceValue(false)}, {"teamWinsClashes", PreferenceValue(true)}},
+         6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Messages messages;
+        SettingsRig rig(0, {}, [&](std::shared_ptr<MemoryPreferences> store) {
+            store->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")},
+                                                       {"org", PreferenceValue("Harbour")},
+                                                       {"policy", PreferenceValue(c.policy)}}),
+                       "companyMembership");
+            store->setForced({"companyMembership"});
+        });
+        rig.quick->resize(1200, 1000);
+        rig.show(SettingsSection::company);
+        ASSERT_TRUE(settingsEventually([&] { return rig.item("policy-pills") != nullptr; }));
+        QQuickItem* row = rig.item("policy-row");
+        QQuickItem* pills = rig.item("policy-pills");
+        ASSERT_EQ(rig.card<CompanyCardModel>("companyCard").pills().size(), c.pills);
+        settleTab();
+        double right = 0;
+        for (QQuickItem* pill : pills->childItems())
+            if (pill->isVisible()) right = std::max(right, pill->mapToItem(row, QPointF(pill->width(), 0)).x());
+        EXPECT_NEAR(right, row->width() - 20, 0.5);
+        EXPECT_TRUE(viewMessages(messages).isEmpty()) << viewMessages(messages).join("\n").toStdString();
+    }
 }
 
 // The company card with a policy that sets a few things, light and dark.

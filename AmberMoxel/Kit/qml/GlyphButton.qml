@@ -1,7 +1,7 @@
 import QtQuick
 import AmberMoxel.Kit
 
-// A square button showing only a symbol (15 pt, light, ink2), with a soft hover wash of radius 7
+// A square button showing only a symbol (15 pt, light, ink2 or `color`), with a soft hover wash of radius 7
 // and a tooltip (not while `tipShown` is false: the menu it opened covers the tag's place); the
 // whole square takes clicks.
 Item {
@@ -10,6 +10,7 @@ Item {
     property string label
     property bool tipShown: true
     property real size: 28
+    property color color: Colours.ink2
     signal clicked()
     implicitWidth: size
     implicitHeight: size
@@ -21,7 +22,7 @@ Item {
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
     Rectangle { anchors.fill: parent; radius: 7; color: Colours.inkTint(hover.hovered ? 0.08 : 0, Colours.look) }
-    SymbolIcon { anchors.centerIn: parent; name: root.symbol; pointSize: 15; weight: Font.Light; color: Colours.ink2 }
+    SymbolIcon { objectName: "glyph"; anchors.centerIn: parent; name: root.symbol; pointSize: 15; weight: Font.Light; color: root.color }
     KeyboardRing { objectName: "focusRing"; visible: root.activeFocus; cornerRadius: 7 }
     HoverHandler { id: hover }
     Hand { }

@@ -6,8 +6,9 @@ import AmberMoxel.Kit
 // Space, Return, Enter, Up or Down while focused, opens a menu of the entries placed so that the
 // checked entry lies over the pill; picking an entry emits `picked` and leaves `selection` to the
 // caller, whose binding of it stays (the caller stores the value; the pill follows). `entries` are
-// {value, title, mark (a symbol name, optional), unavailable (a reason, optional),
-// dividerBefore (optional)}; an unavailable entry is greyed and cannot be picked.
+// {value, title, mark (a symbol name, optional), chip (marks shown as a trigger chip, optional),
+// unavailable (a reason, optional), dividerBefore (optional)}; an unavailable entry is greyed and
+// cannot be picked. `chip` shows the pill's marks as a trigger chip before its title.
 Item {
     id: root
     property string label
@@ -15,6 +16,7 @@ Item {
     property var selection
     property bool fills: false
     property string mark
+    property string chip
     signal picked(var value)
     readonly property int chosenIndex: {
         for (var i = 0; i < entries.length; ++i) if (entries[i].value === selection) return i
@@ -36,12 +38,13 @@ Item {
         id: pill
         width: root.fills ? root.width : implicitWidth
         fills: root.fills
-        marked: root.mark.length > 0
+        marked: root.mark.length > 0 || root.chip.length > 0
         SymbolIcon { visible: root.mark.length > 0; name: root.mark; pointSize: 13; color: Colours.ink; anchors.verticalCenter: parent.verticalCenter }
+        TriggerChip { id: pillChip; objectName: "chip"; visible: root.chip.length > 0; prefix: root.chip; size: 1; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
         Text {
             objectName: "title"
             text: root.chosen
-            width: root.fills ? pill.width - 30 - (root.mark.length > 0 ? 19 : 0) : implicitWidth
+            width: root.fills ? pill.width - 30 - (root.mark.length > 0 ? 19 : 0) - (pillChip.visible ? pillChip.width + 6 - 4 : 0) : implicitWidth
             elide: Text.ElideRight
             font: Kit.systemFont(13)
             color: Colours.ink
@@ -118,6 +121,14 @@ Item {
                         opacity: item.enabled ? 1 : 0.4
                         color: Colours.ink
                         anchors.verticalCenter: parent.verticalCenter
+                    }
+                    TriggerChip {
+                        visible: !!item.modelData.chip
+                        prefix: item.modelData.chip || ""
+                        size: 0
+                        opacity: item.enabled ? 1 : 0.4
+                        anchors.verticalCenter: parent.verticalCenter
+                        Accessible.ignored: true
                     }
                     Column {
                         Text { text: item.text; font: Kit.systemFont(13); color: item.enabled ? Colours.ink : Colours.ink4; textFormat: Text.PlainText }

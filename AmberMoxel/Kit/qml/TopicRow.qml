@@ -4,7 +4,8 @@ import AmberMoxel.Kit
 // The standard line of a settings page: an optional lead (20 points tall), the title (13.5 pt
 // medium, lines of 20) with an optional badge, the detail under it, and the trailing controls
 // (20 points tall, at their own size) at the right end; inset 20 by 16. Leads, badges and
-// controls never make the row taller.
+// controls never make the row taller. `detailContent` stands in for a detail that is more than a
+// text; `detailTip` is the tag shown while the pointer rests on the detail.
 Item {
     id: root
     property string title
@@ -12,6 +13,8 @@ Item {
     property Component badge: null
     property string detail
     property color detailColor: Colours.inkNote
+    property Component detailContent: null
+    property string detailTip
     default property alias trailing: trailingRow.data
     implicitWidth: 480
     implicitHeight: column.implicitHeight + 32
@@ -37,7 +40,15 @@ Item {
             }
             Loader { id: badgeLoader; active: root.badge !== null; sourceComponent: root.badge; height: 20 }
         }
-        TopicDetail { objectName: "detail"; width: parent.width; text: root.detail; color: root.detailColor }
+        TopicDetail {
+            objectName: "detail"
+            width: parent.width
+            text: root.detailContent ? "" : root.detail
+            color: root.detailColor
+            HoverHandler { id: detailHover; enabled: root.detailTip.length > 0 }
+            ToolTipText { objectName: "detail-tip"; shown: detailHover.hovered; text: root.detailTip }
+        }
+        Loader { objectName: "detail-content"; active: root.detailContent !== null; visible: active; sourceComponent: root.detailContent; width: parent.width }
     }
     Row {
         id: trailingRow

@@ -15,6 +15,7 @@ TopicRow {
     title: name
     detail: entry.status || ""
     detailColor: entry.setup ? Colours.warningText : entry.works ? Colours.successText : Colours.inkNote
+    detailTip: notes.length > 0 ? notes[0] : appID
     lead: Component {
         AppIcon { width: 30; height: 30; identifier: row.appID; opacity: row.entry.off ? 0.5 : 1 }
     }
@@ -40,6 +41,7 @@ TopicRow {
         visible: row.notes.length > 0 || row.entry.setup === true
         size: 24
         symbol: row.entry.setup ? "exclamationmark" : "info.circle"
+        color: row.entry.setup ? Colours.warningText : Colours.ink2
         label: row.notes.length > 0 ? row.notes[0] : row.entry.status || ""
         Accessible.name: "About " + row.name
         anchors.verticalCenter: parent.verticalCenter
@@ -53,6 +55,13 @@ TopicRow {
             padding: 16
             visible: appsCard !== null && appsCard.infoShown === row.appID && row.appID !== ""
             closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+            // It settles into place beside its button as it opens: at once under Reduce Motion.
+            readonly property real settling: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace
+            transformOrigin: Controls.Popup.Left
+            enter: Transition {
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: popover.settling; easing: Motion.easing(Motion.Move) }
+                NumberAnimation { property: "scale"; from: 0.97; to: 1; duration: popover.settling; easing: Motion.easing(Motion.Move) }
+            }
             onClosed: if (appsCard && appsCard.infoShown === row.appID) appsCard.infoShown = ""
             background: PaperSurface { cornerRadius: 10; fill: Colours.paper2; edge: Colours.hairlineAt(0.14, Colours.look) }
             contentItem: Column {
@@ -97,8 +106,9 @@ TopicRow {
                     }
                 }
                 BrandButton {
+                    objectName: "screen-button"
                     visible: row.entry.needsScreen === true
-                    text: "Allow screen reading"
+                    text: row.entry.screenButton || ""
                     size: 2
                     onClicked: if (appsCard) appsCard.readScreen()
                 }

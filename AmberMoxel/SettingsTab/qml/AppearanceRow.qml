@@ -194,6 +194,8 @@ Item {
                         text: button.modelData.label
                         font: Kit.systemFont(12.5, button.on ? Font.DemiBold : Font.Normal)
                         color: button.on ? Colours.ink : Colours.inkNote
+                        // With the ring, in the same motion (none with Reduce Motion).
+                        Behavior on color { MotionColorAnimation { motion: Motion.Swap } }
                         textFormat: Text.PlainText
                         Accessible.ignored: true
                     }

@@ -44,13 +44,28 @@ TopicCard {
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
-            ParagraphText {
+            // Selectable, so that the company's or an admin's name can be copied; lines of 20.
+            Item {
+                id: setUp
                 objectName: "company-set-up"
+                readonly property string text: companyCard ? companyCard.setUp : ""
                 width: parent.width
-                text: companyCard ? companyCard.setUp : ""
-                font: Kit.systemFont(13.5)
-                color: Colours.inkNote
-                lineHeightPoints: 20
+                implicitHeight: setUpText.implicitHeight
+                TextEdit {
+                    id: setUpText
+                    objectName: "set-up-text"
+                    width: parent.width
+                    readOnly: true
+                    selectByMouse: true
+                    activeFocusOnPress: false
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.RichText
+                    text: "<p style=\"line-height:20px; margin:0\">" + setUp.text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") + "</p>"
+                    font: Kit.systemFont(13.5)
+                    color: Colours.inkNote
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: setUp.text
+                }
             }
             Row {
                 spacing: 18
@@ -114,7 +129,8 @@ TopicCard {
                 id: pills
                 objectName: "policy-pills"
                 visible: companyCard !== null && companyCard.hasPolicy
-                x: parent.width - 20 - width
+                // The pills wrap within this width; their widest line ends at the row's margin.
+                x: parent.width - 20 - Math.min(width, childrenRect.width)
                 y: 16
                 width: Math.min(420, parent.width - 40 - 160 - 16)
                 spacing: 8

@@ -13,9 +13,57 @@ ChoiceRow {
     readonly property string trigger: keyboardCard ? keyboardCard.trigger : "::"
     readonly property string refusal: editing && keyboardCard ? keyboardCard.triggerRefusal(draft) : ""
     setting: "emojiTrigger"
-    help: editing ? (refusal.length > 0 ? refusal : "Type one to three marks, then press Return. Esc cancels.")
-                    : "Then the name, such as " + trigger + "wave." + (trigger === ":" ? "\nAny colon after a space opens the list." : "")
+    help: editing ? (refusal.length > 0 ? refusal : "Type one to three marks, then press Return. Esc cancels.") : ""
     detailColor: refusal.length > 0 ? Colours.warningText : Colours.inkNote
+    // Not editing: the trigger shown as typed, in a chip before a name, read as one line.
+    detailContent: editing || fixed ? null : example
+
+    Component {
+        id: example
+        Column {
+            spacing: 0
+            Row {
+                objectName: "trigger-example"
+                // One detail line tall, as the hint that stands here while editing, so the row
+                // keeps its height; the chip stands a point over above and below.
+                height: 20
+                spacing: 5
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Then the name, such as " + Kit.triggerSpoken(row.trigger, "wave").replace(/^Shortcut /, "")
+                                 + " \uD83D\uDC4B"
+                Text {
+                    y: exampleChip.y + exampleChip.baselineOffset - baselineOffset
+                    text: "Then the name, such as"
+                    font: Kit.systemFont(13)
+                    color: Colours.inkNote
+                    textFormat: Text.PlainText
+                    Accessible.ignored: true
+                }
+                TriggerChip {
+                    id: exampleChip
+                    objectName: "example-chip"
+                    prefix: row.trigger
+                    name: "wave"
+                    y: (20 - height) / 2
+                    size: 1
+                    onBaseline: true
+                    Accessible.ignored: true
+                }
+                Text {
+                    y: exampleChip.y + exampleChip.baselineOffset - baselineOffset
+                    text: "\uD83D\uDC4B"
+                    font: Kit.systemFont(13)
+                    textFormat: Text.PlainText
+                    Accessible.ignored: true
+                }
+            }
+            TopicDetail {
+                objectName: "colon-note"
+                width: parent.width
+                text: row.trigger === ":" ? "Any colon after a space opens the list." : ""
+            }
+        }
+    }
 
     CopperLink {
         objectName: "trigger-reset"
@@ -35,6 +83,7 @@ ChoiceRow {
             width: 176
             fills: true
             label: "Emoji trigger"
+            chip: row.trigger
             entries: keyboardCard ? keyboardCard.triggerEntries : []
             selection: row.trigger
             onPicked: value => {

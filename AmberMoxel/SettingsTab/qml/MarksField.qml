@@ -28,12 +28,17 @@ Item {
     }
     TextInput {
         id: input
-        objectName: "input"
+        objectName: "emoji-trigger-field"
         anchors.fill: chip
         leftPadding: 8
         verticalAlignment: TextInput.AlignVCenter
         text: root.text
-        font: Kit.monoFont(12, Font.Black)
+        // The chip's face and spacing, so that the caret and the selection lie on its marks.
+        font: {
+            const face = Kit.monoFont(12, Font.Black)
+            face.letterSpacing = 0.88
+            return face
+        }
         color: "transparent"
         selectedTextColor: "transparent"
         selectionColor: Colours.faded(Colours.triggerPrefix, 0.35)
@@ -52,6 +57,8 @@ Item {
                 const at = Math.max(0, cursorPosition - (text.length - kept.length))
                 text = kept
                 cursorPosition = Math.min(at, kept.length)
+                // Putting the text back must not cut the field loose from `text`.
+                text = Qt.binding(function() { return root.text })
             }
         }
         Keys.onReturnPressed: if (!root.done) root.returned(root)
@@ -62,8 +69,9 @@ Item {
             root.done = true
             root.escaped()
         }
-        Keys.onTabPressed: input.focus = false
-        Keys.onBacktabPressed: input.focus = false
+        // Tab and Shift-Tab go on to the next or the previous control; leaving ends the editing.
+        Keys.onTabPressed: root.leave(true)
+        Keys.onBacktabPressed: root.leave(false)
         onActiveFocusChanged: {
             if (activeFocus || root.done) return
             root.done = true
@@ -77,6 +85,11 @@ Item {
         border.width: 1
         border.color: Colours.warning
         opacity: root.refused ? 1 : 0
+    }
+    function leave(forward) {
+        const next = input.nextItemInFocusChain(forward)
+        if (next && next !== input) next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        else input.focus = false
     }
     Component.onCompleted: Qt.callLater(function() { if (!input.activeFocus) input.forceActiveFocus() })
 }
