@@ -239,6 +239,38 @@ TEST(ExtensionsGallery, AChipMovesTheShelvesUnlessMotionIsReduced) {
     kittest::useLook(0, false);
 }
 
+// The header, the spotlight and the chips stand still while the shelves scroll under them, 14
+// points under the chips; the keyboard grids scroll that area, not the page.
+TEST(ExtensionsGallery, TheShelvesScrollUnderTheHeaderSpotlightAndChips) {
+    Rig rig({"community.money", "community.date", "someone.else"});
+    rig.quick->resize(1100, 640);
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.shows("tile-someone.else") && rig.shows("spotlight"); }));
+    rig.quick->grabWindow();
+    QQuickItem* grid = rig.item("own-grid");
+    ASSERT_TRUE(grid);
+    QQuickItem* scroll = grid->parentItem();
+    while (scroll && !scroll->inherits("QQuickFlickable")) scroll = scroll->parentItem();
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(grid->property("scroller").value<QObject*>(), scroll) << "the grids scroll the shelves";
+    const auto sceneY = [&](const char* name) { return rig.item(name)->mapToScene(QPointF(0, 0)).y(); };
+    QQuickItem* chip = rig.item("chip-all");
+    EXPECT_DOUBLE_EQ(sceneY("own-heading") - (chip->mapToScene(QPointF(0, 0)).y() + chip->height()), 14);
+
+    const double title = sceneY("gallery-title"), chips = sceneY("chip-all"), spotlight = sceneY("spotlight"),
+                 heading = sceneY("own-heading");
+    const double content = scroll->property("contentHeight").toDouble();
+    ASSERT_GT(content, scroll->height()) << "the shelves are taller than their room";
+    scroll->setProperty("contentY", content - scroll->height());
+    kittest::settle(3);
+    EXPECT_EQ(sceneY("gallery-title"), title);
+    EXPECT_EQ(sceneY("spotlight"), spotlight);
+    EXPECT_EQ(sceneY("chip-all"), chips);
+    EXPECT_LT(sceneY("own-heading"), heading);
+    // What scrolls is clipped at the chips' edge.
+    EXPECT_TRUE(scroll->clip() || scroll->parentItem()->clip());
+}
+
 TEST(ExtensionsGallery, AnUnreachableLibraryWithNothingInstalledOffersRefresh) {
     Rig rig({});
     openGallery(rig);
