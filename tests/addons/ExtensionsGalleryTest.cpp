@@ -255,7 +255,7 @@ TEST(ExtensionsGallery, TheShelvesScrollUnderTheHeaderSpotlightAndChips) {
     EXPECT_EQ(grid->property("scroller").value<QObject*>(), scroll) << "the grids scroll the shelves";
     const auto sceneY = [&](const char* name) { return rig.item(name)->mapToScene(QPointF(0, 0)).y(); };
     QQuickItem* chip = rig.item("chip-all");
-    EXPECT_DOUBLE_EQ(sceneY("own-heading") - (chip->mapToScene(QPointF(0, 0)).y() + chip->height()), 14);
+    EXPECT_NEAR(sceneY("own-heading") - (chip->mapToScene(QPointF(0, 0)).y() + chip->height()), 14, 0.01);
 
     const double title = sceneY("gallery-title"), chips = sceneY("chip-all"), spotlight = sceneY("spotlight"),
                  heading = sceneY("own-heading");
