@@ -301,6 +301,35 @@ TEST(OptionsEditor, EveryOptionIsEditedOnThePageAndAChangeRunsTheSamplesAgain) {
     EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
 }
 
+// Rows go by their places: removing the first of three leaves the second and third in their
+// order, each cell's text with them; the remove buttons are numbered from 1 for a screen reader,
+// and their tooltip says what they do.
+TEST(OptionsEditor, RemovingARowKeepsTheOthersInOrderAndRenumbersTheButtons) {
+    EditorRig rig;
+    rig.open();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.click(rig.in("option-words", "add-row")));
+    const QStringList typed{"a", "b", "c"};
+    for (int i = 0; i < 3; ++i) rig.type(rig.item("input", rig.in("option-words", QString("row-%1").arg(i))), typed[i]);
+    ASSERT_EQ(rig.value("words"),
+              SettingValue::rows({{{"from", "a"}, {"to", ""}}, {{"from", "b"}, {"to", ""}}, {{"from", "c"}, {"to", ""}}}));
+    ASSERT_TRUE(rig.click(rig.item("remove", rig.in("option-words", "row-0"))));
+    EXPECT_EQ(rig.value("words"), SettingValue::rows({{{"from", "b"}, {"to", ""}}, {{"from", "c"}, {"to", ""}}}));
+    EXPECT_EQ(rig.in("option-words", "row-2"), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        QQuickItem* row = rig.in("option-words", QString("row-%1").arg(i));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(rig.item("input", row)->property("text").toString(), typed[i + 1]);
+        QQuickItem* remove = rig.item("remove", row);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(remove);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(QAccessible::Name), QString("Remove row %1").arg(i + 1));
+        QString tip;
+        for (QQuickItem* child : remove->childItems())
+            if (QString(child->metaObject()->className()).startsWith("ToolTipText")) tip = child->property("text").toString();
+        EXPECT_EQ(tip, "Remove row") << "the tooltip, without the number";
+    }
+}
+
 }  // namespace
 }  // namespace moxel
 
