@@ -211,6 +211,37 @@ TEST(ExtensionsGallery, TheKeyboardWalksTheShelfAndOpensAPage) {
     EXPECT_EQ(pages.pageShownText(), "community.money");
 }
 
+// A filter chip takes clicks on its capsule only: just outside a rounded end, in the corner of
+// its box, a click chooses nothing.
+TEST(ExtensionsGallery, AFilterChipTakesClicksOnItsCapsuleOnly) {
+    Rig rig({"community.money", "community.date", "someone.else"});
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.shows("chip-canLearn"); }));
+    rig.quick->grabWindow();
+    // The chips are made anew with every change of the gallery: each click finds its chip again.
+    const qreal w = rig.item("chip-canLearn")->width(), h = rig.item("chip-canLearn")->height();
+    const struct {
+        QPointF at;
+        bool chooses;
+        const char* where;
+    } cases[] = {
+        {{w / 2, h / 2}, true, "the middle"},
+        {{3, h / 2}, true, "the left end's middle"},
+        {{w - 3, h / 2}, true, "the right end's middle"},
+        {{1.5, 1.5}, false, "the top left corner"},
+        {{w - 1.5, h - 1.5}, false, "the bottom right corner"},
+    };
+    for (const auto& c : cases) {
+        rig.gallery().choose("all");
+        kittest::settle(3);
+        QQuickItem* chip = rig.item("chip-canLearn");
+        ASSERT_NE(chip, nullptr);
+        QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, chip->mapToScene(c.at).toPoint());
+        kittest::settle(3);
+        EXPECT_EQ(rig.gallery().effective() == ExtensionShelf::Filter::learnable(), c.chooses) << c.where;
+    }
+}
+
 // A chip chosen moves the shelves with the spring, a search never does, and under Reduce Motion
 // the chip switches them at once: no tile is left faded or displaced.
 TEST(ExtensionsGallery, AChipMovesTheShelvesUnlessMotionIsReduced) {
