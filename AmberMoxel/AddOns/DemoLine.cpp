@@ -49,8 +49,14 @@ QString DemoLine::typed() const {
     return text(argument.substr(0, graphemes::offsetAfter(argument, size_t(std::max(0, typing_)))));
 }
 
-void DemoLine::show(const std::optional<Demo>& demo) {
-    if (demo == demo_) return;
+void DemoLine::show(const std::optional<Demo>& demo, const std::string& identity) {
+    if (demo == demo_ && identity == identity_) return;
+    if (identity != identity_) {
+        identity_ = identity;
+        typing_ = 0;
+        guessing_ = false;
+        tabbing_ = false;
+    }
     demo_ = demo;
     emit demoChanged();
     emit stateChanged();

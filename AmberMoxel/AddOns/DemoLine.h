@@ -51,8 +51,10 @@ public:
     // What a screen reader says of the whole example.
     static std::string label(const Demo& demo);
 
-    // Shows `demo` (none: the row is empty). Another demo starts the line afresh.
-    void show(const std::optional<Demo>& demo);
+    // Shows `demo` (none: the row is empty) as the example named `identity` (the spotlight's
+    // extension and example). Another demo starts the run afresh; another identity is another
+    // line, which also starts from the empty state, even while its window cannot be seen.
+    void show(const std::optional<Demo>& demo, const std::string& identity = {});
     const std::optional<Demo>& demo() const { return demo_; }
 
     bool present() const { return demo_.has_value(); }
@@ -86,6 +88,7 @@ private:
 
     std::shared_ptr<Clock> clock_;
     std::optional<Demo> demo_;
+    std::string identity_;
     bool seen_ = false;
     bool still_ = false;
     int typing_ = 0;

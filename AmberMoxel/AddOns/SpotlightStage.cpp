@@ -14,6 +14,12 @@ namespace moxel {
 
 namespace {
 QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// The demo line's identity: the extension, then the example as typed. Another one is a new line.
+std::string identity(const std::optional<ExtensionShelf::Item>& item, const std::optional<ExtensionShelf::Demo>& demo) {
+    if (!item || !demo) return {};
+    return item->id + "\u00B7" + demo->typed();
+}
 }  // namespace
 
 SpotlightStage::SpotlightStage(AppModel& app, Items items, QObject* parent)
@@ -49,7 +55,8 @@ void SpotlightStage::follow() {
     appeared_ = true;
     item_ = std::move(now);
     demos_ = item_ ? ExtensionShelf::demos(item_->id, app_.extensions().catalog().uses()) : std::vector<ExtensionShelf::Demo>{};
-    line_->show(demo(demos_, example_));
+    const auto shown = demo(demos_, example_);
+    line_->show(shown, identity(item_, shown));
     emit changed();
 }
 
@@ -89,7 +96,8 @@ QVariantList SpotlightStage::chips() const {
 void SpotlightStage::choose(int example) {
     if (example == example_ || example < 0) return;
     example_ = example;
-    line_->show(demo(demos_, example_));
+    const auto shown = demo(demos_, example_);
+    line_->show(shown, identity(item_, shown));
     emit changed();
 }
 

@@ -14,6 +14,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Kit/Links.h"
+#include "Platform/Graphemes.h"
 
 namespace moxel {
 
@@ -333,14 +334,11 @@ QVariantList RailOptions::rowMaps() const {
             const auto chosen = current.choicesValue().value_or(std::vector<std::string>{});
             const auto all = chips(options, chosen);
             QVariantList chipMaps;
-            bool wide = false;
-            for (const auto& chip : all) {
+            for (const auto& chip : all)
                 chipMaps << QVariantMap{{"title", q(chip)},
                                         {"on", std::find(chosen.begin(), chosen.end(), chip) != chosen.end()}};
-                wide = wide || q(chip).toUcs4().size() > 24;
-            }
             map["chips"] = chipMaps;
-            map["wide"] = wide;
+            map["wide"] = wideChips(all);
             map["custom"] = setting.custom.value_or(false);
             break;
         }
@@ -426,6 +424,10 @@ void RailOptions::step(const QString& id, int by) {
 
 void RailOptions::setFlag(const QString& id, bool on) {
     write(id, [&](const Setting&, const SettingValue&) { return SettingValue::flag(on); });
+}
+
+bool RailOptions::wideChips(const std::vector<std::string>& chips) {
+    return std::any_of(chips.begin(), chips.end(), [](const std::string& chip) { return graphemes::count(chip) > 24; });
 }
 
 void RailOptions::toggleChip(const QString& id, const QString& chip) {

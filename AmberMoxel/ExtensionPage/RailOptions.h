@@ -86,6 +86,9 @@ public:
                                                            const std::vector<std::string>& chosen,
                                                            const std::string& chip);
     static std::optional<std::vector<std::string>> added(const std::vector<std::string>& chosen, const std::string& entry);
+    // Whether the chips' columns are the wide ones: a chip's text is longer than 24 characters
+    // as a reader counts them (an accented letter or an emoji is one).
+    static bool wideChips(const std::vector<std::string>& chips);
     // The noun of a list's add button: the one column's title in lower case, else "row".
     static std::string rowNoun(const std::vector<Setting::Column>& columns);
     static SettingValue::Rows withRow(SettingValue::Rows rows, const std::vector<Setting::Column>& columns);

@@ -211,6 +211,37 @@ TEST(ExtensionsGallery, TheKeyboardWalksTheShelfAndOpensAPage) {
     EXPECT_EQ(pages.pageShownText(), "community.money");
 }
 
+// A filter chip takes clicks on its capsule only: just outside a rounded end, in the corner of
+// its box, a click chooses nothing.
+TEST(ExtensionsGallery, AFilterChipTakesClicksOnItsCapsuleOnly) {
+    Rig rig({"community.money", "community.date", "someone.else"});
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.shows("chip-canLearn"); }));
+    rig.quick->grabWindow();
+    // The chips are made anew with every change of the gallery: each click finds its chip again.
+    const qreal w = rig.item("chip-canLearn")->width(), h = rig.item("chip-canLearn")->height();
+    const struct {
+        QPointF at;
+        bool chooses;
+        const char* where;
+    } cases[] = {
+        {{w / 2, h / 2}, true, "the middle"},
+        {{3, h / 2}, true, "the left end's middle"},
+        {{w - 3, h / 2}, true, "the right end's middle"},
+        {{1.5, 1.5}, false, "the top left corner"},
+        {{w - 1.5, h - 1.5}, false, "the bottom right corner"},
+    };
+    for (const auto& c : cases) {
+        rig.gallery().choose("all");
+        kittest::settle(3);
+        QQuickItem* chip = rig.item("chip-canLearn");
+        ASSERT_NE(chip, nullptr);
+        QTest::mouseClick(rig.quick, Qt::LeftButton, Qt::NoModifier, chip->mapToScene(c.at).toPoint());
+        kittest::settle(3);
+        EXPECT_EQ(rig.gallery().effective() == ExtensionShelf::Filter::learnable(), c.chooses) << c.where;
+    }
+}
+
 // A chip chosen moves the shelves with the spring, a search never does, and under Reduce Motion
 // the chip switches them at once: no tile is left faded or displaced.
 TEST(ExtensionsGallery, AChipMovesTheShelvesUnlessMotionIsReduced) {
@@ -237,6 +268,38 @@ TEST(ExtensionsGallery, AChipMovesTheShelvesUnlessMotionIsReduced) {
     for (const char* id : {"community.date", "community.money", "someone.else"})
         EXPECT_EQ(rig.item(QString("tile-") + id)->opacity(), 1.0) << id;
     kittest::useLook(0, false);
+}
+
+// The header, the spotlight and the chips stand still while the shelves scroll under them, 14
+// points under the chips; the keyboard grids scroll that area, not the page.
+TEST(ExtensionsGallery, TheShelvesScrollUnderTheHeaderSpotlightAndChips) {
+    Rig rig({"community.money", "community.date", "someone.else"});
+    rig.quick->resize(1100, 640);
+    openGallery(rig);
+    ASSERT_TRUE(eventually([&] { return rig.shows("tile-someone.else") && rig.shows("spotlight"); }));
+    rig.quick->grabWindow();
+    QQuickItem* grid = rig.item("own-grid");
+    ASSERT_TRUE(grid);
+    QQuickItem* scroll = grid->parentItem();
+    while (scroll && !scroll->inherits("QQuickFlickable")) scroll = scroll->parentItem();
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(grid->property("scroller").value<QObject*>(), scroll) << "the grids scroll the shelves";
+    const auto sceneY = [&](const char* name) { return rig.item(name)->mapToScene(QPointF(0, 0)).y(); };
+    QQuickItem* chip = rig.item("chip-all");
+    EXPECT_NEAR(sceneY("own-heading") - (chip->mapToScene(QPointF(0, 0)).y() + chip->height()), 14, 0.01);
+
+    const double title = sceneY("gallery-title"), chips = sceneY("chip-all"), spotlight = sceneY("spotlight"),
+                 heading = sceneY("own-heading");
+    const double content = scroll->property("contentHeight").toDouble();
+    ASSERT_GT(content, scroll->height()) << "the shelves are taller than their room";
+    scroll->setProperty("contentY", content - scroll->height());
+    kittest::settle(3);
+    EXPECT_EQ(sceneY("gallery-title"), title);
+    EXPECT_EQ(sceneY("spotlight"), spotlight);
+    EXPECT_EQ(sceneY("chip-all"), chips);
+    EXPECT_LT(sceneY("own-heading"), heading);
+    // What scrolls is clipped at the chips' edge.
+    EXPECT_TRUE(scroll->clip() || scroll->parentItem()->clip());
 }
 
 TEST(ExtensionsGallery, AnUnreachableLibraryWithNothingInstalledOffersRefresh) {

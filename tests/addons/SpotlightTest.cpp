@@ -173,6 +173,36 @@ TEST(DemoLine, AnotherDemoStartsFromTheEmptyLine) {
     EXPECT_EQ(p.line.typing(), 1);
 }
 
+// Another extension in the spotlight is another line, even with the very same example: its run
+// starts from the empty line, and a line whose window cannot be seen shows the empty line too.
+TEST(DemoLine, AnotherExtensionWithTheSameExampleIsANewLine) {
+    const Demo same{"/say", "abc", "hi", std::nullopt};
+    for (bool seen : {true, false}) {
+        SCOPED_TRACE(seen ? "window seen" : "window hidden");
+        Played p;
+        p.line.show(same, "one\u00B7/say abc");
+        p.line.setSeen(true);
+        p.pass(0.5);
+        p.pass(0.06);
+        ASSERT_TRUE(p.until([&] { return p.line.typing() == 2; }));
+        if (!seen) {
+            p.line.setSeen(false);
+            ASSERT_TRUE(p.until([&] { return p.line.workers() == 0; }));
+        }
+        p.line.show(same, "two\u00B7/say abc");
+        kittest::settle(3);
+        EXPECT_EQ(p.line.typing(), 0);
+        EXPECT_EQ(p.state(), "|");
+        if (seen) {
+            ASSERT_TRUE(p.until([&] { return p.clock->sleepers() == 1; }));
+            p.pass(0.5);
+            ASSERT_TRUE(p.until([&] { return p.line.typing() == 1; })) << "a new run types from the start";
+        } else {
+            EXPECT_EQ(p.clock->sleepers(), 0) << "nothing plays unseen";
+        }
+    }
+}
+
 ExtensionShelf::Item shelfItem(const std::string& id) {
     ExtensionShelf::Item made;
     made.id = id;

@@ -301,6 +301,64 @@ TEST(OptionsEditor, EveryOptionIsEditedOnThePageAndAChangeRunsTheSamplesAgain) {
     EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
 }
 
+// A code cell shows its hairline along every side, not only at its corners, light and dark: the
+// line is drawn inside the editor, which clips what it holds.
+TEST(OptionsEditor, ACodeCellIsOutlinedAlongItsSides) {
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        kittest::useLook(dark ? 1 : 0, true);
+        EditorRig rig;
+        rig.open();
+        ASSERT_TRUE(rig.click(rig.in("option-own", "add-row")));
+        QQuickItem* editor = rig.in("option-own", "code-editor");
+        ASSERT_NE(editor, nullptr);
+        kittest::settle(10);
+        const QImage shot = rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = shot.width() / qreal(rig.quick->width());
+        const auto at = [&](QPointF local) {
+            const QPointF p = editor->mapToScene(local) * scale;
+            return shot.pixel(int(p.x()), int(p.y()));
+        };
+        const auto apart = [](QRgb a, QRgb b) {
+            return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        };
+        const qreal w = editor->width(), h = editor->height();
+        const QRgb fill = at({5, h / 2});
+        for (const QPointF side : {QPointF(0.5, h / 2), QPointF(w - 0.5, h / 2), QPointF(w / 2, h - 0.5), QPointF(w / 2, 0.5)})
+            EXPECT_GT(apart(at(side), fill), 8) << "no line at " << side.x() << "," << side.y();
+    }
+    kittest::useLook(0, true);
+}
+
+// Rows go by their places: removing the first of three leaves the second and third in their
+// order, each cell's text with them; the remove buttons are numbered from 1 for a screen reader,
+// and their tooltip says what they do.
+TEST(OptionsEditor, RemovingARowKeepsTheOthersInOrderAndRenumbersTheButtons) {
+    EditorRig rig;
+    rig.open();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.click(rig.in("option-words", "add-row")));
+    const QStringList typed{"a", "b", "c"};
+    for (int i = 0; i < 3; ++i) rig.type(rig.item("input", rig.in("option-words", QString("row-%1").arg(i))), typed[i]);
+    ASSERT_EQ(rig.value("words"),
+              SettingValue::rows({{{"from", "a"}, {"to", ""}}, {{"from", "b"}, {"to", ""}}, {{"from", "c"}, {"to", ""}}}));
+    ASSERT_TRUE(rig.click(rig.item("remove", rig.in("option-words", "row-0"))));
+    EXPECT_EQ(rig.value("words"), SettingValue::rows({{{"from", "b"}, {"to", ""}}, {{"from", "c"}, {"to", ""}}}));
+    EXPECT_EQ(rig.in("option-words", "row-2"), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        QQuickItem* row = rig.in("option-words", QString("row-%1").arg(i));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(rig.item("input", row)->property("text").toString(), typed[i + 1]);
+        QQuickItem* remove = rig.item("remove", row);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(remove);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(QAccessible::Name), QString("Remove row %1").arg(i + 1));
+        QString tip;
+        for (QQuickItem* child : remove->childItems())
+            if (QString(child->metaObject()->className()).startsWith("ToolTipText")) tip = child->property("text").toString();
+        EXPECT_EQ(tip, "Remove row") << "the tooltip, without the number";
+    }
+}
+
 }  // namespace
 }  // namespace moxel
 

@@ -211,6 +211,29 @@ TEST(RailOptionsRules, ChipsToggleInChipOrderAndTakeTheUsersOwnEntries) {
     for (const auto& e : entries) EXPECT_EQ(RailOptions::added(e.chosen, e.entry), e.expected) << e.entry;
 }
 
+// The chips' columns widen for a text longer than 24 characters as a reader counts them: an
+// accented letter written with its combining mark, or an emoji made of several code points, is one.
+TEST(RailOptionsRules, ChipColumnsWidenPastTwentyFourCharacters) {
+    const auto times = [](const std::string& piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    const struct {
+        Strings chips;
+        bool wide;
+        const char* what;
+    } cases[] = {
+        {{}, false, "no chips"},
+        {{"km", times("a", 24)}, false, "24 letters"},
+        {{"km", times("a", 25)}, true, "25 letters"},
+        {{times("e\u0301", 20)}, false, "20 accented letters, each with its combining mark"},
+        {{times("\U0001F44D\U0001F3FD", 13)}, false, "13 emoji with a skin tone"},
+        {{times("e\u0301", 25)}, true, "25 accented letters"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RailOptions::wideChips(c.chips), c.wide) << c.what;
+}
+
 TEST(RailOptionsRules, ListRowsAreAddedAtTheEndRemovedByPlaceAndEditedCellByCell) {
     using Column = Setting::Column;
     const std::vector<Column> one{{"name", "Name", {}, {}, {}}};

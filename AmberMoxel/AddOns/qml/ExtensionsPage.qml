@@ -4,16 +4,14 @@ import AmberMoxel.AddOns
 import "../../LibraryBrowser/qml"
 
 // The Extensions gallery: the header (back to Add-ons, the title, the search, Teach from File…),
-// the spotlight of the extension last pointed at, the filter chips, then Amber Moxel's shelf and the community's, or the quiet line for a
-// library that is loading (with its turning ring), unreachable or matched nothing.
-Flickable {
+// the spotlight of the extension last pointed at and the filter chips stand still at the top;
+// under them the shelves scroll: the install banner, Amber Moxel's shelf and the community's, or the quiet line for a library that is
+// loading (with its turning ring), unreachable or matched nothing.
+Item {
     id: root
     objectName: "extensions-gallery"
     property QtObject gallery: typeof extensionsGallery !== "undefined" ? extensionsGallery : null
     signal back()
-    contentWidth: width
-    contentHeight: column.implicitHeight
-    boundsBehavior: Flickable.StopAtBounds
     clip: true
 
     // A chip chosen moves the shelves with the move spring: tiles that stay glide to their new
@@ -36,7 +34,7 @@ Flickable {
         id: grid
         property var tiles: null
         width: parent ? parent.width : 0
-        scroller: root
+        scroller: shelves.flickable
         activeFocusOnTab: ids.length > 0
         start: root.gallery && root.gallery.stage.shown ? root.gallery.stage.card.id : ""
         onActivate: id => { if (root.gallery) root.gallery.open(id) }
@@ -88,10 +86,10 @@ Flickable {
 
     Column {
         id: column
+        objectName: "gallery-top"
         x: 56
         width: Math.max(0, root.width - 112)
         topPadding: 15
-        bottomPadding: 28
         spacing: 0
 
         Reveal {
@@ -195,12 +193,27 @@ Flickable {
             }
         }
 
-        Item { width: 1; height: 28 }
-        Reveal {
-            order: 3
-            width: parent.width
+    }
+
+    Reveal {
+        order: 3
+        // 8 points wider than the shelves on either side, so that the tiles' shadows and rings at
+        // the edges are not cut off.
+        x: column.x - 8
+        y: column.y + column.height
+        width: column.width + 16
+        height: Math.max(0, root.height - y)
+        FadingScroll {
+            id: shelves
+            objectName: "gallery-shelves"
+            anchors.fill: parent
+            padding: [14, 8, 28, 8]
+            // The page stands on the desk's tinted ground, which no band of one colour matches:
+            // the shelves scroll under the chips without a fade.
+            fade: 0
+            ground: "transparent"
             Column {
-                width: parent.width
+                width: shelves.width - 16
                 spacing: 30
                 // The banner fades in as it comes and out as its notice ends (at once under
                 // Reduce Motion).
@@ -217,7 +230,7 @@ Flickable {
                     width: parent.width
                     spacing: 14
                     visible: root.gallery ? root.gallery.ownCount > 0 : false
-                    SectionHeading { width: parent.width; title: "From Amber Moxel" }
+                    SectionHeading { objectName: "own-heading"; width: parent.width; title: "From Amber Moxel" }
                     ShelfGrid {
                         id: own
                         objectName: "own-grid"

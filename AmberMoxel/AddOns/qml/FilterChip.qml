@@ -67,6 +67,15 @@ Item {
             return Math.ceil(widest)
         }
     }
+    // Only the capsule takes the pointer: its corners' outsides let clicks through.
+    containmentMask: QtObject {
+        function contains(point: point): bool {
+            const r = root.height / 2
+            const x = Math.max(r, Math.min(root.width - r, point.x))
+            const dx = point.x - x, dy = point.y - r
+            return dx * dx + dy * dy <= r * r
+        }
+    }
     scale: tap.pressed ? 0.97 : 1
     TapHandler { id: tap; enabled: root.usable; onTapped: root.clicked() }
     Hand { active: root.usable }

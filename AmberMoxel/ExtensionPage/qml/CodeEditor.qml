@@ -7,6 +7,7 @@ import AmberMoxel.Kit
 // through `edited`; a changed `text` from outside replaces the whole text.
 Item {
     id: root
+    objectName: "code-editor"
     property string text
     property bool plain: false
     property string placeholder
@@ -20,7 +21,18 @@ Item {
     clip: true
     FontMetrics { id: plainMetrics; font: Kit.systemFont(13) }
 
-    PaperSurface { cornerRadius: root.plain ? 8 : 10; fill: Colours.control; edge: Colours.hairlineAt(0.14, Colours.look); z: -1 }
+    // The field's fill behind the text and its hairline inside the edge, over it: the editor
+    // clips what it holds, so nothing of it may lie outside its bounds.
+    Rectangle { radius: root.plain ? 8 : 10; anchors.fill: parent; color: Colours.control; z: -1 }
+    Rectangle {
+        objectName: "edge"
+        anchors.fill: parent
+        z: 1
+        radius: root.plain ? 8 : 10
+        color: "transparent"
+        border.width: 1
+        border.color: Colours.hairlineAt(0.14, Colours.look)
+    }
     Flickable {
         id: flick
         anchors.fill: parent

@@ -83,11 +83,13 @@ Column {
                     }
                 }
             }
-            GlyphButton {
+            // Its tooltip names what it does; a screen reader hears which row, counted from 1.
+            IconButton {
                 id: remove
                 objectName: "remove"
                 y: 3
                 symbol: "minus"
+                help: "Remove row"
                 label: "Remove row " + (line.index + 1)
                 onClicked: root.removed(line.index)
             }
