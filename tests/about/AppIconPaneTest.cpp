@@ -3,6 +3,9 @@
 // colour panel, which forgets a pane that is gone), the previews' cache, and its views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -234,6 +237,24 @@ TEST(AppIconPane, TheSectionPageThroughTheMainWindowAndItsPicture) {
         if (share > 0.005) shot.save(QString(::testing::TempDir().c_str()) + "/app-icon-pane.png");
         EXPECT_LE(share, 0.005) << share * 100 << "% of the pixels differ";
     }
+    // The custom colour button's square is drawn only as a dashed line: along its top edge the
+    // line breaks, and the ground shows between the dashes.
+    QQuickItem* custom = kittest::Scene::find(item, "custom-colour");
+    ASSERT_TRUE(custom && custom->isVisible());
+    const QPointF corner = custom->mapToScene(QPointF(8, 8));
+    const QImage picture = shot.convertToFormat(QImage::Format_RGB32);
+    const QColor ground = picture.pixelColor(int(corner.x()) + 26, int(corner.y()) + 6);
+    int gaps = 0, dashes = 0;
+    for (int x = int(corner.x()) + 14; x < int(corner.x()) + 38; ++x) {
+        const QColor c = picture.pixelColor(x, int(corner.y()));
+        const int off = std::max({std::abs(c.red() - ground.red()), std::abs(c.green() - ground.green()),
+                                  std::abs(c.blue() - ground.blue())});
+        if (off <= 2) ++gaps;
+        else if (off >= 6) ++dashes;
+    }
+    EXPECT_GE(gaps, 3) << "the square's edge is a dashed line";
+    EXPECT_GE(dashes, 3) << "the square's edge is drawn";
+
     QQuickItem* navy = kittest::Scene::find(item, "swatch-Navy");
     ASSERT_TRUE(navy);
     QMetaObject::invokeMethod(navy, "chosen");

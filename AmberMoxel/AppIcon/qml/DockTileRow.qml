@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
+import QtQuick.Shapes
 import AmberMoxel.Kit
 import AmberMoxel.Mascot
 
@@ -99,12 +100,27 @@ Column {
             Item {
                 width: 68
                 height: 68
-                Rectangle {
+                // A rounded square drawn only as a dashed line inside its edge.
+                Shape {
+                    objectName: "custom-colour-outline"
                     x: 8; y: 8; width: 52; height: 52
-                    radius: 14
-                    color: "transparent"
-                    border.width: 1.5
-                    border.color: Colours.hairlineAt(0.22, Colours.look)
+                    ShapePath {
+                        strokeColor: Colours.hairlineAt(0.22, Colours.look)
+                        strokeWidth: 1.5
+                        strokeStyle: ShapePath.DashLine
+                        // Dashes of 4 and gaps of 3, in line widths.
+                        dashPattern: [4 / 1.5, 3 / 1.5]
+                        fillColor: "transparent"
+                        startX: 14; startY: 0.75
+                        PathLine { x: 38; y: 0.75 }
+                        PathArc { x: 51.25; y: 14; radiusX: 13.25; radiusY: 13.25 }
+                        PathLine { x: 51.25; y: 38 }
+                        PathArc { x: 38; y: 51.25; radiusX: 13.25; radiusY: 13.25 }
+                        PathLine { x: 14; y: 51.25 }
+                        PathArc { x: 0.75; y: 38; radiusX: 13.25; radiusY: 13.25 }
+                        PathLine { x: 0.75; y: 14 }
+                        PathArc { x: 14; y: 0.75; radiusX: 13.25; radiusY: 13.25 }
+                    }
                 }
                 SymbolIcon { anchors.centerIn: parent; name: "paintpalette"; pointSize: 18; color: Colours.ink2 }
             }
