@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include "support/FakeInputIdle.h"
 #include "App/AppModel.h"
@@ -254,6 +255,31 @@ TEST(AppIconPane, TheSectionPageThroughTheMainWindowAndItsPicture) {
     }
     EXPECT_GE(gaps, 3) << "the square's edge is a dashed line";
     EXPECT_GE(dashes, 3) << "the square's edge is drawn";
+
+    // The worn tile stands raised and ringed, the others flat; every button of the pane gives a
+    // little while pressed (dragged off before it is let go, so nothing is picked).
+    QQuickItem* raised = kittest::Scene::find(item, "tile-raised-AppIconCharroFemale");
+    QQuickItem* flat = kittest::Scene::find(item, "tile-raised-AppIconCharro");
+    ASSERT_TRUE(raised && flat);
+    EXPECT_EQ(raised->opacity(), 1.0);
+    EXPECT_EQ(flat->opacity(), 0.0);
+    struct PressCase {
+        const char* name;
+        double scale;
+    } presses[] = {{"swatch-White", 0.985}, {"custom-colour", 0.985}, {"tile-AppIconCharro", 0.985}, {"more-icons", 0.97}};
+    for (const auto& c : presses) {
+        QQuickItem* button = kittest::Scene::find(item, c.name);
+        ASSERT_TRUE(button) << c.name;
+        const QPoint middle = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mousePress(&shotWindow, Qt::LeftButton, Qt::NoModifier, middle);
+        kittest::settle();
+        EXPECT_DOUBLE_EQ(button->scale(), c.scale) << c.name;
+        QTest::mouseMove(&shotWindow, middle + QPoint(0, 200));
+        QTest::mouseRelease(&shotWindow, Qt::LeftButton, Qt::NoModifier, middle + QPoint(0, 200));
+        kittest::settle();
+        EXPECT_DOUBLE_EQ(button->scale(), 1.0) << c.name;
+    }
+    EXPECT_EQ(store->string("appIcon"), "AppIconCharroFemale") << "a press dragged off picks nothing";
 
     QQuickItem* navy = kittest::Scene::find(item, "swatch-Navy");
     ASSERT_TRUE(navy);

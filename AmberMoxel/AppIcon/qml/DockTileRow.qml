@@ -39,6 +39,9 @@ Column {
         property bool on: false
         signal chosen()
         spacing: 6
+        // Pressed, the button gives a little.
+        scale: press.pressed ? 0.985 : 1
+        Behavior on scale { MotionAnimation { motion: Motion.Press } }
         Accessible.role: Accessible.Button
         Accessible.name: name + " tile"
         Accessible.selected: on
@@ -56,7 +59,9 @@ Column {
                 radius: 18
                 color: "transparent"
                 border.width: 2
-                border.color: swatch.on ? Colours.copper : "transparent"
+                border.color: swatch.on ? Colours.copper : Colours.faded(Colours.copper, 0)
+                // The ring moves to the picked swatch with the swap motion.
+                Behavior on border.color { MotionColorAnimation { motion: Motion.Swap } }
             }
         }
         Text {
@@ -64,8 +69,9 @@ Column {
             text: swatch.name
             font: Kit.systemFont(12)
             color: swatch.on ? Colours.ink : Colours.inkNote
+            Behavior on color { MotionColorAnimation { motion: Motion.Swap } }
         }
-        TapHandler { onTapped: swatch.chosen() }
+        TapHandler { id: press; onTapped: swatch.chosen() }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
@@ -97,6 +103,8 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: "Custom colour"
             Accessible.onPressAction: root.openPanel()
+            scale: customPress.pressed ? 0.985 : 1
+            Behavior on scale { MotionAnimation { motion: Motion.Press } }
             Item {
                 width: 68
                 height: 68
@@ -130,7 +138,7 @@ Column {
                 font: Kit.systemFont(12)
                 color: Colours.inkNote
             }
-            TapHandler { onTapped: root.openPanel() }
+            TapHandler { id: customPress; onTapped: root.openPanel() }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
