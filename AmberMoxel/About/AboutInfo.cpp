@@ -3,6 +3,13 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QSysInfo>
+#include <QTimeZone>
+#include <memory>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
 namespace moxel {
 
@@ -16,6 +23,23 @@ std::optional<std::string> text(const nlohmann::json& info, const char* key) {
 
 const char* const dot = " \u00b7 ";
 
+// A date in the user's locale's abbreviated style ("Mar 5, 2024", "5 Mar 2024", "05.03.2024"):
+// the medium date style of the locale the program's texts follow.
+std::string abbreviated(const QDate& date) {
+    const QString name = QLocale().name();
+    const icu::Locale where(name == QStringLiteral("C") ? "en" : name.toStdString().c_str());
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, where));
+    if (!format) return date.toString(Qt::ISODate).toStdString();
+    // The date is the calendar day already: noon of it, read in UTC, is that day everywhere.
+    format->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
+    const double at = double(QDateTime(date, QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+    icu::UnicodeString text;
+    format->format(at, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
 }  // namespace
 
 AboutInfo AboutInfo::fromInfo(const nlohmann::json& info) {
@@ -27,7 +51,8 @@ AboutInfo AboutInfo::fromInfo(const nlohmann::json& info) {
     if (auto dirty = info.find(dirtyKey); dirty != info.end() && dirty->is_boolean()) facts.uncommitted = dirty->get<bool>();
     if (auto date = text(info, dateKey)) {
         QDateTime when = QDateTime::fromString(QString::fromStdString(*date), Qt::ISODate);
-        if (when.isValid()) facts.builtAt = when.toUTC().date();
+        // The day of the build where the user is.
+        if (when.isValid()) facts.builtAt = when.toLocalTime().date();
     }
     facts.staging = text(info, channelKey) == std::optional<std::string>("staging");
     return facts;
@@ -45,7 +70,7 @@ std::optional<std::string> AboutInfo::buildLine() const {
     if (!commit) return std::nullopt;
     std::string line = *commit;
     if (uncommitted) line += std::string(dot) + "modified";
-    if (builtAt) line += dot + QLocale().toString(*builtAt, QStringLiteral("d MMM yyyy")).toStdString();
+    if (builtAt) line += dot + abbreviated(*builtAt);
     return line;
 }
 

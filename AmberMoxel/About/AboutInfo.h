@@ -17,7 +17,7 @@ struct AboutInfo {
     std::optional<std::string> build;
     std::optional<std::string> commit;
     bool uncommitted = false;
-    std::optional<QDate> builtAt;
+    std::optional<QDate> builtAt;  // the day of the build where the user is (local time)
     bool staging = false;
 
     static constexpr const char* versionKey = "CFBundleShortVersionString";

@@ -3,12 +3,16 @@
 // colour panel, which forgets a pane that is gone), the previews' cache, and its views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include "support/FakeInputIdle.h"
 #include "App/AppModel.h"
@@ -234,6 +238,49 @@ TEST(AppIconPane, TheSectionPageThroughTheMainWindowAndItsPicture) {
         if (share > 0.005) shot.save(QString(::testing::TempDir().c_str()) + "/app-icon-pane.png");
         EXPECT_LE(share, 0.005) << share * 100 << "% of the pixels differ";
     }
+    // The custom colour button's square is drawn only as a dashed line: along its top edge the
+    // line breaks, and the ground shows between the dashes.
+    QQuickItem* custom = kittest::Scene::find(item, "custom-colour");
+    ASSERT_TRUE(custom && custom->isVisible());
+    const QPointF corner = custom->mapToScene(QPointF(8, 8));
+    const QImage picture = shot.convertToFormat(QImage::Format_RGB32);
+    const QColor ground = picture.pixelColor(int(corner.x()) + 26, int(corner.y()) + 6);
+    int gaps = 0, dashes = 0;
+    for (int x = int(corner.x()) + 14; x < int(corner.x()) + 38; ++x) {
+        const QColor c = picture.pixelColor(x, int(corner.y()));
+        const int off = std::max({std::abs(c.red() - ground.red()), std::abs(c.green() - ground.green()),
+                                  std::abs(c.blue() - ground.blue())});
+        if (off <= 2) ++gaps;
+        else if (off >= 6) ++dashes;
+    }
+    EXPECT_GE(gaps, 3) << "the square's edge is a dashed line";
+    EXPECT_GE(dashes, 3) << "the square's edge is drawn";
+
+    // The worn tile stands raised and ringed, the others flat; every button of the pane gives a
+    // little while pressed (dragged off before it is let go, so nothing is picked).
+    QQuickItem* raised = kittest::Scene::find(item, "tile-raised-AppIconCharroFemale");
+    QQuickItem* flat = kittest::Scene::find(item, "tile-raised-AppIconCharro");
+    ASSERT_TRUE(raised && flat);
+    EXPECT_EQ(raised->opacity(), 1.0);
+    EXPECT_EQ(flat->opacity(), 0.0);
+    struct PressCase {
+        const char* name;
+        double scale;
+    } presses[] = {{"swatch-White", 0.985}, {"custom-colour", 0.985}, {"tile-AppIconCharro", 0.985}, {"more-icons", 0.97}};
+    for (const auto& c : presses) {
+        QQuickItem* button = kittest::Scene::find(item, c.name);
+        ASSERT_TRUE(button) << c.name;
+        const QPoint middle = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mousePress(&shotWindow, Qt::LeftButton, Qt::NoModifier, middle);
+        kittest::settle();
+        EXPECT_DOUBLE_EQ(button->scale(), c.scale) << c.name;
+        QTest::mouseMove(&shotWindow, middle + QPoint(0, 200));
+        QTest::mouseRelease(&shotWindow, Qt::LeftButton, Qt::NoModifier, middle + QPoint(0, 200));
+        kittest::settle();
+        EXPECT_DOUBLE_EQ(button->scale(), 1.0) << c.name;
+    }
+    EXPECT_EQ(store->string("appIcon"), "AppIconCharroFemale") << "a press dragged off picks nothing";
+
     QQuickItem* navy = kittest::Scene::find(item, "swatch-Navy");
     ASSERT_TRUE(navy);
     QMetaObject::invokeMethod(navy, "chosen");

@@ -164,21 +164,48 @@ Column {
                             Accessible.selected: on
                             Accessible.onPressAction: root.pane.pick(tile.modelData.id)
                             ToolTipText { text: tile.modelData.label; shown: hover.hovered }
+                            // Pressed, the tile gives a little.
+                            scale: tap.pressed ? 0.985 : 1
+                            Behavior on scale { MotionAnimation { motion: Motion.Press } }
+                            // The worn pick stands raised on paper, lifted and ringed; the change
+                            // moves between tiles with the move motion.
+                            PaperSurface {
+                                objectName: "tile-raised-" + tile.modelData.id
+                                cornerRadius: 16
+                                fill: Colours.paper
+                                edge: "transparent"
+                                shadowY: 5
+                                shadowBlur: 18
+                                shadowAlpha: 0.14
+                                opacity: tile.on ? 1 : 0
+                                Behavior on opacity { MotionAnimation { motion: Motion.Move } }
+                            }
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 16
                                 color: tile.on ? Colours.copperTint(0.1, Colours.look) : Colours.inkTint(0.035, Colours.look)
-                                border.width: 1.5
-                                border.color: tile.on ? Colours.copper : "transparent"
+                                Behavior on color { MotionColorAnimation { motion: Motion.Move } }
                             }
                             MoxelMark {
+                                objectName: "tile-mascot-" + tile.modelData.id
                                 anchors.centerIn: parent
                                 anchors.verticalCenterOffset: tile.on ? -6 : 0
+                                Behavior on anchors.verticalCenterOffset { MotionAnimation { motion: Motion.Move } }
                                 height: 84
                                 wearing: tile.modelData.id
                             }
+                            Rectangle {
+                                objectName: "tile-ring-" + tile.modelData.id
+                                anchors.fill: parent
+                                radius: 16
+                                color: "transparent"
+                                border.width: 1.5
+                                border.color: Colours.copper
+                                opacity: tile.on ? 1 : 0
+                                Behavior on opacity { MotionAnimation { motion: Motion.Move } }
+                            }
                             HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-                            TapHandler { onTapped: root.pane.pick(tile.modelData.id) }
+                            TapHandler { id: tap; onTapped: root.pane.pick(tile.modelData.id) }
                         }
                     }
                 }
@@ -222,7 +249,9 @@ Column {
                 y: (parent.height - 34) / 2 - 19
                 opacity: hidden ? 0 : 1
                 enabled: !hidden
-                Behavior on opacity { NumberAnimation { duration: Appearance.reduceMotion ? 0 : 160 } }
+                Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
+                scale: arrowTap.pressed ? 0.97 : 1
+                Behavior on scale { MotionAnimation { motion: Motion.Press } }
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData < 0 ? "Earlier icons" : "More icons"
                 Accessible.onPressAction: if (!arrow.hidden) arrow.page()
@@ -235,7 +264,7 @@ Column {
                     weight: Font.DemiBold
                     color: Colours.ink2
                 }
-                TapHandler { onTapped: arrow.page() }
+                TapHandler { id: arrowTap; onTapped: arrow.page() }
                 HoverHandler { cursorShape: arrow.hidden ? Qt.ArrowCursor : Qt.PointingHandCursor }
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
+import QtQuick.Shapes
 import AmberMoxel.Kit
 import AmberMoxel.Mascot
 
@@ -38,6 +39,9 @@ Column {
         property bool on: false
         signal chosen()
         spacing: 6
+        // Pressed, the button gives a little.
+        scale: press.pressed ? 0.985 : 1
+        Behavior on scale { MotionAnimation { motion: Motion.Press } }
         Accessible.role: Accessible.Button
         Accessible.name: name + " tile"
         Accessible.selected: on
@@ -55,7 +59,9 @@ Column {
                 radius: 18
                 color: "transparent"
                 border.width: 2
-                border.color: swatch.on ? Colours.copper : "transparent"
+                border.color: swatch.on ? Colours.copper : Colours.faded(Colours.copper, 0)
+                // The ring moves to the picked swatch with the swap motion.
+                Behavior on border.color { MotionColorAnimation { motion: Motion.Swap } }
             }
         }
         Text {
@@ -63,8 +69,9 @@ Column {
             text: swatch.name
             font: Kit.systemFont(12)
             color: swatch.on ? Colours.ink : Colours.inkNote
+            Behavior on color { MotionColorAnimation { motion: Motion.Swap } }
         }
-        TapHandler { onTapped: swatch.chosen() }
+        TapHandler { id: press; onTapped: swatch.chosen() }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
@@ -96,15 +103,32 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: "Custom colour"
             Accessible.onPressAction: root.openPanel()
+            scale: customPress.pressed ? 0.985 : 1
+            Behavior on scale { MotionAnimation { motion: Motion.Press } }
             Item {
                 width: 68
                 height: 68
-                Rectangle {
+                // A rounded square drawn only as a dashed line inside its edge.
+                Shape {
+                    objectName: "custom-colour-outline"
                     x: 8; y: 8; width: 52; height: 52
-                    radius: 14
-                    color: "transparent"
-                    border.width: 1.5
-                    border.color: Colours.hairlineAt(0.22, Colours.look)
+                    ShapePath {
+                        strokeColor: Colours.hairlineAt(0.22, Colours.look)
+                        strokeWidth: 1.5
+                        strokeStyle: ShapePath.DashLine
+                        // Dashes of 4 and gaps of 3, in line widths.
+                        dashPattern: [4 / 1.5, 3 / 1.5]
+                        fillColor: "transparent"
+                        startX: 14; startY: 0.75
+                        PathLine { x: 38; y: 0.75 }
+                        PathArc { x: 51.25; y: 14; radiusX: 13.25; radiusY: 13.25 }
+                        PathLine { x: 51.25; y: 38 }
+                        PathArc { x: 38; y: 51.25; radiusX: 13.25; radiusY: 13.25 }
+                        PathLine { x: 14; y: 51.25 }
+                        PathArc { x: 0.75; y: 38; radiusX: 13.25; radiusY: 13.25 }
+                        PathLine { x: 0.75; y: 14 }
+                        PathArc { x: 14; y: 0.75; radiusX: 13.25; radiusY: 13.25 }
+                    }
                 }
                 SymbolIcon { anchors.centerIn: parent; name: "paintpalette"; pointSize: 18; color: Colours.ink2 }
             }
@@ -114,7 +138,7 @@ Column {
                 font: Kit.systemFont(12)
                 color: Colours.inkNote
             }
-            TapHandler { onTapped: root.openPanel() }
+            TapHandler { id: customPress; onTapped: root.openPanel() }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
