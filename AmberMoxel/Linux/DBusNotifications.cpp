@@ -74,33 +74,53 @@ void DBusNotifications::refresh() {
 void DBusNotifications::post(const std::string& title, const std::string& body,
                              std::optional<NoticeCenter::Action> action, std::function<void()> refused) {
     std::string id = identifier(action);
-    ask([this, id, title, body, refused = std::move(refused)](bool allowed) {
+    const uint64_t number = ++posted_[id];
+    ask([this, id, number, title, body, refused = std::move(refused)](bool allowed) {
         if (!allowed) {
             if (refused) refused();
             return;
         }
-        notify(id, title, body);
+        if (withdrawnSince(id, number)) return;
+        notify(id, number, title, body);
     });
 }
 
-void DBusNotifications::notify(const std::string& identifier, const std::string& title, const std::string& body) {
+bool DBusNotifications::withdrawnSince(const std::string& identifier, uint64_t post) const {
+    auto withdrawn = withdrawn_.find(identifier);
+    return withdrawn != withdrawn_.end() && withdrawn->second >= post;
+}
+
+void DBusNotifications::notify(const std::string& identifier, uint64_t post, const std::string& title,
+                               const std::string& body) {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, "Notify");
     auto earlier = shown_.find(identifier);
     uint replaces = earlier == shown_.end() ? 0u : earlier->second;
     // A click on the notification itself is its "default" action.
     call << QString::fromLatin1(appName) << replaces << QString() << QString::fromStdString(title)
          << QString::fromStdString(body) << QStringList{QStringLiteral("default"), QStringLiteral("Open")}
-         << QVariantMap() << int(-1);
+         << QVariantMap{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}} << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier](QDBusPendingCallWatcher* pending) {
-        QDBusPendingReply<uint> reply = *pending;
-        pending->deleteLater();
-        if (!reply.isError()) shown_[identifier] = reply.value();
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, identifier, post](QDBusPendingCallWatcher* pending) {
+                QDBusPendingReply<uint> reply = *pending;
+                pending->deleteLater();
+                if (reply.isError()) return;
+                if (!withdrawnSince(identifier, post)) {
+                    shown_[identifier] = reply.value();
+                    return;
+                }
+                // Withdrawn while it was on its way: closed as soon as the server names it.
+                if (shown_.count(identifier) && shown_[identifier] == reply.value()) shown_.erase(identifier);
+                QDBusMessage close = QDBusMessage::createMethodCall(service, path, interface, "CloseNotification");
+                close << reply.value();
+                QDBusConnection::sessionBus().asyncCall(close, 5000);
+            });
 }
 
 void DBusNotifications::withdraw(NoticeCenter::Action action) {
-    auto shown = shown_.find(identifier(action));
+    const std::string id = identifier(action);
+    if (auto posted = posted_.find(id); posted != posted_.end()) withdrawn_[id] = posted->second;
+    auto shown = shown_.find(id);
     if (shown == shown_.end()) return;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, "CloseNotification");
     call << shown->second;

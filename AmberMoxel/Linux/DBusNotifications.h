@@ -46,10 +46,16 @@ private:
     // later question's was reported already, then `done(allowed)`; on the main thread.
     void ask(std::function<void(bool allowed)> done);
     void report(bool allowed);
-    void notify(const std::string& identifier, const std::string& title, const std::string& body);
+    void notify(const std::string& identifier, uint64_t post, const std::string& title, const std::string& body);
+    bool withdrawnSince(const std::string& identifier, uint64_t post) const;
 
     std::weak_ptr<Listener> listener_;
     std::map<std::string, uint32_t> shown_;
+    // Per identifier: the posts asked for, and the last of them withdrawn. A withdrawal that
+    // comes while a post is still on its way closes that notification once the server names it
+    // (or keeps it from being sent at all).
+    std::map<std::string, uint64_t> posted_;
+    std::map<std::string, uint64_t> withdrawn_;
     bool connected_ = false;
     uint64_t questions_ = 0;
     uint64_t answered_ = 0;

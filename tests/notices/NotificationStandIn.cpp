@@ -1,6 +1,7 @@
 #include "notices/NotificationStandIn.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -114,6 +115,7 @@ bool NotificationServerStandIn::handleMessage(const QDBusMessage& message, const
         n.summary = arguments[3].toString().toStdString();
         n.body = arguments[4].toString().toStdString();
         n.actions = arguments[5].toStringList();
+        n.hints = qdbus_cast<QVariantMap>(arguments[6]);
         n.id = n.replaces != 0 ? n.replaces : nextID_++;
         shown_.push_back(n);
         connection.send(message.createReply(QVariant::fromValue(uint(n.id))));

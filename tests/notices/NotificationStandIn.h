@@ -52,6 +52,7 @@ public:
         std::string summary;
         std::string body;
         QStringList actions;
+        QVariantMap hints;
     };
 
     // Takes the name on a connection of its own to the private bus.

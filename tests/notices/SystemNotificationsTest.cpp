@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,8 @@ TEST_F(SystemNotificationsTest, NoticesReachTheServerAndItsClicksComeBack) {
     EXPECT_EQ(first.body, "See what\u2019s new, and update when you like.");
     EXPECT_EQ(first.replaces, 0u);
     EXPECT_TRUE(first.actions.contains(QStringLiteral("default")));
+    EXPECT_EQ(first.hints.value(QStringLiteral("sound-name")).toString(), "message-new-instant")
+        << "the notification does not ask for the desktop's sound";
     EXPECT_EQ(shell->access(), NoticeAccess::allowed);
     EXPECT_FALSE(center->shown()) << "a system notice also showed as a card";
 
@@ -101,6 +104,27 @@ TEST_F(SystemNotificationsTest, NoticesReachTheServerAndItsClicksComeBack) {
     ASSERT_TRUE(pump([&] { return server.shown().size() == 4; }));
     EXPECT_EQ(server.closed().size(), 1u);
     EXPECT_EQ(server.shown()[3].replaces, 0u) << "the closed notification was replaced";
+}
+
+// A notice withdrawn while its post is still on its way never stays on screen.
+TEST_F(SystemNotificationsTest, ANoticeWithdrawnOnItsWayIsNotLeftShown) {
+    NotificationServerStandIn server;
+    ASSERT_TRUE(server.ready());
+    center->post("Amber Moxel 2.1 is ready", "See what\u2019s new, and update when you like.", "sparkles",
+                 Action::showUpdate);
+    center->withdraw(Action::showUpdate);
+    // Whatever reached the server is closed again; the notice after it shows.
+    center->say("Typo fixes stopped", "Turn them on again in Settings.", "bell");
+    ASSERT_TRUE(pump([&] {
+        for (const auto& n : server.shown())
+            if (n.summary == "Typo fixes stopped") return true;
+        return false;
+    }));
+    pump([] { return false; }, std::chrono::milliseconds(300));
+    for (const auto& n : server.shown())
+        if (n.summary == "Amber Moxel 2.1 is ready")
+            EXPECT_NE(std::find(server.closed().begin(), server.closed().end(), n.id), server.closed().end())
+                << "the withdrawn notification stayed on screen";
 }
 
 TEST_F(SystemNotificationsTest, WithNoServerTheNoticeShowsAsACard) {
