@@ -108,7 +108,7 @@ Item {
         y: 14
         width: parent.width - 28
         spacing: 12
-        SymbolIcon { name: "checkmark"; pointSize: 18; color: Colours.success; width: 26; height: 22; Accessible.ignored: true }
+        SymbolIcon { name: "checkmark.circle.fill"; pointSize: 18; color: Colours.success; width: 26; height: 22; Accessible.ignored: true }
         Column {
             width: row.width - 26 - 28 - 24
             spacing: 3

@@ -43,6 +43,7 @@ Column {
             title: "Words"
             prompt: "What it says, such as Book a call"
             text: form.words
+            input.onAccepted: form.done()
         }
     }
     Column {

@@ -115,13 +115,12 @@ TopicCard {
     }
     Item {
         width: card.width
-        height: upkeep.implicitHeight + 36
+        height: upkeep.implicitHeight
         ModelUpkeep {
             id: upkeep
             objectName: "settings-model-upkeep"
-            x: 20
-            y: 18
-            width: parent.width - 40
+            topics: true
+            width: parent.width
         }
     }
 }
