@@ -1,6 +1,7 @@
 // Spreadsheet exports (comma- or tab-separated) and the single-brace placeholders of several
 // applications.
-#include "Extensions/IcuPattern.h"
+#include <unicode/uchar.h>
+
 #include "Imports/ImportStop.h"
 #include "Imports/ImportText.h"
 #include "Imports/TemplateImport.h"
@@ -21,6 +22,39 @@ std::optional<std::string> attribute(const std::map<std::string, std::string>& a
 }
 
 bool isNameScalar(char32_t c) { return c == '_' || graphemes::isLetterScalar(c); }
+
+// A word character and white space as regular expressions have them: letters, marks, decimal
+// digits, connector punctuation and the two joiners; tab, line ends and space separators.
+bool isWordScalar(char32_t c) {
+    if (c == 0x200C || c == 0x200D) return true;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    auto scalar = static_cast<UChar32>(c);
+    if (u_hasBinaryProperty(scalar, UCHAR_ALPHABETIC)) return true;
+    switch (u_charType(scalar)) {
+        case U_NON_SPACING_MARK:
+        case U_ENCLOSING_MARK:
+        case U_COMBINING_SPACING_MARK:
+        case U_DECIMAL_DIGIT_NUMBER:
+        case U_CONNECTOR_PUNCTUATION: return true;
+        default: return false;
+    }
+}
+
+bool isPatternSpace(char32_t c) {
+    if (c == '\t' || c == '\n' || c == '\f' || c == '\r') return true;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    auto type = u_charType(static_cast<UChar32>(c));
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+std::size_t skipPatternSpaces(std::string_view text, std::size_t i) {
+    while (i < text.size()) {
+        std::size_t next = i;
+        if (!isPatternSpace(graphemes::decode(text, next))) break;
+        i = next;
+    }
+    return i;
+}
 
 }  // namespace
 
@@ -88,6 +122,7 @@ std::vector<std::vector<std::string>> parseCSV(std::string_view input) {
 
 Converted csv(std::string_view text) {
     Converted converted;
+    std::unordered_set<std::string> noted;
     auto rows = parseCSV(text);
     if (rows.empty()) return converted;
     std::vector<std::string> header;
@@ -123,19 +158,43 @@ Converted csv(std::string_view text) {
         std::optional<std::string> title;
         if (titleAt && row.size() > *titleAt) title = row[*titleAt];
         converted.items.push_back(Item{row[triggerAt], title, writer.out, writer.blanks()});
-        importtext::addAllOnce(converted.notes, writer.notes);
+        importtext::addAllOnce(converted.notes, noted, writer.notes);
     }
     return converted;
 }
 
 std::map<std::string, std::string> braceAttributes(std::string_view text) {
-    static const IcuPattern pattern("(\\w+)\\s*=\\s*\"([^\"]*)\"");
     std::map<std::string, std::string> attributes;
-    auto matches = pattern.findAll(text);
-    if (!matches.empty()) {
-        for (const auto& match : matches) attributes[match.groups[0].value_or("")] = match.groups[1].value_or("");
-        return attributes;
+    // Every name="value" pair (a word, white space around the equals sign, a value in double
+    // quotes that holds no double quote), found in one pass over the text.
+    std::size_t i = 0;
+    bool matched = false;
+    while (i < text.size()) {
+        std::size_t start = i;
+        std::size_t next = i;
+        if (!isWordScalar(graphemes::decode(text, next))) {
+            i = next;
+            continue;
+        }
+        std::size_t nameEnd = next;
+        while (nameEnd < text.size()) {
+            std::size_t after = nameEnd;
+            if (!isWordScalar(graphemes::decode(text, after))) break;
+            nameEnd = after;
+        }
+        // Every start inside the word fails or succeeds alike, so a failed pair moves past it.
+        i = nameEnd;
+        std::size_t at = skipPatternSpaces(text, nameEnd);
+        if (at >= text.size() || text[at] != '=') continue;
+        at = skipPatternSpaces(text, at + 1);
+        if (at >= text.size() || text[at] != '"') continue;
+        std::size_t close = text.find('"', at + 1);
+        if (close == std::string_view::npos) break;  // no quote closes this value or any later one
+        attributes[std::string(text.substr(start, nameEnd - start))] = std::string(text.substr(at + 1, close - at - 1));
+        matched = true;
+        i = close + 1;
     }
+    if (matched) return attributes;
     std::string_view rest = text;
     while (!rest.empty() && (rest.front() == ':' || rest.front() == ' ')) rest.remove_prefix(1);
     while (!rest.empty() && (rest.back() == ':' || rest.back() == ' ')) rest.remove_suffix(1);

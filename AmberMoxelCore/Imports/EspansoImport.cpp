@@ -156,6 +156,7 @@ Converted espanso(std::string_view text) {
     if (!matches || (matches->kind != Value::Kind::list && matches->kind != Value::Kind::texts))
         throw ExtensionError::invalid("This Espanso file has no matches.");
     Converted converted;
+    std::unordered_set<std::string> noted;
     for (const auto& match : matches->list) {
         checkStopped();
         if (match.kind != Value::Kind::map) continue;
@@ -171,7 +172,7 @@ Converted espanso(std::string_view text) {
         }
         if (triggers.empty()) continue;
         if (triggers.size() > 1)
-            importtext::addOnce(converted.notes, "Espanso matches with several triggers came in under the first: " +
+            importtext::addOnce(converted.notes, noted, "Espanso matches with several triggers came in under the first: " +
                                                      importtext::join(triggers, ", ") + ".");
         Variables vars;
         if (const Value* list = match.at("vars"); list && list->kind == Value::Kind::list)
@@ -185,17 +186,17 @@ Converted espanso(std::string_view text) {
         } else if (auto replace = match.textAt("replace")) {
             body = *replace;
         } else {
-            importtext::addOnce(converted.notes, "\xE2\x80\x9C" + triggers[0] + "\xE2\x80\x9D is an image or a script and was left out.");
+            importtext::addOnce(converted.notes, noted, "\xE2\x80\x9C" + triggers[0] + "\xE2\x80\x9D is an image or a script and was left out.");
             continue;
         }
         Writer writer;
         convertEspanso(body, vars, *form, writer);
-        importtext::addAllOnce(converted.notes, writer.notes);
+        importtext::addAllOnce(converted.notes, noted, writer.notes);
         converted.items.push_back(Item{triggers[0], match.textAt("label"), writer.out, writer.blanks()});
     }
     // A file read only in part is never shown as whole.
     if (reading.stoppedAt)
-        importtext::addOnce(converted.notes, "Reading stopped at line " + std::to_string(*reading.stoppedAt) +
+        importtext::addOnce(converted.notes, noted, "Reading stopped at line " + std::to_string(*reading.stoppedAt) +
                                                  ", which fits no YAML structure; the matches after it were not read.");
     return converted;
 }

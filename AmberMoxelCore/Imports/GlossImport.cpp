@@ -20,9 +20,10 @@ std::string few(const std::vector<std::string>& list) {
 std::vector<std::string> keptNotes(const std::vector<Writer>& writers, const std::string& app, const std::string& kind) {
     std::vector<std::string> unmatched;
     std::vector<std::string> conditions;
+    std::unordered_set<std::string> unmatchedSeen, conditionsSeen;
     for (const auto& writer : writers) {
-        importtext::addAllOnce(unmatched, writer.unmatched);
-        importtext::addAllOnce(conditions, writer.conditions);
+        importtext::addAllOnce(unmatched, unmatchedSeen, writer.unmatched);
+        importtext::addAllOnce(conditions, conditionsSeen, writer.conditions);
     }
     std::vector<std::string> notes;
     if (!unmatched.empty())
@@ -120,6 +121,7 @@ void convertGloss(std::string_view text, Writer& writer) {
 
 Converted gloss(const nlohmann::json& glosses) {
     Converted converted;
+    std::unordered_set<std::string> noted;
     std::vector<Writer> writers;
     for (const auto& entry : glosses) {
         checkStopped();
@@ -127,7 +129,7 @@ Converted gloss(const nlohmann::json& glosses) {
         auto label = importtext::string(entry, "label");
         auto type = importtext::string(entry, "type");
         if (type == std::string("script")) {
-            importtext::addOnce(converted.notes, "\xE2\x80\x9C" + label.value_or(trigger) +
+            importtext::addOnce(converted.notes, noted, "\xE2\x80\x9C" + label.value_or(trigger) +
                                                      "\xE2\x80\x9D is a script gloss and was left out.");
             continue;
         }
@@ -136,7 +138,7 @@ Converted gloss(const nlohmann::json& glosses) {
         Writer writer;
         if (type == std::string("plain")) writer.text(*content);
         else convertGloss(*content, writer);
-        importtext::addAllOnce(converted.notes, writer.notes);
+        importtext::addAllOnce(converted.notes, noted, writer.notes);
         converted.items.push_back(Item{trigger, label, writer.out, writer.blanks()});
         writers.push_back(std::move(writer));
     }

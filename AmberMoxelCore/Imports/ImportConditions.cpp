@@ -1,6 +1,6 @@
 // If-blocks of Text Blaze and Snippety snippets that test a menu's choice become sections that
 // follow that choice; any other block stays as text.
-#include <algorithm>
+#include <unordered_set>
 
 #include "Imports/TemplateImport.h"
 
@@ -14,34 +14,31 @@ struct Block {
     bool inner = false;
 };
 
-bool holds(const std::vector<std::string>& list, const std::string& value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 void resolve(const Block& block, std::size_t endif, const Menus& menus, Branches& result) {
     if (block.inner) return;
     std::optional<std::string> menu;
-    std::vector<std::string> used;
+    // The menu's choices and the ones branches took, as sets: a menu of many choices tested
+    // against many values stays quick.
+    std::unordered_set<std::string> choices;
+    std::unordered_set<std::string> used;
     std::vector<std::vector<std::string>> names;
     for (std::size_t i = 0; i < block.conditions.size(); ++i) {
         const Condition& condition = block.conditions[i];
         std::vector<std::string> branch;
         if (condition.kind == Condition::Case::when) {
             if (menu && *menu != condition.menu) return;
-            auto choices = menus.find(condition.menu);
-            if (choices == menus.end()) return;
+            auto found = menus.find(condition.menu);
+            if (found == menus.end()) return;
+            if (!menu) choices = std::unordered_set<std::string>(found->second.begin(), found->second.end());
             for (const auto& value : condition.values)
-                if (!holds(choices->second, value)) return;
+                if (!choices.count(value)) return;
             for (const auto& value : condition.values)
-                if (!holds(used, value)) {
-                    branch.push_back(value);
-                    used.push_back(value);
-                }
+                if (used.insert(value).second) branch.push_back(value);
             menu = condition.menu;
         } else if (condition.kind == Condition::Case::otherwise) {
             if (!menu || i + 1 != block.conditions.size()) return;
             for (const auto& choice : menus.at(*menu))
-                if (!holds(used, choice)) branch.push_back(choice);
+                if (!used.count(choice)) branch.push_back(choice);
         } else {
             return;
         }

@@ -70,6 +70,16 @@ void addAllOnce(std::vector<std::string>& list, const std::vector<std::string>& 
     for (const auto& text : texts) addOnce(list, text);
 }
 
+void addOnce(std::vector<std::string>& list, std::unordered_set<std::string>& seen, const std::string& text) {
+    if (seen.size() != list.size()) seen = std::unordered_set<std::string>(list.begin(), list.end());
+    if (seen.insert(text).second) list.push_back(text);
+}
+
+void addAllOnce(std::vector<std::string>& list, std::unordered_set<std::string>& seen,
+                const std::vector<std::string>& texts) {
+    for (const auto& text : texts) addOnce(list, seen, text);
+}
+
 bool letterAt(std::string_view text, std::size_t i) {
     if (i >= text.size()) return false;
     UChar32 c = graphemes::scalarAt(text, i);

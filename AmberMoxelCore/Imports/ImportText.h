@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,12 @@ std::string replaced(std::string text, std::string_view what, std::string_view w
 // Adds the text unless the list holds it already.
 void addOnce(std::vector<std::string>& list, const std::string& text);
 void addAllOnce(std::vector<std::string>& list, const std::vector<std::string>& texts);
+// The same with `seen`, the texts the list holds, kept beside it: adding stays quick however long
+// the list grows (an export can name a hundred thousand distinct placeholders). A list filled
+// without the index is indexed anew.
+void addOnce(std::vector<std::string>& list, std::unordered_set<std::string>& seen, const std::string& text);
+void addAllOnce(std::vector<std::string>& list, std::unordered_set<std::string>& seen,
+                const std::vector<std::string>& texts);
 // Whether the scalar starting at byte i is a letter of any script.
 bool letterAt(std::string_view text, std::size_t i);
 

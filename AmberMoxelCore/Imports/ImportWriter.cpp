@@ -142,9 +142,9 @@ void Writer::closeAll() {
     depth = 0;
 }
 
-void Writer::note(const std::string& sentence) { importtext::addOnce(notes, sentence); }
-void Writer::listUnmatched(const std::string& written) { importtext::addOnce(unmatched, written); }
-void Writer::listCondition(const std::string& written) { importtext::addOnce(conditions, written); }
+void Writer::note(const std::string& sentence) { importtext::addOnce(notes, notesSeen, sentence); }
+void Writer::listUnmatched(const std::string& written) { importtext::addOnce(unmatched, unmatchedSeen, written); }
+void Writer::listCondition(const std::string& written) { importtext::addOnce(conditions, conditionsSeen, written); }
 
 std::optional<Blanks> Writer::blanks() const {
     if (details.empty()) return std::nullopt;

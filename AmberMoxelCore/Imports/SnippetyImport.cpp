@@ -106,10 +106,9 @@ Condition snippetyCondition(const std::string& body, const Menus& menus) {
     if (!menu || menu->find_first_of("()!=~%") != std::string::npos) return Condition::unknown();
     auto choices = menus.find(*menu);
     if (choices == menus.end()) return Condition::unknown();
+    std::unordered_set<std::string> names(choices->second.begin(), choices->second.end());
     for (auto& value : values) {
-        bool isChoice = false;
-        for (const auto& choice : choices->second) isChoice = isChoice || choice == value;
-        if (isChoice) continue;
+        if (names.count(value)) continue;
         std::string_view digits = value;
         if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
         if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
@@ -262,6 +261,7 @@ void convertSnippety(std::string_view text, Writer& writer) {
 
 Converted snippety(const nlohmann::json& snippets) {
     Converted converted;
+    std::unordered_set<std::string> noted;
     std::vector<Writer> writers;
     for (const auto& snippet : snippets) {
         checkStopped();
@@ -270,13 +270,13 @@ Converted snippety(const nlohmann::json& snippets) {
         std::string keyword = importtext::string(snippet, "keyword").value_or("");
         auto name = importtext::string(snippet, "name");
         if (importtext::string(snippet, "syntax") == std::string("richText")) {
-            importtext::addOnce(converted.notes, "\xE2\x80\x9C" + name.value_or(keyword) +
+            importtext::addOnce(converted.notes, noted, "\xE2\x80\x9C" + name.value_or(keyword) +
                                                      "\xE2\x80\x9D is rich text and was left out.");
             continue;
         }
         Writer writer;
         convertSnippety(*text, writer);
-        importtext::addAllOnce(converted.notes, writer.notes);
+        importtext::addAllOnce(converted.notes, noted, writer.notes);
         converted.items.push_back(Item{keyword, name, writer.out, writer.blanks()});
         writers.push_back(std::move(writer));
     }

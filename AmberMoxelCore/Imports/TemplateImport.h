@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,8 @@ struct Writer {
     std::optional<Following> following;
     std::vector<std::string> unmatched;
     std::vector<std::string> conditions;
+    // The texts the three lists above hold, so that adding one stays quick however many there are.
+    std::unordered_set<std::string> notesSeen, unmatchedSeen, conditionsSeen;
 
     void text(std::string_view words);
     void blank(const std::optional<std::string>& name, const std::string& defaultText,

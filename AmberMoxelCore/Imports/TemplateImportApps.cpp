@@ -115,13 +115,14 @@ void convertTextExpander(std::string_view text, Writer& writer) {
 
 Converted textExpander(const nlohmann::json& snippets) {
     Converted converted;
+    std::unordered_set<std::string> noted;
     for (const auto& snippet : snippets) {
         checkStopped();
         std::string trigger = importtext::string(snippet, "abbreviation").value_or("");
         auto title = importtext::string(snippet, "label");
         if (auto type = snippet.find("snippetType"); type != snippet.end()) {
             if (auto kind = wholeNumber(*type); kind && *kind > 1) {
-                importtext::addOnce(converted.notes, "\xE2\x80\x9C" + title.value_or(trigger) +
+                importtext::addOnce(converted.notes, noted, "\xE2\x80\x9C" + title.value_or(trigger) +
                                                          "\xE2\x80\x9D is a script snippet and was left out.");
                 continue;
             }
@@ -131,7 +132,7 @@ Converted textExpander(const nlohmann::json& snippets) {
         if (!text) continue;
         Writer writer;
         convertTextExpander(*text, writer);
-        importtext::addAllOnce(converted.notes, writer.notes);
+        importtext::addAllOnce(converted.notes, noted, writer.notes);
         converted.items.push_back(Item{trigger, title, writer.out, writer.blanks()});
     }
     return converted;
@@ -139,13 +140,14 @@ Converted textExpander(const nlohmann::json& snippets) {
 
 Converted raycast(const nlohmann::json& snippets) {
     Converted converted;
+    std::unordered_set<std::string> noted;
     for (const auto& snippet : snippets) {
         checkStopped();
         auto text = importtext::string(snippet, "text");
         if (!text) continue;
         Writer writer;
         convertBraces(*text, "Raycast", writer);
-        importtext::addAllOnce(converted.notes, writer.notes);
+        importtext::addAllOnce(converted.notes, noted, writer.notes);
         converted.items.push_back(Item{importtext::string(snippet, "keyword").value_or(""),
                                        importtext::string(snippet, "name"), writer.out, writer.blanks()});
     }
@@ -154,6 +156,7 @@ Converted raycast(const nlohmann::json& snippets) {
 
 Converted alfred(const std::vector<std::string>& files) {
     Converted converted;
+    std::unordered_set<std::string> noted;
     for (const auto& file : files) {
         checkStopped();
         auto root = importtext::parseJSON(file);
@@ -164,7 +167,7 @@ Converted alfred(const std::vector<std::string>& files) {
         if (!text) continue;
         Writer writer;
         convertBraces(*text, "Alfred", writer);
-        importtext::addAllOnce(converted.notes, writer.notes);
+        importtext::addAllOnce(converted.notes, noted, writer.notes);
         converted.items.push_back(Item{importtext::string(*found, "keyword").value_or(""),
                                        importtext::string(*found, "name"), writer.out, writer.blanks()});
     }

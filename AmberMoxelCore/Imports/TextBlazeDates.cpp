@@ -1,13 +1,19 @@
 // Text Blaze date formats as looks of date and time fields, and its shifts as offsets.
 #include <set>
 
-#include "Extensions/IcuPattern.h"
+#include "Platform/Graphemes.h"
 #include "Imports/ImportText.h"
 #include "Imports/TemplateImport.h"
 
 namespace moxel::TemplateImport {
 
 namespace {
+
+// White space as regular expressions have it: tab, line ends and space separators.
+bool isShiftSpace(char32_t c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || graphemes::isSpaceScalar(c) || c == 0x2028 ||
+           c == 0x2029;
+}
 
 struct MomentToken {
     const char* token;
@@ -83,27 +89,56 @@ std::optional<MomentLook> momentLook(std::string_view format) {
 }
 
 std::optional<Shift> textBlazeShift(const std::optional<std::string>& setting) {
-    static const IcuPattern shiftPattern(
-        "\\s*(?:([+-])(\\d{1,4})([smhDWMQY])(?:\\(skip=([A-Za-z,\\s]+)\\))?|(>M))\\s*");
     Shift shift;
     std::string text = setting ? importtext::trim(*setting) : std::string();
+    // Terms one after the other, each with white space around it: a sign, one to four digits and
+    // a unit, a day shift perhaps with the days it skips, or ">M" for the end of the month.
+    // Read by hand in one pass: a long setting never makes the reading slow.
+    auto spaces = [&](std::size_t at) {
+        while (at < text.size()) {
+            std::size_t next = at;
+            if (!isShiftSpace(graphemes::decode(text, next))) break;
+            at = next;
+        }
+        return at;
+    };
     std::size_t position = 0;
     while (position < text.size()) {
-        auto match = shiftPattern.find(text, position);
-        if (!match || match->start != position || match->end == position) return std::nullopt;
-        position = match->end;
-        if (match->groups[4]) {
+        std::size_t at = spaces(position);
+        if (text.compare(at, 2, ">M") == 0) {
             shift.days.push_back("end of month");
+            position = spaces(at + 2);
             continue;
         }
-        std::string sign = match->groups[0].value_or("+");
-        int64_t count = std::stoll(match->groups[1].value_or("0"));
-        char unit = match->groups[2].value_or(" ")[0];
+        if (at >= text.size() || (text[at] != '+' && text[at] != '-')) return std::nullopt;
+        std::string sign(1, text[at++]);
+        std::size_t digits = at;
+        while (at < text.size() && at - digits < 4 && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == digits || at >= text.size() || std::string_view("smhDWMQY").find(text[at]) == std::string_view::npos)
+            return std::nullopt;
+        int64_t count = std::stoll(text.substr(digits, at - digits));
+        char unit = text[at++];
+        std::optional<std::string> skipping;
+        if (text.compare(at, 6, "(skip=") == 0) {
+            std::size_t from = at + 6;
+            std::size_t end = from;
+            while (end < text.size()) {
+                std::size_t next = end;
+                char32_t c = graphemes::decode(text, next);
+                if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ',' || isShiftSpace(c))) break;
+                end = next;
+            }
+            if (end > from && end < text.size() && text[end] == ')') {
+                skipping = text.substr(from, end - from);
+                at = end + 1;
+            }
+        }
+        position = spaces(at);
         std::string amount = sign + std::to_string(count);
-        if (match->groups[3]) {
+        if (skipping) {
             if (unit != 'D') return std::nullopt;
             std::set<std::string> skipped;
-            for (const auto& piece : importtext::split(*match->groups[3], ",", true)) {
+            for (const auto& piece : importtext::split(*skipping, ",", true)) {
                 std::string day = importtext::trim(piece);
                 for (auto& c : day)
                     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -39,23 +39,74 @@ std::optional<std::string> setting(const Settings& settings, const char* key) {
 
 std::string lowered(const std::string& text) { return graphemes::lowercased(text); }
 
+// The end of a line-ending tag ("<br>", "<br/>", "<br />", "</p>", "</div>", "</li>", in any
+// case) that starts at `open`, or nothing.
+std::optional<std::size_t> lineBreakTagEnd(std::string_view html, std::size_t open) {
+    auto startsAt = [&](std::size_t at, std::string_view word) {
+        if (html.size() - at < word.size()) return false;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            char c = html[at + k];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != word[k]) return false;
+        }
+        return true;
+    };
+    for (std::string_view closing : {"</p>", "</div>", "</li>"})
+        if (startsAt(open, closing)) return open + closing.size();
+    if (!startsAt(open, "<br")) return std::nullopt;
+    std::size_t at = open + 3;
+    while (at < html.size()) {
+        std::size_t next = at;
+        char32_t c = graphemes::decode(html, next);
+        bool space = c == '\t' || c == '\n' || c == '\f' || c == '\r' || graphemes::isSpaceScalar(c) ||
+                     c == 0x2028 || c == 0x2029;
+        if (!space) break;
+        at = next;
+    }
+    if (at < html.size() && html[at] == '/') ++at;
+    if (at < html.size() && html[at] == '>') return at + 1;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string plainText(std::string_view html) {
-    static const IcuPattern breaks("<br\\s*/?>|</p>|</div>|</li>", true);
-    static const IcuPattern tags("<[^>]+>");
-    auto replaceAll = [](const IcuPattern& pattern, std::string_view text, const std::string& with) {
-        std::string out;
-        std::size_t at = 0;
-        for (const auto& match : pattern.findAll(text)) {
-            out.append(text.substr(at, match.start - at));
-            out += with;
-            at = match.end;
+    // Line-ending tags become line feeds, then every other tag goes; each in one pass over the
+    // text, however many tags or unclosed "<" it holds.
+    std::string broken;
+    broken.reserve(html.size());
+    for (std::size_t i = 0; i < html.size();) {
+        std::size_t open = html.find('<', i);
+        if (open == std::string_view::npos) {
+            broken.append(html.substr(i));
+            break;
         }
-        out.append(text.substr(at));
-        return out;
-    };
-    std::string text = replaceAll(tags, replaceAll(breaks, html, "\n"), "");
+        broken.append(html.substr(i, open - i));
+        if (auto end = lineBreakTagEnd(html, open)) {
+            broken += '\n';
+            i = *end;
+        } else {
+            broken += '<';
+            i = open + 1;
+        }
+    }
+    std::string text;
+    text.reserve(broken.size());
+    for (std::size_t i = 0; i < broken.size();) {
+        std::size_t open = broken.find('<', i);
+        std::size_t close = open == std::string::npos ? std::string::npos : broken.find('>', open + 1);
+        if (close == std::string::npos) {  // no ">" closes this tag or any later one
+            text.append(broken, i, std::string::npos);
+            break;
+        }
+        if (close == open + 1) {  // "<>" is no tag
+            text.append(broken, i, close - i);
+            i = close;
+            continue;
+        }
+        text.append(broken, i, open - i);
+        i = close + 1;
+    }
     text = importtext::replaced(text, "&nbsp;", " ");
     text = importtext::replaced(text, "&lt;", "<");
     text = importtext::replaced(text, "&gt;", ">");
@@ -343,6 +394,7 @@ void convertTextBlaze(std::string_view text, Writer& writer) {
 
 Converted textBlaze(const nlohmann::json& folders) {
     Converted converted;
+    std::unordered_set<std::string> noted;
     std::vector<Writer> writers;
     for (const auto& folder : folders) {
         auto snippets = folder.find("snippets");
@@ -360,7 +412,7 @@ Converted textBlaze(const nlohmann::json& folders) {
             Writer writer;
             if (importtext::string(snippet, "type") == std::string("html")) writer.note(stylingNote);
             convertTextBlaze(*text, writer);
-            importtext::addAllOnce(converted.notes, writer.notes);
+            importtext::addAllOnce(converted.notes, noted, writer.notes);
             converted.items.push_back(Item{importtext::string(snippet, "shortcut").value_or(""),
                                            importtext::string(snippet, "name"), writer.out, writer.blanks()});
             writers.push_back(std::move(writer));

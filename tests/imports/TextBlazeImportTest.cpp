@@ -198,6 +198,8 @@ TEST(TextBlazeDates, ShiftsBecomeOffsets) {
         {"+1D junk", std::nullopt},
         {"1D", std::nullopt},
         {"+12345D", std::nullopt},
+        {"+\xD9\xA3" "D", std::nullopt},
+        {"+1D(skip=SAT,SUN", std::nullopt},
     };
     for (const auto& [setting, result] : cases) EXPECT_EQ(textBlazeShift(setting), result) << setting.value_or("(none)");
 }
