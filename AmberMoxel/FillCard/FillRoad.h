@@ -111,7 +111,7 @@ public:
     void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) override;
     bool walking() override { return walk_.walking(); }
     // Walking in another application's field: Tab and Shift-Tab are taken there.
-    bool walkingInField() const { return walk_.walkingInField(); }
+    bool walkingInField() override { return walk_.walkingInField(); }
     // In the program's own editors: the card (it takes the editor's keys itself, through
     // `BlankFill::handleKey`), the walk and the walk's keys.
     bool presentFillInEditor(const RoadTemplate& text, const std::shared_ptr<PracticeEditor>& editor,

@@ -100,6 +100,9 @@ public:
     virtual void begin(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& field) = 0;
     // A template is being walked stop by stop.
     virtual bool walking() = 0;
+    // ... in another application's field: a key typed there that leaves the walk going was
+    // typed into its stop.
+    virtual bool walkingInField() { return walking(); }
     // Where the writer's styled signature is pasted as rich text in a template about to be typed
     // into `field` (nothing: typed plain). With `walksStops` only a placement that keeps lengths.
     virtual std::optional<StyledText::Placement> styledPlacement(const std::string&, const FieldSnapshot&, bool) {

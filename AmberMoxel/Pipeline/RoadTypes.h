@@ -56,7 +56,9 @@ struct RoadSettings {
 // How a model request failed, as the road needs to know it.
 struct ModelFailure {
     bool timedOut = false;   // the engine's deadline passed
-    bool noFailure = false;  // nothing worth telling (an empty reply, a source that is not there)
+    bool noFailure = false;  // nothing worth telling (an empty reply, a model not loaded)
+    // The source is not there to answer: told only for a server the writer starts (Ollama).
+    bool unavailable = false;
     bool denied = false;     // cloud suggestions are not allowed in this application
     std::string message;     // the finished sentence, or "" for the general one
 };

@@ -227,6 +227,8 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         cancelTask(keyRepeatTask_);
         tracker_.key(input.text);
         noteTyped(input.text);
+        // The template walked in the field took the key (the walk follows it through its stop).
+        if (s_.templates && s_.templates->walkingInField()) return;
         if (typeThrough(input.text, started)) return;
         // Keys a caret menu follows come in bursts: the read waits a moment for the next one.
         requestExternal(started, s_.menus && s_.menus->following() ? 0.015 : 0, std::nullopt, "typed");
@@ -282,6 +284,8 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         return;
     }
     case Kind::escape:
+        // The keys a caret menu was collecting go with the suggestion: the next key starts afresh.
+        if (s_.menus) s_.menus->forgetKeys(true, true);
         dismiss();
         return;
     case Kind::manual:
@@ -563,6 +567,16 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     }
     externalField_ = snapshot;
     markFix(snapshot);
+    // Keys typed while a caret menu opens that the field does not show yet: it is read again
+    // shortly, and an accept key pressed meanwhile waits for that read.
+    if (std::optional<double> wait = s_.menus ? s_.menus->reread(snapshot.context.prefix) : std::nullopt) {
+        requestExternal(std::nullopt, *wait, std::nullopt, "typed");
+        if (generation_ && generation_ != task)
+            tabWaiting_ = waiting;
+        else
+            settle();
+        return;
+    }
     if (holdMenus(snapshot)) {
         settle();
         return;
@@ -659,6 +673,9 @@ void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, c
 
 void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext& context, uint64_t r, double started,
                                   bool verified, std::shared_ptr<Speculative> speculation) {
+    // The text this request offers words after, whoever writes them.
+    counting_.lastContextCharacters = static_cast<int>(graphemes::count(context.prefix));
+    counting_.lastFollowingCharacters = static_cast<int>(graphemes::count(context.suffix));
     // A typed expansion or a template offer takes the place of the model's words.
     std::optional<Expansion> match = s_.offers->expansion(context.prefix, externalField_ && externalField_->canvas);
     expansionReplaceUTF16_ = match ? match->triggerUTF16 : 0;
@@ -667,9 +684,11 @@ void SuggestionPipeline::generate(std::shared_ptr<Task> task, const TextContext&
         if (task->cancelled || session_.revision != r || session_.dismissed ||
             readClock() - session_.startedAt > session_.deadline)
             return;
-        // Nothing is drawn: the accept key expands it, and is claimed now.
+        // Nothing is drawn: the accept key expands it, and is claimed now. A suggestion asked
+        // for by hand is no longer awaited.
         pendingSnippet_ = std::move(match->expanded);
         cancelTask(deadlineTask_);
+        manualPending_ = false;
         s_.app->acceptKeysChanged();
         return;
     }
@@ -891,19 +910,27 @@ void SuggestionPipeline::textArrived(std::shared_ptr<Task> task, const TextConte
         return;
     }
     auto offered = CompletionText::offered(text, context);
-    if (offered.failure || (external_ && !externalField_)) {
-        abandon(r);
-        return;
-    }
-    // The whole reply of a request whose first words are on screen extends them.
+    // The whole reply of a request whose first words are on screen extends what is left of
+    // them (keys typed through the words meanwhile took their front); a reply that does not go
+    // on from them, or is not usable, leaves the words as they stand.
     if (draft_ && draft_->revision == r && draft_->drawn) {
         cancelTask(holdTask_);
-        std::string drawn = *draft_->drawn;
-        if (session_.suggestion == drawn && offered.text.size() > drawn.size() && startsWith(offered.text, drawn) &&
-            session_.receive(offered.text, r, readClock()))
-            renderRemainder();
+        const std::string drawn = *draft_->drawn;
+        std::optional<std::size_t> from = offered.failure ? std::nullopt : graphemes::startsWith(offered.text, drawn);
+        if (from && !session_.dismissed) {
+            const std::string rest = offered.text.substr(*from);
+            std::optional<SuggestionSession::Reach> reach = session_.reach();
+            const std::string before = shownWords(session_.suggestion);
+            if (reach && !graphemes::trimSpacesAndLineBreaks(rest).empty() && session_.extend(rest, *reach) &&
+                !acceptanceInFlight_ && shownWords(session_.suggestion) != before)
+                renderRemainder();
+        }
         mark(LatencyStage::drawn, r);
         endShownReply(r);
+        return;
+    }
+    if (offered.failure || (external_ && !externalField_)) {
+        abandon(r);
         return;
     }
     if (draft_ && draft_->revision == r) cancelTask(holdTask_);
@@ -996,7 +1023,8 @@ void SuggestionPipeline::modelFailed(std::shared_ptr<Task> task, uint64_t r, con
         suggestionMissed(automatic, modelAsked);
         return;
     }
-    if (failure.noFailure) return;
+    // A source that is not there is expected to be missing, except a server the writer must start.
+    if (failure.noFailure || (failure.unavailable && s_.model->source() != "ollama")) return;
     std::string text = failure.message.empty() ? generalFailure : failure.message;
     if (failure.denied)
         tellNoSuggestion(text, asked, app, std::numeric_limits<double>::infinity());
@@ -1061,30 +1089,20 @@ bool SuggestionPipeline::renderRemainder() {
     }
     std::optional<TabHintKey> key = s_.display->keyCap(field, *plan);
     std::string full = visibleSuggestion_;
-    auto fit = [&](double room) {
-        std::string text = full;
-        while (!text.empty() && s_.display->advance(text, *plan) > room) {
-            // Cut before the last white space that is not the first character.
-            std::size_t cut = std::string::npos;
-            graphemes::forEachBackward(text, [&](std::size_t at, std::size_t length) {
-                if (at == 0) return false;
-                if (graphemes::isWhiteSpace(std::string_view(text).substr(at, length))) {
-                    cut = at;
-                    return false;
-                }
-                return true;
-            });
-            if (cut == std::string::npos) return std::string();
-            text.resize(cut);
-        }
-        return text;
-    };
+    auto fit = [&](double room) { return fitted(full, *plan, room); };
     if (plan->clipMaxX) {
         double room = *plan->clipMaxX - plan->x;
         visibleSuggestion_ = fit(key ? room - (key->width + key->gap + 7.5) : room);
         if (visibleSuggestion_.empty() && key) {
             key.reset();
             visibleSuggestion_ = fit(room);
+        }
+        // The edge of a field read from the screen is a guess: its next word is drawn whole
+        // rather than nothing.
+        if (visibleSuggestion_.empty() && field.canvas) {
+            visibleSuggestion_ = CompletionText::nextSegment(full, settings().separatePunctuation);
+            plan->clipMaxX.reset();
+            plan->backgroundLuma.reset();
         }
     }
     if (visibleSuggestion_.empty()) {
@@ -1104,6 +1122,24 @@ bool SuggestionPipeline::renderRemainder() {
     if (s_.latency) s_.latency->shown(field.bundleID);
     if (s_.display->keyCapRoom()) startTabHint();
     return true;
+}
+
+std::string SuggestionPipeline::fitted(std::string text, const SuggestionRenderPlan& plan, double room) const {
+    while (!text.empty() && s_.display->advance(text, plan) > room) {
+        // Cut before the last white space that is not the first character.
+        std::size_t cut = std::string::npos;
+        graphemes::forEachBackward(text, [&](std::size_t at, std::size_t length) {
+            if (at == 0) return false;
+            if (graphemes::isWhiteSpace(std::string_view(text).substr(at, length))) {
+                cut = at;
+                return false;
+            }
+            return true;
+        });
+        if (cut == std::string::npos) return std::string();
+        text.resize(cut);
+    }
+    return text;
 }
 
 void SuggestionPipeline::startTabHint() {
@@ -1453,21 +1489,23 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
     SuggestionRenderPlan moved = *suggestionPlan_;
     moved.x += s_.display->advance(text, moved);
     moved.backgroundLuma.reset();
+    std::optional<TabHintKey> key = field.frame ? s_.display->keyCap(field, moved) : std::nullopt;
     std::string rest;
-    if (replace == 0 && session_.suggestion && startsWith(*session_.suggestion, text))
+    if (replace == 0 && session_.suggestion && startsWith(*session_.suggestion, text)) {
         rest = cutToShow(session_.suggestion->substr(text.size()));
-    else
+        // Whole words within the room left right of the moved text, beside the key cap.
+        if (moved.clipMaxX)
+            rest = fitted(rest, moved, *moved.clipMaxX - (key ? key->width + key->gap + 7.5 : 0) - moved.x);
+    } else {
         rest = visibleSuggestion_.substr(text.size());
+    }
     if (rest.empty()) {
         hideGuess();
         return;
     }
     std::optional<SuggestionHint> hint;
-    if (field.frame) {
-        // The background was measured before the text moved: the key cap follows the system's look.
-        if (auto key = s_.display->keyCap(field, moved))
-            hint = SuggestionHint{*key, field.frame, field.caret, s_.display->systemIsDark()};
-    }
+    // The background was measured before the text moved: the key cap follows the system's look.
+    if (key) hint = SuggestionHint{*key, field.frame, field.caret, s_.display->systemIsDark()};
     if (s_.display->show(rest, moved, hint)) markPosted(held, LatencyStage::moved);
 }
 

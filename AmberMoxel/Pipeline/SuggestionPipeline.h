@@ -385,6 +385,9 @@ private:
     // Rendering
     bool renderRemainder();
     std::string cutToShow(const std::string& suggestion) const;
+    // The text cut before white space (never at its first character) until it is no wider than
+    // `room` in the plan's font; "" when not even its first word fits.
+    std::string fitted(std::string text, const SuggestionRenderPlan& plan, double room) const;
     void hideGuess();
     void startTabHint();
     void cancelTabHint();

@@ -98,11 +98,6 @@ bool SuggestionPipeline::holdCommandLine(const FieldSnapshot& field) {
 bool SuggestionPipeline::holdMenus(const FieldSnapshot& field) {
     if (!s_.menus) return false;
     const std::string& prefix = field.context.prefix;
-    // Keys typed while the menu opens that the field does not show yet: read again shortly.
-    if (std::optional<double> wait = s_.menus->reread(prefix)) {
-        requestExternal(std::nullopt, *wait, std::nullopt, "typed");
-        return true;
-    }
     if (s_.menus->holdEmoji(field)) {
         cancelTask(deadlineTask_);
         externalField_ = field;

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "App/AppModel.h"
+#include "App/Ports/InferenceModelPort.h"
+#include "Inference/InferenceCenter.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Platform/MemoryPreferences.h"
 #include "Completion/ModelErrors.h"
@@ -171,5 +173,29 @@ TEST(AppModelStreaming, PlainRequestsCarryTheTargetAloneAndFailuresReadAsThePipe
             EXPECT_EQ(rig.answer->text, std::optional<std::string>(" lovely dinner"));
             EXPECT_FALSE(rig.answer->failure);
         }
+    }
+}
+
+// What the road makes of each error of a model request: a source that is not running is not
+// "nothing to tell" (the road tells it where the writer starts the server), an empty reply is.
+TEST(AppModelStreaming, ErrorsOfARequestReadAsTheFailuresTheRoadTellsApart) {
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        bool timedOut, noFailure, unavailable, denied;
+    };
+    const Case cases[] = {
+        {"no text", std::make_exception_ptr(InferenceError::empty()), false, true, false, false},
+        {"no server answering", std::make_exception_ptr(InferenceError::serviceUnavailable()), false, false, true, false},
+        {"out of time", std::make_exception_ptr(InferenceError::deadline()), true, false, false, false},
+        {"model not loaded", std::make_exception_ptr(InferenceCenter::ModelNotReady("loading")), false, true, false, false},
+        {"cloud not allowed here", std::make_exception_ptr(ProviderError::denied()), false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        const ModelFailure failure = InferenceModelPort::failureOf(c.error);
+        EXPECT_EQ(failure.timedOut, c.timedOut) << c.name;
+        EXPECT_EQ(failure.noFailure, c.noFailure) << c.name;
+        EXPECT_EQ(failure.unavailable, c.unavailable) << c.name;
+        EXPECT_EQ(failure.denied, c.denied) << c.name;
     }
 }

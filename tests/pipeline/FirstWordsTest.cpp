@@ -45,6 +45,34 @@ TEST_F(FirstWords, PartialRepliesShowBeforeTheWholeReplyAndTheReplyExtendsThem) 
     EXPECT_EQ(pipeline().stats().displayed, 1) << "the reply extends the shown words; it is not a second show";
 }
 
+TEST_F(FirstWords, TheWholeReplyGoesOnFromWhatIsLeftOfTheFirstWords) {
+    struct Case {
+        const char* name;
+        std::string typedThrough;  // keys typed through the first words before the reply ends
+        std::string reply;
+        std::string left;  // the suggestion afterwards
+    };
+    const Case cases[] = {
+        {"nothing typed through", "", " lovely dinner", " lovely dinner"},
+        {"two keys typed through", " l", " lovely dinner", "ovely dinner"},
+        {"a reply that does not go on from the words", " l", " great dinner", "ov"},
+        {"a reply that is not usable", "", "", " lov"},
+        {"an unusable reply after keys typed through", " l", "", "ov"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        startStreamed();
+        stream(" lov");
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        for (char typed : c.typedThrough) type(std::string(1, typed));
+        ASSERT_TRUE(pipeline().typingThrough() || c.typedThrough.empty()) << c.name;
+        answer(c.reply, 1);
+        EXPECT_EQ(pipeline().session().suggestion, c.left) << c.name;
+        EXPECT_EQ(pipeline().visibleSuggestion(), c.left) << c.name;
+        EXPECT_EQ(shown.back().text, c.left) << c.name;
+    }
+}
+
 TEST_F(FirstWords, PartialsWithoutANewWordAreNotDrawnAndTheNextOneIsTried) {
     startStreamed();
     for (const char* partial : {"", "   "}) {

@@ -151,18 +151,30 @@ TEST_F(HeldLine, AnAcceptKeyThatWaitedForTheReadIsSettled) {
         bool menuTakes;
         std::vector<std::string> ran;
         std::size_t givenBack;
+        bool reread = false;  // the caret menu asks for another read: keys it follows are not shown yet
     };
     const std::vector<Case> cases = {
         {"the command is still there", "Meeting /datex", false, {"datex in Meeting /datex"}, 0},
         {"the line no longer holds a command", "Meeting /date x", false, {}, 1},
         {"an open menu takes it", "Meeting /datex", true, {}, 0},
+        {"the menu reads again first: the key waits for that read", "Meeting /datex", false,
+         {"datex in Meeting /datex"}, 0, true},
     };
     for (const Case& c : cases) {
         SetUp();
         bool menuOpen = false;  // a menu opens while the read is under way
-        build([&menuOpen](Hooks& s) { s.commitMenu = [&menuOpen] { return menuOpen; }; });
+        int rereads = 0;
+        build([&menuOpen, &rereads](Hooks& s) {
+            s.commitMenu = [&menuOpen] { return menuOpen; };
+            s.menuReread = [&rereads](const std::string&) -> std::optional<double> {
+                if (rereads == 0) return std::nullopt;
+                --rereads;
+                return 0.015;
+            };
+        });
         holdLine("Meeting /date");
         ASSERT_TRUE(pipeline().heldLine());
+        rereads = c.reread ? 1 : 0;
         // Another key: its read is under way when the accept key comes.
         field.holdReads = true;
         type("x");
@@ -175,6 +187,13 @@ TEST_F(HeldLine, AnAcceptKeyThatWaitedForTheReadIsSettled) {
         field.holdReads = false;
         field.release();
         queue->drain();
+        if (c.reread) {
+            EXPECT_TRUE(pipeline().tabWaiting()) << c.name;
+            EXPECT_TRUE(ran.empty()) << c.name;
+            EXPECT_TRUE(givenBack.empty()) << c.name;
+            tick(0.015);
+            queue->drain();
+        }
         EXPECT_FALSE(pipeline().tabWaiting()) << c.name;
         EXPECT_EQ(ran, c.ran) << c.name;
         EXPECT_EQ(givenBack.size(), c.givenBack) << c.name;

@@ -208,7 +208,7 @@ public:
     }
     bool show(const std::string& text, const SuggestionRenderPlan& plan,
               const std::optional<SuggestionHint>& hint) override {
-        shown_.push_back({text, plan.x, hint.has_value(), hint && hint->dark});
+        shown_.push_back({text, plan.x, hint.has_value(), hint && hint->dark, plan.clipMaxX.has_value()});
         return true;
     }
     bool keyCapRoom() override { return hintRoom_; }
@@ -270,7 +270,9 @@ public:
     void close(bool slash, bool emoji) override {
         if (h.closeMenus) h.closeMenus(slash, emoji);
     }
-    void forgetKeys(bool, bool) override {}
+    void forgetKeys(bool slash, bool emoji) override {
+        if (h.forgetMenuKeys) h.forgetMenuKeys(slash, emoji);
+    }
     bool holdEmoji(const FieldSnapshot& f) override { return h.holdEmoji && h.holdEmoji(f); }
     void presentSlash(const FieldSnapshot& f) override {
         if (h.presentSlash) h.presentSlash(f);

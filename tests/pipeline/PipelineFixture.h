@@ -84,6 +84,7 @@ struct Shown {
     double x = 0;
     bool hint = false;
     bool dark = false;
+    bool clipped = false;  // the plan has a clip edge
 };
 
 // Replacements of the fakes' answers, by the road's questions. Empty: the fake's own.
@@ -140,6 +141,7 @@ struct Hooks {
     std::function<void(const std::string&, double)> menuTyped;
     std::function<void(bool, bool)> closeMenus;
     std::function<bool()> menuFollowing;
+    std::function<void(bool, bool)> forgetMenuKeys;  // slash, emoji
     std::function<bool()> menuShowing;  // a caret menu is open, here or in an own editor
     std::function<bool()> templateWalking;
     std::function<bool(const RoadTemplate&, const FieldSnapshot&, int64_t, const std::string&, int)> presentFill;

@@ -354,6 +354,29 @@ TEST_F(Practice, TheSuggestButtonAsksWithTenSecondsAndMissesAreToldBesideTheCare
     EXPECT_TRUE(notices.empty());
 }
 
+// A trigger with stops to walk waits for the accept key: the button's wait for a suggestion ends.
+TEST_F(Practice, ATemplateTriggerFoundForTheSuggestButtonEndsItsWait) {
+    build();
+    extend([](Hooks& s) {
+        s.expansion = [](const std::string& prefix, bool) -> std::optional<SuggestionPipeline::Expansion> {
+            if (prefix.size() < 4 || prefix.compare(prefix.size() - 4, 4, ";sig") != 0) return std::nullopt;
+            SuggestionPipeline::Expansion found;
+            found.triggerUTF16 = 4;
+            found.plain = false;
+            found.expanded.text = "Best,\nSam";
+            found.expanded.stops = 2;
+            return found;
+        };
+    });
+    pad.text = "Notes ;sig";
+    pad.selection = {10, 0};
+    pipeline().requestPractice(pad.editor, std::nullopt, 0, true);
+    tick(0);
+    ASSERT_TRUE(pipeline().pendingSnippet());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(pipeline().manualSuggestionPending());
+}
+
 TEST_F(Practice, TheSuggestButtonDoesNothingWhileTheModelLoads) {
     build();
     pad.text = "Thanks for the";

@@ -95,7 +95,8 @@ TEST_F(Speculation, NoEarlyRequestWhereTheRequestWouldNotGoToTheModel) {
         {"caret menu open", [](auto& s) { s.menusQuiet = [] { return false; }; }, nullptr},
         {"slash command or expansion", [](auto& s) { s.takesOtherPath = [](const std::string&) { return true; }; },
          nullptr},
-        {"template walk", [](auto& s) { s.templateWalking = [] { return true; }; }, nullptr},
+        // The walk begins after the field is known (a key typed into a walked stop asks nothing).
+        {"template walk", [this](auto& s) { s.templateWalking = [this] { return !calls.empty(); }; }, nullptr},
         {"excluded application", [](auto& s) { s.excluded = [](const std::string&) { return true; }; }, nullptr},
         {"input method composing", [](auto& s) { s.inputMethodActive = [] { return true; }; }, nullptr},
     };

@@ -364,6 +364,27 @@ TEST_F(Pipeline, AcceptTypesTheNextWordOrTheWholeSuggestion) {
     }
 }
 
+// The rest slid behind a taken word keeps to whole words within the room left of the clip
+// edge, beside the key cap (10 points a byte; the key cap needs 20 + 4 + 7.5 points).
+TEST_F(Pipeline, TheRestSlidBehindATakenWordFitsTheRoomLeft) {
+    struct Case {
+        double room;
+        std::string slid;  // drawn as soon as the word's keys are out
+    };
+    for (const Case& c : {Case{400, " beta gamma"}, Case{170, " beta"}}) {
+        SetUp();
+        clipRoom = c.room;
+        showSuggestion("Say", " alpha beta gamma");
+        ASSERT_FALSE(pipeline().visibleSuggestion().empty()) << c.room;
+        const std::size_t shows = shown.size();
+        key(Input::accept(false));
+        queue->drain();
+        ASSERT_EQ(field.typed, std::vector<std::string>{" alpha"}) << c.room;
+        ASSERT_GT(shown.size(), shows) << c.room;
+        EXPECT_EQ(shown[shows].text, c.slid) << c.room;
+    }
+}
+
 TEST_F(Pipeline, AcceptKeyThatNothingTakesGoesBackToTheHost) {
     settings.wordAccept = AcceptKey(48, 0, "Tab");
     settings.allAccept = AcceptKey(124, 0, "Right");
@@ -601,25 +622,33 @@ TEST_F(Pipeline, TabHintShowsAfterItsDelayWhileTheSuggestionStays) {
 
 TEST_F(Pipeline, TextIsCutToTheRoomLeftOfTheClipEdge) {
     // 10 points a byte; the key cap needs 20 + 4 + 7.5 points.
+    // A field read from the screen has an edge that is only a guess: when not even the first word
+    // fits, that word is drawn whole, unclipped.
     struct Case {
         double room;
         std::string expected;
         bool hint;
+        bool canvas = false;
     };
     for (const Case& c : {Case{400, "alpha beta gamma", true}, Case{150, "alpha beta", false},
-                          Case{140, " alpha", true}, Case{40, "", false}}) {
+                          Case{140, " alpha", true}, Case{40, "", false}, Case{40, " alpha", false, true},
+                          Case{140, " alpha", true, true}}) {
         SetUp();
         clipRoom = c.room;
+        field.canvas = c.canvas;
         showSuggestion("Say", " alpha beta gamma");
         if (c.expected.empty()) {
             EXPECT_TRUE(pipeline().visibleSuggestion().empty());
             continue;
         }
-        ASSERT_FALSE(shown.empty());
+        ASSERT_FALSE(shown.empty()) << c.room << (c.canvas ? " on a canvas" : "");
         // The reply's leading space stays with its first word.
         std::string got = shown.back().text;
         EXPECT_NE(got.find(c.expected.substr(c.expected.find_first_not_of(' '))), std::string::npos) << c.room;
-        EXPECT_LE(10.0 * got.size(), c.room);
+        const bool unclipped = 10.0 * c.expected.size() > c.room;
+        EXPECT_EQ(shown.back().clipped, !unclipped) << c.room << (c.canvas ? " on a canvas" : "");
+        if (!unclipped) EXPECT_LE(10.0 * got.size(), c.room);
+        EXPECT_EQ(pipeline().visibleSuggestion(), got) << c.room;
     }
 }
 
@@ -693,6 +722,36 @@ TEST_F(Pipeline, AModelThatFailsOffersTheModelPageARefusedApplicationDoesNot) {
     EXPECT_EQ(offering.size(), 1u) << "the model is not what to change";
 }
 
+// A source that is not there is no failure worth telling, except a server the writer starts.
+TEST_F(Pipeline, ASourceThatIsNotThereIsToldOnlyWhereTheWriterStartsIt) {
+    const std::string start = "Start Ollama to use local AI suggestions.";
+    struct Case {
+        std::string source;
+        Failure failure;
+        bool told;
+    };
+    const Case cases[] = {
+        {"builtIn", Failure{.unavailable = true, .message = start}, false},
+        {"cloud", Failure{.unavailable = true, .message = start}, false},
+        {"ollama", Failure{.unavailable = true, .message = start}, true},
+        {"ollama", Failure{.noFailure = true, .message = "The model returned no text."}, false},
+    };
+    std::string source;
+    for (const Case& c : cases) {
+        SetUp();
+        source = c.source;
+        extend([&source](Hooks& h) { h.inferenceSource = [&source] { return source; }; });
+        field.prefix = "Hi";
+        type("!");
+        tick(0);
+        ASSERT_EQ(calls.size(), 1u) << c.source;
+        fail(c.failure);
+        ASSERT_EQ(notices.size(), c.told ? 1u : 0u) << c.source;
+        if (c.told) EXPECT_EQ(notices[0].second, start);
+        EXPECT_EQ(outcomes(), std::vector<std::string>{"failed"}) << c.source;
+    }
+}
+
 TEST_F(Pipeline, RefusedApplicationIsToldOnceAndNotAskedAgain) {
     refusal = Failure{.denied = true, .message = "Cloud suggestions are off in Editor."};
     for (int i = 0; i < 3; ++i) {
@@ -753,13 +812,17 @@ TEST_F(Pipeline, HeldKeyAsksOnceAfterTheRepeatsStop) {
     EXPECT_EQ(records.back().cause, "held");
 }
 
+// They also end the keys a caret menu was collecting, of both menus.
 TEST_F(Pipeline, CaretMoveAndEscapeDropTheSuggestion) {
     for (Input input : {Input::move(), Input::newline(), Input::escape()}) {
         SetUp();
+        std::vector<std::pair<bool, bool>> forgotten;
+        extend([&forgotten](Hooks& h) { h.forgetMenuKeys = [&forgotten](bool s, bool e) { forgotten.emplace_back(s, e); }; });
         showSuggestion("Hello", " there friend");
         ASSERT_FALSE(pipeline().visibleSuggestion().empty());
         int hidesBefore = hides;
         key(input);
+        EXPECT_EQ(forgotten, (std::vector<std::pair<bool, bool>>{{true, true}}));
         EXPECT_TRUE(pipeline().visibleSuggestion().empty());
         EXPECT_GT(hides, hidesBefore);
         EXPECT_TRUE(pipeline().session().dismissed);

@@ -91,6 +91,42 @@ TEST_F(Templates, APlainTypedExpansionIsOfferedAsGreyTextAndReplacesItsTriggerWh
     EXPECT_TRUE(calls.empty());
 }
 
+// A key typed into a stop of a template walked in the field is the walk's: nothing is asked for
+// it. A walk in one of the program's own editors takes no key typed elsewhere.
+TEST_F(Templates, KeysTypedIntoAWalkedTemplateAskForNothing) {
+    struct Case {
+        const char* name;
+        bool walking;
+        int reads;
+    };
+    for (const Case& c : {Case{"no walk", false, 1}, Case{"a walk in the field", true, 0}}) {
+        SetUp();
+        build();
+        extend([&c](Hooks& s) { s.templateWalking = [&c] { return c.walking; }; });
+        field.prefix = "Dear Sa";
+        type("m");
+        tick(1);
+        EXPECT_EQ(field.reads, c.reads) << c.name;
+        EXPECT_EQ(calls.size(), static_cast<std::size_t>(c.reads)) << c.name;
+        if (c.walking) EXPECT_EQ(pipeline().tracker().lastKey(), std::optional<std::string>("m")) << "still tracked";
+    }
+}
+
+// The figures of the text read count every shown suggestion, whoever wrote its words.
+TEST_F(Templates, TheTextBeforeAnOfferedTemplateCountsAsTheTextRead) {
+    for (const std::string text : {"See you, brb", "Send it to my adr"}) {
+        SetUp();
+        build();
+        field.suffix = " ok";
+        typeLast(text);
+        ASSERT_FALSE(pipeline().visibleSuggestion().empty()) << text;
+        EXPECT_TRUE(calls.empty()) << text;
+        EXPECT_EQ(pipeline().stats().lastContextCharacters, static_cast<int>(text.size())) << text;
+        EXPECT_EQ(pipeline().stats().lastFollowingCharacters, 3) << text;
+        EXPECT_EQ(pipeline().stats().displayed, 1) << text;
+    }
+}
+
 TEST_F(Templates, AnExpansionWithStopsWaitsForTheKeyAndIsTypedAsATemplate) {
     expansionStops = 2;
     build();
@@ -170,12 +206,15 @@ TEST_F(Templates, AKeyTypedAlongTheGreyTextGoesThroughOnlyWhileNothingElseHoldsT
         std::string reply;  // the model's ("": an expansion or an offer shows instead)
         bool walking = false, menuShowing = false, menuFollowing = false;
         bool through;
+        bool asks = !through;  // the key starts a request of its own
     };
     const std::vector<Case> cases = {
         {.name = "nothing else", .typed = "I will call you", .reply = " tomorrow after lunch", .through = true},
         {.name = "a typed expansion", .typed = "See you, brb", .reply = "", .through = false},
         {.name = "a template offered", .typed = "Send it to my adr", .reply = "", .through = false},
-        {.name = "a template being walked", .typed = "I will call you", .reply = " tomorrow", .walking = true, .through = false},
+        // The walk takes the key into its stop: nothing is asked for it.
+        {.name = "a template being walked", .typed = "I will call you", .reply = " tomorrow", .walking = true, .through = false,
+         .asks = false},
         {.name = "a caret menu open", .typed = "I will call you", .reply = " tomorrow", .menuShowing = true, .through = false},
         {.name = "a caret menu collecting keys", .typed = "I will call you", .reply = " tomorrow", .menuFollowing = true,
          .through = false},
@@ -202,7 +241,7 @@ TEST_F(Templates, AKeyTypedAlongTheGreyTextGoesThroughOnlyWhileNothingElseHoldsT
         type(shown.substr(0, 1));
         tick(0.02);  // keys a menu collects wait a moment for the next one
         EXPECT_EQ(pipeline().typingThrough(), c.through);
-        EXPECT_EQ(field.reads > reads, !c.through) << "a new request reads the field";
+        EXPECT_EQ(field.reads > reads, c.asks) << "a new request reads the field";
     }
 }
 

@@ -20,7 +20,8 @@ ModelFailure InferenceModelPort::failureOf(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const InferenceError& e) {
         failure.timedOut = e.kind() == InferenceError::Kind::deadline;
-        failure.noFailure = e.kind() == InferenceError::Kind::empty || e.kind() == InferenceError::Kind::serviceUnavailable;
+        failure.noFailure = e.kind() == InferenceError::Kind::empty;
+        failure.unavailable = e.kind() == InferenceError::Kind::serviceUnavailable;
         failure.message = e.what();
     } catch (const ProviderError& e) {
         failure.denied = e.kind() == ProviderError::Kind::denied;
