@@ -871,7 +871,12 @@ std::shared_ptr<SuggestionPipeline::Speculative> SuggestionPipeline::speculate(u
     if (s_.menus && !s_.menus->quiet()) return nullptr;
     if (heldLine_ || pendingLine_ || (s_.templates && s_.templates->walking())) return nullptr;
     if (s_.records->excluded(base.bundleID)) return nullptr;
-    if (s_.offers->claims(expected->prefix)) return nullptr;
+    // Text before the caret that another path takes (a finished command, a typed expansion, a
+    // template offered for it, an emoji query or a slash word) is never sent to the model.
+    const std::string& typed = expected->prefix;
+    if (s_.offers->claims(typed) || s_.offers->commandLine(typed) || s_.offers->expansion(typed, false) ||
+        s_.offers->offer(typed, base) || (s_.menus && s_.menus->typing(typed)))
+        return nullptr;
 
     TextContext text(expected->prefix, base.context.suffix, "", "");
     auto speculation = std::make_shared<Speculative>();
