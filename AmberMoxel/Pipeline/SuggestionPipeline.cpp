@@ -628,7 +628,7 @@ void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
     }
     if (!automatic) {
         // Told beside the caret, whether or not the request came from the scratchpad.
-        remember(s_.model->label() + "  " + tooLong, readClock());
+        remember(activeModelLabel() + "  " + tooLong, readClock());
         s_.feedback->react(MoxelReaction::refused);
         s_.feedback->actionNotice(tooLong);
         return;
@@ -639,6 +639,8 @@ void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
                                    : "The model didn\u2019t answer within 2 seconds. Choose a faster model, or press Suggest.",
                          asked, "", slowQuiet, true);
 }
+
+std::string SuggestionPipeline::activeModelLabel() const { return s_.model->source() + ":" + s_.model->label(); }
 
 void SuggestionPipeline::remember(const std::string& key, double now) {
     if (!told_.count(key)) {
@@ -654,8 +656,7 @@ void SuggestionPipeline::remember(const std::string& key, double now) {
 
 void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet,
                                           bool modelRepair) {
-    std::string label = s_.model->label();
-    std::string key = label + " " + app + " " + text;
+    std::string key = activeModelLabel() + " " + app + " " + text;
     double now = readClock();
     auto it = told_.find(key);
     if (!asked && it != told_.end() && now - it->second < quiet) return;
