@@ -628,7 +628,7 @@ void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
     }
     if (!automatic) {
         // Told beside the caret, whether or not the request came from the scratchpad.
-        remember(s_.model->label() + "  " + tooLong, readClock());
+        remember(activeModelLabel() + "  " + tooLong, readClock());
         s_.feedback->react(MoxelReaction::refused);
         s_.feedback->actionNotice(tooLong);
         return;
@@ -639,6 +639,8 @@ void SuggestionPipeline::suggestionMissed(bool automatic, bool modelAsked) {
                                    : "The model didn\u2019t answer within 2 seconds. Choose a faster model, or press Suggest.",
                          asked, "", slowQuiet, true);
 }
+
+std::string SuggestionPipeline::activeModelLabel() const { return s_.model->source() + ":" + s_.model->label(); }
 
 void SuggestionPipeline::remember(const std::string& key, double now) {
     if (!told_.count(key)) {
@@ -654,8 +656,7 @@ void SuggestionPipeline::remember(const std::string& key, double now) {
 
 void SuggestionPipeline::tellNoSuggestion(const std::string& text, bool asked, const std::string& app, double quiet,
                                           bool modelRepair) {
-    std::string label = s_.model->label();
-    std::string key = label + " " + app + " " + text;
+    std::string key = activeModelLabel() + " " + app + " " + text;
     double now = readClock();
     auto it = told_.find(key);
     if (!asked && it != told_.end() && now - it->second < quiet) return;
@@ -871,7 +872,12 @@ std::shared_ptr<SuggestionPipeline::Speculative> SuggestionPipeline::speculate(u
     if (s_.menus && !s_.menus->quiet()) return nullptr;
     if (heldLine_ || pendingLine_ || (s_.templates && s_.templates->walking())) return nullptr;
     if (s_.records->excluded(base.bundleID)) return nullptr;
-    if (s_.offers->claims(expected->prefix)) return nullptr;
+    // Text before the caret that another path takes (a finished command, a typed expansion, a
+    // template offered for it, an emoji query or a slash word) is never sent to the model.
+    const std::string& typed = expected->prefix;
+    if (s_.offers->claims(typed) || s_.offers->commandLine(typed) || s_.offers->expansion(typed, false) ||
+        s_.offers->offer(typed, base) || (s_.menus && s_.menus->typing(typed)))
+        return nullptr;
 
     TextContext text(expected->prefix, base.context.suffix, "", "");
     auto speculation = std::make_shared<Speculative>();

@@ -217,6 +217,9 @@ public:
     std::optional<double> displayNotBefore() const { return displayNotBefore_; }
     const std::shared_ptr<SuggestionDraft>& draft() const { return draft_; }
     int engineMisses() const { return engineMisses_; }
+    // The source and the model that answers ("builtIn:<name>"): what a told failure is kept under,
+    // so a failure told for one model does not silence the same words for another.
+    std::string activeModelLabel() const;
     bool continuationWaiting() const { return continuationTask_ != nullptr; }
     bool toppingUp() const { return topUpTask_ != nullptr; }
     bool topUpOpen() const { return topUpOpen_; }

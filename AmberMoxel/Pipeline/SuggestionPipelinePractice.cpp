@@ -60,13 +60,20 @@ void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& 
     int64_t caret = std::clamp<int64_t>(selection.location, 0, whole.length());
     s_.prompt->noteWriting(utf8(whole.tempSubString(0, static_cast<int32_t>(caret))),
                          utf8(whole.tempSubString(static_cast<int32_t>(caret))));
-    // Nothing is offered in the middle of a line.
-    for (int32_t i = static_cast<int32_t>(caret); i < whole.length() && !isBreak(whole.charAt(i)); ++i) {
-        char16_t unit = whole.charAt(i);
-        if (unit != u' ' && unit != u'\t') {
-            invalidate(false);
-            return;
-        }
+    // Nothing is offered in the middle of a line: only white space (a no-break space, an
+    // ideographic space as well as spaces and tabs) may follow the caret on its line.
+    bool midLine = false;
+    const std::string rest = utf8(whole.tempSubString(static_cast<int32_t>(caret)));
+    graphemes::forEach(rest, [&](std::size_t at, std::size_t end) {
+        const std::string_view character = std::string_view(rest).substr(at, end - at);
+        if (graphemes::isLineBreakScalar(graphemes::firstScalar(character))) return false;
+        if (graphemes::isWhiteSpace(character)) return true;
+        midLine = true;
+        return false;
+    });
+    if (midLine) {
+        invalidate(false);
+        return;
     }
     if (caret == 0) {
         invalidate(false);

@@ -287,5 +287,27 @@ TEST_F(FocusAndHealth, CloudSourcesAreNeverHealedAndAShownSuggestionStartsTheCou
     EXPECT_EQ(reloads, 1);
 }
 
+// A failure told for one model is held back for a while, but only for that source and model.
+TEST_F(FocusAndHealth, AFailureToldForOneSourceIsToldAgainForAnother) {
+    build();
+    auto failOnce = [this] {
+        key(Input::move());
+        field.prefix = "Hi";
+        type("!");
+        tick(0);
+        ASSERT_FALSE(calls.empty());
+        fail(SuggestionPipeline::ModelFailure{.message = "The model stopped answering."});
+    };
+    failOnce();
+    EXPECT_EQ(pipeline().activeModelLabel(), "builtIn:Test Model");
+    EXPECT_EQ(notices.size(), 1u);
+    failOnce();
+    EXPECT_EQ(notices.size(), 1u) << "held back for the same model";
+    source = "ollama";
+    EXPECT_EQ(pipeline().activeModelLabel().rfind("ollama:", 0), 0u);
+    failOnce();
+    EXPECT_EQ(notices.size(), 2u) << "a model of another source, though of the same name, is told";
+}
+
 }  // namespace
 }  // namespace moxel::test

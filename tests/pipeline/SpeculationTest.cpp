@@ -9,6 +9,9 @@ namespace {
 
 using Input = KeyboardTap::Input;
 
+// The text the second key of typeAfterAKnownField makes, and only that.
+bool madeBySecondKey(const std::string& prefix) { return prefix == "Thanks for the "; }
+
 class Speculation : public PipelineFixture {
 protected:
     void build(const std::function<void(Hooks&)>& more = nullptr) {
@@ -95,6 +98,25 @@ TEST_F(Speculation, NoEarlyRequestWhereTheRequestWouldNotGoToTheModel) {
         {"caret menu open", [](auto& s) { s.menusQuiet = [] { return false; }; }, nullptr},
         {"slash command or expansion", [](auto& s) { s.takesOtherPath = [](const std::string&) { return true; }; },
          nullptr},
+        // The text the keys will make is taken by another path than the model's.
+        {"finished line command", [](auto& s) { s.slashCommand = madeBySecondKey; }, nullptr},
+        {"typed expansion trigger",
+         [](auto& s) {
+             s.expansion = [](const std::string& prefix, bool) -> std::optional<SuggestionPipeline::Expansion> {
+                 if (!madeBySecondKey(prefix)) return std::nullopt;
+                 return SuggestionPipeline::Expansion{};
+             };
+         },
+         nullptr},
+        {"template offered for the words",
+         [](auto& s) {
+             s.templateOffer = [](const std::string& prefix) -> std::optional<TemplateOffer> {
+                 if (!madeBySecondKey(prefix)) return std::nullopt;
+                 return TemplateOffer{};
+             };
+         },
+         nullptr},
+        {"emoji query or slash word", [](auto& s) { s.menuTyping = madeBySecondKey; }, nullptr},
         // The walk begins after the field is known (a key typed into a walked stop asks nothing).
         {"template walk", [this](auto& s) { s.templateWalking = [this] { return !calls.empty(); }; }, nullptr},
         {"excluded application", [](auto& s) { s.excluded = [](const std::string&) { return true; }; }, nullptr},
