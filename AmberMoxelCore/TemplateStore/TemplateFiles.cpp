@@ -170,6 +170,10 @@ fs::path asideName(const fs::path& file, int n) {
 }  // namespace
 
 std::optional<fs::path> keepAside(const fs::path& file, std::size_t limit) {
+    // A link planted at the file's name is moved aside itself: what it points at is never
+    // copied into the folder.
+    std::error_code linkError;
+    if (fs::is_symlink(file, linkError)) return setAside(file);
     Bytes got = readUnlocked(file, limit);
     if (got.tooLarge) return setAside(file);
     if (!got.data) return std::nullopt;

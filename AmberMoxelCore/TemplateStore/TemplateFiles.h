@@ -40,7 +40,8 @@ bool remove(const std::filesystem::path& file);
 // Regular files of the folder (hidden ones too), sorted by name; empty when it cannot be listed.
 std::vector<std::filesystem::path> list(const std::filesystem::path& folder);
 // Copies a damaged file beside itself as "<name>.corrupt" (".corrupt.2", … when taken), unless
-// an identical copy is already kept; a file past `limit` is moved there instead of copied.
+// an identical copy is already kept; a file past `limit`, or a link, is moved there instead of
+// copied.
 // Answers where it was kept.
 std::optional<std::filesystem::path> keepAside(const std::filesystem::path& file, std::size_t limit);
 // Moves a file that cannot be used to "<name>.corrupt" (".corrupt.2", … when taken), never over

@@ -290,13 +290,17 @@ void TemplateStore::apply(Loaded loaded) {
         packs_ = std::move(s.packs);
         notify(Field::packs);
     }
-    TemplatePack mine = s.mine ? std::move(*s.mine) : TemplatePack::mine({}, std::nullopt);
+    // Once loaded, an own pack or details file that does not read (a sync tool halfway through
+    // replacing it, a copy cut short) leaves what the store holds: the next save then writes the
+    // templates the user sees, not an empty pack with one template in it.
+    bool keepMine = loaded_ && s.mineDamaged;
+    TemplatePack mine = s.mine ? std::move(*s.mine) : keepMine ? mine_ : TemplatePack::mine({}, std::nullopt);
     bool mineChanged = !(mine == mine_);
     if (mineChanged) {
         mine_ = std::move(mine);
         notify(Field::mine);
     }
-    assign(me_, s.me ? MeProfile::decode(*s.me) : MeProfile(), Field::me);
+    if (!(loaded_ && s.meDamaged)) assign(me_, s.me ? MeProfile::decode(*s.me) : MeProfile(), Field::me);
     if (!loaded_) {
         loaded_ = true;
         notify(Field::loaded);
