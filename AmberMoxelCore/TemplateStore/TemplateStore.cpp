@@ -228,12 +228,13 @@ TemplateStore::Stored TemplateStore::stored(const fs::path& folder) {
             out.mineDamaged = true;
         }
     }
-    out.mineDamaged = out.mineDamaged || mine.tooLarge;
+    // A file there that cannot be read counts as damaged: a save must not replace it unseen.
+    out.mineDamaged = out.mineDamaged || mine.tooLarge || mine.unreadable;
     if (auto data = TemplateFiles::read(folder / "TemplateState.json", TemplateFiles::recordLimit))
         out.state = TemplateSync::State::decode(*data);
     auto me = TemplateFiles::readAtMost(folder / "Me.json", TemplateFiles::recordLimit);
     out.me = std::move(me.data);
-    out.meDamaged = me.tooLarge || (out.me && !MeProfile::decodes(*out.me));
+    out.meDamaged = me.tooLarge || me.unreadable || (out.me && !MeProfile::decodes(*out.me));
     return out;
 }
 

@@ -202,3 +202,22 @@ TEST(HostileSyncedFolder, DamagedFilesThatAreLinksAreNotCopied) {
         EXPECT_TRUE(isLink(rig.storage() / (std::string(name) + ".corrupt")));
     }
 }
+
+// An own pack or details file that is there but cannot be read (here a link to a file whose
+// every read fails) is moved aside before a save can replace it unseen.
+TEST(HostileSyncedFolder, FilesThatCannotBeReadAreMovedAsideBeforeASave) {
+    for (const char* name : {"MyTemplates.json", "Me.json"}) {
+        SCOPED_TRACE(name);
+        PinnedMoment pinned;
+        StoreRig rig;
+        fs::create_directories(rig.storage());
+        fs::create_symlink("/proc/self/mem", rig.storage() / name);
+        auto& store = rig.loaded();
+        EXPECT_TRUE(isLink(rig.storage() / (std::string(name) + ".corrupt")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(rig.storage() / name)));
+        ASSERT_TRUE(store.save(makeTemplate("sig", "Thanks"), std::nullopt));
+        EXPECT_TRUE(store.saveMe(MeProfile(std::map<std::string, std::string>{{"name", "Ned Farrow"}})));
+        EXPECT_TRUE(isLink(rig.storage() / (std::string(name) + ".corrupt")));
+        EXPECT_FALSE(isLink(rig.storage() / name));
+    }
+}
