@@ -381,8 +381,9 @@ bool TemplateStore::saveMe(const MeProfile& profile) {
     } catch (const std::exception&) {
         return false;
     }
-    // Disk first: a failed write leaves the details as they were, in memory and on disk.
-    if (!TemplateFiles::write(data, root() / "Me.json")) return false;
+    // Disk first: a failed write leaves the details as they were, in memory and on disk. Before
+    // the first load there is nothing to save over: the file still holds details not read yet.
+    if (!loaded_ || !TemplateFiles::write(data, root() / "Me.json")) return false;
     assign(me_, profile, Field::me);
     return true;
 }
