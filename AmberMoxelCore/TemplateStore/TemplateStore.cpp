@@ -343,8 +343,13 @@ void TemplateStore::writePack(const std::string& data, const std::string& id) {
 
 void TemplateStore::writeState() {
     if (!inICloud_) return;
+    // The packs of the folder: those loaded, and one just written there that the load after this
+    // reads (its records must be in the file by then, or that load drops them).
     std::set<std::string> ids;
     for (const auto& p : packs_) ids.insert(p.id);
+    for (const auto& file : TemplateFiles::list(root() / "Templates")) {
+        if (file.extension() == ".json") ids.insert(file.stem().string());
+    }
     TemplateFiles::write(syncedState(ids).encoded(), root() / "TemplateState.json");
 }
 
