@@ -41,7 +41,10 @@ private:
 Bytes readUnlocked(const fs::path& file, std::size_t limit) {
     Bytes out;
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return out;
+    if (fd < 0) {
+        out.unreadable = errno != ENOENT;  // gone meanwhile is missing, not unreadable
+        return out;
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -64,7 +67,10 @@ Bytes readUnlocked(const fs::path& file, std::size_t limit) {
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (!fine) return out;
+    if (!fine) {
+        out.unreadable = true;
+        return out;
+    }
     if (done > limit) {
         out.tooLarge = true;
         return out;
@@ -170,8 +176,12 @@ fs::path asideName(const fs::path& file, int n) {
 }  // namespace
 
 std::optional<fs::path> keepAside(const fs::path& file, std::size_t limit) {
+    // A link planted at the file's name is moved aside itself: what it points at is never
+    // copied into the folder.
+    std::error_code linkError;
+    if (fs::is_symlink(file, linkError)) return setAside(file);
     Bytes got = readUnlocked(file, limit);
-    if (got.tooLarge) return setAside(file);
+    if (got.tooLarge || got.unreadable) return setAside(file);
     if (!got.data) return std::nullopt;
     for (int n = 1; n < 1000; ++n) {
         fs::path candidate = asideName(file, n);

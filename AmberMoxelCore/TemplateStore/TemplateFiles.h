@@ -27,6 +27,7 @@ inline constexpr std::size_t recordLimit = 64'000'000;
 struct Bytes {
     std::optional<std::string> data;  // nothing when missing, not a regular file, unreadable or too large
     bool tooLarge = false;            // there, but past the limit: refused unread
+    bool unreadable = false;          // there, a regular file, yet opening or reading it failed
 };
 
 // At most `limit` bytes: a larger file is refused before reading, and the read itself stops
@@ -40,7 +41,8 @@ bool remove(const std::filesystem::path& file);
 // Regular files of the folder (hidden ones too), sorted by name; empty when it cannot be listed.
 std::vector<std::filesystem::path> list(const std::filesystem::path& folder);
 // Copies a damaged file beside itself as "<name>.corrupt" (".corrupt.2", … when taken), unless
-// an identical copy is already kept; a file past `limit` is moved there instead of copied.
+// an identical copy is already kept; a file past `limit`, one that cannot be read, or a link,
+// is moved there instead of copied.
 // Answers where it was kept.
 std::optional<std::filesystem::path> keepAside(const std::filesystem::path& file, std::size_t limit);
 // Moves a file that cannot be used to "<name>.corrupt" (".corrupt.2", … when taken), never over

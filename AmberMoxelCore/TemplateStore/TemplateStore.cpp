@@ -228,12 +228,13 @@ TemplateStore::Stored TemplateStore::stored(const fs::path& folder) {
             out.mineDamaged = true;
         }
     }
-    out.mineDamaged = out.mineDamaged || mine.tooLarge;
+    // A file there that cannot be read counts as damaged: a save must not replace it unseen.
+    out.mineDamaged = out.mineDamaged || mine.tooLarge || mine.unreadable;
     if (auto data = TemplateFiles::read(folder / "TemplateState.json", TemplateFiles::recordLimit))
         out.state = TemplateSync::State::decode(*data);
     auto me = TemplateFiles::readAtMost(folder / "Me.json", TemplateFiles::recordLimit);
     out.me = std::move(me.data);
-    out.meDamaged = me.tooLarge || (out.me && !MeProfile::decodes(*out.me));
+    out.meDamaged = me.tooLarge || me.unreadable || (out.me && !MeProfile::decodes(*out.me));
     return out;
 }
 
@@ -290,13 +291,17 @@ void TemplateStore::apply(Loaded loaded) {
         packs_ = std::move(s.packs);
         notify(Field::packs);
     }
-    TemplatePack mine = s.mine ? std::move(*s.mine) : TemplatePack::mine({}, std::nullopt);
+    // Once loaded, an own pack or details file that does not read (a sync tool halfway through
+    // replacing it, a copy cut short) leaves what the store holds: the next save then writes the
+    // templates the user sees, not an empty pack with one template in it.
+    bool keepMine = loaded_ && s.mineDamaged;
+    TemplatePack mine = s.mine ? std::move(*s.mine) : keepMine ? mine_ : TemplatePack::mine({}, std::nullopt);
     bool mineChanged = !(mine == mine_);
     if (mineChanged) {
         mine_ = std::move(mine);
         notify(Field::mine);
     }
-    assign(me_, s.me ? MeProfile::decode(*s.me) : MeProfile(), Field::me);
+    if (!(loaded_ && s.meDamaged)) assign(me_, s.me ? MeProfile::decode(*s.me) : MeProfile(), Field::me);
     if (!loaded_) {
         loaded_ = true;
         notify(Field::loaded);
@@ -338,8 +343,13 @@ void TemplateStore::writePack(const std::string& data, const std::string& id) {
 
 void TemplateStore::writeState() {
     if (!inICloud_) return;
+    // The packs of the folder: those loaded, and one just written there that the load after this
+    // reads (its records must be in the file by then, or that load drops them).
     std::set<std::string> ids;
     for (const auto& p : packs_) ids.insert(p.id);
+    for (const auto& file : TemplateFiles::list(root() / "Templates")) {
+        if (file.extension() == ".json") ids.insert(file.stem().string());
+    }
     TemplateFiles::write(syncedState(ids).encoded(), root() / "TemplateState.json");
 }
 
@@ -376,8 +386,9 @@ bool TemplateStore::saveMe(const MeProfile& profile) {
     } catch (const std::exception&) {
         return false;
     }
-    // Disk first: a failed write leaves the details as they were, in memory and on disk.
-    if (!TemplateFiles::write(data, root() / "Me.json")) return false;
+    // Disk first: a failed write leaves the details as they were, in memory and on disk. Before
+    // the first load there is nothing to save over: the file still holds details not read yet.
+    if (!loaded_ || !TemplateFiles::write(data, root() / "Me.json")) return false;
     assign(me_, profile, Field::me);
     return true;
 }

@@ -85,7 +85,7 @@ CardFill TemplateStore::fillDetailsFromContactCard(const std::set<std::string>& 
     } catch (const std::exception&) {
         return CardFill{CardFill::Kind::notSaved, {}, {}, {}};
     }
-    if (!TemplateFiles::write(data, root() / "Me.json")) return CardFill{CardFill::Kind::notSaved, {}, {}, {}};
+    if (!loaded_ || !TemplateFiles::write(data, root() / "Me.json")) return CardFill{CardFill::Kind::notSaved, {}, {}, {}};
     assign(me_, copy, Field::me);
     if (!replaced.empty()) return CardFill{CardFill::Kind::replaced, {}, {}, replaced};
     out.kind = CardFill::Kind::filled;

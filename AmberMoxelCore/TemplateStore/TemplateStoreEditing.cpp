@@ -284,31 +284,48 @@ void TemplateStore::noteDeletedElsewhere(const std::map<std::string, std::string
 
 // ---- History
 
-std::map<std::string, std::vector<Template>> TemplateStore::readHistory() const {
+namespace {
+
+// The history in the file's bytes, or nothing when they do not decode.
+std::optional<std::map<std::string, std::vector<Template>>> decodedHistory(const std::string& data) {
     std::map<std::string, std::vector<Template>> history;
-    auto data = TemplateFiles::read(root() / "TemplateHistory.json", TemplateFiles::recordLimit);
-    if (!data) return history;
     try {
-        auto json = JSONText::parse(*data);
-        if (!json.is_object()) return {};
+        auto json = JSONText::parse(data);
+        if (!json.is_object()) return std::nullopt;
         for (const auto& [id, versions] : json.items()) {
-            if (!versions.is_array()) return {};
+            if (!versions.is_array()) return std::nullopt;
             std::vector<Template> list;
             for (const auto& v : versions) list.push_back(Template::fromJSON(v));
             history[id] = std::move(list);
         }
     } catch (const std::exception&) {
-        return {};
+        return std::nullopt;
     }
     return history;
 }
 
+}  // namespace
+
+std::map<std::string, std::vector<Template>> TemplateStore::readHistory() const {
+    auto data = TemplateFiles::read(root() / "TemplateHistory.json", TemplateFiles::recordLimit);
+    if (!data) return {};
+    return decodedHistory(*data).value_or(std::map<std::string, std::vector<Template>>{});
+}
+
 void TemplateStore::keepVersion(const Template& version) {
-    // A history too large to read is left as it is rather than written over.
+    const std::filesystem::path file = root() / "TemplateHistory.json";
+    // A history too large to read, or there and unreadable, is left as it is rather than
+    // written over; one that does not decode is kept aside first, so that no earlier version
+    // of any template is lost with it.
+    auto got = TemplateFiles::readAtMost(file, TemplateFiles::recordLimit);
+    if (got.tooLarge) return;
     std::error_code error;
-    auto size = std::filesystem::file_size(root() / "TemplateHistory.json", error);
-    if (!error && size > TemplateFiles::recordLimit) return;
-    auto history = readHistory();
+    if (!got.data && std::filesystem::exists(file, error)) return;
+    std::map<std::string, std::vector<Template>> history;
+    if (got.data) {
+        if (auto decoded = decodedHistory(*got.data)) history = std::move(*decoded);
+        else if (!TemplateFiles::keepAside(file, TemplateFiles::recordLimit)) return;
+    }
     auto& list = history[version.id];
     list.insert(list.begin(), version);
     if (list.size() > 20) list.resize(20);
@@ -325,7 +342,7 @@ void TemplateStore::keepVersion(const Template& version) {
         out[id] = list;
     }
     try {
-        TemplateFiles::write(JSONText::print(out), root() / "TemplateHistory.json");
+        TemplateFiles::write(JSONText::print(out), file);
     } catch (const std::exception&) {
     }
 }

@@ -245,6 +245,31 @@ TEST(ContactCardFill, FailedWriteKeepsTheDetails) {
     EXPECT_EQ(MeProfile::decode(fileText(rig.storage() / "Me.json")).value("name"), "Edward Farrow");
 }
 
+// Before the store has read its folder, neither way of changing the details writes Me.json:
+// the file holds details the store has not seen yet.
+TEST(ContactCardFill, NothingIsWrittenOverDetailsNotYetRead) {
+    PinnedMoment pinned;
+    StoreRig rig;
+    auto card = std::make_shared<Card>();
+    card->card = std::map<std::string, std::string>{{"phone", "+44 1632 960123"}};
+    const std::string kept = R"({"values": {"name": "Ned Farrow"}})";
+    writeText(rig.storage() / "Me.json", kept);
+    auto& store = rig.make([&](TemplateStore::Dependencies& d) { d.contacts = card; });
+    const std::vector<std::pair<const char*, std::function<bool()>>> writers = {
+        {"saveMe", [&] { return store.saveMe(MeProfile(std::map<std::string, std::string>{{"name", "Edward"}})); }},
+        {"card fill", [&] { return store.fillDetailsFromContactCard({}).kind != CardFill::Kind::notSaved; }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(write());
+        EXPECT_EQ(fileText(rig.storage() / "Me.json"), kept);
+    }
+    store.load();
+    EXPECT_EQ(store.me().value("name"), "Ned Farrow");
+    EXPECT_EQ(store.fillDetailsFromContactCard({}).kind, CardFill::Kind::filled);
+    EXPECT_EQ(MeProfile::decode(fileText(rig.storage() / "Me.json")).value("phone"), "+44 1632 960123");
+}
+
 // Without access the fill says access is off; with access, a card that cannot be used says
 // why, in the card's own words, rather than asking for access again.
 TEST(ContactCardFill, TellsAnUnusableCardFromAccessOff) {

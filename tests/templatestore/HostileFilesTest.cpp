@@ -179,3 +179,45 @@ TEST(HostileSyncedFolder, WritesNeverFollowPlantedLinks) {
     for (const auto& entry : fs::directory_iterator(rig.storage())) links += isLink(entry.path());
     EXPECT_EQ(links, 3001u);
 }
+
+// A link planted at a file the store keeps aside when it does not read: the link itself is
+// moved aside, and what it points at is neither copied into the folder nor changed.
+TEST(HostileSyncedFolder, DamagedFilesThatAreLinksAreNotCopied) {
+    for (const char* name : {"MyTemplates.json", "Me.json", "TemplateHistory.json"}) {
+        SCOPED_TRACE(name);
+        PinnedMoment pinned;
+        StoreRig rig;
+        fs::path victim = rig.folder.path() / "victim.txt";
+        writeText(victim, "precious");
+        writeText(rig.storage() / "MyTemplates.json", TemplatePack::mine({makeTemplate("sig", "Thanks")}, std::nullopt).encoded());
+        fs::remove(rig.storage() / name);
+        fs::create_symlink(victim, rig.storage() / name);
+        auto& store = rig.loaded();
+        if (std::string(name) != "MyTemplates.json") ASSERT_TRUE(store.save(makeTemplate("sig", "Thanks again"), std::string("sig")));
+        EXPECT_EQ(fileText(victim), "precious");
+        for (const auto& entry : fs::directory_iterator(rig.storage())) {
+            if (isLink(entry.path()) || !fs::is_regular_file(entry.path())) continue;
+            EXPECT_EQ(fileText(entry.path()).find("precious"), std::string::npos) << entry.path().filename();
+        }
+        EXPECT_TRUE(isLink(rig.storage() / (std::string(name) + ".corrupt")));
+    }
+}
+
+// An own pack or details file that is there but cannot be read (here a link to a file whose
+// every read fails) is moved aside before a save can replace it unseen.
+TEST(HostileSyncedFolder, FilesThatCannotBeReadAreMovedAsideBeforeASave) {
+    for (const char* name : {"MyTemplates.json", "Me.json"}) {
+        SCOPED_TRACE(name);
+        PinnedMoment pinned;
+        StoreRig rig;
+        fs::create_directories(rig.storage());
+        fs::create_symlink("/proc/self/mem", rig.storage() / name);
+        auto& store = rig.loaded();
+        EXPECT_TRUE(isLink(rig.storage() / (std::string(name) + ".corrupt")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(rig.storage() / name)));
+        ASSERT_TRUE(store.save(makeTemplate("sig", "Thanks"), std::nullopt));
+        EXPECT_TRUE(store.saveMe(MeProfile(std::map<std::string, std::string>{{"name", "Ned Farrow"}})));
+        EXPECT_TRUE(isLink(rig.storage() / (std::string(name) + ".corrupt")));
+        EXPECT_FALSE(isLink(rig.storage() / name));
+    }
+}

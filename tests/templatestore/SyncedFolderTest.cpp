@@ -89,6 +89,36 @@ TEST(SyncedFolder, MovesInMergingWithAnotherComputersCopy) {
     (void)sources;
 }
 
+// A pack learned while the files are in the synced folder keeps its records: the state file
+// written before the reload names it, so the reload does not drop them.
+TEST(SyncedFolder, APackLearnedThereKeepsItsRecords) {
+    PinnedMoment pinned;
+    StoreRig rig;
+    fs::path cloud = rig.folder.path() / "Nextcloud" / "Amber Moxel";
+    auto& store = rig.loaded();
+    ASSERT_TRUE(store.setInICloud(true, cloud.string()));
+    std::vector<Template> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back(makeTemplate("t" + std::to_string(i), "x"));
+    const std::string full = makePack("library.kit", "Kit", twenty).encoded();
+    store.install(full, TemplateSource::library, {TemplateStore::PartKind::templates, {twenty[0].id, twenty[1].id}});
+    ASSERT_EQ(store.packs().size(), 1u);
+    EXPECT_EQ(store.partial(), (std::map<std::string, int64_t>{{"library.kit", 20}}));
+    EXPECT_EQ(store.untaught(store.packs()[0]), 18);
+    EXPECT_EQ(store.sources().at("library.kit"), TemplateSource::library);
+    store.load();
+    EXPECT_EQ(store.untaught(store.packs()[0]), 18);
+    auto state = TemplateSync::State::decode(fileText(cloud / "TemplateState.json"));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->partial, (std::map<std::string, int64_t>{{"library.kit", 20}}));
+    EXPECT_EQ(state->sources.at("library.kit"), TemplateSource::library);
+    // Unlearned, it leaves the file.
+    store.remove("library.kit");
+    state = TemplateSync::State::decode(fileText(cloud / "TemplateState.json"));
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->partial.empty());
+    EXPECT_FALSE(state->sources.count("library.kit"));
+}
+
 TEST(SyncedFolder, ReportsAFailedMove) {
     PinnedMoment pinned;
     StoreRig rig;

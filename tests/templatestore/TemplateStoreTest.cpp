@@ -110,6 +110,40 @@ TEST(TemplateStoreFiles, KeepsDamagedFilesAside) {
     EXPECT_FALSE(fs::exists(rig.storage() / "Me.json.corrupt.2"));
 }
 
+// Once loaded, a file that stops reading (a sync tool halfway through replacing it) takes
+// nothing away: the store keeps what it held, and the next save writes all of it.
+TEST(TemplateStoreFiles, AReloadOfADamagedFileKeepsWhatTheStoreHeld) {
+    struct Row {
+        const char* file;
+        std::string bytes;
+    };
+    const std::vector<Row> rows = {
+        {"MyTemplates.json", "{\"schemaVersion\": 2, \"templ"},
+        {"MyTemplates.json", ""},
+        {"MyTemplates.json", std::string(TemplateFiles::packLimit + 1, ' ')},
+        {"Me.json", "{\"values\": {\"name\": \"Ned"},
+        {"Me.json", "[1, 2]"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " of " + std::to_string(row.bytes.size()) + " bytes");
+        PinnedMoment pinned;
+        StoreRig rig;
+        writeText(rig.storage() / "MyTemplates.json", TemplatePack::mine({own("sig", "Thanks")}, std::nullopt).encoded());
+        writeText(rig.storage() / "Me.json", R"({"values": {"name": "Ned Farrow"}})");
+        auto& store = rig.loaded();
+        ASSERT_EQ(triggersOf(store.mine()), std::vector<std::string>{"sig"});
+        writeText(rig.storage() / row.file, row.bytes);
+        store.load();
+        EXPECT_EQ(triggersOf(store.mine()), std::vector<std::string>{"sig"});
+        EXPECT_EQ(store.me().value("name"), "Ned Farrow");
+        ASSERT_TRUE(store.save(own("addr", "12 Quay Street"), std::nullopt));
+        EXPECT_TRUE(store.saveMe(store.me()));
+        store.load();
+        EXPECT_EQ(triggersOf(store.mine()), (std::vector<std::string>{"sig", "addr"}));
+        EXPECT_EQ(store.me().value("name"), "Ned Farrow");
+    }
+}
+
 TEST(TemplateStoreFiles, WritesFilesPythonReads) {
     PinnedMoment pinned;
     StoreRig rig;
@@ -327,6 +361,29 @@ TEST(TemplateStoreEditing, ChecksSavesAndKeepsVersions) {
     writeText(rig.storage(), "a file where the folder was");
     EXPECT_FALSE(store.save(own("new", "x"), std::nullopt));
     EXPECT_EQ(rig.errors.back(), "Could not save your templates.");
+}
+
+// A history file that does not decode is kept aside before the next kept version starts a
+// new one: the earlier versions it held stay on disk.
+TEST(TemplateStoreEditing, KeepsAnUnreadableHistoryAside) {
+    for (const std::string damaged : {std::string("{\"0c1f\": [{\"trig"), std::string("[1, 2]"), std::string("{\"a\": 3}")}) {
+        SCOPED_TRACE(damaged);
+        PinnedMoment pinned;
+        StoreRig rig;
+        auto& store = rig.loaded();
+        ASSERT_TRUE(store.save(own("sig", "Thanks"), std::nullopt));
+        writeText(rig.storage() / "TemplateHistory.json", damaged);
+        EXPECT_TRUE(store.readHistory().empty());
+        ASSERT_TRUE(store.save(own("sig", "Thanks again"), std::string("sig")));
+        EXPECT_EQ(fileText(rig.storage() / "TemplateHistory.json.corrupt"), damaged);
+        auto history = store.readHistory();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history.begin()->second.front().text, "Thanks");
+        // The next version reads the new file and keeps nothing aside again.
+        ASSERT_TRUE(store.save(own("sig", "Thanks once more"), std::string("sig")));
+        EXPECT_EQ(store.readHistory().begin()->second.size(), 2u);
+        EXPECT_FALSE(fs::exists(rig.storage() / "TemplateHistory.json.corrupt.2"));
+    }
 }
 
 TEST(TemplateStoreEditing, LimitsTheOwnPack) {
