@@ -35,7 +35,14 @@ TemplateLibraryModel::TemplateLibraryModel(AppModel& model, QObject* parent) : Q
     connect(&model_, &AppModel::routeChanged, this, &TemplateLibraryModel::touch);
     connect(&model_, &AppModel::templatePrefixChanged, this, &TemplateLibraryModel::changed);
     // The catalogue read or read again: what the library offers newer may change.
-    connect(&model_, &AppModel::libraryChanged, this, &TemplateLibraryModel::changed);
+    connect(&model_, &AppModel::libraryChanged, this, [this] {
+        if (waitsForRead_ && !catalog().loading()) {
+            waitsForRead_ = false;
+            touch();
+            return;
+        }
+        emit changed();
+    });
     observer_ = store().observe([this](TemplateStore::Field) { touch(); });
 }
 
@@ -397,6 +404,8 @@ QString TemplateLibraryModel::prefix() const { return q(model_.templatePrefix())
 
 void TemplateLibraryModel::appeared() {
     onScreen_ = true;
+    // A read someone else started (the Templates tab's, as it came on screen): its end is heard.
+    if (catalog().loading()) waitsForRead_ = true;
     if (catalog().templates().empty() && !catalog().loading()) {
         std::weak_ptr<bool> alive = alive_;
         catalog().refresh([alive, this] {

@@ -138,6 +138,9 @@ private:
     bool onScreen_ = false;
     bool searchOnScreen_ = false;
     bool readForSearch_ = false;  // the packs were read for the search under way
+    // The page came on screen while a read of the catalogue it did not start ran: it follows
+    // that read's end.
+    bool waitsForRead_ = false;
     int observer_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -177,8 +177,8 @@ std::vector<TemplatePack> TemplatesView::packsShown() const {
 std::string TemplatesView::detailsHelp(const Template& t) const { return "Open " + model_.templatePrefix() + t.trigger; }
 
 std::string TemplatesView::companyName() const {
-    if (const auto& company = store().company())
-        if (auto name = company->value("name")) return *name;
+    // The organisation of the membership this computer belongs to, as the sharing words name it.
+    if (auto name = model_.organisation()) return *name;
     return "Your company";
 }
 
@@ -341,7 +341,8 @@ void TemplatesView::openRoutedPhoneExport() {
     TemplatesRoute route = model_.templatesRoute;
     route.phone = false;
     setRoute(route);
-    if (!store().mine().templates.empty()) emit phoneExportWanted();
+    // Under a policy against own templates the request is let go: nothing of the user's goes out.
+    if (writes() && !store().mine().templates.empty()) emit phoneExportWanted();
 }
 
 QVariantMap TemplatesView::foot(const QString& id) const {
@@ -529,8 +530,20 @@ void TemplatesView::deleteOwn(const Template& t) {
 
 void TemplatesView::appeared() {
     onScreen_ = true;
+    // Each time the tab comes on screen the library's catalogue is read afresh (unless a read
+    // runs already): the sidebar's "What’s new", a pack page's newer version and the search's
+    // library side follow it.
+    auto& catalog = model_.extensions().catalog();
+    if (!catalog.loading()) {
+        std::weak_ptr<bool> alive = alive_;
+        catalog.refresh([this, alive] {
+            if (auto live = alive.lock(); live && *live) emit changed();
+        });
+    }
     takeProposal();
+    linkSeen_ = model_.libraryLink;
     showLinkedPack();
+    linkSeen_ = model_.libraryLink;
     openRouted();
     openRoutedPhoneExport();
     emit changed();
@@ -541,6 +554,13 @@ void TemplatesView::appeared() {
 void TemplatesView::routeMoved() {
     if (onScreen_) {
         takeProposal();
+        // A library link left since the last look (it comes with its route): a learned pack's
+        // place shows it. One the library page is still to show is not taken up again.
+        if (model_.libraryLink != linkSeen_) {
+            linkSeen_ = model_.libraryLink;
+            showLinkedPack();
+            linkSeen_ = model_.libraryLink;
+        }
         openRoutedPhoneExport();
         openRouted();
     }
@@ -600,8 +620,7 @@ QString TemplatesView::menuLabel() const {
 QString TemplatesView::companyNote() const {
     if (writes()) return {};
     std::string who = "Your company\u2019s administrator";
-    if (const auto& company = store().company())
-        if (auto name = company->value("name")) who = *name + "\u2019s IT";
+    if (auto name = model_.organisation()) who = *name + "\u2019s IT";
     return QString::fromStdString(who + " turned off your own templates on this computer.");
 }
 
@@ -947,6 +966,11 @@ void TemplatesView::startRename(const QString& category) {
     setNaming(CategoryNaming{Template::newID(), category.toStdString(), std::nullopt});
 }
 
+bool TemplatesView::namingKeptOnLeaving(const QString& name) const {
+    if (!naming_) return false;
+    return !naming_->problem(name.toStdString(), store().mine()) && !CategoryNaming::trimmed(name.toStdString()).empty();
+}
+
 QString TemplatesView::namingNote(const QString& name) const {
     if (!naming_) return {};
     if (!name.isEmpty())
@@ -1027,6 +1051,8 @@ void TemplatesView::moveToNewCategory(const QString& id) {
     if (!t || !writes()) return;
     setNaming(CategoryNaming{Template::newID(), std::nullopt, t->trigger});
 }
+
+bool TemplatesView::hasRoom() const { return store().importRoom() > 0; }
 
 QStringList TemplatesView::categoryNames() const {
     QStringList names;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "App/LibraryLink.h"
 #include "AppState/Destination.h"
 #include "Fill/Calendar.h"
 #include "Ghost/GhostFieldModels.h"
@@ -278,6 +279,8 @@ public:
     Q_INVOKABLE void startRename(const QString& category);
     Q_INVOKABLE QString namingNote(const QString& name) const;
     Q_INVOKABLE bool keepNaming(const QString& name);
+    // Leaving the field keeps `name` when it has no problem and is not blank; else the naming ends.
+    Q_INVOKABLE bool namingKeptOnLeaving(const QString& name) const;
     Q_INVOKABLE void endNaming();
     // The list beside an open page: its title and one map per row (id, trigger, label, line,
     // uses, open, own, category, question); `listNew` offers a new template from it (an own page, no search shown).
@@ -349,6 +352,8 @@ public:
     static std::string versionName(const Template& t, const Calendar& calendar, const std::string& locale);
     // The names of the own categories, in order, for "Move to".
     Q_INVOKABLE QStringList categoryNames() const;
+    // The own pack has room for another template ("Duplicate" is offered only then).
+    Q_INVOKABLE bool hasRoom() const;
     // The reading page's "Copy to Yours": shown when the template may be copied; the copy
     // opens among all the user's templates.
     Q_INVOKABLE bool copies(const QString& id) const;
@@ -401,6 +406,8 @@ private:
     bool onScreen_ = false;
     bool pageWasOpen_ = false;
     bool phoneWanted_ = false;
+    // The library link as the tab last looked at it: a new one is taken up once.
+    std::optional<LibraryLink> linkSeen_;
     std::unique_ptr<QObject> phoneExport_;
     std::unique_ptr<QObject> share_;
     int observer_ = 0;

@@ -908,11 +908,11 @@ TEST(TemplatesTabLook, WelcomePackAndTeamGridsLookAsReviewed) {
         rig.tab().pick("team", "team.onboarding");
         kittest::settle(20);
         ASSERT_TRUE(rig.visible("card welcome"));
-        // The service names no company here: the eyebrow and the note say "Your company".
-        EXPECT_EQ(rig.find("page-eyebrow")->property("text").toString(), "Your company");
+        // The membership's organisation names the company: the eyebrow and the note say "Fernhill".
+        EXPECT_EQ(rig.find("page-eyebrow")->property("text").toString(), "Fernhill");
         EXPECT_EQ(rig.find("page-count")->property("text").toString(), QString::fromUtf8("2 templates \u00B7 read-only"));
         EXPECT_EQ(rig.find("pack-note")->property("text").toString(),
-                  QString::fromUtf8("Kept up to date by Your company; copy one to your own to change it. A name you also use types yours."));
+                  QString::fromUtf8("Kept up to date by Fernhill; copy one to your own to change it. A name you also use types yours."));
         shots.emplace_back("team-grid-" + look + ".png", rig.quick->grabWindow());
         looksAsReviewed(shots);
     }

@@ -52,8 +52,9 @@ Column {
                 Keys.onEnterPressed: naming.keep()
                 Keys.onEscapePressed: naming.end()
                 onActiveFocusChanged: {
-                    if (field.activeFocus || naming.finished) return
-                    if (naming.view.namingNote(field.text) === "" && field.text.trim() !== "") naming.keep()
+                    // The window going to the back takes the focus only for a while: the naming waits.
+                    if (field.activeFocus || naming.finished || !field.Window.active) return
+                    if (naming.view.namingKeptOnLeaving(field.text)) naming.keep()
                     else naming.end()
                 }
                 Accessible.role: Accessible.EditableText

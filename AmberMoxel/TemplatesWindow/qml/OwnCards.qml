@@ -240,13 +240,27 @@ Item {
         Column {
             width: scroll.width - 8 - 18
             spacing: 16
+            Text {
+                objectName: "company-note"
+                // The own templates' page only: a pack's page and the results say nothing of it.
+                visible: !page.pack && !page.results && text !== ""
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: page.view ? page.view.companyNote : ""
+                font: Kit.systemFont(13)
+                color: Colours.ink2
+                textFormat: Text.PlainText
+            }
             // What was just learned of this pack (its newer version, or the pack itself). It ends
             // with the notice when its time is up, when dismissed, and when the page leaves the
             // screen or turns to another pack.
             InstallBanner {
                 id: banner
                 objectName: "install-banner"
-                readonly property string packID: page.pack && !page.team && page.view !== null ? page.view.scopeName : ""
+                // On a learned pack's page, about that pack; on the own templates' page, about
+                // any learned pack (the library's banner names one only while it is learned).
+                readonly property string packID: page.view === null || page.library === null || page.results || page.team ? ""
+                                                 : page.pack ? page.view.scopeName : page.library.bannerPack
                 readonly property bool shown: banner.packID !== "" && page.library !== null && page.library.bannerPack === banner.packID
                 visible: banner.shown
                 width: parent.width
@@ -260,16 +274,6 @@ Item {
                 }
                 Component.onCompleted: banner.shownFor = banner.packID
                 Component.onDestruction: if (banner.shownFor !== "" && page.library) page.library.dismissBanner(banner.shownFor)
-            }
-            Text {
-                objectName: "company-note"
-                visible: text !== ""
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: page.view ? page.view.companyNote : ""
-                font: Kit.systemFont(13)
-                color: Colours.ink2
-                textFormat: Text.PlainText
             }
             // A learned pack's description, a team pack's company note: wrapped at 640 at most.
             Text {
@@ -310,32 +314,67 @@ Item {
                     onClicked: page.view.searchLibraryAgain()
                 }
             }
-            EmptyState {
+            // With no templates of the user's own: a serif title, how a template is typed (the
+            // user's own prefix and accept key in it) and the ways to start, at the leading edge.
+            Column {
                 objectName: "welcome"
                 visible: page.view ? !page.view.hasOwn && !page.results && !page.pack : false
                 width: parent.width
-                symbol: "doc.text"
-                title: page.view ? page.view.welcomeTitle : ""
-                message: page.view ? page.view.welcomeText : ""
-                BrandButton {
-                    objectName: "welcome-new-template"
-                    visible: page.view ? page.view.writes : false
-                    text: "New template"
-                    symbol: "plus"
-                    onClicked: page.view.startNew()
+                topPadding: 24
+                leftPadding: 10
+                rightPadding: 10
+                spacing: 10
+                Text {
+                    objectName: "welcome-title"
+                    width: parent.width - 20
+                    wrapMode: Text.Wrap
+                    text: page.view ? page.view.welcomeTitle : ""
+                    font: Kit.serif(23, Font.Medium)
+                    color: Colours.ink
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
-                BrandButton {
-                    objectName: "welcome-new-category"
-                    visible: page.view ? page.view.writes : false
-                    text: "New category"
-                    kind: 1
-                    onClicked: page.view.startNewCategory()
+                FontMetrics { id: welcomeMetrics; font: Kit.systemFont(13.5) }
+                Text {
+                    objectName: "welcome-text"
+                    width: Math.min(520, parent.width - 20)
+                    wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: welcomeMetrics.height + 3
+                    text: page.view ? page.view.welcomeText : ""
+                    font: welcomeMetrics.font
+                    color: Colours.ink2
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
-                BrandButton {
-                    objectName: "welcome-library"
-                    text: "Browse the library"
-                    kind: 1
-                    onClicked: page.view.pick("library", "")
+                Row {
+                    topPadding: 6
+                    spacing: 8
+                    BrandButton {
+                        objectName: "welcome-new-template"
+                        visible: page.view ? page.view.writes : false
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "New template"
+                        symbol: "plus"
+                        onClicked: page.view.startNew()
+                    }
+                    BrandButton {
+                        objectName: "welcome-new-category"
+                        visible: page.view ? page.view.writes : false
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "New category"
+                        kind: 1
+                        onClicked: page.view.startNewCategory()
+                    }
+                    BrandButton {
+                        objectName: "welcome-library"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Browse the library"
+                        kind: 1
+                        onClicked: page.view.pick("library", "")
+                    }
                 }
             }
             // The phrasebook that goes with a learned pack.
@@ -432,6 +471,7 @@ Item {
                                 // Dragged onto a category of the sidebar, or as its trigger into another program.
                                 Item {
                                     id: dragged
+                                    objectName: "card-drag"
                                     width: keyed.width
                                     height: keyed.height
                                     Drag.dragType: Drag.Automatic
@@ -440,16 +480,24 @@ Item {
                                                      "application/x-ambermoxel-template": keyed.entry.trigger})
                                     // Started and ended by the handler, not bound to it: an automatic drag runs
                                     // inside the assignment, and the handler's change there would loop.
+                                    // The search's own hits open, and are not dragged.
                                     DragHandler {
                                         id: dragHandler
                                         target: null
-                                        enabled: keyed.entry.own
+                                        enabled: keyed.entry.own && !page.results
                                         onActiveChanged: if (dragged.Drag.active !== active) dragged.Drag.active = active
                                     }
                                 }
                                 TapHandler {
                                     acceptedButtons: Qt.RightButton
                                     onTapped: keyed.entry.own ? cardMenu.show(keyed.entry, trashLoader.item) : copyMenu.show(keyed.entry.id)
+                                }
+                                // "Open ;invoice": the place's and a pack's cards say what a click does; the
+                                // search's own hits do not.
+                                ToolTipText {
+                                    objectName: "card-help"
+                                    shown: keyed.hovered && !page.results
+                                    text: page.results ? "" : keyed.entry.help
                                 }
                             }
                         }

@@ -1,12 +1,16 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
 
-// The menu of one of the user's own templates, for a card or a row of the list: Open,
-// Duplicate, its earlier versions, Move to, and Delete, which asks through the trash it is given
-// (nothing goes at once). While the company turns own templates off, only Open.
+// The menu of one of the user's own templates, for a card, a row of the list or the editor's
+// page: Open, Duplicate (while the own pack has room), its earlier versions, Move to, and
+// Delete, which asks through the trash it is given (nothing goes at once). On the page itself
+// there is no Open and no Move to. While the company turns own templates off, only Open, and
+// nothing on the page.
 Controls.Menu {
     id: menu
     property var view: null
+    // The editor's own menu, for the template on the page.
+    property bool onPage: false
     // The template's card or row entry: id, trigger, category.
     property var target: ({})
     readonly property string targetCategory: target && target.category ? target.category : ""
@@ -14,16 +18,25 @@ Controls.Menu {
     readonly property bool writes: view ? view.writes : false
     // Read again each time the menu opens, so they follow the store.
     property var versions: []
+    property bool room: true
+    property var names: []
     function show(entry, trashOfIt) {
+        if (menu.onPage && !menu.writes) return
         // A copy: the row or card it came from may go while the menu is up.
         menu.target = Object.assign({}, entry)
         menu.trash = trashOfIt
         menu.versions = menu.view && menu.writes ? menu.view.versions(entry.id) : []
-        let at = -1
-        for (let i = 0; i < menu.count; ++i)
-            if (menu.menuAt(i) === versionsMenu) at = i
-        if (menu.versions.length > 0 && at < 0) menu.insertMenu(2, versionsMenu)
-        else if (menu.versions.length === 0 && at >= 0) menu.takeMenu(at)
+        menu.room = menu.view ? menu.view.hasRoom() : false
+        menu.names = menu.view ? menu.view.categoryNames() : []
+        // The submenus stand after Duplicate only while they have something to offer: taken
+        // out and put in again as the menu opens.
+        for (const sub of [versionsMenu, moveMenu]) {
+            for (let i = 0; i < menu.count; ++i)
+                if (menu.menuAt(i) === sub) { menu.takeMenu(i); break }
+        }
+        let at = 2
+        if (menu.versions.length > 0) menu.insertMenu(at++, versionsMenu)
+        if (menu.writes && !menu.onPage) menu.insertMenu(at, moveMenu)
         menu.popup()
     }
     // Stands after Duplicate only while there is history: put in and taken out as the menu opens.
@@ -42,19 +55,26 @@ Controls.Menu {
             onObjectRemoved: function(index, object) { versionsMenu.removeItem(object) }
         }
     }
-    Controls.MenuItem { text: "Open"; onTriggered: menu.view.openID(menu.target.id) }
     Controls.MenuItem {
+        text: "Open"
+        visible: !menu.onPage
+        height: visible ? implicitHeight : 0
+        onTriggered: menu.view.openID(menu.target.id)
+    }
+    Controls.MenuItem {
+        objectName: "duplicate-item"
         text: "Duplicate"
         visible: menu.writes
+        enabled: menu.room
         height: visible ? implicitHeight : 0
         onTriggered: menu.view.duplicate(menu.target.id)
     }
-    Controls.Menu {
+    property Controls.Menu moveMenu: Controls.Menu {
         id: moveMenu
+        objectName: "move-to"
         title: "Move to"
-        enabled: menu.writes
         Instantiator {
-            model: menu.opened && menu.view ? menu.view.categoryNames() : []
+            model: menu.names
             delegate: Controls.MenuItem {
                 required property string modelData
                 text: modelData
@@ -64,7 +84,8 @@ Controls.Menu {
             onObjectAdded: function(index, object) { moveMenu.insertItem(index, object) }
             onObjectRemoved: function(index, object) { moveMenu.removeItem(object) }
         }
-        Controls.MenuSeparator { }
+        // Only between the categories and "Uncategorised".
+        Controls.MenuSeparator { visible: menu.names.length > 0; height: visible ? implicitHeight : 0 }
         Controls.MenuItem {
             text: "Uncategorised"
             enabled: menu.targetCategory !== ""

@@ -36,10 +36,11 @@ PaperPage {
                 id: pageTop
                 objectName: "page-top"
                 width: parent ? parent.width : 0
-                height: Math.max(eyebrowRow.implicitHeight, actions.implicitHeight)
+                readonly property real rowHeight: Math.max(eyebrowRow.implicitHeight, actions.implicitHeight)
+                height: rowHeight + (companyLine.visible ? companyLine.implicitHeight + 6 : 0)
                 Row {
                     id: eyebrowRow
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: (pageTop.rowHeight - height) / 2
                     spacing: 10
                     Row {
                         spacing: 8
@@ -65,7 +66,7 @@ PaperPage {
                 Row {
                     id: actions
                     anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: (pageTop.rowHeight - height) / 2
                     spacing: 12
                     CopperLink {
                         id: shareLink
@@ -84,6 +85,19 @@ PaperPage {
                         kind: 1
                         onClicked: paper.view.copyToYours(paper.page.id)
                     }
+                }
+                // One of the user's own templates under a policy against them: why it is only read.
+                Text {
+                    id: companyLine
+                    objectName: "page-company-note"
+                    visible: paper.page.home === "yours" && paper.view !== null && !paper.view.writes && text !== ""
+                    y: pageTop.rowHeight + 6
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: paper.view ? paper.view.companyNote : ""
+                    font: Kit.systemFont(13)
+                    color: Colours.ink2
+                    textFormat: Text.PlainText
                 }
             }
             // The facts: its shortcut, and its category or the pack it comes from, each text

@@ -179,6 +179,8 @@ FrostedSidebar {
                         id: menu
                         objectName: "place-menu"
                         readonly property bool category: entryRow.modelData.scopeKind === "category" && sidebar.view && sidebar.view.writes
+                        // Importing and the phone export, from all the user's own, while they may keep them.
+                        readonly property bool all: entryRow.modelData.scopeKind === "all" && sidebar.view !== null && sidebar.view.writes
                         Controls.MenuItem {
                             text: "Rename\u2026"
                             visible: menu.category
@@ -220,7 +222,7 @@ FrostedSidebar {
                         Controls.MenuItem {
                             objectName: "import-item"
                             text: "Import from Another App\u2026"
-                            visible: entryRow.modelData.scopeKind === "all" || menu.category
+                            visible: menu.all || menu.category
                             height: visible ? implicitHeight : 0
                             onTriggered: sidebar.view.chooseImport()
                             Controls.ToolTip.text: "TextExpander, Espanso, Raycast, Alfred, Snippety, Gloss or Text Blaze exports, Apple\u2019s text replacements, or a CSV from aText or Typinator."
@@ -230,7 +232,7 @@ FrostedSidebar {
                         Controls.MenuItem {
                             objectName: "phone-export-item"
                             text: "Export for iPhone and iPad\u2026"
-                            visible: entryRow.modelData.scopeKind === "all" || menu.category
+                            visible: menu.all || menu.category
                             height: visible ? implicitHeight : 0
                             enabled: sidebar.view && sidebar.view.hasOwnTemplates
                             onTriggered: sidebar.phoneExportRequested(place)
@@ -246,7 +248,7 @@ FrostedSidebar {
                             onTriggered: sidebar.view.unlearn(entryRow.modelData.scopeName)
                         }
                         readonly property int items: menu.category ? 7
-                            : entryRow.modelData.scopeKind === "all" ? 2 : entryRow.modelData.scopeKind === "pack" ? 1 : 0
+                            : menu.all ? 2 : entryRow.modelData.scopeKind === "pack" ? 1 : 0
                     }
                     DropArea {
                         anchors.fill: parent

@@ -17,6 +17,10 @@ Item {
     // While an import's sheet is up, the tab beneath takes no pointer: pointer handlers are
     // offered a press that the sheet took, and a card under its button would open.
     readonly property bool importSheet: view ? (view.importing === true || view.importReport.shown === true) : false
+    // Tests that look at the motions set this; otherwise they are still under tests, as they are
+    // under Reduce Motion.
+    property bool playsInTests: false
+    readonly property bool lively: !Appearance.reduceMotion && (!Appearance.underTests || playsInTests)
 
     WhenSeen {
         onAppeared: if (tab.view) tab.view.appeared()
@@ -50,6 +54,24 @@ Item {
         anchors.topMargin: 8
         anchors.bottom: parent.bottom
         anchors.bottomMargin: tab.pageOpen ? 18 : 0
+        // A page that opens, and the place's own content when it closes, fade in while they rise
+        // from 6 lower (the appear motion); at once under Reduce Motion.
+        transform: Translate { id: rise }
+        ParallelAnimation {
+            id: arrival
+            objectName: "detail-arrival"
+            readonly property real time: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
+            NumberAnimation { target: detail; property: "opacity"; from: 0; to: 1; duration: arrival.time; easing: Motion.easing(Motion.Appear) }
+            NumberAnimation { target: rise; property: "y"; from: 6; to: 0; duration: arrival.time; easing: Motion.easing(Motion.Appear) }
+        }
+        Connections {
+            target: tab
+            function onPageOpenChanged() {
+                arrival.stop()
+                if (tab.lively) arrival.start()
+                else { detail.opacity = 1; rise.y = 0 }
+            }
+        }
 
         Loader {
             anchors.fill: parent
@@ -128,6 +150,7 @@ Item {
                 id: editorMenu
                 objectName: "editor-menu"
                 view: tab.view
+                onPage: true
             }
             // Beside the "More" button, shown only while the menu's "Delete…" asks its question.
             TemplateTrash {
