@@ -447,9 +447,10 @@ TEST(TemplateLibraryPage, TheTemplatesSearchTeachesLibraryTemplatesOneByOne) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
-// A library template's card sets the start of its text as the own cards do: its blanks, choices
-// and fields as chips, never the template language as written.
-TEST(TemplateLibraryPage, ALibraryTemplatesCardDrawsItsBlanksAsChips) {
+// A library template's card reads its text as the own cards do: the start of it with its blanks,
+// choices and fields as chips, and its label by their words, never the template language as
+// written.
+TEST(TemplateLibraryPage, ALibraryTemplatesCardReadsItsBlanksByTheirWords) {
     kittest::Messages messages;
     Desk desk({{"lib.sales", {"sales"}, {"bye"}, std::nullopt, {"Bye ${1:Sam}, take ${2|care,it easy|}"}}});
     desk.openLibrary({TemplateScope::Kind::all, ""});
@@ -473,6 +474,12 @@ TEST(TemplateLibraryPage, ALibraryTemplatesCardDrawsItsBlanksAsChips) {
     EXPECT_EQ(chips.join(" | ").toStdString(), "Sam | care");
     EXPECT_FALSE(shown.join(" ").contains("${")) << shown.join(" | ").toStdString();
     EXPECT_LE(preview->height(), 69);
+    // Without a title the card reads its first line, blanks by their words.
+    QQuickItem* card = desk.find("library-template-bye");
+    EXPECT_EQ(textOf(kittest::Scene::find(card, "library-card-label")).toStdString(), "Bye Sam, take care");
+    QAccessibleInterface* teach = QAccessible::queryAccessibleInterface(kittest::Scene::find(card, "teach"));
+    ASSERT_TRUE(teach);
+    EXPECT_EQ(teach->text(QAccessible::Name).toStdString(), "Teach Moxel Bye Sam, take care");
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
