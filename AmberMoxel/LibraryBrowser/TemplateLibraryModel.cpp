@@ -20,10 +20,14 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 // The domain named over a link opened from outside the program.
 constexpr const char* linkDomain = "ambermoxel.app";
 
+// A template's label as every list reads it: its title, else its first line with blanks and
+// fields read by their words, never the template language as written.
+QString labelOf(const Template& t) { return q(TemplateReading::listLabel(t)); }
+
 QVariantList rowsOf(const std::vector<Template>& templates, std::size_t most) {
     QVariantList rows;
     for (std::size_t i = 0; i < templates.size() && i < most; ++i)
-        rows.append(QVariantMap{{"trigger", q(templates[i].trigger)}, {"label", q(templates[i].label())}});
+        rows.append(QVariantMap{{"trigger", q(templates[i].trigger)}, {"label", labelOf(templates[i])}});
     return rows;
 }
 
@@ -108,7 +112,7 @@ QVariantList TemplateLibraryModel::libraryFound() const {
                                 {"templateID", q(item.templ.id)},
                                 {"packName", q(item.packName)},
                                 {"trigger", q(item.templ.trigger)},
-                                {"label", q(item.templ.label())},
+                                {"label", labelOf(item.templ)},
                                 {"text", q(item.templ.text)},
                                 {"oneLine", q(TemplateReading::oneLine(item.templ.text))}});
     }
@@ -364,7 +368,7 @@ QVariantMap TemplateLibraryModel::link() const {
     QVariantList rows;
     for (const auto& t : picked.templates)
         rows.append(QVariantMap{{"trigger", q(t.trigger)},
-                                {"label", q(t.label())},
+                                {"label", labelOf(t)},
                                 {"known", mixed && LinkedPicks::knows(t, known, partial)}});
     const LearnState state = LinkedPicks::state(picked.templates, known, partial, model_.learningPacks.count(e->id) > 0);
     view["kind"] = QStringLiteral("pick");

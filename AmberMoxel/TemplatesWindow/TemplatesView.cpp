@@ -1167,8 +1167,8 @@ QVariantList TemplatesView::previewWords(const QString& text) {
     QVariantList words;
     static const char* kinds[] = {"text", "marked", "chip"};
     for (const auto& word : TemplateReadingCache::entry(text.toStdString())->words) {
-        // A word of plain and bold or italic text is one styled text; one with a chip or code
-        // is drawn piece by piece.
+        // A word of plain or italic text is one styled text; one with a chip, code or bold is
+        // drawn piece by piece (styled text has no semibold).
         bool plain = true;
         QString styled;
         QVariantList pieces;
@@ -1177,7 +1177,7 @@ QVariantList TemplatesView::previewWords(const QString& text) {
             const bool italic = piece.marks.contains(TemplateMarks::italic()) && !piece.marks.isEmpty();
             const bool code = piece.marks.contains(TemplateMarks::code()) && !piece.marks.isEmpty();
             const bool link = piece.marks.contains(TemplateMarks::link()) && !piece.marks.isEmpty();
-            if (piece.kind == ReadingPiece::Kind::chip || code) plain = false;
+            if (piece.kind == ReadingPiece::Kind::chip || code || bold) plain = false;
             QString escaped = QString::fromStdString(piece.text).toHtmlEscaped();
             if (link) escaped = "<u>" + escaped + "</u>";
             if (italic) escaped = "<i>" + escaped + "</i>";

@@ -84,6 +84,11 @@ TEST(LearnControls, TextsOfTheUnlearnAndWhatsNewControls) {
     // A tag without a symbol: the text alone, no gap before it.
     QQuickItem* tag = s.find("tag");
     EXPECT_EQ(kittest::Scene::find(tag, "tag-text")->x(), 0);
+    // "Allow first" stands behind the lock symbol.
+    QStringList symbols;
+    for (QQuickItem* item : s.find("allow")->findChildren<QQuickItem*>())
+        if (item->inherits("moxel::SymbolIcon")) symbols << item->property("name").toString();
+    EXPECT_EQ(symbols.join(", ").toStdString(), "lock");
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

@@ -39,6 +39,8 @@ struct ShelfPack {
     std::vector<std::string> tags;
     std::vector<std::string> triggers;
     std::optional<std::string> phrasebook;
+    // The templates' texts, by place; "Text of " and the trigger where none is given.
+    std::vector<std::string> texts = {};
 };
 
 // One phrasebook of the library's shelf: its name, field of words and words.
@@ -60,7 +62,8 @@ inline std::string templateID(const std::string& packID, std::size_t index) {
 inline TemplatePack packOf(const ShelfPack& p) {
     std::vector<Template> templates;
     for (std::size_t i = 0; i < p.triggers.size(); ++i)
-        templates.push_back(test::makeTemplate(p.triggers[i], "Text of " + p.triggers[i], templateID(p.id, i)));
+        templates.push_back(test::makeTemplate(p.triggers[i], i < p.texts.size() ? p.texts[i] : "Text of " + p.triggers[i],
+                                               templateID(p.id, i)));
     TemplatePack pack = test::makePack(p.id, p.id + " pack", std::move(templates));
     pack.description = "Templates for " + p.id;
     return pack;

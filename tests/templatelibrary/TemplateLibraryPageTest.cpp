@@ -447,6 +447,42 @@ TEST(TemplateLibraryPage, TheTemplatesSearchTeachesLibraryTemplatesOneByOne) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// A library template's card reads its text as the own cards do: the start of it with its blanks,
+// choices and fields as chips, and its label by their words, never the template language as
+// written.
+TEST(TemplateLibraryPage, ALibraryTemplatesCardReadsItsBlanksByTheirWords) {
+    kittest::Messages messages;
+    Desk desk({{"lib.sales", {"sales"}, {"bye"}, std::nullopt, {"Bye ${1:Sam}, take ${2|care,it easy|}"}}});
+    desk.openLibrary({TemplateScope::Kind::all, ""});
+    desk.model->templates().setQuery("bye");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.visible("library-template-bye"); }));
+    kittest::settle(20);
+    QQuickItem* preview = kittest::Scene::find(desk.find("library-template-bye"), "library-card-preview");
+    ASSERT_TRUE(preview);
+    QStringList shown, chips;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible() || item->x() < -1000) return;
+        const QString text = item->property("text").toString();
+        if (item->property("aside").isValid()) {  // a chip
+            chips << text;
+            return;
+        }
+        if (!text.isEmpty()) shown << text;
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(preview);
+    EXPECT_EQ(chips.join(" | ").toStdString(), "Sam | care");
+    EXPECT_FALSE(shown.join(" ").contains("${")) << shown.join(" | ").toStdString();
+    EXPECT_LE(preview->height(), 69);
+    // Without a title the card reads its first line, blanks by their words.
+    QQuickItem* card = desk.find("library-template-bye");
+    EXPECT_EQ(textOf(kittest::Scene::find(card, "library-card-label")).toStdString(), "Bye Sam, take care");
+    QAccessibleInterface* teach = QAccessible::queryAccessibleInterface(kittest::Scene::find(card, "teach"));
+    ASSERT_TRUE(teach);
+    EXPECT_EQ(teach->text(QAccessible::Name).toStdString(), "Teach Moxel Bye Sam, take care");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 TEST(TemplateLibraryPage, ViewsPassQmlLint) {
     if (!test::qmlLintInstalled()) GTEST_SKIP() << "qmllint is not installed";
     QStringList files;

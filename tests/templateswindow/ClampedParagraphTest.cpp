@@ -5,11 +5,13 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <functional>
 #include <limits>
 #include <random>
 
 #include "TemplatesWindow/ClampedParagraph.h"
 #include "TemplatesWindow/TemplatesTypes.h"
+#include "TemplatesWindow/TemplatesView.h"
 #include "kit/KitScene.h"
 
 using namespace moxel;
@@ -151,4 +153,43 @@ TEST(ClampedParagraph, ALongPreviewMakesNoItemForWordsNeverDrawn) {
     ASSERT_TRUE(ellipsis && lastShown);
     EXPECT_GT(ellipsis->x(), -1000);
     EXPECT_EQ(ellipsis->x(), lastShown->x() + lastShown->width()) << "the ellipsis follows the last word shown";
+}
+
+// A card's preview sets each word in the serif as its marks say: bold words semibold, italic ones
+// slanted, plain ones regular.
+TEST(ClampedParagraph, APreviewSetsMarkedWordsInTheirWeightAndSlant) {
+    kittest::kitApp();
+    registerTemplatesWindowTypes();
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl("qrc:/ambermoxel/TemplatesWindow/qml/TemplatePreview.qml"));
+    std::unique_ptr<QObject> made(component.create());
+    auto* preview = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(preview) << component.errorString().toStdString();
+    QQuickWindow window;
+    preview->setParentItem(window.contentItem());
+    preview->setWidth(400);
+    preview->setProperty("lines", 3);
+    preview->setProperty("words", TemplatesView::previewWords("Say **thanks** and *mean* it"));
+    window.resize(420, 100);
+    window.show();
+    kittest::settle();
+    std::function<QQuickItem*(QQuickItem*, const QString&)> drawing = [&](QQuickItem* item, const QString& text) -> QQuickItem* {
+        if (item->isVisible() && item->property("text").toString() == text && item->property("font").isValid()) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = drawing(child, text)) return found;
+        return nullptr;
+    };
+    struct Case {
+        const char* word;
+        QFont::Weight weight;
+        bool italic;
+    } cases[] = {{"Say", QFont::Normal, false}, {"thanks", QFont::DemiBold, false}};
+    for (const Case& c : cases) {
+        QQuickItem* word = drawing(preview, c.word);
+        ASSERT_TRUE(word) << c.word;
+        const QFont font = word->property("font").value<QFont>();
+        EXPECT_EQ(font.weight(), c.weight) << c.word;
+        EXPECT_EQ(font.italic(), c.italic) << c.word;
+    }
+    EXPECT_TRUE(drawing(preview, "<i>mean</i>")) << "an italic word is one styled text";
 }

@@ -12,7 +12,7 @@ Item {
         id: row
         anchors.verticalCenter: parent.verticalCenter
         spacing: 5
-        SymbolIcon { name: "lock.shield"; pointSize: 11; color: Colours.inkNote; anchors.verticalCenter: parent.verticalCenter }
+        SymbolIcon { objectName: "allow-symbol"; name: "lock"; pointSize: 11; color: Colours.inkNote; anchors.verticalCenter: parent.verticalCenter }
         OpticalLabel { text: "Allow first"; size: 12; weight: Font.DemiBold; color: Colours.inkNote; anchors.verticalCenter: parent.verticalCenter }
     }
     HoverHandler { id: hover }

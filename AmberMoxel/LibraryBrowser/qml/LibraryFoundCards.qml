@@ -12,6 +12,8 @@ Column {
     property string more: ""
     // Whatever the results page follows besides the library's model (a read it started itself).
     property var follows: null
+    // What draws the start of each card's text (see `LibraryTemplateCard.preview`).
+    property Component preview: null
     readonly property var cards: (follows, library ? library.libraryFound : [])
     visible: cards.length > 0
     spacing: 10
@@ -30,6 +32,7 @@ Column {
                 objectName: "library-template-" + modelData.trigger
                 item: modelData
                 prefix: root.library ? root.library.prefix : ""
+                preview: root.preview
                 onTeach: root.library.teachTemplate(modelData.packID, modelData.templateID)
             }
         }

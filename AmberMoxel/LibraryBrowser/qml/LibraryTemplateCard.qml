@@ -9,6 +9,8 @@ PaperCard {
     property var item: ({})
     property string prefix: ""
     property bool namesPack: true
+    // What draws the start of the text: an item with `source` (the template's text) and `spoken`.
+    property Component preview: null
     signal teach()
     implicitHeight: 188
     height: 188
@@ -31,18 +33,39 @@ PaperCard {
             font: Kit.serif(16, Font.Medium)
             color: Colours.ink
         }
-        Text {
+        // The start of the text, three lines at most: drawn by the host's `preview` (its blanks
+        // as chips), made with the text as its `source` and its reading on one line as `spoken`;
+        // without one, the text as it is written.
+        Item {
+            id: previewSlot
             objectName: "library-card-preview"
             width: parent.width
-            height: Math.min(implicitHeight, 69)
+            height: Math.min(69, drawn ? drawn.height : written.height)
             clip: true
-            text: root.item.text || ""
-            wrapMode: Text.Wrap
-            elide: Text.ElideRight
-            maximumLineCount: 3
-            textFormat: Text.PlainText
-            font: Kit.systemFont(12.5)
-            color: Colours.ink2
+            property var drawn: null
+            function make() {
+                if (drawn) drawn.destroy()
+                drawn = root.preview ? root.preview.createObject(previewSlot, {source: root.item.text || "", spoken: root.item.oneLine || ""}) : null
+            }
+            Component.onCompleted: make()
+            Connections {
+                target: root
+                function onPreviewChanged() { previewSlot.make() }
+                function onItemChanged() { previewSlot.make() }
+            }
+            Text {
+                id: written
+                visible: previewSlot.drawn === null
+                width: parent.width
+                height: Math.min(implicitHeight, 69)
+                text: root.item.text || ""
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                maximumLineCount: 3
+                textFormat: Text.PlainText
+                font: Kit.systemFont(12.5)
+                color: Colours.ink2
+            }
         }
     }
     Item {

@@ -649,6 +649,15 @@ Item {
                         library: page.library
                         follows: page.searchState
                         more: page.view ? (page.searchState, page.view.libraryMore(page.libraryHits)) : ""
+                        // A library template's text as the cards draw theirs: blanks as chips.
+                        preview: Component {
+                            TemplatePreview {
+                                property string source
+                                width: parent ? parent.width : 0
+                                lines: 3
+                                words: page.view ? page.view.previewWords(source) : []
+                            }
+                        }
                     }
                 }
             }
