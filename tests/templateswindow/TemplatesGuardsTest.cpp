@@ -484,8 +484,11 @@ TEST(TemplatesRequests, TheTabReadsTheLibraryEachTimeItComesOnScreen) {
     TabRig rig(guardTemplates());
     auto& catalog = rig.model->extensions().catalog();
     auto readEnds = [&] {
+        // The read ends on a worker that posts its end: run what waits without blocking on an
+        // empty queue (the read may have ended already).
         return QTest::qWaitFor([&] {
-            rig.fakes.queue->runNext();
+            if (!catalog.loading()) return true;
+            rig.fakes.queue->runOne();
             return !catalog.loading();
         }, 10000);
     };
