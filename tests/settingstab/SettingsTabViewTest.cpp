@@ -38,6 +38,7 @@
 #include "Inference/InferenceCenter.h"
 #include "Inference/ModelUpdates.h"
 #include "Kit/KitAppearance.h"
+#include "kit/SteppedTime.h"
 #include "Permissions/Permissions.h"
 #include "Platform/MemoryPreferences.h"
 #include "Linux/ManagedPreferences.h"
@@ -278,6 +279,44 @@ TEST(SettingsTabView, MarginGoesToASectionAndBackToTheRouteScrolledAwayFrom) {
     ASSERT_TRUE(settingsEventually([&] { return std::abs(rig.topOf(general)) < 1; })) << rig.topOf(general);
 }
 
+// The margin's marker travels from the row it marked to the row of the section now in view, in
+// the swap motion; at once with Reduce Motion on.
+TEST(SettingsTabView, MarginMarkerTravelsToTheSectionInView) {
+    SettingsRig rig(0);
+    rig.show(std::nullopt);
+    ASSERT_TRUE(settingsEventually([&] { return rig.cardBuilt(general) && rig.inView() == int(status); }));
+    QQuickItem* margin = rig.item("settings-margin");
+    ASSERT_TRUE(margin);
+    QQuickItem* mark = kittest::Scene::find(margin, "mark");
+    ASSERT_TRUE(mark);
+    auto centreOf = [](QQuickItem* item) { return item->mapToScene(QPointF(0, item->height() / 2)).y(); };
+    auto rowCentre = [&](SettingsSection section) { return centreOf(rig.item(QString("margin-row-%1").arg(int(section)))); };
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_NEAR(centreOf(mark), rowCentre(status), 0.5);
+
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        DesktopLook look;
+        look.reduceMotion = reduced;
+        KitAppearance::shared().setDesktop(look);
+        settleTab();
+        const SettingsSection from = reduced ? general : status, to = reduced ? status : general;
+        moxel::test::SteppedTime time;
+        rig.page().go(int(to));
+        ASSERT_TRUE(settingsEventually([&] { return rig.inView() == int(to); }));
+        if (!reduced) {
+            EXPECT_NEAR(centreOf(mark), rowCentre(from), 0.5) << "the marker leaves from the row it marked";
+            time.step(60);
+            const double between = centreOf(mark);
+            EXPECT_GT(between, rowCentre(from) + 1);
+            EXPECT_LT(between, rowCentre(to) - 1);
+            time.step(2000);
+        }
+        EXPECT_NEAR(centreOf(mark), rowCentre(to), 0.5);
+    }
+    useLook(false);
+}
+
 TEST(SettingsTabView, SearchFindsARowGoesToItsCardAndClearsTheField) {
     SettingsRig rig(3600);
     rig.show(std::nullopt);
@@ -316,6 +355,60 @@ TEST(SettingsTabView, SearchFindsARowGoesToItsCardAndClearsTheField) {
     EXPECT_EQ(input->property("text").toString(), "");
     rig.key(Qt::Key_Escape);
     EXPECT_FALSE(rig.quick->isVisible());
+}
+
+// The grey guess of the settings search: Tab takes it in, with a Tab key shown beside it while
+// it shows; Escape first puts it away, then clears the text; the next edit offers it again.
+TEST(SettingsTabView, SearchGuessTakesTabAndEscapePutsItAwayFirst) {
+    SettingsRig rig(3600);
+    rig.show(std::nullopt);
+    QQuickItem* field = nullptr;
+    QQuickItem* input = nullptr;
+    ASSERT_TRUE(settingsEventually([&] {
+        field = rig.item("settings-search");
+        input = field ? kittest::Scene::find(field, "input") : nullptr;
+        return input != nullptr;
+    }));
+    QQuickItem* cap = kittest::Scene::find(field, "search-tab");
+    ASSERT_NE(cap, nullptr);
+    input->forceActiveFocus();
+    EXPECT_FALSE(cap->isVisible());
+
+    rig.type("start wh");
+    EXPECT_TRUE(field->property("guessShown").toBool());
+    EXPECT_TRUE(cap->isVisible());
+    rig.key(Qt::Key_Tab);
+    EXPECT_EQ(input->property("text").toString(), "start when you log in");
+    EXPECT_TRUE(input->hasActiveFocus());
+    EXPECT_FALSE(cap->isVisible());
+
+    struct Step {
+        const char* what;
+        int key;  // 0: type a letter
+        const char* text;
+        bool shown;
+    };
+    rig.key(Qt::Key_Escape);
+    input->setProperty("text", "");
+    rig.type("start wh");
+    const Step steps[] = {
+        {"Escape puts the guess away and keeps the text", Qt::Key_Escape, "start wh", false},
+        {"Tab then takes nothing in", Qt::Key_Tab, "start wh", false},
+    };
+    for (const Step& step : steps) {
+        input->forceActiveFocus();
+        rig.key(step.key);
+        EXPECT_EQ(input->property("text").toString(), QString::fromUtf8(step.text)) << step.what;
+        EXPECT_EQ(field->property("guessShown").toBool(), step.shown) << step.what;
+        EXPECT_EQ(cap->isVisible(), step.shown) << step.what;
+    }
+    input->forceActiveFocus();
+    rig.type("e");
+    EXPECT_TRUE(field->property("guessShown").toBool()) << "an edit offers the guess again";
+    rig.key(Qt::Key_Escape);
+    rig.key(Qt::Key_Escape);
+    EXPECT_EQ(input->property("text").toString(), "") << "a second Escape clears the text";
+    EXPECT_TRUE(rig.quick->isVisible());
 }
 
 TEST(SettingsTabView, LoginSwitchWritesTheAutostartEntryAndRemovesIt) {

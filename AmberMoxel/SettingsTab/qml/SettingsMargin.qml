@@ -8,6 +8,28 @@ Item {
     id: margin
     property var sections: []
     property int current: -1
+    // A row: 6 pt, the title's line box, 1 pt, the summary's line box, 7 pt.
+    readonly property real rowHeight: 6 + 19.575 + 1 + 17.4 + 7
+    // The place of the current section among the rows, -1 when it is not listed.
+    readonly property int at: {
+        for (var i = 0; i < sections.length; ++i)
+            if (Number(sections[i]) === current) return i
+        return -1
+    }
+    property int markedAt: -1
+    function markY(i) { return i * rowHeight + (rowHeight - mark.height) / 2 }
+    onAtChanged: {
+        if (markedAt >= 0 && at >= 0 && !Appearance.reduceMotion) {
+            travel.from = mark.y
+            travel.to = markY(at)
+            travel.restart()
+        } else {
+            travel.stop()
+            mark.y = markY(Math.max(at, 0))
+        }
+        markedAt = at
+    }
+    Component.onCompleted: { mark.y = markY(Math.max(at, 0)); markedAt = at }
     Accessible.role: Accessible.Grouping
     Accessible.name: "Settings sections"
 
@@ -23,15 +45,22 @@ Item {
         Item { width: 1; height: 30 }
         Text { text: "On this page"; font: Kit.systemFont(12, Font.DemiBold); color: Colours.ink3; textFormat: Text.PlainText; Accessible.role: Accessible.Heading; Accessible.name: text }
         Item { width: 1; height: 8 }
+        // The rows stand at fixed steps, so the marker knows where each one is from its place.
+        Item {
+            id: rowsBox
+            width: parent.width
+            height: margin.sections.length * margin.rowHeight
         Repeater {
             model: margin.sections
             delegate: Item {
                 id: row
                 required property int modelData
+                required property int index
                 readonly property bool isCurrent: modelData === margin.current
                 objectName: "margin-row-" + modelData
+                y: index * margin.rowHeight
                 width: parent ? parent.width : 200
-                height: rowColumn.implicitHeight + 13
+                height: margin.rowHeight
                 Accessible.role: Accessible.Button
                 Accessible.name: Kit.sectionTitle(modelData) + ", " + (line.hasChip
                                  ? row.before + " " + Kit.triggerSpoken(line.chip, "") + " " + line.after : row.before)
@@ -49,16 +78,6 @@ Item {
                                                : modelData === 10 && aboutSettings ? aboutSettings.versionLine : line.before
                 Hand { anchors.fill: parent }
                 TapHandler { onTapped: if (settingsPage) settingsPage.go(row.modelData) }
-                Rectangle {
-                    objectName: "mark"
-                    visible: row.isCurrent
-                    x: -29
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 3
-                    height: 34
-                    radius: 1.5
-                    color: Colours.copper
-                }
                 Column {
                     id: rowColumn
                     y: 6
@@ -97,6 +116,26 @@ Item {
                     }
                 }
             }
+        }
+        // The marker of the current row, on the margin's rule. When the current section changes it
+        // travels from the old row to the new one with the swap motion (at once under Reduce
+        // Motion); a current section that is not listed marks no row.
+        Rectangle {
+            id: mark
+            objectName: "mark"
+            visible: margin.at >= 0
+            x: -29
+            width: 3
+            height: 34
+            radius: 1.5
+            color: Colours.copper
+            NumberAnimation on y {
+                id: travel
+                running: false
+                duration: Motion.seconds(Motion.Swap) * 1000 * Appearance.motionPace
+                easing: Motion.easing(Motion.Swap)
+            }
+        }
         }
     }
 }
