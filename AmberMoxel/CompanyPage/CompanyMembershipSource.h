@@ -15,8 +15,10 @@ class CompanyMembershipSource {
 public:
     CompanyMembershipSource() = delete;
     // The membership in force: a forced table with a non-empty "lid"; nothing otherwise.
-    // "org" and "policy" are optional; a policy's missing or unreadable fields keep the open
-    // policy's values.
+    // "org" and "policy" are optional. A policy's missing fields keep the open policy's values;
+    // a field that is there but does not read takes its most restricted value (a switch off, the
+    // team winning clashes, no Ollama, only the allow-list's identifiers that read), and a policy
+    // that is not a table turns every switch off (no allow-list). Each such value is logged as an error.
     static std::optional<CompanyMembership> read(const Preferences& preferences);
     // The membership when it names an organisation (what the company chip and the company
     // section show); nothing otherwise.

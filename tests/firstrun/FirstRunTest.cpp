@@ -629,7 +629,7 @@ TEST(MainView, CompanyPolicyReadsItsSwitchesOverTheOpenPolicy) {
                   {"policy", PreferenceValue(PreferenceTable{
                                  {"personalTemplates", PreferenceValue(false)},
                                  {"teamWinsClashes", PreferenceValue(true)},
-                                 {"iCloudSync", PreferenceValue("no")},  // not a switch: the open value stays
+                                 {"iCloudSync", PreferenceValue("no")},  // not a switch: counts as off
                                  {"allowedExtensions", PreferenceValue(std::vector<std::string>{"app.one"})}})}}),
               AppSettings::companyMembershipKey);
     store.setForced({AppSettings::companyMembershipKey});
@@ -640,6 +640,7 @@ TEST(MainView, CompanyPolicyReadsItsSwitchesOverTheOpenPolicy) {
     CompanyPolicy expected = CompanyPolicy::open();
     expected.personalTemplates = false;
     expected.teamWinsClashes = true;
+    expected.iCloudSync = false;
     expected.allowedExtensions = std::vector<std::string>{"app.one"};
     EXPECT_EQ(membership->policy, expected);
     // It sets the computer up but names no company: no chip.

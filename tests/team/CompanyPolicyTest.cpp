@@ -1,8 +1,13 @@
 // The company policy record: strict JSON reading, writing, equality, and what it allows.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 
+#include "CompanyPage/CompanyMembershipSource.h"
+#include "Platform/MemoryPreferences.h"
+#include "Settings/AppSettings.h"
 #include "Team/CompanyPolicy.h"
 
 using namespace moxel;
@@ -90,4 +95,68 @@ TEST(CompanyPolicy, SourcesAndExtensionsItAllows) {
     EXPECT_FALSE(p.allowsTeamCopy());
     EXPECT_EQ(CompanyMembership::inForce(std::nullopt), CompanyPolicy::open());
     EXPECT_EQ(CompanyMembership::inForce(CompanyMembership{"lid", std::nullopt, p}), p);
+}
+
+// A value the company wrote in the managed file that does not read never opens what it meant to
+// close: the field takes its most restricted value, and the log says which key and why.
+TEST(CompanyPolicy, AnUnreadableManagedValueCountsAsRestricted) {
+    auto restricted = [](void (*change)(CompanyPolicy&)) {
+        CompanyPolicy policy = CompanyPolicy::open();
+        change(policy);
+        return policy;
+    };
+    struct Case {
+        const char* what;
+        std::optional<PreferenceValue> policy;  // the "policy" entry as written
+        CompanyPolicy expected;
+        const char* logged;  // part of the error line, or "" for none
+    } cases[] = {
+        {"a switch as text", PreferenceValue(PreferenceTable{{"cloudModels", PreferenceValue("false")}}),
+         restricted([](CompanyPolicy& p) { p.cloudModels = false; }), "\"cloudModels\""},
+        {"a switch as a number", PreferenceValue(PreferenceTable{{"personalTemplates", PreferenceValue(0)}}),
+         restricted([](CompanyPolicy& p) { p.personalTemplates = false; }), "not true or false"},
+        {"clashes as text", PreferenceValue(PreferenceTable{{"teamWinsClashes", PreferenceValue("yes")}}),
+         restricted([](CompanyPolicy& p) { p.teamWinsClashes = true; }), "\"teamWinsClashes\""},
+        {"another Ollama mode", PreferenceValue(PreferenceTable{{"ollama", PreferenceValue("LOCAL")}}),
+         restricted([](CompanyPolicy& p) { p.ollama = CompanyPolicy::Ollama::off; }), "\"any\", \"local\" or \"off\""},
+        {"Ollama as a switch", PreferenceValue(PreferenceTable{{"ollama", PreferenceValue(false)}}),
+         restricted([](CompanyPolicy& p) { p.ollama = CompanyPolicy::Ollama::off; }), "\"ollama\""},
+        {"an allow-list as one text", PreferenceValue(PreferenceTable{{"allowedExtensions", PreferenceValue("app.one")}}),
+         restricted([](CompanyPolicy& p) { p.allowedExtensions = std::vector<std::string>{}; }), "an empty list"},
+        {"an allow-list with a number in it",
+         PreferenceValue(PreferenceTable{{"allowedExtensions", PreferenceValue(PreferenceList{PreferenceValue("app.one"), PreferenceValue(7)})}}),
+         restricted([](CompanyPolicy& p) { p.allowedExtensions = std::vector<std::string>{"app.one"}; }), "a list of identifiers"},
+        {"a policy that is not a table", PreferenceValue("strict"), restricted([](CompanyPolicy& p) {
+             p.cloudModels = p.communityExtensions = p.iCloudSync = p.personalTemplates = p.libraryTemplates =
+                 p.communityTemplates = p.copyTeamTemplates = false;
+             p.teamWinsClashes = true;
+             p.ollama = CompanyPolicy::Ollama::off;
+         }),
+         "not a table of settings"},
+        {"readable values stand", PreferenceValue(PreferenceTable{{"cloudModels", PreferenceValue(true)}, {"ollama", PreferenceValue("local")}}),
+         restricted([](CompanyPolicy& p) { p.ollama = CompanyPolicy::Ollama::local; }), ""},
+    };
+    for (const Case& c : cases) {
+        MemoryPreferences store;
+        PreferenceTable membership{{"lid", PreferenceValue("m-9")}, {"org", PreferenceValue("Larkspur")}};
+        if (c.policy) membership["policy"] = *c.policy;
+        store.set(PreferenceValue(membership), AppSettings::companyMembershipKey);
+        store.setForced({AppSettings::companyMembershipKey});
+        ::testing::internal::CaptureStderr();
+        const auto read = CompanyMembershipSource::read(store);
+        std::vector<std::string> lines;
+        std::istringstream logged(::testing::internal::GetCapturedStderr());
+        for (std::string line; std::getline(logged, line);)
+            if (line.rfind("COMPANY: error: ", 0) == 0) lines.push_back(line);
+        // The membership itself is kept: the team's templates and the company's name stay.
+        ASSERT_TRUE(read.has_value()) << c.what;
+        EXPECT_EQ(read->org, "Larkspur") << c.what;
+        EXPECT_EQ(read->policy, c.expected) << c.what;
+        if (*c.logged) {
+            ASSERT_EQ(lines.size(), 1u) << c.what;
+            EXPECT_NE(lines.front().find(c.logged), std::string::npos) << c.what << ": " << lines.front();
+        } else {
+            EXPECT_TRUE(lines.empty()) << c.what;
+        }
+    }
 }
