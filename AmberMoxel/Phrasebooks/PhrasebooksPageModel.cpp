@@ -70,6 +70,8 @@ void PhrasebooksPageModel::storeChanged() {
     if (open_ && !item(*open_)) {
         open_.reset();
         find_.clear();
+        // Nor is it asked for any longer: asking for it again, once it is back, opens it.
+        ExtensionPages::of(model_).setPhrasePage(std::nullopt);
     }
     emit changed();
 }

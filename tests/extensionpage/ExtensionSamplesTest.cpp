@@ -305,6 +305,34 @@ TEST(ExtensionSamplesView, AResultSurfaceStopsGrowingAtFourLines) {
     EXPECT_EQ(heights[2], heights[4]);
 }
 
+// The usage step keeps within the strip: a short usage stays on one line, a long one wraps and
+// the strip grows to hold it.
+TEST(ExtensionSamplesView, TheUsageStepWrapsWithinTheStrip) {
+    struct Case {
+        const char* usage;
+        bool wraps;
+    };
+    const Case cases[] = {{"tone", false},
+                          {"a tone such as formal, friendly, brief, warm, plain or cheerful, and a length", true}};
+    for (const Case& c : cases) {
+        kittest::Scene scene(QByteArray("import \"qrc:/ambermoxel/ExtensionPage/qml\"\n"
+                                        "StepsStrip { width: 420; name: \"tone\"; hasUsage: true; key: \"Tab\"; usage: \"") +
+                             c.usage + "\" }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        QQuickItem* strip = scene.item();
+        strip->setHeight(strip->implicitHeight());
+        kittest::settle(2);
+        // The usage is the last piece of its step.
+        QQuickItem* add = scene.find("step-add");
+        ASSERT_TRUE(add && !add->childItems().isEmpty());
+        QQuickItem* usage = add->childItems().last();
+        const QRectF box = usage->mapRectToItem(strip, QRectF(0, 0, usage->width(), usage->height()));
+        EXPECT_LE(box.right(), strip->width() - 14 - 26) << c.usage << ": it runs under the button or past the edge";
+        EXPECT_LE(box.bottom(), strip->height()) << c.usage;
+        EXPECT_EQ(usage->property("lineCount").toInt() > 1, c.wraps) << c.usage;
+    }
+}
+
 TEST(ExtensionSamplesView, ThePageShowsItsRecipeCardsAndRunsThemAgain) {
     kittest::Messages messages;
     {

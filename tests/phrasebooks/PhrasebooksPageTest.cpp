@@ -17,6 +17,7 @@
 #include "AddOns/AddOnsModel.h"
 #include "App/AppModel.h"
 #include "App/AppModelOptions.h"
+#include "AppState/ExtensionPages.h"
 #include "Dialogs/AnsweringFileChooser.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Inference/InferenceCenter.h"
@@ -295,6 +296,25 @@ TEST(PhrasebooksPage, SeeAllOpensItsPageAndARemovalGoesBackToTheList) {
     ASSERT_TRUE(booksEventually([&] { return removed && !page->item("test.law"); }));
     kittest::settle(3);
     EXPECT_EQ(page->openID(), "");
+    EXPECT_TRUE(rig.shown("phrasebooks-list"));
+}
+
+// A phrasebook's page asked for from elsewhere closes when the phrasebook is removed, and the
+// request goes with it, so asking for that page again later opens it again.
+TEST(PhrasebooksPage, ARemovalWithdrawsTheRequestForItsPage) {
+    BooksRig rig(twoBooks);
+    PhrasebooksPageModel* page = rig.page();
+    ExtensionPages& pages = ExtensionPages::of(*rig.model);
+    pages.setPhrasePage("test.law");
+    kittest::settle(3);
+    EXPECT_EQ(page->openID(), "test.law");
+
+    bool removed = false;
+    rig.extensions().remove("test.law", [&] { removed = true; });
+    ASSERT_TRUE(booksEventually([&] { return removed && !page->item("test.law"); }));
+    kittest::settle(3);
+    EXPECT_EQ(page->openID(), "");
+    EXPECT_EQ(pages.phrasePage(), std::nullopt);
     EXPECT_TRUE(rig.shown("phrasebooks-list"));
 }
 

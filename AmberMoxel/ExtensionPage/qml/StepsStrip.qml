@@ -54,13 +54,19 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: "2 Add " + root.usage
             Badge { number: 2; anchors.verticalCenter: parent.verticalCenter }
-            Text { anchors.verticalCenter: parent.verticalCenter; text: "Add"; font: Kit.systemFont(14); color: Colours.ink }
+            Text { id: addWord; anchors.verticalCenter: parent.verticalCenter; text: "Add"; font: Kit.systemFont(14); color: Colours.ink }
+            // A long usage wraps within the strip rather than running past its edge.
             Text {
+                objectName: "step-usage"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(Math.ceil(usageMetrics.advanceWidth) + 1,
+                                Math.max(0, steps.width - 24 - 9 - addWord.implicitWidth - 9))
                 text: root.usage
                 font: Kit.monoFont(13.5, 500)
                 color: Colours.inkNote
+                wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                TextMetrics { id: usageMetrics; font: Kit.monoFont(13.5, 500); text: root.usage }
             }
         }
         Row {
