@@ -5,6 +5,7 @@
 
 #include "TemplateEditing/FieldOptions.h"
 #include "Templates/TemplateFields.h"
+#include "Text/TemplateText.h"
 
 namespace moxel {
 
@@ -806,10 +807,9 @@ void BlankEditorCoordinator::backspaceEntering() {
         finishEntering(false);
         return;
     }
-    auto& words = *field.fallback;
-    words.pop_back();
-    while (!words.empty() && (static_cast<unsigned char>(words.back()) & 0xC0) == 0x80) words.pop_back();
-    if (!words.empty() && (static_cast<unsigned char>(words.back()) & 0xC0) == 0xC0) words.pop_back();
+    // One character as the writer sees it: an accented letter or an emoji with its modifiers.
+    auto characters = templatetext::characters(*field.fallback);
+    field.fallback = templatetext::joined(characters, 0, characters.size() - 1);
     setField(entering_->at, field);
     hint_ = field.fallback->empty();
 }

@@ -1548,6 +1548,13 @@ TEST(TemplateEditorPage, TheFieldsShelfShowsFromTheSwitchAndItsChipsDropAsBadges
     ASSERT_TRUE(rig.click("field-shelf-close"));
     EXPECT_FALSE(rig.visible("field-shelf"));
     EXPECT_FALSE(rig.model->settings().templateFieldsShelf());
+    // Shown again, it starts with an empty search and every group.
+    rig.editor()->setShelf(true);
+    kittest::settle(5);
+    ASSERT_TRUE(rig.visible("field-shelf"));
+    EXPECT_EQ(rig.find("field-shelf-search")->property("text").toString(), "");
+    EXPECT_EQ(rig.find("field-shelf-note")->property("text").toString(), "Drag one onto the page.");
+    EXPECT_TRUE(rig.visible("shelf me.first"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

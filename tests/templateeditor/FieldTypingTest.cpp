@@ -210,6 +210,9 @@ TEST(FieldTyping, AColonTypesFallbackWordsIntoTheBadge) {
         {u"\n", "[${me.name}]", false},
         {u"ab\x1b", "[${me.name}]", false},
         {u"a\b\b", "[${me.name}]", false},  // Backspace on nothing ends without keeping
+        // Backspace takes the whole character it sees, not a piece of it.
+        {u"ok\U0001F44D\U0001F3FD\b\n", "[${me.name:ok}]", true},
+        {u"cafe\u0301\b\n", "[${me.name:caf}]", true},
     };
     for (const auto& c : cases) {
         Coordinator editor;
@@ -218,10 +221,12 @@ TEST(FieldTyping, AColonTypesFallbackWordsIntoTheBadge) {
         ASSERT_TRUE(editor.typed(u":"));
         ASSERT_EQ(editor.entering(), 0);
         EXPECT_EQ(editor.guess(), FieldPicker::fallbackHint("me.name"));
-        for (char16_t k : c.keys) {
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            char16_t k = c.keys[i];
             if (k == u'\n') editor.handle(Command::insertNewline);
             else if (k == u'\x1b') editor.handle(Command::cancel);
             else if (k == u'\b') editor.handle(Command::deleteBackward);
+            else if (k >= 0xD800 && k < 0xDC00) EXPECT_TRUE(editor.typed(c.keys.substr(i++, 2)));  // one code point
             else EXPECT_TRUE(editor.typed(std::u16string(1, k)));
         }
         EXPECT_FALSE(editor.entering()) << utf8(c.keys);

@@ -17,6 +17,16 @@ Rectangle {
     Accessible.role: Accessible.Grouping
     Accessible.name: "Fields shelf"
 
+    // Each showing starts with an empty search: the switch going off puts the old one away.
+    Connections {
+        target: shelf.editor
+        function onShelfChanged() {
+            if (shelf.editor.shelf) return
+            search.clear()
+            shelf.query = ""
+        }
+    }
+
     Row {
         id: header
         width: shelf.width
