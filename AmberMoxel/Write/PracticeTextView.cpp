@@ -222,8 +222,22 @@ void PracticeTextView::setMarksObject(QObject* marks) {
             if (!self) return;
             auto& shown = self->shownFindings_;
             auto it = std::find(shown.begin(), shown.end(), finding);
-            if (it == shown.end() || it->fixes.empty()) return;
+            if (it == shown.end()) return;
             InlineFinding taken = *it;
+            if (taken.fixes.empty()) {
+                // Nothing to apply: its words are brought into view with their card open, as a
+                // click on them opens it.
+                if (self->editor()) {
+                    QRectF from, to;
+                    QMetaObject::invokeMethod(self->editor(), "positionToRectangle", Q_RETURN_ARG(QRectF, from),
+                                              Q_ARG(int, int(taken.lower)));
+                    QMetaObject::invokeMethod(self->editor(), "positionToRectangle", Q_RETURN_ARG(QRectF, to),
+                                              Q_ARG(int, int(taken.upper)));
+                    emit self->reveal(from.united(to));
+                }
+                self->openCard(taken, true);
+                return;
+            }
             QString fix = QString::fromStdString(taken.fixes.front());
             int caret = self->selectionStart();
             bool inside = self->selectionEmpty() && caret >= taken.lower && caret <= taken.upper;
@@ -504,10 +518,13 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
     }
     const uint16_t code = PracticeKeys::code(*event);
     const KeyFlags flags = PracticeKeys::flags(*event);
-    // The fill card opened for this editor takes every key; one for elsewhere closes.
+    // The fill card opened for this editor takes every key but those with Control or Command
+    // held, which are the editor's own (select all, undo, the accept keys): the card closes and
+    // the key goes on, as it does for a card opened for elsewhere.
     if (model_ && model_->blankFill().isOpen()) {
         const auto& target = model_->blankFill().active()->target;
-        if (target.own && target.editor.lock() == road_) {
+        const bool editorsKey = (flags & KeyFlag::controlOrCommand) != 0;
+        if (target.own && target.editor.lock() == road_ && !editorsKey) {
             model_->blankFill().handleKey(code, event->text().toStdString(), flags & KeyFlag::shift,
                                           flags & KeyFlag::option);
             return true;
@@ -621,6 +638,7 @@ int PracticeTextView::putBacks(const std::string& word) const {
 void PracticeTextView::refreshFindings() { findingsWork_.start(); }
 
 void PracticeTextView::clearMarks() {
+    closeMark();
     underline({});
     fixNotes_ = FieldNotes();
     typedRanges_.clear();

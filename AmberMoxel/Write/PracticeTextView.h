@@ -216,6 +216,8 @@ signals:
     void litChanged();
     // The text changed (the host keeps its copy).
     void edited(const QString& text);
+    // These words, in the editor's coordinates, are to be scrolled into view.
+    void reveal(const QRectF& words);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

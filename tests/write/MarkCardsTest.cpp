@@ -280,6 +280,8 @@ TEST(MarkCards, WhileLitAFixedWordOpensTheCardOfItsFix) {
         {"put back", [](PracticeTextView& v) { v.putBack(); }, "teh cat ", false},
         {"keep it", [](PracticeTextView& v) { v.keepFix(); }, "the cat ", false},
         {"the lights go out", [](PracticeTextView& v) { v.light(false); }, "the cat ", true},
+        // A new draft forgets the fixes of the old text, and the card of one with them.
+        {"a new draft", [](PracticeTextView& v) { v.replaceText("Dear Ann"); }, "Dear Ann", false},
     };
     for (const auto& c : cases) {
         CheckedRig rig;

@@ -209,6 +209,47 @@ TEST(PracticeEditor, MarksReachTheMarginsNotesAndFollowTheirWords) {
     EXPECT_TRUE(marks->notes().empty());
 }
 
+// Taking a note from the margin: a finding with a fix has it applied; one without (a passive
+// voice, say) opens its card as a click on its words does, and the text stays as it was.
+TEST(PracticeEditor, TakingANoteWithoutAFixOpensItsCard) {
+    struct Case {
+        const char* name;
+        const char* id;
+        QString text;  // the scratchpad afterwards
+        bool card;     // its card is open, as a click opens it
+    };
+    const Case cases[] = {
+        {"a fix", "spelling:3:6", "so the cat was fed", false},
+        {"no fix", "passiveVoice:11:18", "so teh cat was fed", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckedRig rig;
+        rig.view()->checkers = [](const std::string& text) {
+            std::vector<InlineFinding> out = tehChecker(text);
+            const auto at = QString::fromStdString(text).indexOf("was fed");
+            if (at >= 0)
+                out.push_back(InlineFinding::make(InlineFinding::Kind::passiveVoice, at, at + 7, "Passive voice.", {},
+                                                  std::nullopt, false, true, std::nullopt));
+            return out;
+        };
+        auto* marks = qobject_cast<WritingMarks*>(rig.view()->marksObject());
+        ASSERT_TRUE(marks);
+        rig.paste("so teh cat was fed");
+        ASSERT_TRUE(rig.settled());
+        ASSERT_EQ(marks->notes().size(), 2u);
+        marks->takeNote(c.id);
+        EXPECT_EQ(rig.text(), c.text);
+        const QVariantMap card = rig.view()->openMark();
+        EXPECT_EQ(!card.isEmpty(), c.card);
+        if (c.card) {
+            EXPECT_EQ(card.value("id").toString().toStdString(), c.id);
+            EXPECT_TRUE(card.value("clicked").toBool());
+            EXPECT_TRUE(rig.item("mark-card")->isVisible());
+        }
+    }
+}
+
 TEST(PracticeEditor, AClickOnAMarkOpensItsCard) {
     struct Case {
         const char* name;

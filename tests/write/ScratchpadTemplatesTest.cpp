@@ -121,5 +121,34 @@ TEST(ScratchpadTemplates, TheFillCardTakesTheKeysAndPutsTheTemplateIn) {
     EXPECT_EQ(rig.text(), "Re: thanks Ann, see you soon.\n;thxx");
 }
 
+// A key with Control or Command held is the editor's, not the card's: it closes the card, types
+// nothing into its blanks and goes on to the text (Ctrl+A selects it all). Other keys stay the
+// card's.
+TEST(ScratchpadTemplates, AControlKeyClosesTheFillCardAndReachesTheText) {
+    struct Case {
+        const char* name;
+        int key;
+        const char* text;
+        Qt::KeyboardModifiers mods;
+        bool open;  // the card after the key
+        std::pair<int, int> selection;
+    };
+    const Case cases[] = {
+        {"Ctrl+A", Qt::Key_A, "\x01", Qt::ControlModifier, false, {0, 8}},
+        {"Meta+A", Qt::Key_A, "", Qt::MetaModifier, false, {8, 0}},
+        {"a", Qt::Key_A, "a", Qt::NoModifier, true, {8, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplatesRig rig;
+        ASSERT_TRUE(rig.expand("Re: ;thx"));
+        ASSERT_TRUE(rig.model->blankFill().isOpen());
+        rig.key(c.key, QString::fromLatin1(c.text), c.mods);
+        EXPECT_EQ(rig.model->blankFill().isOpen(), c.open);
+        EXPECT_EQ(rig.text(), "Re: ;thx");
+        EXPECT_EQ(rig.selection(), c.selection);
+    }
+}
+
 }  // namespace
 }  // namespace moxel

@@ -65,6 +65,13 @@ Flickable {
             marks: root.pageModel ? root.pageModel.marks : null
             scratchpad: true
             onEdited: function (text) { if (root.pageModel) root.pageModel.draft = text }
+            // Words the margin asked for come into view, 12 points clear of the edges.
+            onReveal: function (words) {
+                if (words.y + words.height + 12 > root.contentY + root.height)
+                    root.contentY = Math.min(Math.max(0, root.contentHeight - root.height), words.y + words.height + 12 - root.height)
+                else if (words.y < root.contentY)
+                    root.contentY = Math.max(0, words.y - 12)
+            }
         }
 
         // Resting the pointer on a mark opens its card.
