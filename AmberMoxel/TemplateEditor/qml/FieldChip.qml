@@ -65,20 +65,23 @@ Rectangle {
             pointSize: chip.page ? 12 : 11
             color: chip.foreground
         }
-        Text {
+        // The words and the aside are one line: the aside follows after a space, not after the
+        // row's spacing.
+        Row {
             anchors.verticalCenter: parent.verticalCenter
-            text: chip.words
-            font: Kit.systemFont(chip.page ? 13.5 : 12.5, Font.DemiBold)
-            color: chip.foreground
-            textFormat: Text.PlainText
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: chip.aside !== ""
-            text: chip.aside
-            font: Kit.systemFont(chip.page ? 13.5 : 12.5, Font.Medium)
-            color: Colours.faded(chip.foreground, 0.72)
-            textFormat: Text.PlainText
+            Text {
+                text: chip.words
+                font: Kit.systemFont(chip.page ? 13.5 : 12.5, Font.DemiBold)
+                color: chip.foreground
+                textFormat: Text.PlainText
+            }
+            Text {
+                visible: chip.aside !== ""
+                text: " " + chip.aside
+                font: Kit.systemFont(chip.page ? 13.5 : 12.5, Font.Medium)
+                color: Colours.faded(chip.foreground, 0.72)
+                textFormat: Text.PlainText
+            }
         }
     }
 }
