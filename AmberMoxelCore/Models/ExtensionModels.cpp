@@ -108,11 +108,9 @@ BuiltInModel ExtensionModels::trial(const std::filesystem::path& file) {
     record.repository = BuiltInModel::localRepository;
     record.revision = std::string(40, '0');
     record.file = file.filename().string();
-    try {
-        record.bytes = ModelFiles::fileSize(file).value_or(0);
-    } catch (...) {
-        record.bytes = 0;
-    }
+    // The size of the file the path leads to: a link's own size would never match the file the
+    // server loads, so a file chosen through a link could never start.
+    record.bytes = ModelFiles::byteCount(file).value_or(0);
     record.sha256 = std::string(64, '0');
     record.source = ModelSource::huggingFace();
     record.license = "Apache 2.0";

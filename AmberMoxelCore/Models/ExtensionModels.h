@@ -46,7 +46,8 @@ public:
     static BuiltInModel sourced(const HuggingFaceModel& model, const std::vector<BuiltInModel>& catalogue);
     // The same over the shipped catalogue.
     static BuiltInModel sourced(const HuggingFaceModel& model);
-    // The writing-model record for a local GGUF file. Never fails.
+    // The writing-model record for a local GGUF file, with the size of the file it leads to
+    // (0 when there is none). Never fails.
     static BuiltInModel trial(const std::filesystem::path& file);
 };
 

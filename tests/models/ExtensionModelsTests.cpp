@@ -187,5 +187,26 @@ TEST(ExtensionModelTrial, LocalFileRecord) {
     EXPECT_FALSE(ModelFiles::isInstalled(missing, hub));
 }
 
+// A file chosen through a link (a models folder of links into a hub cache, say) is the file the
+// link leads to: its size is that file's, so it counts as installed and passes the start's check.
+TEST(ExtensionModelTrial, AFileReachedThroughALinkHasTheSizeOfWhatItLeadsTo) {
+    test::TemporaryFolder folder;
+    const std::filesystem::path target = folder.path() / "blobs" / "model-file";
+    std::filesystem::create_directories(target.parent_path());
+    test::writeWhole(target, std::string(4321, 'x'));
+    const std::filesystem::path link = folder.path() / "linked.gguf";
+    std::filesystem::create_symlink(target, link);
+
+    BuiltInModel record = ExtensionModels::trial(link);
+    EXPECT_EQ(record.id, link.string());
+    EXPECT_EQ(record.file, "linked.gguf");
+    EXPECT_EQ(record.bytes, 4321);
+    EXPECT_TRUE(ModelFiles::isInstalled(record, folder.path() / "hub"));
+
+    // A link whose file is gone has no size.
+    std::filesystem::remove(target);
+    EXPECT_EQ(ExtensionModels::trial(link).bytes, 0);
+}
+
 }  // namespace
 }  // namespace moxel
