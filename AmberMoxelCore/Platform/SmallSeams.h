@@ -41,6 +41,12 @@ class Cursors {
 public:
     virtual ~Cursors() = default;
     virtual bool accepts(const std::string& name) const = 0;
+    // The image file of a symbol name (one `accepts` takes that is no standard or newer shape),
+    // or nothing. Shared answer: nothing.
+    virtual std::optional<std::filesystem::path> symbolImage(const std::string& name) const {
+        (void)name;
+        return std::nullopt;
+    }
 };
 
 // The display name of an installed application.

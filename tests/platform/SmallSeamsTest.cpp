@@ -11,6 +11,7 @@
 #include "Linux/StatvfsDiskSpace.h"
 #include "Linux/XdgFolders.h"
 #include "Platform/ExtensionCursor.h"
+#include "Platform/ExtensionCursorMake.h"
 #include "Platform/LaunchStart.h"
 #include "Platform/Platform.h"
 
@@ -166,6 +167,58 @@ TEST(IconThemeCursors, AcceptsShapeNamesAndInstalledSymbols) {
     TempFolder withLong;
     withLong.write("t/" + longName + ".svg", "");
     EXPECT_TRUE(IconThemeCursors({withLong.path()}).accepts(longName));
+}
+
+// The picture the shell draws for a shape: theme cursors by name for the standard and newer
+// shapes, a symbol's best icon file on a 28-point canvas with the hot spot at its centre.
+TEST(ExtensionCursorMake, ThemeShapesAndDrawnSymbols) {
+    TempFolder icons;
+    icons.write("Theme/16x16/actions/document-save.png", "");
+    icons.write("Theme/48x48/actions/document-save.png", "");
+    icons.write("Theme/8x8/status/starred.png", "");
+    icons.write("Theme/scalable/status/starred-symbolic.svg", "<svg/>");
+    icons.write("Theme/16x16/status/starred.svg", "<svg/>");
+    icons.write("Theme/24x24/apps/pencil.xpm", "");
+    icons.write("Theme/scalable/apps/readme.txt", "");
+    icons.write("Late/scalable/apps/pencil.svg", "<svg/>");
+    IconThemeCursors cursors({icons.path() / "Theme", icons.path() / "Late"});
+
+    auto themed = [](std::vector<std::string> names) {
+        return ExtensionCursor::Made{std::move(names), std::nullopt, 0, 0, 0, 0};
+    };
+    auto drawn = [](const fs::path& icon) { return ExtensionCursor::Made{{}, icon, 28, 4, 14, 14}; };
+    struct Case {
+        std::string name;
+        std::optional<ExtensionCursor::Made> made;
+    };
+    const std::vector<Case> cases = {
+        {"arrow", themed({"default", "left_ptr", "arrow"})},
+        {"iBeam", themed({"text", "xterm", "ibeam"})},
+        {"pointingHand", themed({"pointer", "hand2", "pointing_hand"})},
+        {"wait", themed({"progress", "left_ptr_watch", "half-busy", "watch"})},
+        {"zoomIn", themed({"zoom-in"})},
+        {"rowResize", themed({"row-resize", "sb_v_double_arrow", "split_v"})},
+        // A bitmap of 48 points before one of 16; a scalable image before any bitmap, the
+        // plain name's own before its "-symbolic" form; a later folder's better file wins.
+        {"document.save", drawn(icons.path() / "Theme/48x48/actions/document-save.png")},
+        {"starred", drawn(icons.path() / "Theme/16x16/status/starred.svg")},
+        {"pencil", drawn(icons.path() / "Late/scalable/apps/pencil.svg")},
+        {"readme", std::nullopt},
+        {"trash", std::nullopt},
+        {"Arrow", std::nullopt},
+        {"document-save", std::nullopt},  // not a symbol name
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExtensionCursor::make(c.name, cursors), c.made) << c.name;
+
+    // Every shape a script may ask for has a picture.
+    for (const auto* names : {&ExtensionCursor::system(), &ExtensionCursor::newer()}) {
+        for (const auto& name : *names) {
+            auto made = ExtensionCursor::make(name, cursors);
+            ASSERT_TRUE(made.has_value()) << name;
+            EXPECT_FALSE(made->themeNames.empty()) << name;
+        }
+    }
 }
 
 TEST(DesktopAppDirectory, NamesInstalledApplications) {
