@@ -1,5 +1,7 @@
 #include "Extensions/CommandResult.h"
 
+#include <algorithm>
+
 #include "Platform/Graphemes.h"
 #include "Extensions/IcuPattern.h"
 #include "Platform/Platform.h"
@@ -148,9 +150,18 @@ std::vector<TextSpan> TextFacts::repetitions(std::string_view text) {
 
 std::vector<TextSpan> TextFacts::passive(std::string_view text) { return spans(text, PassiveVoiceDetector().findings(text)); }
 
+// The checker's spelling findings and its grammar findings together, by start; nothing when
+// either did not answer in time (the check then counts the line as unanswered).
 std::optional<std::vector<TextSpan>> TextFacts::proofread(std::string_view text, SpellChecking* checker) {
     if (!checker) return std::nullopt;
-    return checker->proofread(std::string(text));
+    const std::string whole(text);
+    auto found = checker->proofread(whole);
+    if (!found) return std::nullopt;
+    auto grammar = checker->grammar(whole);
+    if (!grammar) return std::nullopt;
+    found->insert(found->end(), grammar->begin(), grammar->end());
+    std::stable_sort(found->begin(), found->end(), [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
+    return found;
 }
 
 }  // namespace moxel

@@ -6,6 +6,7 @@
 #include "Extensions/ExtensionUses.h"
 #include "Extensions/SlashText.h"
 #include "Extensions/WritingTone.h"
+#include "Platform/SpellChecking.h"
 #include "Selection/InlineFinding.h"
 
 using namespace moxel;
@@ -161,4 +162,57 @@ TEST(TextDetectors, RepetitionsAndPassiveVoice) {
     auto words = TextFacts::words("\U0001F600 hi - 42");
     ASSERT_EQ(words.size(), 1u);
     EXPECT_EQ(words[0].start, 3);
+}
+
+namespace {
+
+// A checker whose spelling and grammar answers are set by the test; nothing stands for a
+// checker that did not answer in time.
+struct SetChecker : moxel::SpellChecking {
+    std::optional<std::vector<moxel::TextSpan>> spelling, grammatical;
+    std::optional<std::vector<moxel::TextSpan>> proofread(const std::string&) override { return spelling; }
+    std::optional<std::vector<moxel::TextSpan>> grammar(const std::string&) override { return grammatical; }
+    bool isSpelled(const std::string&, const std::string&) override { return true; }
+};
+
+moxel::TextSpan found(const char* kind, std::int64_t start) {
+    moxel::TextSpan span;
+    span.kind = kind;
+    span.start = start;
+    span.end = start + 2;
+    return span;
+}
+
+std::vector<std::string> kindsAndStarts(const std::vector<moxel::TextSpan>& spans) {
+    std::vector<std::string> out;
+    for (const auto& s : spans) out.push_back(s.kind + "@" + std::to_string(s.start));
+    return out;
+}
+
+}  // namespace
+
+// A script's proofreading gets the checker's spelling and grammar findings together, in text
+// order; when either part did not answer, the whole answer is nothing (the line is unanswered).
+TEST(TextFacts, ProofreadingHoldsSpellingAndGrammarInTextOrder) {
+    namespace TextFacts = moxel::TextFacts;
+    SetChecker checker;
+    checker.spelling = std::vector<moxel::TextSpan>{found("spelling", 0), found("spelling", 20)};
+    checker.grammatical = std::vector<moxel::TextSpan>{found("grammar", 8)};
+    auto both = TextFacts::proofread("Thes is a sentense", &checker);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(kindsAndStarts(*both), (std::vector<std::string>{"spelling@0", "grammar@8", "spelling@20"}));
+
+    struct Case {
+        const char* name;
+        bool spellingAnswers;
+        bool grammarAnswers;
+    };
+    const Case silent[] = {{"spelling silent", false, true}, {"grammar silent", true, false}};
+    for (const Case& c : silent) {
+        SetChecker partial;
+        if (c.spellingAnswers) partial.spelling = std::vector<moxel::TextSpan>{};
+        if (c.grammarAnswers) partial.grammatical = std::vector<moxel::TextSpan>{};
+        EXPECT_FALSE(TextFacts::proofread("text", &partial)) << c.name;
+    }
+    EXPECT_FALSE(TextFacts::proofread("text", nullptr));
 }
