@@ -18,6 +18,7 @@
 #include "Kit/WindowPlacement.h"
 #include "Linux/X11InputIdle.h"
 #include "ModelPage/ModelPageModel.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/Log.h"
 #include "Settings/AppSettings.h"
@@ -313,6 +314,8 @@ void MainWindow::open() {
     window_->show();
     window_->raise();
     window_->requestActivate();
+    // The scratchpad takes the keys when it is on the page (and types a shortcut waiting for it).
+    model_.pipeline().focusScratchpad();
     if (model_.onboardingComplete())
         prewarmer_.start([this] { return model_.tab(); }, TabPrewarmer::quiet, TabPrewarmer::step, TabPrewarmer::patience);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include "App/AppModel.h"
 #include "App/AppModelOptions.h"
@@ -14,15 +16,12 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
 #include "support/QtTestApp.h"
+#include "shell/MainWindowItems.h"
 
 namespace moxel {
 namespace {
 
-void settleTabsWindow() {
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-}
-
-TEST(ShellMainWindowTabs, AMoveToAnotherTabByAnyRouteDropsTheSuggestion) {
+void tabsWindowApp() {
     testing::qtApp();
     static bool once = [] {
         BrandFonts::registerFonts();
@@ -30,6 +29,14 @@ TEST(ShellMainWindowTabs, AMoveToAnotherTabByAnyRouteDropsTheSuggestion) {
         return true;
     }();
     (void)once;
+}
+
+void settleTabsWindow() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+TEST(ShellMainWindowTabs, AMoveToAnotherTabByAnyRouteDropsTheSuggestion) {
+    tabsWindowApp();
     auto store = std::make_shared<MemoryPreferences>();
     store->set(PreferenceValue(true), "onboardingComplete");
     AppModelOptions options;
@@ -76,6 +83,41 @@ TEST(ShellMainWindowTabs, AMoveToAnotherTabByAnyRouteDropsTheSuggestion) {
         EXPECT_EQ(cancelled, move.drops) << move.name;
         recorder->end(probe, "probe");
     }
+}
+
+// Opening the main window again on the Write tab gives the scratchpad the keys, wherever the
+// focus was left in the window.
+TEST(ShellMainWindowTabs, OpeningTheWindowOnWriteGivesTheScratchpadTheKeys) {
+    tabsWindowApp();
+    auto store = std::make_shared<MemoryPreferences>();
+    store->set(PreferenceValue(true), "onboardingComplete");
+    AppModelOptions options;
+    options.preferences = store;
+    options.runningUnderTests = true;
+    addDesktopServices(options);
+    AppModel model(std::move(options));
+    model.setTab(MainTab::write);
+    MainWindow window(model);
+    window.open();
+    settleTabsWindow();
+    auto* shown = qobject_cast<QQuickWindow*>(window.window());
+    ASSERT_TRUE(shown);
+    QQuickItem* editor = shelltest::findItem(shown->contentItem(), "scratchpad");
+    QQuickItem* tab = shelltest::findItem(shown->contentItem(), "tab-Home");
+    ASSERT_TRUE(editor && tab);
+    auto inEditor = [&] {
+        for (QQuickItem* item = shown->activeFocusItem(); item; item = item->parentItem())
+            if (item == editor) return true;
+        return false;
+    };
+    tab->forceActiveFocus();
+    settleTabsWindow();
+    ASSERT_FALSE(inEditor()) << "the focus is on a tab of the header";
+    shown->hide();
+    settleTabsWindow();
+    window.open();
+    settleTabsWindow();
+    EXPECT_TRUE(inEditor());
 }
 
 }  // namespace
