@@ -88,5 +88,22 @@ TEST(ShellMainHeader, TheCompanyChipKeepsClearOfTheTabs) {
     }
 }
 
+// The chosen tab's pill is raised: a soft shadow lies under its bottom edge, on the track, where
+// under the other tabs the track shows plain.
+TEST(ShellMainHeader, TheChosenTabsPillCastsAShadowOnTheTrack) {
+    HeaderRow row(960, QString());
+    ASSERT_TRUE(row.root) << row.errors.toStdString();
+    const QImage shot = row.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QRectF pill = row.frame("pill");
+    const QRectF home = row.frame("tab-Home");
+    ASSERT_FALSE(pill.isEmpty());
+    const auto grey = [&](double x, double y) { return qGray(shot.pixel(int(x), int(y))); };
+    // Two points below the pill: past its one-point edge, still on the track.
+    const double y = pill.bottom() + 2;
+    ASSERT_LT(y, row.frame("header-tabs").bottom());
+    EXPECT_LT(grey(pill.center().x(), y), grey(home.center().x(), y) - 3);
+    if (const char* out = std::getenv("MOXEL_HEADER_SHOT")) shot.save(QString(out) + "-pill.png");
+}
+
 }  // namespace
 }  // namespace moxel
