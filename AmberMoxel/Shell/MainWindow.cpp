@@ -18,6 +18,7 @@
 #include "Kit/WindowPlacement.h"
 #include "Linux/X11InputIdle.h"
 #include "ModelPage/ModelPageModel.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/Log.h"
 #include "Settings/AppSettings.h"
@@ -50,10 +51,12 @@ MainWindow::MainWindow(AppModel& model, std::shared_ptr<InputIdle> idle, std::sh
     connect(&model_, &AppModel::readinessChanged, this, &MainWindow::switchChanged);
     connect(&model_, &AppModel::pausedChanged, this, &MainWindow::switchChanged);
     connect(&model_, &AppModel::menuBarChanged, this, &MainWindow::noticeChanged);
+    connect(&model_, &AppModel::tabChanged, this, &MainWindow::dropOnTabChange);
     connect(&model_, &AppModel::tabChanged, this, &MainWindow::tabChanged);
     connect(&model_, &AppModel::errorMessageChanged, this, &MainWindow::errorChanged);
     // Before anything that follows the route reads it (the view, the pages' models).
     connect(&model_, &AppModel::routeChanged, this, &MainWindow::keepKnownSection);
+    connect(&model_, &AppModel::routeChanged, this, &MainWindow::dropOnTabChange);
     connect(&model_, &AppModel::routeChanged, this, &MainWindow::tabChanged);
     connect(&model_.inference(), &InferenceCenter::readyChanged, this, &MainWindow::switchChanged);
     connect(&model_.inference(), &InferenceCenter::loadingChanged, this, &MainWindow::switchChanged);
@@ -105,8 +108,15 @@ int MainWindow::tab() const { return routes_.tabIndex(model_.tab()); }
 void MainWindow::setTab(int index) {
     const std::optional<MainTab> tab = routes_.tabAt(index);
     if (!tab) return;
-    if (*tab != model_.tab()) model_.invalidate(false);
     model_.setTab(*tab);
+}
+
+void MainWindow::dropOnTabChange() {
+    if (!viewTab_) return;
+    const MainTab shown = model_.tab();
+    if (shown == *viewTab_) return;
+    viewTab_ = shown;
+    model_.invalidate(false);
 }
 
 QString MainWindow::tabName() const { return QString::fromUtf8(rawValue(model_.tab())); }
@@ -283,6 +293,7 @@ void MainWindow::open() {
         // Pages built ahead of time off screen see true (see `prewarm`).
         context->setContextProperty("prewarming", false);
         engine_->load(QUrl(QStringLiteral("qrc:/ambermoxel/Shell/qml/MainWindow.qml")));
+        viewTab_ = model_.tab();
         const auto roots = engine_->rootObjects();
         window_ = roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.first());
         if (window_) {
@@ -303,6 +314,8 @@ void MainWindow::open() {
     window_->show();
     window_->raise();
     window_->requestActivate();
+    // The scratchpad takes the keys when it is on the page (and types a shortcut waiting for it).
+    model_.pipeline().focusScratchpad();
     if (model_.onboardingComplete())
         prewarmer_.start([this] { return model_.tab(); }, TabPrewarmer::quiet, TabPrewarmer::step, TabPrewarmer::patience);
 }

@@ -148,6 +148,9 @@ private:
     // is the overview, and a name no page is registered for (a misspelt link) is refused with a
     // log line and leaves the tab on its overview, never on an empty page.
     void keepKnownSection();
+    // Once the main view is built, a move to another tab, by whatever route (a click, a menu, a
+    // link, the status panel), drops the suggestion shown and the caret menus and cards open.
+    void dropOnTabChange();
     // Gives the window the frame of the present state (first time: `first`).
     void applyState(bool first);
     void saveFrame();
@@ -165,6 +168,8 @@ private:
     std::optional<bool> applied_;
     bool dark_ = false;
     bool forcedDark_ = false;
+    // The tab the main view last showed; none before the view is built.
+    std::optional<MainTab> viewTab_;
 };
 
 }  // namespace moxel

@@ -27,6 +27,8 @@ namespace moxel {
 
 namespace fs = std::filesystem;
 
+void UpdateMachine::giveKeys(QWindow& window) { window.requestActivate(); }
+
 namespace {
 
 // The running program on this desktop.
@@ -140,6 +142,8 @@ void UpdateCycle::stop() {
     if (world_->systemEnding) world_->systemEnding->stop();
     if (nextCheck_) nextCheck_->cancel();
     nextCheck_.reset();
+    if (keysLater_) keysLater_->cancel();
+    keysLater_.reset();
     if (worker_.joinable()) worker_.join();
 }
 
@@ -389,6 +393,7 @@ void UpdateCycle::work(std::function<std::function<void()>()> job) {
 // ---- Quit
 
 bool UpdateCycle::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched && watched->isWindowType()) lastKey_ = std::chrono::steady_clock::now();
     if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || letQuit_) return false;
     const bool replaced = world_->machine->replacementWaiting(world_->machine->ownPID());
     if (quitInstall_.quitting(systemEnding_, replaced) == QuitInstall::Reply::now) return false;
@@ -433,9 +438,39 @@ void UpdateCycle::showWindow() {
         Log::warning("UPDATE", "the update window could not be shown");
         return;
     }
+    // Shown without taking the keys: they come once the user has paused (giveKeysWhenQuiet).
+    window_->setProperty("_q_showWithoutActivating", true);
     window_->show();
     window_->raise();
-    window_->requestActivate();
+    giveKeysWhenQuiet(0);
+}
+
+double UpdateCycle::secondsSinceKey() {
+    if (auto seconds = world_->machine->secondsSinceKey()) return *seconds;
+    if (!lastKey_) return 1e9;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - *lastKey_).count();
+}
+
+void UpdateCycle::giveKeysWhenQuiet(int looks) {
+    if (looks == 0 && keysLater_) {
+        keysLater_->cancel();
+        keysLater_.reset();
+    }
+    if (!window_ || !window_->isVisible()) return;
+    if (secondsSinceKey() >= keysQuiet) {
+        keysLater_.reset();
+        world_->machine->giveKeys(*window_);
+        return;
+    }
+    if (looks >= keysLooks) {
+        keysLater_.reset();
+        Log::info("UPDATE", "the update window shows without the keys: the user went on typing");
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    keysLater_ = world_->delayed->after(keysLook, [this, alive, looks] {
+        if (alive.lock()) giveKeysWhenQuiet(looks + 1);
+    });
 }
 
 QString UpdateCycle::stateName() const {

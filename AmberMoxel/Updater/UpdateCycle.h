@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,6 +42,11 @@ public:
     virtual int ownPID() = 0;
     virtual bool replacementWaiting(int pid) = 0;  // a newer copy waits for `pid` to end
     virtual void quit() = 0;
+    // Seconds since the user last pressed a key. Nothing (the default): counted from the key
+    // presses the application's own windows receive.
+    virtual std::optional<double> secondsSinceKey() { return std::nullopt; }
+    // Hands the keyboard to one of the application's windows. Default: asks the window manager.
+    virtual void giveKeys(QWindow& window);
 };
 
 // What the updater reads of the machine. Every empty member means the desktop's own.
@@ -88,6 +94,12 @@ public:
     static constexpr double startDelay = 10;
     // The id of the window's install button.
     static constexpr const char* installButton = "SUStatusInstallAndRelaunch";
+    // The window takes the keys only once no key has been pressed for `keysQuiet` seconds, so
+    // that words typed as it comes up do not land in it: looked at every `keysLook` seconds, at
+    // most `keysLooks` times; typing on past that leaves the keys where they are.
+    static constexpr double keysQuiet = 1;
+    static constexpr double keysLook = 0.25;
+    static constexpr int keysLooks = 20;
 
     UpdateCycle(std::shared_ptr<UpdateHost> host, std::shared_ptr<UpdateWorld> world,
                 std::shared_ptr<MainQueue> mainQueue, UpdateDesktop desktop);
@@ -156,6 +168,9 @@ private:
     // The reminder is attended to: the waiting notice goes.
     void clearReminder();
     void showWindow();
+    // Hands the shown window the keys once the user has not typed for a moment.
+    void giveKeysWhenQuiet(int looks);
+    double secondsSinceKey();
     void installOnQuit();
     // Swaps the staged build in and starts it (worker thread); `done` gets the failure, if any.
     void install(std::function<void(std::optional<std::string>)> done);
@@ -178,6 +193,9 @@ private:
     std::jthread worker_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QWindow* window_ = nullptr;
+    std::shared_ptr<DelayedWork::Item> keysLater_;
+    // The last key press one of the application's windows received (steady clock).
+    std::optional<std::chrono::steady_clock::time_point> lastKey_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

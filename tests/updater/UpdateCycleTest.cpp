@@ -102,6 +102,8 @@ struct UpdateRig {
     bool replacement = false;
     int quits = 0;
     bool authorising = false;  // the install folder is not the user's
+    std::optional<double> quiet;  // seconds since the user's last key; none: the program's own count
+    int keysGiven = 0;            // times the keyboard was handed to a window
     fs::path said;
 
     // The program as the rig plays it: its clock, its windows, its process, its quit.
@@ -113,6 +115,11 @@ struct UpdateRig {
         int ownPID() override { return 4321; }
         bool replacementWaiting(int) override { return r.replacement; }
         void quit() override { ++r.quits; }
+        std::optional<double> secondsSinceKey() override { return r.quiet; }
+        void giveKeys(QWindow& window) override {
+            ++r.keysGiven;
+            UpdateMachine::giveKeys(window);
+        }
         UpdateRig& r;
     };
     std::unique_ptr<AppModel> model;
@@ -255,6 +262,52 @@ TEST(UpdateCycle, ABadSignatureIsRefusedWithItsMessageAndTheWindowShowsIt) {
     qInstallMessageHandler(previous);
     viewWarnings = nullptr;
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// The update window comes up at once but takes the keys only once the user has not typed for a
+// second, looked at every quarter second; typing on for five seconds leaves the keys where they are.
+TEST(UpdateCycle, TheWindowTakesTheKeysOnlyAfterAQuietSecond) {
+    struct Case {
+        const char* what;
+        std::function<double(int look)> quiet;  // seconds since a key, at each look (0: as it shows)
+        int keysAt;                             // the look at which the window takes the keys; -1 never
+    } cases[] = {
+        {"no key for a while: at once", [](int) { return 5.0; }, 0},
+        {"a key just now, then a pause", [](int look) { return look < 4 ? 0.3 : 1.2; }, 4},
+        {"exactly a quiet second", [](int) { return UpdateCycle::keysQuiet; }, 0},
+        {"typing on past five seconds", [](int) { return 0.1; }, -1},
+        {"a pause after the last look comes too late", [](int look) { return look <= UpdateCycle::keysLooks ? 0.1 : 3.0; }, -1},
+    };
+    for (const Case& c : cases) {
+        UpdateRig rig(true);
+        rig.serve();
+        rig.active = true;
+        auto& updates = rig.updates();
+        int look = 0;
+        rig.quiet = c.quiet(0);
+        updates.checkForUpdates();
+        QWindow* window = updates.window();
+        ASSERT_TRUE(window) << c.what;
+        EXPECT_TRUE(window->isVisible()) << c.what << ": the window shows at once";
+        auto settleKeys = [] {
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        };
+        settleKeys();
+        int tookAt = rig.keysGiven > 0 ? 0 : -1;
+        while (look < UpdateCycle::keysLooks + 4) {
+            ++look;
+            rig.quiet = c.quiet(look);
+            rig.clock->advance(duration(UpdateCycle::keysLook));
+            rig.delayed->runDue();
+            settleKeys();
+            if (rig.keysGiven > 0 && tookAt < 0) tookAt = look;
+        }
+        EXPECT_EQ(tookAt, c.keysAt) << c.what;
+        EXPECT_LE(rig.keysGiven, 1) << c.what << ": handed once";
+        EXPECT_TRUE(window->isVisible()) << c.what;
+        window->close();
+        ASSERT_TRUE(rig.until([&] { return updates.state() != UpdateCycle::State::checking; })) << c.what;
+    }
 }
 
 // Escape and Ctrl+W close the update window as its close button does: the update is put off.

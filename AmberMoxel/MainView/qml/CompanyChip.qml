@@ -2,12 +2,15 @@ import QtQuick
 import AmberMoxel.Kit
 
 // The company that set up this computer: its mark and name on a paper capsule; a click opens
-// Settings at "Your company".
+// Settings at "Your company". A name longer than `maximumWidth` leaves room for is cut short
+// with an ellipsis on its one line.
 Item {
     id: chip
     property string name
+    property real maximumWidth: Infinity
     signal open()
-    implicitWidth: row.implicitWidth + 17
+    readonly property real naturalWidth: 4 + 24 + 8 + nameText.implicitWidth + 13
+    implicitWidth: Math.max(4 + 24 + 13, Math.min(naturalWidth, maximumWidth))
     implicitHeight: 32
     Accessible.role: Accessible.Button
     Accessible.name: name
@@ -26,7 +29,12 @@ Item {
         spacing: 8
         CompanyMark { name: chip.name; size: 24 }
         Text {
+            id: nameText
+            objectName: "company-name"
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth, chip.width - 4 - 24 - 8 - 13))
+            elide: Text.ElideRight
+            maximumLineCount: 1
             text: chip.name
             font: Kit.systemFont(13, Font.DemiBold)
             color: Colours.ink

@@ -22,20 +22,25 @@ Item {
         radius: height / 2
         color: Colours.tabTrack
     }
-    Rectangle {
+    // The pill: raised paper with its edge and a soft shadow one point down.
+    Item {
         id: pill
+        objectName: "pill"
         readonly property Item target: repeater.count > tabs.selection && tabs.selection >= 0 ? repeater.itemAt(tabs.selection) : null
         visible: target !== null
         x: target ? target.x + 3 : 0
         y: 3
         width: target ? target.width : 0
         height: 30
-        radius: 15
-        color: Colours.tabOn
-        border.width: 0.5
-        border.color: Colours.tabOnEdge
         Behavior on x { MotionAnimation { motion: Motion.Move } }
         Behavior on width { MotionAnimation { motion: Motion.Move } }
+        PaperShape {
+            x: -outset; y: -outset; width: parent.width + 2 * outset; height: parent.height + 2 * outset
+            radius: -1
+            fill: Colours.tabOn
+            edge: Colours.tabOnEdge
+            shadowY: 1; shadowBlur: 2; shadowColor: Colours.tabOnShadow
+        }
     }
     Row {
         id: row

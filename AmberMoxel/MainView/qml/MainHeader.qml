@@ -9,6 +9,7 @@ Item {
     height: 60
 
     HeaderTabs {
+        id: tabs
         objectName: "header-tabs"
         anchors.centerIn: parent
         titles: shell ? shell.tabTitles : []
@@ -24,6 +25,9 @@ Item {
 
         CompanyChip {
             objectName: "company-chip"
+            // Never over the tabs: a long name is cut short.
+            maximumWidth: Math.max(0, (header.width - tabs.width) / 2 - 18 - 12
+                                      - mainMenuSlot.width - suggestionsSwitch.width - 2 * 12)
             visible: shell ? shell.companyName !== "" : false
             name: shell ? shell.companyName : ""
             anchors.verticalCenter: parent.verticalCenter

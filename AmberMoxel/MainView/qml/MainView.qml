@@ -40,6 +40,7 @@ Item {
 
         Loader {
             id: page
+            objectName: "page"
             anchors.fill: parent
             // Set, not bound: a page being made can move the window on (a waiting library link
             // opens its pack), and a binding would then be asked again while it is being set.
@@ -55,12 +56,34 @@ Item {
                 following = false
             }
             Component.onCompleted: follow()
+
+            // A page made after the first arrives: it fades in and rises 6 points (the Write page
+            // only fades), at once under Reduce Motion and under tests.
+            readonly property bool still: Appearance.reduceMotion || Appearance.underTests
+            readonly property bool rising: !shell || shell.tabName !== "write"
+            property bool firstShown: false
+            transform: Translate { id: rise; objectName: "page-rise" }
+            onLoaded: {
+                if (!firstShown || still) {
+                    firstShown = true
+                    arrival.stop()
+                    page.opacity = 1
+                    rise.y = 0
+                    return
+                }
+                arrival.restart()
+            }
             Connections {
                 target: shell
                 ignoreUnknownSignals: true
                 function onTabChanged() { page.follow() }
                 function onAddOnsSectionChanged() { page.follow() }
             }
+        }
+        ParallelAnimation {
+            id: arrival
+            NumberAnimation { target: page; property: "opacity"; from: 0; to: 1; duration: 250 * Appearance.motionPace; easing: Motion.easing(Motion.Appear) }
+            NumberAnimation { target: rise; property: "y"; from: page.rising ? 6 : 0; to: 0; duration: 250 * Appearance.motionPace; easing: Motion.easing(Motion.Appear) }
         }
     }
 
