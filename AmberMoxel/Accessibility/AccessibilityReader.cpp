@@ -85,7 +85,10 @@ std::vector<ElementRef> childrenOf(TextFieldAccess& access, const ElementRef& el
 bool isProtectedApplication(const std::string& bundleID) {
     if (protectedBundles().count(bundleID)) return true;
     std::string lower = graphemes::lowercased(bundleID);
-    for (const char* word : {"1password", "bitwarden", "keepass", "keychain", "passwords"})
+    // Password managers, and the desktop's own password and authentication prompts (polkit
+    // agents, pinentry, the keyring's prompter, ssh-askpass helpers).
+    for (const char* word : {"1password", "bitwarden", "keepass", "keychain", "passwords", "polkit", "pinentry",
+                             "gcr-prompter", "askpass"})
         if (lower.find(word) != std::string::npos) return true;
     return false;
 }

@@ -31,15 +31,20 @@ bool EditEvidence::admits(const FieldSnapshot& snapshot, std::string_view typed)
         previous = snapshot;
         return true;
     };
-    const std::string& prefix = snapshot.context.prefix;
-    if (lettersAndNumbers(typed) >= 3 && prefix.size() >= typed.size() &&
-        std::string_view(prefix).substr(prefix.size() - typed.size()) == typed)
-        return prove();
+    // Texts are compared as characters: the host may hand back in composed form what the keys
+    // typed decomposed, and the other way round.
+    if (lettersAndNumbers(typed) >= 3) {
+        const std::string prefix = graphemes::nfc(snapshot.context.prefix);
+        const std::string tail = graphemes::nfc(typed);
+        if (prefix.size() >= tail.size() && std::string_view(prefix).substr(prefix.size() - tail.size()) == tail)
+            return prove();
+    }
     if (previous && sameField(*previous, snapshot.pid, snapshot.element)) {
         const auto& a = previous->context;
         const auto& b = snapshot.context;
-        if (previous->documentLength != snapshot.documentLength || a.prefix != b.prefix || a.suffix != b.suffix ||
-            a.clipboard != b.clipboard || a.nearby != b.nearby)
+        if (previous->documentLength != snapshot.documentLength || !graphemes::equivalent(a.prefix, b.prefix) ||
+            !graphemes::equivalent(a.suffix, b.suffix) || !graphemes::equivalent(a.clipboard, b.clipboard) ||
+            !graphemes::equivalent(a.nearby, b.nearby))
             return prove();
     }
     previous = snapshot;

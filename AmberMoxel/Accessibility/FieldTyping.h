@@ -85,9 +85,8 @@ public:
 
 namespace KeyboardInputState {
 // Whether the current keyboard input source is an input method that keeps keystrokes for
-// itself. The X11 desktop offers no portable way to ask an input method framework, so this
-// answers false; a composing input method is caught by the caller's predicate where it can be
-// known.
+// itself, for a reader made without a predicate: false. The application's reader asks the
+// desktop's input method framework instead (Linux/DesktopInputMethod).
 bool requiresHostControl();
 }  // namespace KeyboardInputState
 

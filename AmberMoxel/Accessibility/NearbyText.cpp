@@ -288,21 +288,52 @@ std::string NearbyText::select(const std::vector<Piece>& pieces, const Rect& aro
     return first + "\n\n" + second;
 }
 
-std::string NearbyText::read(const FieldSnapshot& snapshot, TextFieldAccess& access, const Clock& uptime) {
-    Rect around = snapshot.frame ? *snapshot.frame : snapshot.caret;
-    std::string excluded = snapshot.context.prefix + snapshot.context.suffix;
+std::string NearbyText::writing(const std::vector<Piece>& pieces, const Rect& around,
+                                const std::optional<Rect>& visible, const std::string& excluding) {
+    std::set<std::string> typed;
+    for (const auto& piece : pieces)
+        if (piece.form) typed.insert(piece.text);
+    std::vector<Piece> prose;
+    for (const auto& piece : pieces)
+        if (!typed.count(piece.text)) prose.push_back(piece);
+    return select(prose, around, visible, excluding, std::nullopt, budget);
+}
+
+NearbyText::Walk NearbyText::walk(const FieldSnapshot& snapshot, TextFieldAccess& access, const Clock& uptime,
+                                  bool screenGranted) {
+    Walk w;
+    w.around = snapshot.frame ? *snapshot.frame : snapshot.caret;
+    w.excluded = snapshot.context.prefix + snapshot.context.suffix;
+    w.pid = snapshot.pid;
     Tree found = tree(snapshot.element, access, uptime, uptime.now() + duration(walkSeconds), elementLimit);
-    // No text recognition of the screen here: the accessibility text is the body.
-    std::string body = select(found.pieces, around, found.window, excluded, std::nullopt, budget);
-    std::string title;
+    w.window = found.window;
+    w.dialog = found.dialog;
+    w.text = select(found.pieces, w.around, found.window, w.excluded, std::nullopt, budget);
     if (found.title) {
-        title = std::string(graphemes::trimSpacesAndLineBreaks(*found.title));
-        if (title == snapshot.appName) title.clear();
-        else title = firstCharacters(title, titleLength);
+        std::string title(graphemes::trimSpacesAndLineBreaks(*found.title));
+        if (title != snapshot.appName) w.title = firstCharacters(title, titleLength);
     }
-    if (title.empty()) return body;
-    if (body.empty()) return title;
-    return title + "\n\n" + body;
+    const bool big = snapshot.frame && found.window &&
+                     snapshot.frame->width * snapshot.frame->height > bigField * found.window->width * found.window->height;
+    w.screenWanted = int(graphemes::count(writing(found.pieces, w.around, found.window, w.excluded))) < writingWanted &&
+                     !big && screenGranted && found.window;
+    return w;
+}
+
+std::string NearbyText::fromScreen(const Walk& walk, const std::vector<Piece>& recognised) {
+    return select(recognised, walk.around, std::nullopt, walk.excluded, walk.dialog, budget);
+}
+
+std::string NearbyText::finish(const Walk& walk, const std::optional<std::string>& screen) {
+    const std::string& body =
+        screen && graphemes::count(*screen) > graphemes::count(walk.text) ? *screen : walk.text;
+    if (walk.title.empty()) return body;
+    if (body.empty()) return walk.title;
+    return walk.title + "\n\n" + body;
+}
+
+std::string NearbyText::read(const FieldSnapshot& snapshot, TextFieldAccess& access, const Clock& uptime) {
+    return finish(walk(snapshot, access, uptime, false), std::nullopt);
 }
 
 }  // namespace moxel

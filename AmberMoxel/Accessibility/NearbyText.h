@@ -43,10 +43,40 @@ public:
     static constexpr double columnWidth = 400;
     static constexpr double lineTolerance = 4;
 
+    static constexpr int writingWanted = 80;      // characters of prose below which the screen is read
+    static constexpr double bigField = 0.6;       // share of the window a field may cover and be read from the screen
+
+    // The walk around a field and what it chose, before the screen is looked at.
+    struct Walk {
+        std::string text;                // the text chosen from the accessibility tree
+        std::string title;               // the title line (empty: none)
+        std::optional<Rect> window;      // the frame of the window holding the field
+        std::optional<Rect> dialog;      // the nearest sheet or dialog holding it
+        Rect around;                     // the field's frame, else its caret
+        std::string excluded;            // the field's own text
+        pid_t pid = 0;
+        // The tree gave little prose, the field leaves room in its window and captures of the
+        // screen work: the window is worth reading from the screen.
+        bool screenWanted = false;
+    };
+
     // The nearby text of a field: the window title (unless it is the application's name) and
     // the chosen text, separated by a blank line; empty when nothing fits. `uptime` times the
     // walk.
     static std::string read(const FieldSnapshot& snapshot, TextFieldAccess& access, const Clock& uptime);
+    // The walk of `read`; `screenGranted` tells whether captures of the screen work now.
+    static Walk walk(const FieldSnapshot& snapshot, TextFieldAccess& access, const Clock& uptime, bool screenGranted);
+    // The text of the screen chosen among the pieces recognised in the window: everything
+    // outside the dialog holding the field (first), and in the field's column inside it.
+    static std::string fromScreen(const Walk& walk, const std::vector<Piece>& recognised);
+    // The nearby text: the title line and the longer of the tree's text and the screen's (the
+    // tree's when they are as long).
+    static std::string finish(const Walk& walk, const std::optional<std::string>& screen);
+
+    // How much prose the pieces hold: the choice among them without the values typed into
+    // forms, and without any piece of the same text as one.
+    static std::string writing(const std::vector<Piece>& pieces, const Rect& around, const std::optional<Rect>& visible,
+                               const std::string& excluding);
 
     // The walk outward from the field's element, collecting text pieces until `deadline` on
     // `uptime`, `limit` elements or the character limit.

@@ -147,18 +147,7 @@ SelectedText::SelectedText(SelectionDesk desk) : desk_(std::move(desk)) {
     if (!desk_.fields) throw std::invalid_argument("SelectedText needs the selection fields");
 }
 
-bool SelectedText::protectedApp(const std::string& bundleID) {
-    static const std::set<std::string> prompts{"com.apple.SecurityAgent", "com.apple.loginwindow",
-                                               "com.apple.authorizationhost"};
-    if (prompts.count(bundleID)) return true;
-    // Password managers, and the desktop's own password and authentication prompts.
-    static const char* words[] = {"1password", "bitwarden", "keepass", "keychain", "passwords",
-                                  "polkit", "pinentry", "gcr-prompter"};
-    std::string name = lower(bundleID);
-    for (const char* word : words)
-        if (name.find(word) != std::string::npos) return true;
-    return false;
-}
+bool SelectedText::protectedApp(const std::string& bundleID) { return isProtectedApplication(bundleID); }
 
 std::string SelectedText::typedForm(const std::string& text, const std::optional<std::string>& role) {
     std::string unified;

@@ -2,6 +2,7 @@
 #include "Accessibility/DesktopFocus.h"
 
 #include "Linux/AtspiReaderPlatform.h"
+#include "Linux/DesktopInputMethod.h"
 
 namespace moxel {
 
@@ -9,7 +10,10 @@ std::shared_ptr<FocusObserver::Source> makeDesktopFocusEvents() { return std::ma
 
 std::shared_ptr<AccessibilityReader> makeDesktopReader(std::shared_ptr<MainQueue> mainQueue,
                                                        const std::shared_ptr<FocusObserver::Source>& events) {
-    return makeDesktopAccessibilityReader(std::move(mainQueue), {}, std::dynamic_pointer_cast<AtspiFocusEvents>(events));
+    // While an input method composes, the half-made text belongs to it: nothing is read or typed.
+    auto inputMethod = std::make_shared<DesktopInputMethod>();
+    return makeDesktopAccessibilityReader(std::move(mainQueue), [inputMethod] { return inputMethod->requiresHostControl(); },
+                                          std::dynamic_pointer_cast<AtspiFocusEvents>(events));
 }
 
 ElementRef lastDesktopFocus(const std::shared_ptr<FocusObserver::Source>& events) {

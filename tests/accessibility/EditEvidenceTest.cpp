@@ -42,6 +42,8 @@ TEST(EditEvidence, TypedTextBeforeTheCaretProvesTheField) {
         {"accented letters are letters", "caf\u00E9", "caf\u00E9", true},
         {"a combining mark is part of its letter", "cafe\u0301", "fe\u0301", false},
         {"longer than the prefix", "or", "word", false},
+        {"typed decomposed, shown composed", "Caf\u00E9", "Cafe\u0301", true},
+        {"typed composed, shown decomposed", "Cafe\u0301", "Caf\u00E9", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,6 +67,7 @@ TEST(EditEvidence, AChangeBetweenTwoReadsOfTheSameFieldProvesIt) {
         {"different clipboard", [](FieldSnapshot& s) { s.context.clipboard = "copied"; }, true},
         {"different nearby text", [](FieldSnapshot& s) { s.context.nearby = "On screen"; }, true},
         {"only the caret moved", [](FieldSnapshot& s) { s.selection = {3, 0}; }, false},
+        {"the same text in another normal form", [](FieldSnapshot& s) { s.context.suffix = "\u00E9"; }, false},
         {"another field changed", [](FieldSnapshot& s) {
              s.element = std::make_shared<AccessElement>("b");
              s.documentLength = 3;
@@ -78,6 +81,7 @@ TEST(EditEvidence, AChangeBetweenTwoReadsOfTheSameFieldProvesIt) {
         SCOPED_TRACE(c.name);
         EditEvidence evidence;
         auto first = elementSnapshot("a", "Hello");
+        first.context.suffix = "e\u0301";
         EXPECT_FALSE(evidence.admits(first, ""));
         auto second = first;
         c.change(second);

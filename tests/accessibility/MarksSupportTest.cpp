@@ -81,6 +81,10 @@ TEST(MarksSupportSource, ReadsTheFocusedFieldOrTheTextElementInsideIt) {
     EXPECT_FALSE(MarksSupport::markSource(app, {}, true, false, "self", front.access, front.search));
     EXPECT_FALSE(MarksSupport::markSource(RunningApplication{7, "org.keepassxc.KEEPASS", ""}, {}, false, false, "self",
                                           front.access, front.search));
+    for (const char* prompt : {"pinentry-qt", "polkit-kde-authentication-agent-1", "gcr-prompter", "ksshaskpass"})
+        EXPECT_FALSE(MarksSupport::markSource(RunningApplication{7, prompt, ""}, {}, false, false, "self", front.access,
+                                              front.search))
+            << prompt;
     EXPECT_FALSE(MarksSupport::markSource(std::nullopt, {}, false, false, "self", front.access, front.search));
     EXPECT_EQ(front.access.calls, calls);
 }

@@ -144,6 +144,15 @@ TEST(ReaderObject, RefusalsInTheirOrder) {
          "Disabled in org.example.Writer"},
         {"a password manager in any letter case",
          [](ReaderFixture& x) { x.platform->front->bundleID = "org.KeePassXC.KeePassXC"; }, {}, false, "Protected application"},
+        {"the desktop's authentication agent",
+         [](ReaderFixture& x) { x.platform->front->bundleID = "polkit-gnome-authentication-agent-1"; }, {}, false,
+         "Protected application"},
+        {"a passphrase prompt", [](ReaderFixture& x) { x.platform->front->bundleID = "pinentry-gnome3"; }, {}, false,
+         "Protected application"},
+        {"the keyring's prompter", [](ReaderFixture& x) { x.platform->front->bundleID = "gcr-prompter"; }, {}, false,
+         "Protected application"},
+        {"an ssh passphrase helper", [](ReaderFixture& x) { x.platform->front->bundleID = "ksshaskpass"; }, {}, false,
+         "Protected application"},
         {"a password field in focus",
          [](ReaderFixture& x) {
              x.focusField();

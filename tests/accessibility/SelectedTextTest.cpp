@@ -233,6 +233,7 @@ TEST(SelectedText, ProtectedAndRefusedReadsNeverCopy) {
         {"password manager", [](SelectionBench& b) { b.app.bundleID = "com.1password.1password"; }},
         {"KeePassXC", [](SelectionBench& b) { b.app.bundleID = "org.keepassxc.KeePassXC"; }},
         {"authentication prompt", [](SelectionBench& b) { b.app.bundleID = "polkit-gnome-authentication-agent-1"; }},
+        {"ssh passphrase helper", [](SelectionBench& b) { b.app.bundleID = "ssh-askpass-gnome"; }},
         {"our own application", [](SelectionBench& b) { b.app.bundleID = "app.ambermoxel.test"; }},
         {"secure input", [](SelectionBench& b) { b.fake.secure = true; }},
         {"input method", [](SelectionBench&) {}, true},

@@ -6,6 +6,8 @@
 #include "Accessibility/EditEvidence.h"
 #include "Accessibility/NearbyText.h"
 #include "Accessibility/ReadToken.h"
+#include "Screen/NearbyScreen.h"
+#include "Screen/ScreenSampler.h"
 #include "App/AppModel.h"
 #include "App/FrontApplication.h"
 #include "Keyboard/KeyboardTap.h"
@@ -86,25 +88,34 @@ bool ReaderFieldPort::admits(const FieldSnapshot& field, std::string_view typed)
 }
 
 // The walk through the host's accessibility tree blocks: it runs on the reader's queue, on the
-// accessibility thread, and answers on the main thread.
+// accessibility thread, and answers on the main thread. A window whose tree shows little prose
+// is then read from the screen, off the reader's queue.
 RoadCancel ReaderFieldPort::readNearby(const FieldSnapshot& field, std::function<void(std::string)> done) {
-    auto wanted = std::make_shared<std::atomic<bool>>(true);
+    auto wanted = std::make_shared<std::stop_source>();
     std::weak_ptr<AccessibilityReader> weak = s_.reader;
     auto clock = s_.clock;
-    s_.reader->onQueue<std::string>(
-        [weak, field, clock, wanted]() -> std::string {
+    auto screen = s_.nearbyScreen;
+    const bool granted = screen && ScreenSampler::grantedRecently();
+    s_.reader->onQueue<NearbyText::Walk>(
+        [weak, field, clock, wanted, granted]() -> NearbyText::Walk {
             auto reader = weak.lock();
-            if (!reader || !*wanted || !reader->platform()) return {};
+            if (!reader || wanted->stop_requested() || !reader->platform()) return {};
             auto access = reader->sharedAccess();
             if (!access) return {};
-            std::string text;
-            reader->platform()->perform([&] { text = NearbyText::read(field, *access, *clock); });
-            return text;
+            NearbyText::Walk walk;
+            reader->platform()->perform([&] { walk = NearbyText::walk(field, *access, *clock, granted); });
+            return walk;
         },
-        [wanted, done = std::move(done)](std::string text) {
-            if (done) done(*wanted ? std::move(text) : std::string());
+        [wanted, screen, done = std::move(done)](NearbyText::Walk walk) {
+            if (wanted->stop_requested()) {
+                if (done) done(std::string());
+            } else if (walk.screenWanted && screen) {
+                screen->readLater(std::move(walk), wanted->get_token(), done);
+            } else if (done) {
+                done(NearbyText::finish(walk, std::nullopt));
+            }
         });
-    return [wanted] { *wanted = false; };
+    return [wanted] { wanted->request_stop(); };
 }
 
 RoadCancel ReaderFieldPort::readCaretLine(std::function<void(std::optional<MarkSource>)> done) {

@@ -17,6 +17,7 @@ class Clock;
 struct EditEvidence;
 class FrontApplication;
 class MainQueue;
+class NearbyScreen;
 
 class ReaderFieldPort final : public FieldPort {
 public:
@@ -29,6 +30,7 @@ public:
         std::shared_ptr<Clock> clock;
         std::shared_ptr<const FrontApplication> front;
         std::shared_ptr<const bool> alive;
+        std::shared_ptr<NearbyScreen> nearbyScreen;  // absent: nearby text comes from the tree alone
     };
     ReaderFieldPort(AppModel& model, EditEvidence& evidence, Services services)
         : model_(model), evidence_(evidence), s_(std::move(services)) {}

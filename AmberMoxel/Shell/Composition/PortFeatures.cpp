@@ -7,9 +7,12 @@
 #include "App/Ports/AppPipelineHost.h"
 #include "App/Ports/InferenceModelPort.h"
 #include "App/Ports/NoticeFeedback.h"
+#include "App/AppModelOptions.h"
 #include "App/Ports/ReaderFieldPort.h"
 #include "App/RoadParts.h"
 #include "Pipeline/RoadPorts.h"
+#include "Screen/NearbyScreen.h"
+#include "Screen/WindowCapture.h"
 
 namespace moxel {
 
@@ -28,7 +31,10 @@ void buildModelPorts(const RoadServices& services, RoadFeatures& features) {
     p.field = std::make_shared<ReaderFieldPort>(
         model, model.editEvidence(),
         ReaderFieldPort::Services{services.reader, services.apps, services.main, services.clock, services.front,
-                                  services.alive});
+                                  services.alive,
+                                  std::make_shared<NearbyScreen>(
+                                      std::make_shared<PatientWindowCapture>(services.seams.windows, services.clock),
+                                      services.seams.textRecognition, services.main)});
     p.model = features.modelPort;
     p.feedback = std::make_shared<NoticeFeedback>(model, model.notices(), model.guessTip());
     p.typos = services.typos;
