@@ -445,6 +445,9 @@ public:
     QString actionNoticeText() const;
     // Shows a failure as the action notice for 8 seconds (unless replaced meanwhile).
     void showActionFailure(const std::string& message);
+    // A model starts loading (its line) or has loaded (nothing): while an action runs, the loading
+    // line stands in for the action's notice, which comes back when the load ends.
+    void showLoading(const std::optional<std::string>& text);
     // Runs a selection action on a text with the action notice showing it; a failure shows as the
     // action notice and the mascot refuses. `done` is called once, on the main thread.
     void runSelectionAction(const SelectionAction& action, std::optional<std::string> argument,

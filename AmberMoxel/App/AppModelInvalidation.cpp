@@ -33,6 +33,20 @@ void AppModel::showActionFailure(const std::string& message) {
     });
 }
 
+void AppModel::showLoading(const std::optional<std::string>& text) {
+    const bool running = d_->actionNotice_ && d_->actionNotice_->busy;
+    if (text) {
+        // Only a running action's notice gives way, and only to the first line of a load.
+        if (!running || d_->noticeBeforeLoading_) return;
+        d_->noticeBeforeLoading_ = ActionNotice{d_->actionNotice_->text, true};
+        setActionNotice(ActionNotice{*text + " The first time takes a little longer.", true});
+        return;
+    }
+    if (!d_->noticeBeforeLoading_) return;
+    if (running) setActionNotice(*d_->noticeBeforeLoading_);
+    d_->noticeBeforeLoading_.reset();
+}
+
 std::string AppModel::noticeLine() const {
     if (const auto& card = d_->notices_->shown())
         return card->message.empty() ? card->title : card->title + ": " + card->message;

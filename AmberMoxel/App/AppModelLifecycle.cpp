@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -302,6 +303,11 @@ void AppModel::buildServices(AppModelOptions& options) {
         d_->preferences_, d_->storageRoot_, d_->mainQueue_, d_->continuous_, {}, seams.teamService, d_->teamCounts_,
         seams.contactCards, seams.folderWatch, {}});
     d_->templates_->onError = [this](const std::string& sentence) { setErrorMessage(sentence); };
+    // A template saved, removed or changed elsewhere: a suggestion or offer made of the old goes.
+    d_->templates_->onEdit = [this, alive = std::weak_ptr<bool>(d_->alive_)] {
+        auto live = alive.lock();
+        if (live && *live && d_->pipeline_) invalidate(false);
+    };
 
     d_->focusSource_ = seams.focusSource;
     d_->lastFocus_ = seams.lastFocus;
@@ -381,6 +387,35 @@ void AppModel::wireServiceCallbacks() {
         emit libraryChanged();
     });
     d_->directives_->add(std::make_shared<PhrasebookDirectives>(d_->extensions_));
+    // What the store could not do (read its folder, remove a package) is told in the window.
+    d_->extensions_->store().onError = [this, live](const std::string& message) {
+        Log::warning("EXTENSIONS", message);
+        if (live()) setErrorMessage(message);
+    };
+    // A package added, removed, switched or set otherwise: what was suggested with it goes.
+    d_->extensions_->store().onEdit = [this, live] {
+        if (live()) invalidate(false);
+    };
+    // The tool models the installed extensions bring, in their installed order, are models the
+    // inference center knows (to download, to count as installed, to run an action on); a model
+    // the catalogue has already is the catalogue's.
+    d_->inference_->setExtensionModels([this, live] {
+        std::vector<BuiltInModel> models;
+        if (!live()) return models;
+        const auto known = [&](const std::string& id) {
+            const auto has = [&](const BuiltInModel& m) { return m.id == id; };
+            return std::any_of(d_->inference_->catalogue().begin(), d_->inference_->catalogue().end(), has) ||
+                   std::any_of(models.begin(), models.end(), has);
+        };
+        for (const ExtensionPackage& package : d_->extensions_->store().installed())
+            if (auto tool = package.toolModel(); tool && !known(tool->id)) models.push_back(std::move(*tool));
+        return models;
+    });
+    // Once the packages are read, models they bring that are on disk already count as installed.
+    d_->extensions_->store().onLoad = [this, live] {
+        if (!live()) return;
+        if (const auto& downloads = d_->inference_->downloads()) downloads->refresh(d_->inference_->knownModels());
+    };
 
     // The notice center: a notice's action and the menu bar's redraw come here.
     d_->notices_->setOwner(std::make_shared<AppNoticeOwner>(*this, d_->alive_));
@@ -407,6 +442,9 @@ void AppModel::wireServiceCallbacks() {
     };
     d_->inference_->onError = [this, live](const std::string& message) {
         if (live()) setErrorMessage(message);
+    };
+    d_->inference_->onLoading = [this, live](std::optional<std::string> text) {
+        if (live()) showLoading(text);
     };
     QObject::connect(d_->inference_.get(), &InferenceCenter::loadingChanged, this, &AppModel::readinessChanged);
     QObject::connect(d_->inference_.get(), &InferenceCenter::readyChanged, this, &AppModel::readinessChanged);

@@ -155,6 +155,8 @@ struct AppModel::Private {
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     std::optional<ActionNotice> actionNotice_;
+    // The running action's notice while a model's loading line stands in for it.
+    std::optional<ActionNotice> noticeBeforeLoading_;
     Destination destination_;
     std::string practiceDraft_;
     std::vector<std::pair<std::string, std::string>> writingObserved_;

@@ -16,6 +16,7 @@ void AppModel::runSelectionAction(const SelectionAction& action, std::optional<s
     };
     if (!d_->selectionRuns_) return done(std::nullopt, nullptr);
     setActionNotice(ActionNotice{action.title + "\u2026", true});
+    d_->noticeBeforeLoading_.reset();
     d_->selectionRuns_->run(action, std::move(argument), std::move(note), std::move(text), remaining,
                         [this, live, done, title = action.title](std::optional<std::string> result,
                                                                  std::exception_ptr error) {

@@ -1,9 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
 
 #include "App/AppModel.h"
 #include "FillCard/BlankFill.h"
+#include "Inference/BuiltInDownloads.h"
+#include "Inference/InferenceCenter.h"
+#include "Inference/InferenceEngines.h"
+#include "library/StoreFixtures.h"
+#include "templates/TemplateTestSupport.h"
 #include "Platform/MemoryPreferences.h"
 #include "Settings/SettingValues.h"
 #include "Shell/Composition/DesktopServices.h"
@@ -592,6 +602,197 @@ TEST(AppModelInvalidation, DropsTheRoadsStateAndClosesTheCaretMenusAndCards) {
     m.invalidate(true);
     EXPECT_THAT(f.calls, ElementsAre("closeSelection", "closeFill"));
     EXPECT_EQ(m.pipeline().session().revision, revision + 2);
+}
+
+// ---- The installed extensions ----
+
+namespace {
+
+// A model on the fakes with a storage folder of its own, its extension store read, so that
+// packages can be installed and are gone with the bench.
+struct PackagesBench {
+    std::filesystem::path root;
+    moxel::testing::DesktopFakes fakes;
+    std::shared_ptr<moxel::testing::RecordingDesktop> desktop = std::make_shared<moxel::testing::RecordingDesktop>();
+    std::shared_ptr<moxel::testing::NotingFeatures> features =
+        std::make_shared<moxel::testing::NotingFeatures>(desktop->calls);
+    std::unique_ptr<AppModel> model;
+
+    explicit PackagesBench(const std::string& name)
+        : root(std::filesystem::temp_directory_path() /
+               ("appmodel-packages-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(root);
+        AppModelOptions options;
+        options.preferences = std::make_shared<MemoryPreferences>();
+        options.runningUnderTests = true;
+        options.desktop = desktop;
+        fakes.fill(options, [this](SuggestionPipeline::Ports& p) {
+            p.menus = features;
+            p.cards = features;
+            p.marks = features;
+        });
+        options.seams.storageRoot = root;
+        addDesktopServices(options);
+        model = std::make_unique<AppModel>(std::move(options));
+        bool loaded = false;
+        model->extensions().store().load([&] { loaded = true; });
+        while (!loaded) fakes.queue->runNext();
+    }
+    ~PackagesBench() {
+        model.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    // Installs a package as the maker's library would (nothing asked) and waits for the answer.
+    std::optional<ExtensionPackage> install(const std::string& bytes) {
+        std::optional<ExtensionStore::InstallResult> result;
+        model->extensions().store().install(bytes, ExtensionStore::Origin::library,
+                                            [&](ExtensionStore::InstallResult r) { result = std::move(r); });
+        while (!result) fakes.queue->runNext();
+        fakes.queue->drain();
+        const auto* installed = std::get_if<std::optional<ExtensionStore::Installed>>(&*result);
+        if (!installed || !*installed) return std::nullopt;
+        return (*installed)->package;
+    }
+};
+
+std::size_t countOf(const std::vector<BuiltInModel>& models, const std::string& id) {
+    return std::size_t(std::count_if(models.begin(), models.end(), [&](const BuiltInModel& m) { return m.id == id; }));
+}
+
+}  // namespace
+
+TEST(AppModelExtensions, ToolModelsThePackagesBringAreKnownToTheInferenceCenter) {
+    const std::string action = "actions: [{ id: 'say', title: 'Say it', instruction: 'Say it.' }]";
+    const std::string pinned = "model: { repository: 'maker/tool-GGUF', revision: '" + std::string(40, 'a') +
+                               "', file: 'tool-Q4_K_M.gguf', bytes: 1000, sha256: '" + std::string(64, 'b') + "' }";
+    struct Case {
+        const char* name;
+        std::string members;
+        std::size_t known;  // how often the package's model is among the known models
+    };
+    const std::vector<Case> cases = {
+        {"a model file of its own", pinned + ", " + action, 1},
+        {"a tool model of the catalogue, known once", "model: 'translategemma-4b-q4', " + action, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackagesBench bench("tools");
+        const auto package = bench.install(test::script("maker.tool", "1.0.0", c.members));
+        ASSERT_TRUE(package);
+        const auto tool = package->toolModel();
+        ASSERT_TRUE(tool);
+        InferenceCenter& center = bench.model->inference();
+        EXPECT_EQ(countOf(center.knownModels(), tool->id), c.known);
+        EXPECT_EQ(countOf(center.builtInDownloads().knownModels(), tool->id), c.known);
+        EXPECT_EQ(countOf(center.engines().toolModels(), tool->id), 1u);
+    }
+    // A package without a model brings none.
+    PackagesBench bench("plain");
+    ASSERT_TRUE(bench.install(test::script("maker.plain")));
+    EXPECT_EQ(bench.model->inference().knownModels().size(), bench.model->inference().catalogue().size());
+}
+
+TEST(AppModelExtensions, AnEditOfThePackagesOrTemplatesDropsTheSuggestion) {
+    struct Case {
+        const char* name;
+        std::function<void(AppModel&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"a phrasebook switched off", [](AppModel& m) { m.extensions().store().toggle("maker.law"); }},
+        {"a template saved",
+         [](AppModel& m) { ASSERT_TRUE(m.templates().save(test::makeTemplate("ty", "Thank you!"), std::nullopt)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackagesBench bench("edits");
+        auto& m = *bench.model;
+        ASSERT_TRUE(bench.install(test::phrasebook("maker.law")));
+        if (!m.templates().loaded()) m.templates().load();
+        bench.fakes.queue->drain();
+        const auto revision = m.pipeline().session().revision;
+        bench.desktop->calls.clear();
+        c.edit(m);
+        bench.fakes.queue->drain();
+        EXPECT_GT(m.pipeline().session().revision, revision);
+        EXPECT_THAT(bench.desktop->calls, ::testing::Contains("closeSlash"));
+    }
+}
+
+TEST(AppModelExtensions, WhatTheStoreCouldNotDoIsToldInTheWindow) {
+    PackagesBench bench("errors");
+    auto& m = *bench.model;
+    ASSERT_TRUE(bench.install(test::phrasebook("maker.law")));
+    bool removed = false;
+    m.extensions().store().remove("maker.law", [&] { removed = true; });
+    while (!removed) bench.fakes.queue->runNext();
+    EXPECT_FALSE(m.errorMessage());
+    // Its file is gone already: nothing can remove it.
+    m.extensions().store().remove("maker.law");
+    EXPECT_EQ(m.errorMessage(), std::optional<std::string>("Could not unlearn that extension."));
+}
+
+// ---- The action notice while a model loads ----
+
+TEST(AppModelActionNotice, LoadingLineStandsInForARunningActionsNotice) {
+    // What happens in turn: the action notice is set, the inference center says a model starts
+    // loading (its line) or has loaded (nothing).
+    struct Step {
+        enum Kind { notice, loading, loaded } kind;
+        std::optional<ActionNotice> shown = std::nullopt;
+        std::string line = {};
+    };
+    const ActionNotice running{"Rewrite\u2026", true};
+    const std::string first = "Loading Moxel\u2019s instruction model\u2026";
+    const std::string later = "Loading Other\u2019s instruction model\u2026";
+    const auto standIn = [](const std::string& line) {
+        return ActionNotice{line + " The first time takes a little longer.", true};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::optional<ActionNotice> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a load while an action runs shows its line", {{Step::notice, running}, {Step::loading, {}, first}}, standIn(first)},
+        {"the action's notice comes back when the load ends",
+         {{Step::notice, running}, {Step::loading, {}, first}, {Step::loaded}},
+         running},
+        {"a second line of the same load keeps the first",
+         {{Step::notice, running}, {Step::loading, {}, first}, {Step::loading, {}, later}},
+         standIn(first)},
+        {"a load with no notice shown shows nothing", {{Step::loading, {}, first}}, std::nullopt},
+        {"its end with no notice shown changes nothing", {{Step::loading, {}, first}, {Step::loaded}}, std::nullopt},
+        {"a notice that is not busy stays", {{Step::notice, ActionNotice{"Shorten failed", false}}, {Step::loading, {}, first}},
+         ActionNotice{"Shorten failed", false}},
+        {"an action that ended during the load shows nothing at its end",
+         {{Step::notice, running}, {Step::loading, {}, first}, {Step::notice, std::nullopt}, {Step::loaded}},
+         std::nullopt},
+        {"an action that failed during the load keeps its failure",
+         {{Step::notice, running},
+          {Step::loading, {}, first},
+          {Step::notice, ActionNotice{"Rewrite failed", false}},
+          {Step::loaded}},
+         ActionNotice{"Rewrite failed", false}},
+        {"a later load stands in again",
+         {{Step::notice, running}, {Step::loading, {}, first}, {Step::loaded}, {Step::loading, {}, later}},
+         standIn(later)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto& m = *f.model;
+        ASSERT_TRUE(m.inference().onLoading);
+        for (const auto& step : c.steps) {
+            switch (step.kind) {
+            case Step::notice: m.setActionNotice(step.shown); break;
+            case Step::loading: m.inference().onLoading(step.line); break;
+            case Step::loaded: m.inference().onLoading(std::nullopt); break;
+            }
+        }
+        EXPECT_EQ(m.actionNotice(), c.expected);
+    }
 }
 
 // ---- Routes and transient state ----
