@@ -650,6 +650,40 @@ TEST(PhrasebooksPage, ACardsNewSetFadesInAndItsSeeAllTakesTheKeyboard) {
     }
 }
 
+// A card's footer: the count at the left; the pack that goes with the phrasebook and "See all" at
+// the right end, "See all" on the card's inset and the pack link 8 points before it.
+TEST(PhrasebooksPage, ACardsFooterEndsOnItsInsetWithThePackLinkBeforeSeeAll) {
+    BooksRig rig(twoBooks);
+    TemplatePack pack = test::makePack("pack.law", "Contracts", {test::makeTemplate("nda", "Text of nda")});
+    pack.phrasebook = "test.law";
+    rig.model->templates().install(pack.encoded(), TemplateSource::library, {});
+    kittest::settle(5);
+    rig.quick->grabWindow();  // a frame: the rows have placed what came to show
+    struct Case {
+        const char* card;
+        bool packLink;
+    } cases[] = {{"phrase-card-test.law", true}, {"phrase-card-test.med", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        QQuickItem* card = rig.item(c.card);
+        ASSERT_TRUE(card);
+        QQuickItem* footer = kittest::Scene::find(card, "footer");
+        QQuickItem* seeAll = kittest::Scene::find(card, "see-all");
+        QQuickItem* link = kittest::Scene::find(card, "kit-link");
+        QQuickItem* count = kittest::Scene::find(card, "term-count");
+        ASSERT_TRUE(footer && seeAll && link && count);
+        const auto right = [&](QQuickItem* item) { return item->mapToItem(card, QPointF(item->width(), 0)).x(); };
+        const auto left = [&](QQuickItem* item) { return item->mapToItem(card, QPointF(0, 0)).x(); };
+        EXPECT_NEAR(right(seeAll), card->width() - 16, 0.5) << "on the card's inset";
+        EXPECT_NEAR(left(count), 16, 0.5);
+        EXPECT_EQ(link->isVisible(), c.packLink);
+        if (c.packLink) {
+            EXPECT_NEAR(right(link) + 8, left(seeAll), 0.5) << "the pack link stands just before See all";
+            EXPECT_GT(left(link), right(count) + 8) << "with the space between it and the count";
+        }
+    }
+}
+
 TEST(PhrasebooksSection, ItsChipsSwitchPhrasebooksAndItsLinkOpensThePage) {
     BooksRig rig(twoBooks, {"test.med"});
     PhrasebooksPageModel* page = rig.page();

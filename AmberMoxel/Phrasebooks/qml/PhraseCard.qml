@@ -171,7 +171,16 @@ PaperCard {
                 color: Colours.inkNote
                 textFormat: Text.PlainText
             }
+            // The rest stands at the right end: the pack link (the first to give way when the
+            // row is short), the update link and "See all", each 8 points after the one before.
+            Item {
+                objectName: "footer-space"
+                height: 1
+                width: Math.max(8, parent.width - x - (kitLink.visible ? kitLink.width + 8 : 0)
+                                - (update.visible ? update.width + 8 : 0) - seeAll.width - 8)
+            }
             KitPackLink {
+                id: kitLink
                 objectName: "kit-link"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, parent.width * 0.4)
@@ -179,10 +188,6 @@ PaperCard {
                 kit: card.kit
                 phrasebookID: card.item.id || ""
                 phrasebook: card.item.name || ""
-            }
-            Item {
-                height: 1
-                width: Math.max(8, parent.width - x - update.width - seeAll.width - 16)
             }
             UpdateLink {
                 id: update
