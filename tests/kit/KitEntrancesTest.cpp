@@ -141,6 +141,32 @@ TEST(KitEntrances, AGroupsNewLabelSwapsIn) {
     kittest::useLook(0, false);
 }
 
+// A trigger chip too wide for its room wraps its name under itself: every line of the name starts
+// after the prefix, and the prefix stays on the first line.
+TEST(KitTriggerChip, AWrappedNameHangsUnderItselfAfterThePrefix) {
+    struct Case {
+        const char* prefix;
+        int size;
+    } cases[] = {{";", 1}, {"::", 0}, {"/", 2}};
+    for (const Case& c : cases) {
+        Scene scene(QByteArray("TriggerChip { prefix: \"") + c.prefix + "\"; name: \"averyveryverylongtriggernamethat wraps\"; size: " +
+                    QByteArray::number(c.size) + "; wraps: true; width: 120 }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        QQuickItem* block = scene.find("block");
+        QQuickItem* prefix = scene.find("blockPrefix");
+        QQuickItem* name = scene.find("blockName");
+        ASSERT_TRUE(block && prefix && name) << c.prefix;
+        EXPECT_TRUE(block->isVisible());
+        EXPECT_GT(name->property("lineCount").toInt(), 1) << c.prefix;
+        EXPECT_NEAR(name->x(), prefix->implicitWidth(), 0.5) << c.prefix << ": the name's lines start after the prefix";
+        EXPECT_GT(name->x(), 0) << c.prefix;
+        EXPECT_LE(name->x() + name->width(), block->width() + 0.5) << c.prefix;
+        EXPECT_DOUBLE_EQ(prefix->y(), name->y()) << c.prefix << ": one first line";
+        EXPECT_EQ(scene.item()->property("baselineOffset").toDouble(),
+                  block->y() + name->property("baselineOffset").toDouble());
+    }
+}
+
 // Ctrl+[ goes back from the page on screen, wherever the focus is; a sub-page kept hidden under
 // it (or a disabled link) neither runs nor takes the key from it.
 TEST(KitBackLink, CtrlBracketRunsOnlyTheLinkOnScreen) {
