@@ -167,6 +167,31 @@ TEST(KitTriggerChip, AWrappedNameHangsUnderItselfAfterThePrefix) {
     }
 }
 
+// A row aligned on baselines lines an optically centred label up on its unshifted baseline, where
+// a plain centred text of the same font would stand, whatever its aim.
+TEST(KitOptical, ALabelAlignedOnItsBaselineUsesTheUnshiftedBaseline) {
+    struct Case {
+        const char* text;
+        const char* when;
+    } cases[] = {{"Tab", "true"}, {"Tab", "false"}, {"\u2318", "true"}};
+    for (const Case& c : cases) {
+        Scene scene(QByteArray("Item { width: 200; height: 40; "
+                               "Text { id: plain; objectName: \"plain\"; y: 9; text: \"Tab\"; font: Kit.systemFont(11, Font.DemiBold) } "
+                               "OpticalLabel { objectName: \"optical\"; x: 60; height: 22; text: \"") + c.text +
+                    "\"; size: 11; weight: Font.DemiBold; when: " + c.when + "; anchors.baseline: plain.baseline } }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        QQuickItem* optical = scene.find("optical");
+        QQuickItem* plain = scene.find("plain");
+        ASSERT_TRUE(optical && plain);
+        QQuickItem* label = optical->childItems().value(0);
+        ASSERT_TRUE(label);
+        const double unshifted = (optical->height() - label->implicitHeight()) / 2 + label->baselineOffset();
+        EXPECT_NEAR(optical->baselineOffset(), unshifted, 1e-6) << c.text << " when " << c.when;
+        EXPECT_NEAR(optical->y() + optical->baselineOffset(), plain->y() + plain->baselineOffset(), 1e-6)
+            << c.text << " when " << c.when;
+    }
+}
+
 // Ctrl+[ goes back from the page on screen, wherever the focus is; a sub-page kept hidden under
 // it (or a disabled link) neither runs nor takes the key from it.
 TEST(KitBackLink, CtrlBracketRunsOnlyTheLinkOnScreen) {
