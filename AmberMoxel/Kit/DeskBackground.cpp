@@ -33,7 +33,9 @@ void DeskBackground::paint(QPainter* painter) {
     auto colour = [look](Palette::Name name) { return Palette::colour(name).resolve(look); };
     double w = width(), h = height();
     painter->fillRect(QRectF(0, 0, w, h), colour(Palette::Name::desk));
-    if (appearance.opaque()) return;
+    // Only the user's setting flattens it: the desk lies in an opaque window, so its wash and
+    // dots need no compositor.
+    if (appearance.reduceTransparency()) return;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     auto wash = [&](QColor c, double x, double scaleY, double radius) {

@@ -1,8 +1,8 @@
 #pragma once
 // The desk behind the pages: a warm ground, a sand wash rising from the lower left, a copper glow
 // in the upper right and a 24-point grid of 2.5-point dots starting 12 points in. The wizard's
-// variant has no sand and a smaller glow further right; with reduced transparency (or opaque
-// forms) it is the plain ground, with high contrast it has no dots. Colours from the palette for
+// variant has no sand and a smaller glow further right; with reduced transparency it is the
+// plain ground (without a compositor too it is drawn whole: nothing in it needs blending), with high contrast it has no dots. Colours from the palette for
 // the current appearance. Hidden from accessibility.
 #include <QPainterPath>
 #include <QQuickPaintedItem>

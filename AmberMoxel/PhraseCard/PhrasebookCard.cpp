@@ -136,7 +136,7 @@ void PhrasebookCard::hide() {
     auto* fade = new QPropertyAnimation(panel_.get(), "opacity", panel_.get());
     fade->setDuration(int(fadeSeconds * 1000));
     fade->setEndValue(0.0);
-    fade->setEasingCurve(QEasingCurve::InCubic);
+    fade->setEasingCurve(KitMotion().easing(KitMotion::Panel));  // the panel motion, as it came in
     const int generation = generation_;
     QPointer<PhrasebookCard> self(this);
     connect(fade, &QAbstractAnimation::finished, this, [self, generation] {

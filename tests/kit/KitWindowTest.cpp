@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "KitScene.h"
+#include <QPainter>
+
 #include "Kit/DeskBackground.h"
 
 namespace moxel {
@@ -32,6 +34,48 @@ TEST(KitDesk, DotsOnATwentyFourPointGridTwelvePointsIn) {
             EXPECT_TRUE(dots.isEmpty());
         }
     }
+}
+
+TEST(KitDesk, WashGlowAndDotsGoOnlyUnderReducedTransparencyOrContrast) {
+    kittest::kitApp();
+    KitAppearance& appearance = KitAppearance::shared();
+    // Blue of a pixel less the ground's: the sand wash (lower left) and the dots darken it.
+    auto darkening = [](const QImage& image, int x, int y) { return 0xEA - qBlue(image.pixel(x, y)); };
+    struct Case {
+        const char* name;
+        bool compositing, reduceTransparency, highContrast, wizard;
+        bool sand, dots;
+    } cases[] = {
+        {"a compositor", true, false, false, false, true, true},
+        {"no compositor: the window is opaque, nothing needs blending", false, false, false, false, true, true},
+        {"reduced transparency: the plain ground", true, true, false, false, false, false},
+        {"increased contrast: no dots", true, false, true, false, true, false},
+        {"the wizard: no sand", true, false, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        DesktopLook look;
+        look.dark = false;
+        look.compositing = c.compositing;
+        look.highContrast = c.highContrast;
+        appearance.setDesktop(look);
+        appearance.setReduceTransparency(c.reduceTransparency);
+        DeskBackground desk;
+        desk.setWizard(c.wizard);
+        desk.setSize(QSizeF(240, 240));
+        QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            desk.paint(&painter);
+        }
+        EXPECT_EQ(darkening(image, 6, 234) > 15, c.sand) << c.name << ": " << darkening(image, 6, 234);
+        // A dot's centre against the ground half a cell away, at the top where no sand lies.
+        int dot = darkening(image, 108, 12) - darkening(image, 120, 12);
+        EXPECT_EQ(dot > 6, c.dots) << c.name << ": " << dot;
+        if (c.reduceTransparency) EXPECT_EQ(image.pixel(120, 120), QColor(0xF6, 0xF2, 0xEA).rgba()) << c.name;
+    }
+    appearance.setReduceTransparency(false);
+    kittest::useLook(0);
 }
 
 TEST(KitWindow, ViewsKnowWhetherTheirWindowCanBeSeen) {

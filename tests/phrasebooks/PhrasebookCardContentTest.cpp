@@ -95,6 +95,7 @@ TEST(PhrasebookCard, ItsPlaceBesideTheCaret) {
 #include "PhraseCard/PhrasebookCard.h"
 #include "Screen/Screens.h"
 #include "kit/KitScene.h"
+#include "kit/SteppedTime.h"
 
 namespace moxel {
 namespace {
@@ -270,6 +271,51 @@ TEST(PhrasebookCardWindow, HidingFadesOutAndAShowMeanwhileKeepsItOnScreen) {
     rig.card->hide();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(fades(), 0u);
+}
+
+// The card fades out on the panel motion's ease-out, as it came in: quickly at first.
+TEST(PhrasebookCardWindow, ItFadesOutOnThePanelMotion) {
+    CardRig rig;
+    SuggestionPanel* window = rig.card->window();
+    kittest::useLook(0, false);
+    ASSERT_TRUE(rig.card->show(law(true), {400, 300, 2, 18}));
+    window->show();
+    window->setOpacity(1);
+    test::SteppedTime time;
+    rig.card->hide();
+    time.step(0);
+    struct Moment {
+        int ms;
+        double least, most;
+    } moments[] = {{30, 0.45, 0.85}, {60, 0.15, 0.45}, {130, 0, 0}};
+    int now = 0;
+    for (const Moment& m : moments) {
+        time.step(m.ms - now);
+        now = m.ms;
+        if (m.most == 0) {
+            EXPECT_FALSE(window->isVisible()) << m.ms << " ms";
+            continue;
+        }
+        EXPECT_GE(window->opacity(), m.least) << m.ms << " ms";
+        EXPECT_LE(window->opacity(), m.most) << m.ms << " ms";
+    }
+}
+
+// A long name stays on the card's one title line, cut short inside its edge.
+TEST(PhrasebookCardWindow, ALongNameIsCutShortInsideTheCard) {
+    CardRig rig;
+    PhrasebookCardContent::Content content = law(true);
+    content.name = "Cardiology, electrophysiology and interventional procedures of the heart";
+    ASSERT_TRUE(rig.card->show(content, {400, 300, 2, 18}));
+    kittest::settle(3);
+    QQuickItem* root = rig.card->window()->rootObject();
+    ASSERT_TRUE(root);
+    QQuickItem* title = kittest::Scene::find(root, "card-title");
+    ASSERT_TRUE(title);
+    const QRectF onCard = title->mapRectToItem(root, QRectF(0, 0, title->width(), title->height()));
+    EXPECT_LE(onCard.right(), root->width() - 14 - 8 + 0.5) << "ends inside the card";
+    EXPECT_TRUE(title->property("truncated").toBool());
+    EXPECT_EQ(title->property("lineCount").toInt(), 1);
 }
 
 TEST(PhrasebookCardWindow, ItsViewLoadsWithoutAWarning) {

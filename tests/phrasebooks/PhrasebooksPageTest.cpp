@@ -278,8 +278,16 @@ TEST(PhrasebooksPage, SeeAllOpensItsPageAndARemovalGoesBackToTheList) {
     EXPECT_EQ(page->detail().value("placeholder").toString(), "Start a sentence about law…");
     EXPECT_TRUE(rig.shown("detail-remove"));  // from a file
 
-    page->setFind("zzz");
-    kittest::settle(3);
+    {
+        // The new count swaps in with the swap motion.
+        test::SteppedTime time;
+        page->setFind("zzz");
+        kittest::settle(3);
+        time.step(0);
+        EXPECT_LT(rig.item("word-count")->opacity(), 0.05);
+        time.step(250);
+        EXPECT_DOUBLE_EQ(rig.item("word-count")->opacity(), 1);
+    }
     EXPECT_EQ(rig.text("word-count"), "0 of 3 words");
     EXPECT_EQ(rig.text("no-word"), "No word here matches “zzz”.");
 
@@ -587,6 +595,93 @@ TEST(PhrasebooksPage, ACardTurnsItsChipSetsOnlyWhileSomeoneCanSeeThemMove) {
     ASSERT_TRUE(law);
     EXPECT_FALSE(law->findChild<QObject*>("turn")->property("running").toBool());
     EXPECT_FALSE(kittest::Scene::find(law, "dots")->isVisible());
+}
+
+// A turn brings the next set in with a fade (at once under Reduce Motion), and "See all" is
+// reached with Tab and opened with Space or Return like any link.
+TEST(PhrasebooksPage, ACardsNewSetFadesInAndItsSeeAllTakesTheKeyboard) {
+    std::vector<std::string> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back("w" + std::to_string(i));
+    std::map<std::string, std::string> books = twoBooks;
+    books["test.many.json"] = bookFile("test.many", "Many", "Law", twenty);
+    BooksRig rig(books);
+    QQuickItem* card = rig.item("phrase-card-test.many");
+    ASSERT_TRUE(card);
+    QObject* turn = card->findChild<QObject*>("turn");
+    QQuickItem* chips = kittest::Scene::find(card, "chips");
+    ASSERT_TRUE(turn && chips);
+    {
+        test::SteppedTime time;
+        QMetaObject::invokeMethod(turn, "triggered");
+        time.step(0);
+        EXPECT_LT(chips->opacity(), 0.05) << "the new set starts unseen";
+        time.step(125);
+        EXPECT_GT(chips->opacity(), 0.3);
+        EXPECT_LT(chips->opacity(), 1);
+        time.step(150);
+        EXPECT_DOUBLE_EQ(chips->opacity(), 1);
+    }
+    DesktopLook still;
+    still.reduceMotion = true;
+    KitAppearance::shared().setDesktop(still);
+    QMetaObject::invokeMethod(turn, "triggered");
+    EXPECT_DOUBLE_EQ(chips->opacity(), 1) << "Reduce Motion: at once";
+    KitAppearance::shared().setDesktop(DesktopLook{});
+
+    struct Key {
+        Qt::Key key;
+        const char* name;
+    } keys[] = {{Qt::Key_Space, "Space"}, {Qt::Key_Return, "Return"}};
+    for (const Key& k : keys) {
+        rig.page()->setOpenID("");
+        kittest::settle(3);
+        QQuickItem* seeAll = kittest::Scene::find(rig.item("phrase-card-test.law"), "see-all");
+        ASSERT_TRUE(seeAll);
+        EXPECT_TRUE(seeAll->activeFocusOnTab()) << "Tab stops on it";
+        seeAll->forceActiveFocus();
+        ASSERT_TRUE(seeAll->hasActiveFocus());
+        QQuickItem* ring = kittest::Scene::find(seeAll, "focusRing");
+        ASSERT_TRUE(ring) << "it shows its focus";
+        EXPECT_TRUE(ring->isVisible());
+        QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.quick, &press);
+        kittest::settle(3);
+        EXPECT_EQ(rig.page()->openID(), "test.law") << k.name;
+    }
+}
+
+// A card's footer: the count at the left; the pack that goes with the phrasebook and "See all" at
+// the right end, "See all" on the card's inset and the pack link 8 points before it.
+TEST(PhrasebooksPage, ACardsFooterEndsOnItsInsetWithThePackLinkBeforeSeeAll) {
+    BooksRig rig(twoBooks);
+    TemplatePack pack = test::makePack("pack.law", "Contracts", {test::makeTemplate("nda", "Text of nda")});
+    pack.phrasebook = "test.law";
+    rig.model->templates().install(pack.encoded(), TemplateSource::library, {});
+    kittest::settle(5);
+    rig.quick->grabWindow();  // a frame: the rows have placed what came to show
+    struct Case {
+        const char* card;
+        bool packLink;
+    } cases[] = {{"phrase-card-test.law", true}, {"phrase-card-test.med", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        QQuickItem* card = rig.item(c.card);
+        ASSERT_TRUE(card);
+        QQuickItem* footer = kittest::Scene::find(card, "footer");
+        QQuickItem* seeAll = kittest::Scene::find(card, "see-all");
+        QQuickItem* link = kittest::Scene::find(card, "kit-link");
+        QQuickItem* count = kittest::Scene::find(card, "term-count");
+        ASSERT_TRUE(footer && seeAll && link && count);
+        const auto right = [&](QQuickItem* item) { return item->mapToItem(card, QPointF(item->width(), 0)).x(); };
+        const auto left = [&](QQuickItem* item) { return item->mapToItem(card, QPointF(0, 0)).x(); };
+        EXPECT_NEAR(right(seeAll), card->width() - 16, 0.5) << "on the card's inset";
+        EXPECT_NEAR(left(count), 16, 0.5);
+        EXPECT_EQ(link->isVisible(), c.packLink);
+        if (c.packLink) {
+            EXPECT_NEAR(right(link) + 8, left(seeAll), 0.5) << "the pack link stands just before See all";
+            EXPECT_GT(left(link), right(count) + 8) << "with the space between it and the count";
+        }
+    }
 }
 
 TEST(PhrasebooksSection, ItsChipsSwitchPhrasebooksAndItsLinkOpensThePage) {

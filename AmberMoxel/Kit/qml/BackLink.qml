@@ -2,7 +2,7 @@ import QtQuick
 import AmberMoxel.Kit
 
 // The "Back to …" link at the top of a sub-page: a chevron and the page's name in copper
-// (13 pt semibold); Ctrl+[ runs it from anywhere in the window. Its tooltip is
+// (13 pt semibold); Ctrl+[ runs it from anywhere in the window while it is shown. Its tooltip is
 // "Back to <title> (Ctrl+[)".
 Item {
     id: root
@@ -28,5 +28,7 @@ Item {
     TapHandler { onTapped: root.activated() }
     HoverHandler { id: hover }
     ToolTipText { shown: hover.hovered; text: "Back to " + root.title + " (Ctrl+[)" }
-    Shortcut { sequence: "Ctrl+["; context: Qt.WindowShortcut; onActivated: root.activated() }
+    // Only the link of the page on screen: a page kept hidden (a tab not shown, a sub-page under
+    // another) neither runs nor makes the key ambiguous.
+    Shortcut { sequence: "Ctrl+["; context: Qt.WindowShortcut; enabled: root.visible && root.enabled; onActivated: root.activated() }
 }

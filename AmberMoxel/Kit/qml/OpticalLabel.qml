@@ -21,6 +21,9 @@ Item {
     property alias label: label
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
+    // Aligned by its baseline, the label lines up where a plain centred text would: the unshifted
+    // baseline, so that the shift moves the ink, not its neighbours.
+    baselineOffset: (height - label.implicitHeight) / 2 + label.baselineOffset
 
     Text {
         id: label

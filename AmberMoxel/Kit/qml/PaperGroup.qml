@@ -4,7 +4,7 @@ import AmberMoxel.Kit
 // A grouped list: an upper-case label with an accessory at its right end, a paper panel of
 // rows divided by hairlines (each child of the group one row: inset 16 by 10, at least 50 points
 // for the first row and 49 for later ones), and a footnote under the panel. No label and no
-// accessory: no label line; no footnote: nothing under the panel.
+// accessory: no label line; no footnote: nothing under the panel. A new label swaps in.
 // RowsLayout is registered from C++ at run time: the linter cannot follow the alias into it.
 Column { // qmllint disable alias
     id: root
@@ -30,6 +30,20 @@ Column { // qmllint disable alias
             textFormat: Text.PlainText
             Accessible.role: Accessible.Heading
             Accessible.name: root.label
+            // A new label (a count in it going up) swaps in with the swap motion; at once under
+            // Reduce Motion.
+            property bool ready: false
+            Component.onCompleted: ready = true
+            onTextChanged: if (ready && !Appearance.reduceMotion) swapIn.restart()
+            NumberAnimation {
+                id: swapIn
+                target: labelText
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: Motion.seconds(Motion.Swap) * 1000 * Appearance.motionPace
+                easing: Motion.easing(Motion.Swap)
+            }
         }
         Loader { id: accessoryLoader; anchors.right: parent.right; anchors.rightMargin: 2; sourceComponent: root.accessory }
     }

@@ -3,13 +3,14 @@ import AmberMoxel.Kit
 
 // Content that fades and rises 10 points into place (from `startScale`) the first time it comes
 // on screen, after `order` × 0.05 s, over 0.35 s on the standard ease-out; at once under Reduce
-// Motion. Later appearances of the same item change nothing.
+// Motion. Later appearances of the same item change nothing, and an item once shown stays shown
+// whatever Reduce Motion does afterwards.
 Item {
     id: root
     property int order: 0
     property real startScale: 1
     readonly property bool appeared: done
-    property bool done: Appearance.reduceMotion
+    property bool done: false
     default property alias content: holder.data
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
@@ -34,5 +35,14 @@ Item {
         }
         onFinished: root.done = true
     }
-    Component.onCompleted: if (!done) entrance.start()
+    Connections {
+        target: Appearance
+        function onChanged() {
+            if (Appearance.reduceMotion && !root.done) { entrance.stop(); root.done = true }
+        }
+    }
+    Component.onCompleted: {
+        if (Appearance.reduceMotion) done = true
+        else entrance.start()
+    }
 }

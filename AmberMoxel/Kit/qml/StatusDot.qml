@@ -13,7 +13,14 @@ Rectangle {
     color: tone
     Accessible.ignored: true
     Behavior on color { MotionColorAnimation { motion: Motion.Appear } }
-    onToneChanged: if (!Appearance.reduceMotion && ready) { pulses += 1; pulse.restart() }
+    // A new state pulses; the same state drawn for another appearance does not. The palette
+    // hands out its colours for a new look before it moves its own `look`, so a tone that
+    // changes while the two differ is the appearance's doing.
+    // (Read here, not bound: the palette may hear of the new look before a binding would.)
+    onToneChanged: {
+        const look = (Appearance.highContrast ? 2 : 0) + (Appearance.dark ? 1 : 0)
+        if (!Appearance.reduceMotion && ready && look === Colours.look) { pulses += 1; pulse.restart() }
+    }
     property bool ready: false
     Component.onCompleted: ready = true
     SequentialAnimation {

@@ -23,8 +23,8 @@ Item {
     readonly property real lineWidth: line.implicitWidth + 2 * sides[size]
     readonly property bool block: wraps && width > 0 && lineWidth > width
     implicitWidth: Math.max(lineWidth, minimumWidth)
-    implicitHeight: block ? blockText.implicitHeight + 2 * Kit.blockInset(size) : heights[size]
-    baselineOffset: block ? Kit.blockInset(size) + blockText.baselineOffset : line.y + line.label.baselineOffset
+    implicitHeight: block ? blockName.implicitHeight + 2 * Kit.blockInset(size) : heights[size]
+    baselineOffset: block ? Kit.blockInset(size) + blockName.baselineOffset : line.y + line.label.baselineOffset
     Accessible.role: Accessible.StaticText
     Accessible.name: Kit.triggerSpoken(prefix, name)
 
@@ -55,17 +55,32 @@ Item {
         when: !root.onBaseline
         aim: 0
     }
-    Text {
-        id: blockText
+    // The wrapping form: the prefix on the first line, the name beside it wrapping under itself.
+    Item {
         objectName: "block"
         visible: root.block
         x: root.sides[root.size]
         y: Kit.blockInset(root.size)
         width: root.width - 2 * root.sides[root.size]
-        wrapMode: Text.Wrap
-        text: root.styled
-        textFormat: Text.RichText
-        font: Kit.monoFont(root.fontSize, Font.DemiBold)
-        color: Colours.triggerText
+        height: blockName.implicitHeight
+        Text {
+            id: blockPrefix
+            objectName: "blockPrefix"
+            text: root.prefix
+            textFormat: Text.PlainText
+            font: Kit.tracked(Kit.monoFont(root.fontSize, Font.Black), 1 - root.fontSize / 100)
+            color: Colours.triggerPrefix
+        }
+        Text {
+            id: blockName
+            objectName: "blockName"
+            x: blockPrefix.implicitWidth
+            width: Math.max(0, parent.width - x)
+            wrapMode: Text.Wrap
+            text: root.name
+            textFormat: Text.PlainText
+            font: Kit.tracked(Kit.monoFont(root.fontSize, Font.DemiBold), -root.fontSize / 100)
+            color: Colours.triggerText
+        }
     }
 }

@@ -26,6 +26,7 @@ CardFace {
         Row {
             spacing: 7
             SymbolIcon {
+                id: mark
                 anchors.verticalCenter: parent.verticalCenter
                 name: "book"
                 pointSize: 14
@@ -35,6 +36,8 @@ CardFace {
             Text {
                 objectName: "card-title"
                 anchors.verticalCenter: parent.verticalCenter
+                // One line: a long name is cut short inside the card, 8 points before its edge.
+                width: Math.min(implicitWidth, column.width - mark.width - parent.spacing - 8)
                 text: root.source ? root.source.title : ""
                 font: Kit.systemFont(13.5, Font.DemiBold)
                 color: Colours.ink

@@ -25,6 +25,11 @@ PaperCard {
     Accessible.name: item.name || ""
 
     onSetsChanged: shown = 0
+    onCurrentChanged: {
+        setFade.stop()
+        chips.opacity = 1
+        if (!Appearance.reduceMotion) setFade.start()
+    }
     Component.onCompleted: if (page && !item.read) page.loadWords(item.id)
 
     HoverHandler { id: pointer }
@@ -97,11 +102,22 @@ PaperCard {
             Accessible.role: Accessible.StaticText
             Accessible.name: card.sets.length > 0 ? "Some of its words: " + card.sets[card.current].join(", ") : "Its words"
             FlowLayout {
+                id: chips
                 objectName: "chips"
                 width: band.width
                 spacing: 6
                 lineSpacing: 6
                 visible: card.sets.length > 0
+                // A new set fades in (0.25 s, the standard ease-out) while the old one goes at once.
+                NumberAnimation {
+                    id: setFade
+                    target: chips
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: 250
+                    easing: Motion.easing(Motion.Appear)
+                }
                 Repeater {
                     model: card.sets.length > 0 ? card.sets[card.current] : []
                     TermChip { required property string modelData; required property int index; term: modelData; lead: index === 0 }
@@ -155,7 +171,16 @@ PaperCard {
                 color: Colours.inkNote
                 textFormat: Text.PlainText
             }
+            // The rest stands at the right end: the pack link (the first to give way when the
+            // row is short), the update link and "See all", each 8 points after the one before.
+            Item {
+                objectName: "footer-space"
+                height: 1
+                width: Math.max(8, parent.width - x - (kitLink.visible ? kitLink.width + 8 : 0)
+                                - (update.visible ? update.width + 8 : 0) - seeAll.width - 8)
+            }
             KitPackLink {
+                id: kitLink
                 objectName: "kit-link"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, parent.width * 0.4)
@@ -163,10 +188,6 @@ PaperCard {
                 kit: card.kit
                 phrasebookID: card.item.id || ""
                 phrasebook: card.item.name || ""
-            }
-            Item {
-                height: 1
-                width: Math.max(8, parent.width - x - update.width - seeAll.width - 16)
             }
             UpdateLink {
                 id: update
@@ -187,7 +208,13 @@ PaperCard {
                 height: 18
                 Accessible.role: Accessible.Button
                 Accessible.name: "See all " + (card.item.name || "")
-                Accessible.onPressAction: if (card.page) card.page.openID = card.item.id
+                Accessible.onPressAction: seeAll.open()
+                activeFocusOnTab: true
+                Keys.onSpacePressed: seeAll.open()
+                Keys.onReturnPressed: seeAll.open()
+                Keys.onEnterPressed: seeAll.open()
+                function open() { if (card.page) card.page.openID = card.item.id }
+                KeyboardRing { objectName: "focusRing"; visible: seeAll.activeFocus; cornerRadius: 4 }
                 Text {
                     id: seeAllText
                     anchors.verticalCenter: parent.verticalCenter
@@ -197,7 +224,7 @@ PaperCard {
                     textFormat: Text.PlainText
                 }
                 Hand { }
-                TapHandler { onTapped: if (card.page) card.page.openID = card.item.id }
+                TapHandler { onTapped: seeAll.open() }
             }
         }
     }

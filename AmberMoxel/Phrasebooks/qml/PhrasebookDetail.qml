@@ -171,12 +171,26 @@ Column {
             width: parent.width
             height: 32
             Text {
+                id: wordCount
                 objectName: "word-count"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.item.count || ""
                 font: Kit.systemFont(13, Font.Medium)
                 color: Colours.ink2
                 textFormat: Text.PlainText
+                // A new count swaps in with the swap motion; at once under Reduce Motion.
+                property bool ready: false
+                Component.onCompleted: ready = true
+                onTextChanged: if (ready && !Appearance.reduceMotion) countIn.restart()
+                NumberAnimation {
+                    id: countIn
+                    target: wordCount
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: Motion.seconds(Motion.Swap) * 1000 * Appearance.motionPace
+                    easing: Motion.easing(Motion.Swap)
+                }
             }
             PhraseSearch {
                 objectName: "find-word"
