@@ -3,12 +3,15 @@ import AmberMoxel.Kit
 
 // The sheet that holds a whole page: paper with the fixed edge and a shadow (16, 40, 0.10), the
 // content clipped to its corners.
+// `surface` false: the page draws no paper of its own, for a page set on a sheet that already is
+// paper (its corners are that sheet's).
 Item {
     id: root
     property real radius: 18
+    property bool surface: true
     default property alias content: holder.data
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
-    PaperSurface { cornerRadius: root.radius; fill: Colours.paper; edge: Colours.edge; shadowY: 16; shadowBlur: 40; shadowAlpha: 0.10 }
+    PaperSurface { visible: root.surface; cornerRadius: root.radius; fill: Colours.paper; edge: Colours.edge; shadowY: 16; shadowBlur: 40; shadowAlpha: 0.10 }
     Item { id: holder; anchors.fill: parent; clip: true }
 }

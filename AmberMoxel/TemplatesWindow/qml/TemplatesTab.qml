@@ -118,7 +118,10 @@ Item {
                 anchors.left: editorList.visible ? editorList.right : parent.left
                 anchors.right: parent.right
                 height: parent.height
-                radius: editorList.visible ? 0 : 20
+                radius: 20
+                // On the sheet above, whose paper and rounded corners it shares (the list draws
+                // the line between them).
+                surface: false
                 readonly property var editors: typeof templateEditors !== "undefined" ? templateEditors : null
                 readonly property string pageID: tab.view ? tab.view.page.id || "" : ""
                 // Opened outside of any binding: leaving the editor before stores its draft.
