@@ -187,6 +187,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
@@ -198,6 +199,8 @@ private:
         bool endShown = true;
     };
     void setGuess(std::optional<QString> next);
+    // The guess as assistive technology sees it: one static text where it is drawn.
+    void updateGuessElement();
     void refreshGuess(std::optional<bool> focused = std::nullopt);
     std::optional<Line> layOutLine(const QString& text, const InsertionPoint& p, bool wraps,
                                    std::optional<int> words) const;
@@ -214,6 +217,7 @@ private:
     QFont editorFont() const;
 
     QPointer<QQuickItem> editor_;
+    QPointer<QQuickItem> guessElement_;
     std::optional<QString> guess_;
     QColor guessColor_;
     double guessOpacity_ = 1;

@@ -15,6 +15,8 @@
 #include "MarkCanvas/MarkPanel.h"
 #include "Overlay/InputShape.h"
 #include "Overlay/SuggestionPanel.h"
+#include "Platform/Platform.h"
+#include "Platform/SmallSeams.h"
 #include "kit/KitScene.h"
 #include "support/QmlLint.h"
 
@@ -715,6 +717,22 @@ TEST(ExternalMarks, NotesThatCannotBePlacedAreToldOnceALitPeriod) {
 
 // Lit, a field without marks says why beside the character before the caret; the same sentence
 // is announced once; marks placed take the note away.
+namespace {
+
+// The desktop's name of org.example.mail, or none.
+class NamedApps final : public AppDirectory {
+public:
+    explicit NamedApps(std::optional<std::string> name) : name_(std::move(name)) {}
+    std::optional<std::string> name(const std::string& id) const override {
+        return id == "org.example.mail" ? name_ : std::nullopt;
+    }
+
+private:
+    std::optional<std::string> name_;
+};
+
+}  // namespace
+
 TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
     MarksRig rig;
     RecordingAnnouncer announcer;
@@ -736,11 +754,25 @@ TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
     rig.answer(MarksRig::oneLine);
     EXPECT_EQ(announcer.said(), QStringList{"Nothing fixed or noticed here"}) << "said once";
 
+    // The application is named as the desktop names it, never by its identifier.
+    struct Named {
+        std::optional<std::string> name;  // the desktop's name for org.example.mail
+        std::string said;
+    };
+    const std::vector<Named> named = {
+        {std::string("Mail"), "Mail checks its own spelling"},
+        {std::nullopt, "This app checks its own spelling"},
+    };
     rig.leaves = true;
-    rig.marks->update(rig.source("all good here", 8));
-    rig.answer(MarksRig::oneLine);
-    EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>("org.example.mail checks its own spelling"));
-    EXPECT_EQ(announcer.said().size(), 2);
+    auto saved = Platform::apps();
+    for (const auto& n : named) {
+        Platform::setApps(std::make_shared<NamedApps>(n.name));
+        rig.marks->update(rig.source("all good here", 8));
+        rig.answer(MarksRig::oneLine);
+        EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>(n.said));
+    }
+    Platform::setApps(saved);
+    EXPECT_EQ(announcer.said().size(), 3);
 
     rig.leaves = false;
     rig.findings = {spellingFinding(4, 8)};
@@ -851,6 +883,7 @@ TEST(ExternalMarks, NoteRowsRun) {
     rig.marks->run(rows[0]);  // the fix
     EXPECT_EQ(rig.writes, (std::vector<MarksRig::Write>{{0, "teh", true}}));
     EXPECT_EQ(rig.changes, 1);
+    EXPECT_EQ(rig.chosen, std::vector<std::string>{"forget teh"}) << "a fix put back is done with";
 
     read();
     rig.marks->run(rig.marks->noteRows()[1]);  // cta → cat
@@ -870,8 +903,21 @@ TEST(ExternalMarks, NoteRowsRun) {
     std::size_t written = rig.writes.size();
     rig.marks->run(grammar);
     EXPECT_EQ(rig.writes.size(), written) << "ignoring writes nothing";
-    EXPECT_EQ(rig.chosen, std::vector<std::string>{"ignore grammar:12:15 sta"});
+    EXPECT_EQ(rig.chosen, (std::vector<std::string>{"forget teh", "ignore grammar:12:15 sta"}));
     EXPECT_EQ(rig.marks->marks().size(), 1u);
+    EXPECT_EQ(rig.changes, 4) << "the field is read again";
+
+    // Ignoring the last mark takes the canvas away rather than leave an empty window.
+    rig.refuse.clear();
+    rig.findings = {InlineFinding::make(InlineFinding::Kind::grammar, 12, 15, "", {}, std::nullopt, false, true,
+                                        std::nullopt)};
+    rig.notes.leave();
+    read();
+    ASSERT_TRUE(rig.marks->isShown());
+    rig.marks->run(rig.marks->noteRows()[0]);
+    EXPECT_TRUE(rig.marks->marks().empty());
+    EXPECT_FALSE(rig.marks->isShown());
+    EXPECT_FALSE(rig.marks->watchingPointer());
 }
 
 // Hovering: the pointer counts on a mark 2 beside it and up to 6 below; a card opens half a
@@ -943,6 +989,38 @@ TEST(ExternalMarksHover, FixesWhileLitOpenAtOnce) {
     rig.retryAll();
     ASSERT_TRUE(rig.marks->markPanel().shownFixed());
     EXPECT_EQ(rig.marks->markPanel().shownFixed()->original, "teh");
+}
+
+// Letting go of the show key closes the card a lit note opened, and the pointer is watched only
+// while there is something to hover: a mark, or a fix while lit.
+TEST(ExternalMarksHover, LettingGoOfTheShowKeyClosesTheCard) {
+    MarksRig rig;
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    rig.marks->light(true);
+    rig.marks->update(rig.source("the dog", 7));
+    rig.answer(MarksRig::oneLine);  // the fix at x 10..34, no finding
+    EXPECT_TRUE(rig.marks->watchingPointer()) << "a lit fix can be hovered";
+    rig.marks->pointer(Point{21, 50});
+    rig.retryAll();
+    ASSERT_TRUE(rig.marks->markPanel().shownFixed());
+    rig.marks->light(false);
+    EXPECT_FALSE(rig.marks->markPanel().shownFixed()) << "the fix's card goes with the lit state";
+    EXPECT_FALSE(rig.marks->watchingPointer()) << "nothing left to hover";
+
+    // A read with the show key up and nothing marked watches nothing; a read of a field without
+    // notes stops the watch too.
+    rig.marks->update(rig.source("the dog", 7));
+    rig.answer(MarksRig::oneLine);
+    EXPECT_FALSE(rig.marks->watchingPointer());
+    rig.findings = {spellingFinding(4, 7)};
+    rig.marks->update(rig.source("the dgo", 7));
+    rig.answer(MarksRig::oneLine);
+    EXPECT_TRUE(rig.marks->watchingPointer()) << "a mark can be hovered";
+    rig.findings.clear();
+    rig.notes.leave();
+    rig.marks->update(rig.source("the dog", 7));
+    EXPECT_FALSE(rig.marks->watchingPointer());
 }
 
 // What a card's controls do to the field: a chip writes its suggestion, "Ignore" lets the word
