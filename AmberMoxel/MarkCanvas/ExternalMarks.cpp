@@ -28,6 +28,7 @@
 #include "MarkCanvas/MarkCanvasTypes.h"
 #include "MarkCanvas/MarkPanel.h"
 #include "MarkCanvas/PencilStrokes.h"
+#include "Overlay/CardPlacement.h"
 #include "Marks/PencilMark.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Typing/WordBeingTyped.h"
@@ -826,7 +827,12 @@ void ExternalMarks::showNothing(const std::string& text, const Rect& caret) {
     root->setProperty("shaped", shaped);
     root->setProperty("announcer", QVariant::fromValue<QObject*>(announcer_));
     double w = std::ceil(root->implicitWidth()), h = std::ceil(root->implicitHeight());
-    nothingPanel_->setGeometry(int(std::floor(caret.minX() - 30)), int(std::floor(caret.maxY() + 4 - 12)),
+    // Under the caret, or above it where the screen ends below; kept inside the screen's sides.
+    CardPlacement placement;
+    const Size note{w - 60, h - 52};
+    if (!placement.place(caret, note, 0, false)) return;
+    const Rect face = placement.frame(note);
+    nothingPanel_->setGeometry(int(std::floor(face.minX() - 30)), int(std::floor(face.minY() - 12)),
                                std::max(1, int(w)), std::max(1, int(h)));
     if (shaped) {
         nothingPanel_->setMask(capsuleMask(root, QStringLiteral("noteFace"), QSize(int(w), int(h))));

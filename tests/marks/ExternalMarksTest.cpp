@@ -17,6 +17,7 @@
 #include "Overlay/SuggestionPanel.h"
 #include "Platform/Platform.h"
 #include "Platform/SmallSeams.h"
+#include "Screen/Screens.h"
 #include "kit/KitScene.h"
 #include "support/QmlLint.h"
 
@@ -781,6 +782,43 @@ TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
     EXPECT_FALSE(rig.marks->nothingShown()) << "marks placed take the note away";
     rig.marks->light(false);
     EXPECT_FALSE(rig.marks->nothingWindow()->isVisible());
+}
+
+// The nothing note stands under the caret, above it where the screen ends below, and never
+// past the screen's sides; without a caret it is not shown.
+TEST(ExternalMarks, NothingNoteIsPlacedLikeACard) {
+    MarksRig rig;
+    RecordingAnnouncer announcer;
+    rig.marks->setAnnouncer(&announcer);
+    rig.marks->light(true);
+    auto screen = Screens::qt()->at({100, 100});
+    ASSERT_TRUE(screen);
+    const Rect V = screen->visible;
+    rig.marks->showNothing("Nothing fixed or noticed here", Rect{100, 100, 1, 18});
+    ASSERT_TRUE(rig.marks->nothingWindow());
+    const QSize size = rig.marks->nothingWindow()->geometry().size();
+    const double face = size.height() - 52, wide = size.width() - 60;
+    struct Case {
+        const char* what;
+        Rect caret;
+        std::optional<QPoint> at;  // the window's top left, or not shown
+    };
+    const std::vector<Case> cases = {
+        {"under the caret", {100, 100, 1, 18}, QPoint(100 - 30, 118 + 4 - 12)},
+        {"above it at the screen's foot", {100, V.maxY() - 20, 1, 18},
+         QPoint(100 - 30, int(std::floor(V.maxY() - 20 - 4 - face - 12)))},
+        {"in from the screen's right side", {V.maxX() - 5, 100, 1, 18},
+         QPoint(int(std::floor(V.maxX() - wide - 4 - 30)), 118 + 4 - 12)},
+        {"no caret", {0, 0, 0, 0}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        rig.marks->hide();
+        rig.marks->light(true);
+        rig.marks->showNothing("Nothing fixed or noticed here", c.caret);
+        EXPECT_EQ(rig.marks->nothingWindow()->isVisible(), c.at.has_value()) << c.what;
+        EXPECT_EQ(rig.marks->nothingShown().has_value(), c.at.has_value()) << c.what;
+        if (c.at) EXPECT_EQ(rig.marks->nothingWindow()->geometry().topLeft(), *c.at) << c.what;
+    }
 }
 
 namespace {
