@@ -414,6 +414,8 @@ bool ExternalMarks::fixAll() {
     std::stable_sort(marks.begin(), marks.end(),
                      [](const Mark& a, const Mark& b) { return a.finding.lower > b.finding.lower; });
     if (marks.empty()) return false;
+    // No card stays up over words about to change.
+    closeCard();
     fixingAll_ = true;
     fixNext(std::move(marks), *source_, 0, 0);
     return true;

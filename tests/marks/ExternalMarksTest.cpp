@@ -66,6 +66,8 @@ struct MarksRig {
         void replace(UTF16Range range, const MarkSource&, const std::string& text, std::function<bool()> quiet,
                      std::function<void(bool)> done) override {
             if (r.typeDuring && r.typeDuring == int(r.writes.size()) + 1) ++r.inputs;
+            if (r.marks) r.cardUpAtWrite.push_back(r.marks->markPanel().shown().has_value() ||
+                                                    r.marks->markPanel().shownFixed().has_value());
             bool taken = quiet() && r.refuse.count(range.location) == 0;
             r.writes.push_back({range.location, text, taken});
             done(taken);
@@ -134,6 +136,7 @@ struct MarksRig {
         bool operator==(const Write&) const = default;
     };
     std::vector<Write> writes;
+    std::vector<bool> cardUpAtWrite;  // a card or tip showed when each write was made
     std::set<int64_t> refuse;  // places the field never takes a change at
     int typeDuring = 0;        // the writer types during this write (1: the first)
     int64_t inputs = 0;
@@ -891,8 +894,11 @@ TEST(ExternalMarks, FixAllNeedsTheFieldInFrontAndSomethingToFix) {
     one.marks->update(source);
     one.answer(MarksRig::oneLine);
     EXPECT_EQ(one.marks->noteRows().front().kind, ExternalMarks::NoteRow::Kind::spelling);
+    one.marks->openCard(one.marks->marks().front());
+    ASSERT_TRUE(one.marks->markPanel().shown()) << "the typo's card is up";
     ASSERT_TRUE(one.marks->fixAll());
     EXPECT_EQ(one.writes, (std::vector<MarksRig::Write>{{3, "AAA", true}}));
+    EXPECT_EQ(one.cardUpAtWrite, std::vector<bool>{false}) << "the card went before the words changed";
 }
 
 // A row runs by its id: all typos, a fix put back (the typed word over the fixed one), a finding
