@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QVariantAnimation>
 #include <cmath>
 #include <limits>
 
@@ -477,7 +478,7 @@ void GhostTextView::paint(QPainter* painter) {
     }
     if (tabKeyShown_ && tabKey_) {
         painter->save();
-        painter->setOpacity(guessOpacity_);
+        painter->setOpacity(tabKeyOpacity_);
         QFont label = GhostColors::pointsFont(QFont(), tabKey_->labelSize > 0 ? tabKey_->labelSize : 10);
         label.setWeight(QFont::DemiBold);
         GhostColors::drawKeyCap(painter, tabKeyFrame_.adjusted(1, 1, -1, -1), tabKey_->radius,
@@ -615,6 +616,23 @@ bool GhostTextView::showTabHint() {
     if (!footprint || !tabKeyFits(*footprint)) return false;
     tabKeyFrame_ = *footprint;
     tabKeyShown_ = true;
+    const double seconds = reducesMotion() ? 0 : Motion::panel().duration;
+    if (seconds > 0) {
+        tabKeyOpacity_ = 0;
+        auto* fade = new QVariantAnimation(this);
+        fade->setStartValue(0.0);
+        fade->setEndValue(guessOpacity_);
+        fade->setDuration(int(seconds * 1000));
+        fade->setEasingCurve(Motion::panel().easing());
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            tabKeyOpacity_ = value.toDouble();
+            update();
+        });
+        tabKeyFade_ = fade;
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+        tabKeyOpacity_ = guessOpacity_;
+    }
     update();
     emit tabKeyShownChanged();
     return true;
@@ -623,6 +641,8 @@ bool GhostTextView::showTabHint() {
 void GhostTextView::hideTabHint() {
     if (!tabKeyShown_) return;
     tabKeyShown_ = false;
+    if (tabKeyFade_) tabKeyFade_->stop();
+    tabKeyOpacity_ = 0;
     update();
     emit tabKeyShownChanged();
 }

@@ -19,6 +19,7 @@
 #include "Ghost/GhostTimer.h"
 
 class QTextLayout;
+class QVariantAnimation;
 
 namespace moxel {
 
@@ -38,6 +39,7 @@ class GhostTextView : public QQuickPaintedItem {
     Q_PROPERTY(bool caretOn READ caretOn NOTIFY caretChanged)
     Q_PROPERTY(bool blinking READ blinking NOTIFY caretChanged)
     Q_PROPERTY(bool tabKeyShown READ tabKeyShown NOTIFY tabKeyShownChanged)
+    Q_PROPERTY(double tabKeyOpacity READ tabKeyOpacity NOTIFY tabKeyShownChanged)
     Q_PROPERTY(int ghostLines READ ghostLines NOTIFY guessChanged)
     Q_PROPERTY(double guessBottom READ guessBottom NOTIFY guessChanged)
     // Where the grey guess's first line is drawn, in the view's coordinates; empty while none is.
@@ -139,6 +141,9 @@ public:
 
     // Key cap after the guess.
     bool tabKeyShown() const { return tabKeyShown_; }
+    // The key cap's opacity as drawn: it fades in to the guess's opacity with the panel motion
+    // (at once under Reduce Motion) and goes at once.
+    double tabKeyOpacity() const { return tabKeyOpacity_; }
     std::optional<TabHintKey> tabKey() const { return tabKey_; }
     std::optional<QRectF> tabKeyFootprint() const;
     bool tabKeyFits(const QRectF& rect) const;
@@ -224,6 +229,8 @@ private:
     bool showsTabHint_ = false;
     std::optional<TabHintKey> tabKey_;
     bool tabKeyShown_ = false;
+    double tabKeyOpacity_ = 0;
+    QPointer<QVariantAnimation> tabKeyFade_;
     QRectF tabKeyFrame_;
     QString placeholder_;
     bool singleLine_ = false;

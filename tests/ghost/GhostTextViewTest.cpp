@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyleHints>
+#include <QTest>
 #include <QGuiApplication>
 #include <chrono>
 #include <cmath>
@@ -387,6 +388,32 @@ TEST(GhostTextView, KeyCapAfterTheGuessOnlyWhenItFits) {
     QRectF nearBottom = footprint->translated(0, e.view->visibleRect().bottom() - footprint->bottom() - 2);
     EXPECT_FALSE(e.view->tabKeyFits(nearBottom));
     EXPECT_TRUE(e.view->tabKeyFits(nearBottom.translated(0, -1)));
+}
+
+TEST(GhostTextView, KeyCapFadesInToTheOpacityOfTheGuess) {
+    Editor e;
+    const TabHintKey key{"tab", 28, 14, 10, 6, -3, 4};
+    struct Case {
+        bool reduceMotion;
+        double opacity;
+    };
+    for (const Case c : {Case{true, 0.5}, Case{false, 0.5}, Case{false, 1.0}}) {
+        e.view->setReducesMotion(c.reduceMotion);
+        e.setText("short");
+        e.view->show(QString(" text"), std::nullopt, c.opacity, key);
+        ASSERT_TRUE(e.view->showTabHint());
+        if (c.reduceMotion) {
+            EXPECT_DOUBLE_EQ(e.view->tabKeyOpacity(), c.opacity) << "at once under Reduce Motion";
+        } else {
+            EXPECT_DOUBLE_EQ(e.view->tabKeyOpacity(), 0) << "it fades in";
+            // Waits for the fade to end, bounded.
+            for (int i = 0; i < 400 && e.view->tabKeyOpacity() < c.opacity; ++i) QTest::qWait(5);
+            EXPECT_DOUBLE_EQ(e.view->tabKeyOpacity(), c.opacity);
+        }
+        e.view->hideTabHint();
+        EXPECT_DOUBLE_EQ(e.view->tabKeyOpacity(), 0) << "it goes at once";
+    }
+    e.view->setReducesMotion(std::nullopt);
 }
 
 TEST(GhostTextView, InlineTabKeyCapDrawsOnlyWhenItFits) {
