@@ -5,8 +5,15 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QStyleHints>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
+#include <QVariantAnimation>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +43,9 @@ bool isBlank(QChar c) { return c.isSpace() && !GhostTextView::isLineBreak(c); }
 GhostTextView::GhostTextView(QQuickItem* parent)
     : QQuickPaintedItem(parent), guessColor_(Palette::ghost()), ghost_(std::make_unique<QTextLayout>()) {
     setAntialiasing(true);
+    // The desktop's blink pace, followed as it changes.
+    if (auto* hints = QGuiApplication::styleHints())
+        connect(hints, &QStyleHints::cursorFlashTimeChanged, this, &GhostTextView::focusOrMotionChanged);
 }
 
 GhostTextView::~GhostTextView() {
@@ -119,6 +129,7 @@ void GhostTextView::editorTextChanged() {
     }
     restartBlink();
     update();
+    updateGuessElement();
 }
 
 void GhostTextView::editorSelectionChanged() {
@@ -133,6 +144,7 @@ void GhostTextView::editorSelectionChanged() {
     }
     restartBlink();
     update();
+    updateGuessElement();
 }
 
 void GhostTextView::editorFocusChanged() {
@@ -186,6 +198,7 @@ void GhostTextView::setGuess(std::optional<QString> next) {
     }
     if (onGuessFrame) onGuessFrame(guessFrame());
     if (!guess_) settleDrawn(false);
+    updateGuessElement();
 }
 
 void GhostTextView::whenGuessDrawn(std::function<void(bool)> then) {
@@ -242,7 +255,22 @@ bool GhostTextView::acceptGuess() {
     QString before = text();
     QString insertion = (singleLine_ || flattensLineBreaks) ? flattenLineBreaks(*guess_) : *guess_;
     int at = cursorPosition();
-    QMetaObject::invokeMethod(editor_, "insert", Q_ARG(int, at), Q_ARG(QString, insertion));
+    // An undo step of its own: typing before the guess and after it stays apart from it.
+    auto* document = editorProperty(editor_, "textDocument").value<QQuickTextDocument*>();
+    if (QTextDocument* doc = document ? document->textDocument() : nullptr) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(std::clamp(at, 0, std::max(0, doc->characterCount() - 1)));
+        cursor.beginEditBlock();
+        cursor.insertText(insertion);
+        // The document joins a typed insertion to the insertion just before it; an edit block
+        // that ends in a removal is joined to nothing. A space put in and taken out again ends
+        // the block so, and the text stays as it was.
+        cursor.insertText(QStringLiteral(" "));
+        cursor.deletePreviousChar();
+        cursor.endEditBlock();
+    } else {
+        QMetaObject::invokeMethod(editor_, "insert", Q_ARG(int, at), Q_ARG(QString, insertion));
+    }
     editor_->setProperty("cursorPosition", at + int(insertion.size()));
     return text() != before;
 }
@@ -450,7 +478,7 @@ void GhostTextView::paint(QPainter* painter) {
     }
     if (tabKeyShown_ && tabKey_) {
         painter->save();
-        painter->setOpacity(guessOpacity_);
+        painter->setOpacity(tabKeyOpacity_);
         QFont label = GhostColors::pointsFont(QFont(), tabKey_->labelSize > 0 ? tabKey_->labelSize : 10);
         label.setWeight(QFont::DemiBold);
         GhostColors::drawKeyCap(painter, tabKeyFrame_.adjusted(1, 1, -1, -1), tabKey_->radius,
@@ -488,7 +516,9 @@ void GhostTextView::restartBlink(std::optional<bool> focused) {
     update();
     bool isFocused = focused.value_or(editorFocused());
     if (caretShown(isFocused) && !reducesMotion()) {
-        double period = blinkPeriod_.value_or(0);
+        // The desktop gives a whole blink, on and off; the caret stays on for half of it.
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        double period = blinkPeriod_.value_or(hints ? hints->cursorFlashTime() / 2.0 : 0);
         double interval = period > 0 ? period / 1000 : 0.5;
         if (!blink_) blink_ = GhostTimers::make();
         blink_->start(interval, true, [view = QPointer<GhostTextView>(this)] {
@@ -586,6 +616,23 @@ bool GhostTextView::showTabHint() {
     if (!footprint || !tabKeyFits(*footprint)) return false;
     tabKeyFrame_ = *footprint;
     tabKeyShown_ = true;
+    const double seconds = reducesMotion() ? 0 : Motion::panel().duration;
+    if (seconds > 0) {
+        tabKeyOpacity_ = 0;
+        auto* fade = new QVariantAnimation(this);
+        fade->setStartValue(0.0);
+        fade->setEndValue(guessOpacity_);
+        fade->setDuration(int(seconds * 1000));
+        fade->setEasingCurve(Motion::panel().easing());
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            tabKeyOpacity_ = value.toDouble();
+            update();
+        });
+        tabKeyFade_ = fade;
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+        tabKeyOpacity_ = guessOpacity_;
+    }
     update();
     emit tabKeyShownChanged();
     return true;
@@ -594,6 +641,8 @@ bool GhostTextView::showTabHint() {
 void GhostTextView::hideTabHint() {
     if (!tabKeyShown_) return;
     tabKeyShown_ = false;
+    if (tabKeyFade_) tabKeyFade_->stop();
+    tabKeyOpacity_ = 0;
     update();
     emit tabKeyShownChanged();
 }
@@ -608,6 +657,45 @@ void GhostTextView::recheckTabKey() {
 void GhostTextView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) recheckTabKey();
+    updateGuessElement();
+}
+
+void GhostTextView::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    QQmlEngine* engine = qmlEngine(this);
+    if (!engine || guessElement_) return;
+    QQmlComponent component(engine);
+    component.setData(QByteArrayLiteral("import QtQuick\n"
+                                        "Item {\n"
+                                        "    property string text: \"\"\n"
+                                        "    visible: text.length > 0\n"
+                                        "    Accessible.role: Accessible.StaticText\n"
+                                        "    Accessible.name: \"Moxel\u2019s guess\"\n"
+                                        "    Accessible.description: text\n"
+                                        "    Accessible.ignored: text.length === 0\n"
+                                        "}\n"),
+                      QUrl(QStringLiteral("qrc:/ambermoxel/Ghost/GuessElement.qml")));
+    auto* element = qobject_cast<QQuickItem*>(component.create(qmlContext(this)));
+    if (!element) return;
+    element->setParent(this);
+    element->setParentItem(this);
+    element->setObjectName(QStringLiteral("guessElement"));
+    guessElement_ = element;
+    updateGuessElement();
+}
+
+void GhostTextView::updateGuessElement() {
+    if (!guessElement_) return;
+    std::optional<QRectF> area = guessFrame();
+    if (!area) {
+        guessElement_->setProperty("text", QString());
+        return;
+    }
+    // From the guess's start to the right edge of what the view shows, as tall as its font.
+    QRectF shown = visibleRect();
+    guessElement_->setPosition(area->topLeft());
+    guessElement_->setSize(QSizeF(std::max(shown.right() - area->x(), 1.0), area->height()));
+    guessElement_->setProperty("text", *guess_);
 }
 
 // ---- keys ---------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "Ghost/GhostTimer.h"
 
 class QTextLayout;
+class QVariantAnimation;
 
 namespace moxel {
 
@@ -38,6 +39,7 @@ class GhostTextView : public QQuickPaintedItem {
     Q_PROPERTY(bool caretOn READ caretOn NOTIFY caretChanged)
     Q_PROPERTY(bool blinking READ blinking NOTIFY caretChanged)
     Q_PROPERTY(bool tabKeyShown READ tabKeyShown NOTIFY tabKeyShownChanged)
+    Q_PROPERTY(double tabKeyOpacity READ tabKeyOpacity NOTIFY tabKeyShownChanged)
     Q_PROPERTY(int ghostLines READ ghostLines NOTIFY guessChanged)
     Q_PROPERTY(double guessBottom READ guessBottom NOTIFY guessChanged)
     // Where the grey guess's first line is drawn, in the view's coordinates; empty while none is.
@@ -139,6 +141,9 @@ public:
 
     // Key cap after the guess.
     bool tabKeyShown() const { return tabKeyShown_; }
+    // The key cap's opacity as drawn: it fades in to the guess's opacity with the panel motion
+    // (at once under Reduce Motion) and goes at once.
+    double tabKeyOpacity() const { return tabKeyOpacity_; }
     std::optional<TabHintKey> tabKey() const { return tabKey_; }
     std::optional<QRectF> tabKeyFootprint() const;
     bool tabKeyFits(const QRectF& rect) const;
@@ -187,6 +192,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
@@ -198,6 +204,8 @@ private:
         bool endShown = true;
     };
     void setGuess(std::optional<QString> next);
+    // The guess as assistive technology sees it: one static text where it is drawn.
+    void updateGuessElement();
     void refreshGuess(std::optional<bool> focused = std::nullopt);
     std::optional<Line> layOutLine(const QString& text, const InsertionPoint& p, bool wraps,
                                    std::optional<int> words) const;
@@ -214,12 +222,15 @@ private:
     QFont editorFont() const;
 
     QPointer<QQuickItem> editor_;
+    QPointer<QQuickItem> guessElement_;
     std::optional<QString> guess_;
     QColor guessColor_;
     double guessOpacity_ = 1;
     bool showsTabHint_ = false;
     std::optional<TabHintKey> tabKey_;
     bool tabKeyShown_ = false;
+    double tabKeyOpacity_ = 0;
+    QPointer<QVariantAnimation> tabKeyFade_;
     QRectF tabKeyFrame_;
     QString placeholder_;
     bool singleLine_ = false;

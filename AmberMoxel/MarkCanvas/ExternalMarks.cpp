@@ -1,5 +1,8 @@
 #include "MarkCanvas/ExternalMarks.h"
 
+#include "Platform/Platform.h"
+#include "Platform/SmallSeams.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <cmath>
@@ -25,6 +28,7 @@
 #include "MarkCanvas/MarkCanvasTypes.h"
 #include "MarkCanvas/MarkPanel.h"
 #include "MarkCanvas/PencilStrokes.h"
+#include "Overlay/CardPlacement.h"
 #include "Marks/PencilMark.h"
 #include "Overlay/SuggestionPanel.h"
 #include "Typing/WordBeingTyped.h"
@@ -267,9 +271,15 @@ void ExternalMarks::place(const MarkSource& source, uint64_t, const std::vector<
         std::none_of(fixed_.begin(), fixed_.end(), [&](const Fixed& f) { return f.note.id == markPanel_->shownFixed()->id; }))
         closeCard();
     hideNothing();
-    if (marks_.empty()) orderOut();
-    else draw();
     if (lit_ || spotlight_) drawLights();
+    // The pointer is watched while something can be hovered: a mark, or a fix while lit.
+    if (lit_) watchPointer();
+    if (marks_.empty()) {
+        orderOut();
+        if (!lit_) stopWatchingPointer();
+    } else {
+        draw();
+    }
     if (lit_) {
         // Notes that none could be placed: the owner is told once while lit (it opens the list).
         bool nonePlaced = marks_.empty() && fixed_.empty();
@@ -301,6 +311,7 @@ void ExternalMarks::clear(const MarkSource& source) {
     lineEnd_.reset();
     orderOut();
     closeCard();
+    stopWatchingPointer();
 }
 
 void ExternalMarks::hide() {
@@ -344,6 +355,9 @@ void ExternalMarks::light(bool on) {
         else if (lightsPanel_ && lightsPanel_->isVisible()) lightsPanel_->hide();
         hidePill();
         hideNothing();
+        // A card a lit note opened goes with the lit state; fixes are no longer hovered.
+        closeCard();
+        if (marks_.empty()) stopWatchingPointer();
     }
     if (litChanged) litChanged();
 }
@@ -400,6 +414,8 @@ bool ExternalMarks::fixAll() {
     std::stable_sort(marks.begin(), marks.end(),
                      [](const Mark& a, const Mark& b) { return a.finding.lower > b.finding.lower; });
     if (marks.empty()) return false;
+    // No card stays up over words about to change.
+    closeCard();
     fixingAll_ = true;
     fixNext(std::move(marks), *source_, 0, 0);
     return true;
@@ -482,23 +498,25 @@ void ExternalMarks::run(const NoteRow& row) {
     }
     for (const auto* list : {&fixed_, &unplacedFixed_})
         for (const auto& f : *list)
-            if ("fix-" + std::to_string(f.note.id) == row.id) {
-                // Put back: the word as typed over the fixed one.
-                return changeOne(f.range, f.note.original);
+            if (fixID(f.note) == row.id) {
+                // The word as typed over the fixed one; once it is back, its note is done with.
+                Fixed fix = f;
+                return putBack(fix);
             }
     for (auto* list : {&marks_, &unplacedMarks_})
         for (auto it = list->begin(); it != list->end(); ++it) {
             if (it->finding.id() != row.id) continue;
-            UTF16Range range{it->finding.lower, it->finding.upper - it->finding.lower};
-            bool offered = !it->finding.fixes.empty() && (!source_ || source_->fieldRange(range).has_value());
-            if (offered) {
-                if (source_) changeOne(range, it->finding.fixes.front());
-                return;
-            }
+            Mark m = *it;
+            if (!offered(m.finding).fixes.empty()) return take(m, 0);
             // Nothing to offer: the writer lets the word stand and its mark goes.
-            if (needs_.choices) needs_.choices->ignore(it->finding, it->words);
-            list->erase(it);
-            draw();
+            closeCard();
+            if (needs_.choices) needs_.choices->ignore(m.finding, m.words);
+            if (list == &marks_) {
+                removeMark(m);
+            } else {
+                list->erase(it);
+                if (changed) changed();
+            }
             if (lit_) {
                 drawLights();
                 showPill();
@@ -745,9 +763,12 @@ void ExternalMarks::hideNothing() {
 void ExternalMarks::tellNothing(Nothing reason, const std::optional<MarkSource>& source) {
     if (!lit_) return;
     auto tell = [this](Nothing why, const std::optional<std::string>& bundle, const std::optional<Rect>& caret) {
+        // The application as the desktop names it ("This app" when it has no name there).
+        std::optional<std::string> name;
+        if (auto apps = Platform::apps(); apps && bundle && !bundle->empty()) name = apps->name(*bundle);
         // Beside the caret, or at the pointer when it is not known.
         QPoint pointer = QCursor::pos();
-        showNothing(nothingText(why, bundle), caret.value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
+        showNothing(nothingText(why, name), caret.value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
     };
     if (!source) return tell(reason, std::nullopt, std::nullopt);
     std::u16string text = marktext::toUTF16(source->text);
@@ -808,7 +829,12 @@ void ExternalMarks::showNothing(const std::string& text, const Rect& caret) {
     root->setProperty("shaped", shaped);
     root->setProperty("announcer", QVariant::fromValue<QObject*>(announcer_));
     double w = std::ceil(root->implicitWidth()), h = std::ceil(root->implicitHeight());
-    nothingPanel_->setGeometry(int(std::floor(caret.minX() - 30)), int(std::floor(caret.maxY() + 4 - 12)),
+    // Under the caret, or above it where the screen ends below; kept inside the screen's sides.
+    CardPlacement placement;
+    const Size note{w - 60, h - 52};
+    if (!placement.place(caret, note, 0, false)) return;
+    const Rect face = placement.frame(note);
+    nothingPanel_->setGeometry(int(std::floor(face.minX() - 30)), int(std::floor(face.minY() - 12)),
                                std::max(1, int(w)), std::max(1, int(h)));
     if (shaped) {
         nothingPanel_->setMask(capsuleMask(root, QStringLiteral("noteFace"), QSize(int(w), int(h))));

@@ -1,6 +1,7 @@
 #include "Overlay/SuggestionStyle.h"
 
 #include <cmath>
+#include <mutex>
 
 #include <QFontMetricsF>
 
@@ -9,6 +10,9 @@
 
 #include "Screen/AppFaces.h"
 #include "Screen/FaceMatcher.h"
+#include "Screen/ScreenText.h"
+#include "Screen/TextRecognition.h"
+#include "Text/TemplateText.h"
 #include "Typeface/Faces.h"
 
 namespace moxel {
@@ -173,11 +177,49 @@ std::optional<SuggestionStyle> SuggestionStyle::measureTail(const FieldSnapshot&
     return measuredStyle(*m, m->baseline, s.caret.minY(), estimatedText ? m->penShift : 0);
 }
 
+namespace {
+
+std::mutex& recognitionLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::shared_ptr<TextRecognition>& recognitionInUse() {
+    static std::shared_ptr<TextRecognition> recognition;
+    return recognition;
+}
+
+}  // namespace
+
+void SuggestionStyle::setTextRecognition(std::shared_ptr<TextRecognition> recognition) {
+    std::lock_guard guard(recognitionLock());
+    recognitionInUse() = std::move(recognition);
+}
+
+std::shared_ptr<TextRecognition> SuggestionStyle::textRecognition() {
+    std::lock_guard guard(recognitionLock());
+    return recognitionInUse();
+}
+
 std::optional<SuggestionStyle> SuggestionStyle::recognizedStyle(const FieldSnapshot& snapshot,
-                                                                std::shared_ptr<const ScreenFrame>) {
-    if (!snapshot.canvas || !snapshot.typeface || !snapshot.typeface->namedFont()) return std::nullopt;
-    // Reading text from the screen needs a text recogniser; without one there is no reading.
-    return std::nullopt;
+                                                                std::shared_ptr<const ScreenFrame> frame) {
+    if (!snapshot.canvas || !snapshot.typeface || !frame) return std::nullopt;
+    std::optional<QFont> named = snapshot.typeface->namedFont();
+    if (!named) return std::nullopt;
+    auto recognition = textRecognition();
+    if (!recognition) return std::nullopt;
+    auto reading = ScreenText::read(*recognition, *frame, snapshot.caret, frame->origin.x);
+    if (!reading || templatetext::count(reading->line) < 4) return std::nullopt;
+    FaceQuery q;
+    q.frame = frame;
+    q.tail = reading->line;
+    q.tailBounds = reading->lineBounds;
+    q.caretX = snapshot.caret.minX();
+    q.only = named;
+    q.inkLeft = true;
+    auto m = FaceMatcher::shared()->match(q);
+    if (!m || m->score < 0.5) return std::nullopt;
+    return measuredStyle(*m, m->inkBaseline, snapshot.caret.minY(), 0);
 }
 
 namespace {

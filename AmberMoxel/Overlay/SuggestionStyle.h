@@ -13,6 +13,8 @@
 
 namespace moxel {
 
+class TextRecognition;
+
 struct SuggestionRenderPlan {
     double x = 0;         // where the first glyph starts
     double baseline = 0;  // y of the text baseline, on the device pixel grid
@@ -40,9 +42,14 @@ struct SuggestionStyle {
                                                   const HostHints& hints);
     static std::optional<SuggestionStyle> measureTail(const FieldSnapshot& snapshot,
                                                       std::shared_ptr<const ScreenFrame> frame, const HostHints& hints);
-    // Canvas fields only; needs a reader of screen text, which this build lacks: nothing.
+    // Canvas fields that name an installed font: the face matched against the line read from
+    // the frame by text recognition. Nothing without a recogniser (see `setTextRecognition`).
     static std::optional<SuggestionStyle> recognizedStyle(const FieldSnapshot& snapshot,
                                                           std::shared_ptr<const ScreenFrame> frame);
+    // The recogniser the measurements read screen text with (none: no text is read). Set by
+    // the composition root; any thread.
+    static void setTextRecognition(std::shared_ptr<TextRecognition> recognition);
+    static std::shared_ptr<TextRecognition> textRecognition();
     // From what the accessibility interface reports.
     static std::optional<SuggestionStyle> estimate(const FieldSnapshot& snapshot);
     // The estimate only when the caret's height agrees with its font.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <cmath>
 #include <thread>
 
 #include "GhostQt.h"
@@ -73,6 +76,36 @@ TEST(GhostField, TextFlowsBothWaysAndTheGuessFollowsTyping) {
     // The field measures 200 wide unproposed and one line high.
     EXPECT_DOUBLE_EQ(f.root->implicitWidth(), 200);
     EXPECT_DOUBLE_EQ(f.root->implicitHeight(), f.root->property("lineHeight").toDouble());
+}
+
+// One line of the field's font is its ascent, descent and leading (some fonts leave room
+// between lines): the field is that high, and its line sits centred in it.
+TEST(GhostField, OneLineHighIncludesTheFontsLeading) {
+    ghosttest::app();
+    ghosttest::ManualTimersHolder timers;
+    std::optional<QString> family;
+    for (const QString& f : QFontDatabase::families()) {
+        QFont font(f);
+        font.setPixelSize(13);
+        if (QFontMetricsF(font).leading() >= 1) {
+            family = f;
+            break;
+        }
+    }
+    if (!family) GTEST_SKIP() << "no installed font has a leading";
+    QFont font(*family);
+    font.setPixelSize(13);
+    QFontMetricsF m(font);
+    GhostFieldModel model;
+    Scene scene(QByteArray("import QtQuick\nimport \"qrc:/ambermoxel/Ghost/qml\"\n"
+                           "GhostField { width: 240; fieldModel: theModel; font.family: \"") +
+                    family->toUtf8() + "\"; font.pixelSize: 13 }\n",
+                {{"theModel", &model}});
+    ASSERT_TRUE(scene.errors.isEmpty()) << scene.errors.toStdString();
+    auto* root = qobject_cast<QQuickItem*>(scene.root.get());
+    EXPECT_DOUBLE_EQ(root->property("lineHeight").toDouble(), std::ceil(m.ascent() + m.descent() + m.leading()))
+        << family->toStdString();
+    EXPECT_DOUBLE_EQ(root->implicitHeight(), root->property("lineHeight").toDouble());
 }
 
 TEST(GhostField, KeysReachTheNewestCallbacks) {

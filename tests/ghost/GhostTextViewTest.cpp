@@ -2,10 +2,14 @@
 // place after the caret (multi-line text, emoji), the key cap after it, and the drawn caret.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QStyleHints>
+#include <QTest>
+#include <QGuiApplication>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -194,6 +198,76 @@ TEST(GhostTextView, AcceptingTypesTheWholeGuessOnce) {
     EXPECT_EQ(e.text(), "mid dle");
 }
 
+TEST(GhostTextView, AnAcceptedGuessIsAnUndoStepOfItsOwn) {
+    // Each undo takes back one step: the words typed after the guess, the guess, the typing
+    // before it.
+    Editor e;
+    type(e.edit, "Hello");
+    e.view->show(QString(" world"));
+    ASSERT_TRUE(e.view->acceptGuess());
+    type(e.edit, "!");
+    ASSERT_EQ(e.text(), "Hello world!");
+    const std::vector<QString> afterEachUndo = {"Hello world", "Hello", ""};
+    for (const QString& expected : afterEachUndo) {
+        QMetaObject::invokeMethod(e.edit, "undo");
+        GhostScene::settle();
+        EXPECT_EQ(e.text(), expected);
+    }
+}
+
+// The accessible children of an item, depth first, as assistive technology walks them.
+void accessibleDescendants(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& out) {
+    if (!node) return;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child) continue;
+        out.push_back(child);
+        accessibleDescendants(child, out);
+    }
+}
+
+QAccessibleInterface* guessElement(QQuickItem* edit) {
+    std::vector<QAccessibleInterface*> all;
+    accessibleDescendants(QAccessible::queryAccessibleInterface(edit->window()), all);
+    for (QAccessibleInterface* a : all)
+        if (a->text(QAccessible::Name) == QString::fromUtf8("Moxel\u2019s guess")) return a;
+    return nullptr;
+}
+
+TEST(GhostTextView, TheGuessIsOneStaticTextForAssistiveTechnology) {
+    Editor e;
+    e.setText("Dear");
+    struct Step {
+        const char* what;
+        std::optional<QString> guess;
+        bool selectAll;
+        std::optional<QString> told;  // what the element says of the guess, or no element
+    };
+    const std::vector<Step> steps = {
+        {"no guess", std::nullopt, false, std::nullopt},
+        {"a guess", QString(" Sam,"), false, QString(" Sam,")},
+        {"a new guess", QString(" Alex,"), false, QString(" Alex,")},
+        {"a selection hides it", QString(" Alex,"), true, std::nullopt},
+        {"the guess cleared", std::nullopt, false, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        e.setText("Dear");
+        if (step.selectAll) QMetaObject::invokeMethod(e.edit, "selectAll");
+        e.view->show(step.guess);
+        GhostScene::settle();
+        QAccessibleInterface* element = guessElement(e.edit);
+        ASSERT_EQ(element != nullptr, step.told.has_value()) << step.what;
+        if (!element) continue;
+        EXPECT_EQ(element->role(), QAccessible::StaticText) << step.what;
+        EXPECT_EQ(element->text(QAccessible::Description), *step.told) << step.what;
+        // It stands where the guess is drawn.
+        QRect area = element->rect();
+        QPointF caret = e.view->mapToGlobal(QPointF(e.view->guessArea().x(), e.view->guessArea().y()));
+        EXPECT_NEAR(area.x(), caret.x(), 1.5) << step.what;
+        EXPECT_NEAR(area.y(), caret.y(), 1.5) << step.what;
+    }
+}
+
 TEST(GhostTextView, GuessStandsAtTheCaretOnMultiLineTextAndAfterEmoji) {
     Editor e;
     struct Case {
@@ -316,6 +390,32 @@ TEST(GhostTextView, KeyCapAfterTheGuessOnlyWhenItFits) {
     EXPECT_TRUE(e.view->tabKeyFits(nearBottom.translated(0, -1)));
 }
 
+TEST(GhostTextView, KeyCapFadesInToTheOpacityOfTheGuess) {
+    Editor e;
+    const TabHintKey key{"tab", 28, 14, 10, 6, -3, 4};
+    struct Case {
+        bool reduceMotion;
+        double opacity;
+    };
+    for (const Case c : {Case{true, 0.5}, Case{false, 0.5}, Case{false, 1.0}}) {
+        e.view->setReducesMotion(c.reduceMotion);
+        e.setText("short");
+        e.view->show(QString(" text"), std::nullopt, c.opacity, key);
+        ASSERT_TRUE(e.view->showTabHint());
+        if (c.reduceMotion) {
+            EXPECT_DOUBLE_EQ(e.view->tabKeyOpacity(), c.opacity) << "at once under Reduce Motion";
+        } else {
+            EXPECT_DOUBLE_EQ(e.view->tabKeyOpacity(), 0) << "it fades in";
+            // Waits for the fade to end, bounded.
+            for (int i = 0; i < 400 && e.view->tabKeyOpacity() < c.opacity; ++i) QTest::qWait(5);
+            EXPECT_DOUBLE_EQ(e.view->tabKeyOpacity(), c.opacity);
+        }
+        e.view->hideTabHint();
+        EXPECT_DOUBLE_EQ(e.view->tabKeyOpacity(), 0) << "it goes at once";
+    }
+    e.view->setReducesMotion(std::nullopt);
+}
+
 TEST(GhostTextView, InlineTabKeyCapDrawsOnlyWhenItFits) {
     Editor e;
     e.view->setSingleLine(true);
@@ -418,6 +518,36 @@ TEST(GhostTextView, CaretBlinksOnTheTimerWhileFocusedAndSteadyUnderReduceMotion)
     e.view->setBlinkPeriod(-5);
     e.view->restartBlink();
     EXPECT_DOUBLE_EQ(e.view->blinkTimer()->interval(), 0.5);
+}
+
+TEST(GhostTextView, CaretBlinksAtTheDesktopsPace) {
+    // The desktop gives a whole blink (on and off); the caret stays on for half of it.
+    Editor e;
+    e.setText("abc");
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int saved = hints->cursorFlashTime();
+    struct Case {
+        int flashTime;
+        std::optional<double> own;  // the view's own period, milliseconds
+        double interval;
+    };
+    const std::vector<Case> cases = {
+        {1600, std::nullopt, 0.8}, {1000, std::nullopt, 0.5}, {0, std::nullopt, 0.5},
+        {-1, std::nullopt, 0.5},   {1600, 300.0, 0.3},
+    };
+    for (const auto& c : cases) {
+        hints->setCursorFlashTime(c.flashTime);
+        e.view->setBlinkPeriod(c.own);
+        e.view->restartBlink();
+        ASSERT_TRUE(e.view->blinkTimer()) << c.flashTime;
+        EXPECT_DOUBLE_EQ(e.view->blinkTimer()->interval(), c.interval) << c.flashTime;
+    }
+    // A new pace on the desktop takes effect without a key.
+    e.view->setBlinkPeriod(std::nullopt);
+    hints->setCursorFlashTime(1200);
+    GhostScene::settle();
+    EXPECT_DOUBLE_EQ(e.view->blinkTimer()->interval(), 0.6);
+    hints->setCursorFlashTime(saved);
 }
 
 // A busy machine draws fewer frames: the caret's blink can come between a change of the whole

@@ -15,6 +15,9 @@
 #include "MarkCanvas/MarkPanel.h"
 #include "Overlay/InputShape.h"
 #include "Overlay/SuggestionPanel.h"
+#include "Platform/Platform.h"
+#include "Platform/SmallSeams.h"
+#include "Screen/Screens.h"
 #include "kit/KitScene.h"
 #include "support/QmlLint.h"
 
@@ -63,6 +66,8 @@ struct MarksRig {
         void replace(UTF16Range range, const MarkSource&, const std::string& text, std::function<bool()> quiet,
                      std::function<void(bool)> done) override {
             if (r.typeDuring && r.typeDuring == int(r.writes.size()) + 1) ++r.inputs;
+            if (r.marks) r.cardUpAtWrite.push_back(r.marks->markPanel().shown().has_value() ||
+                                                    r.marks->markPanel().shownFixed().has_value());
             bool taken = quiet() && r.refuse.count(range.location) == 0;
             r.writes.push_back({range.location, text, taken});
             done(taken);
@@ -131,6 +136,7 @@ struct MarksRig {
         bool operator==(const Write&) const = default;
     };
     std::vector<Write> writes;
+    std::vector<bool> cardUpAtWrite;  // a card or tip showed when each write was made
     std::set<int64_t> refuse;  // places the field never takes a change at
     int typeDuring = 0;        // the writer types during this write (1: the first)
     int64_t inputs = 0;
@@ -715,6 +721,22 @@ TEST(ExternalMarks, NotesThatCannotBePlacedAreToldOnceALitPeriod) {
 
 // Lit, a field without marks says why beside the character before the caret; the same sentence
 // is announced once; marks placed take the note away.
+namespace {
+
+// The desktop's name of org.example.mail, or none.
+class NamedApps final : public AppDirectory {
+public:
+    explicit NamedApps(std::optional<std::string> name) : name_(std::move(name)) {}
+    std::optional<std::string> name(const std::string& id) const override {
+        return id == "org.example.mail" ? name_ : std::nullopt;
+    }
+
+private:
+    std::optional<std::string> name_;
+};
+
+}  // namespace
+
 TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
     MarksRig rig;
     RecordingAnnouncer announcer;
@@ -736,11 +758,25 @@ TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
     rig.answer(MarksRig::oneLine);
     EXPECT_EQ(announcer.said(), QStringList{"Nothing fixed or noticed here"}) << "said once";
 
+    // The application is named as the desktop names it, never by its identifier.
+    struct Named {
+        std::optional<std::string> name;  // the desktop's name for org.example.mail
+        std::string said;
+    };
+    const std::vector<Named> named = {
+        {std::string("Mail"), "Mail checks its own spelling"},
+        {std::nullopt, "This app checks its own spelling"},
+    };
     rig.leaves = true;
-    rig.marks->update(rig.source("all good here", 8));
-    rig.answer(MarksRig::oneLine);
-    EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>("org.example.mail checks its own spelling"));
-    EXPECT_EQ(announcer.said().size(), 2);
+    auto saved = Platform::apps();
+    for (const auto& n : named) {
+        Platform::setApps(std::make_shared<NamedApps>(n.name));
+        rig.marks->update(rig.source("all good here", 8));
+        rig.answer(MarksRig::oneLine);
+        EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>(n.said));
+    }
+    Platform::setApps(saved);
+    EXPECT_EQ(announcer.said().size(), 3);
 
     rig.leaves = false;
     rig.findings = {spellingFinding(4, 8)};
@@ -749,6 +785,43 @@ TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
     EXPECT_FALSE(rig.marks->nothingShown()) << "marks placed take the note away";
     rig.marks->light(false);
     EXPECT_FALSE(rig.marks->nothingWindow()->isVisible());
+}
+
+// The nothing note stands under the caret, above it where the screen ends below, and never
+// past the screen's sides; without a caret it is not shown.
+TEST(ExternalMarks, NothingNoteIsPlacedLikeACard) {
+    MarksRig rig;
+    RecordingAnnouncer announcer;
+    rig.marks->setAnnouncer(&announcer);
+    rig.marks->light(true);
+    auto screen = Screens::qt()->at({100, 100});
+    ASSERT_TRUE(screen);
+    const Rect V = screen->visible;
+    rig.marks->showNothing("Nothing fixed or noticed here", Rect{100, 100, 1, 18});
+    ASSERT_TRUE(rig.marks->nothingWindow());
+    const QSize size = rig.marks->nothingWindow()->geometry().size();
+    const double face = size.height() - 52, wide = size.width() - 60;
+    struct Case {
+        const char* what;
+        Rect caret;
+        std::optional<QPoint> at;  // the window's top left, or not shown
+    };
+    const std::vector<Case> cases = {
+        {"under the caret", {100, 100, 1, 18}, QPoint(100 - 30, 118 + 4 - 12)},
+        {"above it at the screen's foot", {100, V.maxY() - 20, 1, 18},
+         QPoint(100 - 30, int(std::floor(V.maxY() - 20 - 4 - face - 12)))},
+        {"in from the screen's right side", {V.maxX() - 5, 100, 1, 18},
+         QPoint(int(std::floor(V.maxX() - wide - 4 - 30)), 118 + 4 - 12)},
+        {"no caret", {0, 0, 0, 0}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        rig.marks->hide();
+        rig.marks->light(true);
+        rig.marks->showNothing("Nothing fixed or noticed here", c.caret);
+        EXPECT_EQ(rig.marks->nothingWindow()->isVisible(), c.at.has_value()) << c.what;
+        EXPECT_EQ(rig.marks->nothingShown().has_value(), c.at.has_value()) << c.what;
+        if (c.at) EXPECT_EQ(rig.marks->nothingWindow()->geometry().topLeft(), *c.at) << c.what;
+    }
 }
 
 namespace {
@@ -821,8 +894,11 @@ TEST(ExternalMarks, FixAllNeedsTheFieldInFrontAndSomethingToFix) {
     one.marks->update(source);
     one.answer(MarksRig::oneLine);
     EXPECT_EQ(one.marks->noteRows().front().kind, ExternalMarks::NoteRow::Kind::spelling);
+    one.marks->openCard(one.marks->marks().front());
+    ASSERT_TRUE(one.marks->markPanel().shown()) << "the typo's card is up";
     ASSERT_TRUE(one.marks->fixAll());
     EXPECT_EQ(one.writes, (std::vector<MarksRig::Write>{{3, "AAA", true}}));
+    EXPECT_EQ(one.cardUpAtWrite, std::vector<bool>{false}) << "the card went before the words changed";
 }
 
 // A row runs by its id: all typos, a fix put back (the typed word over the fixed one), a finding
@@ -851,6 +927,7 @@ TEST(ExternalMarks, NoteRowsRun) {
     rig.marks->run(rows[0]);  // the fix
     EXPECT_EQ(rig.writes, (std::vector<MarksRig::Write>{{0, "teh", true}}));
     EXPECT_EQ(rig.changes, 1);
+    EXPECT_EQ(rig.chosen, std::vector<std::string>{"forget teh"}) << "a fix put back is done with";
 
     read();
     rig.marks->run(rig.marks->noteRows()[1]);  // cta → cat
@@ -870,8 +947,21 @@ TEST(ExternalMarks, NoteRowsRun) {
     std::size_t written = rig.writes.size();
     rig.marks->run(grammar);
     EXPECT_EQ(rig.writes.size(), written) << "ignoring writes nothing";
-    EXPECT_EQ(rig.chosen, std::vector<std::string>{"ignore grammar:12:15 sta"});
+    EXPECT_EQ(rig.chosen, (std::vector<std::string>{"forget teh", "ignore grammar:12:15 sta"}));
     EXPECT_EQ(rig.marks->marks().size(), 1u);
+    EXPECT_EQ(rig.changes, 4) << "the field is read again";
+
+    // Ignoring the last mark takes the canvas away rather than leave an empty window.
+    rig.refuse.clear();
+    rig.findings = {InlineFinding::make(InlineFinding::Kind::grammar, 12, 15, "", {}, std::nullopt, false, true,
+                                        std::nullopt)};
+    rig.notes.leave();
+    read();
+    ASSERT_TRUE(rig.marks->isShown());
+    rig.marks->run(rig.marks->noteRows()[0]);
+    EXPECT_TRUE(rig.marks->marks().empty());
+    EXPECT_FALSE(rig.marks->isShown());
+    EXPECT_FALSE(rig.marks->watchingPointer());
 }
 
 // Hovering: the pointer counts on a mark 2 beside it and up to 6 below; a card opens half a
@@ -943,6 +1033,38 @@ TEST(ExternalMarksHover, FixesWhileLitOpenAtOnce) {
     rig.retryAll();
     ASSERT_TRUE(rig.marks->markPanel().shownFixed());
     EXPECT_EQ(rig.marks->markPanel().shownFixed()->original, "teh");
+}
+
+// Letting go of the show key closes the card a lit note opened, and the pointer is watched only
+// while there is something to hover: a mark, or a fix while lit.
+TEST(ExternalMarksHover, LettingGoOfTheShowKeyClosesTheCard) {
+    MarksRig rig;
+    rig.notes.enter(rig.element, 42);
+    rig.notes.note("teh", "the", "");
+    rig.marks->light(true);
+    rig.marks->update(rig.source("the dog", 7));
+    rig.answer(MarksRig::oneLine);  // the fix at x 10..34, no finding
+    EXPECT_TRUE(rig.marks->watchingPointer()) << "a lit fix can be hovered";
+    rig.marks->pointer(Point{21, 50});
+    rig.retryAll();
+    ASSERT_TRUE(rig.marks->markPanel().shownFixed());
+    rig.marks->light(false);
+    EXPECT_FALSE(rig.marks->markPanel().shownFixed()) << "the fix's card goes with the lit state";
+    EXPECT_FALSE(rig.marks->watchingPointer()) << "nothing left to hover";
+
+    // A read with the show key up and nothing marked watches nothing; a read of a field without
+    // notes stops the watch too.
+    rig.marks->update(rig.source("the dog", 7));
+    rig.answer(MarksRig::oneLine);
+    EXPECT_FALSE(rig.marks->watchingPointer());
+    rig.findings = {spellingFinding(4, 7)};
+    rig.marks->update(rig.source("the dgo", 7));
+    rig.answer(MarksRig::oneLine);
+    EXPECT_TRUE(rig.marks->watchingPointer()) << "a mark can be hovered";
+    rig.findings.clear();
+    rig.notes.leave();
+    rig.marks->update(rig.source("the dog", 7));
+    EXPECT_FALSE(rig.marks->watchingPointer());
 }
 
 // What a card's controls do to the field: a chip writes its suggestion, "Ignore" lets the word

@@ -9,7 +9,8 @@ Item {
     property font font: Qt.font({ pixelSize: 13 })
     readonly property alias textView: ghost
     readonly property alias editor: edit
-    readonly property real lineHeight: Math.ceil(metrics.height)
+    // One line of the font: its ascent, descent and the leading between lines.
+    readonly property real lineHeight: Math.ceil(metrics.height + metrics.leading)
 
     implicitWidth: 200
     implicitHeight: fieldModel && fieldModel.height > 0 ? fieldModel.height : lineHeight

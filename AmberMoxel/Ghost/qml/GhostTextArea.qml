@@ -10,7 +10,8 @@ Item {
     property color color: GhostPalette.ink
     readonly property alias textView: ghost
     readonly property alias editor: edit
-    readonly property real lineHeight: Math.ceil(metrics.height)
+    // One line of the font: its ascent, descent and the leading between lines.
+    readonly property real lineHeight: Math.ceil(metrics.height + metrics.leading)
 
     implicitWidth: 200
     implicitHeight: Math.max(lineHeight, edit.contentHeight, ghost.guessBottom)

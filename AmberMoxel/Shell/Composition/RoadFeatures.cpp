@@ -6,6 +6,7 @@
 #include "App/Ports/CanvasPorts.h"
 #include "App/Ports/OverlayDisplay.h"
 #include "App/RoadParts.h"
+#include "Overlay/SuggestionStyle.h"
 #include "Pipeline/RoadPorts.h"
 #include "Screen/WindowCapture.h"
 
@@ -31,6 +32,8 @@ RoadFeatures buildRoad(const RoadServices& services) {
         CanvasReader::Dependencies{services.main, services.clock, std::make_shared<QtCanvasTimer>(), windows,
                                    services.seams.textRecognition, std::move(fields), services.apps.get()});
     services.ports.canvas = features.canvas;
+    // Canvas fields that name their font are measured against the line read from the screen.
+    SuggestionStyle::setTextRecognition(services.seams.textRecognition);
 
     // A test stands its fakes in for ports here; a port it gave is not made.
     if (services.seams.adjustPorts) services.seams.adjustPorts(services.ports);
