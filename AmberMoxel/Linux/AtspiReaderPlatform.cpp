@@ -192,6 +192,7 @@ void AtspiFocusEvents::listen() {
 }
 
 void AtspiFocusEvents::arrived(Incoming incoming) {
+    static const pid_t ownPID = getpid();
     incoming_.push_back(std::move(incoming));
     // Events that come in while one is handled wait for it (the bus delivers them during its
     // calls back to the host).
@@ -211,7 +212,10 @@ void AtspiFocusEvents::arrived(Incoming incoming) {
         std::optional<std::string> why;
         bool remade = false;
         std::string parent;
-        if (next.source) {
+        // Our own windows are never a field to read, and asking our own process over the bus
+        // from this thread would wait on the main thread (for seconds while it quits): their
+        // focus moves are passed on as they came.
+        if (next.source && next.pid != ownPID) {
             auto* object = static_cast<AtspiAccessible*>(next.source);
             const pid_t known = lastPID_.load();
             if (known <= 0 || next.pid == known) why = unreal(next.source);
