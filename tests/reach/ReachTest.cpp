@@ -302,8 +302,9 @@ TEST_F(ReachTerminalBlockCursor, SuggestsAndTakesOnThePromptLine) {
     if (!HasFatalFailure()) promptLine();
 }
 
-// Escape ("not now") under openbox, which holds Alt+Escape for itself: the grey text goes and
-// the key is the program's, so the shell's line gets no escape character (`cat` echoes one as ^[).
+// Escape ("not now") under openbox, which holds Alt+Escape for itself: the grey text goes, and
+// the key is the program's, not the shell's (which would take it as the start of a Meta key and
+// put its next key to another use).
 TEST_F(ReachTerminal, EscapeTakesTheGreyTextAwayAndTypesNothing) {
     open("xfce4-terminal");
     if (HasFatalFailure()) return;
