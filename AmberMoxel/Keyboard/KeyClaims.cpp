@@ -55,7 +55,10 @@ KeyClaims standardClaims(const ClaimState& s) {
             add(code, KeyFlag::shift);
         }
     }
-    if (s.menuOpen || s.hasSuggestion) addAny(KeyCode::escape);
+    // The plain Escape, as the mark's tip: openbox holds Alt+Escape on the root window, and the
+    // server would refuse an Escape "with whatever modifiers" whole, leaving Escape to the
+    // application under the grey text.
+    if (s.menuOpen || s.hasSuggestion) add(KeyCode::escape, 0);
     return c;
 }
 

@@ -302,6 +302,21 @@ TEST_F(ReachTerminalBlockCursor, SuggestsAndTakesOnThePromptLine) {
     if (!HasFatalFailure()) promptLine();
 }
 
+// Escape ("not now") under openbox, which holds Alt+Escape for itself: the grey text goes, and
+// the key is the program's, not the shell's (which would take it as the start of a Meta key and
+// put its next key to another use).
+TEST_F(ReachTerminal, EscapeTakesTheGreyTextAwayAndTypesNothing) {
+    open("xfce4-terminal");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    ASSERT_TRUE(desk().type(typed));
+    ASSERT_EQ(desk().textOnce(typed), typed) << desk().diagnostics();
+    ASSERT_TRUE(awaitShown(typed)) << "no grey text after the typed words" << desk().diagnostics();
+    ASSERT_TRUE(desk().key("Escape"));
+    EXPECT_TRUE(desk().awaitNoSuggestion()) << "the grey text stayed after Escape" << desk().diagnostics();
+    EXPECT_EQ(desk().textOnce(typed), typed) << "Escape reached the shell's line" << desk().diagnostics();
+}
+
 // The whole suggestion is taken at once: after a single word, a busy machine may not have drawn
 // the word in time, and then the rest is withdrawn (the word stays typed).
 void ReachTerminal::promptLine() {

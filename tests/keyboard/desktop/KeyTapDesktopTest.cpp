@@ -860,6 +860,57 @@ TEST_F(KeyTapDesktop, ATipsTabAndEscapeAreHeldWhileTheWindowManagerHoldsAltTab) 
     XCloseDisplay(windowManager);
 }
 
+// A suggestion is shown while the window manager holds Alt+Escape for itself, as openbox does:
+// Escape is taken from the application in front, not only seen on its way there (a terminal's
+// line would get an escape character under the grey text), with and without Caps Lock.
+TEST_F(KeyTapDesktop, ASuggestionsEscapeIsHeldWhileTheWindowManagerHoldsAltEscape) {
+    Display* windowManager = XOpenDisplay(nullptr);
+    ASSERT_NE(windowManager, nullptr);
+    const ::KeyCode escape = XKeysymToKeycode(windowManager, XK_Escape);
+    const unsigned locks[] = {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)};
+    for (unsigned lock : locks)
+        XGrabKey(windowManager, escape, Mod1Mask | lock, DefaultRootWindow(windowManager), False, GrabModeAsync,
+                 GrabModeAsync);
+    XSync(windowManager, False);
+    // Notes how each Escape came, and leaves it to the tap's own rule.
+    struct Watch final : KeyHandler {
+        std::atomic<int> grabbed{0}, passedOn{0};
+        KeyVerdict keyDown(const KeyDown& k) override {
+            if (k.code == KeyCode::escape) ++(k.passedOn() ? passedOn : grabbed);
+            return KeyVerdict::next;
+        }
+    };
+    auto watch = std::make_shared<Watch>();
+    main.run([&] {
+        tap->handlers().add(KeyPlace::fillCard, watch);
+        return 0;
+    });
+    focus("multi");
+    const struct {
+        const char* name;
+        const char* keys;  // pressed with the suggestion shown
+    } cases[] = {{"Escape", "Escape"}, {"Escape with Caps Lock on", "Caps_Lock Escape Caps_Lock"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showSuggestion(true);
+        if (HasFatalFailure()) break;
+        takeInputs();
+        watch->grabbed = 0;
+        watch->passedOn = 0;
+        xdotool(std::string("key --delay 20 ") + c.keys);
+        EXPECT_TRUE(eventually([&] { return watch->grabbed + watch->passedOn > 0; })) << "the tap never saw Escape";
+        EXPECT_EQ(watch->passedOn.load(), 0) << "Escape reached the application under the suggestion";
+        EXPECT_EQ(watch->grabbed.load(), 1);
+        std::vector<Input> escapes;
+        for (const Input& i : takeInputs())
+            if (i.kind == Input::Kind::escape) escapes.push_back(i);
+        EXPECT_EQ(escapes, std::vector<Input>{Input::escape()});
+        showSuggestion(false);
+    }
+    for (unsigned lock : locks) XUngrabKey(windowManager, escape, Mod1Mask | lock, DefaultRootWindow(windowManager));
+    XCloseDisplay(windowManager);
+}
+
 // The main thread takes longer over each claimed key than the display's repeat delay, and the
 // user lets go of the key meanwhile. The display repeats a key it has down also while the keyboard
 // waits for a decision, and a repeat it makes after the release went in comes out behind it:
