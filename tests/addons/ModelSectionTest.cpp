@@ -4,6 +4,7 @@
 // following a newer build of the model in use.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QQuickItem>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "ModelPage/ModelPageModel.h"
 #include "Settings/AppSettings.h"
 #include "addons/AddOnsRig.h"
+#include "kit/KitScene.h"
 #include "support/HubStandIn.h"
 #include "support/ImageDifference.h"
 #include "support/OllamaStandIn.h"
@@ -98,6 +100,33 @@ QVariantMap cardOf(Rig& rig, const QString& id) {
     for (const QVariant& card : rig.page().models().cards())
         if (card.toMap().value("id").toString() == id) return card.toMap();
     return {};
+}
+
+// A size line a little too long for its card is set a little smaller, down to nine tenths of its
+// size, before it is cut; one longer than that is cut with an ellipsis.
+TEST(ModelSectionCard, TheSizeLineShrinksBeforeItIsCut) {
+    const QString sizes = "3.17 GB \u00B7 needs 16 GB of memory";
+    struct Case {
+        double share;  // of the line's own width that the card leaves it
+        bool cut;
+    } cases[] = {{1.05, false}, {0.95, false}, {0.8, true}};
+    for (const Case& c : cases) {
+        kittest::Scene scene(QUrl("qrc:/ambermoxel/AddOns/qml/ModelCard.qml"), {392, 200});
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        scene.item()->setProperty("card", QVariantMap{{"id", "m"}, {"name", "Quenta Pro"}, {"tagline", "Better."},
+                                                      {"status", "sizes"}, {"sizes", sizes}, {"action", "Download"}});
+        kittest::settle(3);
+        QQuickItem* line = scene.find("model-sizes");
+        ASSERT_TRUE(line);
+        const double natural = line->implicitWidth();
+        const double inset = scene.item()->width() - line->width();
+        scene.item()->setWidth(natural * c.share + inset);
+        kittest::settle(3);
+        ASSERT_NEAR(line->width(), natural * c.share, 1) << c.share;
+        EXPECT_EQ(line->property("truncated").toBool(), c.cut) << c.share << " of " << natural << ": the line is " << line->width() << " wide, its text "
+                                                            << line->property("contentWidth").toDouble() << " at "
+                                                            << line->property("font").value<QFont>().pointSizeF() << " pt";
+    }
 }
 
 TEST(ModelSectionWindow, DownloadCancelResumeUseAndRemoveFromTheOverview) {

@@ -190,6 +190,52 @@ TEST(FirstRunWizard, OllamaNeedsAServerAndAModelBeforeGoingOn) {
     EXPECT_EQ(rig.wizard().sourceChoice(), "cloud");
 }
 
+// At the wizard's size the built-in choice's step shows whole when it opens: the note under the
+// download card is not under the fade nor below the fold, and nothing is left to scroll to.
+TEST(FirstRunWizard, TheBuiltInChoiceShowsWholeWithItsNote) {
+    Rig rig({{"onboardingStep", PreferenceValue(int64_t(2))}});
+    rig.open();
+    rig.wizard().choose("quenta-pro-q4");
+    settle(10);
+    QQuickItem* scroll = rig.find("step-scroll");
+    QQuickItem* note = rig.find("model-note");
+    ASSERT_TRUE(scroll && note);
+    ASSERT_TRUE(note->isVisible());
+    const double bottom = note->mapToItem(scroll, QPointF(0, note->height())).y();
+    EXPECT_LE(bottom, scroll->height()) << "the note ends " << bottom - scroll->height() << " below the fold";
+    EXPECT_FALSE(scroll->property("moreBelow").toBool()) << "the step scrolls, with the note under the fade";
+}
+
+// An address the wizard's Ollama card can't use is said over the wizard at once, before the user
+// goes on; "OK" takes the alert away and the typed text stays in the field.
+TEST(FirstRunWizard, AnOllamaAddressItCannotUseIsSaidAtOnceOnTheModelStep) {
+    const QString sentence =
+        "Enter an Ollama address on this computer, such as http://localhost:11434. Use localhost, 127.0.0.1, or [::1], "
+        "with a port and no path or credentials.";
+    for (const char* typed : {"htp:/bad address", "http://example.com:11434", "http://127.0.0.1:11434/api", "localhost"}) {
+        Rig rig({{"onboardingStep", PreferenceValue(int64_t(2))}});
+        rig.open();
+        rig.wizard().setSourceChoice("ollama");
+        // Choosing the card asks the saved address at once; the answer comes before the typing.
+        const RemoteSources& remote = rig.model->inference().remoteSources();
+        for (int round = 0; round < 500 && (remote.ollamaConnecting() || remote.ollamaStatus().empty()); ++round) settle(1);
+        ASSERT_FALSE(remote.ollamaConnecting()) << typed;
+        QQuickItem* field = rig.find("ollama-address");
+        QQuickItem* connect = rig.find("ollama-connect");
+        ASSERT_TRUE(field && connect) << typed;
+        field->setProperty("text", QString(typed));
+        QMetaObject::invokeMethod(connect, "clicked");
+        settle();
+        EXPECT_TRUE(rig.visible("error-alert")) << typed;
+        EXPECT_EQ(rig.text("error-text").toStdString(), sentence.toStdString()) << typed;
+        EXPECT_EQ(rig.wizard().step(), 2) << typed;
+        rig.window->dismissError();
+        settle();
+        EXPECT_FALSE(rig.visible("error-alert")) << typed;
+        EXPECT_EQ(field->property("text").toString(), QString(typed));
+    }
+}
+
 // Step three by keys alone: Tab walks the source row, then every field and row that takes input
 // in reading order; Return in the address field connects, Space on a model row chooses it, and
 // Return then goes on. The cloud provider's fields are reached the same way.
@@ -440,6 +486,9 @@ TEST(FirstRunWizard, NoTextIsCutAtOneAndAHalfTimesTheTextSize) {
             };
             grow(w->contentItem());
             settle(20);
+            // A frame lays out what the grown texts moved (nested columns settle one pass at a time).
+            w->grabWindow();
+            settle(5);
             std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
                 if (!item->isVisible() || item->opacity() == 0) return;
                 const QByteArray type = item->metaObject()->className();

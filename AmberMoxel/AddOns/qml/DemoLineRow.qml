@@ -54,7 +54,7 @@ Item {
             font: Kit.serif(24)
             color: Colours.ink
             fontSizeMode: Text.HorizontalFit
-            minimumPointSize: 24 * 0.6
+            minimumPointSize: font.pointSize * 0.6
             elide: Text.ElideRight
             maximumLineCount: 1
             textFormat: Text.PlainText
@@ -83,7 +83,7 @@ Item {
             font: Kit.serif(24)
             color: Colours.ghost
             fontSizeMode: Text.HorizontalFit
-            minimumPointSize: 24 * 0.6
+            minimumPointSize: font.pointSize * 0.6
             elide: Text.ElideRight
             maximumLineCount: 1
             textFormat: Text.PlainText

@@ -108,7 +108,7 @@ PaperCard {
                     color: Colours.ink4
                     maximumLineCount: 1
                     fontSizeMode: Text.HorizontalFit
-                    minimumPointSize: 12 * 0.9
+                    minimumPointSize: font.pointSize * 0.9
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                 }

@@ -51,7 +51,7 @@ Column {
             Column {
                 id: row
                 width: step.width
-                topPadding: 14
+                topPadding: 8
                 spacing: 10
                 Segmented {
                     objectName: "source-choice"
@@ -76,19 +76,25 @@ Column {
         Column {
             objectName: "builtin-choice"
             spacing: 0
-            Lead { width: parent.width; topPadding: 10; text: onboarding ? onboarding.modelLead : "" }
+            Lead { width: parent.width; topPadding: 8; text: onboarding ? onboarding.modelLead : "" }
+            // The three promises wrap only between one another, never leaving a word alone.
             Text {
+                readonly property var promises: ["Works offline", "Your writing never leaves this computer",
+                                                 "One download, then it\u2019s yours"]
+                objectName: "promises"
                 width: parent.width
                 wrapMode: Text.Wrap
                 topPadding: 6
-                text: "Works offline \u00B7 Your writing never leaves this computer \u00B7 One download, then it\u2019s yours"
+                text: promises.map(p => p.replace(/ /g, "\u00A0")).join(" \u00B7 ")
                 font: Kit.systemFont(12.5)
                 color: Colours.ink3
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: promises.join(" \u00B7 ")
             }
             Row {
                 id: cards
-                topPadding: 12
+                topPadding: 10
                 spacing: 14
                 readonly property real tallest: {
                     var h = 0
@@ -108,7 +114,7 @@ Column {
                     }
                 }
             }
-            Item { width: 1; height: 10 }
+            Item { width: 1; height: 8 }
             DownloadCard {
                 id: downloadCard
                 objectName: "download-card"
@@ -126,7 +132,7 @@ Column {
             Text {
                 objectName: "model-note"
                 width: step.width
-                topPadding: 8
+                topPadding: 6
                 visible: text !== ""
                 wrapMode: Text.Wrap
                 text: onboarding ? onboarding.modelNote : ""

@@ -126,6 +126,19 @@ Item {
         }
     }
 
+    // An error for the user (such as an Ollama address it can't use) shows over the wizard at
+    // once, as it does over the main view; "OK" clears it.
+    ModalAlert {
+        objectName: "error-alert"
+        shown: shell ? shell.errorMessage !== "" : false
+        title: "Amber Moxel"
+        message: shell ? shell.errorMessage : ""
+        defaultTitle: "OK"
+        messageName: "error-text"
+        onAccepted: shell.dismissError()
+        onCancelled: shell.dismissError()
+    }
+
     Component { id: welcome; WelcomeStep { objectName: "welcome-step" } }
     Component { id: keys; KeysStep { objectName: "keys-step" } }
     Component { id: modelStep; ModelStep { objectName: "model-step"; scroller: stepScroll.flickable } }
