@@ -165,7 +165,14 @@ QString StatusCardModel::detail() const {
     return QString::fromStdString(HomeTexts::headline(model_).detail);
 }
 
-void StatusCardModel::chooseModel() { model_.show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}}); }
+// The Model page opens on the section of the source in use (the system model's row stands with
+// the built-in models), whatever section was browsed last.
+void StatusCardModel::chooseModel() {
+    InferenceCenter& center = model_.inference();
+    const InferenceSource active = center.source();
+    center.setBrowserSource(active == InferenceSource::system ? InferenceSource(InferenceSource::builtIn) : active);
+    model_.show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}});
+}
 
 // Model card.
 

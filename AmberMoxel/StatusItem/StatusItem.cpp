@@ -382,7 +382,7 @@ void StatusItem::updateStatusItem() {
         if (auto& line = notices.menuLine()) toolTip_ = QString::fromStdString(line->tip.empty() ? line->title : line->tip);
         else if (auto& shown = notices.shown())
             toolTip_ = QString::fromStdString(shown->message.empty() ? shown->title : shown->title + " \xE2\x80\x94 " + shown->message);
-        if (tray_) tray_->setToolTip(toolTip_);
+        showToolTip();
         return;
     }
     if (ringing_) {
@@ -415,7 +415,7 @@ void StatusItem::updateStatusItem() {
         setIcon(QString::fromLatin1(markSymbol), model_.paused());
         toolTip_ = QString::fromUtf8(model_.paused() ? offTip : onTip);
     }
-    if (tray_) tray_->setToolTip(toolTip_);
+    showToolTip();
 }
 
 bool StatusItem::moxelAsks() const {
@@ -573,6 +573,11 @@ void StatusItem::clicked(Click click) {
 
 bool StatusItem::panelShown() const { return panelWindow_ && panelWindow_->isVisible(); }
 
+// The icon's tooltip would stand over the panel that opens beside it: none while it shows.
+void StatusItem::showToolTip() {
+    if (tray_) tray_->setToolTip(panelShown() ? QString() : toolTip_);
+}
+
 void StatusItem::closePanel() {
     if (!panelShown()) return;
     panelWindow_->hide();
@@ -619,6 +624,7 @@ void StatusItem::showPanel() {
             if (panelShown()) placePanel();
         });
         connect(panelWindow_, &QWindow::visibleChanged, this, [this](bool visible) {
+            showToolTip();
             if (visible) return;
             hadFocus_ = false;
             panelClosedAt_ = now();
@@ -633,6 +639,7 @@ void StatusItem::showPanel() {
     // Next to the icon when the tray says where it is, else next to the pointer, never under it.
     panelClear_ = clearSpot();
     placePanel();
+    if (tray_) tray_->setToolTip(QString());
     panelWindow_->show();
     panelWindow_->raise();
     panelWindow_->requestActivate();

@@ -156,6 +156,8 @@ private:
     double now() const;
     QPointF pointer() const;
     void setIcon(const QString& symbol, bool greyed);
+    // The tooltip to the icon: none while the panel shows.
+    void showToolTip();
 
     AppModel& model_;
     std::shared_ptr<Host> host_;

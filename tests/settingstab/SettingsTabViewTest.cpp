@@ -1004,6 +1004,34 @@ TEST(SettingsTabView, StatusCardSaysTheModelIsNotReadyAndChooseGoesToTheModelPag
     EXPECT_EQ(rig.model->addOnsSection, AddOnsSection::model);
 }
 
+// Choose on the Status card opens the Model page on the section of the source in use, whatever
+// section was browsed before (a source chosen during the first steps leaves it behind).
+TEST(SettingsTabView, StatusCardsChooseOpensTheModelPageOnTheSourceInUse) {
+    struct Case {
+        InferenceSource active;
+        InferenceSource browsedBefore;
+    };
+    const Case cases[] = {
+        {InferenceSource::ollama, InferenceSource::builtIn},
+        {InferenceSource::cloud, InferenceSource::ollama},
+        {InferenceSource::builtIn, InferenceSource::cloud},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.active.rawValue()));
+        SettingsRig rig(0, {}, [&](std::shared_ptr<MemoryPreferences> store) {
+            store->set(PreferenceValue(std::string(c.active.rawValue())), "inferenceSource");
+        });
+        ASSERT_EQ(rig.model->inference().source(), c.active);
+        rig.model->inference().setBrowserSource(c.browsedBefore);
+        rig.show(status);
+        ASSERT_TRUE(settingsEventually([&] { return rig.item("choose-model") != nullptr; }));
+        QMetaObject::invokeMethod(rig.item("choose-model"), "clicked");
+        settleTab();
+        EXPECT_EQ(rig.model->addOnsSection, AddOnsSection::model);
+        EXPECT_EQ(rig.model->inference().browserSource().rawValue(), c.active.rawValue());
+    }
+}
+
 TEST(SettingsTabView, ModelCardSaysNoModelWritesUntilTheChosenOneIsDownloaded) {
     SettingsRig rig(0);
     rig.show(model);

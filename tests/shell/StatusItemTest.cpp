@@ -22,6 +22,7 @@
 #include "Panel/PanelTemplateList.h"
 #include "Settings/AppSettings.h"
 #include "Shell/Composition/DesktopServices.h"
+#include "StatusItem/StatusIcon.h"
 #include "StatusItem/StatusItem.h"
 #include "appmodel/AppModelFakes.h"
 #include "templates/TemplateTestSupport.h"
@@ -45,6 +46,15 @@ bool pumpUntil(const std::function<bool()>& done, int ms = 10000) {
     return true;
 }
 
+// An icon in a status area that keeps the tooltip it was given last.
+class TipKeepingIcon final : public StatusIcon {
+public:
+    void setIcon(const QIcon&) override {}
+    void setToolTip(const QString& text) override { tip = text; }
+    QRect geometry() const override { return {}; }
+    QString tip;
+};
+
 struct StatusRig {
     moxel::testing::DesktopFakes fakes;
     std::shared_ptr<MemoryPreferences> store = std::make_shared<MemoryPreferences>();
@@ -60,7 +70,10 @@ struct StatusRig {
     std::optional<test::TemporaryFolder> folder;
 
     // With `templates`, the model starts over a store holding these (trigger, text) templates.
-    explicit StatusRig(PreferenceTable stored = {}, std::vector<std::pair<std::string, std::string>> templates = {}) {
+    // With `withIcon`, the desktop has a status area and `icon` is the item's icon in it.
+    TipKeepingIcon* icon = nullptr;
+    explicit StatusRig(PreferenceTable stored = {}, std::vector<std::pair<std::string, std::string>> templates = {},
+                       bool withIcon = false) {
         moxel::testing::qtApp();
         Kit::registerTypes();
         for (auto& [key, value] : stored) store->set(value, key);
@@ -81,17 +94,24 @@ struct StatusRig {
             model->start();
             for (int i = 0; i < 1000 && !model->templates().loaded(); ++i) fakes.queue->runNext();
         }
-        // No status area; the rig's pointer and clock.
+        // No status area unless asked for; the rig's pointer and clock.
         struct Host final : StatusItem::Host {
-            explicit Host(StatusRig& rig) : rig(rig) {}
+            Host(StatusRig& rig, bool withIcon) : rig(rig), withIcon(withIcon) {}
             StatusRig& rig;
+            bool withIcon;
             void openMainWindow() override { ++rig.mainWindowOpened; }
             void quit() override { ++rig.quits; }
-            std::optional<bool> trayAvailable() override { return false; }
+            std::optional<bool> trayAvailable() override { return withIcon; }
+            std::unique_ptr<StatusIcon> makeIcon() override {
+                if (!withIcon) return nullptr;
+                auto made = std::make_unique<TipKeepingIcon>();
+                rig.icon = made.get();
+                return made;
+            }
             std::optional<QPointF> pointer() override { return rig.pointer; }
             std::optional<double> now() override { return rig.now; }
         };
-        item = std::make_unique<StatusItem>(*model, std::make_shared<Host>(*this));
+        item = std::make_unique<StatusItem>(*model, std::make_shared<Host>(*this, withIcon));
         const int loaders = test::threadsNamed("QQmlThread");
         item->start();
         loadersStarted = test::threadsNamed("QQmlThread") - loaders;
@@ -310,6 +330,37 @@ TEST(StatusItem, ARightClickTogglesThePanelButNotTheClickThatClosedIt) {
     rig.item->panel()->quit();
     EXPECT_EQ(rig.quits, 1);
     EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
+}
+
+// The icon's tooltip stands beside the icon, where the panel opens: it is gone while the panel
+// shows, also when the icon changes meanwhile, and back as it is now once the panel closes.
+TEST(StatusItem, TheIconsTooltipStaysOffThePanel) {
+    StatusRig rig({}, {}, true);
+    ASSERT_TRUE(rig.icon);
+    EXPECT_EQ(rig.icon->tip.toStdString(), StatusItem::onTip);
+    struct Step {
+        const char* what;
+        std::function<void(StatusRig&)> act;
+        bool panel;
+        std::string tip;
+    };
+    const Step steps[] = {
+        {"the panel opens", [](StatusRig& r) { r.click(StatusItem::Click::secondary); }, true, ""},
+        {"suggestions go off under it", [](StatusRig& r) { r.model->setPaused(true); }, true, ""},
+        {"the panel closes", [](StatusRig& r) { r.item->closePanel(); }, false, StatusItem::offTip},
+        {"it opens again", [](StatusRig& r) { r.click(StatusItem::Click::secondary); }, true, ""},
+        {"suggestions come back", [](StatusRig& r) { r.model->setPaused(false); }, true, ""},
+        {"a click on the icon closes it", [](StatusRig& r) { r.click(StatusItem::Click::secondary); }, false,
+         StatusItem::onTip},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(rig);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(rig.item->panelShown(), step.panel);
+        EXPECT_EQ(rig.icon->tip.toStdString(), step.tip);
+    }
+    EXPECT_EQ(rig.item->toolTip().toStdString(), StatusItem::onTip);
 }
 
 // Opened by a click on a bar along any edge, the panel stays on the screen's available area and
