@@ -273,6 +273,12 @@ TEST(ExtensionsGallery, AChipMovesTheShelvesUnlessMotionIsReduced) {
 // The header, the spotlight and the chips stand still while the shelves scroll under them, 14
 // points under the chips; the keyboard grids scroll that area, not the page.
 TEST(ExtensionsGallery, TheShelvesScrollUnderTheHeaderSpotlightAndChips) {
+    // Places are measured with the entrances done at once (under Reduce Motion): a tile or a
+    // heading still rising would stand a few points off.
+    kittest::useLook(0, true);
+    struct Restore {
+        ~Restore() { kittest::useLook(0, false); }
+    } restore;
     Rig rig({"community.money", "community.date", "someone.else"});
     rig.quick->resize(1100, 640);
     openGallery(rig);

@@ -115,12 +115,15 @@ TEST(ModelSectionCard, TheSizeLineShrinksBeforeItIsCut) {
         ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
         scene.item()->setProperty("card", QVariantMap{{"id", "m"}, {"name", "Quenta Pro"}, {"tagline", "Better."},
                                                       {"status", "sizes"}, {"sizes", sizes}, {"action", "Download"}});
+        // Drawn once, so the card's layouts have placed the line (a settle alone may not polish).
+        scene.window->grabWindow();
         kittest::settle(3);
         QQuickItem* line = scene.find("model-sizes");
         ASSERT_TRUE(line);
         const double natural = line->implicitWidth();
         const double inset = scene.item()->width() - line->width();
         scene.item()->setWidth(natural * c.share + inset);
+        scene.window->grabWindow();
         kittest::settle(3);
         ASSERT_NEAR(line->width(), natural * c.share, 1) << c.share;
         EXPECT_EQ(line->property("truncated").toBool(), c.cut) << c.share << " of " << natural << ": the line is " << line->width() << " wide, its text "
