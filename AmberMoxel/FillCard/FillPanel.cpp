@@ -153,8 +153,12 @@ bool FillPanel::show(const FillSession& session, const std::string& name, const 
     panel_->setGeometry(window);
     // Where no compositor blends, the window is cut to the card's rounded shape (as the grey
     // text's and the caret menus' are): its shadow and corners would otherwise show as a black frame.
-    const Rect card = placement.frame(size);
-    panel_->cutToCard(window.size(), QRectF(card.x - window.x(), card.y - window.y(), card.width, card.height), cardRadius);
+    // The cut follows the card as the window draws it, its margin in from the window's whole-pixel
+    // edges; the placement's own fractions would move it off the card and shave away its edge.
+    panel_->cutToCard(window.size(),
+                      QRectF(surfaceMargin, surfaceMargin, window.width() - 2 * surfaceMargin,
+                             window.height() - 2 * surfaceMargin),
+                      cardRadius);
     if (panel_->isVisible() || appearing_) return true;
     if (!whenClaimed) {
         panel_->appear();
