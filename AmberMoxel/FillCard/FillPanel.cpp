@@ -141,6 +141,7 @@ void FillPanel::take(const FillSession& session, const std::string& name, const 
 
 bool FillPanel::show(const FillSession& session, const std::string& name, const std::optional<std::string>& title,
                      const Rect& caret) {
+    cut_ = !SuggestionPanel::composited();
     take(session, name, title);
     QQuickItem* root = panel_->rootObject();
     polishAll(root);
@@ -154,7 +155,7 @@ bool FillPanel::show(const FillSession& session, const std::string& name, const 
     // Where no compositor blends, the window is cut to the card's rounded shape (as the grey
     // text's and the caret menus' are): its shadow and corners would otherwise show as a black frame.
     // The cut follows the card as the window draws it, its margin in from the window's whole-pixel
-    // edges; the placement's own fractions would move it off the card and shave away its edge.
+    // edges; cut to the placement's own fractions, it would shave the card's edge on two sides.
     panel_->cutToCard(window.size(),
                       QRectF(surfaceMargin, surfaceMargin, window.width() - 2 * surfaceMargin,
                              window.height() - 2 * surfaceMargin),

@@ -135,8 +135,9 @@ TEST(FillCardView, WithoutACompositorTheWindowIsCutToTheCard) {
     for (const Case& c : cases) EXPECT_EQ(mask.contains(c.point), c.inside) << c.where;
 }
 
-// The cut keeps the card's whole edge, on all four sides, wherever the caret stands: a caret at
-// a fraction of a pixel must not move the cut off the card the window draws.
+// The cut keeps the whole card on all four sides, wherever the caret stands: a caret at a
+// fraction of a pixel must not move the cut off the card as the window draws it. Cut so, the
+// card draws its own edge inside itself, on the card's own paper.
 TEST(FillCardView, TheCutKeepsTheCardsEdgeOnEverySide) {
     testing::qtApp();
     test::PinnedMoment pinned;
@@ -165,6 +166,14 @@ TEST(FillCardView, TheCutKeepsTheCardsEdgeOnEverySide) {
         for (const auto& e : edges) EXPECT_TRUE(mask.contains(e.point)) << "the " << e.side << " edge is cut away";
         const QPoint outside[] = {{left - 1, midY}, {right + 1, midY}, {midX, top - 1}, {midX, bottom + 1}};
         for (const QPoint& p : outside) EXPECT_FALSE(mask.contains(p)) << "the shadow margin is in";
+        // The edge the window cannot show outside the card is drawn inside it, opaque.
+        QQuickItem* edge = panel.window()->rootObject()->findChild<QQuickItem*>("fill-edge");
+        ASSERT_NE(edge, nullptr);
+        EXPECT_TRUE(edge->isVisible());
+        EXPECT_EQ(edge->mapRectToScene(QRectF(0, 0, edge->width(), edge->height())), card);
+        const QColor line = edge->property("border").value<QObject*>()->property("color").value<QColor>();
+        EXPECT_EQ(line.alpha(), 255);
+        EXPECT_LT(line.lightness(), 250) << "the edge shows on white";
     }
 }
 
