@@ -141,6 +141,7 @@ void FillPanel::take(const FillSession& session, const std::string& name, const 
 
 bool FillPanel::show(const FillSession& session, const std::string& name, const std::optional<std::string>& title,
                      const Rect& caret) {
+    cut_ = !SuggestionPanel::composited();
     take(session, name, title);
     QQuickItem* root = panel_->rootObject();
     polishAll(root);
@@ -153,8 +154,12 @@ bool FillPanel::show(const FillSession& session, const std::string& name, const 
     panel_->setGeometry(window);
     // Where no compositor blends, the window is cut to the card's rounded shape (as the grey
     // text's and the caret menus' are): its shadow and corners would otherwise show as a black frame.
-    const Rect card = placement.frame(size);
-    panel_->cutToCard(window.size(), QRectF(card.x - window.x(), card.y - window.y(), card.width, card.height), cardRadius);
+    // The cut follows the card as the window draws it, its margin in from the window's whole-pixel
+    // edges; cut to the placement's own fractions, it would shave the card's edge on two sides.
+    panel_->cutToCard(window.size(),
+                      QRectF(surfaceMargin, surfaceMargin, window.width() - 2 * surfaceMargin,
+                             window.height() - 2 * surfaceMargin),
+                      cardRadius);
     if (panel_->isVisible() || appearing_) return true;
     if (!whenClaimed) {
         panel_->appear();

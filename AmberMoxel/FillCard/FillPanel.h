@@ -31,6 +31,8 @@ class FillPanel final : public QObject, public FillCardView {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QString tabLabel READ tabLabel NOTIFY changed)
     Q_PROPERTY(double margin READ margin CONSTANT)
+    // The window is cut to the card (no compositor blends): the card draws its edge inside itself.
+    Q_PROPERTY(bool cut READ cut NOTIFY changed)
 
 public:
     static constexpr double cardWidth = 468;
@@ -70,6 +72,7 @@ public:
     QVariantList rows() const { return rows_; }
     QString tabLabel() const { return tabLabel_; }
     double margin() const { return surfaceMargin; }
+    bool cut() const { return cut_; }
 
     SuggestionPanel* window() const { return panel_.get(); }
     CardPlacement placement;
@@ -86,6 +89,7 @@ private:
     uint64_t shown_ = 0;      // counts the shows and hides
     QString prefix_, trigger_, title_, place_, label_, heading_, hint_, status_, statusKind_, tabLabel_;
     QVariantList paragraphs_, rows_;
+    bool cut_ = false;
 };
 
 }  // namespace moxel

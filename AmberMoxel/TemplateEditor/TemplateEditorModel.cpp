@@ -1096,6 +1096,8 @@ void TemplateEditorModel::afterEdit() {
 }
 
 void TemplateEditorModel::arm() {
+    // A warning about changes an earlier visit could not store is over once the draft is stored.
+    if (!notice_.isEmpty() && draft_.state() == TemplateDraft::State::saved) notice_.clear();
     auto due = draft_.due();
     if (!due) {
         timer_.stop();

@@ -3,6 +3,8 @@
 // guess, a choice and a part that can be switched off).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDirIterator>
 #include <QImage>
 #include <QQuickItem>
@@ -131,6 +133,48 @@ TEST(FillCardView, WithoutACompositorTheWindowIsCutToTheCard) {
         {"the card's left edge halfway down", QPoint(int(m) + 1, window.height() / 2), true},
     };
     for (const Case& c : cases) EXPECT_EQ(mask.contains(c.point), c.inside) << c.where;
+}
+
+// The cut keeps the whole card on all four sides, wherever the caret stands: a caret at a
+// fraction of a pixel must not move the cut off the card as the window draws it. Cut so, the
+// card draws its own edge inside itself, on the card's own paper.
+TEST(FillCardView, TheCutKeepsTheCardsEdgeOnEverySide) {
+    testing::qtApp();
+    test::PinnedMoment pinned;
+    Kit::registerTypes();
+    ASSERT_FALSE(SuggestionPanel::composited());
+    FixedScreens screens({ScreenInfo{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1}});
+    const Rect carets[] = {{300, 400, 2, 18}, {300.5, 400.5, 2, 18}, {300.25, 400.75, 2, 17.5}, {300.9, 400.1, 1.5, 18}};
+    for (const Rect& caret : carets) {
+        SCOPED_TRACE(std::to_string(caret.x) + ", " + std::to_string(caret.y));
+        FillPanel panel(&screens);
+        FillSession s = sample();
+        ASSERT_TRUE(panel.show(s, ";thx", std::string("Thanks"), caret));
+        const QRegion mask = panel.window()->mask();
+        ASSERT_FALSE(mask.isEmpty());
+        // The card as the window draws it.
+        QQuickItem* body = panel.window()->rootObject()->findChild<QQuickItem*>("cardBody");
+        ASSERT_NE(body, nullptr);
+        const QRectF card = body->mapRectToScene(QRectF(0, 0, body->width(), body->height()));
+        const int left = int(std::ceil(card.left())), top = int(std::ceil(card.top()));
+        const int right = int(std::floor(card.right())) - 1, bottom = int(std::floor(card.bottom())) - 1;
+        const int midX = int(card.center().x()), midY = int(card.center().y());
+        const struct {
+            const char* side;
+            QPoint point;
+        } edges[] = {{"left", {left, midY}}, {"right", {right, midY}}, {"top", {midX, top}}, {"bottom", {midX, bottom}}};
+        for (const auto& e : edges) EXPECT_TRUE(mask.contains(e.point)) << "the " << e.side << " edge is cut away";
+        const QPoint outside[] = {{left - 1, midY}, {right + 1, midY}, {midX, top - 1}, {midX, bottom + 1}};
+        for (const QPoint& p : outside) EXPECT_FALSE(mask.contains(p)) << "the shadow margin is in";
+        // The edge the window cannot show outside the card is drawn inside it, opaque.
+        QQuickItem* edge = panel.window()->rootObject()->findChild<QQuickItem*>("fill-edge");
+        ASSERT_NE(edge, nullptr);
+        EXPECT_TRUE(edge->isVisible());
+        EXPECT_EQ(edge->mapRectToScene(QRectF(0, 0, edge->width(), edge->height())), card);
+        const QColor line = edge->property("border").value<QObject*>()->property("color").value<QColor>();
+        EXPECT_EQ(line.alpha(), 255);
+        EXPECT_LT(line.lightness(), 250) << "the edge shows on white";
+    }
 }
 
 TEST(FillCardView, ADateRowShowsTheDayItStandsFor) {

@@ -265,6 +265,9 @@ TEST(TemplateEditorPage, LeavingWithAProblemKeepsTheDraftAndSaysWhy) {
     rig.editor()->setTrigger("hi");
     rig.pause();
     EXPECT_EQ(rig.stored(ownID)->text, "Hello there, a long answer");
+    // Once stored, the warning about the earlier visit goes.
+    EXPECT_EQ(rig.editor()->stateText(), "Saved");
+    EXPECT_FALSE(rig.visible("editor-notice"));
 }
 
 TEST(TemplateEditorPage, ABadgeFormOpensBesideItAndItsChangesUndoInOneStep) {
@@ -902,6 +905,46 @@ TEST(TemplateEditorPage, TheEditorStandsInThePageFrameTheReadingPageHas) {
     kittest::settle(10);
     rig.drag(rig.find("badge-handle 5"), QPointF(40, text->height() + 30));
     EXPECT_EQ(rig.editor()->text(), "Dear, hello ${1:name}");  // its space went with it
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// The sentence that keeps the draft from being stored stays on its line in the top row and
+// never runs under the buttons at its end: cut short where the row is narrow, its whole words
+// on pointing, and only its symbol where no word fits.
+TEST(TemplateEditorPage, TheSaveStateKeepsClearOfTheButtons) {
+    kittest::Messages messages;
+    Page rig({makeTemplate("hi", "Hello", ownID), makeTemplate("mt", "Meeting", "00000000-0000-4000-8000-000000000002")});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    ASSERT_TRUE(rig.visible("template-editor"));
+    const int height = rig.quick->height();
+    const struct {
+        const char* trigger;
+        int width;
+    } cases[] = {{"", 1300}, {"mt", 1300}, {"", 1200}, {"mt", 1200}, {"mt", 1100}, {"", 1040}};
+    for (const auto& c : cases) {
+        rig.quick->resize(c.width, height);
+        rig.editor()->setTrigger(c.trigger);
+        kittest::settle(40);
+        SCOPED_TRACE(std::string("\"") + c.trigger + "\" at " + std::to_string(c.width));
+        ASSERT_EQ(rig.editor()->state(), "problem");
+        QQuickItem* state = rig.find("save-state");
+        QQuickItem* text = rig.find("save-state-text");
+        QQuickItem* insert = rig.find("editor-insert-button");
+        ASSERT_NE(state, nullptr);
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(insert, nullptr);
+        const qreal limit = insert->mapToScene(QPointF(0, 0)).x() - 8;
+        if (state->isVisible()) EXPECT_LE(state->mapToScene(QPointF(state->width(), 0)).x(), limit);
+        if (text->isVisible()) {
+            const qreal left = text->mapToScene(QPointF(0, 0)).x();
+            EXPECT_LE(left + std::max(text->width(), text->property("contentWidth").toReal()), limit);
+            EXPECT_EQ(text->property("lineCount").toInt(), 1);
+        }
+        QQuickItem* whole = rig.find("save-state-whole");
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->property("text").toString(), rig.editor()->stateText()) << "the whole sentence is still told";
+    }
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 

@@ -351,4 +351,16 @@ CardSurface {
             }
         }
     }
+
+    // Cut to the card where no compositor blends, the window loses the edge the surface draws
+    // just outside the card; the card then draws it inside, blended over its own paper.
+    Rectangle {
+        objectName: "fill-edge"
+        anchors.fill: parent
+        visible: fill ? fill.cut : false
+        radius: 14
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.tint(Colours.raisedSolid, Colours.edgeAt(0.09, Colours.look))
+    }
 }

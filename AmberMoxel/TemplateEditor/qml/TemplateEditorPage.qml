@@ -87,6 +87,7 @@ PaperPage {
                         onClicked: paper.done()
                     }
                     Eyebrow {
+                        id: eyebrow
                         objectName: "editor-eyebrow"
                         anchors.verticalCenter: parent.verticalCenter
                         text: paper.editor && paper.editor.category !== "" ? "Yours \u00B7 " + paper.editor.category : "Yours"
@@ -104,9 +105,14 @@ PaperPage {
                         property string held
                         property string heldText
                         Component.onCompleted: { held = now; heldText = nowText }
+                        // The room up to the trailing controls; a longer sentence is cut short
+                        // there and told whole when pointed at.
+                        readonly property real room: Math.max(0, head.parent.width - actions.width - 8 - (eyebrow.x + eyebrow.width + head.spacing) - 4)
+                        readonly property bool marked: held === "problem" || held === "saved"
+                        readonly property real lead: marked ? stateIcon.width + stateRow.spacing : 0
                         width: stateRow.implicitWidth + 4
                         height: stateRow.implicitHeight
-                        visible: held !== ""
+                        visible: held !== "" && room >= lead
                         onNowChanged: settle()
                         onNowTextChanged: settle()
                         function settle() {
@@ -132,8 +138,9 @@ PaperPage {
                             spacing: 5
                             transform: Scale { id: grow; origin.x: stateRow.width / 2; origin.y: stateRow.height / 2; yScale: xScale }
                             SymbolIcon {
+                                id: stateIcon
                                 anchors.verticalCenter: parent.verticalCenter
-                                visible: saveState.held === "problem" || saveState.held === "saved"
+                                visible: saveState.marked
                                 name: saveState.held === "saved" ? "checkmark" : "exclamationmark.triangle"
                                 pointSize: 11
                                 color: stateText.color
@@ -142,12 +149,19 @@ PaperPage {
                                 id: stateText
                                 objectName: "save-state-text"
                                 text: saveState.heldText
+                                // Too little room for a word: the symbol alone, its words on pointing.
+                                visible: saveState.room - saveState.lead >= 24
+                                width: visible ? Math.min(implicitWidth, saveState.room - saveState.lead) : 0
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
                                 font: Kit.systemFont(12)
                                 color: saveState.held === "problem" ? Colours.warning
                                      : saveState.held === "saved" ? Colours.success : Colours.ink4
                                 textFormat: Text.PlainText
                             }
                         }
+                        HoverHandler { id: stateHover }
+                        ToolTipText { objectName: "save-state-whole"; shown: stateHover.hovered && (stateText.truncated || saveState.room - saveState.lead < 24); text: saveState.heldText }
                         ParallelAnimation {
                             id: comeIn
                             objectName: "save-state-in"
