@@ -60,6 +60,13 @@ void AppModel::buildPanel() {
             done(std::move(typed));
         });
     };
+    d.copied = [this](const TemplateStore::Expansion& expansion) {
+        if (d_->templateOffers_) return d_->templateOffers_->forClipboard(expansion);
+        d_->templates_->recordUse(expansion.template_, std::chrono::time_point_cast<std::chrono::milliseconds>(
+                                                           std::chrono::system_clock::now()));
+        return PanelInserter::rendered(expansion.template_.text,
+                                       d_->templates_->me().snippetValues(d_->templates_->company()));
+    };
     d_->panel_ = std::make_unique<PanelInserter>(std::move(d));
 }
 

@@ -252,6 +252,10 @@ RoadCancel TemplateOfferSource::make(const LineCommand& command, const std::stri
 
 // ---- The text to type
 
+std::string TemplateOfferSource::forClipboard(const TemplateStore::Expansion& expanding) {
+    return expansion(expanding.template_.text, std::string(), expanding, true, nullptr).result.text;
+}
+
 void TemplateOfferSource::forField(const TemplateStore::Expansion& expanding, const FieldSnapshot& field,
                                    std::function<void(RoadTemplate)> done) {
     std::weak_ptr<TemplateOfferSource> self = weak_from_this();

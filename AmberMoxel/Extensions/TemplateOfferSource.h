@@ -74,6 +74,10 @@ public:
     void forField(const TemplateStore::Expansion& expanding, const FieldSnapshot& field,
                   std::function<void(RoadTemplate)> done);
 
+    // The same template's text for the clipboard, with no field to fit: its wording chosen, its
+    // markdown kept, its blanks with their default words; its use is recorded.
+    std::string forClipboard(const TemplateStore::Expansion& expanding);
+
     // The trigger → text table a "~trigger" command looks up: the templates in use (the user's
     // picks among clashing ones), then the expansions of packages that do not expand as typed;
     // the first entry of a trigger wins.

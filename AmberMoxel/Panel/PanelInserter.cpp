@@ -112,8 +112,12 @@ void PanelInserter::typeInto(const TemplateStore::Expansion& expansion, std::sha
 
 void PanelInserter::copy(const TemplateStore::Expansion& expansion, PanelWorkspace& workspace,
                          std::function<void(PanelInsertion)> done) {
-    workspace.copy(rendered(expansion.template_.text, values()));
-    if (d_.recordUse) d_.recordUse(expansion.template_);
+    if (d_.copied) {
+        workspace.copy(d_.copied(expansion));
+    } else {
+        workspace.copy(rendered(expansion.template_.text, values()));
+        if (d_.recordUse) d_.recordUse(expansion.template_);
+    }
     if (d_.notices) {
         ExtensionNotice notice;
         notice.title = "Copied " + (d_.prefix ? d_.prefix() : std::string()) + expansion.template_.trigger;

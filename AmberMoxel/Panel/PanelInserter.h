@@ -38,6 +38,9 @@ public:
         std::function<void(const TemplateStore::Expansion&, const FieldSnapshot&,
                            std::function<void(std::optional<PanelText>)>)>
             build;
+        // The template's text for the clipboard, as the status panel copies it when no field takes
+        // it; it records the template's use. Not set: the plain text with default words.
+        std::function<std::string(const TemplateStore::Expansion&)> copied;
     };
     static constexpr const char* copiedSymbol = "doc.on.clipboard";
 

@@ -20,8 +20,11 @@ public:
     std::vector<std::string> typed;
     std::vector<std::string> copied;
 
+    bool reachable = true;  // false: no field takes the text
     std::optional<std::pair<pid_t, std::string>> frontmost() override { return std::make_pair(pid_t(5150), std::string("Writer")); }
-    void field(pid_t, std::function<void(std::optional<FieldSnapshot>)> done) override { done(focused); }
+    void field(pid_t, std::function<void(std::optional<FieldSnapshot>)> done) override {
+        done(reachable ? std::optional<FieldSnapshot>(focused) : std::nullopt);
+    }
     void activate(pid_t, std::function<void(bool)> done) override { done(true); }
     void type(std::string text, std::optional<StyledText::Placement>, FieldSnapshot, std::function<void(bool)> done) override {
         typed.push_back(std::move(text));
@@ -89,6 +92,30 @@ TEST(PanelTemplateTyping, TypesWhatTheTriggerWouldType) {
         EXPECT_TRUE(rig.workspace->copied.empty());
         EXPECT_EQ(rig.model->blankFill().isOpen(), c.outcome == PanelInsertion::card);
         const auto use = rig.model->templates().usage().find("5d1c2b3a-4e5f-4a6b-8c7d-9e0f1a2b3c40");
+        ASSERT_NE(use, rig.model->templates().usage().end());
+        EXPECT_EQ(use->second.count, 1) << "the use was not recorded once";
+    }
+}
+
+// Copied when no field takes it: built the same way with nothing before it and no application,
+// so it starts as a sentence does and keeps its markdown.
+TEST(PanelTemplateTyping, CopiesWhatATriggerWouldTypeWithNoField) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string copied;
+    };
+    const std::vector<Case> cases = {
+        {"starts a sentence", "thanks for writing.", "Thanks for writing."},
+        {"markdown kept", "See **the notes** first.", "See **the notes** first."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelTypingRig rig({test::makeTemplate("pick", c.text, "5d1c2b3a-4e5f-4a6b-8c7d-9e0f1a2b3c41")});
+        rig.workspace->reachable = false;
+        EXPECT_EQ(rig.insert("pick", "Well, ", "writer"), PanelInsertion::copied);
+        EXPECT_EQ(rig.workspace->copied, std::vector<std::string>{c.copied});
+        const auto use = rig.model->templates().usage().find("5d1c2b3a-4e5f-4a6b-8c7d-9e0f1a2b3c41");
         ASSERT_NE(use, rig.model->templates().usage().end());
         EXPECT_EQ(use->second.count, 1) << "the use was not recorded once";
     }
