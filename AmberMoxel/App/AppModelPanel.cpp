@@ -2,6 +2,9 @@
 #include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "App/AppModelPrivate.h"
+#include "Extensions/TemplateOfferSource.h"
+#include "FillCard/FillRoad.h"
+#include "Templates/Snippet.h"
 #include "Panel/PanelInserter.h"
 #include "Platform/Graphemes.h"
 #include "Templates/MomentSource.h"
@@ -33,6 +36,37 @@ void AppModel::buildPanel() {
         recorder->inserted(TimeBack::Source::template_, static_cast<int64_t>(graphemes::count(text)), keys, 0, 0);
     };
     d.notices = d_->notices_.get();
+    // Built as its trigger would type it, by the road's template source, once the road is up:
+    // with blanks the fill card opens, with no characters to take back, the field's text before
+    // the caret as its note and the prefix, the trigger and the key that takes it as the keys it
+    // spares. Before the road is up the template's plain text goes in.
+    d.build = [this](const TemplateStore::Expansion& expansion, const FieldSnapshot& field,
+                     std::function<void(std::optional<PanelText>)> done) {
+        if (!d_->templateOffers_) {
+            const std::string text = PanelInserter::rendered(
+                expansion.template_.text, d_->templates_->me().snippetValues(d_->templates_->company()));
+            d_->templates_->recordUse(expansion.template_, std::chrono::time_point_cast<std::chrono::milliseconds>(
+                                                               std::chrono::system_clock::now()));
+            return done(PanelText{text, std::nullopt});
+        }
+        const std::string trigger = templatePrefix() + expansion.template_.trigger;
+        d_->templateOffers_->forField(expansion, field, [this, field, trigger, done](RoadTemplate text) {
+            if (text.snippet && d_->fillRoad_) {
+                const int keys = static_cast<int>(graphemes::count(trigger)) + 1;
+                if (d_->fillRoad_->presentFill(text, field, 0, field.context.prefix, keys)) return done(std::nullopt);
+            }
+            PanelText typed{text.text, std::nullopt};
+            if (d_->fillRoad_) typed.styled = d_->fillRoad_->styledPlacement(text.text, field, false);
+            done(std::move(typed));
+        });
+    };
+    d.copied = [this](const TemplateStore::Expansion& expansion) {
+        if (d_->templateOffers_) return d_->templateOffers_->forClipboard(expansion);
+        d_->templates_->recordUse(expansion.template_, std::chrono::time_point_cast<std::chrono::milliseconds>(
+                                                           std::chrono::system_clock::now()));
+        return PanelInserter::rendered(expansion.template_.text,
+                                       d_->templates_->me().snippetValues(d_->templates_->company()));
+    };
     d_->panel_ = std::make_unique<PanelInserter>(std::move(d));
 }
 

@@ -52,7 +52,8 @@ void AppModel::setErrorMessage(std::optional<std::string> value) {
 }
 
 void AppModel::show(const Destination& destination) {
-    setTab(destination.tab);
+    // The section and the route are in place before the tab moves, so what observes the tab
+    // builds the page asked for, never the tab's overview for a moment.
     if (destination.settings) settingsSection = destination.settings;
     if (destination.addOns) addOnsSection = destination.addOns;
     // A named section of the Add-ons tab closes any extension or phrasebook page.
@@ -62,6 +63,7 @@ void AppModel::show(const Destination& destination) {
     }
     if (destination.templates) templatesRoute = *destination.templates;
     d_->destination_ = destination;
+    setTab(destination.tab);
     emit routeChanged();
 }
 

@@ -252,6 +252,27 @@ RoadCancel TemplateOfferSource::make(const LineCommand& command, const std::stri
 
 // ---- The text to type
 
+std::string TemplateOfferSource::forClipboard(const TemplateStore::Expansion& expanding) {
+    return expansion(expanding.template_.text, std::string(), expanding, true, nullptr).result.text;
+}
+
+void TemplateOfferSource::forField(const TemplateStore::Expansion& expanding, const FieldSnapshot& field,
+                                   std::function<void(RoadTemplate)> done) {
+    std::weak_ptr<TemplateOfferSource> self = weak_from_this();
+    knowHost(field, [self, expanding, field, done = std::move(done)] {
+        auto source = self.lock();
+        if (!source || !done) return;
+        Expanded expanded =
+            source->expansion(expanding.template_.text, field.context.prefix, expanding, true, &field);
+        RoadTemplate text;
+        text.text = expanded.result.text;
+        text.snippet = expanded.result.snippet;
+        text.origin = expanded.origin;
+        text.fill = expanded.result.origin;
+        done(std::move(text));
+    });
+}
+
 TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& given, const std::string& before,
                                                              const std::optional<TemplateStore::Expansion>& expanding,
                                                              bool whole, const FieldSnapshot* field) {

@@ -66,6 +66,18 @@ public:
     RoadCancel run(const LineCommand& command, const FieldSnapshot& field, std::function<void()> finished) override;
     RoadCancel make(const LineCommand& command, const std::string& before, Made made) override;
 
+    // A template put whole into `field` from outside the typing road (the status panel's list):
+    // its wording chosen for the field's text before the caret and fitted to it, written out for
+    // the field's application, the user's details in its named fields, the fields it must ask for
+    // as blanks (`fill`); its use is recorded. `done` once, on the main thread, once the page's
+    // host of a field in web content is known; never after this source is gone.
+    void forField(const TemplateStore::Expansion& expanding, const FieldSnapshot& field,
+                  std::function<void(RoadTemplate)> done);
+
+    // The same template's text for the clipboard, with no field to fit: its wording chosen, its
+    // markdown kept, its blanks with their default words; its use is recorded.
+    std::string forClipboard(const TemplateStore::Expansion& expanding);
+
     // The trigger → text table a "~trigger" command looks up: the templates in use (the user's
     // picks among clashing ones), then the expansions of packages that do not expand as typed;
     // the first entry of a trigger wins.

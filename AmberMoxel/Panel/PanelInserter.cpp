@@ -79,24 +79,45 @@ void PanelInserter::carryOn(const TemplateStore::Expansion& expansion, std::shar
                 Log::debug("PANEL", "copied: no field to type into once in front");
                 return copy(expansion, *workspace, std::move(done));
             }
-            const std::string text = rendered(expansion.template_.text, values());
-            workspace->type(text, std::nullopt, *field,
-                            [this, alive, expansion, text, done = std::move(done)](bool typed) {
-                                if (!alive.lock()) return;
-                                if (typed && d_.recordTyped) d_.recordTyped(text, expansion.template_.trigger);
-                                if (typed && d_.recordUse) d_.recordUse(expansion.template_);
-                                if (typed && d_.countTeamUse) d_.countTeamUse(expansion.template_);
-                                if (d_.notices) d_.notices->react(typed ? MoxelReaction::expanded : MoxelReaction::refused);
-                                done(typed ? PanelInsertion::typed : PanelInsertion::refused);
-                            });
+            if (!d_.build)
+                return typeInto(expansion, std::move(workspace), std::move(*field),
+                                PanelText{rendered(expansion.template_.text, values()), std::nullopt}, std::move(done));
+            FieldSnapshot read = *field;
+            d_.build(expansion, read,
+                     [this, alive, expansion, workspace, read, done = std::move(done)](std::optional<PanelText> text) mutable {
+                         if (!alive.lock()) return;
+                         if (!text) return done(PanelInsertion::card);
+                         typeInto(expansion, std::move(workspace), std::move(read), std::move(*text), std::move(done));
+                     });
         });
     });
 }
 
+void PanelInserter::typeInto(const TemplateStore::Expansion& expansion, std::shared_ptr<PanelWorkspace> workspace,
+                             FieldSnapshot field, PanelText text, std::function<void(PanelInsertion)> done) {
+    std::weak_ptr<bool> alive = alive_;
+    // A built template has had its use recorded already.
+    const bool built = static_cast<bool>(d_.build);
+    const std::string typedText = text.styled ? text.styled->text.visible() : text.text;
+    workspace->type(text.text, text.styled, std::move(field),
+                    [this, alive, expansion, typedText, built, done = std::move(done)](bool typed) {
+                        if (!alive.lock()) return;
+                        if (typed && d_.recordTyped) d_.recordTyped(typedText, expansion.template_.trigger);
+                        if (typed && !built && d_.recordUse) d_.recordUse(expansion.template_);
+                        if (typed && d_.countTeamUse) d_.countTeamUse(expansion.template_);
+                        if (d_.notices) d_.notices->react(typed ? MoxelReaction::expanded : MoxelReaction::refused);
+                        done(typed ? PanelInsertion::typed : PanelInsertion::refused);
+                    });
+}
+
 void PanelInserter::copy(const TemplateStore::Expansion& expansion, PanelWorkspace& workspace,
                          std::function<void(PanelInsertion)> done) {
-    workspace.copy(rendered(expansion.template_.text, values()));
-    if (d_.recordUse) d_.recordUse(expansion.template_);
+    if (d_.copied) {
+        workspace.copy(d_.copied(expansion));
+    } else {
+        workspace.copy(rendered(expansion.template_.text, values()));
+        if (d_.recordUse) d_.recordUse(expansion.template_);
+    }
     if (d_.notices) {
         ExtensionNotice notice;
         notice.title = "Copied " + (d_.prefix ? d_.prefix() : std::string()) + expansion.template_.trigger;

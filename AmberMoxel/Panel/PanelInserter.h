@@ -1,8 +1,9 @@
 #pragma once
 // Puts a template chosen in the status panel into the application that was in front when the
 // panel opened: the application and its field are remembered as the panel opens; on a choice the
-// application comes back to the front, its field is read again and the template typed there;
-// without a field it goes to the clipboard with a notice that says so. Main thread.
+// application comes back to the front, its field is read again and the template typed there as
+// its trigger would type it (a template with blanks opens the fill card instead); without a field
+// it goes to the clipboard with a notice that says so. Main thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,17 @@ public:
         // The text typed into the field for the template of `trigger`: the time it saved.
         std::function<void(const std::string& text, const std::string& trigger)> recordTyped;
         NoticeCenter* notices = nullptr;
+        // The template's text for a field, as its trigger typed there would give it: its wording
+        // chosen, fitted and written out for the field's application, the writer's styled
+        // signature placed; it records the template's use. It answers once: nothing when the
+        // template has blanks and the fill card took it (the card types it once they are
+        // filled). Not set: the plain text with default words.
+        std::function<void(const TemplateStore::Expansion&, const FieldSnapshot&,
+                           std::function<void(std::optional<PanelText>)>)>
+            build;
+        // The template's text for the clipboard, as the status panel copies it when no field takes
+        // it; it records the template's use. Not set: the plain text with default words.
+        std::function<std::string(const TemplateStore::Expansion&)> copied;
     };
     static constexpr const char* copiedSymbol = "doc.on.clipboard";
 
@@ -55,6 +67,8 @@ private:
     void copy(const TemplateStore::Expansion& expansion, PanelWorkspace& workspace,
               std::function<void(PanelInsertion)> done);
     SnippetValues values() const;
+    void typeInto(const TemplateStore::Expansion& expansion, std::shared_ptr<PanelWorkspace> workspace,
+                  FieldSnapshot field, PanelText text, std::function<void(PanelInsertion)> done);
 
     Dependencies d_;
     std::optional<PanelTarget> target_;

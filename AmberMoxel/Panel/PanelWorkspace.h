@@ -27,6 +27,12 @@ struct PanelTarget {
 };
 
 enum class PanelInsertion { typed, card, copied, refused };
+
+// What an insertion types: the text, and where the writer's styled signature goes in it.
+struct PanelText {
+    std::string text;
+    std::optional<StyledText::Placement> styled;
+};
 const char* rawValue(PanelInsertion insertion);
 
 class PanelWorkspace {

@@ -8,6 +8,7 @@
 
 
 #include "App/AppModel.h"
+#include "AppState/ExtensionPages.h"
 #include "FillCard/BlankFill.h"
 #include "Inference/BuiltInDownloads.h"
 #include "Inference/InferenceCenter.h"
@@ -853,6 +854,47 @@ TEST(AppModelRoutes, OpenLinkedPageOnlyForExtensions) {
     EXPECT_TRUE(f.model->openLinkedPage());
     EXPECT_FALSE(f.model->libraryLink);
     EXPECT_EQ(pages, std::vector<QString>{"ext.one"});
+}
+
+// Whoever follows the tab finds the route already moved: the section, the templates route and
+// the closed extension and phrasebook pages are in place when the tab says it changed.
+TEST(AppModelRoutes, TabObserversSeeTheNewRoute) {
+    TemplatesRoute library;
+    library.scope.kind = TemplateScope::Kind::library;
+    struct Case {
+        const char* name;
+        MainTab from;
+        Destination to;
+    };
+    std::vector<Case> cases = {
+        {"phrasebooks from Write", MainTab::write, Destination{MainTab::addOns, {}, AddOnsSection::phrasebooks, {}}},
+        {"model from Settings", MainTab::settings, Destination{MainTab::addOns, {}, AddOnsSection::model, {}}},
+        {"settings section", MainTab::write, Destination{MainTab::settings, SettingsSection::privacy, {}, {}}},
+        {"templates library", MainTab::addOns, Destination{MainTab::templates, {}, {}, library}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto& m = *f.model;
+        m.setTab(c.from);
+        ExtensionPages::of(m).setPageShown(std::string("ext.one"));
+        ExtensionPages::of(m).setPhrasePage(std::string("p1"));
+        int seen = 0;
+        QObject::connect(&m, &AppModel::tabChanged, [&] {
+            ++seen;
+            EXPECT_EQ(m.destination(), c.to);
+            if (c.to.settings) EXPECT_EQ(m.settingsSection, c.to.settings);
+            if (c.to.addOns) {
+                EXPECT_EQ(m.addOnsSection, c.to.addOns);
+                EXPECT_FALSE(ExtensionPages::of(m).pageShown());
+                EXPECT_FALSE(ExtensionPages::of(m).phrasePage());
+            }
+            if (c.to.templates) EXPECT_EQ(m.templatesRoute, *c.to.templates);
+        });
+        m.show(c.to);
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(m.tab(), c.to.tab);
+    }
 }
 
 TEST(AppModelRoutes, TryCommandGoesToTheScratchpad) {

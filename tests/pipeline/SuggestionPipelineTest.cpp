@@ -773,6 +773,7 @@ TEST_F(Pipeline, ConcealedClipboardNeverReachesThePrompt) {
     const std::vector<Case> cases = {
         {{{"text/plain", ""}}, true},
         {{{"text/plain", ""}, {"org.nspasteboard.ConcealedType", ""}}, false},
+        {{{"text/plain", ""}, {"com.agilebits.onepassword", ""}}, false},
         {{{"text/plain", ""}, {"x-kde-passwordManagerHint", "secret"}}, false},
         {{{"text/plain", ""}, {"x-kde-passwordManagerHint", "secret\n"}}, false},
         {{{"text/plain", ""}, {"x-kde-passwordManagerHint", "public"}}, true},

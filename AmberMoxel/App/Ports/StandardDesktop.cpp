@@ -88,14 +88,20 @@ bool StandardDesktop::systemIsDark() {
     return appearance_ && appearance_->dark();
 }
 
-// The clipboard's text and the types it offers; the password managers' hint is read, as the
-// road leaves out a clipboard marked secret.
+// The clipboard's plain text and the types it offers; the password managers' hint is read, as
+// the road leaves out a clipboard marked secret.
 std::optional<ClipboardContents> StandardDesktop::readClipboard() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data) return std::nullopt;
     ClipboardContents contents;
-    contents.text = data->text().toStdString();
+    // The plain text's own bytes, taken whole or not at all (too long, not UTF-8, or with a NUL).
+    for (const char* type : {"text/plain;charset=utf-8", "text/plain"}) {
+        if (!data->hasFormat(QString::fromLatin1(type))) continue;
+        const QByteArray bytes = data->data(QString::fromLatin1(type));
+        contents.text = ClipboardContext::plainText(std::string_view(bytes.constData(), size_t(bytes.size())));
+        break;
+    }
     for (const QString& format : data->formats()) {
         std::string type = format.toStdString();
         std::string value = type == ClipboardContext::passwordManagerHint ? data->data(format).toStdString() : std::string();
