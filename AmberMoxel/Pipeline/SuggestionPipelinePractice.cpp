@@ -247,7 +247,11 @@ void SuggestionPipeline::typeShortcut(const std::string& shortcut, const std::sh
     std::string text = editor->text();
     editor->select(UTF16Range{utf16Length(text), 0});
     icu::UnicodeString units16 = units(text);
-    if (!units16.isEmpty() && !isBreak(units16.charAt(units16.length() - 1))) editor->keyDown("\r", 36, 0);
+    // The shortcut starts a line of its own. The line break goes in as text, not as a Return: a
+    // menu open at the end of the text (its own trigger typed there before) takes a Return for
+    // its row, and the shortcut then ran into the line before it and never expanded.
+    if (!units16.isEmpty() && !isBreak(units16.charAt(units16.length() - 1)))
+        editor->insert("\n", UTF16Range{utf16Length(text), 0});
     graphemes::forEach(shortcut, [&](std::size_t at, std::size_t end) {
         editor->keyDown(shortcut.substr(at, end - at), 0, 0);
         return true;

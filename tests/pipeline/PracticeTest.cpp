@@ -406,11 +406,17 @@ TEST_F(Practice, TryingATemplateTypesItsTriggerIntoTheScratchpadThenTheAcceptKey
         std::string text;
         AcceptKey wordAccept;
         std::vector<std::string> presses;
+        std::string after;  // the text once the shortcut's line is begun
     };
+    // The line break before the shortcut goes in as text: a Return would go to a menu open at the
+    // end of the text (its trigger typed there before) and the shortcut would run into the line.
     const std::vector<Case> cases = {
-        {"after text", "Notes", AcceptKey{48, 0, "Tab"}, {"\r#36#0", ";#0#0", "s#0#0", "i#0#0", "g#0#0", "\t#48#0"}},
-        {"after a line break", "Notes\n", AcceptKey{49, 0, "Space"}, {";#0#0", "s#0#0", "i#0#0", "g#0#0", " #49#0"}},
-        {"empty, letter key", "", AcceptKey{0, 0, "A"}, {";#0#0", "s#0#0", "i#0#0", "g#0#0", "#0#0"}},
+        {"after text", "Notes", AcceptKey{48, 0, "Tab"}, {";#0#0", "s#0#0", "i#0#0", "g#0#0", "\t#48#0"}, "Notes\n"},
+        {"after its own trigger", "Notes ;sig", AcceptKey{48, 0, "Tab"}, {";#0#0", "s#0#0", "i#0#0", "g#0#0", "\t#48#0"},
+         "Notes ;sig\n"},
+        {"after a line break", "Notes\n", AcceptKey{49, 0, "Space"}, {";#0#0", "s#0#0", "i#0#0", "g#0#0", " #49#0"},
+         "Notes\n"},
+        {"empty, letter key", "", AcceptKey{0, 0, "A"}, {";#0#0", "s#0#0", "i#0#0", "g#0#0", "#0#0"}, ""},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -424,7 +430,8 @@ TEST_F(Practice, TryingATemplateTypesItsTriggerIntoTheScratchpadThenTheAcceptKey
         pipeline().tryTemplate("sig");
         EXPECT_EQ(shows, 1) << c.name;
         EXPECT_EQ(pad.keyboardTaken, 1) << c.name;
-        EXPECT_EQ(pad.selection, (UTF16Range{static_cast<int64_t>(c.text.size()), 0})) << c.name;
+        EXPECT_EQ(pad.text, c.after) << c.name;
+        EXPECT_EQ(pad.selection, (UTF16Range{static_cast<int64_t>(c.after.size()), 0})) << c.name;
         EXPECT_EQ(pad.presses, c.presses) << c.name;
         EXPECT_FALSE(pipeline().tryingShortcut()) << c.name;
     }
