@@ -75,6 +75,8 @@ public:
     virtual bool isCodeApp(const std::string& bundle) = 0;
     // A typo fix can still be put back.
     virtual bool takingFix() = 0;
+    // A fresh read of a field: the last typo fix is looked for in its text before the caret.
+    virtual void confirmFix(pid_t pid, const std::string& prefix) = 0;
     // Reads the focused field of the application in front (nothing: no readable field).
     virtual void read(std::function<void(std::optional<MarkSource>)> done) = 0;
 };

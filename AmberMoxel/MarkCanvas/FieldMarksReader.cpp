@@ -1,6 +1,9 @@
 #include "MarkCanvas/FieldMarksReader.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "Platform/TextAnalysis.h"
 
 namespace moxel {
 
@@ -60,6 +63,8 @@ void FieldMarksReader::markField(const MarkSource& source, bool caretMoved) {
         nothingHere(ExternalMarks::Nothing::codeApp, source);
         return;
     }
+    auto caret = textRange(source.text, {std::clamp<int64_t>(source.caret, 0, utf16Length(source.text)), 0});
+    reading_->confirmFix(source.pid, caret ? source.text.substr(0, caret->start) : source.text);
     marks_->update(source, caretMoved);
 }
 

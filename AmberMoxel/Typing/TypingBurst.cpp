@@ -101,8 +101,9 @@ bool TypingBurst::replace(UTF16Range range, std::string_view original, std::stri
     if (!bytes) return false;
     if (!graphemes::isBoundary(text_, bytes->start) || !graphemes::isBoundary(text_, bytes->end)) return false;
     if (!graphemes::equivalent(bytes->of(text_), original)) return false;
+    // Kept whole: the correction stands where the writer typed the word, and the burst still
+    // matches the field's end; the next key trims it.
     text_.replace(bytes->start, bytes->size(), replacement);
-    trim();
     return true;
 }
 

@@ -1200,6 +1200,7 @@ TEST(ExternalMarksHover, TipKeysInTheKeyTap) {
         bool ownAppInFront() override { return false; }
         bool isCodeApp(const std::string&) override { return false; }
         bool takingFix() override { return false; }
+        void confirmFix(pid_t, const std::string&) override {}
         void read(std::function<void(std::optional<MarkSource>)>) override {}
     };
     FieldMarksReader reader(std::make_shared<NoReading>(),

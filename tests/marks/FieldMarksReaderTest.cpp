@@ -41,6 +41,9 @@ struct ReaderRig {
         bool ownAppInFront() override { return r.ownInFront; }
         bool isCodeApp(const std::string& bundle) override { return bundle == "code"; }
         bool takingFix() override { return r.takingFix; }
+        void confirmFix(pid_t pid, const std::string& prefix) override {
+            r.confirmed.push_back(std::to_string(pid) + ":" + prefix);
+        }
         void read(std::function<void(std::optional<MarkSource>)> done) override {
             ++r.reads;
             r.reading.push_back(std::move(done));
@@ -71,6 +74,7 @@ struct ReaderRig {
     int reads = 0;
     std::vector<std::function<void(std::optional<MarkSource>)>> reading;
     std::vector<std::string> updated;
+    std::vector<std::string> confirmed;  // "pid:text before the caret"
     std::unique_ptr<FieldMarksReader> reader;
 };
 
@@ -141,4 +145,31 @@ TEST(FieldMarksReader, WaitsForAFixToSettleAtMostFiftyFiveRounds) {
     settled.takingFix = false;
     settled.advance(0.06);
     EXPECT_EQ(settled.reads, 1) << "read once the fix can no longer be put back";
+}
+
+TEST(FieldMarksReader, AFieldReadForMarksConfirmsTheLastFix) {
+    struct Case {
+        const char* name;
+        std::string bundle;
+        std::string text;
+        int64_t caret;
+        std::vector<std::string> confirmed;
+    };
+    const Case cases[] = {
+        {"caret inside the text", "org.example.mail", "I receive it", 9, {"42:I receive"}},
+        {"caret after an emoji", "org.example.mail", "\U0001F600 receive ", 10, {"42:\U0001F600 receive"}},
+        {"caret past the end", "org.example.mail", "I receive", 40, {"42:I receive"}},
+        {"a code editor gets no marks", "code", "I receive it", 10, {}},
+    };
+    for (const auto& c : cases) {
+        ReaderRig rig;
+        rig.reader->schedule(0, false, false);
+        rig.advance(0);
+        ASSERT_EQ(rig.reads, 1) << c.name;
+        MarkSource source = ReaderRig::field(c.bundle);
+        source.text = c.text;
+        source.caret = c.caret;
+        rig.reading[0](source);
+        EXPECT_EQ(rig.confirmed, c.confirmed) << c.name;
+    }
 }

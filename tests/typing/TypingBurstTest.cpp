@@ -57,6 +57,13 @@ TEST(TypingBurst, Replacements) {
     EXPECT_FALSE(b.replace({12, 5}, "it", "it"));   // past the end
     EXPECT_FALSE(b.replace({3, 7}, "recieve", "x"));  // no longer there
     EXPECT_EQ(b.text(), "\U0001F600 receive it");
+
+    // A correction inside a full burst keeps every character; only the next key trims.
+    b = burstOf("teh " + std::string(196, 'a'));
+    EXPECT_TRUE(b.replace({0, 3}, "teh", "thee"));
+    EXPECT_EQ(b.text(), "thee " + std::string(196, 'a'));
+    b.type("b");
+    EXPECT_EQ(b.text(), "ee " + std::string(196, 'a') + "b");
 }
 
 TEST(TypingBurst, WordEnds) {

@@ -90,6 +90,8 @@ bool AppFieldMarks::isCodeApp(const std::string& bundle) { return SlashMenu::isC
 
 bool AppFieldMarks::takingFix() { return model_.typos().isTakingFix(); }
 
+void AppFieldMarks::confirmFix(pid_t pid, const std::string& prefix) { model_.typos().confirm(pid, prefix); }
+
 void AppFieldMarks::read(std::function<void(std::optional<MarkSource>)> done) {
     if (reader_) reader_->readMarks(apps_->excluded(), std::move(done));
     else done(std::nullopt);

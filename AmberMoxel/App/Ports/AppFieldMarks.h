@@ -48,6 +48,7 @@ public:
 
     bool paused() override;
     bool ownAppInFront() override;
+    void confirmFix(pid_t pid, const std::string& prefix) override;
     bool isCodeApp(const std::string& bundle) override;
     bool takingFix() override;
     void read(std::function<void(std::optional<MarkSource>)> done) override;
