@@ -53,6 +53,11 @@ void CommandTyping::deliver(const CommandResult& result) {
     if (!result.bars.empty()) notices_.showBars(result.bars, labels_ ? labels_() : decltype(labels_())(), notices_.now(), true);
 }
 
+void CommandTyping::toCard(const CommandResult& result) {
+    notices_.deliver(result.notices, notices_.now(), true);
+    notices_.acknowledge(result.ack);
+}
+
 void CommandTyping::inField(const LineCommand& command, const FieldSnapshot& field, CommandResult result,
                             Counts counts, std::optional<TemplateOrigin> origin,
                             std::function<void(bool)> typedHook) {

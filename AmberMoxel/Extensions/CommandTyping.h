@@ -52,6 +52,10 @@ public:
     bool inEditor(const LineCommand& command, const EditorState& state, const CommandResult& result,
                   const std::string& before = {});
 
+    // The result went to the fill card instead of the field: its notices are told and its
+    // acknowledgement passed on now, as the card is what the user sees of it.
+    void toCard(const CommandResult& result);
+
     // A failed command elsewhere: the refused reaction and a notice titled with the label
     // without its "…".
     void failInField(const std::string& label, const std::string& message);

@@ -225,7 +225,10 @@ RoadCancel TemplateOfferSource::run(const LineCommand& command, const FieldSnaps
                 text.fill = expanded.result.origin;
                 const std::string trigger = source->road_.gate->settings().templatePrefix + work.trigger;
                 const int keys = static_cast<int>(graphemes::count(trigger)) + 1;
-                if (source->road_.templates->presentFill(text, field, command.replace, work.before, keys)) return;
+                if (source->road_.templates->presentFill(text, field, command.replace, work.before, keys)) {
+                    source->typing_->toCard(expanded.result);
+                    return;
+                }
             }
             source->typing_->inField(command, field, std::move(expanded.result),
                                      work.expanding ? CommandTyping::Counts::template_ : CommandTyping::Counts::none,
