@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Completion/FieldGuidance.h"
 #include "Completion/TextContext.h"
-
-#include <unicode/utf8.h>
 
 namespace moxel::ClipboardContext {
 
@@ -19,17 +18,6 @@ std::string trimmedLower(const std::string& s) {
     return out;
 }
 
-bool wholeUTF8(std::string_view bytes) {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const int32_t length = static_cast<int32_t>(bytes.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(data, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
 }  // namespace
 
 bool isConcealed(const ClipboardContents& contents) {
@@ -43,7 +31,7 @@ bool isConcealed(const ClipboardContents& contents) {
 std::string plainText(std::string_view bytes) {
     if (bytes.size() > maximumBytes) return {};
     if (bytes.find('\0') != std::string_view::npos) return {};
-    if (!wholeUTF8(bytes)) return {};
+    if (!BuiltInRequest::validUTF8(bytes)) return {};
     return std::string(bytes);
 }
 
