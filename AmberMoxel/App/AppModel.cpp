@@ -37,6 +37,7 @@
 #include "Panel/PanelInserter.h"
 #include "PhraseCard/PhrasebookCard.h"
 #include "Platform/Platform.h"
+#include "Screen/FaceMatcher.h"
 #include "Selection/WritingLanguage.h"
 #include "Settings/AppSettings.h"
 #include "Suggestion/GuessTip.h"
@@ -80,6 +81,7 @@ AppModel::AppModel(AppModelOptions options, QObject* parent)
     d_->fileChooser_ = options.seams.fileChooser ? options.seams.fileChooser : std::make_shared<AnsweringFileChooser>();
     d_->announcer_ = options.seams.announcer ? options.seams.announcer : std::make_shared<Announcer>();
     d_->fileReveal_ = options.seams.fileReveal ? options.seams.fileReveal : std::make_shared<RecordingFileReveal>();
+    d_->warmFaces_ = options.seams.warmFaces ? options.seams.warmFaces : [] { FaceMatcher::faces(); };
     d_->fnUsage_ = d_->desktop_->fnUsage();
     d_->loginEnabled_ = d_->desktop_->loginItemEnabled();
     d_->settings_ = std::make_unique<AppSettings>(d_->preferences_);

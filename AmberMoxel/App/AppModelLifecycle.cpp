@@ -572,6 +572,8 @@ void AppModel::start() {
     d_->permissions_->start();
     // Web font families downloaded in earlier runs.
     WebFonts::registerCached();
+    // The installed faces a canvas's face matching compares, listed before the first key.
+    d_->facesWarm_ = std::jthread([warm = d_->warmFaces_] { warm(); });
 
     // Sleep, wake, locking and session switches.
     auto queue = d_->mainQueue_;
@@ -666,6 +668,7 @@ void AppModel::stop() {
     // What waits to be judged is judged now with what it kept.
     if (d_->fillRoad_) d_->fillRoad_->stop();
     d_->templates_->stop();
+    if (d_->facesWarm_.joinable()) d_->facesWarm_.join();
 }
 
 // ---- Reactions

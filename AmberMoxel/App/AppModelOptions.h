@@ -134,6 +134,9 @@ struct AppModelSeams {
     std::shared_ptr<FileReveal> fileReveal;
     // The company's team service; none: this computer belongs to no company.
     std::shared_ptr<TeamService> teamService;
+    // Run once at start on a thread of its own, so that the first suggestion in a canvas finds
+    // the installed faces listed (the face matcher's candidates when empty).
+    std::function<void()> warmFaces;
 };
 
 struct AppModelOptions {

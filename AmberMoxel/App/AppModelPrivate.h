@@ -138,6 +138,9 @@ struct AppModel::Private {
     // Model-build refreshes, each with a flag it sets when done (finished ones are dropped before
     // the next starts); joined first when the model goes (App/AppModelPrivate.h).
     std::vector<FeedWork> feedWork_;
+    // The installed faces listed off the main thread at start; joined at stop.
+    std::function<void()> warmFaces_;
+    std::jthread facesWarm_;
 
     // The user's settings (AppSettings: declared in Settings/SettingsTable.h).
     std::unique_ptr<AppSettings> settings_;
