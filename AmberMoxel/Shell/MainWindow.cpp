@@ -16,6 +16,7 @@
 #include "CompanyPage/TeamCountsModel.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/WindowPlacement.h"
+#include "Latency/Perf.h"
 #include "Linux/X11InputIdle.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Pipeline/SuggestionPipeline.h"
@@ -162,6 +163,8 @@ QString MainWindow::errorMessage() const {
 }
 
 void MainWindow::dismissError() { model_.setErrorMessage(std::nullopt); }
+
+void MainWindow::pageArrives() { Perf::event("Arrives.start"); }
 
 void MainWindow::chooseModel() {
     // The Model page: the Add-ons tab's model section.

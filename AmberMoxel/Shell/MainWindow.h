@@ -95,6 +95,9 @@ public:
     bool switchEnabled() const;
     QString switchHelp() const;
 
+    // A page made after the first starts its arrival motion: the moment is marked for the profiler.
+    Q_INVOKABLE void pageArrives();
+
     // The error the app model reports for the user, shown as an alert over the main view.
     QString errorMessage() const;
     // "OK" (or any other way the alert goes): the error is cleared.

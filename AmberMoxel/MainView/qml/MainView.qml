@@ -71,6 +71,7 @@ Item {
                     rise.y = 0
                     return
                 }
+                if (shell && shell.pageArrives) shell.pageArrives()
                 arrival.restart()
             }
             Connections {
