@@ -164,6 +164,9 @@ int main(int argc, char** argv) {
     addDesktopServices(options);
     const auto teamService = options.seams.teamService;
     AppModel model(std::move(options));
+    // The kit's entrances from an edge and its window-visibility tracker stand still under the
+    // test harness as the model knows it, before the first view is made.
+    KitAppearance::shared().setUnderTests(model.runningUnderTests());
     ShareTeam::attach(model, teamService);
     if (libraryBase && configuration.configuration.libraryAuthority) {
         HTTPSession library;
