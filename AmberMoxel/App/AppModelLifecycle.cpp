@@ -573,7 +573,10 @@ void AppModel::start() {
     // Web font families downloaded in earlier runs.
     WebFonts::registerCached();
     // The installed faces a canvas's face matching compares, listed before the first key.
-    d_->facesWarm_ = std::jthread([warm = d_->warmFaces_] { warm(); });
+    d_->facesWarm_ = std::jthread([warm = d_->warmFaces_] {
+        nameThisThread("face pool");
+        warm();
+    });
 
     // Sleep, wake, locking and session switches.
     auto queue = d_->mainQueue_;

@@ -1,9 +1,13 @@
 // What the app model warms when it starts: the installed faces a canvas's face matching
-// compares are listed on a thread of their own, once, and that thread has ended by the stop.
+// compares are listed on a thread of their own (named for top -H), once, and that thread has
+// ended by the stop.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <string>
 #include <thread>
 
 #include "App/AppModel.h"
@@ -22,6 +26,8 @@ struct FacesWarmRig {
     std::atomic<int> warmed{0};
     std::atomic<bool> onMainThread{false};
     std::atomic<bool> running{false};
+    std::mutex nameLock;
+    std::string threadName;  // the warming thread's name, as top -H shows it
     std::unique_ptr<AppModel> model;
 
     FacesWarmRig() {
@@ -34,6 +40,12 @@ struct FacesWarmRig {
         options.seams.warmFaces = [this, main] {
             running = true;
             if (std::this_thread::get_id() == main) onMainThread = true;
+            char name[32] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            {
+                std::lock_guard guard(nameLock);
+                threadName = name;
+            }
             ++warmed;
             running = false;
         };
@@ -50,6 +62,7 @@ TEST(AppModelStartWarms, TheInstalledFacesAreListedOnceOffTheMainThread) {
     rig.model->stop();
     EXPECT_EQ(rig.warmed, 1);
     EXPECT_FALSE(rig.onMainThread) << "the list is built off the main thread";
+    EXPECT_EQ(rig.threadName, "face pool");
     EXPECT_FALSE(rig.running) << "the warming has ended by the stop";
 }
 
