@@ -7,12 +7,15 @@
 #include "App/AppModel.h"
 #include "App/PackageFile.h"
 #include "Dialogs/FileChooser.h"
+#include "Errors/ExtensionError.h"
 #include "ExtensionStore/Consent.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/ExtensionScript.h"
 #include "Latency/Perf.h"
 #include "Library/LibraryCatalog.h"
+#include "TemplateStore/TemplateStore.h"
+#include "Templates/TemplatePack.h"
 
 namespace moxel {
 
@@ -33,6 +36,23 @@ bool scriptFile(const std::string& path, const std::string& bytes) {
     if (path.ends_with(".js")) return true;
     const auto first = bytes.find_first_not_of(" \t\r\n");
     return first == std::string::npos || bytes[first] != '{';
+}
+
+// The shelf a package just installed is announced on: a phrasebook's, else the extensions'.
+LibraryLink::Shelf shelfOf(const ExtensionPackage& package) {
+    return package.schemaVersion == ExtensionPackage::phrasebookSchema ? LibraryLink::Shelf::phrasebooks
+                                                                        : LibraryLink::Shelf::extensions;
+}
+
+// A pack's refusal as the store words it; anything else as a pack that could not be read.
+std::string packSentence(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ExtensionError& refused) {
+        return refused.text();
+    } catch (...) {
+    }
+    return "Moxel couldn\u2019t read that template pack.";
 }
 
 }  // namespace
@@ -155,6 +175,7 @@ void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& given
                                   self->app_.installNotice =
                                       InstallNotice{installed->package.id, installed->package.name, installed->updated};
                                   self->app_.installNotice->hint = self->hintFor(installed->package);
+                                  self->app_.installNotice->shelf = shelfOf(installed->package);
                                   emit self->noticeChanged();
                               }
                           }
@@ -166,7 +187,8 @@ void ExtensionTeaching::installFromLibrary(const ExtensionRegistry::Entry& given
 void ExtensionTeaching::teachFromFile() {
     FileChoice choice;
     choice.title = QStringLiteral("Teach from File");
-    choice.nameFilters = {QStringLiteral("Extensions (*.js)"), QStringLiteral("All files (*)")};
+    choice.nameFilters = {QStringLiteral("Extensions, phrasebooks and template packs (*.js *.json)"),
+                          QStringLiteral("All files (*)")};
     QPointer<ExtensionTeaching> self(this);
     app_.fileChooser().choose(choice, [self](std::optional<QString> path) {
         if (self && path) self->installFile(path->toStdString());
@@ -184,6 +206,9 @@ void ExtensionTeaching::installFile(const std::string& path) {
     std::optional<std::string> bytes = std::move(read.bytes);
     // A byte order mark an editor put before the header is no part of the script.
     if (bytes->starts_with("\xEF\xBB\xBF")) bytes->erase(0, 3);
+    // A template pack chosen here is learned as a template pack, before anything reads it as an
+    // extension.
+    if (TemplatePack::looks(*bytes)) return learnPack(*bytes);
     // A file that is no JSON package is read as a script: refused by what a script lacks, never
     // as JSON that doesn't parse.
     if (!ExtensionScript::looksLikeScript(*bytes) && scriptFile(path, *bytes)) {
@@ -207,8 +232,30 @@ void ExtensionTeaching::installFile(const std::string& path) {
                                           self->app_.installNotice = InstallNotice{
                                               installed->package.id, installed->package.name, installed->updated};
                                           self->app_.installNotice->hint = self->hintFor(installed->package);
+                                          self->app_.installNotice->shelf = shelfOf(installed->package);
                                           emit self->noticeChanged();
                                       });
+}
+
+void ExtensionTeaching::learnPack(const std::string& bytes) {
+    // A pack from a file is one by other people, whoever wrote it: only while the company allows
+    // community templates.
+    TemplateStore& templates = app_.templates();
+    if (!templates.policy().communityTemplates) {
+        app_.setErrorMessage("Your company has turned off community templates on this computer.");
+        return;
+    }
+    try {
+        const TemplateStore::Learned learned = templates.install(bytes, TemplateSource::community, {});
+        templates.noteInstalled(learned.pack.id, false);
+        InstallNotice notice{learned.pack.id, learned.pack.name, learned.updated};
+        notice.hint = PackageFile::packTip(learned.pack, app_.templatePrefix(), app_.wordAccept().label).hint;
+        notice.shelf = LibraryLink::Shelf::templatePacks;
+        app_.installNotice = notice;
+        emit noticeChanged();
+    } catch (...) {
+        app_.setErrorMessage(packSentence(std::current_exception()));
+    }
 }
 
 std::optional<std::string> ExtensionTeaching::hintFor(const ExtensionPackage& package) const {

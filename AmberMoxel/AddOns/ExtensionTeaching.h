@@ -35,8 +35,9 @@ public:
     void unlearn(const ExtensionShelf::Item& item);
     // Unlearns the item of the shelf with this id; nothing when the shelf has none.
     void unlearn(const std::string& id);
-    // "Teach from File…": a script chosen through the file chooser, installed as one made by
-    // other people (the company's list and the user's consent come before any of its code runs).
+    // "Teach from File…": a script, package or template pack chosen through the file chooser,
+    // installed as one made by other people (the company's list and the user's consent come
+    // before any of a script's code runs); a template pack is learned as a template pack.
     void teachFromFile();
     void installFile(const std::string& path);
     // The ids on their way in: those taught here and those the app model installs (from an
@@ -49,6 +50,8 @@ signals:
     void noticeChanged();
 
 private:
+    // A template pack chosen as a file: learned as a pack by other people and announced.
+    void learnPack(const std::string& bytes);
     // The install banner's tip for a package just installed.
     std::optional<std::string> hintFor(const ExtensionPackage& package) const;
 

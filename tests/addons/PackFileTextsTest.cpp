@@ -18,6 +18,7 @@
 #include "LibraryBrowser/LibraryTeaching.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"
+#include "TemplateStore/TemplateStore.h"
 #include "kit/KitScene.h"
 #include "library/StoreFixtures.h"
 #include "templates/TemplateTestSupport.h"
@@ -236,6 +237,55 @@ TEST(PackFileTexts, TeachingFromAFileAnnouncesTheFirstUse) {
     EXPECT_EQ(m.model->installNotice->id, "test.law");
     EXPECT_EQ(m.model->installNotice->hint,
               std::optional<std::string>("It\u2019s in use now, so Moxel\u2019s suggestions use its words when they fit."));
+    m.model->extensions().stop();
+}
+
+// Teach from File on the Extensions page takes every kind a file can be to the store that owns
+// it, and announces it on that kind's shelf: a template pack is learned as a pack by other
+// people (not from the library), a phrasebook is a phrasebook's notice, a script an extension's.
+TEST(PackFileTexts, TeachingFromAFileTakesEachKindToItsShelf) {
+    Model m;
+    bool loaded = false;
+    m.model->extensions().start([&] { loaded = true; });
+    ASSERT_TRUE(runEventsUntil([&] { return loaded; }));
+    m.model->extensions().store().setAllowThirdParty(true);
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::string id;
+        LibraryLink::Shelf shelf;
+        std::string hint;
+    };
+    const std::string prefix = m.model->templatePrefix();
+    const Case cases[] = {
+        {"replies.json",
+         test::makePack("test.replies", "Replies", {test::makeTemplate("thx", "Thanks!")}).encoded(), "test.replies",
+         LibraryLink::Shelf::templatePacks, "1 templates. Type " + prefix + "thx, then press Tab."},
+        {"law.json", test::phrasebook("test.law"), "test.law", LibraryLink::Shelf::phrasebooks,
+         "It\u2019s in use now, so Moxel\u2019s suggestions use its words when they fit."},
+        {"words.js", test::script("test.words"), "test.words", LibraryLink::Shelf::extensions,
+         "Type /go, then press Tab."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m.model->installNotice.reset();
+        m.model->setErrorMessage(std::nullopt);
+        const auto file = m.storage.path() / c.file;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        ExtensionTeaching::of(*m.model).installFile(file.string());
+        ASSERT_TRUE(runEventsUntil([&] { return m.model->installNotice.has_value() || m.model->errorMessage(); }));
+        if (!m.model->installNotice) {
+            ADD_FAILURE() << "not installed: " << m.model->errorMessage().value_or("");
+            continue;
+        }
+        EXPECT_EQ(m.model->installNotice->id, c.id);
+        EXPECT_EQ(m.model->installNotice->shelf, c.shelf);
+        EXPECT_EQ(m.model->installNotice->hint, std::optional<std::string>(c.hint));
+    }
+    const TemplateStore& templates = m.model->templates();
+    ASSERT_TRUE(templates.sources().count("test.replies"));
+    EXPECT_EQ(templates.sources().at("test.replies"), TemplateSource::community);
+    EXPECT_FALSE(templates.fromLibrary().count("test.replies"));
     m.model->extensions().stop();
 }
 

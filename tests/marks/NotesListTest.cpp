@@ -12,6 +12,8 @@
 #include "MarkCanvas/NotesList.h"
 #include "Overlay/SuggestionPanel.h"
 #include "kit/KitScene.h"
+#include "support/ImageDifference.h"
+#include "support/SourceTree.h"
 
 using namespace moxel;
 
@@ -183,4 +185,49 @@ TEST(NotesList, WithoutACompositorTheWindowIsCutToTheCard) {
         {"the card's left edge halfway down", QPoint(side + 1, (top + window.height() - bottom) / 2), true},
     };
     for (const Case& c : cases) EXPECT_EQ(mask.contains(c.point), c.inside) << c.where;
+}
+
+// The card as drawn: the rows with 6 above and below them, then the key bar inside the card's
+// surface; the bar's hints start 16 from the leading edge, 8 between a key's caps and its word and
+// 18 between keys; the chosen row's highlight stands under it.
+TEST(NotesList, CardLooksAsReviewed) {
+    kittest::kitApp();
+    kittest::useLook(0, true);  // the highlight stands at once where it slides to
+    NotesList list;
+    const std::vector<ListRow> rows = {{"a", NoteRowKind::spelling, "cta \u2192 cat", "Fix"},
+                                       {"b", NoteRowKind::fixed, "teh \u2192 the", "Put back"},
+                                       {"c", NoteRowKind::grammar, "they was", "Fix"},
+                                       {"more", NoteRowKind::more, "More actions\u2026", "Open"}};
+    ASSERT_TRUE(list.open(rows, listCaret));
+    list.handleKey(KeyCode::down);
+    kittest::settle();
+    QQuickItem* root = list.window()->rootObject();
+    ASSERT_TRUE(root);
+    auto* face = root->findChild<QQuickItem*>("notesFace");
+    auto* rowList = root->findChild<QQuickItem*>("noteRows");
+    auto* bar = root->findChild<QQuickItem*>("keyBar");
+    ASSERT_TRUE(face && rowList && bar);
+    EXPECT_DOUBLE_EQ(rowList->y(), 6);
+    EXPECT_DOUBLE_EQ(bar->y(), rowList->y() + rowList->height() + 6) << "6 under the rows";
+    EXPECT_DOUBLE_EQ(bar->y() + bar->height(), face->height()) << "the bar ends with the card";
+    auto* hints = root->findChild<QQuickItem*>("keyHints");
+    auto* highlight = root->findChild<QQuickItem*>("highlight");
+    ASSERT_TRUE(hints && highlight);
+    EXPECT_DOUBLE_EQ(hints->x(), 16);
+    // The hints' pieces, left to right, in the bar's coordinates.
+    std::vector<QRectF> pieces;
+    for (QQuickItem* hint : hints->childItems())
+        for (QQuickItem* piece : hint->childItems())
+            pieces.push_back(piece->mapRectToItem(hints, QRectF(0, 0, piece->width(), piece->height())));
+    ASSERT_EQ(pieces.size(), 7u);  // return, its word; up, down, browse; esc, close
+    struct Gap {
+        std::size_t after;
+        double width;
+    };
+    for (const Gap& g : {Gap{0, 8}, Gap{1, 18}, Gap{2, 8}, Gap{3, 8}, Gap{4, 18}, Gap{5, 8}})
+        EXPECT_NEAR(pieces[g.after + 1].left() - pieces[g.after].right(), g.width, 0.5) << "after piece " << g.after;
+    EXPECT_DOUBLE_EQ(highlight->y(), 32) << "under the chosen row";
+    EXPECT_DOUBLE_EQ(highlight->property("radius").toDouble(), 7);
+    const QString dir = QString::fromStdString(test::sourceDir()) + "/tests/marks/reference/";
+    EXPECT_TRUE(moxel::testing::looksAsReviewed(list.window()->grabWindow(), dir + "notes-list.png"));
 }

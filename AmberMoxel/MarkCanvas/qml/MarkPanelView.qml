@@ -42,6 +42,9 @@ Item {
 
     HoverHandler { onHoveredChanged: root.pointer(hovered) }
 
+    FontMetrics { id: reasonMetrics; font: Kit.systemFont(13.5) }
+    FontMetrics { id: sentenceMetrics; font: Kit.systemFont(12.5) }
+
     Item {
         id: cardFace
         objectName: "cardFace"
@@ -109,7 +112,9 @@ Item {
                 width: parent.width
                 text: root.view.body || ""
                 font: Kit.systemFont(13.5)
-                lineHeight: 1.1
+                // Two points between lines.
+                lineHeightMode: Text.FixedHeight
+                lineHeight: reasonMetrics.lineSpacing + 2
                 color: Colours.ink
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
@@ -138,10 +143,10 @@ Item {
                             anchors.fill: parent
                             radius: 8
                             color: chipItem.modelData.first
-                                   ? Colours.faded(Colours.copper, chipHover.hovered ? 0.18 : 0.12)
+                                   ? Colours.copperTint(chipHover.hovered ? 0.18 : 0.12, Colours.look)
                                    : Colours.inkTint(chipHover.hovered ? 0.05 : 0, Colours.look)
                             border.width: chipItem.modelData.first ? 0 : 1
-                            border.color: Colours.edgeAt(chipHover.hovered ? 0.22 : 0.14, Colours.look)
+                            border.color: Colours.hairlineAt(chipHover.hovered ? 0.22 : 0.14, Colours.look)
                         }
                         Text {
                             id: chipText
@@ -170,6 +175,9 @@ Item {
             }
         }
 
+        // The key bar along the card's foot: the hints 16 from the leading edge (8 between a cap
+        // and its label, 18 between hints) and the links 14 from the trailing one, on the second
+        // paper under a hairline, its lower corners the card's.
         Item {
             id: bar
             objectName: "keyBar"
@@ -177,8 +185,27 @@ Item {
             width: parent.width
             height: 40
             visible: root.links.length > 0
+            Item {
+                anchors.fill: parent
+                clip: true
+                Rectangle {
+                    objectName: "keyBarPaper"
+                    y: -14
+                    width: parent.width
+                    height: parent.height + 14
+                    radius: 14
+                    color: Colours.paper2
+                }
+            }
+            Rectangle {
+                objectName: "keyBarRule"
+                width: parent.width
+                height: 1
+                color: Colours.hairline
+            }
             Row {
-                x: 14
+                objectName: "keyHints"
+                x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 Repeater {
@@ -186,7 +213,9 @@ Item {
                     Row {
                         id: hint
                         required property var modelData
-                        spacing: 6
+                        required property int index
+                        leftPadding: index > 0 ? 10 : 0
+                        spacing: 8
                         KeyCap { key: hint.modelData.key; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
@@ -295,6 +324,9 @@ Item {
                         width: parent.width
                         text: root.view.sentence || ""
                         font: Kit.systemFont(12.5)
+                        // Two points between lines.
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: sentenceMetrics.lineSpacing + 2
                         color: Colours.ink2
                         wrapMode: Text.Wrap
                         textFormat: Text.StyledText

@@ -25,7 +25,8 @@ Item {
         x: 30
         y: 12
         width: 420
-        height: list.height + bar.height
+        // The rows with 6 above and below them, then the key bar.
+        height: 6 + list.height + 6 + bar.height
         Accessible.role: Accessible.Grouping
         Accessible.name: "What Moxel fixed and marked"
 
@@ -50,6 +51,25 @@ Item {
             model: card.rows
             currentIndex: card.index
             highlightMoveDuration: 0
+
+            // Under the chosen row, in the rows' own coordinates (it scrolls with them); it slides
+            // to a new choice, and stands at once on a card that is not showing yet (an opening).
+            Rectangle {
+                id: highlight
+                objectName: "highlight"
+                visible: card.index >= 0 && card.index < card.rows.length
+                z: -1
+                width: list.width
+                height: 32
+                y: Math.max(0, card.index) * 32
+                radius: 7
+                color: Colours.copper
+                Behavior on y {
+                    enabled: card.Window.window !== null && card.Window.window.visible
+                    MotionAnimation { motion: Motion.Panel }
+                }
+            }
+
             delegate: Item {
                 id: rowItem
                 required property var modelData
@@ -61,12 +81,6 @@ Item {
                 Accessible.role: Accessible.ListItem
                 Accessible.name: modelData.spoken
 
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 8
-                    visible: rowItem.chosen
-                    color: Colours.copper
-                }
                 Text {
                     id: label
                     x: 10
@@ -107,27 +121,75 @@ Item {
             }
         }
 
-        Row {
+        // The key bar: each key's caps then its word (8 between them, 18 between keys), 16 from
+        // the leading edge, on the second paper under a hairline, its lower corners the card's.
+        Item {
             id: bar
             objectName: "keyBar"
-            anchors.top: list.bottom
-            x: 16
+            y: list.y + list.height + 6
+            width: parent.width
             height: 40
-            spacing: 8
-            KeyCap { key: "return"; anchors.verticalCenter: parent.verticalCenter }
-            Text {
-                objectName: "returnLabel"
-                text: card.returnLabel
-                font.pixelSize: 12
-                color: Colours.ink2
-                anchors.verticalCenter: parent.verticalCenter
-                textFormat: Text.PlainText
+            Item {
+                anchors.fill: parent
+                clip: true
+                Rectangle {
+                    objectName: "keyBarPaper"
+                    y: -14
+                    width: parent.width
+                    height: parent.height + 14
+                    radius: 14
+                    color: Colours.paper2
+                }
             }
-            KeyCap { key: "↑"; anchors.verticalCenter: parent.verticalCenter }
-            KeyCap { key: "↓"; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: "browse"; font.pixelSize: 12; color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
-            KeyCap { key: "esc"; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: "close"; font.pixelSize: 12; color: Colours.ink2; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
+            Rectangle {
+                objectName: "keyBarRule"
+                width: parent.width
+                height: 1
+                color: Colours.hairline
+            }
+            Row {
+                objectName: "keyHints"
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                Row {
+                    spacing: 8
+                    KeyCap { key: "return"; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        objectName: "returnLabel"
+                        text: card.returnLabel
+                        font: Kit.systemFont(12)
+                        color: Colours.ink2
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                    }
+                }
+                Row {
+                    leftPadding: 10
+                    spacing: 8
+                    KeyCap { key: "↑"; anchors.verticalCenter: parent.verticalCenter }
+                    KeyCap { key: "↓"; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: "browse"
+                        font: Kit.systemFont(12)
+                        color: Colours.ink2
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                    }
+                }
+                Row {
+                    leftPadding: 10
+                    spacing: 8
+                    KeyCap { key: "esc"; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: "close"
+                        font: Kit.systemFont(12)
+                        color: Colours.ink2
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                    }
+                }
+            }
         }
     }
 }
