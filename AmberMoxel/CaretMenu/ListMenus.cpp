@@ -189,9 +189,10 @@ void ListMenus::setEmoji(std::optional<State> state) {
 }
 
 std::optional<Rect> ListMenus::caretFor(const std::shared_ptr<PracticeEditor>& editor,
-                                        const std::optional<FieldSnapshot>& field) const {
+                                        const std::optional<FieldSnapshot>& field, int64_t back) const {
     if (editor) {
-        if (auto* caret = dynamic_cast<EditorCaret*>(editor.get())) return caret->caretRect();
+        // In an own editor the menu stands at its typed mark, not at the caret after the word.
+        if (auto* caret = dynamic_cast<EditorCaret*>(editor.get())) return caret->caretRect(std::max<int64_t>(back, 0));
         return std::nullopt;
     }
     if (field) return field->caret;
@@ -246,7 +247,7 @@ void ListMenus::presentSlash(const std::string& prefix, const std::shared_ptr<Pr
         commandPanel_->update(shown.rows, index, look);
         return;
     }
-    const std::optional<Rect> caret = caretFor(editor, field);
+    const std::optional<Rect> caret = caretFor(editor, field, written(*word, *word).length);
     if (!caret || !(caret->height > 0 || caret->x > 1)) return;
     // Measured over every row of the word's name space, so the card keeps its width while it narrows.
     const bool templates = startsWith(*word, "~");
@@ -287,7 +288,8 @@ void ListMenus::presentEmoji(const std::string& prefix, const std::shared_ptr<Pr
         emojiPanel_->update(rows, index, look);
         return;
     }
-    const std::optional<Rect> caret = caretFor(editor, field);
+    const std::optional<Rect> caret =
+        caretFor(editor, field, utf16Length(*query) + utf16Length(*s.emojiTrigger));
     if (!caret || !(caret->height > 0 || caret->x > 1)) return;
     if (emojiPanel_->open(rows, index, look, *caret, rows)) placedAt_ = *caret;
 }

@@ -122,6 +122,8 @@ public:
     static constexpr double preparePause = 1.0;
     // A panel appeared, disappeared or changed size less than 0.3 s ago.
     bool changedRecently() const;
+    // The caret rectangle the open panel was last placed at, if one is shown.
+    const std::optional<Rect>& placedAt() const { return placedAt_; }
     // The window of the field the open menu belongs to moved or changed size: the field is read
     // again and, while it is the same field, the menu placed at its caret anew. One read at a
     // time; a move told meanwhile reads once more after it.
@@ -180,8 +182,9 @@ private:
     void setCommand(std::optional<State> state);
     void setEmoji(std::optional<State> state);
     void setNameToRun(bool pending);
+    // `back`: UTF-16 units from the caret back to the typed mark, for an own editor.
     std::optional<Rect> caretFor(const std::shared_ptr<PracticeEditor>& editor,
-                                 const std::optional<FieldSnapshot>& field) const;
+                                 const std::optional<FieldSnapshot>& field, int64_t back) const;
     // Watches the window of the open menu's field, or stops watching when no menu is open for one.
     void watchField();
     void standAt(const FieldSnapshot& snapshot);

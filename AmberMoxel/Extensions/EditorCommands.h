@@ -5,6 +5,7 @@
 // `EditorCaret`, so that the spinner of a running command stands beside it.
 //
 // Main thread only.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,13 @@ public:
     virtual ~EditorCaret() = default;
     // The caret's rectangle in top-left screen coordinates, when the editor is on screen.
     virtual std::optional<Rect> caretRect() = 0;
+    // The rectangle of an empty range `back` UTF-16 units before the selection's start (clamped at
+    // the text's start), in the same coordinates: where a typed mark stands, such as the slash a
+    // menu belongs to. An editor that cannot tell gives its caret.
+    virtual std::optional<Rect> caretRect(int64_t back) {
+        (void)back;
+        return caretRect();
+    }
 };
 
 }  // namespace moxel

@@ -81,6 +81,15 @@ public:
         const QPointF at = view_->editor()->mapToGlobal(r.topLeft());
         return Rect{at.x(), at.y(), std::max<double>(r.width(), 1), std::max<double>(r.height(), 1)};
     }
+    std::optional<Rect> caretRect(int64_t back) override {
+        if (!view_ || !view_->editor() || !view_->window()) return std::nullopt;
+        const int at = int(std::max<int64_t>(0, int64_t(view_->selectionStart()) - std::max<int64_t>(back, 0)));
+        QRectF r;
+        if (!QMetaObject::invokeMethod(view_->editor(), "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, at)))
+            return caretRect();
+        const QPointF corner = view_->editor()->mapToGlobal(r.topLeft());
+        return Rect{corner.x(), corner.y(), std::max<double>(r.width(), 1), std::max<double>(r.height(), 1)};
+    }
 
     std::string text() override { return view_ ? view_->currentText().toStdString() : std::string(); }
     UTF16Range selection() override {

@@ -10,6 +10,7 @@
 #include "Pipeline/PracticeEditor.h"
 #include "Platform/Clock.h"
 #include "Platform/Log.h"
+#include "Platform/TextAnalysis.h"
 
 namespace moxel {
 namespace {
@@ -123,6 +124,10 @@ struct FakeEditor final : PracticeEditor, EditorCaret {
     void takeKeyboard() override {}
     void keyDown(const std::string&, uint16_t, KeyFlags) override {}
     std::optional<Rect> caretRect() override { return Rect{10, 10, 2, 16}; }
+    // Each UTF-16 unit 7 points wide, from x = 10.
+    std::optional<Rect> caretRect(int64_t back) override {
+        return Rect{10 + 7.0 * double(std::max<int64_t>(sel.location - back, 0)), 10, 2, 16};
+    }
     void type(const std::string& t) {
         content += t;
         sel = UTF16Range{int64_t(content.size()), 0};
@@ -709,6 +714,36 @@ TEST(ListMenusTest, InAnOwnEditorTheMenuCommitsInPlaceAndClosesWithoutRows) {
     rig.menus->presentSlash(editor->content, editor, std::nullopt);
     EXPECT_FALSE(rig.menus->commit());
     EXPECT_FALSE(rig.menus->command());
+}
+
+// In an own editor a menu stands at the mark that was typed for it, not at the caret after the word.
+TEST(ListMenusTest, InAnOwnEditorAMenuOpensAtItsTypedMark) {
+    struct Case {
+        std::string typed;
+        std::optional<std::string> emojiTrigger;
+        int64_t mark;  // UTF-16 offset of the slash, the templates prefix or the emoji trigger
+    };
+    const Case cases[] = {
+        {"Note /tra", std::nullopt, 5},
+        {"/sh", std::nullopt, 0},
+        {"Hi ;sig", std::nullopt, 3},
+        {"Great ::smi", "::", 6},
+        {"ok \xF0\x9F\x99\x82smi", "\xF0\x9F\x99\x82", 3},  // an emoji trigger is two UTF-16 units
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MenusRig rig;
+        rig.settings.emojiTrigger = c.emojiTrigger;
+        auto editor = std::make_shared<FakeEditor>();
+        editor->content = c.typed;
+        editor->sel = UTF16Range{utf16Length(c.typed), 0};
+        if (c.emojiTrigger) rig.menus->presentEmoji(c.typed, editor, std::nullopt);
+        else rig.menus->presentSlash(c.typed, editor, std::nullopt);
+        const auto& log = c.emojiTrigger ? rig.emojiLog : rig.slashLog;
+        ASSERT_EQ(log->opens, 1);
+        ASSERT_TRUE(log->caret);
+        EXPECT_DOUBLE_EQ(log->caret->x, 10 + 7.0 * double(c.mark));
+    }
 }
 
 TEST(ListMenusTest, APanelPickCommitsThatRowAndALatePickDoesNothing) {

@@ -9,11 +9,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "CaretMenu/CaretMenus.h"
 #include "Completion/TextContext.h"
+#include "FillCard/BlankFill.h"
 #include "Pipeline/FeaturePorts.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Typing/WritingChoice.h"
 #include "Write/WritingMarks.h"
+#include "templates/TemplateTestSupport.h"
 #include "write/WriteRig.h"
 
 namespace moxel {
@@ -63,6 +66,45 @@ TEST(PracticeEditor, AnOpenMenuTakesReturnEnterAndTheArrows) {
     EXPECT_EQ(typed["Return"], typed["Enter"]);
     EXPECT_NE(typed["Return"], typed["Down then Return"]) << "the arrow moved no highlight";
     EXPECT_EQ(typed["Return"], typed["Down, Up, then Return"]);
+}
+
+// A menu opened in the scratchpad stands at the mark typed for it (here the emoji trigger), not at
+// the caret after the word typed since.
+TEST(PracticeEditor, AMenuOpensAtTheMarkTypedForIt) {
+    struct Case {
+        const char* typed;
+        int mark;
+    };
+    for (const Case& c : {Case{"Thanks ::smil", 7}, Case{"::hear", 0}, Case{"One more, then ::thu", 15}}) {
+        SCOPED_TRACE(c.typed);
+        WriteRig rig;
+        ASSERT_TRUE(rig.view());
+        rig.type(c.typed);
+        ASSERT_NE(rig.model->caretMenus(), nullptr);
+        const ListMenus& menus = rig.model->caretMenus()->menus();
+        ASSERT_TRUE(eventually([&] { return menus.placedAt().has_value(); })) << "no menu opened";
+        QRectF mark;
+        QMetaObject::invokeMethod(rig.editor(), "positionToRectangle", Q_RETURN_ARG(QRectF, mark), Q_ARG(int, c.mark));
+        const QPointF at = rig.editor()->mapToGlobal(mark.topLeft());
+        EXPECT_NEAR(menus.placedAt()->x, at.x(), 0.5);
+        EXPECT_NEAR(menus.placedAt()->y, at.y(), 0.5);
+    }
+}
+
+// The fill card opening closes a menu open at the caret, as the selection menu's opening does.
+TEST(PracticeEditor, TheFillCardOpeningClosesAnOpenMenu) {
+    WriteRig rig;
+    ASSERT_TRUE(rig.view());
+    rig.type("Thanks ::smil");
+    ASSERT_NE(rig.model->caretMenus(), nullptr);
+    const ListMenus& menus = rig.model->caretMenus()->menus();
+    ASSERT_TRUE(eventually([&] { return menus.emoji().has_value(); })) << "no emoji menu opened";
+    const auto editor = rig.view()->road();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(rig.model->blankFill().present(Snippet::parse("Hi ${1:there}.", {}, test::sampleMoment()),
+                                               std::nullopt, BlankFill::Target::inEditor(editor, 0), "", 0));
+    EXPECT_FALSE(menus.emoji().has_value());
+    EXPECT_FALSE(menus.command().has_value());
 }
 
 TEST(PracticeEditor, AFinishedTypoIsFixedAndBackspacePutsTheTypedWordBack) {

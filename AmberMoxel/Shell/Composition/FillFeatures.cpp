@@ -10,6 +10,7 @@
 #include "App/AppModelOptions.h"
 #include "App/KeyClaimsRefresh.h"
 #include "App/RoadParts.h"
+#include "CaretMenu/CaretMenus.h"
 #include "FillCard/BlankFill.h"
 #include "FillCard/FillRoad.h"
 #include "Keyboard/KeyboardTap.h"
@@ -62,6 +63,10 @@ void buildFillRoad(const RoadServices& services, RoadFeatures& features) {
         services.preferences, services.templates, std::make_shared<InferenceFillModel>(services.inference), fillCard,
         services.seams.contactCards, std::make_shared<FillCardSurroundings>(model, services.ports, road)});
     fillCard->setController(blankFill.get());
+    // A card opening closes the menus at the caret, as the selection menu's opening does.
+    blankFill->onOpen = [&model] {
+        if (CaretMenus* menus = model.caretMenus()) menus->close(true, true);
+    };
     QObject::connect(blankFill.get(), &BlankFill::activeChanged, refreshClaims);
     // The card has closed by then: the window says that the details typed in it were not kept.
     QObject::connect(blankFill.get(), &BlankFill::detailsNotSaved,
