@@ -9,11 +9,13 @@
 #include <QQmlEngine>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QStyleHints>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,11 +48,28 @@ GhostTextView::GhostTextView(QQuickItem* parent)
     // The desktop's blink pace, followed as it changes.
     if (auto* hints = QGuiApplication::styleHints())
         connect(hints, &QStyleHints::cursorFlashTimeChanged, this, &GhostTextView::focusOrMotionChanged);
+    liveViews().push_back(this);
 }
 
 GhostTextView::~GhostTextView() {
     if (showing() == this) showing() = nullptr;
     disconnect(frameWatch_);
+    auto& views = liveViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+std::vector<GhostTextView*>& GhostTextView::liveViews() {
+    static std::vector<GhostTextView*> views;
+    return views;
+}
+
+void GhostTextView::reduceMotionChanged() {
+    // A copy: a restart may make or drop views (a binding to the caret's state).
+    const std::vector<GhostTextView*> views = liveViews();
+    for (GhostTextView* view : views) {
+        const auto& now = liveViews();
+        if (std::find(now.begin(), now.end(), view) != now.end()) view->focusOrMotionChanged();
+    }
 }
 
 bool GhostTextView::isLineBreak(QChar c) {
@@ -363,7 +382,7 @@ std::optional<GhostTextView::Line> GhostTextView::layOutLine(const QString& text
             line.setLineWidth(full);
             line.setPosition(QPointF(left, y));
         }
-        y += line.height();
+        y += fixedLine ? fixedLine->height : line.height();
         first = false;
     }
     ghost_->endLayout();
@@ -406,14 +425,18 @@ double GhostTextView::guessBottom() const {
     double y = 0;
     bool first = true;
     double firstAscent = 0;
+    int lines = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(first ? std::max(left + full - p->guessX, 0.0) : full);
         line.setPosition(QPointF(0, y));
         if (first) firstAscent = line.ascent();
         y += line.height();
+        ++lines;
         first = false;
     }
     layout.endLayout();
+    // Fixed lines: from the top of the caret's line, whole lines down.
+    if (fixedLine) return p->baseline - fixedLine->baseline + lines * fixedLine->height;
     return std::ceil(p->baseline - firstAscent + y);
 }
 
@@ -599,10 +622,20 @@ bool GhostTextView::tabKeyFits(const QRectF& rect) const {
     QRectF visible = visibleRect();
     if (visible.width() <= 0 || visible.height() <= 0) return false;
     if (!visible.adjusted(-1, -1, 1, 1).contains(caretRect(*p))) return false;
-    QRectF clip = screenArea_ ? (visible & *screenArea_) : visible;
+    QRectF clip = visible;
+    if (auto area = screenArea()) clip &= *area;
     if (clip.isEmpty()) return false;
     return rect.left() >= clip.left() && rect.right() <= clip.right() - 6 && rect.top() >= clip.top() + 2.5 &&
            rect.bottom() <= clip.bottom() - 2.5;
+}
+
+std::optional<QRectF> GhostTextView::screenArea() const {
+    if (screenArea_) return screenArea_;
+    QQuickWindow* w = window();
+    QScreen* screen = w ? w->screen() : nullptr;
+    if (!screen) return std::nullopt;
+    const QRectF shown = screen->availableGeometry();
+    return QRectF(mapFromGlobal(shown.topLeft()), mapFromGlobal(shown.topLeft() + QPointF(shown.width(), shown.height())));
 }
 
 bool GhostTextView::hasTabHintRoom() const {
