@@ -1,6 +1,9 @@
 #include "Ghost/GhostTextView.h"
 
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -735,7 +738,40 @@ void GhostTextView::updateGuessElement() {
 
 bool GhostTextView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_ && event->type() == QEvent::KeyPress) return handleKey(static_cast<QKeyEvent*>(event));
+    if (watched == editor_ && (singleLine_ || flattensLineBreaks) && insertsFlattened(event)) return true;
     return QQuickPaintedItem::eventFilter(watched, event);
+}
+
+// Text that comes in without a key, dropped or pasted from the selection with the middle
+// button, keeps to the rule of pasted text: its line breaks become spaces.
+bool GhostTextView::insertsFlattened(QEvent* event) {
+    if (!editor_ || editorProperty(editor_, "readOnly").toBool()) return false;
+    QString incoming;
+    QPointF at;
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData() || !drop->mimeData()->hasText()) return false;
+        incoming = drop->mimeData()->text();
+        at = drop->position();
+        drop->acceptProposedAction();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        auto* click = static_cast<QMouseEvent*>(event);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (click->button() != Qt::MiddleButton || !clipboard || !clipboard->supportsSelection()) return false;
+        incoming = clipboard->text(QClipboard::Selection);
+        at = click->position();
+    } else {
+        return false;
+    }
+    const QString flat = flattenLineBreaks(incoming);
+    if (flat == incoming) return false;  // nothing to change: the editor's own handling
+    int position = 0;
+    QMetaObject::invokeMethod(editor_, "positionAt", Qt::DirectConnection, Q_RETURN_ARG(int, position),
+                              Q_ARG(qreal, at.x()), Q_ARG(qreal, at.y()));
+    QMetaObject::invokeMethod(editor_, "insert", Q_ARG(int, position), Q_ARG(QString, flat));
+    editor_->setProperty("cursorPosition", position + int(flat.size()));
+    editor_->forceActiveFocus();
+    return true;
 }
 
 bool GhostTextView::handleKey(QKeyEvent* event) {

@@ -230,6 +230,7 @@ private:
     void recheckTabKey();
     void watchWindow();
     bool handleKey(class QKeyEvent* event);
+    bool insertsFlattened(QEvent* event);
     double containerWidth() const;
     double originX() const;
     QColor effectiveGuessColor() const;

@@ -3,7 +3,9 @@
 // field as a page's view makes it, its functions given in QML.
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <cmath>
 
 #include "GhostQt.h"
@@ -170,6 +172,41 @@ GhostTextArea {
     ASSERT_TRUE(timer->fire());
     Scene::settle();
     EXPECT_FALSE(view->guess());
+}
+
+// Without line breaks, text that comes without a key keeps the rule of pasted text too.
+TEST(GhostTextAreaLines, DroppedLinesJoinWithoutLineBreaks) {
+    struct Case {
+        const char* name;
+        QString dropped;
+        QString then;
+    };
+    const Case cases[] = {
+        {"two lines", "one\ntwo", "Hi one two"},
+        {"a carriage return and a line feed", "one\r\ntwo", "Hi one  two"},
+        {"a paragraph separator", QString("one") + QChar(0x2029) + "two", "Hi one two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ghosttest::ManualTimersHolder timers;
+        GhostTextAreaModel model;
+        model.allowsLineBreaks = false;
+        Scene scene(kFixedArea, {{"theModel", &model}});
+        ASSERT_TRUE(scene.errors.isEmpty()) << scene.errors.toStdString();
+        auto* root = qobject_cast<QQuickItem*>(scene.root.get());
+        auto* edit = root->property("editor").value<QQuickItem*>();
+        model.setText("Hi ");
+        Scene::settle();
+        QRectF end;
+        QMetaObject::invokeMethod(edit, "positionToRectangle", Q_RETURN_ARG(QRectF, end), Q_ARG(int, 3));
+        QMimeData data;
+        data.setText(c.dropped);
+        QDropEvent drop(end.center() + QPointF(2, 0), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &drop);
+        Scene::settle();
+        EXPECT_EQ(edit->property("text").toString(), c.then);
+        EXPECT_EQ(model.text(), c.then);
+    }
 }
 
 }  // namespace
