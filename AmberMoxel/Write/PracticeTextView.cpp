@@ -217,16 +217,24 @@ QObject* PracticeTextView::modelObject() const { return model_.data(); }
 void PracticeTextView::setModelObject(QObject* model) {
     auto* app = qobject_cast<AppModel*>(model);
     if (app == model_) return;
-    if (model_) disconnect(model_, &AppModel::ownLightsHeld, this, nullptr);
+    if (model_) {
+        disconnect(model_, &AppModel::ownLightsHeld, this, nullptr);
+        disconnect(model_, &AppModel::tabHintChanged, this, nullptr);
+    }
     model_ = app;
     if (model_ && scratchpad_) model_->pipeline().setScratchpad(road_);
     shownOnScreen();
-    if (model_)
+    if (model_) {
         connect(model_, &AppModel::ownLightsHeld, this, [this](bool held) {
             // The show key lights the view that has the keyboard; its release puts them out.
             if (held && editorFocused()) light(true);
             else if (!held && lit_) light(false);
         });
+        // The key cap switched off goes at once from the guess it stands after.
+        connect(model_, &AppModel::tabHintChanged, this, [this] {
+            if (model_ && !model_->tabHint()) hideTabHint();
+        });
+    }
     emit modelChanged();
 }
 

@@ -78,6 +78,13 @@ TEST(PracticeKeyCap, TheNextWordKeyShowsAfterTheGuessOnceTheDelayHasPassed) {
     kittest::settle(20);
     EXPECT_TRUE(testing::looksAsReviewed(rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32),
                                          QString(MOXEL_WRITE_REFERENCES) + "/write-keycap-light.png"));
+    // The key cap switched off in the settings goes at once; the guess stays (and the key does
+    // not come back for it).
+    rig.model->setTabHint(false);
+    kittest::settle();
+    EXPECT_FALSE(rig.view()->tabKeyShown());
+    EXPECT_TRUE(rig.view()->hasGuess());
+    rig.model->setTabHint(true);
     // Taking the word takes the key away with the guess it stood after (and the rest of the
     // guess waits a whole delay again, here longer than the test).
     rig.model->preferences().set(PreferenceValue(600.0), "tabHintDelay");
