@@ -57,7 +57,7 @@ moxel_folder(AmberMoxel/Write PAGE USES App AppState CompanyPage Design Extensio
 moxel_folder(AmberMoxel/Home PAGE USES App CompanyPage Ghost Inference Kit Overview Permissions Suggestion VIEWS CompanyPage Dialogs Ghost MainView Write)
 moxel_folder(AmberMoxel/SettingsTab PAGE USES AppIcon Accessibility App AppState CompanyPage Design Dialogs FillCard Inference Kit Overview Permissions Settings Sharing Suggestion VIEWS About AppIcon CompanyPage MainView ModelPage Permissions)
 moxel_folder(AmberMoxel/TemplatesWindow PAGE USES App AppState Design Dialogs Ghost Kit Pipeline Sharing VIEWS Dialogs Ghost LibraryBrowser MainView Sharing TemplateEditor)
-moxel_folder(AmberMoxel/YourDetails PAGE USES App Dialogs VIEWS Dialogs SettingsTab)
+moxel_folder(AmberMoxel/YourDetails PAGE USES App Dialogs VIEWS Dialogs Ghost SettingsTab)
 moxel_folder(AmberMoxel/Phrasebooks PAGE USES App AppState Kit VIEWS Home LibraryBrowser)
 moxel_folder(AmberMoxel/TemplateEditor PAGE USES App Design Dialogs Kit Pipeline Settings Sharing VIEWS Sharing)
 moxel_folder(AmberMoxel/AddOns PAGE USES AddOnWords App AppState Design Dialogs Inference Kit Latency VIEWS ExtensionPage LibraryBrowser MainView ModelPage Phrasebooks)

@@ -1,8 +1,15 @@
 #include "Ghost/GhostFieldModels.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
 
 #include "Ghost/GhostPalette.h"
 
@@ -121,15 +128,132 @@ void GhostTextAreaModel::attach(GhostTextView* view) {
     if (QQuickItem* editor = view->editor()) {
         if (!text_.isEmpty() && view->text() != text_) editor->setProperty("text", text_);
         QObject::connect(editor, &QQuickItem::activeFocusChanged, this, [self](bool focused) {
-            if (!focused && self && self->onEndEditing) self->onEndEditing();
+            if (focused || !self) return;
+            if (self->onEndEditing) self->onEndEditing();
+            emit self->editingEnded();
         });
         // The editor's text: written into the model, then the 0.6-second wait restarts.
         connect(editor, SIGNAL(textChanged()), this, SLOT(editorEdited()));
+        // The lines are measured again once the editor is laid out at its width, and when its
+        // font (and so the centred baseline) changes.
+        connect(editor, &QQuickItem::widthChanged, this, &GhostTextAreaModel::applyLines);
+        connect(editor, SIGNAL(fontChanged(QFont)), this, SLOT(applyLines()));
     }
+    applyLines();
+}
+
+void GhostTextAreaModel::setLineHeight(double h) {
+    if (!(h > 0)) h = 0;
+    if (h == lineHeight_) return;
+    lineHeight_ = h;
+    applyLines();
+    emit changed();
+}
+
+double GhostTextAreaModel::centredBaseline(double lineHeight, const QFont& font) {
+    QFontMetricsF m(font);
+    return m.ascent() + (lineHeight - (m.ascent() + m.descent())) * 0.5;
+}
+
+void GhostTextAreaModel::applyLines() {
+    GhostTextView* view = view_;
+    if (!view || !view->editor() || lining_) return;
+    QQuickItem* editor = view->editor();
+    auto* quick = editor->property("textDocument").value<QQuickTextDocument*>();
+    QTextDocument* doc = quick ? quick->textDocument() : nullptr;
+    if (!doc) return;
+    lining_ = true;
+    const double h = lineHeight_;
+    const QFont font = editor->property("font").value<QFont>();
+    std::optional<GhostTextView::FixedLine> wanted;
+    if (h > 0) wanted = GhostTextView::FixedLine{h, centredBaseline(h, font)};
+    // Each paragraph gets the line height (a typed Return carries it on; text set or pasted
+    // comes without it). Not an edit the writer can undo: when nothing was to undo before, nothing is after.
+    const bool hadUndo = doc->availableUndoSteps() > 0;
+    bool formatted = false;
+    QTextCursor cursor(doc);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        const bool fixed = format.lineHeightType() == QTextBlockFormat::FixedHeight;
+        if (wanted ? (fixed && format.lineHeight() == h) : !fixed) continue;
+        if (!formatted) {
+            if (hadUndo) cursor.joinPreviousEditBlock();
+            else cursor.beginEditBlock();
+            formatted = true;
+        }
+        if (wanted) format.setLineHeight(h, QTextBlockFormat::FixedHeight);
+        else format.setLineHeight(0, QTextBlockFormat::SingleHeight);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    if (formatted) {
+        cursor.endEditBlock();
+        if (!hadUndo) doc->clearUndoRedoStacks();
+    }
+    view->fixedLine = wanted;
+    // Where the layout puts the first baseline, against where the centred line wants it.
+    double shift = 0;
+    if (wanted) {
+        QTextBlock first = doc->begin();
+        QTextLayout* layout = first.layout();
+        const QRectF box = doc->documentLayout()->blockBoundingRect(first);
+        if (layout && layout->lineCount() > 0) {
+            const QTextLine line = layout->lineAt(0);
+            shift = wanted->baseline - (box.top() + line.y() + line.ascent());
+        }
+    }
+    lining_ = false;
+    if (shift != lineShift_) {
+        lineShift_ = shift;
+        emit linesChanged();
+    }
+    view->update();
+}
+
+void GhostTextAreaModel::setGuessFunction(const QJSValue& f) {
+    guessFunction_ = f;
+    if (!f.isCallable()) {
+        setGuessRest({});
+        return;
+    }
+    QPointer<GhostTextAreaModel> self(this);
+    setGuessRest([self](const QString& text, Reply reply) {
+        if (!self || !self->guessFunction_.isCallable()) return reply(std::nullopt);
+        QJSValue answer = self->guessFunction_.call({QJSValue(text)});
+        if (!answer.isString() || answer.toString().isEmpty()) return reply(std::nullopt);
+        reply(answer.toString());
+    });
+}
+
+void GhostTextAreaModel::setTabFunction(const QJSValue& f) {
+    tabFunction_ = f;
+    QPointer<GhostTextAreaModel> self(this);
+    if (f.isCallable())
+        onTab = [self](GhostTextView*) {
+            if (!self || !self->tabFunction_.isCallable()) return false;
+            QJSValue handled = self->tabFunction_.call();
+            return handled.isBool() ? handled.toBool() : true;
+        };
+    else
+        onTab = {};
+    emit changed();
+}
+
+void GhostTextAreaModel::setCancelFunction(const QJSValue& f) {
+    cancelFunction_ = f;
+    QPointer<GhostTextAreaModel> self(this);
+    if (f.isCallable())
+        onCancel = [self] {
+            if (self && self->cancelFunction_.isCallable()) self->cancelFunction_.call();
+        };
+    else
+        onCancel = {};
+    emit changed();
 }
 
 void GhostTextAreaModel::editorEdited() {
-    if (!view_) return;
+    if (!view_ || lining_) return;
+    applyLines();
     QString now = view_->text();
     if (now != text_) {
         text_ = now;
@@ -212,8 +336,8 @@ void registerGhostTypes() {
     qmlRegisterType<GhostTextView>("AmberMoxel.Ghost", 1, 0, "GhostTextView");
     qmlRegisterUncreatableType<GhostFieldModel>("AmberMoxel.Ghost", 1, 0, "GhostFieldModel",
                                                 QStringLiteral("made by the page that owns the field"));
-    qmlRegisterUncreatableType<GhostTextAreaModel>("AmberMoxel.Ghost", 1, 0, "GhostTextAreaModel",
-                                                   QStringLiteral("made by the page that owns the area"));
+    // A page may make the area's model in C++ (its functions) or in its view (JavaScript ones).
+    qmlRegisterType<GhostTextAreaModel>("AmberMoxel.Ghost", 1, 0, "GhostTextAreaModel");
     qmlRegisterSingletonType<GhostPalette>("AmberMoxel.Ghost", 1, 0, "GhostPalette",
                                            [](QQmlEngine*, QJSEngine*) -> QObject* { return new GhostPalette; });
 }

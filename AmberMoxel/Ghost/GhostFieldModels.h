@@ -2,6 +2,8 @@
 // The models behind the single-line field (GhostField.qml) and the multi-line field
 // (GhostTextArea.qml). The owner sets the functions in C++; the QML view calls attach() with
 // its GhostTextView once it is built. Every callback reaches the newest function set here.
+#include <QFont>
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -70,6 +72,19 @@ class GhostTextAreaModel : public QObject {
     Q_PROPERTY(bool allowsLineBreaks MEMBER allowsLineBreaks NOTIFY changed)
     Q_PROPERTY(bool focusOnAppear MEMBER focusOnAppear NOTIFY changed)
     Q_PROPERTY(bool guesses READ guesses NOTIFY changed)
+    // Every line this high, the glyphs centred in it (0: the font's own lines).
+    Q_PROPERTY(double lineHeight READ lineHeight WRITE setLineHeight NOTIFY changed)
+    // How far the editor sits below the area's top so that its fixed lines' glyphs stand centred
+    // (negative: above); 0 without fixed lines.
+    Q_PROPERTY(double lineShift READ lineShift NOTIFY linesChanged)
+    // The owner's functions from QML: `guess(text)` answers the rest of the text (or ""), asked
+    // on the main thread; `tab()` runs on Tab without a guess (true or nothing: handled);
+    // `cancel()` on Escape without a guess.
+    Q_PROPERTY(QJSValue guess READ guessFunction WRITE setGuessFunction NOTIFY changed)
+    Q_PROPERTY(QJSValue tab READ tabFunction WRITE setTabFunction NOTIFY changed)
+    Q_PROPERTY(QJSValue cancel READ cancelFunction WRITE setCancelFunction NOTIFY changed)
+    // Escape without a guess goes to the owner.
+    Q_PROPERTY(bool takesEscape READ takesEscape NOTIFY changed)
 public:
     using QObject::QObject;
     ~GhostTextAreaModel() override;
@@ -99,16 +114,41 @@ public:
     // The pending 0.6-second wait (tests fire it by hand).
     GhostTimer* restTimer() const { return timer_.get(); }
 
+    double lineHeight() const { return lineHeight_; }
+    void setLineHeight(double h);
+    double lineShift() const { return lineShift_; }
+    // The baseline of a fixed line below its top: ascent + (h − (ascent + descent)) / 2.
+    static double centredBaseline(double lineHeight, const QFont& font);
+
+    bool takesEscape() const { return bool(onCancel); }
+    QJSValue guessFunction() const { return guessFunction_; }
+    void setGuessFunction(const QJSValue& f);
+    QJSValue tabFunction() const { return tabFunction_; }
+    void setTabFunction(const QJSValue& f);
+    QJSValue cancelFunction() const { return cancelFunction_; }
+    void setCancelFunction(const QJSValue& f);
+
 signals:
     void textChanged();
     void changed();
+    void linesChanged();
+    // The area stopped being edited (it lost the keyboard, or Return ended it).
+    void editingEnded();
 
 private slots:
     void editorEdited();
+    // Gives every paragraph the fixed line height (or takes it away) and measures the shift.
+    void applyLines();
 
 private:
     void askForTheRest();
     bool command(const QString& name);
+    double lineHeight_ = 0;
+    double lineShift_ = 0;
+    bool lining_ = false;
+    QJSValue guessFunction_;
+    QJSValue tabFunction_;
+    QJSValue cancelFunction_;
     QString text_;
     QPointer<GhostTextView> view_;
     std::unique_ptr<GhostTimer> timer_;

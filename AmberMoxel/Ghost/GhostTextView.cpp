@@ -1,6 +1,9 @@
 #include "Ghost/GhostTextView.h"
 
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,11 +12,13 @@
 #include <QQmlEngine>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QStyleHints>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,11 +51,28 @@ GhostTextView::GhostTextView(QQuickItem* parent)
     // The desktop's blink pace, followed as it changes.
     if (auto* hints = QGuiApplication::styleHints())
         connect(hints, &QStyleHints::cursorFlashTimeChanged, this, &GhostTextView::focusOrMotionChanged);
+    liveViews().push_back(this);
 }
 
 GhostTextView::~GhostTextView() {
     if (showing() == this) showing() = nullptr;
     disconnect(frameWatch_);
+    auto& views = liveViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+std::vector<GhostTextView*>& GhostTextView::liveViews() {
+    static std::vector<GhostTextView*> views;
+    return views;
+}
+
+void GhostTextView::reduceMotionChanged() {
+    // A copy: a restart may make or drop views (a binding to the caret's state).
+    const std::vector<GhostTextView*> views = liveViews();
+    for (GhostTextView* view : views) {
+        const auto& now = liveViews();
+        if (std::find(now.begin(), now.end(), view) != now.end()) view->focusOrMotionChanged();
+    }
 }
 
 bool GhostTextView::isLineBreak(QChar c) {
@@ -363,7 +385,7 @@ std::optional<GhostTextView::Line> GhostTextView::layOutLine(const QString& text
             line.setLineWidth(full);
             line.setPosition(QPointF(left, y));
         }
-        y += line.height();
+        y += fixedLine ? fixedLine->height : line.height();
         first = false;
     }
     ghost_->endLayout();
@@ -406,14 +428,18 @@ double GhostTextView::guessBottom() const {
     double y = 0;
     bool first = true;
     double firstAscent = 0;
+    int lines = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(first ? std::max(left + full - p->guessX, 0.0) : full);
         line.setPosition(QPointF(0, y));
         if (first) firstAscent = line.ascent();
         y += line.height();
+        ++lines;
         first = false;
     }
     layout.endLayout();
+    // Fixed lines: from the top of the caret's line, whole lines down.
+    if (fixedLine) return p->baseline - fixedLine->baseline + lines * fixedLine->height;
     return std::ceil(p->baseline - firstAscent + y);
 }
 
@@ -599,10 +625,20 @@ bool GhostTextView::tabKeyFits(const QRectF& rect) const {
     QRectF visible = visibleRect();
     if (visible.width() <= 0 || visible.height() <= 0) return false;
     if (!visible.adjusted(-1, -1, 1, 1).contains(caretRect(*p))) return false;
-    QRectF clip = screenArea_ ? (visible & *screenArea_) : visible;
+    QRectF clip = visible;
+    if (auto area = screenArea()) clip &= *area;
     if (clip.isEmpty()) return false;
     return rect.left() >= clip.left() && rect.right() <= clip.right() - 6 && rect.top() >= clip.top() + 2.5 &&
            rect.bottom() <= clip.bottom() - 2.5;
+}
+
+std::optional<QRectF> GhostTextView::screenArea() const {
+    if (screenArea_) return screenArea_;
+    QQuickWindow* w = window();
+    QScreen* screen = w ? w->screen() : nullptr;
+    if (!screen) return std::nullopt;
+    const QRectF shown = screen->availableGeometry();
+    return QRectF(mapFromGlobal(shown.topLeft()), mapFromGlobal(shown.topLeft() + QPointF(shown.width(), shown.height())));
 }
 
 bool GhostTextView::hasTabHintRoom() const {
@@ -702,7 +738,40 @@ void GhostTextView::updateGuessElement() {
 
 bool GhostTextView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_ && event->type() == QEvent::KeyPress) return handleKey(static_cast<QKeyEvent*>(event));
+    if (watched == editor_ && (singleLine_ || flattensLineBreaks) && insertsFlattened(event)) return true;
     return QQuickPaintedItem::eventFilter(watched, event);
+}
+
+// Text that comes in without a key, dropped or pasted from the selection with the middle
+// button, keeps to the rule of pasted text: its line breaks become spaces.
+bool GhostTextView::insertsFlattened(QEvent* event) {
+    if (!editor_ || editorProperty(editor_, "readOnly").toBool()) return false;
+    QString incoming;
+    QPointF at;
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData() || !drop->mimeData()->hasText()) return false;
+        incoming = drop->mimeData()->text();
+        at = drop->position();
+        drop->acceptProposedAction();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        auto* click = static_cast<QMouseEvent*>(event);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (click->button() != Qt::MiddleButton || !clipboard || !clipboard->supportsSelection()) return false;
+        incoming = clipboard->text(QClipboard::Selection);
+        at = click->position();
+    } else {
+        return false;
+    }
+    const QString flat = flattenLineBreaks(incoming);
+    if (flat == incoming) return false;  // nothing to change: the editor's own handling
+    int position = 0;
+    QMetaObject::invokeMethod(editor_, "positionAt", Qt::DirectConnection, Q_RETURN_ARG(int, position),
+                              Q_ARG(qreal, at.x()), Q_ARG(qreal, at.y()));
+    QMetaObject::invokeMethod(editor_, "insert", Q_ARG(int, position), Q_ARG(QString, flat));
+    editor_->setProperty("cursorPosition", position + int(flat.size()));
+    editor_->forceActiveFocus();
+    return true;
 }
 
 bool GhostTextView::handleKey(QKeyEvent* event) {

@@ -108,6 +108,14 @@ public:
     bool keepsGuessOnce = false;
     bool flattensLineBreaks = false;  // pasted line breaks become spaces (always in a single line)
     std::optional<double> lineBaseline;  // baseline offset of an empty line
+    // Every line `height` high, its glyphs on a baseline `baseline` below the line's top: the
+    // guess's wrapped lines keep that pitch, and it measures in whole lines (none: the font's).
+    struct FixedLine {
+        double height = 0;
+        double baseline = 0;
+        bool operator==(const FixedLine&) const = default;
+    };
+    std::optional<FixedLine> fixedLine;
 
     QColor guessColor() const { return guessColor_; }
     void setGuessColor(const QColor& c);
@@ -138,6 +146,9 @@ public:
     // The blink period in milliseconds; none, zero or negative: 500 ms.
     void setBlinkPeriod(std::optional<double> milliseconds);
     Q_INVOKABLE void focusOrMotionChanged() { restartBlink(); }
+    // The desktop's Reduce Motion changed: every editor restarts its caret (blinking again, or
+    // steadily on), whether or not a key was pressed since. Main thread.
+    static void reduceMotionChanged();
 
     // Key cap after the guess.
     bool tabKeyShown() const { return tabKeyShown_; }
@@ -156,8 +167,10 @@ public:
     // The face of the inline "tab" key cap after a line ending at (endX, baseline).
     static QRectF inlineTabFace(double endX, double baseline, const QFont& guessFont);
 
-    // Where the screen's visible area lies in this item's coordinates (none: unbounded).
+    // Where the screen's visible area lies in this item's coordinates: the one set here, else
+    // the available area of the window's screen (none: unbounded, no window or no screen).
     void setScreenArea(std::optional<QRectF> area) { screenArea_ = area; }
+    std::optional<QRectF> screenArea() const;
     // The part of the item the user sees (none: the whole item, clipped by its ancestors).
     QRectF visibleRect() const;
 
@@ -197,6 +210,7 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
+    static std::vector<GhostTextView*>& liveViews();
     struct Line {
         int firstLine = 0, lastLine = 0;
         QPointF origin;
@@ -216,6 +230,7 @@ private:
     void recheckTabKey();
     void watchWindow();
     bool handleKey(class QKeyEvent* event);
+    bool insertsFlattened(QEvent* event);
     double containerWidth() const;
     double originX() const;
     QColor effectiveGuessColor() const;

@@ -7,6 +7,7 @@
 #include "Latency/LatencyRecorder.h"
 #include "Pipeline/GuessDrawing.h"
 #include "Pipeline/SuggestionPipeline.h"
+#include "Pipeline/SuggestionPipelinePractice.h"
 #include "Platform/TextAnalysis.h"
 
 namespace moxel {
@@ -105,6 +106,41 @@ void SuggestionPipeline::requestPractice(const std::shared_ptr<PracticeEditor>& 
     setRecordApp(r, "scratchpad");
     manualPending_ = manual;
     practiceView_ = editor;
+    // The key that takes the next word, shown after the guess in the editor once the Tab-hint delay
+    // has passed on the uptime clock, when the guess left room for it. Every guess shown starts the
+    // wait again (the editor takes a shown key away with it); a change of the guess, a pause or
+    // another road's suggestion before the wait ends shows none.
+    if (auto* keyCap = dynamic_cast<PracticeKeyCap*>(editor.get())) {
+        std::weak_ptr<bool> life = life_;
+        std::weak_ptr<PracticeEditor> weak = editor;
+        auto label = [this, life]() -> std::optional<std::string> {
+            if (life.expired()) return std::nullopt;
+            std::string text = settings().wordAccept.label;
+            if (text.empty()) return std::nullopt;
+            return text;
+        };
+        auto shown = [this, life, weak] {
+            if (life.expired()) return;
+            auto current = weak.lock();
+            if (!current || external_ || practiceView_.lock() != current) return;
+            cancelTabHint();
+            auto* cap = dynamic_cast<PracticeKeyCap*>(current.get());
+            if (!cap || !cap->hasKeyCapRoom()) return;
+            const uint64_t r = session_.revision;
+            const uint64_t turn = ++hintTurn_;
+            hintTask_ = startTask();
+            after(hintTask_, s_.uptime, settings().tabHintDelay, [this, r, turn, weak] {
+                hintTask_ = nullptr;
+                if (hintTurn_ != turn || session_.revision != r || settings().paused || visibleSuggestion_.empty() ||
+                    external_)
+                    return;
+                auto editor = weak.lock();
+                if (!editor || practiceView_.lock() != editor) return;
+                if (auto* cap = dynamic_cast<PracticeKeyCap*>(editor.get())) cap->revealKeyCap();
+            });
+        };
+        keyCap->useRoad(PracticeKeyCap::Road{std::move(label), std::move(shown)});
+    }
     practiceText_ = text;
     practiceSelection_ = UTF16Range{caret, 0};
     TextContext context(std::string_view(text), caret);

@@ -21,13 +21,16 @@
 #include "App/AppModel.h"
 #include "Completion/TextContext.h"
 #include "Design/Palette.h"
+#include "Design/TabHintKeySizing.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/EditorCommands.h"
 #include "FillCard/BlankFill.h"
+#include "Kit/KitAppearance.h"
 #include "Mascot/WritingMoxel.h"
 #include "Pipeline/GuessDrawing.h"
 #include "Pipeline/PracticeEditor.h"
 #include "Pipeline/SuggestionPipeline.h"
+#include "Pipeline/SuggestionPipelinePractice.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Typing/WordBeingTyped.h"
 #include "Typing/WritingChoice.h"
@@ -71,7 +74,7 @@ QColor markColour(InlineFinding::Kind kind, bool dark) {
 
 // ---- the road's view of the editor --------------------------------------------------------
 
-class PracticeTextView::Road final : public PracticeEditor, public EditorCaret, public GuessDrawing {
+class PracticeTextView::Road final : public PracticeEditor, public EditorCaret, public GuessDrawing, public PracticeKeyCap {
 public:
     explicit Road(PracticeTextView* view) : view_(view) {}
 
@@ -103,8 +106,22 @@ public:
     bool focused() override { return view_ && view_->editorFocused(); }
     void showGuess(const std::string& guess) override {
         if (!view_) return;
-        if (guess.empty()) view_->show(std::nullopt);
-        else view_->show(QString::fromStdString(guess));
+        if (guess.empty()) {
+            view_->show(std::nullopt);
+            return;
+        }
+        // Room for the key that takes the next word, in the text's font, while the hint is on.
+        std::optional<TabHintKey> key;
+        if (keyCapRoad_.label && view_->model_ && view_->model_->tabHint())
+            if (auto label = keyCapRoad_.label()) key = sizeTabHintKey(*label, view_->textFont());
+        view_->show(QString::fromStdString(guess), std::nullopt, 1, key);
+        if (keyCapRoad_.shown) keyCapRoad_.shown();
+    }
+    void useRoad(PracticeKeyCap::Road road) override { keyCapRoad_ = std::move(road); }
+    bool hasKeyCapRoom() override { return view_ && view_->hasTabHintRoom(); }
+    bool revealKeyCap() override { return view_ && view_->showTabHint(); }
+    void hideKeyCap() override {
+        if (view_) view_->hideTabHint();
     }
     void whenGuessDrawn(std::function<void(bool)> then) override {
         if (view_) view_->GhostTextView::whenGuessDrawn(std::move(then));
@@ -141,6 +158,7 @@ public:
 
 private:
     QPointer<PracticeTextView> view_;
+    PracticeKeyCap::Road keyCapRoad_;
 };
 
 // ---- the view -----------------------------------------------------------------------------
@@ -162,6 +180,15 @@ PracticeTextView::PracticeTextView(QQuickItem* parent) : GhostTextView(parent) {
     });
     connect(this, &GhostTextView::editorChanged, this, &PracticeTextView::attachDocument);
     connect(this, &QQuickItem::visibleChanged, this, &PracticeTextView::shownOnScreen);
+    // The desktop's Reduce Motion switched while the editor has the keyboard: the caret blinks
+    // again, or stands still, without waiting for a key.
+    connect(&KitAppearance::shared(), &KitAppearance::changed, this,
+            [this, reduced = std::make_shared<bool>(KitAppearance::shared().reduceMotion())] {
+                const bool now = KitAppearance::shared().reduceMotion();
+                if (now == *reduced) return;
+                *reduced = now;
+                focusOrMotionChanged();
+            });
     // Escape belongs to the editor while it has the keyboard: the window, which would close on
     // it, hears of it only after this view's filter (installed last, asked first).
     connect(this, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
@@ -199,16 +226,24 @@ QObject* PracticeTextView::modelObject() const { return model_.data(); }
 void PracticeTextView::setModelObject(QObject* model) {
     auto* app = qobject_cast<AppModel*>(model);
     if (app == model_) return;
-    if (model_) disconnect(model_, &AppModel::ownLightsHeld, this, nullptr);
+    if (model_) {
+        disconnect(model_, &AppModel::ownLightsHeld, this, nullptr);
+        disconnect(model_, &AppModel::tabHintChanged, this, nullptr);
+    }
     model_ = app;
     if (model_ && scratchpad_) model_->pipeline().setScratchpad(road_);
     shownOnScreen();
-    if (model_)
+    if (model_) {
         connect(model_, &AppModel::ownLightsHeld, this, [this](bool held) {
             // The show key lights the view that has the keyboard; its release puts them out.
             if (held && editorFocused()) light(true);
             else if (!held && lit_) light(false);
         });
+        // The key cap switched off goes at once from the guess it stands after.
+        connect(model_, &AppModel::tabHintChanged, this, [this] {
+            if (model_ && !model_->tabHint()) hideTabHint();
+        });
+    }
     emit modelChanged();
 }
 

@@ -1,6 +1,8 @@
 import QtQuick
+import AmberMoxel.Ghost
 import AmberMoxel.Kit
 import "../../SettingsTab/qml"
+import "../../Ghost/qml" as GhostViews
 
 // One detail of the Your details page: its name over its value (or what it asks for), read
 // until it is clicked anywhere, then written in its capsule; the field that inserts it in a
@@ -33,9 +35,11 @@ Item {
     objectName: "detail-row-" + key
     implicitHeight: content.implicitHeight
 
-    readonly property bool editing: rich ? signatureArea.editor.activeFocus : edit.activeFocus
+    // The editor of the value: a one-line field, or the area of a value of several lines.
+    readonly property Item input: multiline ? area.editor : edit
+    readonly property bool editing: rich ? signatureArea.editor.activeFocus : input.activeFocus
     readonly property bool over: pointer.containsMouse || rowHover.hovered
-    readonly property bool given: edit.text.length > 0
+    readonly property bool given: input.text.length > 0
     // The first name templates use while none is written: the name's first word.
     readonly property string standIn: key === "first" && details ? details.firstName : ""
 
@@ -46,8 +50,8 @@ Item {
         else begin()
     }
     function begin() {
-        edit.forceActiveFocus()
-        edit.cursorPosition = edit.length
+        input.forceActiveFocus()
+        input.cursorPosition = input.length
     }
     onEditingChanged: {
         if (!details) return
@@ -179,7 +183,7 @@ Item {
             width: parent.width
             // The row reads as its value (or what it asks for) until clicked; while written,
             // the value sits in its capsule, 9 points in from its sides.
-            height: !visible ? 0 : root.editing ? Math.max(28, edit.contentHeight + 8.4)
+            height: !visible ? 0 : root.editing ? Math.max(28, (root.multiline ? area.implicitHeight : edit.contentHeight) + 8.4)
                                                 : root.multiline ? Math.max(19.6, reading.contentHeight) : 19.6
             Text {
                 id: reading
@@ -188,7 +192,7 @@ Item {
                 width: parent.width
                 height: root.multiline ? implicitHeight : 19.6
                 verticalAlignment: Text.AlignVCenter
-                text: root.given ? edit.text : root.standIn.length > 0 ? root.standIn : root.prompt
+                text: root.given ? root.input.text : root.standIn.length > 0 ? root.standIn : root.prompt
                 font: edit.font
                 lineHeight: root.multiline ? 19.6 : 1
                 lineHeightMode: root.multiline ? Text.FixedHeight : Text.ProportionalHeight
@@ -200,18 +204,52 @@ Item {
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.Button
                 Accessible.name: root.name
-                Accessible.description: (root.given ? edit.text : root.standIn.length > 0 ? root.standIn : "Not given") + ". Edit it here"
+                Accessible.description: (root.given ? root.input.text : root.standIn.length > 0 ? root.standIn : "Not given") + ". Edit it here"
                 Accessible.onPressAction: root.begin()
             }
             EditCapsule {
                 objectName: "edit-capsule"
                 anchors.fill: parent
                 shown: root.editing
-                field: edit
+                field: root.input
+            }
+            // A value of several lines: the guessing area, every line 19.6 points high; the card
+            // guesses the rest of the value 0.6 s after the last key; Tab takes a guess shown,
+            // else goes on to the next detail; Escape puts a guess away, else ends the editing.
+            GhostViews.GhostTextArea {
+                id: area
+                visible: root.multiline
+                x: root.editing ? 9 : 0
+                y: root.editing ? 4.2 : 0
+                width: parent.width - 2 * x
+                opacity: root.editing ? 1 : 0
+                editorName: root.multiline ? "input" : "area-input"
+                font: edit.font
+                color: Colours.ink
+                areaModel: GhostTextAreaModel {
+                    title: root.name
+                    text: root.text
+                    placeholder: root.placeholder.length > 0 ? root.placeholder : root.prompt
+                    lineHeight: 19.6
+                    allowsLineBreaks: true
+                    guess: function (typed) { return root.details ? root.details.guessFor(root.key, typed) : "" }
+                    tab: function () {
+                        if (!root.details || !root.details.next(root.key)) area.editor.focus = false
+                        return true
+                    }
+                    cancel: function () { area.editor.focus = false }
+                    // Every change typed is saved, as in a one-line value.
+                    onTextChanged: if (area.editor.activeFocus) root.edited(root.key, text)
+                }
+                // Out of the readers' way until the row is clicked.
+                editorIgnored: !root.editing
+                selectionColor: Colours.copperTint(0.3, Colours.look)
+                selectedTextColor: Colours.ink
             }
             TextEdit {
                 id: edit
-                objectName: "input"
+                objectName: root.multiline ? "" : "input"
+                visible: !root.multiline
                 x: root.editing ? 9 : 0
                 y: root.editing ? 4.2 : 0
                 width: parent.width - 2 * x
@@ -283,7 +321,7 @@ Item {
             Text {
                 x: edit.x
                 y: edit.y
-                visible: root.editing && edit.text.length === 0
+                visible: root.editing && !root.multiline && edit.text.length === 0
                 text: root.placeholder.length > 0 ? root.placeholder : root.standIn.length > 0 ? root.standIn : root.prompt
                 font: edit.font
                 color: Colours.ink4
