@@ -76,7 +76,10 @@ TEST(PracticeKeyCap, TheNextWordKeyShowsAfterTheGuessOnceTheDelayHasPassed) {
     EXPECT_GT(key.bottom(), guess.top());
     EXPECT_TRUE(rig.view()->boundingRect().contains(key));
     kittest::settle(20);
-    EXPECT_TRUE(testing::looksAsReviewed(rig.quick->grabWindow().convertToFormat(QImage::Format_RGB32),
+    // The line with the guess and its key only: the heading names today and the status line the
+    // model's latest timing.
+    const QRect line = rig.view()->mapRectToScene(guess.united(key)).toAlignedRect().adjusted(-96, -16, 24, 16);
+    EXPECT_TRUE(testing::looksAsReviewed(rig.quick->grabWindow().copy(line).convertToFormat(QImage::Format_RGB32),
                                          QString(MOXEL_WRITE_REFERENCES) + "/write-keycap-light.png"));
     // The key cap switched off in the settings goes at once; the guess stays (and the key does
     // not come back for it).
