@@ -89,6 +89,53 @@ TEST(SignatureAppsRow, ThePointersTintAndChooseAppsComeAndGoWithTheSwapMotion) {
     kittest::useLook(0, false);
 }
 
+// Whatever takes the pointer off the row clears "Choose apps" and the tint: the pointer moving
+// away, leaving the window, or the row going off the screen (and coming back while the pointer
+// is elsewhere, or nowhere it has moved since).
+TEST(SignatureAppsRow, ThePointerLeavingInAnyWayClearsTheHover) {
+    kittest::useLook(0, true);
+    enum How { moveAway, leaveWindow, hideAndShow };
+    const struct {
+        const char* what;
+        How how;
+    } ways[] = {
+        {"the pointer moves away", moveAway},
+        {"the pointer leaves the window", leaveWindow},
+        {"the row goes off the screen and comes back", hideAndShow},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        Scene scene(kRowScene);
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        QQuickItem* row = scene.find("row");
+        QQuickItem* choose = scene.find("signature-apps-choose");
+        ASSERT_TRUE(row && choose);
+        pointerAt(scene, {100, 20});
+        ASSERT_TRUE(row->property("over").toBool());
+        switch (w.how) {
+            case moveAway: pointerAt(scene, {390, 300}); break;
+            case leaveWindow: {
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(scene.window.get(), &leave);
+                kittest::settle();
+                break;
+            }
+            case hideAndShow:
+                row->setVisible(false);
+                kittest::settle();
+                row->setVisible(true);
+                kittest::settle();
+                break;
+        }
+        EXPECT_FALSE(row->property("over").toBool());
+        EXPECT_DOUBLE_EQ(choose->opacity(), 0);
+        // Back over it, the hover shows again.
+        pointerAt(scene, {101, 21});
+        EXPECT_TRUE(row->property("over").toBool());
+    }
+    kittest::useLook(0, false);
+}
+
 TEST(SignatureAppsRow, TabReachesTheRowAndItsKeysOpenTheForm) {
     kittest::useLook(0, true);
     const struct {

@@ -10,7 +10,11 @@ Item {
     id: row
     property QtObject apps: null
     readonly property string summary: apps ? apps.summary : ""
-    readonly property bool over: hand.hovered
+    // The pointer is over the row. A row taken off the screen forgets it (the pointer handler
+    // would still think it there when the row comes back) until the pointer moves again.
+    readonly property bool over: hand.hovered && pointerSeen
+    property bool pointerSeen: true
+    onVisibleChanged: if (!visible) pointerSeen = false
     implicitWidth: 360
     implicitHeight: column.implicitHeight + 16
     Accessible.role: Accessible.Button
@@ -59,6 +63,10 @@ Item {
         }
     }
     Hand { id: hand }
+    HoverHandler {
+        onPointChanged: row.pointerSeen = true
+        onHoveredChanged: row.pointerSeen = true
+    }
     // The whole row is the button: a click, or Space and Return once Tab has reached it.
     ActionArea {
         id: area
