@@ -136,6 +136,32 @@ TEST(SignatureAppsRow, ThePointerLeavingInAnyWayClearsTheHover) {
     kittest::useLook(0, false);
 }
 
+// The row's two lines sit in their line boxes: the label's 16.675 points with "Choose apps" on
+// its baseline, then the summary in lines of 19.6 points, as many as it wraps onto, within
+// 8 points above and below.
+TEST(SignatureAppsRow, ItsLinesKeepTheirLineBoxes) {
+    kittest::useLook(0, true);
+    for (int width : {360, 150}) {
+        SCOPED_TRACE(width);
+        Scene scene(QByteArray("import \"qrc:/ambermoxel/SettingsTab/qml\"\nSignatureAppsRow { width: ") +
+                    QByteArray::number(width) + " }");
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        QQuickItem* summary = scene.find("signature-apps-summary");
+        QQuickItem* label = scene.find("signature-apps-label");
+        QQuickItem* choose = scene.find("signature-apps-choose");
+        ASSERT_TRUE(summary && label && choose);
+        const int lines = summary->property("lineCount").toInt();
+        EXPECT_EQ(lines > 1, width == 150) << "the narrow row wraps its summary, never cuts it";
+        EXPECT_NEAR(summary->height(), 19.6 * lines, 0.5);
+        EXPECT_NEAR(scene.item()->implicitHeight(), 8 + 16.675 + 3 + 19.6 * lines + 8, 0.5);
+        const double labelBaseline = label->mapToItem(scene.item(), QPointF(0, label->baselineOffset())).y();
+        const double chooseBaseline = choose->mapToItem(scene.item(), QPointF(0, choose->baselineOffset())).y();
+        EXPECT_NEAR(chooseBaseline, labelBaseline, 0.01);
+        EXPECT_NEAR(label->height(), 16.675, 0.01);
+    }
+    kittest::useLook(0, false);
+}
+
 TEST(SignatureAppsRow, TabReachesTheRowAndItsKeysOpenTheForm) {
     kittest::useLook(0, true);
     const struct {
@@ -203,6 +229,10 @@ TEST(SignatureAppsRow, AScreenReaderHearsTheChoiceAndWhatPressingItDoes) {
     ASSERT_TRUE(element);
     EXPECT_EQ(element->text(QAccessible::Name).toStdString(), "Bold and links pasted in");
     EXPECT_EQ(element->text(QAccessible::Description).toStdString(), "No apps. Choose the apps");
+    QStringList inside;
+    for (int i = 0; i < element->childCount(); ++i)
+        if (QAccessibleInterface* child = element->child(i)) inside << child->text(QAccessible::Name);
+    EXPECT_TRUE(inside.isEmpty()) << "one element, its texts not read again: " << inside.join(" | ").toStdString();
     kittest::useLook(0, false);
 }
 

@@ -36,13 +36,22 @@ Item {
         y: 8
         width: row.width - 28
         spacing: 3
+        // "Bold and links pasted in" in its 16.675-point line box, "Choose apps" on its baseline.
         Item {
             width: parent.width
             height: 16.675
-            Text { text: "Bold and links pasted in"; font: Kit.systemFont(11.5); color: Colours.ink2; textFormat: Text.PlainText }
+            LineBox {
+                id: label
+                objectName: "signature-apps-label"
+                boxHeight: 16.675
+                text: "Bold and links pasted in"
+                font: Kit.systemFont(11.5)
+                color: Colours.ink2
+            }
             Text {
                 objectName: "signature-apps-choose"
                 anchors.right: parent.right
+                anchors.baseline: label.baseline
                 opacity: row.over ? 1 : 0
                 Behavior on opacity { MotionAnimation { motion: Motion.Swap } }
                 text: "Choose apps"
@@ -51,14 +60,14 @@ Item {
                 textFormat: Text.PlainText
             }
         }
-        Text {
+        // Lines of 19.6 points, as many as it needs.
+        ParagraphText {
             objectName: "signature-apps-summary"
             width: parent.width
-            wrapMode: Text.Wrap
+            lineHeightPoints: 19.6
             text: row.summary.length > 0 ? row.summary : "No apps yet, so it\u2019s typed as plain text"
             font: Kit.systemFont(14)
             color: row.summary.length > 0 ? Colours.ink : row.over ? Colours.ink2 : Colours.ink3
-            textFormat: Text.PlainText
             Behavior on color { MotionColorAnimation { motion: Motion.Swap } }
         }
     }
