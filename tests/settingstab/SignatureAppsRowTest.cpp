@@ -219,6 +219,28 @@ TEST(SignatureAppsRow, TheFormSettlesIntoPlaceAtEveryOpening) {
     kittest::useLook(0, false);
 }
 
+// Every text of the form keeps within its 16 points of padding: the heading wraps like the rest
+// rather than running over the form's edge.
+TEST(SignatureAppsRow, TheFormsTextsKeepWithinItsPadding) {
+    kittest::useLook(0, true);
+    Scene scene(kRowScene);
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    QObject* form = namedIn(scene.item(), "signature-apps-form");
+    ASSERT_TRUE(form);
+    QMetaObject::invokeMethod(form, "open");
+    kittest::settle();
+    QQuickItem* heading = nullptr;
+    for (QQuickItem* made : form->findChildren<QQuickItem*>())
+        if (made->objectName() == "signature-apps-heading" && made->parentItem()) heading = made;
+    ASSERT_TRUE(heading);
+    QQuickItem* content = qvariant_cast<QQuickItem*>(form->property("contentItem"));
+    ASSERT_TRUE(content);
+    const QRectF inside = heading->mapRectToItem(content, QRectF(0, 0, heading->property("contentWidth").toDouble(), 1));
+    EXPECT_GE(inside.left(), 0);
+    EXPECT_LE(inside.right(), 320 - 32 + 0.5) << "the heading ends inside the padding";
+    kittest::useLook(0, false);
+}
+
 TEST(SignatureAppsRow, AScreenReaderHearsTheChoiceAndWhatPressingItDoes) {
     kittest::useLook(0, true);
     Scene scene(kRowScene);
