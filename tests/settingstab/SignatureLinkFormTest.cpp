@@ -3,6 +3,7 @@
 // Motion), on a stepped clock.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
 
@@ -67,6 +68,63 @@ SignatureArea { width: 320; height: 200 }
         time.step(1000);
         EXPECT_DOUBLE_EQ(popup->property("opacity").toDouble(), 1);
         EXPECT_DOUBLE_EQ(popup->property("scale").toDouble(), 1);
+    }
+    kittest::useLook(0, false);
+}
+
+// Opened from the toolbar's Link button or Ctrl+K, the form has the keyboard at once, every time:
+// what is typed goes to its address field and Escape closes it, giving the keyboard back to the
+// signature.
+TEST(SignatureLinkForm, TheFormTakesTheKeyboardAtEveryOpening) {
+    kittest::useLook(0, true);
+    Scene scene(QByteArray(R"(
+import QtQuick
+import "qrc:/ambermoxel/SettingsTab/qml"
+Column {
+    width: 320; height: 300
+    TextInput { objectName: "button-stand-in"; width: 100; height: 20; text: "Link" }
+    SignatureArea { objectName: "area"; width: 320 }
+}
+)"));
+    ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+    scene.window->requestActivate();
+    for (int i = 0; i < 200 && !scene.window->isActive(); ++i) kittest::settle();
+    ASSERT_TRUE(scene.window->isActive());
+    SignatureDocument signature;
+    QQuickItem* area = scene.find("area");
+    ASSERT_TRUE(area);
+    area->setProperty("signature", QVariant::fromValue<QObject*>(&signature));
+    signature.setMarkdown("Ned");
+    kittest::settle();
+    QQuickItem* edit = scene.find("signature-text");
+    QQuickItem* button = scene.find("button-stand-in");
+    QObject* popup = nullptr;
+    for (QObject* o : area->findChildren<QObject*>())
+        if (o->objectName() == "link-popup") popup = o;
+    ASSERT_TRUE(edit && button && popup);
+    const struct {
+        const char* from;
+        QQuickItem* focused;
+    } openings[] = {{"the Link button", button}, {"the Link button again", button}, {"Ctrl+K in the signature", edit}};
+    for (const auto& o : openings) {
+        SCOPED_TRACE(o.from);
+        o.focused->forceActiveFocus();
+        kittest::settle();
+        QMetaObject::invokeMethod(area, "openLink");
+        kittest::settle();
+        ASSERT_TRUE(popup->property("visible").toBool());
+        QQuickItem* address = nullptr;
+        for (QQuickItem* made : popup->findChildren<QQuickItem*>())
+            if (made->objectName() == "link-address") address = Scene::find(made, "input");
+        ASSERT_TRUE(address);
+        EXPECT_TRUE(address->hasActiveFocus()) << "the address field has the keyboard";
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(scene.window.get(), &down);
+        QCoreApplication::sendEvent(scene.window.get(), &up);
+        for (int i = 0; i < 200 && popup->property("visible").toBool(); ++i) kittest::settle();
+        EXPECT_FALSE(popup->property("visible").toBool()) << "Escape closes it";
+        EXPECT_TRUE(edit->hasActiveFocus()) << "the keyboard is back in the signature";
     }
     kittest::useLook(0, false);
 }

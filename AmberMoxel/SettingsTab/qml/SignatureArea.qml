@@ -112,6 +112,9 @@ Item {
         y: edit.positionToRectangle(range.start).y + edit.positionToRectangle(range.start).height + 6
         x: edit.positionToRectangle(range.start).x
         padding: 0
+        // The form takes the keyboard as it opens (its address field first), so typing, Return
+        // and Escape go to it.
+        focus: true
         closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
         background: PaperSurface { cornerRadius: 10; fill: Colours.paper2; edge: Colours.hairlineAt(0.14, Colours.look) }
         // It settles in under the words as it opens: at once under Reduce Motion.
