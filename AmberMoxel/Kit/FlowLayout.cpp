@@ -24,6 +24,13 @@ void childrenChange(QQuickItem* layout, QQuickItem::ItemChange change, const QQu
     if (change == QQuickItem::ItemChildAddedChange || change == QQuickItem::ItemChildRemovedChange) layout->polish();
 }
 
+// A child's first text baseline from its top; one without text (no baseline of its own) stands
+// on the line with its bottom edge, as a picture among words does.
+double baselineOf(QQuickItem* child, double height) {
+    const double offset = child->baselineOffset();
+    return offset > 0 ? offset : height;
+}
+
 }  // namespace
 
 FlowLayout::FlowLayout(QQuickItem* parent) : QQuickItem(parent) {}
@@ -87,10 +94,10 @@ void FlowLayout::updatePolish() {
         // A child sized by hand (a swatch) keeps its size; others their implicit one.
         double w = child->implicitWidth() > 0 ? child->implicitWidth() : child->width();
         double h = child->implicitHeight() > 0 ? child->implicitHeight() : child->height();
-        Item item{w, h, child->baselineOffset(), -1};
+        Item item{w, h, baselineOf(child, h), -1};
         if (lineHeight_ < 0 && std::isfinite(width) && item.width > width + 1) {
             child->setWidth(width);  // measured again at the width: a text wraps
-            item = {width, child->implicitHeight(), child->baselineOffset(), width};
+            item = {width, child->implicitHeight(), baselineOf(child, child->implicitHeight()), width};
         }
         items.push_back(item);
     }

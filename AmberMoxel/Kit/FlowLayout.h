@@ -3,7 +3,8 @@
 // point past the width, like words in a paragraph. Without a line (`lineHeight` below 0) each
 // line is as tall as its tallest child, children hang from its top, and a child wider than the
 // width is given that width (a text wraps and grows taller); with a line every line is
-// `lineHeight` tall and each child's first baseline lies `lineBaseline` below the line's top.
+// `lineHeight` tall and each child's first baseline (its bottom edge, for a child without text)
+// lies `lineBaseline` below the line's top.
 // The first child of a line never breaks. Its implicit size is the arranged size at its width
 // (all on one line while it has no width). Main thread, as every item.
 #include <QQuickItem>

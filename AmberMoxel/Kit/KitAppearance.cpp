@@ -179,9 +179,11 @@ void KitAppearance::usePreferences(std::shared_ptr<Preferences> preferences) {
 
 void KitAppearance::setDesktop(const DesktopLook& look) {
     if (look == desktop_) return;
+    const bool motionSwitched = look.reduceMotion != desktop_.reduceMotion;
     desktop_ = look;
     Motion::setReduceMotion(look.reduceMotion);
     emit changed();
+    if (motionSwitched) emit reduceMotionChanged(look.reduceMotion);
 }
 
 bool KitAppearance::dark() const {

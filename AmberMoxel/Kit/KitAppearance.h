@@ -70,6 +70,9 @@ public:
 
 signals:
     void changed();
+    // The desktop's Reduce Motion was switched (after `changed`): for views that run their own
+    // clocks, as a caret's blink, rather than a bound motion.
+    void reduceMotionChanged(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

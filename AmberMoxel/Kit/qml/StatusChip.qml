@@ -3,7 +3,8 @@ import AmberMoxel.Kit
 
 // A state in a capsule, 26 points tall, 11 points in at each end: `tone` 0 ok (a check mark,
 // success text on a success tint), 1 warning (an exclamation mark, warning text on warning at
-// 0.14), 2 plain (ink on an ink tint, no symbol). Read as its text.
+// 0.14), 2 plain (ink on an ink tint, no symbol). A new tone crosses over with the appear motion
+// (at once under Reduce Motion). Read as its text.
 Item {
     id: root
     property string text
@@ -14,10 +15,12 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: text
     Rectangle {
+        objectName: "capsule"
         anchors.fill: parent
         radius: height / 2
         color: root.tone === 0 ? Colours.successTint(0.1, Colours.look)
              : root.tone === 1 ? Colours.faded(Colours.warning, 0.14) : Colours.inkTint(0.06, Colours.look)
+        Behavior on color { MotionColorAnimation { motion: Motion.Appear } }
     }
     Row {
         id: row
@@ -32,7 +35,17 @@ Item {
             weight: Font.Bold
             color: root.ink
             anchors.verticalCenter: parent.verticalCenter
+            Behavior on color { MotionColorAnimation { motion: Motion.Appear } }
         }
-        Text { text: root.text; font: Kit.systemFont(12.5, Font.DemiBold); color: root.ink; maximumLineCount: 1; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            objectName: "label"
+            text: root.text
+            font: Kit.systemFont(12.5, Font.DemiBold)
+            color: root.ink
+            maximumLineCount: 1
+            textFormat: Text.PlainText
+            anchors.verticalCenter: parent.verticalCenter
+            Behavior on color { MotionColorAnimation { motion: Motion.Appear } }
+        }
     }
 }

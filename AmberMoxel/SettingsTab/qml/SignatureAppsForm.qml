@@ -7,7 +7,15 @@ Column {
     id: form
     property QtObject apps: null
     spacing: 10
-    Text { text: "Paste your signature with bold and links"; font: Kit.systemFont(13, Font.DemiBold); color: Colours.ink; textFormat: Text.PlainText }
+    Text {
+        objectName: "signature-apps-heading"
+        width: 320 - 32
+        wrapMode: Text.Wrap  // within the form's padding, whatever the font's width
+        text: "Paste your signature with bold and links"
+        font: Kit.systemFont(13, Font.DemiBold)
+        color: Colours.ink
+        textFormat: Text.PlainText
+    }
     Text {
         width: 320 - 32
         wrapMode: Text.Wrap

@@ -55,7 +55,7 @@ Item {
         onSelectionStartChanged: if (area.signature) area.signature.follow(selectionStart, selectionEnd)
         onSelectionEndChanged: if (area.signature) area.signature.follow(selectionStart, selectionEnd)
         onLinkActivated: area.openLink()
-        onActiveFocusChanged: if (!activeFocus && !linkPopup.opened && area.endAction) area.endAction()
+        onActiveFocusChanged: if (!activeFocus && !linkPopup.visible && area.endAction) area.endAction()
         // Escape is the page's to take when it passes one, before the window's own Escape.
         Keys.onShortcutOverride: function(event) {
             event.accepted = event.key === Qt.Key_Escape && area.cancelAction !== null
@@ -112,8 +112,18 @@ Item {
         y: edit.positionToRectangle(range.start).y + edit.positionToRectangle(range.start).height + 6
         x: edit.positionToRectangle(range.start).x
         padding: 0
+        // The form takes the keyboard as it opens (its address field first), so typing, Return
+        // and Escape go to it.
+        focus: true
         closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
         background: PaperSurface { cornerRadius: 10; fill: Colours.paper2; edge: Colours.hairlineAt(0.14, Colours.look) }
+        // It settles in under the words as it opens: at once under Reduce Motion.
+        readonly property real settling: Appearance.reduceMotion ? 0 : Motion.seconds(Motion.Move) * 1000 * Appearance.motionPace
+        transformOrigin: Controls.Popup.Top
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: linkPopup.settling; easing: Motion.easing(Motion.Move) }
+            NumberAnimation { property: "scale"; from: 0.97; to: 1; duration: linkPopup.settling; easing: Motion.easing(Motion.Move) }
+        }
         onClosed: edit.forceActiveFocus()
         contentItem: LinkForm {
             objectName: "link-form"

@@ -17,9 +17,11 @@ TopicCard {
             width: parent ? parent.width : 500
             Accessible.role: Accessible.Grouping
             Accessible.name: headline.text
+            // The words keep at least 12 points (and the row's spacing) from the next access step.
             Column {
+                objectName: "status-words"
                 spacing: 12
-                width: parent.width - 16 - action.implicitWidth
+                width: parent.width - 16 - 12 - (action.visible ? 16 + action.implicitWidth : 0)
                 Column {
                     spacing: 2
                     width: parent.width
