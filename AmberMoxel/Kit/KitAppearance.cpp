@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Design/Motion.h"
+#include "Ghost/GhostTextView.h"
 #include "Platform/Preferences.h"
 #include "Settings/AppSettings.h"
 
@@ -183,7 +184,11 @@ void KitAppearance::setDesktop(const DesktopLook& look) {
     desktop_ = look;
     Motion::setReduceMotion(look.reduceMotion);
     emit changed();
-    if (motionSwitched) emit reduceMotionChanged(look.reduceMotion);
+    if (motionSwitched) {
+        // Every own editor's caret blinks or stands still from now on.
+        GhostTextView::reduceMotionChanged();
+        emit reduceMotionChanged(look.reduceMotion);
+    }
 }
 
 bool KitAppearance::dark() const {

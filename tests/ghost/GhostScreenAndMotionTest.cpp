@@ -7,6 +7,7 @@
 
 #include "Design/Motion.h"
 #include "GhostQt.h"
+#include "Kit/KitAppearance.h"
 
 namespace moxel {
 namespace {
@@ -90,6 +91,17 @@ TEST(GhostMotion, ASwitchOfReduceMotionRestartsEveryCaret) {
         EXPECT_EQ(e.view->blinking(), s.blinking) << "Reduce Motion " << s.reduce;
         EXPECT_TRUE(e.view->caretOn());
     }
+    Motion::setReduceMotion(false);
+    e.view->restartBlink();
+    // The desktop's switch, as the appearance hears it, reaches the caret the same way.
+    const DesktopLook before = KitAppearance::shared().desktop();
+    for (const Step& s : {Step{true, false}, Step{false, true}}) {
+        DesktopLook look = before;
+        look.reduceMotion = s.reduce;
+        KitAppearance::shared().setDesktop(look);
+        EXPECT_EQ(e.view->blinking(), s.blinking) << "the desktop's Reduce Motion " << s.reduce;
+    }
+    KitAppearance::shared().setDesktop(before);
     Motion::setReduceMotion(false);
 }
 
