@@ -45,9 +45,9 @@ struct LeavingTab : TabRig {
 }  // namespace
 
 // A page opening takes the place's cards away, the cards coming back take the page (the editor
-// or the reading page) away: the leaving one stays where it stood, showing what it showed, takes
-// no input and fades out with the appear motion, then is gone. Under Reduce Motion it is gone
-// at once.
+// or the reading page) away: the leaving one stays where it stood, showing what it showed, out
+// of the keyboard's reach, and fades out with the appear motion, then is gone. Under Reduce
+// Motion it is gone at once.
 TEST(TemplatesTabLeaving, WhatAPageOpeningOrClosingTakesAwayFadesOut) {
     struct Case {
         const char* name;
@@ -79,6 +79,12 @@ TEST(TemplatesTabLeaving, WhatAPageOpeningOrClosingTakesAwayFadesOut) {
             const QRectF stood = rig.sceneRect(before);
             QQuickItem* label = kittest::Scene::find(before, "page-label");
             const QString labelled = label ? label->property("text").toString() : QString();
+            QQuickItem* typing = kittest::Scene::find(before, "badge-text");
+            if (typing) {
+                typing->forceActiveFocus();
+                kittest::settle(2);
+                ASSERT_TRUE(typing->hasActiveFocus());
+            }
             if (step.open) rig.tab().openID(step.open);
             else rig.tab().showCards();
             kittest::settle(2);
@@ -92,7 +98,7 @@ TEST(TemplatesTabLeaving, WhatAPageOpeningOrClosingTakesAwayFadesOut) {
             }
             ASSERT_NE(left, nullptr) << "it stays while it fades";
             EXPECT_TRUE(left->isVisible());
-            EXPECT_FALSE(left->isEnabled()) << "it takes no input";
+            if (typing) EXPECT_FALSE(typing->hasActiveFocus()) << "the keyboard leaves it";
             EXPECT_LT(leaving->opacity(), 1) << "it fades out";
             EXPECT_GT(leaving->opacity(), 0);
             EXPECT_EQ(rig.sceneRect(left), stood) << "where it stood";

@@ -114,17 +114,27 @@ Item {
         }
     }
 
-    // What a page opening or closing took away: it fades out where it stood, taking no input,
-    // while the new content comes in (the appear motion; gone at once under Reduce Motion).
+    // What a page opening or closing took away: it fades out where it stood, out of the pointer's
+    // and the keyboard's reach, while the new content comes in (the appear motion; gone at once under Reduce Motion).
     Item {
         id: leaving
         objectName: "templates-leaving"
-        enabled: false
         z: -1
         property Item item: null
+        // Over what leaves: the pointer reaches none of it (it keeps its look, not a disabled one).
+        MouseArea {
+            objectName: "templates-leaving-cover"
+            anchors.fill: parent
+            z: 1
+            visible: leaving.item !== null
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: (wheel) => wheel.accepted = true
+        }
         // Takes `old` (a page when `page`) off the detail area, in the size it had there.
         function take(old, page) {
             leaving.drop(leaving.item)
+            leaving.release(old)
             const at = detail.mapToItem(tab, 0, 0)
             leaving.x = at.x
             leaving.y = at.y
@@ -135,6 +145,16 @@ Item {
             old.parent = leaving
             leaving.item = old
             departure.restart()
+        }
+        // Takes the keyboard focus out of `old`: what is typed never goes to what leaves.
+        function release(old) {
+            for (let i = 0; i < 8; ++i) {
+                const focused = old.Window.activeFocusItem
+                let within = false
+                for (let up = focused; up && !within; up = up.parent) within = up === old
+                if (!within) return
+                focused.focus = false
+            }
         }
         // Takes `old` away at once.
         function drop(old) {
