@@ -80,9 +80,9 @@ Item {
         }))
             drag.taking = false
     }
-    // Lets go where the chip stands.
+    // Lets go where the chip stands (also when let go before the desktop's drag began).
     function end() {
-        if (drag.Drag.active && !drag.taking) drag.Drag.drop()
+        if (drag.Drag.active && !drag.desktop) drag.Drag.drop()
         drag.Drag.active = false
         drag.taking = false
     }
