@@ -115,7 +115,8 @@ Item {
     }
 
     // What a page opening or closing took away: it fades out where it stood, out of the pointer's
-    // and the keyboard's reach, while the new content comes in (the appear motion; gone at once under Reduce Motion).
+    // and the keyboard's reach, while the new content comes in (the appear motion; gone at once
+    // under Reduce Motion).
     Item {
         id: leaving
         objectName: "templates-leaving"
