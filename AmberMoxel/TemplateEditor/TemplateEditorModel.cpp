@@ -681,12 +681,14 @@ void TemplateEditorModel::closeForm() {
     afterEdit();
 }
 
-void TemplateEditorModel::dragBadge(int at) {
+QString TemplateEditorModel::dragBadge(int at) {
     auto before = coordinator_.contents();
-    if (!coordinator_.dragOut(at)) return;
+    auto written = coordinator_.dragOut(at);
+    if (!written) return {};
     followForm();
     if (!(coordinator_.contents() == before)) render();
     afterEdit();
+    return qs(*written);
 }
 
 bool TemplateEditorModel::moveBadge(int from, int to) {

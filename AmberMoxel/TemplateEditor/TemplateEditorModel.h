@@ -143,7 +143,9 @@ public:
     Q_INVOKABLE void removeFormBadge();
     // A badge of the text dragged with the pointer: its drag begins (the form and the list
     // close), then it is dropped at a text offset, moved with its spaces as one "Move" step.
-    Q_INVOKABLE void dragBadge(int at);
+    // Answers the badge's written template text, which a drop in another application takes
+    // ("" when no badge stands there).
+    Q_INVOKABLE QString dragBadge(int at);
     Q_INVOKABLE bool moveBadge(int from, int to);
     // A control of the field form: "fix" (problem index), "look", "form", "letters" (a word or
     // ""), "when", "words", "choices" (the box's text), "ask", "type", "nothing", "check"

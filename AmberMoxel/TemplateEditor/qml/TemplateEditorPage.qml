@@ -527,7 +527,7 @@ PaperPage {
                             }
                         }
                         // A handle over each badge: a click selects the badge and opens its form; dragged,
-                        // it moves the badge elsewhere in the text.
+                        // it moves the badge elsewhere in the text, or takes its text to another application.
                         Repeater {
                             model: paper.editor ? paper.editor.badges : []
                             delegate: Item {
@@ -569,8 +569,8 @@ PaperPage {
                                     target: null
                                     onActiveChanged: {
                                         if (active) {
-                                            if (paper.editor) paper.editor.dragBadge(handle.modelData.at)
-                                            badgeDrag.begin(handle.modelData.at, "", handle.modelData, mover.centroid.scenePosition)
+                                            const written = paper.editor ? paper.editor.dragBadge(handle.modelData.at) : ""
+                                            badgeDrag.begin(handle.modelData.at, written, handle.modelData, mover.centroid.scenePosition)
                                         } else {
                                             badgeDrag.end()
                                         }

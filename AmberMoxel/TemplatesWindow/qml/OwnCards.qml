@@ -17,8 +17,10 @@ Item {
     property bool results: false
     // A learned or team pack's templates, read-only, instead of the place's own.
     property bool pack: false
-    // The place menu's "Export for iPhone and iPad…": the tab opens the popover.
-    signal phoneExportRequested()
+    // The place menu's "Export for iPhone and iPad…": the tab opens the popover below `button`.
+    signal phoneExportRequested(Item button)
+    // The place menu's button ("More"), while the page has one.
+    readonly property Item moreButton: placeMenu.visible ? placeMenu : null
     readonly property var shownCards: view ? (results ? view.foundList : pack ? view.packList : view.cardList) : null
     // A trash's question is open or was answered in this turn: the click that answered it also
     // reaches the card beneath the question, which opens nothing then.
@@ -187,7 +189,7 @@ Item {
                 Controls.MenuItem {
                     text: "Export for iPhone and iPad\u2026"
                     enabled: page.view !== null && page.view.hasOwnTemplates
-                    onTriggered: page.phoneExportRequested()
+                    onTriggered: page.phoneExportRequested(placeMenu)
                     Controls.ToolTip.text: "Your templates with nothing to fill, as Apple\u2019s text replacements, which iCloud takes to your iPhone and iPad."
                     Controls.ToolTip.visible: hovered
                     Controls.ToolTip.delay: 600

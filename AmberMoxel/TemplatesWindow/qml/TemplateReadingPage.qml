@@ -11,7 +11,11 @@ PaperPage {
     id: paper
     objectName: "template-page"
     property var view: null
-    readonly property var page: view ? view.page : ({})
+    // The page's template; once the page closes, the one it showed, while it fades out.
+    readonly property var page: view && view.pageOpen ? view.page : shown
+    property var shown: ({})
+    onPageChanged: if (view && view.pageOpen) shown = page
+    Component.onCompleted: if (view && view.pageOpen) shown = page
     radius: 20
 
     Item {

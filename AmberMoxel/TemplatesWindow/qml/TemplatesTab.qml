@@ -42,6 +42,9 @@ Item {
         Behavior on width { MotionAnimation { motion: Motion.Appear } }
     }
 
+    // The room below the detail area: a page keeps 18 points free, the place's content none.
+    function roomBelow(page) { return page ? 18 : 0 }
+
     Item {
         id: detail
         objectName: "templates-detail"
@@ -53,7 +56,7 @@ Item {
         anchors.top: parent.top
         anchors.topMargin: 8
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: tab.pageOpen ? 18 : 0
+        anchors.bottomMargin: tab.roomBelow(tab.pageOpen)
         // A page that opens, and the place's own content when it closes, fade in while they rise
         // from 6 lower (the appear motion); at once under Reduce Motion.
         transform: Translate { id: rise }
@@ -73,21 +76,114 @@ Item {
             }
         }
 
-        Loader {
+        // The place's content or the page, made from the component the tab wants. Made here and
+        // not by a Loader, so that what a page opening or closing takes away can stay a moment.
+        Item {
+            id: content
             anchors.fill: parent
-            sourceComponent: tab.pageOpen ? (tab.view.editing ? editorComponent : readingComponent)
-                           : !tab.view ? null
-                           : tab.view.searching ? searchComponent
-                           : tab.view.packShown ? packComponent
-                           : tab.view.scopeKind === "me" ? detailsComponent
-                           : tab.view.scopeKind === "library" ? libraryComponent
-                           : ownComponent
+            readonly property Component wanted: tab.pageOpen ? (tab.view.editing ? editorComponent : readingComponent)
+                                              : !tab.view ? null
+                                              : tab.view.searching ? searchComponent
+                                              : tab.view.packShown ? packComponent
+                                              : tab.view.scopeKind === "me" ? detailsComponent
+                                              : tab.view.scopeKind === "library" ? libraryComponent
+                                              : ownComponent
+            property Component made: null
+            // The content made from `made` (a var: the pages differ in what they offer).
+            property var item: null
+            // Whether `item` is a template's page (else the place's content).
+            property bool itemIsPage: false
+            onWantedChanged: content.remake()
+            Component.onCompleted: content.remake()
+            function remake() {
+                if (content.wanted === content.made) return
+                const old = content.item
+                const wasPage = content.itemIsPage
+                content.made = content.wanted
+                content.itemIsPage = content.wanted === editorComponent || content.wanted === readingComponent
+                content.item = content.wanted ? content.wanted.createObject(content) : null
+                if (content.item) {
+                    content.item.width = Qt.binding(function() { return content.width })
+                    content.item.height = Qt.binding(function() { return content.height })
+                }
+                if (!old) return
+                // Between a page and the place's content the leaving one fades out where it stood.
+                if (tab.lively && wasPage !== content.itemIsPage) leaving.take(old, wasPage)
+                else leaving.drop(old)
+            }
+        }
+    }
+
+    // What a page opening or closing took away: it fades out where it stood, out of the pointer's
+    // and the keyboard's reach, while the new content comes in (the appear motion; gone at once
+    // under Reduce Motion).
+    Item {
+        id: leaving
+        objectName: "templates-leaving"
+        z: -1
+        property Item item: null
+        // Over what leaves: the pointer reaches none of it (it keeps its look, not a disabled one).
+        MouseArea {
+            objectName: "templates-leaving-cover"
+            anchors.fill: parent
+            z: 1
+            visible: leaving.item !== null
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: (wheel) => wheel.accepted = true
+        }
+        // Takes `old` (a page when `page`) off the detail area, in the size it had there.
+        function take(old, page) {
+            leaving.drop(leaving.item)
+            leaving.release(old)
+            const at = detail.mapToItem(tab, 0, 0)
+            leaving.x = at.x
+            leaving.y = at.y
+            leaving.width = detail.width
+            leaving.height = detail.height + tab.roomBelow(tab.pageOpen) - tab.roomBelow(page)
+            old.width = leaving.width
+            old.height = leaving.height
+            old.parent = leaving
+            leaving.item = old
+            departure.restart()
+        }
+        // Takes the keyboard focus out of `old`: what is typed never goes to what leaves.
+        function release(old) {
+            for (let i = 0; i < 8; ++i) {
+                const focused = old.Window.activeFocusItem
+                let within = false
+                for (let up = focused; up && !within; up = up.parent) within = up === old
+                if (!within) return
+                focused.focus = false
+            }
+        }
+        // Takes `old` away at once.
+        function drop(old) {
+            if (!old) return
+            if (old === leaving.item) {
+                departure.stop()
+                leaving.item = null
+            }
+            old.visible = false
+            old.parent = null
+            old.destroy()
+        }
+        NumberAnimation {
+            id: departure
+            objectName: "detail-departure"
+            target: leaving
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: arrival.time
+            easing: Motion.easing(Motion.Appear)
+            onFinished: leaving.drop(leaving.item)
         }
     }
 
     Component {
         id: ownComponent
-        OwnCards { view: tab.view; onPhoneExportRequested: tab.openPhoneExport() }
+        OwnCards { view: tab.view; onPhoneExportRequested: (button) => tab.openPhoneExportBelow(button) }
     }
     Component {
         id: searchComponent
@@ -198,11 +294,26 @@ Item {
     ImportReportSheet { view: tab.view }
     ImportProgressSheet { view: tab.view }
 
-    // The export for phones, at the sidebar's head; it closes while the save panel is up and
-    // comes back in its saved form.
+    // The export for phones, below the own templates' "More" while they show, else at the
+    // sidebar's head; it closes while the save panel is up and comes back in its saved form.
     function openPhoneExport() {
+        const more = content.item && content.made === ownComponent ? content.item.moreButton : null
+        if (more) return tab.openPhoneExportBelow(more)
         phoneSheet.x = 24
         phoneSheet.y = 44
+        tab.showPhoneExport()
+    }
+    // The same below `button`: its top just under the button's bottom edge, centred on it as far
+    // as the tab allows.
+    function openPhoneExportBelow(button) {
+        if (!button) {
+            phoneSheet.x = 24
+            phoneSheet.y = 44
+            return tab.showPhoneExport()
+        }
+        const at = button.mapToItem(tab, button.width / 2, button.height)
+        phoneSheet.x = Math.max(0, Math.min(at.x - phoneSheet.implicitWidth / 2, tab.width - phoneSheet.implicitWidth))
+        phoneSheet.y = at.y + 4
         tab.showPhoneExport()
     }
     // The same beside `row` (a sidebar place whose menu asked for it): to its trailing side, its
