@@ -119,6 +119,9 @@ public:
     // Observers of the fields; answers a handle for `unobserve`.
     int observe(std::function<void(Field)> observer);
     void unobserve(int handle);
+    // The clash table of the sources in use, from the store's cache (made when it is empty).
+    const Templates::Clashes& clashes() const;
+
     std::function<void()> onChange;
     std::function<void()> onEdit;
     std::function<void(const std::string&)> onError;

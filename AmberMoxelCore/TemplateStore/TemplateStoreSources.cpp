@@ -39,11 +39,13 @@ std::vector<SourcedPack> TemplateStore::enabledSources() const {
     return out;
 }
 
-Templates::Picks TemplateStore::picked() const {
+const Templates::Clashes& TemplateStore::clashes() const {
     auto* self = const_cast<TemplateStore*>(this);
     if (!clashCache_) self->clashCache_ = Templates::clashes(enabledSources(), policy().teamWinsClashes);
-    return Templates::picks(picks_, *clashCache_);
+    return *clashCache_;
 }
+
+Templates::Picks TemplateStore::picked() const { return Templates::picks(picks_, clashes()); }
 
 void TemplateStore::pick(const std::string& templateID, const std::string& trigger) {
     auto picks = picks_;

@@ -28,7 +28,7 @@ namespace {
 class CaretMenuSource final : public ListMenus::Source {
 public:
     CaretMenuSource(AppModel& model, std::shared_ptr<TemplateStore> templates)
-        : model_(model), templates_(std::move(templates)) {}
+        : model_(model), templates_(std::move(templates)), templateRows_(templates_) {}
     ListMenus::Settings settings() override {
         ListMenus::Settings s;
         s.templatePrefix = model_.templatePrefix();
@@ -38,12 +38,13 @@ public:
         return s;
     }
     std::vector<SlashEntry> catalog() override {
-        return SlashCatalog::rows(model_.extensions().store(), templates_.get());
+        return SlashCatalog::rows(model_.extensions().store(), templateRows_);
     }
 
 private:
     AppModel& model_;
     std::shared_ptr<TemplateStore> templates_;
+    SlashCatalog::TemplateRows templateRows_;  // kept until the templates change
 };
 
 }  // namespace
