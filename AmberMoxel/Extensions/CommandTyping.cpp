@@ -102,8 +102,11 @@ void CommandTyping::inField(const LineCommand& command, const FieldSnapshot& fie
             if (text.origin.has_value()) road.templates->countUse(text);
         }
         typing->deliver(result);
-        if (!text.text.empty()) road.feedback->react(MoxelReaction::expanded);
-        if (result.snippet && road.templates) road.templates->begin(text, command.replace, field);
+        // A template's walk plays the expanded reaction as it begins: once for one expansion.
+        if (result.snippet && road.templates)
+            road.templates->begin(text, command.replace, field);
+        else if (!text.text.empty())
+            road.feedback->react(MoxelReaction::expanded);
         if (typedHook) typedHook(true);
     };
     if (result.lineBreaks || result.snippet)

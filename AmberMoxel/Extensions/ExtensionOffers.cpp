@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "Completion/LineBreaks.h"
 #include "Completion/TextContext.h"
@@ -190,7 +191,8 @@ RoadCancel ExtensionOffers::run(const LineCommand& command, const FieldSnapshot&
 bool ExtensionOffers::expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor) {
     if (!editor) return false;
     const UTF16Range selection = editor->selection();
-    if (selection.length != 0 || editorRunning_) return editorRunning_ != 0;
+    const bool busy = editorRunning_ != 0 || desk_->lineRunning();
+    if (selection.length != 0 || busy) return busy;
     const std::string text = editor->text();
     auto cut = textRange(text, UTF16Range{std::max<int64_t>(selection.location, 0), 0});
     const std::size_t at = cut ? cut->start : text.size();
@@ -209,10 +211,13 @@ bool ExtensionOffers::expandSlashCommand(const std::shared_ptr<PracticeEditor>& 
     std::weak_ptr<ExtensionOffers> self = weak_from_this();
     auto finished = [self, number] {
         auto offers = self.lock();
-        if (offers && offers->editorRunning_ == number) offers->editorRunning_ = 0;
+        if (!offers || offers->editorRunning_ != number) return;
+        offers->editorRunning_ = 0;
+        offers->editorCancel_ = nullptr;
     };
     if (source.get() == this) {
-        start(*command, std::move(place), std::move(finished));
+        RoadCancel cancel = start(*command, std::move(place), std::move(finished));
+        if (editorRunning_ == number) editorCancel_ = std::move(cancel);
         return true;
     }
     // Another source's command (a template): it makes the result, this runner puts it in.
@@ -228,7 +233,14 @@ bool ExtensionOffers::expandSlashCommand(const std::shared_ptr<PracticeEditor>& 
                                    [self, running](std::optional<CommandResult> result, std::string failure) {
                                        if (auto offers = self.lock()) offers->settle(running, std::move(result), failure);
                                    });
+    if (editorRunning_ == number) editorCancel_ = cancelling(running);
     return true;
+}
+
+void ExtensionOffers::cancelEditorCommand() {
+    if (!editorRunning_) return;
+    editorRunning_ = 0;
+    if (RoadCancel cancel = std::exchange(editorCancel_, nullptr)) cancel();
 }
 
 RoadCancel ExtensionOffers::start(const LineCommand& command, Place place, std::function<void()> finished) {
@@ -255,8 +267,8 @@ RoadCancel ExtensionOffers::runScript(const std::shared_ptr<Running>& running, c
         script->second->setOnLoading(spinner_.hook());
     auto main = road_.main;
     ExtensionCommands commands = commands_;
-    std::string language =
-        Platform::text()->dominantLanguage(work.input.before + work.input.after).value_or(LanguageCode::english).rawValue;
+    std::string language = desk_->writingLanguage();
+    if (language.empty()) language = LanguageCode::english.rawValue;
     bool started = work_.run([commands, work, language, main, running, self](std::stop_token stop) {
         std::optional<CommandResult> result;
         std::string failure;

@@ -51,6 +51,11 @@ public:
         // What compose reads: the tone and the user's own name.
         virtual std::string tone() = 0;
         virtual std::optional<std::string> writer() = 0;
+        // The writer's language as the program keeps it from the writing it has seen: the
+        // language a script command is run in.
+        virtual std::string writingLanguage() = 0;
+        // A line command typed in another application's field is running.
+        virtual bool lineRunning() = 0;
         // Where a phrasebook's command was written, told once its writing is over: whether its
         // text was typed away (keys posted to another application's field, or taken out of an
         // own editor), and where, as the command saw it.
@@ -98,10 +103,14 @@ public:
 
     // Runs the command written before the caret of one of the program's own editors; answers
     // whether the key that asked for it was used (a command started, or one is still running).
-    // Nothing runs while the editor has a selection or another command of an own editor runs.
+    // Nothing runs while the editor has a selection or another command runs, in an own editor
+    // or in another application's field.
     bool expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor);
     // A command of an own editor is running.
     bool editorCommandRunning() const { return editorRunning_ != 0; }
+    // The road dropped its suggestion state: the own editor's command under way is cancelled,
+    // its spinner hidden and its result or failure dropped without a word.
+    void cancelEditorCommand();
 
     // Stops the commands under way; their results are dropped.
     void stop();
@@ -162,6 +171,7 @@ private:
     CommandSpinner spinner_;
     std::shared_ptr<CommandTyping> typing_;
     int editorRunning_ = 0;  // the number of the own editor's command under way, 0 when none
+    RoadCancel editorCancel_;  // cancels it
     int editorCommands_ = 0;
     std::shared_ptr<BackgroundWork> composeWork_ = std::make_shared<BackgroundWork>();
     BackgroundWork work_;

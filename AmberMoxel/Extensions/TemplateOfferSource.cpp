@@ -282,8 +282,8 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
     const SnippetMoment moment = MomentSource::now();
     std::string text = given;
     if (whole && expanding) {
-        const std::string language =
-            Platform::text()->dominantLanguage(before).value_or(LanguageCode::english).rawValue;
+        std::string language = surroundings_->writingLanguage();
+        if (language.empty()) language = LanguageCode::english.rawValue;
         auto usage = templates_.usage().find(expanding->template_.id);
         text = expanding->template_.wording(language, regionOf(moment.locale), expanding->pack.language,
                                             usage == templates_.usage().end() ? 0 : usage->second.count);

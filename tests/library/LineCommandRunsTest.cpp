@@ -1,0 +1,236 @@
+// Line commands as they share the program with the rest of the writing, through the real app
+// model: a command and a template are given the writer's language as the program keeps it (not
+// a guess from the few words around the caret), one command runs at a time whether it was typed
+// in another application's field or in an own editor, an own editor's command ends when the
+// road drops its suggestion state, and a template typed for its trigger plays the expanded
+// reaction once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "ExtensionStore/ExtensionServices.h"
+#include "Extensions/ExtensionOffers.h"
+#include "Pipeline/FeedbackPort.h"
+#include "Pipeline/SuggestionPipeline.h"
+#include "Templates/TemplatePack.h"
+#include "appmodel/AppModelRoad.h"
+#include "expansion/TemplateRoad.h"
+#include "library/OwnEditor.h"
+#include "library/StoreFixtures.h"
+#include "support/ModelServerStandIn.h"
+#include "templates/TemplateTestSupport.h"
+
+namespace moxel {
+namespace {
+
+using moxel::testing::RoadRig;
+using test::ModelServerStandIn;
+
+// Suggestions answer " and more"; instruction requests go to the model server stand-in.
+class RunsRuntime final : public moxel::testing::ServingRuntime {
+public:
+    explicit RunsRuntime(const ModelServerStandIn& server)
+        : ServingRuntime(BuiltInModel::catalog().front()), base_(server.base()), key_(server.key()) {}
+    std::optional<std::string> base() const override { return base_; }
+    std::string key() const override { return key_; }
+
+protected:
+    std::string complete(const CompletionRequest&, std::stop_token) override { return " and more"; }
+
+private:
+    std::string base_;
+    std::string key_;
+};
+
+const std::string runsCommands = R"(commands: {
+    shout: { title: 'Shout', run: function (ctx) { return ctx.args.toUpperCase(); } },
+    lang: { title: 'Language', run: function (ctx) { return 'in ' + ctx.language.split('-')[0]; } },
+    slow: { title: 'Slow', run: function (ctx) {
+            moxel.loading(true);
+            return { ask: { instruction: 'Write slowly.', text: ctx.args } };
+        } }
+})";
+
+// A template worded in English, with its German wording.
+Template greeting() {
+    Template t = test::makeTemplate("greet", "Kind regards", "5b2d3c4e-5f6a-4b7c-8d9e-0f1a2b3c4d51");
+    t.locales = std::map<std::string, std::string>{{"de", "Viele Grüße"}};
+    return t;
+}
+
+struct CommandRunRoad {
+    test::TemporaryFolder storage;
+    ModelServerStandIn server{"runs-key"};
+    std::shared_ptr<RunsRuntime> runtime = std::make_shared<RunsRuntime>(server);
+    std::unique_ptr<RoadRig> rig;
+
+    CommandRunRoad() {
+        write("Extensions/test.runs.js", test::script("test.runs", "1.0.0", runsCommands));
+        write("MyTemplates.json", TemplatePack::mine({greeting()}, std::nullopt).encoded());
+        rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
+        ExtensionStore& store = rig->model->extensions().store();
+        EXPECT_TRUE(waitFor([&] {
+            return rig->model->templates().loaded() && store.loadedFromDisk() &&
+                   store.scripts().count("test.runs") > 0;
+        }));
+    }
+    // Work on other threads in real time: the main queue is drained until `done`, for at most 30 s.
+    bool waitFor(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            rig->fakes.queue->drain();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void drainFor(std::chrono::milliseconds span) {
+        auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            rig->fakes.queue->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void write(const std::filesystem::path& relative, const std::string& bytes) {
+        std::filesystem::create_directories((storage.path() / relative).parent_path());
+        std::ofstream(storage.path() / relative, std::ios::binary) << bytes;
+    }
+    std::shared_ptr<ExtensionOffers> offers() const {
+        for (const auto& source : rig->model->pipeline().ports().offers->sources())
+            if (auto found = std::dynamic_pointer_cast<ExtensionOffers>(source)) return found;
+        return nullptr;
+    }
+};
+
+// The writer has been writing German; the line the command stands on has too few words to tell
+// a language by, and the text before it reads as English.
+TEST(LineCommandRuns, TheWritersLanguageIsTheProgramsNotAGuessFromTheTextAroundTheCaret) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string wanted;  // in the field afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a script command is run in it", "Dear Sam,\nHi /lang", "Dear Sam,\nHi in de"},
+        {"a template's wording is chosen for it", "Dear Sam,\nThanks ;greet", "Dear Sam,\nThanks viele Grüße"},
+    };
+    CommandRunRoad road;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        road.rig->model->noteWriting("Wir gehen heute Nachmittag mit den Kindern im Park spazieren", "");
+        ASSERT_EQ(road.rig->model->writingLanguage(), "de");
+        road.rig->typeAndAccept(c.typed);
+        EXPECT_TRUE(road.waitFor([&] { return road.rig->shown() == c.wanted; })) << road.rig->shown();
+        EXPECT_EQ(road.rig->model->writingLanguage(), "de");
+    }
+}
+
+TEST(LineCommandRuns, OneCommandRunsAtATimeAndAnOwnEditorsEndsWithTheSuggestionState) {
+    CommandRunRoad road;
+    auto offers = road.offers();
+    ASSERT_TRUE(offers);
+    test::StandInDelivery held;
+    held.holdHead = true;
+
+    // A command typed in another application's field is running: an own editor's command is
+    // not started, but the key is used.
+    road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Done at last."}, held));
+    road.rig->typeAndAccept("Ok. /slow please");
+    ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 1; }));
+    ASSERT_TRUE(road.rig->model->pipeline().runningLine());
+    auto editor = std::make_shared<test::OwnEditor>();
+    editor->set("Hi /shout x");
+    EXPECT_TRUE(road.rig->model->expandSlashCommand(editor));
+    road.rig->run([] { return false; }, 0.5);
+    EXPECT_EQ(editor->content, "Hi /shout x");
+    EXPECT_FALSE(offers->editorCommandRunning());
+    road.server.release();
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown() == "Ok. Done at last."; })) << road.rig->shown();
+    ASSERT_TRUE(road.waitFor([&] { return !road.rig->model->pipeline().runningLine(); }));
+    // Once it ended, the editor's command runs.
+    EXPECT_TRUE(road.rig->model->expandSlashCommand(editor));
+    EXPECT_TRUE(road.waitFor([&] { return editor->content == "Hi X"; })) << editor->content;
+
+    // An own editor's command under way ends when the road drops its suggestion state: its
+    // spinner goes, its result is dropped without a word, and the next command may start. The
+    // field's road settles first: its next read after the field's command drops the state too.
+    road.rig->run([] { return false; }, 1.0);
+    road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Late words."}, held));
+    editor->caret = Rect{100, 200, 2, 16};
+    editor->set("Ok. /slow again");
+    ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
+    ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 2; }));
+    ASSERT_TRUE(road.waitFor([&] { return offers->spinner().loading(); }));
+    road.rig->model->pipeline().invalidate(false);
+    EXPECT_FALSE(offers->editorCommandRunning());
+    EXPECT_FALSE(offers->spinner().loading());
+    const int inserts = editor->inserts;
+    road.server.release();
+    // The reply is let go; whatever would come of it has its turns on the main queue.
+    road.rig->run([] { return false; }, 1.0);
+    road.drainFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(editor->content, "Ok. /slow again");
+    EXPECT_EQ(editor->inserts, inserts);
+    EXPECT_FALSE(road.rig->model->actionNotice().has_value());
+    EXPECT_FALSE(offers->spinner().loading());
+    editor->set("Hi /shout y");
+    EXPECT_TRUE(road.rig->model->expandSlashCommand(editor));
+    EXPECT_TRUE(road.waitFor([&] { return editor->content == "Hi Y"; })) << editor->content;
+}
+
+// The reactions the road plays, passed on to the program's own feedback.
+struct CountedReactions final : FeedbackPort {
+    explicit CountedReactions(std::shared_ptr<FeedbackPort> inner) : inner(std::move(inner)) {}
+    std::shared_ptr<FeedbackPort> inner;
+    std::vector<MoxelReaction> played;
+    void notice(const std::string& title, const std::string& message) override { inner->notice(title, message); }
+    void modelNotice(const std::string& title, const std::string& message) override {
+        inner->modelNotice(title, message);
+    }
+    void react(MoxelReaction reaction) override {
+        played.push_back(reaction);
+        inner->react(reaction);
+    }
+    void actionNotice(const std::string& text) override { inner->actionNotice(text); }
+    void accepted() override { inner->accepted(); }
+    void suggestionTyped(const std::string& words) override { inner->suggestionTyped(words); }
+    int expanded() const { return int(std::count(played.begin(), played.end(), MoxelReaction::expanded)); }
+};
+
+TEST(LineCommandRuns, ATemplateTypedForItsTriggerPlaysTheExpandedReactionOnce) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"one with stops to walk", "Re: ;stops", "Re: dear , see you on . Bye"},
+        {"a plain one", "Re: ;plain", "Re: thanks, all well."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<CountedReactions> reactions;
+        moxel::testing::TemplateRoad road(
+            {test::makeTemplate("stops", "Dear $1, see you on $2.$0 Bye", "6c3e4d5f-6a7b-4c8d-9e0f-1a2b3c4d5e61"),
+             test::makeTemplate("plain", "Thanks, all well.", "6c3e4d5f-6a7b-4c8d-9e0f-1a2b3c4d5e62")},
+            [&](RoadRig::Options& options) {
+                options.adjustPorts = [&](RoadPorts& p) {
+                    reactions = std::make_shared<CountedReactions>(p.feedback);
+                    p.feedback = reactions;
+                };
+            });
+        ASSERT_TRUE(road.runUntil([&] { return road.rig->model->templates().loaded(); }));
+        ASSERT_TRUE(reactions);
+        road.rig->typeAndAccept(c.typed);
+        ASSERT_TRUE(road.runUntil([&] { return road.rig->shown() == c.shown; })) << road.rig->shown();
+        // The walk's field checks (13 reads at most, 0.1 s apart) are over.
+        road.rig->run([] { return false; }, 2.0);
+        EXPECT_EQ(reactions->expanded(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace moxel
