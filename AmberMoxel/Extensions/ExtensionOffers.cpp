@@ -81,7 +81,14 @@ ExtensionOffers::ExtensionOffers(Dependencies d)
       spinner_(d.road.main) {
     if (!desk_) throw std::invalid_argument("ExtensionOffers needs a desk");
     // The notice centre keeps the labels' renderers; they reach the scripts through this source.
-    typing_ = std::make_shared<CommandTyping>(road_, notices_, [this] { return barLabels(); });
+    typing_ = std::make_shared<CommandTyping>(
+        road_, notices_, [this] { return barLabels(); },
+        [desk = std::weak_ptr<Desk>(desk_)](const std::function<void()>& edit) {
+            if (auto held = desk.lock())
+                held->applyInEditor(edit);
+            else
+                edit();
+        });
 }
 
 ExtensionOffers::~ExtensionOffers() { stop(); }

@@ -56,6 +56,9 @@ public:
         virtual std::string writingLanguage() = 0;
         // A line command typed in another application's field is running.
         virtual bool lineRunning() = 0;
+        // Runs an edit of an own editor that is no typing of the writer's: the editor's change
+        // handlers leave it alone.
+        virtual void applyInEditor(const std::function<void()>& edit) = 0;
         // Where a phrasebook's command was written, told once its writing is over: whether its
         // text was typed away (keys posted to another application's field, or taken out of an
         // own editor), and where, as the command saw it.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+
+#include <QString>
 #include <thread>
 
 #include "ExtensionStore/ExtensionServices.h"
@@ -19,6 +21,8 @@
 #include "appmodel/AppModelRoad.h"
 #include "expansion/TemplateRoad.h"
 #include "library/OwnEditor.h"
+#include "Pipeline/FeaturePorts.h"
+#include "Platform/TextAnalysis.h"
 #include "library/StoreFixtures.h"
 #include "support/ModelServerStandIn.h"
 #include "templates/TemplateTestSupport.h"
@@ -69,7 +73,11 @@ struct CommandRunRoad {
 
     CommandRunRoad() {
         write("Extensions/test.runs.js", test::script("test.runs", "1.0.0", runsCommands));
-        write("MyTemplates.json", TemplatePack::mine({greeting()}, std::nullopt).encoded());
+        write("MyTemplates.json",
+              TemplatePack::mine({greeting(), test::makeTemplate("stops", "Dear $1, see you on $2.",
+                                                                 "5b2d3c4e-5f6a-4b7c-8d9e-0f1a2b3c4d52")},
+                                 std::nullopt)
+                  .encoded());
         rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
         ExtensionStore& store = rig->model->extensions().store();
         EXPECT_TRUE(waitFor([&] {
@@ -128,15 +136,14 @@ TEST(LineCommandRuns, TheWritersLanguageIsTheProgramsNotAGuessFromTheTextAroundT
     }
 }
 
-TEST(LineCommandRuns, OneCommandRunsAtATimeAndAnOwnEditorsEndsWithTheSuggestionState) {
+TEST(LineCommandRuns, AnOwnEditorsCommandWaitsForOneRunningInAField) {
     CommandRunRoad road;
     auto offers = road.offers();
     ASSERT_TRUE(offers);
     test::StandInDelivery held;
     held.holdHead = true;
-
-    // A command typed in another application's field is running: an own editor's command is
-    // not started, but the key is used.
+    // While a command typed in another application's field runs, an own editor's command is not
+    // started, but the key is used.
     road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Done at last."}, held));
     road.rig->typeAndAccept("Ok. /slow please");
     ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 1; }));
@@ -153,16 +160,21 @@ TEST(LineCommandRuns, OneCommandRunsAtATimeAndAnOwnEditorsEndsWithTheSuggestionS
     // Once it ended, the editor's command runs.
     EXPECT_TRUE(road.rig->model->expandSlashCommand(editor));
     EXPECT_TRUE(road.waitFor([&] { return editor->content == "Hi X"; })) << editor->content;
+}
 
-    // An own editor's command under way ends when the road drops its suggestion state: its
-    // spinner goes, its result is dropped without a word, and the next command may start. The
-    // field's road settles first: its next read after the field's command drops the state too.
-    road.rig->run([] { return false; }, 1.0);
+// Its spinner goes, its result is dropped without a word, and the next command may start.
+TEST(LineCommandRuns, AnOwnEditorsCommandEndsWhenTheSuggestionStateIsDropped) {
+    CommandRunRoad road;
+    auto offers = road.offers();
+    ASSERT_TRUE(offers);
+    test::StandInDelivery held;
+    held.holdHead = true;
     road.server.once(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Late words."}, held));
+    auto editor = std::make_shared<test::OwnEditor>();
     editor->caret = Rect{100, 200, 2, 16};
     editor->set("Ok. /slow again");
     ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
-    ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 2; }));
+    ASSERT_TRUE(road.waitFor([&] { return road.server.requests(ModelServerStandIn::chat).size() == 1; }));
     ASSERT_TRUE(road.waitFor([&] { return offers->spinner().loading(); }));
     road.rig->model->pipeline().invalidate(false);
     EXPECT_FALSE(offers->editorCommandRunning());
@@ -179,6 +191,65 @@ TEST(LineCommandRuns, OneCommandRunsAtATimeAndAnOwnEditorsEndsWithTheSuggestionS
     editor->set("Hi /shout y");
     EXPECT_TRUE(road.rig->model->expandSlashCommand(editor));
     EXPECT_TRUE(road.waitFor([&] { return editor->content == "Hi Y"; })) << editor->content;
+}
+
+// One of the program's own editors that notes, for each edit made to it, whether the road was
+// applying it (then the editor's change handlers take it for no typing of the writer's).
+struct WatchedEditor final : PracticeEditor {
+    std::function<bool()> applying;
+    std::string content;
+    UTF16Range selected;
+    std::vector<bool> inserts, selects;
+
+    void set(const std::string& text) {
+        content = text;
+        selected = UTF16Range{utf16Length(text), 0};
+    }
+    std::string text() override { return content; }
+    UTF16Range selection() override { return selected; }
+    bool composing() override { return false; }
+    bool focused() override { return true; }
+    void showGuess(const std::string&) override {}
+    void insert(const std::string& text, UTF16Range replacing) override {
+        inserts.push_back(applying());
+        QString units = QString::fromStdString(content);
+        units.replace(int(replacing.location), int(replacing.length), QString::fromStdString(text));
+        content = units.toStdString();
+        selected = UTF16Range{replacing.location + utf16Length(text), 0};
+    }
+    void select(UTF16Range range) override {
+        selects.push_back(applying());
+        selected = range;
+    }
+    bool hasWindow() override { return true; }
+    void takeKeyboard() override {}
+    void keyDown(const std::string&, uint16_t, KeyFlags) override {}
+};
+
+TEST(LineCommandRuns, AnOwnEditorTakesACommandsTextAsNoTypingOfTheWriters) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string shown;
+        std::size_t selects;  // the walk's first stop
+    };
+    const std::vector<Case> cases = {
+        {"a script command's result", "Hi /shout there", "Hi THERE", 0},
+        {"a template whose first stop is selected", "Re: ;stops", "Re: dear , see you on .", 1},
+    };
+    CommandRunRoad road;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = std::make_shared<WatchedEditor>();
+        editor->applying = [&] { return road.rig->model->pipeline().applyingPracticeAcceptance(); };
+        editor->set(c.typed);
+        ASSERT_TRUE(road.rig->model->expandSlashCommand(editor));
+        ASSERT_TRUE(road.waitFor([&] { return editor->content == c.shown; })) << editor->content;
+        road.waitFor([&] { return editor->selects.size() >= c.selects; });
+        EXPECT_EQ(editor->inserts, std::vector<bool>{true});
+        EXPECT_EQ(editor->selects, std::vector<bool>(c.selects, true));
+        road.rig->model->pipeline().ports().templates->walkKey(editor, 53, 0, "\x1b");  // the walk ends
+    }
 }
 
 // The reactions the road plays, passed on to the program's own feedback.

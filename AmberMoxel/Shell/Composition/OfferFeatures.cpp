@@ -134,6 +134,12 @@ public:
     std::optional<std::string> writer() override { return templates_ ? templates_->me().value("name") : std::nullopt; }
     std::string writingLanguage() override { return model_.writingLanguage(); }
     bool lineRunning() override { return road_ && road_->runningLine(); }
+    void applyInEditor(const std::function<void()>& edit) override {
+        if (road_)
+            road_->applyInPractice(edit);
+        else
+            edit();
+    }
     // The card comes up once the field shows the command's text gone, at the caret it then
     // shows: the keys that took the text away were posted when the writing ended, and another
     // application may take them a good while later.
