@@ -20,6 +20,7 @@
 #include "Pipeline/RoadPorts.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Platform.h"
+#include "TemplateStore/ClockTimers.h"
 #include "Templates/MomentSource.h"
 #include "Templates/Snippet.h"
 
@@ -78,7 +79,8 @@ ExtensionOffers::ExtensionOffers(Dependencies d)
       commands_(d.store.source()),
       writing_(std::move(d.inference)),
       desk_(std::move(d.desk)),
-      spinner_(d.road.main) {
+      spinner_(d.road.main),
+      timers_(std::make_unique<ClockTimers>(d.road.continuous, d.road.main)) {
     if (!desk_) throw std::invalid_argument("ExtensionOffers needs a desk");
     // The notice centre keeps the labels' renderers; they reach the scripts through this source.
     typing_ = std::make_shared<CommandTyping>(
@@ -94,6 +96,7 @@ ExtensionOffers::ExtensionOffers(Dependencies d)
 ExtensionOffers::~ExtensionOffers() { stop(); }
 
 void ExtensionOffers::stop() {
+    timers_->stop();
     work_.stop();
     composeWork_->stop();
     if (labelWork_) labelWork_->stop();
@@ -363,15 +366,23 @@ RoadCancel ExtensionOffers::compose(const std::shared_ptr<Running>& running) {
     // The text on screen near another application's field, read afresh only while the user lets
     // nearby text be read; it never goes to a model off this computer.
     if (running->place.field && settings.useNearbyText && !road_.model->remote()) {
-        // The read may answer at once; then the writing's handle is the one to keep.
+        // The read may answer at once; then the writing's handle is the one to keep. One that
+        // has not answered within its wait leaves the note without the text near the field.
         auto answered = std::make_shared<bool>(false);
-        RoadCancel reading =
-            road_.field->readNearby(*running->place.field, [write, note, answered](std::string nearby) mutable {
-                *answered = true;
-                note.around.nearby = std::move(nearby);
-                write(std::move(note));
+        auto once = [write, note, answered](std::string nearby) mutable {
+            if (*answered) return;
+            *answered = true;
+            note.around.nearby = std::move(nearby);
+            write(std::move(note));
+        };
+        RoadCancel reading = road_.field->readNearby(*running->place.field, once);
+        if (!*answered) {
+            running->writing = reading;
+            timers_->after(nearbyWait, [once, reading]() mutable {
+                if (reading) reading();
+                once(std::string());
             });
-        if (!*answered) running->writing = std::move(reading);
+        }
     } else {
         write(std::move(note));
     }

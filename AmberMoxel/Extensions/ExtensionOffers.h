@@ -39,6 +39,7 @@
 namespace moxel {
 
 struct RoadPorts;  // Pipeline/RoadPorts.h
+class ClockTimers;
 class ExtensionStore;
 class InferenceCenter;
 
@@ -82,6 +83,8 @@ public:
     };
 
     static constexpr const char* failedMessage = "That did not work";
+    // How long compose waits for the text near the field (seconds, on the continuous clock).
+    static constexpr double nearbyWait = 1.5;
     static constexpr const char* failedSymbol = "exclamationmark.triangle";
 
     // Throws std::invalid_argument without a desk.
@@ -172,6 +175,7 @@ private:
     CommandWriting writing_;
     std::shared_ptr<Desk> desk_;
     CommandSpinner spinner_;
+    std::unique_ptr<ClockTimers> timers_;  // compose's wait for the text near the field
     std::shared_ptr<CommandTyping> typing_;
     int editorRunning_ = 0;  // the number of the own editor's command under way, 0 when none
     RoadCancel editorCancel_;  // cancels it

@@ -16,6 +16,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Pipeline/FeedbackPort.h"
+#include "Pipeline/FieldPort.h"
 #include "Pipeline/SuggestionPipeline.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelRoad.h"
@@ -56,7 +57,7 @@ const std::string runsCommands = R"(commands: {
             moxel.loading(true);
             return { ask: { instruction: 'Write slowly.', text: ctx.args } };
         } }
-})";
+}, compose: { instruction: 'Write what the note asks for.' })";
 
 // A template worded in English, with its German wording.
 Template greeting() {
@@ -71,14 +72,15 @@ struct CommandRunRoad {
     std::shared_ptr<RunsRuntime> runtime = std::make_shared<RunsRuntime>(server);
     std::unique_ptr<RoadRig> rig;
 
-    CommandRunRoad() {
+    explicit CommandRunRoad(std::function<void(RoadPorts&)> adjust = {}) {
         write("Extensions/test.runs.js", test::script("test.runs", "1.0.0", runsCommands));
         write("MyTemplates.json",
               TemplatePack::mine({greeting(), test::makeTemplate("stops", "Dear $1, see you on $2.",
                                                                  "5b2d3c4e-5f6a-4b7c-8d9e-0f1a2b3c4d52")},
                                  std::nullopt)
                   .encoded());
-        rig = std::make_unique<RoadRig>(RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path()});
+        rig = std::make_unique<RoadRig>(
+            RoadRig::Options{.builtIn = runtime, .storageRoot = storage.path(), .adjustPorts = std::move(adjust)});
         ExtensionStore& store = rig->model->extensions().store();
         EXPECT_TRUE(waitFor([&] {
             return rig->model->templates().loaded() && store.loadedFromDisk() &&
@@ -191,6 +193,60 @@ TEST(LineCommandRuns, AnOwnEditorsCommandEndsWhenTheSuggestionStateIsDropped) {
     editor->set("Hi /shout y");
     EXPECT_TRUE(road.rig->model->expandSlashCommand(editor));
     EXPECT_TRUE(road.waitFor([&] { return editor->content == "Hi Y"; })) << editor->content;
+}
+
+// The field, with a read of the text near it that never answers (a window whose screen read
+// hangs).
+struct NearbyNeverRead final : FieldPort {
+    explicit NearbyNeverRead(std::shared_ptr<FieldPort> real) : real(std::move(real)) {}
+    std::shared_ptr<FieldPort> real;
+    int cancelled = 0;
+    RoadCancel read(std::function<void(FieldRead)> done) override { return real->read(std::move(done)); }
+    RoadCancel awaitChange(const ElementRef& field, std::function<void()> changed) override {
+        return real->awaitChange(field, std::move(changed));
+    }
+    void insert(const std::string& text, int64_t deleting, const FieldSnapshot& expected, std::function<void()> didPost,
+                std::function<void(bool)> done) override {
+        real->insert(text, deleting, expected, std::move(didPost), std::move(done));
+    }
+    void giveBack(const AcceptKey& key, pid_t pid) override { real->giveBack(key, pid); }
+    RoadCancel select(int64_t offset, const MarkSource& mark, std::function<void(bool)> done) override {
+        return real->select(offset, mark, std::move(done));
+    }
+    void replace(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& expected,
+                 std::function<void(bool, bool)> done) override {
+        real->replace(text, deleting, expected, std::move(done));
+    }
+    std::optional<pid_t> frontPID() override { return real->frontPID(); }
+    bool composing() override { return real->composing(); }
+    bool admits(const FieldSnapshot& field, std::string_view typed) override { return real->admits(field, typed); }
+    bool replaced() override { return real->replaced(); }
+    RoadCancel readNearby(const FieldSnapshot&, std::function<void(std::string)>) override {
+        return [this] { ++cancelled; };
+    }
+    RoadCancel readCaretLine(std::function<void(std::optional<MarkSource>)> done) override {
+        return real->readCaretLine(std::move(done));
+    }
+};
+
+TEST(LineCommandRuns, ComposeWaitsForTheTextNearTheFieldOnlySoLong) {
+    std::shared_ptr<NearbyNeverRead> field;
+    CommandRunRoad road([&](RoadPorts& p) {
+        field = std::make_shared<NearbyNeverRead>(p.field);
+        p.field = field;
+    });
+    road.rig->model->setUseClipboardContext(false);
+    road.rig->model->setUseNearbyText(true);
+    road.server.on(ModelServerStandIn::chat, ModelServerStandIn::chatReply({"Thanks so much for lunch, Sam!"}));
+    road.rig->typeAndAccept("Dear Sam, // thank Sam for lunch");
+    // Past the wait the note is written from without the text near the field.
+    road.rig->run([&] { return !road.server.requests(ModelServerStandIn::chat).empty(); }, 1.4);
+    EXPECT_TRUE(road.server.requests(ModelServerStandIn::chat).empty()) << "written before the wait was over";
+    road.rig->run([] { return false; }, 0.2);
+    EXPECT_TRUE(road.waitFor([&] { return !road.server.requests(ModelServerStandIn::chat).empty(); }));
+    ASSERT_TRUE(road.waitFor([&] { return road.rig->shown().find("//") == std::string::npos; })) << road.rig->shown();
+    EXPECT_NE(road.rig->shown().find("so much for lunch, Sam!"), std::string::npos) << road.rig->shown();
+    EXPECT_EQ(field->cancelled, 1);
 }
 
 // One of the program's own editors that notes, for each edit made to it, whether the road was
