@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ExtensionStore/ExtensionServices.h"
+#include "FillCard/BlankFill.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Pipeline/FeedbackPort.h"
 #include "Pipeline/FieldPort.h"
@@ -305,6 +306,29 @@ TEST(LineCommandRuns, AnOwnEditorTakesACommandsTextAsNoTypingOfTheWriters) {
         EXPECT_EQ(editor->inserts, std::vector<bool>{true});
         EXPECT_EQ(editor->selects, std::vector<bool>(c.selects, true));
         road.rig->model->pipeline().ports().templates->walkKey(editor, 53, 0, "\x1b");  // the walk ends
+    }
+}
+
+// The keys a template spares on the card count the command's characters as the field showed
+// them, its indentation with them, as they count when the template is typed at once.
+TEST(LineCommandRuns, TheFillCardCountsTheKeysOfTheWholeCommand) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        int64_t keys;
+    };
+    const std::vector<Case> cases = {
+        {"a trigger after words", "Re: ;worded", 8},
+        {"an indented trigger", "Notes\n  ;worded  ", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        moxel::testing::TemplateRoad road(
+            {test::makeTemplate("worded", "Dear ${1:name}, see you on $2.", "6c3e4d5f-6a7b-4c8d-9e0f-1a2b3c4d5e63")});
+        ASSERT_TRUE(road.runUntil([&] { return road.rig->model->templates().loaded(); }));
+        road.rig->typeAndAccept(c.typed);
+        ASSERT_TRUE(road.runUntil([&] { return road.rig->model->blankFill().isOpen(); }));
+        EXPECT_EQ(road.rig->model->blankFill().active()->opening, c.keys);
     }
 }
 
