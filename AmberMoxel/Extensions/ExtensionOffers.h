@@ -18,7 +18,9 @@
 //
 // It also runs the commands written in the program's own editors (`expandSlashCommand`): the
 // command is recognised by every offer source in order and the result put in place of the
-// command in the editor; a failure there is told as the action notice beside the editor.
+// command in the editor; a failure there is told as the action notice beside the editor. One
+// command runs at a time, there or in another application's field, and an own editor's ends
+// when the road drops its suggestion state (`cancelEditorCommand`).
 //
 // Registered once with the road's offer sources by the app model; the road's ports are read when
 // they are used, so stand-ins put in after registration are the ones used. Main thread only.
