@@ -102,8 +102,11 @@ void CommandTyping::inField(const LineCommand& command, const FieldSnapshot& fie
             if (text.origin.has_value()) road.templates->countUse(text);
         }
         typing->deliver(result);
-        if (!text.text.empty()) road.feedback->react(MoxelReaction::expanded);
-        if (result.snippet && road.templates) road.templates->begin(text, command.replace, field);
+        // A template's walk plays the expanded reaction as it begins: once for one expansion.
+        if (result.snippet && road.templates)
+            road.templates->begin(text, command.replace, field);
+        else if (!text.text.empty())
+            road.feedback->react(MoxelReaction::expanded);
         if (typedHook) typedHook(true);
     };
     if (result.lineBreaks || result.snippet)
@@ -128,9 +131,14 @@ bool CommandTyping::inEditor(const LineCommand& command, const EditorState& stat
     if (result.snippet && road_.templates &&
         road_.templates->presentFillInEditor(text, editor, command.replace, before, 0))
         return true;
-    // The text goes in unchanged, line breaks kept, as one undo step of the editor's own.
+    // The text goes in unchanged, line breaks kept, as one undo step of the editor's own; the
+    // editor does not take it for the writer's typing (no suggestion is asked for it).
     const int64_t base = selection.location - command.replace;
-    editor->insert(result.text, UTF16Range{base, command.replace});
+    auto put = [&] { editor->insert(result.text, UTF16Range{base, command.replace}); };
+    if (apply_)
+        apply_(put);
+    else
+        put();
     if (result.snippet && road_.templates)
         road_.templates->beginInEditor(text, editor, base);
     else if (!result.text.empty())

@@ -32,8 +32,12 @@ public:
 
     static constexpr const char* failedSymbol = "exclamationmark.triangle";
 
-    CommandTyping(const RoadPorts& road, NoticeCenter& notices, BarLabels labels)
-        : road_(road), notices_(notices), labels_(std::move(labels)) {}
+    // Runs an edit of an own editor that is no typing of the writer's, so that the editor's
+    // change handlers leave it alone (none: run as it is).
+    using ApplyInEditor = std::function<void(const std::function<void()>&)>;
+
+    CommandTyping(const RoadPorts& road, NoticeCenter& notices, BarLabels labels, ApplyInEditor apply = nullptr)
+        : road_(road), notices_(notices), labels_(std::move(labels)), apply_(std::move(apply)) {}
 
     // Types the result over the command's `replace` units before the caret of `field`. `typed`
     // follows once the text is in (or was refused). `origin` marks a template's result.
@@ -72,6 +76,7 @@ private:
     const RoadPorts& road_;
     NoticeCenter& notices_;
     BarLabels labels_;
+    ApplyInEditor apply_;
 };
 
 }  // namespace moxel

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "Completion/LineBreaks.h"
 #include "Completion/TextContext.h"
@@ -19,6 +20,7 @@
 #include "Pipeline/RoadPorts.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Platform.h"
+#include "TemplateStore/ClockTimers.h"
 #include "Templates/MomentSource.h"
 #include "Templates/Snippet.h"
 
@@ -77,15 +79,24 @@ ExtensionOffers::ExtensionOffers(Dependencies d)
       commands_(d.store.source()),
       writing_(std::move(d.inference)),
       desk_(std::move(d.desk)),
-      spinner_(d.road.main) {
+      spinner_(d.road.main),
+      timers_(std::make_unique<ClockTimers>(d.road.continuous, d.road.main)) {
     if (!desk_) throw std::invalid_argument("ExtensionOffers needs a desk");
     // The notice centre keeps the labels' renderers; they reach the scripts through this source.
-    typing_ = std::make_shared<CommandTyping>(road_, notices_, [this] { return barLabels(); });
+    typing_ = std::make_shared<CommandTyping>(
+        road_, notices_, [this] { return barLabels(); },
+        [desk = std::weak_ptr<Desk>(desk_)](const std::function<void()>& edit) {
+            if (auto held = desk.lock())
+                held->applyInEditor(edit);
+            else
+                edit();
+        });
 }
 
 ExtensionOffers::~ExtensionOffers() { stop(); }
 
 void ExtensionOffers::stop() {
+    timers_->stop();
     work_.stop();
     composeWork_->stop();
     if (labelWork_) labelWork_->stop();
@@ -190,7 +201,8 @@ RoadCancel ExtensionOffers::run(const LineCommand& command, const FieldSnapshot&
 bool ExtensionOffers::expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor) {
     if (!editor) return false;
     const UTF16Range selection = editor->selection();
-    if (selection.length != 0 || editorRunning_) return editorRunning_ != 0;
+    const bool busy = editorRunning_ != 0 || desk_->lineRunning();
+    if (selection.length != 0 || busy) return busy;
     const std::string text = editor->text();
     auto cut = textRange(text, UTF16Range{std::max<int64_t>(selection.location, 0), 0});
     const std::size_t at = cut ? cut->start : text.size();
@@ -209,10 +221,13 @@ bool ExtensionOffers::expandSlashCommand(const std::shared_ptr<PracticeEditor>& 
     std::weak_ptr<ExtensionOffers> self = weak_from_this();
     auto finished = [self, number] {
         auto offers = self.lock();
-        if (offers && offers->editorRunning_ == number) offers->editorRunning_ = 0;
+        if (!offers || offers->editorRunning_ != number) return;
+        offers->editorRunning_ = 0;
+        offers->editorCancel_ = nullptr;
     };
     if (source.get() == this) {
-        start(*command, std::move(place), std::move(finished));
+        RoadCancel cancel = start(*command, std::move(place), std::move(finished));
+        if (editorRunning_ == number) editorCancel_ = std::move(cancel);
         return true;
     }
     // Another source's command (a template): it makes the result, this runner puts it in.
@@ -228,7 +243,14 @@ bool ExtensionOffers::expandSlashCommand(const std::shared_ptr<PracticeEditor>& 
                                    [self, running](std::optional<CommandResult> result, std::string failure) {
                                        if (auto offers = self.lock()) offers->settle(running, std::move(result), failure);
                                    });
+    if (editorRunning_ == number) editorCancel_ = cancelling(running);
     return true;
+}
+
+void ExtensionOffers::cancelEditorCommand() {
+    if (!editorRunning_) return;
+    editorRunning_ = 0;
+    if (RoadCancel cancel = std::exchange(editorCancel_, nullptr)) cancel();
 }
 
 RoadCancel ExtensionOffers::start(const LineCommand& command, Place place, std::function<void()> finished) {
@@ -255,8 +277,8 @@ RoadCancel ExtensionOffers::runScript(const std::shared_ptr<Running>& running, c
         script->second->setOnLoading(spinner_.hook());
     auto main = road_.main;
     ExtensionCommands commands = commands_;
-    std::string language =
-        Platform::text()->dominantLanguage(work.input.before + work.input.after).value_or(LanguageCode::english).rawValue;
+    std::string language = desk_->writingLanguage();
+    if (language.empty()) language = LanguageCode::english.rawValue;
     bool started = work_.run([commands, work, language, main, running, self](std::stop_token stop) {
         std::optional<CommandResult> result;
         std::string failure;
@@ -344,15 +366,23 @@ RoadCancel ExtensionOffers::compose(const std::shared_ptr<Running>& running) {
     // The text on screen near another application's field, read afresh only while the user lets
     // nearby text be read; it never goes to a model off this computer.
     if (running->place.field && settings.useNearbyText && !road_.model->remote()) {
-        // The read may answer at once; then the writing's handle is the one to keep.
+        // The read may answer at once; then the writing's handle is the one to keep. One that
+        // has not answered within its wait leaves the note without the text near the field.
         auto answered = std::make_shared<bool>(false);
-        RoadCancel reading =
-            road_.field->readNearby(*running->place.field, [write, note, answered](std::string nearby) mutable {
-                *answered = true;
-                note.around.nearby = std::move(nearby);
-                write(std::move(note));
+        auto once = [write, note, answered](std::string nearby) mutable {
+            if (*answered) return;
+            *answered = true;
+            note.around.nearby = std::move(nearby);
+            write(std::move(note));
+        };
+        RoadCancel reading = road_.field->readNearby(*running->place.field, once);
+        if (!*answered) {
+            running->writing = reading;
+            timers_->after(nearbyWait, [once, reading]() mutable {
+                if (reading) reading();
+                once(std::string());
             });
-        if (!*answered) running->writing = std::move(reading);
+        }
     } else {
         write(std::move(note));
     }

@@ -18,7 +18,9 @@
 //
 // It also runs the commands written in the program's own editors (`expandSlashCommand`): the
 // command is recognised by every offer source in order and the result put in place of the
-// command in the editor; a failure there is told as the action notice beside the editor.
+// command in the editor; a failure there is told as the action notice beside the editor. One
+// command runs at a time, there or in another application's field, and an own editor's ends
+// when the road drops its suggestion state (`cancelEditorCommand`).
 //
 // Registered once with the road's offer sources by the app model; the road's ports are read when
 // they are used, so stand-ins put in after registration are the ones used. Main thread only.
@@ -39,6 +41,7 @@
 namespace moxel {
 
 struct RoadPorts;  // Pipeline/RoadPorts.h
+class ClockTimers;
 class ExtensionStore;
 class InferenceCenter;
 
@@ -51,6 +54,14 @@ public:
         // What compose reads: the tone and the user's own name.
         virtual std::string tone() = 0;
         virtual std::optional<std::string> writer() = 0;
+        // The writer's language as the program keeps it from the writing it has seen: the
+        // language a script command is run in.
+        virtual std::string writingLanguage() = 0;
+        // A line command typed in another application's field is running.
+        virtual bool lineRunning() = 0;
+        // Runs an edit of an own editor that is no typing of the writer's: the editor's change
+        // handlers leave it alone.
+        virtual void applyInEditor(const std::function<void()>& edit) = 0;
         // Where a phrasebook's command was written, told once its writing is over: whether its
         // text was typed away (keys posted to another application's field, or taken out of an
         // own editor), and where, as the command saw it.
@@ -74,6 +85,8 @@ public:
     };
 
     static constexpr const char* failedMessage = "That did not work";
+    // How long compose waits for the text near the field (seconds, on the continuous clock).
+    static constexpr double nearbyWait = 1.5;
     static constexpr const char* failedSymbol = "exclamationmark.triangle";
 
     // Throws std::invalid_argument without a desk.
@@ -98,10 +111,14 @@ public:
 
     // Runs the command written before the caret of one of the program's own editors; answers
     // whether the key that asked for it was used (a command started, or one is still running).
-    // Nothing runs while the editor has a selection or another command of an own editor runs.
+    // Nothing runs while the editor has a selection or another command runs, in an own editor
+    // or in another application's field.
     bool expandSlashCommand(const std::shared_ptr<PracticeEditor>& editor);
     // A command of an own editor is running.
     bool editorCommandRunning() const { return editorRunning_ != 0; }
+    // The road dropped its suggestion state: the own editor's command under way is cancelled,
+    // its spinner hidden and its result or failure dropped without a word.
+    void cancelEditorCommand();
 
     // Stops the commands under way; their results are dropped.
     void stop();
@@ -160,8 +177,10 @@ private:
     CommandWriting writing_;
     std::shared_ptr<Desk> desk_;
     CommandSpinner spinner_;
+    std::unique_ptr<ClockTimers> timers_;  // compose's wait for the text near the field
     std::shared_ptr<CommandTyping> typing_;
     int editorRunning_ = 0;  // the number of the own editor's command under way, 0 when none
+    RoadCancel editorCancel_;  // cancels it
     int editorCommands_ = 0;
     std::shared_ptr<BackgroundWork> composeWork_ = std::make_shared<BackgroundWork>();
     BackgroundWork work_;

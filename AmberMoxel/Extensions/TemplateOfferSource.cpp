@@ -31,6 +31,14 @@ std::string withoutLast(const std::string& text, int64_t units) {
     return text.substr(0, cut ? cut->start : 0);
 }
 
+// The last `units` UTF-16 units of `text` (all of it when shorter).
+std::string lastUnits(const std::string& text, int64_t units) {
+    const int64_t length = utf16Length(text);
+    if (units >= length) return text;
+    auto cut = textRange(text, UTF16Range{length - units, units});
+    return text.substr(cut ? cut->start : 0);
+}
+
 // The region of a locale name such as "en_GB" or "de-AT.UTF-8"; nothing when it names none.
 std::optional<std::string> regionOf(const std::string& locale) {
     std::size_t at = locale.find_first_of("_-");
@@ -223,8 +231,10 @@ RoadCancel TemplateOfferSource::run(const LineCommand& command, const FieldSnaps
                 text.snippet = expanded.result.snippet;
                 text.origin = expanded.origin;
                 text.fill = expanded.result.origin;
-                const std::string trigger = source->road_.gate->settings().templatePrefix + work.trigger;
-                const int keys = static_cast<int>(graphemes::count(trigger)) + 1;
+                // The keys it spares: the command's own characters (its indentation and the
+                // spaces after it too) and the accept key.
+                const std::string typed = lastUnits(field.context.prefix, command.replace);
+                const int keys = static_cast<int>(graphemes::count(typed)) + 1;
                 if (source->road_.templates->presentFill(text, field, command.replace, work.before, keys)) {
                     source->typing_->toCard(expanded.result);
                     return;
@@ -282,8 +292,8 @@ TemplateOfferSource::Expanded TemplateOfferSource::expansion(const std::string& 
     const SnippetMoment moment = MomentSource::now();
     std::string text = given;
     if (whole && expanding) {
-        const std::string language =
-            Platform::text()->dominantLanguage(before).value_or(LanguageCode::english).rawValue;
+        std::string language = surroundings_->writingLanguage();
+        if (language.empty()) language = LanguageCode::english.rawValue;
         auto usage = templates_.usage().find(expanding->template_.id);
         text = expanding->template_.wording(language, regionOf(moment.locale), expanding->pack.language,
                                             usage == templates_.usage().end() ? 0 : usage->second.count);

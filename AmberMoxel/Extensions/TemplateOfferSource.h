@@ -43,6 +43,9 @@ public:
         // The host name of the web page holding a field, looked up away from the main thread
         // and answered on it (nothing: pages are not told apart).
         virtual void webHost(const FieldSnapshot& field, std::function<void(std::optional<std::string>)> done) = 0;
+        // The writer's language as the program keeps it from the writing it has seen: a template's
+        // wording is chosen for it.
+        virtual std::string writingLanguage() = 0;
     };
     struct Dependencies {
         const RoadPorts& road;  // host (settings, clipboard), field, feedback, main queue

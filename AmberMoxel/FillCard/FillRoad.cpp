@@ -336,7 +336,8 @@ bool FillRoad::presentFillInEditor(const RoadTemplate& text, const std::shared_p
 }
 
 void FillRoad::beginInEditor(const RoadTemplate& text, const std::shared_ptr<PracticeEditor>& editor, int64_t base) {
-    walk_.begin(text, editor, base);
+    // The first stop's selection is the walk's, not a move of the writer's.
+    applyInEditor_([&] { walk_.begin(text, editor, base); });
     if (!editor || !text.snippet || text.snippet->hasStops() || text.snippet->stops.empty()) return;
     // One line with its caret mark inside: the caret goes to the mark.
     const int64_t mark = text.snippet->stops.back().lower;

@@ -64,6 +64,7 @@ void AppRoadApplication::invalidated(bool keepSlashMenu) {
         ports_.cards->closeFillCard();
     }
     claims_->soon();
+    if (alsoInvalidated_) alsoInvalidated_();
 }
 
 // Claimed now rather than after the current main-queue work: what follows in this turn draws

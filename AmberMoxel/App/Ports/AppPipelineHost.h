@@ -3,6 +3,7 @@
 // wake-up timer and the typing rhythm's hold, the clipboard and the writing directive of a
 // prompt, the application records, typo fixing, the close of the caret menus and cards on
 // invalidation, and the application's own editors. Also its part in a focus change.
+#include <functional>
 #include <memory>
 
 #include "Pipeline/FocusSteps.h"
@@ -84,12 +85,16 @@ public:
     void invalidated(bool keepSlashMenu) override;
     void acceptKeysChanged() override;
     void showWrite() override;
+    // Also done at every invalidation (the own editors' line commands end), set by the
+    // composition root once that feature is built.
+    void alsoInvalidated(std::function<void()> work) { alsoInvalidated_ = std::move(work); }
 
 private:
     AppModel& model_;
     TypoChecks& typos_;
     const RoadPorts& ports_;
     std::shared_ptr<KeyClaimsRefresh> claims_;
+    std::function<void()> alsoInvalidated_;
 };
 
 // The app model's own part in a focus change: the system activity, the marks and the

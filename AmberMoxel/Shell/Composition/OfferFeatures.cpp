@@ -6,6 +6,7 @@
 
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppModel.h"
+#include "App/Ports/AppPipelineHost.h"
 #include "App/RoadParts.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
@@ -96,9 +97,11 @@ void untilShown(CaretLook look, PipelineTimers& timers, std::shared_ptr<Clock> c
 // The text near a field, and the web page's host, for the templates offered while typing.
 class TemplateSurroundings final : public TemplateOfferSource::Surroundings {
 public:
-    TemplateSurroundings(const std::unique_ptr<SuggestionPipeline>& road, std::shared_ptr<AccessibilityReader> reader)
-        : road_(road), reader_(std::move(reader)) {}
+    TemplateSurroundings(const AppModel& model, const std::unique_ptr<SuggestionPipeline>& road,
+                         std::shared_ptr<AccessibilityReader> reader)
+        : model_(model), road_(road), reader_(std::move(reader)) {}
     std::string nearby(const FieldSnapshot& field) override { return road_ ? road_->nearbyText(field) : std::string(); }
+    std::string writingLanguage() override { return model_.writingLanguage(); }
     void webHost(const FieldSnapshot& field, std::function<void(std::optional<std::string>)> done) override {
         // The walk up to the page runs on the accessibility thread.
         if (!reader_) return done(std::nullopt);
@@ -116,6 +119,7 @@ public:
     }
 
 private:
+    const AppModel& model_;
     const std::unique_ptr<SuggestionPipeline>& road_;
     std::shared_ptr<AccessibilityReader> reader_;
 };
@@ -128,6 +132,14 @@ public:
           clock_(services.clock), templates_(services.templates) {}
     std::string tone() override { return model_.tone(); }
     std::optional<std::string> writer() override { return templates_ ? templates_->me().value("name") : std::nullopt; }
+    std::string writingLanguage() override { return model_.writingLanguage(); }
+    bool lineRunning() override { return road_ && road_->runningLine(); }
+    void applyInEditor(const std::function<void()>& edit) override {
+        if (road_)
+            road_->applyInPractice(edit);
+        else
+            edit();
+    }
     // The card comes up once the field shows the command's text gone, at the caret it then
     // shows: the keys that took the text away were posted when the writing ended, and another
     // application may take them a good while later.
@@ -159,9 +171,14 @@ void buildOfferSources(const RoadServices& services, RoadFeatures& features) {
     NoticeCenter& notices = services.model.notices();
     features.templateOffers = std::make_shared<TemplateOfferSource>(TemplateOfferSource::Dependencies{
         services.ports, services.templates, store, notices,
-        std::make_shared<TemplateSurroundings>(services.road, services.reader)});
+        std::make_shared<TemplateSurroundings>(services.model, services.road, services.reader)});
     features.lineCommands = std::make_shared<ExtensionOffers>(ExtensionOffers::Dependencies{
         services.ports, store, notices, services.inference, std::make_shared<CommandDesk>(services)});
+    // The road dropping its suggestion state ends an own editor's command too.
+    if (auto app = std::dynamic_pointer_cast<AppRoadApplication>(services.ports.app))
+        app->alsoInvalidated([commands = std::weak_ptr<ExtensionOffers>(features.lineCommands)] {
+            if (auto running = commands.lock()) running->cancelEditorCommand();
+        });
     // The card is made at its first show: it brings a QML engine.
     features.phrasebookCard = [clock = services.clock, announcer = &services.model.announcer()] {
         return std::make_unique<PhrasebookCard>(PhrasebookCard::Dependencies{nullptr, clock, nullptr, announcer});
