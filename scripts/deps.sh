@@ -11,7 +11,7 @@ build_pkgs=(
   libsecret-1-dev libglib2.0-dev libhunspell-dev hunspell-en-gb hunspell-en-us libarchive-dev
   liblink-grammar-dev link-grammar-dictionaries-en
   libjavascriptcoregtk-4.1-dev
-  libatspi2.0-dev at-spi2-core libx11-dev libxtst-dev libxi-dev libxfixes-dev libxcursor-dev libfontconfig-dev
+  libatspi2.0-dev at-spi2-core libx11-dev libxtst-dev libxi-dev libxfixes-dev libfontconfig-dev
   libtesseract-dev libleptonica-dev tesseract-ocr-eng
   unicode-data python3
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools

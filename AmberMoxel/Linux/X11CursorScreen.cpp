@@ -3,10 +3,15 @@
 #include <QImage>
 #include <QScreen>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -14,7 +19,6 @@
 
 // X11 after Qt's headers and ours.
 #include <X11/Xatom.h>
-#include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -23,6 +27,128 @@
 namespace moxel {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The desktop's choice of cursor theme and size, as X clients read it: the environment first,
+// then the server's resources (Xcursor.theme, Xcursor.size, else a size from Xft.dpi).
+std::string resource(Display* display, const std::string& key) {
+    const char* all = XResourceManagerString(display);
+    if (!all) return {};
+    std::istringstream lines(all);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key + ":", 0) != 0) continue;
+        std::string value = line.substr(key.size() + 1);
+        const auto first = value.find_first_not_of(" \t");
+        return first == std::string::npos ? std::string() : value.substr(first);
+    }
+    return {};
+}
+
+std::string cursorTheme(Display* display) {
+    if (const char* env = std::getenv("XCURSOR_THEME"); env && *env) return env;
+    if (auto named = resource(display, "Xcursor.theme"); !named.empty()) return named;
+    return "default";
+}
+
+int cursorSize(Display* display) {
+    auto number = [](const std::string& text) { return std::atoi(text.c_str()); };
+    if (const char* env = std::getenv("XCURSOR_SIZE"); env && number(env) > 0) return number(env);
+    if (int size = number(resource(display, "Xcursor.size")); size > 0) return size;
+    if (int dpi = number(resource(display, "Xft.dpi")); dpi > 0) return dpi * 16 / 72;
+    return 24;
+}
+
+// The folders cursor themes live in, in the order X clients search them.
+std::vector<fs::path> cursorFolders() {
+    std::string path;
+    if (const char* env = std::getenv("XCURSOR_PATH"); env && *env) {
+        path = env;
+    } else {
+        const char* home = std::getenv("HOME");
+        const char* data = std::getenv("XDG_DATA_HOME");
+        const std::string user = data && *data ? std::string(data) + "/icons"
+                                               : (home ? std::string(home) + "/.local/share/icons" : std::string());
+        path = user + ":" + (home ? std::string(home) + "/.icons" : std::string()) + ":/usr/share/icons:/usr/share/pixmaps";
+    }
+    std::vector<fs::path> folders;
+    std::istringstream parts(path);
+    for (std::string part; std::getline(parts, part, ':');) {
+        if (part.rfind("~/", 0) == 0)
+            if (const char* home = std::getenv("HOME")) part = std::string(home) + part.substr(1);
+        if (!part.empty()) folders.emplace_back(part);
+    }
+    return folders;
+}
+
+uint32_t littleWord(const std::string& bytes, std::size_t at) {
+    if (at + 4 > bytes.size()) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// One image of a cursor file (the Xcursor format: a table of chunks, each image premultiplied
+// ARGB words with its hot spot), the one whose nominal size is nearest `size`.
+std::optional<ExtensionCursorShow::Frame> readCursorFile(const fs::path& file, int size) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error) || fs::file_size(file, error) > (4u << 20)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr uint32_t magic = 0x72756358;  // "Xcur"
+    constexpr uint32_t imageType = 0xfffd0002;
+    if (littleWord(bytes, 0) != magic) return std::nullopt;
+    const uint32_t header = littleWord(bytes, 4), entries = std::min(littleWord(bytes, 12), 1024u);
+    std::optional<uint32_t> best;
+    uint32_t bestSize = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const std::size_t at = std::size_t(header) + std::size_t(i) * 12;
+        if (littleWord(bytes, at) != imageType) continue;
+        const uint32_t nominal = littleWord(bytes, at + 4);
+        const auto distance = [&](uint32_t n) { return std::abs(int64_t(n) - size); };
+        if (!best || distance(nominal) < distance(bestSize)) best = littleWord(bytes, at + 8), bestSize = nominal;
+    }
+    if (!best) return std::nullopt;
+    const std::size_t chunk = *best;
+    const uint32_t width = littleWord(bytes, chunk + 16), height = littleWord(bytes, chunk + 20);
+    const uint32_t xhot = littleWord(bytes, chunk + 24), yhot = littleWord(bytes, chunk + 28);
+    const std::size_t pixels = chunk + littleWord(bytes, chunk);
+    if (width == 0 || height == 0 || width > 1024 || height > 1024 || xhot > width || yhot > height) return std::nullopt;
+    if (pixels + std::size_t(width) * height * 4 > bytes.size()) return std::nullopt;
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    for (uint32_t y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        for (uint32_t x = 0; x < width; ++x) line[x] = littleWord(bytes, pixels + (std::size_t(y) * width + x) * 4);
+    }
+    return ExtensionCursorShow::Frame{image, QPoint(int(xhot), int(yhot))};
+}
+
+// The cursor of that name in a theme or the themes it inherits from (at most a few deep).
+std::optional<ExtensionCursorShow::Frame> themeFile(const std::string& theme, const std::string& name, int size,
+                                                    int depth = 0) {
+    if (depth > 4 || theme.empty() || theme.find('/') != std::string::npos || name.find('/') != std::string::npos)
+        return std::nullopt;
+    const auto folders = cursorFolders();
+    for (const auto& folder : folders)
+        if (auto frame = readCursorFile(folder / theme / "cursors" / name, size)) return frame;
+    for (const auto& folder : folders) {
+        std::ifstream index(folder / theme / "index.theme");
+        for (std::string line; std::getline(index, line);) {
+            if (line.rfind("Inherits", 0) != 0) continue;
+            const auto equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            std::string list = line.substr(equals + 1);
+            std::replace(list.begin(), list.end(), ';', ',');
+            std::istringstream parents(list);
+            for (std::string parent; std::getline(parents, parent, ',');) {
+                parent.erase(0, parent.find_first_not_of(" \t"));
+                parent.erase(parent.find_last_not_of(" \t\r") + 1);
+                if (parent != theme)
+                    if (auto frame = themeFile(parent, name, size, depth + 1)) return frame;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 // The floating pointer on a connection of its own: an override-redirect window that takes no
 // input (an empty input shape), its picture the window's background, so the server draws it
@@ -67,21 +193,15 @@ public:
     }
 
     std::optional<ExtensionCursorShow::Frame> themeCursor(const std::vector<std::string>& names) override {
-        std::lock_guard lock(mutex_);
-        const char* theme = XcursorGetTheme(display_);
-        const int size = XcursorGetDefaultSize(display_);
-        for (const auto& name : names) {
-            XcursorImage* image = XcursorLibraryLoadImage(name.c_str(), theme, size);
-            if (!image) continue;
-            // Xcursor's pixels are premultiplied ARGB, one 32-bit word each, as Qt's are.
-            QImage picture(int(image->width), int(image->height), QImage::Format_ARGB32_Premultiplied);
-            for (unsigned y = 0; y < image->height; ++y)
-                std::memcpy(picture.scanLine(int(y)), image->pixels + std::size_t(y) * image->width,
-                            std::size_t(image->width) * 4);
-            ExtensionCursorShow::Frame frame{picture, QPoint(int(image->xhot), int(image->yhot))};
-            XcursorImageDestroy(image);
-            return frame;
+        std::string theme;
+        int size = 0;
+        {
+            std::lock_guard lock(mutex_);
+            theme = cursorTheme(display_);
+            size = cursorSize(display_);
         }
+        for (const auto& name : names)
+            if (auto frame = themeFile(theme, name, size)) return frame;
         return std::nullopt;
     }
 

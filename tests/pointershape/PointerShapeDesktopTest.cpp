@@ -238,5 +238,77 @@ TEST(PointerShapeDesktop, APointerHiddenWithoutFurtherStepsComesBack) {
     fs::remove(symbol->file, ignored);
 }
 
+// A cursor file in the Xcursor format: images of the given nominal sizes, each `side` pixels
+// square of one colour with its hot spot.
+struct CursorImage {
+    uint32_t nominal, side, xhot, yhot, argb;
+};
+void writeCursorFile(const fs::path& file, const std::vector<CursorImage>& images) {
+    std::string out;
+    auto word = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    word(0x72756358), word(16), word(0x10000), word(uint32_t(images.size()));
+    uint32_t at = 16 + 12 * uint32_t(images.size());
+    for (const auto& image : images) {
+        word(0xfffd0002), word(image.nominal), word(at);
+        at += 36 + image.side * image.side * 4;
+    }
+    for (const auto& image : images) {
+        word(36), word(0xfffd0002), word(image.nominal), word(1), word(image.side), word(image.side), word(image.xhot),
+            word(image.yhot), word(0);
+        for (uint32_t i = 0; i < image.side * image.side; ++i) word(image.argb);
+    }
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << out;
+}
+
+// The standard shapes come from the desktop's cursor theme: the first of the names it holds,
+// also through the themes it inherits from, the image nearest the wanted size.
+TEST(PointerShapeDesktop, StandardShapesAreTheCursorThemesOwn) {
+    testing::qtApp();
+    FramebufferServer server;
+    ASSERT_TRUE(server.up());
+    const fs::path icons = fs::temp_directory_path() / ("pointer-themes-" + std::to_string(::getpid()));
+    writeCursorFile(icons / "Base" / "cursors" / "progress",
+                    {{24, 24, 3, 4, 0xffff0000}, {48, 48, 6, 8, 0xff00ff00}, {32, 32, 4, 5, 0xff0000ff}});
+    writeCursorFile(icons / "Base" / "cursors" / "broken", {});
+    std::ofstream(icons / "Base" / "cursors" / "text") << "not a cursor";
+    fs::create_directories(icons / "Mine");
+    std::ofstream(icons / "Mine" / "index.theme") << "[Icon Theme]\nName=Mine\nInherits=Missing,Base\n";
+    ::setenv("XCURSOR_PATH", icons.c_str(), 1);
+    ::setenv("XCURSOR_THEME", "Mine", 1);
+    struct Case {
+        const char* size;
+        std::vector<std::string> names;
+        std::optional<QSize> picture;
+        QPoint hot;
+        QRgb colour;
+    } cases[] = {
+        {"24", {"wait-none", "progress"}, QSize(24, 24), {3, 4}, 0xffff0000},
+        {"40", {"progress"}, QSize(48, 48), {6, 8}, 0xff00ff00},
+        {"30", {"progress"}, QSize(32, 32), {4, 5}, 0xff0000ff},
+        {"24", {"text", "broken"}, std::nullopt, {}, 0},
+        {"24", {"../Base/cursors/progress"}, std::nullopt, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.names.back());
+        ::setenv("XCURSOR_SIZE", c.size, 1);
+        auto screen = makeCursorScreen(server.name());
+        ASSERT_TRUE(screen);
+        auto frame = screen->themeCursor(c.names);
+        ASSERT_EQ(frame.has_value(), c.picture.has_value());
+        if (!frame) continue;
+        EXPECT_EQ(frame->image.size(), *c.picture);
+        EXPECT_EQ(frame->hot, c.hot);
+        EXPECT_EQ(frame->image.pixel(1, 1), c.colour);
+    }
+    ::unsetenv("XCURSOR_PATH");
+    ::unsetenv("XCURSOR_THEME");
+    ::unsetenv("XCURSOR_SIZE");
+    std::error_code ignored;
+    fs::remove_all(icons, ignored);
+}
+
 }  // namespace
 }  // namespace moxel
