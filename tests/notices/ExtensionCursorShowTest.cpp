@@ -21,7 +21,9 @@
 #include "Shell/Composition/DesktopServices.h"
 #include "StatusItem/StatusItem.h"
 #include "kit/KitScene.h"
+#include "support/ImageDifference.h"
 #include "support/QtTestApp.h"
+#include "support/SourceTree.h"
 
 namespace moxel {
 namespace {
@@ -246,6 +248,16 @@ TEST(ExtensionCursorShow, TheWaitPinwheelTurnsAnEighthAFrame) {
     // Outside the wheel and the arrow nothing is drawn.
     EXPECT_EQ(frames[0].image.pixelColor(31, 0).alpha(), 0);
     EXPECT_EQ(frames[0].image.pixelColor(0, 31).alpha(), 0);
+
+    // The eight frames at twice the size, side by side on a light ground, as reviewed.
+    const auto sharp = ExtensionCursorShow::waitFrames(std::nullopt, 2);
+    QImage strip(64 * 8, 64, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(QColor(0xEC, 0xEC, 0xEC));
+    {
+        QPainter p(&strip);
+        for (int i = 0; i < 8; ++i) p.drawImage(64 * i, 0, sharp[std::size_t(i)].image);
+    }
+    EXPECT_TRUE(testing::looksAsReviewed(strip, QString::fromStdString(test::sourceDir()) + "/tests/notices/reference/wait-pinwheel.png"));
 }
 
 // Fifteen steps of 1/30 s, each putting the picture's hot spot on the pointer where it is then,
