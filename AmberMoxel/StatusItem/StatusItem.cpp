@@ -301,15 +301,11 @@ void StatusItem::start() {
     notice_->onPressedElsewhere = [this] { noticeClosedByPressAt_ = now(); };
     // Acknowledgements play on the icon, besides what the notice center's receivers do.
     innerShell_ = model_.notices().shell();
-    if (auto screen = host_->cursorScreen()) {
-        cursorShow_ = std::make_unique<ExtensionCursorShow>(ExtensionCursorShow::Dependencies{
-            std::move(screen), Platform::cursors(), [] { return KitAppearance::shared().reduceMotion(); }, {}});
-        // A quit while a shape shows does not wait for its end to give the pointer back.
-        if (auto* app = QCoreApplication::instance())
-            connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-                if (cursorShow_) cursorShow_->stop();
-            });
-    }
+    // A quit while a pointer shape shows does not wait for its end to give the pointer back.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (cursorShow_) cursorShow_->stop();
+        });
     ownShell_ = std::make_shared<AckPlayingShell>(innerShell_, this);
     model_.notices().setShell(ownShell_);
     bool tray = false;
@@ -510,6 +506,13 @@ void StatusItem::paintAck(double t) {
 // ---- Pointer shapes
 
 void StatusItem::showCursor(const std::string& name) {
+    // The desktop's screen for them (its connection and watch) comes with the first shape.
+    if (!cursorShow_ && !cursorScreenAsked_) {
+        cursorScreenAsked_ = true;
+        if (auto screen = host_->cursorScreen())
+            cursorShow_ = std::make_unique<ExtensionCursorShow>(ExtensionCursorShow::Dependencies{
+                std::move(screen), Platform::cursors(), [] { return KitAppearance::shared().reduceMotion(); }, {}});
+    }
     if (cursorShow_) cursorShow_->showCursor(name);
 }
 

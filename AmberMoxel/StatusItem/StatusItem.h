@@ -196,6 +196,7 @@ private:
     int ackFramesNow_ = ackFrames;
     std::optional<ExtensionAck> ack_;
     std::unique_ptr<ExtensionCursorShow> cursorShow_;
+    bool cursorScreenAsked_ = false;
     std::shared_ptr<NoticeCenter::Shell> innerShell_;
     std::shared_ptr<NoticeCenter::Shell> ownShell_;
     bool started_ = false;
