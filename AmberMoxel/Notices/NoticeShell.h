@@ -3,8 +3,9 @@
 // as a desktop notification (or, when the user refused them, shown as a card), its click
 // performs its action, and a withdrawn action takes its notification back. A card for the status
 // area is announced as a change of the icon: the status item draws the icon and hangs the card
-// under it. Each accepted reaction goes to `reacted` (the mascot's state); pointer shapes are not
-// drawn by this build.
+// under it. Each accepted reaction goes to `reacted` (the mascot's state); acknowledgements and
+// pointer shapes are drawn by the status item, whose receiver stands in front of these
+// (StatusItem::start, ExtensionCursorShow).
 #include <functional>
 #include <memory>
 

@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
         void quit() override { QCoreApplication::quit(); }
         std::unique_ptr<StatusArea> watchArea() override { return StatusArea::watch(); }
         std::unique_ptr<StatusIcon> makeIcon() override { return StatusIcon::make(); }
+        std::shared_ptr<ExtensionCursorShow::Screen> cursorScreen() override { return makeCursorScreen(); }
     };
     StatusItem statusItem(model, std::make_shared<StatusHost>(mainWindow));
 

@@ -28,6 +28,7 @@
 #include "Notices/MenuNoticeWindow.h"
 #include "Notices/TrayPopupPlacement.h"
 #include "Panel/MenuBarPanel.h"
+#include "Platform/Platform.h"
 #include "Platform/StandardFolders.h"
 #include "Settings/AppSettings.h"
 #include "StatusItem/StatusArea.h"
@@ -203,6 +204,7 @@ public:
     }
     void cursor(const std::string& name) override {
         if (inner_) inner_->cursor(name);
+        if (item_) item_->showCursor(name);
     }
 
 private:
@@ -224,6 +226,7 @@ StatusItem::StatusItem(AppModel& model, std::shared_ptr<Host> host, QObject* par
 StatusItem::~StatusItem() {
     // The notice center keeps its own receivers again.
     if (ownShell_ && model_.notices().shell() == ownShell_) model_.notices().setShell(innerShell_);
+    cursorShow_.reset();  // the pointer shows again
     ackTimer_.stop();
     ringTimer_.stop();
     moxelTimer_.stop();
@@ -298,6 +301,11 @@ void StatusItem::start() {
     notice_->onPressedElsewhere = [this] { noticeClosedByPressAt_ = now(); };
     // Acknowledgements play on the icon, besides what the notice center's receivers do.
     innerShell_ = model_.notices().shell();
+    // A quit while a pointer shape shows does not wait for its end to give the pointer back.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (cursorShow_) cursorShow_->stop();
+        });
     ownShell_ = std::make_shared<AckPlayingShell>(innerShell_, this);
     model_.notices().setShell(ownShell_);
     bool tray = false;
@@ -493,6 +501,19 @@ void StatusItem::paintAck(double t) {
     greyed_ = false;
     if (tray_) tray_->setIcon(QIcon(QPixmap::fromImage(image)));
     emit iconChanged();
+}
+
+// ---- Pointer shapes
+
+void StatusItem::showCursor(const std::string& name) {
+    // The desktop's screen for them (its connection and watch) comes with the first shape.
+    if (!cursorShow_ && !cursorScreenAsked_) {
+        cursorScreenAsked_ = true;
+        if (auto screen = host_->cursorScreen())
+            cursorShow_ = std::make_unique<ExtensionCursorShow>(ExtensionCursorShow::Dependencies{
+                std::move(screen), Platform::cursors(), [] { return KitAppearance::shared().reduceMotion(); }, {}});
+    }
+    if (cursorShow_) cursorShow_->showCursor(name);
 }
 
 // ---- Clicks

@@ -9,7 +9,7 @@
 // motion (a model loading, or a reaction playing) the resting mark breathes, a picture per frame
 // at a modest rate; it stays still under Reduce Motion. An extension's acknowledgement plays its
 // symbol's motion on the icon for a second (30 frames, or the still symbol under Reduce Motion),
-// a newer one taking over. A card under the icon follows the icon when it moves. Main thread.
+// a newer one taking over; its pointer shape shows at the pointer for half a second. A card under the icon follows the icon when it moves. Main thread.
 #include <QIcon>
 #include <QObject>
 #include <QImage>
@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+#include "Notices/ExtensionCursorShow.h"
 #include "Notices/NoticeCenter.h"
 #include "StatusItem/StatusArea.h"
 #include "StatusItem/StatusIcon.h"
@@ -56,6 +57,9 @@ public:
         virtual std::optional<QPointF> pointer() { return std::nullopt; }
         // Seconds on a steady clock (nothing: the event loop's).
         virtual std::optional<double> now() { return std::nullopt; }
+        // The screen an extension's pointer shape shows on: the composition root's
+        // (makeCursorScreen). Nothing: pointer shapes are not shown.
+        virtual std::shared_ptr<ExtensionCursorShow::Screen> cursorScreen() { return nullptr; }
     };
 
     static constexpr double reopenPause = 0.5;
@@ -100,6 +104,9 @@ public:
     void animateAck(const ExtensionAck& ack);
     bool acking() const { return ack_.has_value(); }
     static constexpr int ackFrames = 30;
+    // An extension's pointer shape, at the pointer for half a second (none without a screen).
+    void showCursor(const std::string& name);
+    ExtensionCursorShow* cursorShow() const { return cursorShow_.get(); }
 
     void clicked(Click click);
     void togglePanel();
@@ -188,6 +195,8 @@ private:
     int ackFrame_ = 0;
     int ackFramesNow_ = ackFrames;
     std::optional<ExtensionAck> ack_;
+    std::unique_ptr<ExtensionCursorShow> cursorShow_;
+    bool cursorScreenAsked_ = false;
     std::shared_ptr<NoticeCenter::Shell> innerShell_;
     std::shared_ptr<NoticeCenter::Shell> ownShell_;
     bool started_ = false;
