@@ -9,8 +9,11 @@ CommandSpinner::CommandSpinner(std::shared_ptr<MainQueue> main)
 
 CommandSpinner::~CommandSpinner() { *alive_ = false; }
 
-int CommandSpinner::open(const std::optional<Rect>& caret) {
+int CommandSpinner::open(const std::optional<Rect>& caret) { return open(nullptr, caret); }
+
+int CommandSpinner::open(QQuickItem* view, const std::optional<Rect>& caret) {
     anchor_ = caret;
+    view_ = view;
     open_ = true;
     return epoch_->raise();
 }
@@ -23,9 +26,12 @@ void CommandSpinner::close(int epoch) {
 }
 
 void CommandSpinner::set(bool on) {
-    if (on && open_ && anchor_) {
+    if (on && open_ && (view_ || anchor_)) {
         if (!spinner_) spinner_ = std::make_unique<CaretSpinner>();
-        spinner_->show(*anchor_);
+        if (!(view_ && spinner_->show(view_.data()))) {
+            if (!anchor_) return set(false);
+            spinner_->show(*anchor_);
+        }
         loading_ = true;
         return;
     }

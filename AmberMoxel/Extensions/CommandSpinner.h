@@ -10,6 +10,9 @@
 #include <memory>
 #include <optional>
 
+#include <QPointer>
+#include <QQuickItem>
+
 #include "Geometry/Geometry.h"
 #include "Platform/MainQueue.h"
 
@@ -26,12 +29,17 @@ public:
     // A command starts at this caret (top-left screen coordinates; none when it is not known,
     // and then no spinner shows); answers its epoch.
     int open(const std::optional<Rect>& caret);
+    // A command starts in an own editor's text item: the spinner stands inside the view, after
+    // the caret, and goes with the view; `caret` serves when the item is gone.
+    int open(QQuickItem* view, const std::optional<Rect>& caret);
     // The command of that epoch ended: the spinner goes unless a newer command runs.
     void close(int epoch);
     // Shows or hides the spinner for the running command; nothing when none runs.
     void set(bool on);
     // The spinner is on screen.
     bool loading() const { return loading_; }
+    // The spinner itself, once made.
+    const CaretSpinner* caretSpinner() const { return spinner_.get(); }
     // What a script calls (on its own thread) to show or hide the spinner.
     std::function<void(bool)> hook();
 
@@ -42,6 +50,7 @@ private:
     bool open_ = false;
     bool loading_ = false;
     std::optional<Rect> anchor_;
+    QPointer<QQuickItem> view_;
     std::unique_ptr<CaretSpinner> spinner_;  // made on first use
 };
 

@@ -14,6 +14,8 @@
 #include "Geometry/Geometry.h"
 #include "Pipeline/RoadTypes.h"
 
+class QQuickItem;
+
 namespace moxel {
 
 class EditorCommandSource {
@@ -37,6 +39,9 @@ public:
         (void)back;
         return caretRect();
     }
+    // The editor's text item, so that a mark can stand inside the view and go with it when it
+    // scrolls or moves; none when the editor has no such item.
+    virtual QQuickItem* textItem() { return nullptr; }
 };
 
 }  // namespace moxel

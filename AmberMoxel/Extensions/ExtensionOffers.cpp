@@ -215,7 +215,10 @@ bool ExtensionOffers::expandSlashCommand(const std::shared_ptr<PracticeEditor>& 
 
     Place place;
     place.editor = CommandTyping::EditorState{editor, text, selection};
-    if (auto* caret = dynamic_cast<EditorCaret*>(editor.get())) place.caret = caret->caretRect();
+    if (auto* caret = dynamic_cast<EditorCaret*>(editor.get())) {
+        place.caret = caret->caretRect();
+        place.view = caret->textItem();
+    }
     const int number = ++editorCommands_;
     editorRunning_ = number;
     std::weak_ptr<ExtensionOffers> self = weak_from_this();
@@ -303,7 +306,8 @@ RoadCancel ExtensionOffers::runScript(const std::shared_ptr<Running>& running, c
 }
 
 void ExtensionOffers::open(const std::shared_ptr<Running>& running) {
-    running->epoch = spinner_.open(running->place.caret);
+    running->epoch = running->place.view ? spinner_.open(running->place.view.data(), running->place.caret)
+                                         : spinner_.open(running->place.caret);
 }
 
 RoadCancel ExtensionOffers::cancelling(const std::shared_ptr<Running>& running) {

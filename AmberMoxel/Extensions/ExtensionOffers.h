@@ -151,6 +151,7 @@ private:
         std::optional<FieldSnapshot> field;
         CommandTyping::EditorState editor;  // when there is no field
         std::optional<Rect> caret;
+        QPointer<QQuickItem> view;  // an own editor's text item, where its spinner stands
         std::string bundleID;
     };
     struct Running;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -100,14 +101,28 @@ void CaretSpinner::show(const Rect& caret) {
     setShowing(true);
     detachMark();
     double s = side(caret.height);
+    // Where nothing blends a translucent window into the screen, the panel is cut to the ring the
+    // arc turns on and the ring is drawn whole under the arc, so no dark square stands at the caret.
+    const bool solid = !SuggestionPanel::composited();
     if (mark_) {
         mark_->setParentItem(panel_->contentItem());
         mark_->setPosition(QPointF(0, 0));
         mark_->setSize(QSizeF(s, s));
+        mark_->setProperty("solid", solid);
         mark_->setVisible(true);
     }
-    panel_->setGeometry(QRect(int(std::lround(caret.maxX() + 2)), int(std::lround(caret.midY() - s / 2)),
-                              int(std::ceil(s)), int(std::ceil(s))));
+    const int window = int(std::ceil(s));
+    panel_->setGeometry(QRect(int(std::lround(caret.maxX() + 2)), int(std::lround(caret.midY() - s / 2)), window,
+                              window));
+    QPainterPath ring;
+    if (solid) {
+        const double width = mark_ ? mark_->property("lineWidth").toDouble() : 3.0;
+        const QPointF centre(s / 2, s / 2);
+        const double outer = s / 2 - width / 2, inner = s / 2 - width * 1.5;
+        ring.addEllipse(centre, outer, outer);
+        ring.addEllipse(centre, inner, inner);  // the odd-even fill leaves the middle out
+    }
+    panel_->cutToFace(QSize(window, window), ring);
     panel_->setOpacity(1.0);
     panel_->orderFront();
     spin();

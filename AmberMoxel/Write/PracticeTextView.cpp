@@ -94,6 +94,7 @@ public:
         return Rect{corner.x(), corner.y(), std::max<double>(r.width(), 1), std::max<double>(r.height(), 1)};
     }
 
+    QQuickItem* textItem() override { return view_ ? view_->editor() : nullptr; }
     std::string text() override { return view_ ? view_->currentText().toStdString() : std::string(); }
     UTF16Range selection() override {
         if (!view_) return {};

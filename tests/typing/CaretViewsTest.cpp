@@ -12,6 +12,8 @@
 #include "Design/Motion.h"
 #include "Platform/MemoryPreferences.h"
 #include "QtTypingApp.h"
+#include "Extensions/CommandSpinner.h"
+#include "Platform/MainQueue.h"
 #include "Suggestion/CaretSpinner.h"
 #include "Suggestion/GuessTip.h"
 
@@ -69,6 +71,14 @@ TEST(CaretSpinner, ShownAndHiddenAtAnotherApplicationsCaret) {
     EXPECT_EQ(spinner.mark()->size(), QSizeF(16, 16));
     EXPECT_TRUE(spinner.mark()->property("spinning").toBool());
     EXPECT_FALSE(spinner.mark()->property("reduceMotion").toBool());
+    // No compositor here: the window is cut to the ring the arc turns on, the ring drawn whole, so
+    // no dark square stands at the caret.
+    const QRegion cut = spinner.panel()->mask();
+    EXPECT_FALSE(cut.isEmpty()) << "the spinner's window is not cut to its ring";
+    EXPECT_TRUE(cut.contains(QPoint(8, 3))) << "on the ring";
+    EXPECT_FALSE(cut.contains(QPoint(8, 8))) << "the ring's middle";
+    EXPECT_FALSE(cut.contains(QPoint(0, 0))) << "a corner";
+    EXPECT_TRUE(spinner.mark()->property("solid").toBool());
 
     spinner.hide();
     EXPECT_FALSE(spinner.isShowing());
@@ -82,6 +92,43 @@ TEST(CaretSpinner, ShownAndHiddenAtAnotherApplicationsCaret) {
     EXPECT_EQ(spinner.panel()->geometry(), QRect(13, 9, 11, 11));
     Motion::setReduceMotion(false);
     spinner.hide();
+}
+
+// A command run in an own editor shows its spinner inside the editor's view (it goes with the view
+// when it scrolls); another application's, or an editor whose view is gone, at the screen caret.
+TEST(CommandSpinner, AnOwnEditorsSpinnerStandsInsideItsView) {
+    testing::typingQtApp();
+    QQuickView view;
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nTextEdit { width: 400; height: 100; font.pixelSize: 16; text: 'hello world' }",
+                      QUrl());
+    auto* editor = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_TRUE(editor) << component.errorString().toStdString();
+    view.setContent(QUrl(), &component, editor);
+    view.resize(400, 100);
+    CommandSpinner spinner(std::make_shared<ManualMainQueue>());
+    const Rect caret{300, 400, 2, 20};
+
+    const int inView = spinner.open(editor, caret);
+    spinner.set(true);
+    ASSERT_TRUE(spinner.caretSpinner());
+    EXPECT_TRUE(spinner.loading());
+    EXPECT_EQ(spinner.caretSpinner()->mark()->parentItem(), editor);
+    EXPECT_FALSE(spinner.caretSpinner()->panel()->isVisible());
+    spinner.close(inView);
+    EXPECT_FALSE(spinner.loading());
+
+    spinner.open(caret);
+    spinner.set(true);
+    EXPECT_TRUE(spinner.caretSpinner()->panel()->isVisible());
+    EXPECT_EQ(spinner.caretSpinner()->mark()->parentItem(), spinner.caretSpinner()->panel()->contentItem());
+
+    auto* gone = new QQuickItem;
+    const int goneView = spinner.open(gone, caret);
+    delete gone;
+    spinner.set(true);
+    EXPECT_TRUE(spinner.caretSpinner()->panel()->isVisible()) << "a view that is gone gives the screen caret";
+    spinner.close(goneView);
 }
 
 TEST(CaretSpinner, ShownInsideOurOwnTextView) {

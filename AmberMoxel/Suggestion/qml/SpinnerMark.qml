@@ -6,7 +6,9 @@ Item {
     id: mark
     property bool spinning: false
     property bool reduceMotion: false
-    readonly property real lineWidth: 1.75
+    // Set where the window is cut to the ring (no compositor): a thicker arc on its whole ring.
+    property bool solid: false
+    readonly property real lineWidth: solid ? 3 : 1.75
     width: 14
     height: 14
 
@@ -18,14 +20,24 @@ Item {
         anchors.fill: parent
         onWidthChanged: requestPaint()
         onHeightChanged: requestPaint()
+        Connections {
+            target: mark
+            function onSolidChanged() { arc.requestPaint() }
+        }
         onPaint: {
             var ctx = getContext("2d");
             ctx.reset();
             var radius = Math.min(width, height) * 0.5 - mark.lineWidth;
             if (radius <= 0)
                 return;
-            ctx.strokeStyle = Qt.rgba(0.55, 0.55, 0.55, 0.95);
             ctx.lineWidth = mark.lineWidth;
+            if (mark.solid) {
+                ctx.strokeStyle = Qt.rgba(0.88, 0.88, 0.88, 1);
+                ctx.beginPath();
+                ctx.arc(width / 2, height / 2, radius, 0, 2 * Math.PI, false);
+                ctx.stroke();
+            }
+            ctx.strokeStyle = Qt.rgba(0.55, 0.55, 0.55, 0.95);
             ctx.lineCap = "round";
             ctx.beginPath();
             // From the bottom round through the right and the top to the left.
