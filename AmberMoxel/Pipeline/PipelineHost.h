@@ -6,6 +6,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -74,6 +75,12 @@ public:
     virtual ~RoadApplication() = default;
     // Typo fixing of a fresh read: true when it changed the field (the request ends).
     virtual bool fixTypos(const FieldSnapshot& field, uint64_t revision) = 0;
+    // The same where the checkers answer later: `done` is told once, at once or later on the main
+    // thread (true: a fix is being typed, the read's request ends). By default the answer of
+    // `fixTypos`.
+    virtual void checkTypos(const FieldSnapshot& field, uint64_t revision, std::function<void(bool)> done) {
+        done(fixTypos(field, revision));
+    }
     // The end of every invalidation: the application closes the selection menu and the fill card,
     // and without `keepSlashMenu` the caret menus.
     virtual void invalidated(bool keepSlashMenu) = 0;

@@ -586,8 +586,33 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
         return;
     }
     settle();
-    if (s_.app->fixTypos(snapshot, r)) return;
+    // Typo fixing's checkers answer on a worker: the read goes on meanwhile, so that a slow or
+    // dropped check never costs the suggestion its time. A fix found at once ends the read here;
+    // one found later ends it then (the after-fix request takes over).
+    struct TypoAnswer {
+        bool inCall = true;
+        bool fixed = false;
+    };
+    auto typo = std::make_shared<TypoAnswer>();
+    std::weak_ptr<bool> life = life_;
+    s_.app->checkTypos(snapshot, r, [this, life, typo, r](bool fixed) {
+        if (typo->inCall) {
+            typo->fixed = fixed;
+            return;
+        }
+        auto alive = life.lock();
+        if (alive && *alive && fixed) typoFixedLater(r);
+    });
+    typo->inCall = false;
+    if (typo->fixed) return;
     generate(task, snapshot.context, r, t, verified, speculation);
+}
+
+void SuggestionPipeline::typoFixedLater(uint64_t r) {
+    // A newer request already took over.
+    if (session_.revision != r || session_.dismissed) return;
+    Log::debug("PIPELINE", "request " + std::to_string(r) + ": a typo fix takes over");
+    invalidate(false);
 }
 
 // ---- Records and misses

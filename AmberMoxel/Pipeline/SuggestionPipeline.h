@@ -291,6 +291,9 @@ private:
     void readAttempt(std::shared_ptr<Task> task, double start, int busyRetries, std::function<void(FieldRead)> done);
     void readyRead(std::shared_ptr<Task> task, uint64_t r, const std::optional<FieldSnapshot>& expected, double t,
                    FieldRead answer);
+    // Typo fixing found a fix after the read for `r` went on: the read's request ends (its
+    // generation, its early model request, or the suggestion it offered).
+    void typoFixedLater(uint64_t r);
     void endRecord(uint64_t r, const std::string& outcome);
     void endTrace(uint64_t r, const std::string& outcome);  // `recordEnded` only
     void endAll(const std::string& outcome);

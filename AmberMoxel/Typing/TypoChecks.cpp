@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "Platform/Graphemes.h"
 #include "Keyboard/KeyboardTap.h"
@@ -142,12 +143,22 @@ void TypoChecks::check(const FieldSnapshot& snapshot, std::optional<uint64_t> re
     int64_t lineStart = afterLastLineFeed(prefix);
     int64_t runLineStart = afterLastLineFeed(unitsPrefix(prefix, *start));
     int64_t checkStart = atRest ? runLineStart : lineStart;
+    // The check still waiting for the checkers is superseded: it ends here.
+    if (auto superseded = std::exchange(waiting_, nullptr); superseded && !superseded->answered) {
+        superseded->answered = true;
+        if (auto ended = std::move(superseded->done)) ended(false);
+    }
+    auto waiting = std::make_shared<Waiting>();
+    waiting->done = std::move(done);
+    waiting_ = waiting;
     std::weak_ptr<bool> alive = alive_;
     needs_.checkers->check(std::string(unitsSuffix(prefix, checkStart)),
-                           [this, alive, snapshot, revision, atRest, done = std::move(done), pass, start = *start,
-                            lineStart, runLineStart, checkStart](std::optional<Findings> result) mutable {
-                               if (!alive.lock()) return;
-                               examine(snapshot, revision, atRest, std::move(done), pass, start, lineStart,
+                           [this, alive, waiting, snapshot, revision, atRest, pass, start = *start, lineStart,
+                            runLineStart, checkStart](std::optional<Findings> result) mutable {
+                               if (!alive.lock() || waiting->answered) return;
+                               waiting->answered = true;
+                               if (waiting_ == waiting) waiting_.reset();
+                               examine(snapshot, revision, atRest, std::move(waiting->done), pass, start, lineStart,
                                        runLineStart, checkStart, std::move(result));
                            });
 }

@@ -78,7 +78,10 @@ public:
     void giveBack(const HoldWatcher::HeldChord& chord);
 
     // The check itself. At rest `revision` is nothing; `done` gets the answer (true: a retype
-    // started, or words were replaced in place), at once or later.
+    // started, or words were replaced in place), at once or later, exactly once (unless these
+    // checks are gone first). A check still waiting for its checkers when a newer one is asked is
+    // answered false then: checkers may drop a check that a newer one replaced, and the newer one
+    // reads the same or later typing.
     void check(const FieldSnapshot& snapshot, std::optional<uint64_t> revision, bool atRest,
                std::function<void(bool)> done);
 
@@ -98,6 +101,10 @@ public:
 
 private:
     struct InPlace;
+    struct Waiting {
+        std::function<void(bool)> done;
+        bool answered = false;
+    };
 
     void examine(const FieldSnapshot& snapshot, std::optional<uint64_t> revision, bool atRest,
                  std::function<void(bool)> done, const TypoFixes::Pass& pass, int64_t runStart, int64_t lineStart,
@@ -128,6 +135,7 @@ private:
     uint64_t confirmGeneration_ = 0;
     int confirmStep_ = -1;
     int confirmReads_ = 0;
+    std::shared_ptr<Waiting> waiting_;  // the check whose checkers have not answered yet
     std::shared_ptr<InPlace> inPlace_;
     std::shared_ptr<DelayedWork::Item> placeWait_;
 };

@@ -55,6 +55,11 @@ bool AppRoadApplication::fixTypos(const FieldSnapshot& field, uint64_t revision)
     return typos_.fixTypos(field, revision);
 }
 
+// The desktop's checker answers on a worker, often after the read has gone on.
+void AppRoadApplication::checkTypos(const FieldSnapshot& field, uint64_t revision, std::function<void(bool)> done) {
+    typos_.check(field, revision, false, std::move(done));
+}
+
 // The caret menus, the selection menu and the fill card close with the suggestion; the key tap
 // grabs what is left to take.
 void AppRoadApplication::invalidated(bool keepSlashMenu) {

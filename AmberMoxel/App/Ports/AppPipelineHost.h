@@ -82,6 +82,7 @@ public:
                        std::shared_ptr<KeyClaimsRefresh> claims)
         : model_(model), typos_(typos), ports_(ports), claims_(std::move(claims)) {}
     bool fixTypos(const FieldSnapshot& field, uint64_t revision) override;
+    void checkTypos(const FieldSnapshot& field, uint64_t revision, std::function<void(bool)> done) override;
     void invalidated(bool keepSlashMenu) override;
     void acceptKeysChanged() override;
     void showWrite() override;
