@@ -18,6 +18,7 @@
 #include "Pipeline/ModelPort.h"
 #include "Pipeline/PipelineHost.h"
 #include "Pipeline/RoadPorts.h"
+#include "Platform/Graphemes.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Platform.h"
 #include "TemplateStore/ClockTimers.h"
@@ -116,13 +117,14 @@ std::string ExtensionOffers::phrasebookCommand(const ExtensionPackage& book) {
         start = dot + 1;
     }
     std::string command = "book-" + (part.empty() ? book.id : part);
-    // At most 40 characters, cut at a character's start.
+    // At most 40 characters as the writer sees them (an emoji with its modifiers is one).
     std::size_t characters = 0, at = 0;
-    while (at < command.size() && characters < 40) {
-        ++at;
-        while (at < command.size() && (static_cast<unsigned char>(command[at]) & 0xC0) == 0x80) ++at;
+    graphemes::forEach(command, [&](std::size_t, std::size_t end) {
+        if (characters == 40) return false;
         ++characters;
-    }
+        at = end;
+        return true;
+    });
     return command.substr(0, at);
 }
 

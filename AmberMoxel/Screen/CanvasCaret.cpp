@@ -535,7 +535,11 @@ const QFont& reference() {
 
 int roundAway(double v) { return int(std::round(v)); }
 
-bool blankUnit(char16_t u) { return u == u' ' || u == u'\t' || u == 0x00A0 || (u >= 0x2000 && u <= 0x200A) || u == 0x3000; }
+// A space of any width (Unicode's space separators) or a tab.
+bool blankUnit(char16_t u) {
+    return u == u' ' || u == u'\t' || u == 0x00A0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x202F ||
+           u == 0x205F || u == 0x3000;
+}
 
 std::size_t lettersOf(const std::u16string& word) {
     QString q = QString::fromStdU16String(word);

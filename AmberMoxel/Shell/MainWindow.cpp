@@ -25,6 +25,7 @@
 #include "Settings/AppSettings.h"
 #include "Shell/MainWindowRoutes.h"
 #include "Shell/ShellConfiguration.h"
+#include "Updater/UpdateCycle.h"
 
 namespace moxel {
 
@@ -317,6 +318,8 @@ void MainWindow::open() {
     window_->show();
     window_->raise();
     window_->requestActivate();
+    // An update window on screen stays above the main window (it keeps no keys of it).
+    if (QWindow* update = model_.updates().window(); update && update->isVisible()) update->raise();
     // The scratchpad takes the keys when it is on the page (and types a shortcut waiting for it).
     model_.pipeline().focusScratchpad();
     if (model_.onboardingComplete())

@@ -291,7 +291,10 @@ TEST(ExtensionCommandsInTheRoad, APhrasebookCommandSwitchesTheBookAndShowsItsCar
              {"shelf.legal", "book-legal"},
              {"plain", "book-plain"},
              {"shelf.legal.", "book-legal"},
-             {"x." + std::string(50, 'a'), "book-" + std::string(35, 'a')}}) {
+             {"x." + std::string(50, 'a'), "book-" + std::string(35, 'a')},
+             // A flag is one character of two code points: 35 of them fit after "book-".
+             {"x." + [] { std::string s; for (int i = 0; i < 40; ++i) s += "\U0001F1EB\U0001F1F7"; return s; }(),
+              "book-" + [] { std::string s; for (int i = 0; i < 35; ++i) s += "\U0001F1EB\U0001F1F7"; return s; }()}}) {
         book.id = id;
         EXPECT_EQ(ExtensionOffers::phrasebookCommand(book), command) << id;
     }

@@ -70,6 +70,9 @@ TEST(TypedTail, FindsTheInkOfTheLastWords) {
         {"Hello world", "DejaVu Sans 14", std::nullopt, std::nullopt},  // 10 letters of 12
         {"Hello world", "DejaVu Sans 14", 6, "Hello world"},
         {"   ", "DejaVu Sans 14", 1, std::nullopt},
+        // Narrow and medium spaces part words too: four words at most.
+        {"Thanks\u205Ffor\u205Fthe\u205Flovely", "DejaVu Sans 14", std::nullopt, "for\u205Fthe\u205Flovely"},
+        {"Thanks\u202Ffor\u202Fthe\u202Flovely", "DejaVu Sans 14", std::nullopt, "for\u202Fthe\u202Flovely"},
     };
     for (const auto& c : cases) {
         auto r = render(c.text, c.font);
