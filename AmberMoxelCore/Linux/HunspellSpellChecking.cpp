@@ -119,6 +119,24 @@ std::string environmentLanguage() {
 
 // The letter words of `text` worth a dictionary look-up, as UTF-16 [start, end) pairs: no
 // numbers, nothing with a digit, nothing inside a web address or an e-mail address.
+// Single letters joined by full stops ("P.S", "e.g", "U.S.A"): an abbreviation, which the
+// dictionaries do not list and whose closest word ("PS", "eg") is not what was meant.
+bool initialism(const icu::UnicodeString& text, int32_t start, int32_t end) {
+    int letters = 0;
+    bool letterNext = true;
+    for (int32_t i = start; i < end; i = text.moveIndex32(i, 1)) {
+        const UChar32 c = text.char32At(i);
+        if (letterNext) {
+            if (!u_isalpha(c)) return false;
+            ++letters;
+        } else if (c != u'.') {
+            return false;
+        }
+        letterNext = !letterNext;
+    }
+    return letters >= 2 && !letterNext;
+}
+
 std::vector<std::pair<int32_t, int32_t>> checkedWords(const icu::UnicodeString& text) {
     std::vector<std::pair<int32_t, int32_t>> words;
     UErrorCode status = U_ZERO_ERROR;
@@ -131,7 +149,7 @@ std::vector<std::pair<int32_t, int32_t>> checkedWords(const icu::UnicodeString& 
         if (rule < UBRK_WORD_LETTER || rule >= UBRK_WORD_LETTER_LIMIT) continue;
         bool digit = false;
         for (int32_t i = start; i < end && !digit; i = text.moveIndex32(i, 1)) digit = u_isdigit(text.char32At(i));
-        if (digit) continue;
+        if (digit || initialism(text, start, end)) continue;
         int32_t chunkStart = start, chunkEnd = end;
         while (chunkStart > 0 && !u_isUWhiteSpace(text.char32At(chunkStart - 1))) --chunkStart;
         while (chunkEnd < text.length() && !u_isUWhiteSpace(text.char32At(chunkEnd))) ++chunkEnd;

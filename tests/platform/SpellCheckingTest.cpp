@@ -243,6 +243,16 @@ TEST(SpellChecking, SystemDictionariesFindMisspellings) {
     EXPECT_EQ(f.guesses.front(), "believe");
     EXPECT_EQ(f.correction, "believe");
 
+    // Abbreviations of single letters and full stops are no misspellings (their closest words,
+    // "PS" and "eg", are not what was meant); a dotted word of longer parts still is checked.
+    findings.reset();
+    for (auto until = std::chrono::steady_clock::now() + 20s; !findings && std::chrono::steady_clock::now() < until;)
+        findings = checker.proofread("P.S. I wrote, e.g. the letter, i.e. this one, in the U.S.A. at 9 a.m. to teh.pier");
+    ASSERT_TRUE(findings.has_value()) << "the spell checker never answered";
+    std::vector<std::string> words;
+    for (const auto& finding : *findings) words.push_back(finding.text);
+    EXPECT_EQ(words, std::vector<std::string>{"teh.pier"});
+
     EXPECT_TRUE(checker.isSpelled("colour", "en_GB"));
     EXPECT_FALSE(checker.isSpelled("colour", "en_US"));
     EXPECT_TRUE(checker.isSpelled("color", "en"));
