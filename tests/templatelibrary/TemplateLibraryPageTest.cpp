@@ -159,8 +159,9 @@ TEST(TemplateLibraryPage, TeachingAPackFromItsCardLearnsItAndItLeavesTheGrid) {
     ASSERT_TRUE(desk.model->installNotice.has_value());
     EXPECT_EQ(textOf(desk.findIn("install-banner", "banner-title")),
               QString::fromStdString("Moxel knows " + desk.model->installNotice->name + " now"));
+    // (The page that goes is taken down after the tab has moved on: its notice ends then.)
     desk.openLibrary({TemplateScope::Kind::all, ""});
-    EXPECT_FALSE(desk.model->installNotice.has_value());
+    EXPECT_TRUE(desk.waitFor([&] { return !desk.model->installNotice.has_value(); }));
     desk.openLibrary();
     EXPECT_FALSE(desk.visible("install-banner"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
