@@ -497,7 +497,7 @@ void TemplateEditorModel::tryTemplate() {
     app_.pipeline().tryTemplate(trigger);
 }
 
-void TemplateEditorModel::setHint(int number, const QString& hint) {
+QString TemplateEditorModel::setHint(int number, const QString& hint) {
     // A hint is one line: the line breaks of a pasted text become spaces.
     QString line = hint;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -505,6 +505,8 @@ void TemplateEditorModel::setHint(int number, const QString& hint) {
         line.replace(brk, QChar(' '));
     draft_.setHint(number, line.isEmpty() ? std::nullopt : std::optional<std::string>(line.toStdString()));
     afterEdit();
+    auto blank = draft_.draft().blank(number);
+    return qs(blank && blank->hint ? *blank->hint : "");
 }
 
 void TemplateEditorModel::addSpaces() {

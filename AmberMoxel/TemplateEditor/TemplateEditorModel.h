@@ -119,7 +119,8 @@ public:
     QVariantMap foot() const;
     // Opens Write with the shortcut typed into the scratchpad, the template stored first.
     Q_INVOKABLE void tryTemplate();
-    Q_INVOKABLE void setHint(int number, const QString& hint);
+    // Answers the hint as the draft keeps it (one line, its first 80 characters).
+    Q_INVOKABLE QString setHint(int number, const QString& hint);
     // Puts a space in at every place a blank is glued to a word.
     Q_INVOKABLE void addSpaces();
 

@@ -2219,6 +2219,66 @@ TEST(TemplateEditorPage, AHintPastedWithLineBreaksIsStoredOnOneLine) {
     }
 }
 
+// Each blank's hint is written in a guessing area of one line: named for readers by what the
+// blank holds, its kind (or "What goes here") shown while it is empty, in the note's ink; Return
+// ends the editing, a pasted line break becomes a space, and past 80 characters the typing is
+// cut, in the field as in the stored template; it asks for no guesses and leaves the keyboard
+// where it was when the page opens.
+TEST(TemplateEditorPage, EachBlanksHintIsAOneLineAreaThatKeepsTheDraftsLimits) {
+    kittest::Messages messages;
+    struct Row {
+        const char* what;
+        std::function<void(Page&)> write;
+        std::string stored;
+        bool keepsKeyboard;
+    };
+    const std::string eighty(80, 'x');
+    const std::vector<Row> rows = {
+        {"typed, then Return", [](Page& rig) { rig.keys("first name"); rig.key(Qt::Key_Return); }, "first name", false},
+        {"pasted over lines", [](Page& rig) {
+             QGuiApplication::clipboard()->setText("first\nname");
+             rig.key(Qt::Key_V, Qt::ControlModifier);
+         }, "first name", true},
+        {"typed past 80", [](Page& rig) { rig.keys(QString(85, 'x')); }, eighty, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Page rig({makeTemplate("hi", "Dear ${1:name}, ${2|yes,no|}", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("hint 1"));
+        auto* input = rig.find("hint 1")->property("input").value<QQuickItem*>();
+        ASSERT_NE(input, nullptr);
+        EXPECT_FALSE(input->hasActiveFocus()) << "no focus on appearing";
+        QQuickItem* view = nullptr;
+        for (QQuickItem* child : input->childItems())
+            if (QString(child->metaObject()->className()).startsWith("moxel::GhostTextView")) view = child;
+        ASSERT_NE(view, nullptr) << "the hint is a guessing area";
+        EXPECT_EQ(view->property("placeholder").toString(), "What goes here");
+        EXPECT_EQ(input->property("color").value<QColor>().rgba(),
+                  Palette::colour(Palette::Name::inkNote).resolve(Palette::Look::light).rgba());
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(input);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->text(QAccessible::Name), "What name holds");
+        input->forceActiveFocus();
+        row.write(rig);
+        EXPECT_EQ(input->property("text").toString().toStdString(), row.stored);
+        EXPECT_EQ(input->hasActiveFocus(), row.keepsKeyboard);
+        rig.pause();
+        ASSERT_TRUE(rig.stored(ownID)->blanks);
+        EXPECT_EQ(rig.stored(ownID)->blanks->at("1").hint, row.stored);
+    }
+    Page rig({makeTemplate("hi", "Dear ${1:name}, ${2|yes,no|}", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    auto* input = rig.find("hint 2")->property("input").value<QQuickItem*>();
+    ASSERT_NE(input, nullptr);
+    for (QQuickItem* child : input->childItems())
+        if (QString(child->metaObject()->className()).startsWith("moxel::GhostTextView"))
+            EXPECT_EQ(child->property("placeholder").toString(), "One of 2 choices");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // The shortcut chip is a button to the keyboard and to a screen reader: Space, Return or Enter
 // while it has the focus, or the reader's press, opens the shortcut form.
 TEST(TemplateEditorPage, TheShortcutChipOpensItsFormFromTheKeyboardAndAReader) {

@@ -4,8 +4,8 @@ import AmberMoxel.Kit
 // The foot of a template's page, shared by the reading page and the template editor. On its left
 // the numbered blanks under "Blanks" and the note on how they get filled, a row for each: the
 // blank's chip (the list symbol for a blank with options) and what goes in it — the page's
-// description or, while `editable`, the editor's field for the blank's hint. On its right the
-// button that tries the template, with its caption. With no blanks and no shortcut it shows
+// description or, while `editable`, the editor's field for the blank's hint (`hintField`). On
+// its right the button that tries the template, with its caption. With no blanks and no shortcut it shows
 // nothing and takes no room.
 Item {
     id: foot
@@ -13,12 +13,13 @@ Item {
     // for the editor also `number`, `title` (the field's name for readers) and `prompt`.
     property var rows: []
     property bool editable: false
+    // The field for a blank's hint while `editable`: an item with a `row` property.
+    property Component hintField: null
     property string note
     property string prefix
     property string trigger
     property string caption
     signal tried()
-    signal hintEdited(int number, string hint)
     readonly property bool hasTry: trigger !== ""
     visible: hasTry || rows.length > 0
     implicitHeight: visible ? Math.max(blanksColumn.visible ? blanksColumn.implicitHeight : 0,
@@ -74,17 +75,20 @@ Item {
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                     }
-                    PaperField {
+                    // The editor's field for the blank's hint, made by the page that edits it
+                    // (`hintField`, given the row as `row` and its room as `width`).
+                    Loader {
                         id: field
-                        visible: foot.editable
-                        objectName: "hint " + blankRow.modelData.number
+                        active: foot.editable && foot.hintField !== null
+                        visible: active
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(Math.max(80, blanksColumn.width - blankChip.width - 14), 460)
-                        title: blankRow.modelData.title || ""
-                        prompt: blankRow.modelData.prompt || ""
-                        text: blankRow.modelData.hint || ""
-                        input.maximumLength: 80
-                        input.onTextEdited: foot.hintEdited(blankRow.modelData.number, field.text)
+                        height: item ? item.implicitHeight : 0
+                        sourceComponent: foot.hintField
+                        onLoaded: {
+                            item.row = Qt.binding(function () { return blankRow.modelData })
+                            item.width = Qt.binding(function () { return field.width })
+                        }
                     }
                 }
             }
