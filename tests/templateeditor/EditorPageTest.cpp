@@ -835,19 +835,89 @@ TEST(TemplateEditorPage, TheFootListsTheBlanksByTheirChipsAndTriesTheTemplate) {
     EXPECT_FALSE(foot->property("note").toString().isEmpty());
     EXPECT_EQ(rig.find("hint 2")->property("prompt").toString(), "One of 2 choices");
     ASSERT_TRUE(rig.visible("try-template"));
-    EXPECT_EQ(rig.find("try-template")->property("text").toString(), "Try ;hi");
+    auto tryName = [&] {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(rig.find("try-template"));
+        return button ? button->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(tryName(), "Try ;hi");
     EXPECT_EQ(rig.find("try-caption")->property("text").toString(),
               "Opens Write with ;hi typed, so you can fill it in as you would anywhere.");
 
     // A new shortcut, tried at once: it is stored, and Write opens to try it.
     rig.editor()->setTrigger("dear");
     kittest::settle(5);
-    EXPECT_EQ(rig.find("try-template")->property("text").toString(), "Try ;dear");
+    EXPECT_EQ(tryName(), "Try ;dear");
+    EXPECT_EQ(rig.find("try-chip")->property("name").toString(), "dear");
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
     ASSERT_TRUE(rig.click("try-template"));
     EXPECT_EQ(rig.model->destination().tab, MainTab::write);
     ASSERT_TRUE(rig.stored(ownID));
     EXPECT_EQ(rig.stored(ownID)->trigger, "dear");
+}
+
+// The foot lays out as the reading page's: "Blanks" and its note side by side on one baseline
+// when they fit, else the note 2 under the heading; the blanks a grid whose second column starts
+// 14 after the widest chip; the button "Try" and the shortcut's chip; both columns standing on
+// the foot's bottom.
+TEST(TemplateEditorPage, TheFootsBlanksStandInAGridBesideTheTryButton) {
+    kittest::Messages messages;
+    struct Row {
+        const char* what;
+        double width;
+        bool sideBySide;
+    };
+    const Row rows[] = {{"wide", 900, true}, {"narrow", 560, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Page rig({makeTemplate("hi", "Dear ${1:name}, ${2|yes,no|} ${3:a much longer blank}", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        QQuickItem* foot = rig.find("editor-hints");
+        ASSERT_NE(foot, nullptr);
+        foot->setWidth(row.width);
+        kittest::settle(10);
+        rig.draw();
+        auto at = [&](QQuickItem* item) { return item->mapToItem(foot, QPointF(0, 0)); };
+        // The heading line.
+        QQuickItem* line = rig.find("blanks-heading");
+        ASSERT_NE(line, nullptr);
+        QQuickItem* heading = line->childItems().value(0);
+        QQuickItem* note = rig.find("blanks-note");
+        ASSERT_NE(note, nullptr);
+        if (row.sideBySide) {
+            EXPECT_DOUBLE_EQ(at(note).x(), at(heading).x() + heading->implicitWidth() + 10);
+            EXPECT_DOUBLE_EQ(at(note).y() + note->baselineOffset(), at(heading).y() + heading->baselineOffset());
+        } else {
+            EXPECT_DOUBLE_EQ(at(note).x(), at(heading).x());
+            EXPECT_DOUBLE_EQ(at(note).y(), at(heading).y() + heading->height() + 2);
+        }
+        // The grid: every hint starts 14 after the widest chip.
+        std::vector<QQuickItem*> chips, hints;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == "blank-chip" && item->isVisible()) chips.push_back(item);
+            if (item->objectName().startsWith("hint ")) hints.push_back(item);
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(foot);
+        ASSERT_EQ(chips.size(), 3u);
+        ASSERT_EQ(hints.size(), 3u);
+        double widest = 0;
+        for (QQuickItem* chip : chips) widest = std::max(widest, chip->implicitWidth());
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(at(chips[i]).x(), at(chips[0]).x()) << i;
+            EXPECT_DOUBLE_EQ(at(hints[i]).x(), at(chips[0]).x() + widest + 14) << i;
+        }
+        // The try button: "Try" and the chip of the shortcut; both columns on the bottom.
+        QQuickItem* chip = rig.find("try-chip");
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->property("prefix").toString(), ";");
+        EXPECT_EQ(chip->property("name").toString(), "hi");
+        QQuickItem* blanks = rig.find("page-blanks");
+        QQuickItem* caption = rig.find("try-caption");
+        EXPECT_DOUBLE_EQ(at(blanks).y() + blanks->height(), at(caption).y() + caption->height());
+        EXPECT_DOUBLE_EQ(at(blanks).y() + blanks->height(), foot->height());
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
 // The editor stands in the page frame the reading page has: its header, facts, title, when to
