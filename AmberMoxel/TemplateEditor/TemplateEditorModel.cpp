@@ -102,6 +102,10 @@ TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool 
     });
     storeWatch_ = app.templates().observe([this](TemplateStore::Field field) {
         if (field == TemplateStore::Field::mine) mineChanged();
+        if (field == TemplateStore::Field::me || field == TemplateStore::Field::company) {
+            ++detailsRevision_;
+            emit detailsChanged();
+        }
     });
 }
 

@@ -1668,6 +1668,14 @@ TEST(TemplateEditorPage, TheFieldsShelfShowsFromTheSwitchAndItsChipsDropAsBadges
     EXPECT_EQ(rig.find("field-shelf-search")->property("text").toString(), "");
     EXPECT_EQ(rig.find("field-shelf-note")->property("text").toString(), "Drag one onto the page.");
     EXPECT_TRUE(rig.visible("shelf me.first"));
+    // A detail the writer gives while the shelf shows joins it at once; taken away, it leaves.
+    EXPECT_EQ(rig.find("shelf me.pet"), nullptr);
+    ASSERT_TRUE(rig.store().saveMe(MeProfile({{"pet", "Rex"}})));
+    kittest::settle(5);
+    EXPECT_TRUE(rig.visible("shelf me.pet"));
+    ASSERT_TRUE(rig.store().saveMe(MeProfile()));
+    kittest::settle(5);
+    EXPECT_FALSE(rig.visible("shelf me.pet"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
