@@ -59,7 +59,7 @@ moxel_folder(AmberMoxel/SettingsTab PAGE USES AppIcon Accessibility App AppState
 moxel_folder(AmberMoxel/TemplatesWindow PAGE USES App AppState Design Dialogs Ghost Kit Pipeline Sharing VIEWS Dialogs Ghost LibraryBrowser MainView Sharing TemplateEditor)
 moxel_folder(AmberMoxel/YourDetails PAGE USES App Dialogs VIEWS Dialogs Ghost SettingsTab)
 moxel_folder(AmberMoxel/Phrasebooks PAGE USES App AppState Kit VIEWS Home LibraryBrowser)
-moxel_folder(AmberMoxel/TemplateEditor PAGE USES App Design Dialogs Kit Pipeline Settings Sharing VIEWS Sharing)
+moxel_folder(AmberMoxel/TemplateEditor PAGE USES App Design Dialogs Kit Pipeline Settings Sharing VIEWS Ghost Sharing)
 moxel_folder(AmberMoxel/AddOns PAGE USES AddOnWords App AppState Design Dialogs Inference Kit Latency VIEWS ExtensionPage LibraryBrowser MainView ModelPage Phrasebooks)
 moxel_folder(AmberMoxel/ExtensionPage PAGE USES App AppState Design Inference Kit VIEWS LibraryBrowser ModelPage)
 moxel_folder(AmberMoxel/LibraryBrowser PAGE USES AddOnWords App AppState Dialogs Kit VIEWS MainView)

@@ -102,6 +102,10 @@ TemplateEditorModel::TemplateEditorModel(AppModel& app, const Template& t, bool 
     });
     storeWatch_ = app.templates().observe([this](TemplateStore::Field field) {
         if (field == TemplateStore::Field::mine) mineChanged();
+        if (field == TemplateStore::Field::me || field == TemplateStore::Field::company) {
+            ++detailsRevision_;
+            emit detailsChanged();
+        }
     });
 }
 
@@ -497,7 +501,7 @@ void TemplateEditorModel::tryTemplate() {
     app_.pipeline().tryTemplate(trigger);
 }
 
-void TemplateEditorModel::setHint(int number, const QString& hint) {
+QString TemplateEditorModel::setHint(int number, const QString& hint) {
     // A hint is one line: the line breaks of a pasted text become spaces.
     QString line = hint;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -505,6 +509,8 @@ void TemplateEditorModel::setHint(int number, const QString& hint) {
         line.replace(brk, QChar(' '));
     draft_.setHint(number, line.isEmpty() ? std::nullopt : std::optional<std::string>(line.toStdString()));
     afterEdit();
+    auto blank = draft_.draft().blank(number);
+    return qs(blank && blank->hint ? *blank->hint : "");
 }
 
 void TemplateEditorModel::addSpaces() {

@@ -64,6 +64,8 @@ class TemplateEditorModel : public QObject {
     Q_PROPERTY(bool shareable READ shareable NOTIFY changed)
     Q_PROPERTY(QString shareHelp READ shareHelp NOTIFY changed)
     Q_PROPERTY(bool shelf READ shelf WRITE setShelf NOTIFY shelfChanged)
+    // Counts the changes of the writer's details and the company's: what the shelf lists follows.
+    Q_PROPERTY(int detailsRevision READ detailsRevision NOTIFY detailsChanged)
 
 public:
     TemplateEditorModel(AppModel& app, const Template& t, bool isNew, std::shared_ptr<Clock> clock,
@@ -119,7 +121,8 @@ public:
     QVariantMap foot() const;
     // Opens Write with the shortcut typed into the scratchpad, the template stored first.
     Q_INVOKABLE void tryTemplate();
-    Q_INVOKABLE void setHint(int number, const QString& hint);
+    // Answers the hint as the draft keeps it (one line, its first 80 characters).
+    Q_INVOKABLE QString setHint(int number, const QString& hint);
     // Puts a space in at every place a blank is glued to a word.
     Q_INVOKABLE void addSpaces();
 
@@ -232,6 +235,7 @@ public:
     Q_INVOKABLE bool oneBadge(const QString& text) const;
     // Whether the Fields shelf shows (a stored setting).
     bool shelf() const;
+    int detailsRevision() const { return detailsRevision_; }
     void setShelf(bool on);
     // The shelf's groups for a search: [{label, aside, chips: [{name, words, label, symbol, drag}]}].
     Q_INVOKABLE QVariantList shelfGroups(const QString& query) const;
@@ -257,6 +261,7 @@ signals:
     // category and moves the template into it.
     void newCategoryAsked(const QString& id);
     void shelfChanged();
+    void detailsChanged();
     void badgesChanged();
 
 private:
@@ -291,6 +296,7 @@ private:
     QTimer timer_;
     QString notice_;
     QString blanksKey_;
+    int detailsRevision_ = 0;
     std::optional<BadgeForms::BlankForm> blankForm_;
     std::optional<BadgeForms::MarkForm> markForm_;
     std::optional<BadgeForms::WordsForm> wordsForm_;

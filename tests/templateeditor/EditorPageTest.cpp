@@ -835,19 +835,89 @@ TEST(TemplateEditorPage, TheFootListsTheBlanksByTheirChipsAndTriesTheTemplate) {
     EXPECT_FALSE(foot->property("note").toString().isEmpty());
     EXPECT_EQ(rig.find("hint 2")->property("prompt").toString(), "One of 2 choices");
     ASSERT_TRUE(rig.visible("try-template"));
-    EXPECT_EQ(rig.find("try-template")->property("text").toString(), "Try ;hi");
+    auto tryName = [&] {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(rig.find("try-template"));
+        return button ? button->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(tryName(), "Try ;hi");
     EXPECT_EQ(rig.find("try-caption")->property("text").toString(),
               "Opens Write with ;hi typed, so you can fill it in as you would anywhere.");
 
     // A new shortcut, tried at once: it is stored, and Write opens to try it.
     rig.editor()->setTrigger("dear");
     kittest::settle(5);
-    EXPECT_EQ(rig.find("try-template")->property("text").toString(), "Try ;dear");
+    EXPECT_EQ(tryName(), "Try ;dear");
+    EXPECT_EQ(rig.find("try-chip")->property("name").toString(), "dear");
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
     ASSERT_TRUE(rig.click("try-template"));
     EXPECT_EQ(rig.model->destination().tab, MainTab::write);
     ASSERT_TRUE(rig.stored(ownID));
     EXPECT_EQ(rig.stored(ownID)->trigger, "dear");
+}
+
+// The foot lays out as the reading page's: "Blanks" and its note side by side on one baseline
+// when they fit, else the note 2 under the heading; the blanks a grid whose second column starts
+// 14 after the widest chip; the button "Try" and the shortcut's chip; both columns standing on
+// the foot's bottom.
+TEST(TemplateEditorPage, TheFootsBlanksStandInAGridBesideTheTryButton) {
+    kittest::Messages messages;
+    struct Row {
+        const char* what;
+        double width;
+        bool sideBySide;
+    };
+    const Row rows[] = {{"wide", 900, true}, {"narrow", 560, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Page rig({makeTemplate("hi", "Dear ${1:name}, ${2|yes,no|} ${3:a much longer blank}", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        QQuickItem* foot = rig.find("editor-hints");
+        ASSERT_NE(foot, nullptr);
+        foot->setWidth(row.width);
+        kittest::settle(10);
+        rig.draw();
+        auto at = [&](QQuickItem* item) { return item->mapToItem(foot, QPointF(0, 0)); };
+        // The heading line.
+        QQuickItem* line = rig.find("blanks-heading");
+        ASSERT_NE(line, nullptr);
+        QQuickItem* heading = line->childItems().value(0);
+        QQuickItem* note = rig.find("blanks-note");
+        ASSERT_NE(note, nullptr);
+        if (row.sideBySide) {
+            EXPECT_DOUBLE_EQ(at(note).x(), at(heading).x() + heading->implicitWidth() + 10);
+            EXPECT_DOUBLE_EQ(at(note).y() + note->baselineOffset(), at(heading).y() + heading->baselineOffset());
+        } else {
+            EXPECT_DOUBLE_EQ(at(note).x(), at(heading).x());
+            EXPECT_DOUBLE_EQ(at(note).y(), at(heading).y() + heading->height() + 2);
+        }
+        // The grid: every hint starts 14 after the widest chip.
+        std::vector<QQuickItem*> chips, hints;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == "blank-chip" && item->isVisible()) chips.push_back(item);
+            if (item->objectName().startsWith("hint ")) hints.push_back(item);
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(foot);
+        ASSERT_EQ(chips.size(), 3u);
+        ASSERT_EQ(hints.size(), 3u);
+        double widest = 0;
+        for (QQuickItem* chip : chips) widest = std::max(widest, chip->implicitWidth());
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(at(chips[i]).x(), at(chips[0]).x()) << i;
+            EXPECT_DOUBLE_EQ(at(hints[i]).x(), at(chips[0]).x() + widest + 14) << i;
+        }
+        // The try button: "Try" and the chip of the shortcut; both columns on the bottom.
+        QQuickItem* chip = rig.find("try-chip");
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->property("prefix").toString(), ";");
+        EXPECT_EQ(chip->property("name").toString(), "hi");
+        QQuickItem* blanks = rig.find("page-blanks");
+        QQuickItem* caption = rig.find("try-caption");
+        EXPECT_DOUBLE_EQ(at(blanks).y() + blanks->height(), at(caption).y() + caption->height());
+        EXPECT_DOUBLE_EQ(at(blanks).y() + blanks->height(), foot->height());
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
 // The editor stands in the page frame the reading page has: its header, facts, title, when to
@@ -1598,6 +1668,14 @@ TEST(TemplateEditorPage, TheFieldsShelfShowsFromTheSwitchAndItsChipsDropAsBadges
     EXPECT_EQ(rig.find("field-shelf-search")->property("text").toString(), "");
     EXPECT_EQ(rig.find("field-shelf-note")->property("text").toString(), "Drag one onto the page.");
     EXPECT_TRUE(rig.visible("shelf me.first"));
+    // A detail the writer gives while the shelf shows joins it at once; taken away, it leaves.
+    EXPECT_EQ(rig.find("shelf me.pet"), nullptr);
+    ASSERT_TRUE(rig.store().saveMe(MeProfile({{"pet", "Rex"}})));
+    kittest::settle(5);
+    EXPECT_TRUE(rig.visible("shelf me.pet"));
+    ASSERT_TRUE(rig.store().saveMe(MeProfile()));
+    kittest::settle(5);
+    EXPECT_FALSE(rig.visible("shelf me.pet"));
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
@@ -2217,6 +2295,66 @@ TEST(TemplateEditorPage, AHintPastedWithLineBreaksIsStoredOnOneLine) {
         ASSERT_TRUE(rig.stored(ownID)->blanks);
         EXPECT_EQ(rig.stored(ownID)->blanks->at("1").hint, row.stored);
     }
+}
+
+// Each blank's hint is written in a guessing area of one line: named for readers by what the
+// blank holds, its kind (or "What goes here") shown while it is empty, in the note's ink; Return
+// ends the editing, a pasted line break becomes a space, and past 80 characters the typing is
+// cut, in the field as in the stored template; it asks for no guesses and leaves the keyboard
+// where it was when the page opens.
+TEST(TemplateEditorPage, EachBlanksHintIsAOneLineAreaThatKeepsTheDraftsLimits) {
+    kittest::Messages messages;
+    struct Row {
+        const char* what;
+        std::function<void(Page&)> write;
+        std::string stored;
+        bool keepsKeyboard;
+    };
+    const std::string eighty(80, 'x');
+    const std::vector<Row> rows = {
+        {"typed, then Return", [](Page& rig) { rig.keys("first name"); rig.key(Qt::Key_Return); }, "first name", false},
+        {"pasted over lines", [](Page& rig) {
+             QGuiApplication::clipboard()->setText("first\nname");
+             rig.key(Qt::Key_V, Qt::ControlModifier);
+         }, "first name", true},
+        {"typed past 80", [](Page& rig) { rig.keys(QString(85, 'x')); }, eighty, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Page rig({makeTemplate("hi", "Dear ${1:name}, ${2|yes,no|}", ownID)});
+        rig.tab().openID(ownID);
+        kittest::settle(10);
+        ASSERT_TRUE(rig.visible("hint 1"));
+        auto* input = rig.find("hint 1")->property("input").value<QQuickItem*>();
+        ASSERT_NE(input, nullptr);
+        EXPECT_FALSE(input->hasActiveFocus()) << "no focus on appearing";
+        QQuickItem* view = nullptr;
+        for (QQuickItem* child : input->childItems())
+            if (QString(child->metaObject()->className()).startsWith("moxel::GhostTextView")) view = child;
+        ASSERT_NE(view, nullptr) << "the hint is a guessing area";
+        EXPECT_EQ(view->property("placeholder").toString(), "What goes here");
+        EXPECT_EQ(input->property("color").value<QColor>().rgba(),
+                  Palette::colour(Palette::Name::inkNote).resolve(Palette::Look::light).rgba());
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(input);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->text(QAccessible::Name), "What name holds");
+        input->forceActiveFocus();
+        row.write(rig);
+        EXPECT_EQ(input->property("text").toString().toStdString(), row.stored);
+        EXPECT_EQ(input->hasActiveFocus(), row.keepsKeyboard);
+        rig.pause();
+        ASSERT_TRUE(rig.stored(ownID)->blanks);
+        EXPECT_EQ(rig.stored(ownID)->blanks->at("1").hint, row.stored);
+    }
+    Page rig({makeTemplate("hi", "Dear ${1:name}, ${2|yes,no|}", ownID)});
+    rig.tab().openID(ownID);
+    kittest::settle(10);
+    auto* input = rig.find("hint 2")->property("input").value<QQuickItem*>();
+    ASSERT_NE(input, nullptr);
+    for (QQuickItem* child : input->childItems())
+        if (QString(child->metaObject()->className()).startsWith("moxel::GhostTextView"))
+            EXPECT_EQ(child->property("placeholder").toString(), "One of 2 choices");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
 // The shortcut chip is a button to the keyboard and to a screen reader: Space, Return or Enter

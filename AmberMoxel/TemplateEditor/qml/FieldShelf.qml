@@ -10,7 +10,9 @@ Rectangle {
     property string query: ""
     // What follows the pointer while a chip is dragged (the page's `BadgeDrag`).
     property var dragProxy: null
-    readonly property var groups: editor ? editor.shelfGroups(query) : []
+    // Asked again as the search or the writer's details change (a detail set while it shows).
+    readonly property var groups: editor ? shelf.groupsFor(query, editor.detailsRevision) : []
+    function groupsFor(text, revision) { return editor.shelfGroups(text) }
     signal close()
     width: 200
     color: "transparent"

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Window
 import AmberMoxel.Kit
 import QtQuick.Controls.Basic as Controls
+import AmberMoxel.Ghost
 import "../../Sharing/qml"
+import "../../Ghost/qml" as GhostViews
 
 // The page that writes one of the user's own templates, with no save button: the shortcut,
 // the title and when to use it above the text, in which every blank, choice, optional part,
@@ -688,7 +690,52 @@ PaperPage {
                 prefix: paper.editor ? paper.editor.prefix : ""
                 trigger: paper.editor ? paper.editor.trigger : ""
                 caption: info.caption || ""
-                onHintEdited: (number, hint) => paper.editor.setHint(number, hint)
+                // What a blank holds, one line of at most 80 characters kept as the draft keeps
+                // it: Return ends the editing and a pasted line break becomes a space.
+                hintField: Component {
+                    Item {
+                        id: hintBox
+                        property var row: ({})
+                        objectName: "hint " + hintBox.row.number
+                        readonly property string title: hintBox.row.title || ""
+                        readonly property string prompt: hintBox.row.prompt || ""
+                        readonly property Item input: hintArea.editor
+                        implicitHeight: hintArea.implicitHeight + 12
+                        HoverHandler { cursorShape: Qt.IBeamCursor }
+                        // In the page's Tab order, between the text and the try button.
+                        Component.onCompleted: hintArea.editor.activeFocusOnTab = true
+                        GhostViews.GhostTextArea {
+                            id: hintArea
+                            y: 6
+                            width: parent.width
+                            editorName: "input"
+                            font: Kit.systemFont(12.5)
+                            color: Colours.inkNote
+                            selectionColor: Colours.copperTint(0.3, Colours.look)
+                            selectedTextColor: Colours.ink
+                            areaModel: GhostTextAreaModel {
+                                title: hintBox.title
+                                text: hintBox.row.hint || ""
+                                placeholder: hintBox.prompt
+                                allowsLineBreaks: false
+                                tab: function () {
+                                    const next = hintArea.editor.nextItemInFocusChain(true)
+                                    if (next) next.forceActiveFocus(Qt.TabFocusReason)
+                                    return true
+                                }
+                                onTextChanged: {
+                                    if (!paper.editor || !hintArea.editor.activeFocus) return
+                                    const kept = paper.editor.setHint(hintBox.row.number, text)
+                                    if (kept !== text) {
+                                        const at = Math.min(hintArea.editor.cursorPosition, kept.length)
+                                        text = kept
+                                        hintArea.editor.cursorPosition = at
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
                 onTried: paper.editor.tryTemplate()
             }
         }
