@@ -67,22 +67,43 @@ Item {
                         Accessible.name: text
                     }
                 }
-                Text {
+                // The model's name in semibold, then its latency once measured; the name gives way
+                // (elided) to keep the line to one.
+                Item {
                     id: modelLine
                     objectName: "margin-model"
-                    visible: root.pageModel !== null && root.pageModel.modelName !== ""
+                    readonly property string name: root.pageModel ? root.pageModel.modelName : ""
+                    readonly property string latency: root.pageModel ? root.pageModel.latency : ""
+                    readonly property string text: name + latency
+                    visible: root.pageModel !== null && name !== ""
                     width: sections.width
                     height: 19
-                    verticalAlignment: Text.AlignVCenter
-                    textFormat: Text.StyledText
-                    text: root.pageModel ? "<b>" + root.pageModel.modelName + "</b><font color=\"" + Colours.ink3 + "\">"
-                                           + root.pageModel.latency + "</font>" : ""
-                    font: Kit.systemFont(13)
-                    color: Colours.ink
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: root.pageModel ? root.pageModel.modelName + root.pageModel.latency : ""
+                    Accessible.name: text
+                    Text {
+                        id: modelName
+                        objectName: "margin-model-name"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, Math.max(0, modelLine.width - modelLatency.implicitWidth))
+                        text: modelLine.name
+                        font: Kit.systemFont(13, Font.DemiBold)
+                        color: Colours.ink
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        id: modelLatency
+                        objectName: "margin-model-latency"
+                        x: Math.min(modelName.width, modelName.contentWidth)
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelLine.latency
+                        font: Kit.systemFont(13)
+                        color: Colours.ink3
+                        textFormat: Text.PlainText
+                        Accessible.ignored: true
+                    }
                 }
                 Item {
                     visible: root.pageModel !== null && root.pageModel.statusLink !== ""
