@@ -1,7 +1,11 @@
-// The model line of the Write margin: the model's name in semibold, set as its characters are,
-// then its latency in the lighter ink; a long name gives way, the latency stays whole.
+// The status block of the Write margin: read as one element; its model line gives the model's
+// name in semibold, set as its characters are, then its latency in the lighter ink; a long name
+// gives way, the latency stays whole.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
@@ -70,6 +74,48 @@ TEST(MarginModelLine, TheNameIsSemiboldAsTypedAndTheLatencyStaysWhole) {
         EXPECT_NE(latency->property("color").value<QColor>(), name->property("color").value<QColor>());
         EXPECT_LE(latency->x() + latency->width(), line->width() + 0.5) << "the latency runs past the margin";
         EXPECT_NEAR(latency->x(), std::min(name->width(), name->property("contentWidth").toDouble()), 0.5);
+    }
+}
+
+TEST(MarginModelLine, TheStatusBlockReadsAsOneElementBesideItsLink) {
+    struct Case {
+        const char* name;
+        const char* readiness;
+        const char* model;
+        const char* link;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"ready with a model", "Ready", "Quenta 3B", "", "Ready, Quenta 3B \u00B7 180 ms"},
+        {"no model yet", "Choose a model to start", "", "Choose a model", "Choose a model to start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelLineMargin rig;
+        rig.page.insert("readiness", QString::fromUtf8(c.readiness));
+        rig.page.insert("modelName", QString::fromUtf8(c.model));
+        rig.page.insert("latency", *c.model ? QString::fromUtf8(" \u00B7 180 ms") : QString());
+        rig.page.insert("statusLink", QString::fromUtf8(c.link));
+        rig.page.insert("statusDot", "ready");
+        QQuickItem* margin = rig.show(300);
+        ASSERT_TRUE(margin);
+        QQuickItem* status = kittest::Scene::find(margin, "margin-status");
+        ASSERT_NE(status, nullptr);
+        QAccessibleInterface* block = QAccessible::queryAccessibleInterface(status);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->text(QAccessible::Name), QString::fromUtf8(c.spoken));
+        // Under it only the link, when there is one: the lines are not read a second time.
+        QStringList under;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* element) {
+            for (int i = 0; i < element->childCount(); ++i) {
+                QAccessibleInterface* child = element->child(i);
+                if (!child) continue;
+                if (!child->text(QAccessible::Name).isEmpty()) under << child->text(QAccessible::Name);
+                walk(child);
+            }
+        };
+        walk(block);
+        EXPECT_EQ(under, *c.link ? QStringList{QString::fromUtf8(c.link)} : QStringList{}) << under.join(" | ").toStdString();
     }
 }
 

@@ -37,10 +37,13 @@ Item {
             width: root.width - 28
             spacing: 0
 
-            // The status block.
+            // The status block, read as one element: the status line and the model line (the link
+            // under them stays a control of its own).
             Column {
                 objectName: "margin-status"
                 topPadding: 22
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelLine.visible ? readinessLine.text + ", " + modelLine.text : readinessLine.text
                 spacing: 3
                 width: sections.width
                 // A long line (a download that failed, and why) wraps whole beside the dot,
@@ -63,8 +66,7 @@ Item {
                         color: Colours.ink2
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
+                        Accessible.ignored: true
                     }
                 }
                 // The model's name in semibold, then its latency once measured; the name gives way
@@ -78,8 +80,7 @@ Item {
                     visible: root.pageModel !== null && name !== ""
                     width: sections.width
                     height: 19
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                    Accessible.ignored: true
                     Text {
                         id: modelName
                         objectName: "margin-model-name"
