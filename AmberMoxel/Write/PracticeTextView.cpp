@@ -336,7 +336,20 @@ void PracticeTextView::attachDocument() {
         if (focused && window_) window_->installEventFilter(this);
         // A card a click or the caret opened stays only while the editor has the keyboard.
         if (!focused && (card() == Card::click || card() == Card::tip)) closeMark();
+        if (!focused) keyboardGone();
     });
+}
+
+void PracticeTextView::keyboardGone() {
+    // The keyboard moved to another control of this window: the grey guess, the caret menus and
+    // the fill card opened here end with it, as no key of this editor can reach them now. A
+    // window sent to the background keeps them for its return.
+    if (!model_ || !window_ || !window_->isActive()) return;
+    if (model_->blankFill().isOpen()) {
+        const auto& target = model_->blankFill().active()->target;
+        if (target.own && target.editor.lock() == road_) model_->blankFill().close();
+    }
+    model_->invalidate(false);
 }
 
 QString PracticeTextView::currentText() const {
@@ -620,7 +633,7 @@ bool PracticeTextView::routeKey(QKeyEvent* event) {
     } else if (model_) {
         const QString shown = QString::fromStdString(model_->visibleSuggestion());
         if (!typed.isEmpty() && typed.at(0) != QChar(0x08) && shown.startsWith(typed)) keepsGuessOnce = true;
-        else invalidate();
+        else model_->invalidate(keepsMenu(typed));
     }
     handlingKey_ = true;
     keyEdited_ = false;
@@ -644,6 +657,17 @@ bool PracticeTextView::menuKey(uint16_t code, KeyFlags flags) {
     if (code == KeyCode::returnKey || code == KeyCode::keypadEnter) return menus->commit();
     if (code == KeyCode::down || code == KeyCode::up) return menus->move(code == KeyCode::down);
     return false;
+}
+
+bool PracticeTextView::keepsMenu(const QString& typed) const {
+    // A menu open here stays where it stands while the key goes on with its query (its text
+    // change narrows it); a menu open for another application's field closes.
+    const auto& menus = model_->pipeline().ports().menus;
+    if (!menus || !menus->showing() || menus->open() || typed.isEmpty()) return false;
+    for (QChar c : typed)
+        if (!c.isPrint() || c.isSpace()) return false;
+    const QString before = currentText().left(std::min(selectionStart(), selectionEnd()));
+    return menus->typing((before + typed).toStdString());
 }
 
 void PracticeTextView::moveFocus(bool forward) {

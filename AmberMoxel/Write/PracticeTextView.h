@@ -235,6 +235,10 @@ private:
     void moveFocus(bool forward);
     bool putBackFix(uint16_t code, KeyFlags flags);
     bool menuKey(uint16_t code, KeyFlags flags);
+    // The typed text goes on with the query of a menu open in this editor.
+    bool keepsMenu(const QString& typed) const;
+    // The editor lost the keyboard to another control of its window.
+    void keyboardGone();
     void handOn(QEvent* event);
     void attachDocument();
     void contentsChange(int position, int removed, int added);

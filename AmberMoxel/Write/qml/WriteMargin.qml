@@ -37,10 +37,13 @@ Item {
             width: root.width - 28
             spacing: 0
 
-            // The status block.
+            // The status block, read as one element: the status line and the model line (the link
+            // under them stays a control of its own).
             Column {
                 objectName: "margin-status"
                 topPadding: 22
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelLine.visible ? readinessLine.text + ", " + modelLine.text : readinessLine.text
                 spacing: 3
                 width: sections.width
                 // A long line (a download that failed, and why) wraps whole beside the dot,
@@ -63,26 +66,45 @@ Item {
                         color: Colours.ink2
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
+                        Accessible.ignored: true
                     }
                 }
-                Text {
+                // The model's name in semibold, then its latency once measured; the name gives way
+                // (elided) to keep the line to one.
+                Item {
                     id: modelLine
                     objectName: "margin-model"
-                    visible: root.pageModel !== null && root.pageModel.modelName !== ""
+                    readonly property string name: root.pageModel ? root.pageModel.modelName : ""
+                    readonly property string latency: root.pageModel ? root.pageModel.latency : ""
+                    readonly property string text: name + latency
+                    visible: root.pageModel !== null && name !== ""
                     width: sections.width
                     height: 19
-                    verticalAlignment: Text.AlignVCenter
-                    textFormat: Text.StyledText
-                    text: root.pageModel ? "<b>" + root.pageModel.modelName + "</b><font color=\"" + Colours.ink3 + "\">"
-                                           + root.pageModel.latency + "</font>" : ""
-                    font: Kit.systemFont(13)
-                    color: Colours.ink
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: root.pageModel ? root.pageModel.modelName + root.pageModel.latency : ""
+                    Accessible.ignored: true
+                    Text {
+                        id: modelName
+                        objectName: "margin-model-name"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, Math.max(0, modelLine.width - modelLatency.implicitWidth))
+                        text: modelLine.name
+                        font: Kit.systemFont(13, Font.DemiBold)
+                        color: Colours.ink
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        id: modelLatency
+                        objectName: "margin-model-latency"
+                        x: Math.min(modelName.width, modelName.contentWidth)
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelLine.latency
+                        font: Kit.systemFont(13)
+                        color: Colours.ink3
+                        textFormat: Text.PlainText
+                        Accessible.ignored: true
+                    }
                 }
                 Item {
                     visible: root.pageModel !== null && root.pageModel.statusLink !== ""

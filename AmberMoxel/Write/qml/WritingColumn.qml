@@ -38,14 +38,11 @@ Item {
                     easing: Motion.easing(Motion.Appear)
                 }
             }
-            Text {
+            WordCount {
                 objectName: "word-count"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.pageModel !== null && root.pageModel.words > 0
                 text: root.pageModel ? root.pageModel.wordCount : ""
-                font: Kit.systemFont(12.5)
-                color: Colours.ink3
-                textFormat: Text.PlainText
             }
             BrandButton {
                 objectName: "clear"
