@@ -4,7 +4,7 @@ import AmberMoxel.AddOns
 import "../../LibraryBrowser/qml"
 
 // The page of one extension inside the Add-ons tab: the back link (to Extensions or Add-ons),
-// the extension's name and summary; while the library is read, a note saying so; when neither
+// the extension's name and description; while the library is read, a note saying so; when neither
 // the computer nor the library has the extension, a note saying that. An extension that is on
 // shows its recipes: how its first command is used, and a card for each example with its live result.
 // An installed or listed extension has a card on the trailing side: whether Moxel knows it (being
@@ -86,15 +86,15 @@ Flickable {
                     Accessible.role: Accessible.Heading
                     Accessible.name: heading.replace(/ +/g, " ").trim()
                 }
-                Text {
-                    objectName: "extension-summary"
+                // The whole description, 4 points between its lines.
+                ParagraphText {
+                    objectName: "extension-description"
                     visible: root.found
                     width: parent.width
-                    text: root.shown.summary || ""
-                    font: Kit.systemFont(14)
-                    color: Colours.ink2
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
+                    text: root.shown.description || ""
+                    font: Kit.systemFont(15)
+                    color: Colours.inkNote
+                    lineHeightPoints: Kit.defaultLineHeight(font) + 4
                 }
                 // The model of the extension's own, when it names one.
                 ModelNeed {
