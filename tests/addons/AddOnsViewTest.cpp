@@ -136,6 +136,44 @@ TEST(AddOnsView, ThePageHeaderShowsTheWholeDescription) {
     EXPECT_GT(shown->property("lineCount").toInt(), 1) << "the description wraps rather than stopping at its width";
 }
 
+// The rail card comes in from the trailing edge when it appears, here once the library lists the
+// extension the page was opened for; under Reduce Motion it stands in its place at once.
+TEST(AddOnsView, ThePagesRailEntersFromTheTrailingEdge) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "Reduce Motion" : "motion");
+        DesktopLook look;
+        look.reduceMotion = reduced;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig({"community.date"});
+        ASSERT_TRUE(eventually([&] { return rig.libraryRead(); }));
+        rig.page().openExtension("community.money");
+        ASSERT_TRUE(eventually([&] { return rig.shows("extension-missing"); }));
+        EXPECT_FALSE(rig.shows("extension-rail"));
+        rig.item("extension-page")->setProperty("playsInTests", true);
+
+        test::SteppedTime time;
+        rig.list({"community.date", "community.money"});
+        bool read = false;
+        rig.model->extensions().catalog().refresh([&] { read = true; });
+        ASSERT_TRUE(eventually([&] { return read; }));
+        time.step(0);
+        QQuickItem* rail = rig.item("extension-rail");
+        ASSERT_TRUE(rail && rail->isVisible());
+        QQuickItem* page = rig.item("extension-page");
+        const auto left = [&] { return rail->mapToItem(page, QPointF(0, 0)).x(); };
+        const double home = page->width() - 56 - 436;
+        if (!reduced) {
+            EXPECT_GT(left(), home + 200) << "it starts beyond its place, towards the trailing edge";
+            time.step(120);
+            EXPECT_GT(left(), home + 1) << "on its way";
+            EXPECT_LT(left(), home + 259);
+            time.step(400);
+        }
+        EXPECT_DOUBLE_EQ(left(), home) << (reduced ? "at once" : "in its place after the entrance");
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
+}
+
 TEST(AddOnsView, TheModelSectionKeepsItsPageAndBackLeavesAnOpenExtension) {
     Rig rig({"community.date"});
     rig.model->show(Destination{MainTab::addOns, {}, AddOnsSection::model, {}});

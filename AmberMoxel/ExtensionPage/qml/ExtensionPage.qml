@@ -27,6 +27,8 @@ Flickable {
     // and about section.
     readonly property bool railShown: railState.shown === true
     readonly property real railWidth: 436
+    // The rail's entrance plays in tests that ask for it.
+    property bool playsInTests: false
     readonly property var recipes: samples ? samples.recipes : []
     readonly property var strip: samples ? samples.strip : ({})
     readonly property var shown: pageModel ? pageModel.shownExtension : ({})
@@ -189,58 +191,71 @@ Flickable {
         }
     }
 
-    Item {
+    // The rail card comes in from the trailing edge when it appears (at once under Reduce Motion).
+    Loader {
         id: card
-        objectName: "extension-rail"
-        visible: root.railShown
+        active: root.railShown
+        visible: active
         x: root.width - 56 - root.railWidth
         y: 28
         width: root.railWidth
-        height: rail.implicitHeight
-        Accessible.role: Accessible.Grouping
-        Accessible.name: "What Moxel knows about " + (root.shown.name || "") + ", and its options"
-        PaperSurface { cornerRadius: 18; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look); shadowY: 10; shadowBlur: 28; shadowAlpha: 0.07 }
-        Column {
-            id: rail
-            width: parent.width
-            RailSection {
-                first: true
-                inset: 14
-                RailState { width: parent.width; state: root.railState; rail: root.railModel }
-            }
-            // Each section follows its data, not its content's visibility, which reads false while
-            // the section itself is hidden and would keep it hidden.
-            RailSection {
-                visible: root.optionsModel !== null && root.optionsModel.shown
-                RailOptions {
-                    id: options
-                    objectName: "extension-options"
-                    visible: root.optionsModel !== null && root.optionsModel.shown
+        height: item ? item.height : 0
+        sourceComponent: EntersFromEdge {
+            name: "extension-rail"
+            fromTrailing: true
+            playsInTests: root.playsInTests
+            width: root.railWidth
+            height: rail.implicitHeight
+            Item {
+                objectName: "extension-rail"
+                width: root.railWidth
+                height: rail.implicitHeight
+                Accessible.role: Accessible.Grouping
+                Accessible.name: "What Moxel knows about " + (root.shown.name || "") + ", and its options"
+                PaperSurface { cornerRadius: 18; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look); shadowY: 10; shadowBlur: 28; shadowAlpha: 0.07 }
+                Column {
+                    id: rail
                     width: parent.width
-                    options: root.optionsModel
-                    recipes: root.recipes
-                    generation: root.samples ? root.samples.generation : 0
-                }
-            }
-            RailSection {
-                visible: root.permission.shown === true
-                NetworkPermission {
-                    id: networkPermission
-                    objectName: "extension-permission"
-                    visible: root.permission.shown === true
-                    width: parent.width
-                    permission: root.permission
-                    rail: root.railModel
-                }
-            }
-            RailSection {
-                visible: root.about.shown === true
-                AboutSection {
-                    id: aboutSection
-                    objectName: "extension-about"
-                    visible: root.about.shown === true
-                    width: parent.width
-                    about: root.about
+                    RailSection {
+                        first: true
+                        inset: 14
+                        RailState { width: parent.width; state: root.railState; rail: root.railModel }
+                    }
+                    // Each section follows its data, not its content's visibility, which reads false while
+                    // the section itself is hidden and would keep it hidden.
+                    RailSection {
+                        visible: root.optionsModel !== null && root.optionsModel.shown
+                        RailOptions {
+                            id: options
+                            objectName: "extension-options"
+                            visible: root.optionsModel !== null && root.optionsModel.shown
+                            width: parent.width
+                            options: root.optionsModel
+                            recipes: root.recipes
+                            generation: root.samples ? root.samples.generation : 0
+                        }
+                    }
+                    RailSection {
+                        visible: root.permission.shown === true
+                        NetworkPermission {
+                            id: networkPermission
+                            objectName: "extension-permission"
+                            visible: root.permission.shown === true
+                            width: parent.width
+                            permission: root.permission
+                            rail: root.railModel
+                        }
+                    }
+                    RailSection {
+                        visible: root.about.shown === true
+                        AboutSection {
+                            id: aboutSection
+                            objectName: "extension-about"
+                            visible: root.about.shown === true
+                            width: parent.width
+                            about: root.about
+                        }
+                    }
                 }
             }
         }
@@ -252,7 +267,7 @@ Flickable {
         property bool first: false
         property real inset: 18
         default property alias content: inner.data
-        width: rail.width
+        width: parent ? parent.width : 0
         height: visible ? inner.childrenRect.height + 2 * inset : 0
         Rectangle { visible: !section.first; width: parent.width; height: 1; color: Colours.hairlineAt(0.08, Colours.look) }
         Item {
