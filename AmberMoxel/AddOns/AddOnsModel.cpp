@@ -159,11 +159,11 @@ QVariantMap AddOnsModel::shownExtension() const {
     if (!shown) return {};
     for (const auto& package : app_.extensions().store().installed())
         if (package.id == *shown)
-            return {{"name", text(package.name)}, {"summary", text(AddOns::firstSentence(package.description))}, {"found", true}};
+            return {{"name", text(package.name)}, {"description", text(package.description)}, {"found", true}};
     for (const auto& entry : app_.extensions().catalog().extensions())
         if (entry.id == *shown)
-            return {{"name", text(entry.name)}, {"summary", text(AddOns::firstSentence(entry.description))}, {"found", true}};
-    return {{"name", QString()}, {"summary", QString()}, {"found", false}};
+            return {{"name", text(entry.name)}, {"description", text(entry.description)}, {"found", true}};
+    return {{"name", QString()}, {"description", QString()}, {"found", false}};
 }
 
 QObject* AddOnsModel::modelsObject() const { return models_; }

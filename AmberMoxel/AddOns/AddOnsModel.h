@@ -40,7 +40,7 @@ class AddOnsModel : public QObject {
     Q_PROPERTY(int libraryCount READ libraryCount NOTIFY extensionsChanged)
     // The ids being taught from the cards, until their install ends.
     Q_PROPERTY(QStringList installing READ installing NOTIFY extensionsChanged)
-    // The open extension: {name, summary, found}.
+    // The open extension: {name, description (whole), found}.
     Q_PROPERTY(QVariantMap shownExtension READ shownExtension NOTIFY shownChanged)
     Q_PROPERTY(QString selectionShortcut READ selectionShortcut NOTIFY extensionsChanged)
     // The models section's cards.

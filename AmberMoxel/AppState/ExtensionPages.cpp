@@ -6,12 +6,25 @@ namespace moxel {
 
 namespace {
 
-// Stores `value`; true when it differs from what it replaced.
+// Texts are equal when they are canonically the same (a composed accent and its decomposed
+// form, combining marks in another order), as the text fields and pasted ids may differ so.
+bool same(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    return QString::fromStdString(a).normalized(QString::NormalizationForm_C) ==
+           QString::fromStdString(b).normalized(QString::NormalizationForm_C);
+}
+
+bool same(const ExtensionPages::Id& a, const ExtensionPages::Id& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return same(*a, *b);
+}
+
+// Stores `value` whatever it is; true when it differs from what it replaced.
 template <class T>
 bool store(T& slot, T value) {
-    if (slot == value) return false;
+    const bool changed = !same(slot, value);
     slot = std::move(value);
-    return true;
+    return changed;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // in the Add-ons tab, the one in the Extensions gallery's spotlight, the phrasebook whose page is
 // open, and the search texts of those pages. One for the life of the app model (`of`, a child it
 // makes on first use); nothing is saved.
-// A value equal to the stored one tells no observer; a new phrasebook page empties its search.
+// A value equal to the stored one (texts compare canonically) is stored and tells no observer;
+// a new phrasebook page empties its search.
 // Main thread.
 #include <QObject>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "ExtensionPage/ExtensionOptions.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -40,6 +41,36 @@ std::string normalised(const std::string& token) {
 
 std::string slashed(const std::string& name) { return name == ExtensionPackage::doubleSlash ? "//" : "/" + name; }
 
+// Help is read for its inline forms only (emphasis, code spans, links): a line the author began
+// with "- ", "# ", "> ", "1. ", a fence, a rule or an indent stays a line of text as written.
+// Leading spaces become no-break spaces (so an indent is kept, not read as code), and the mark
+// that would open a block is escaped.
+QString inlineOnly(const QString& line) {
+    qsizetype lead = 0;
+    while (lead < line.size() && (line[lead] == u' ' || line[lead] == u'\t')) ++lead;
+    QString out(lead, QChar::Nbsp);
+    const QString rest = line.mid(lead);
+    static const QRegularExpression opensBlock(QStringLiteral(
+        "^(?:#{1,6}(?:[ \\t]|$)"                 // a heading
+        "|>"                                     // a quotation
+        "|[-+*](?:[ \\t]|$)"                     // a list item
+        "|[0-9]{1,9}[.)](?:[ \\t]|$)"            // a numbered item
+        "|([-*_])(?:[ \\t]*\\1){2,}[ \\t]*$"      // a rule
+        "|=+[ \\t]*$"                            // an underline that makes a heading
+        "|```|~~~"                               // a fence
+        "|\\[[^\\]]*\\]:)"));                   // a link definition
+    if (opensBlock.match(rest).hasMatch()) {
+        // A numbered item's mark is its dot or bracket; every other mark is its first character.
+        qsizetype at = 0;
+        while (at < rest.size() && rest[at].isDigit()) ++at;
+        if (at == rest.size() || (rest[at] != u'.' && rest[at] != u')')) at = 0;
+        out += rest.left(at) + u'\\' + rest.mid(at);
+    } else {
+        out += rest;
+    }
+    return out;
+}
+
 }  // namespace
 
 void ExtensionOptions::link(QTextDocument& document, const QString& help) {
@@ -47,11 +78,13 @@ void ExtensionOptions::link(QTextDocument& document, const QString& help) {
     // single break is made a hard one (two spaces before it). A blank line still parts paragraphs.
     QString written;
     written.reserve(help.size() + 8);
-    for (qsizetype i = 0; i < help.size(); ++i) {
-        const QChar c = help[i];
-        if (c == u'\n' && (i == 0 || help[i - 1] != u'\n') && (i + 1 == help.size() || help[i + 1] != u'\n'))
-            written += QStringLiteral("  ");
-        written += c;
+    const QStringList lines = help.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            if (!lines[i - 1].isEmpty() && !lines[i].isEmpty()) written += QStringLiteral("  ");
+            written += u'\n';
+        }
+        written += inlineOnly(lines[i]);
     }
     // Markdown without its raw HTML; what it cannot read stays plain text.
     document.setMarkdown(written, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownNoHTML));

@@ -29,6 +29,7 @@
 #include "kit/SteppedTime.h"
 #include "App/AppModel.h"
 #include "AppState/ExtensionPages.h"
+#include "Design/Palette.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitMotion.h"
@@ -104,6 +105,73 @@ TEST(AddOnsView, ACardOpensItsPageAndBackReturns) {
     EXPECT_EQ(rig.item("extension-missing")->property("title").toString(), "The library has no extension by that name");
     EXPECT_EQ(rig.item("extension-missing")->property("symbol").toString(), "questionmark.circle");
     EXPECT_FALSE(rig.shows("extension-finding"));
+}
+
+// The page's header shows the whole description, however many sentences, in the note ink at
+// 15 points with 4 points between its lines.
+TEST(AddOnsView, ThePageHeaderShowsTheWholeDescription) {
+    Rig rig({"community.date"});
+    ASSERT_TRUE(eventually([&] { return rig.libraryRead(); }));
+    const std::string description =
+        "Writes today's date in the form you choose. Knows ten calendars. Dates typed as words become numbers.";
+    nlohmann::json entry = test::listed("community.date", "extensions/library/extensions/community.date.js");
+    entry["description"] = description;
+    const auto document = test::indexDocument("library", "extensions", "2026-10-27", {entry});
+    rig.server.serve("/" + ExtensionRegistry::indexPath(addonstest::Shelf::extensions, addonstest::Source::library),
+                     {.body = test::envelopeSignedByOpenSSL(rig.libraryKey, rig.keys.path(), document.dump())});
+    bool read = false;
+    rig.model->extensions().catalog().refresh([&] { read = true; });
+    ASSERT_TRUE(eventually([&] { return read; }));
+
+    rig.page().openExtension("community.date");
+    ASSERT_TRUE(eventually([&] { return rig.shows("extension-page"); }));
+    QQuickItem* shown = rig.item("extension-description");
+    ASSERT_TRUE(shown && shown->isVisible());
+    EXPECT_EQ(shown->property("text").toString().toStdString(), description);
+    const QFont font = shown->property("font").value<QFont>();
+    EXPECT_DOUBLE_EQ(font.pointSizeF() * 4 / 3, 15.0) << "the kit's points are pixels at 96 dpi";
+    EXPECT_DOUBLE_EQ(shown->property("spacing").toDouble(), 4.0);
+    EXPECT_EQ(shown->property("color").value<QColor>().rgba(),
+              Palette::colour(Palette::Name::inkNote).resolve(Palette::Look::light).rgba());
+    EXPECT_GT(shown->property("lineCount").toInt(), 1) << "the description wraps rather than stopping at its width";
+}
+
+// The rail card comes in from the trailing edge when it appears, here once the library lists the
+// extension the page was opened for; under Reduce Motion it stands in its place at once.
+TEST(AddOnsView, ThePagesRailEntersFromTheTrailingEdge) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "Reduce Motion" : "motion");
+        DesktopLook look;
+        look.reduceMotion = reduced;
+        KitAppearance::shared().setDesktop(look);
+        Rig rig({"community.date"});
+        ASSERT_TRUE(eventually([&] { return rig.libraryRead(); }));
+        rig.page().openExtension("community.money");
+        ASSERT_TRUE(eventually([&] { return rig.shows("extension-missing"); }));
+        EXPECT_FALSE(rig.shows("extension-rail"));
+        rig.item("extension-page")->setProperty("playsInTests", true);
+
+        test::SteppedTime time;
+        rig.list({"community.date", "community.money"});
+        bool read = false;
+        rig.model->extensions().catalog().refresh([&] { read = true; });
+        ASSERT_TRUE(eventually([&] { return read; }));
+        time.step(0);
+        QQuickItem* rail = rig.item("extension-rail");
+        ASSERT_TRUE(rail && rail->isVisible());
+        QQuickItem* page = rig.item("extension-page");
+        const auto left = [&] { return rail->mapToItem(page, QPointF(0, 0)).x(); };
+        const double home = page->width() - 56 - 436;
+        if (!reduced) {
+            EXPECT_GT(left(), home + 200) << "it starts beyond its place, towards the trailing edge";
+            time.step(120);
+            EXPECT_GT(left(), home + 1) << "on its way";
+            EXPECT_LT(left(), home + 259);
+            time.step(400);
+        }
+        EXPECT_DOUBLE_EQ(left(), home) << (reduced ? "at once" : "in its place after the entrance");
+    }
+    KitAppearance::shared().setDesktop(DesktopLook{});
 }
 
 TEST(AddOnsView, TheModelSectionKeepsItsPageAndBackLeavesAnOpenExtension) {

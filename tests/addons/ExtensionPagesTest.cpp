@@ -37,6 +37,78 @@ TEST(ExtensionPages, EqualValuesTellNoObserver) {
     EXPECT_EQ(query, 1);
 }
 
+// Texts that differ in bytes but are canonically the same (a composed and a decomposed accent,
+// combining marks in another order) are equal values: the new bytes are kept, no observer is told.
+// Only canonical forms match: a ligature and its letters are different texts.
+TEST(ExtensionPages, CanonicallyEqualTextsTellNoObserver) {
+    const std::string composed = "caf\xC3\xA9";       // café, é as one code point
+    const std::string decomposed = "cafe\xCC\x81";    // café, e + combining acute
+    const std::string dotsAboveBelow = "q\xCC\x87\xCC\xA3";
+    const std::string dotsBelowAbove = "q\xCC\xA3\xCC\x87";
+    const std::string ligature = "\xEF\xAC\x81le";   // ﬁle
+    const std::string letters = "file";
+    const std::string longComposed = std::string(4000, 'x') + composed;
+    const std::string longDecomposed = std::string(4000, 'x') + decomposed;
+
+    using Set = void (*)(ExtensionPages&, const std::string&);
+    using Get = std::string (*)(const ExtensionPages&);
+    struct Field {
+        const char* name;
+        Set set;
+        Get get;
+        void (ExtensionPages::*changed)();
+    };
+    const Field fields[] = {
+        {"pageShown", [](ExtensionPages& p, const std::string& v) { p.setPageShown(v); },
+         [](const ExtensionPages& p) { return p.pageShown().value_or("<absent>"); },
+         &ExtensionPages::pageShownChanged},
+        {"spotlit", [](ExtensionPages& p, const std::string& v) { p.setSpotlit(v); },
+         [](const ExtensionPages& p) { return p.spotlit().value_or("<absent>"); },
+         &ExtensionPages::spotlitChanged},
+        {"phrasePage", [](ExtensionPages& p, const std::string& v) { p.setPhrasePage(v); },
+         [](const ExtensionPages& p) { return p.phrasePage().value_or("<absent>"); },
+         &ExtensionPages::phrasePageChanged},
+        {"phraseFind", [](ExtensionPages& p, const std::string& v) { p.setPhraseFind(v); },
+         [](const ExtensionPages& p) { return p.phraseFind(); }, &ExtensionPages::phraseFindChanged},
+        {"query", [](ExtensionPages& p, const std::string& v) { p.setQuery(v); },
+         [](const ExtensionPages& p) { return p.query(); }, &ExtensionPages::queryChanged},
+        {"phraseQuery", [](ExtensionPages& p, const std::string& v) { p.setPhraseQuery(v); },
+         [](const ExtensionPages& p) { return p.phraseQuery(); }, &ExtensionPages::phraseQueryChanged},
+    };
+    struct Row {
+        const char* what;
+        const std::string& stored;
+        const std::string& next;
+        bool tells;
+    };
+    const Row rows[] = {
+        {"composed, then decomposed", composed, decomposed, false},
+        {"decomposed, then composed", decomposed, composed, false},
+        {"combining marks reordered", dotsAboveBelow, dotsBelowAbove, false},
+        {"long text, decomposed at its end", longComposed, longDecomposed, false},
+        {"a ligature and its letters", ligature, letters, true},
+        {"another word", composed, letters, true},
+    };
+    for (const auto& field : fields) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(field.name) + ": " + row.what);
+            ExtensionPages pages;
+            const bool phrasebook = std::string(field.name) == "phrasePage";
+            field.set(pages, row.stored);
+            if (phrasebook) pages.setPhraseFind("tort");
+            int told = 0;
+            QObject::connect(&pages, field.changed, [&] { ++told; });
+            field.set(pages, row.next);
+            EXPECT_EQ(told, row.tells ? 1 : 0);
+            EXPECT_EQ(field.get(pages), row.next) << "the new value is stored either way";
+            if (phrasebook) {
+                EXPECT_EQ(pages.phraseFind(), row.tells ? "" : "tort")
+                    << "the same phrasebook keeps its search";
+            }
+        }
+    }
+}
+
 TEST(ExtensionPages, ANewPhrasebookPageEmptiesItsSearch) {
     ExtensionPages pages;
     int find = 0;

@@ -85,6 +85,54 @@ TEST(ExtensionOptions, HelpTextKeepsItsSpacesAndLineBreaks) {
     }
 }
 
+// Help is read for its inline forms only: a line that Markdown would make a list item, heading,
+// quotation, rule, code block or link definition is shown as the author wrote it, while emphasis,
+// code spans and links inside a line still work.
+TEST(ExtensionOptions, HelpTextReadsOnlyInlineMarkdown) {
+    testing::qtApp();
+    struct Case {
+        const char* help;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"- first\n- second", "- first\n- second"},
+        {"* starred\n+ plus", "* starred\n+ plus"},
+        {"1. one\n2) two", "1. one\n2) two"},
+        {"# Dates", "# Dates"},
+        {"###### Small", "###### Small"},
+        {"> quoted", "> quoted"},
+        {"Title\n===", "Title\n==="},
+        {"Title\n---", "Title\n---"},
+        {"***", "***"},
+        {"```\ncode\n```", "```\ncode\n```"},
+        {"    four spaces in", "    four spaces in"},
+        {"Keys:\n  indented", "Keys:\n  indented"},
+        {"[home]: https://example.org", "[home]: https://example.org"},
+        {"See **this** and `that` at [the site](https://example.org)", "See this and that at the site"},
+        {"#hashtag and -5 degrees", "#hashtag and -5 degrees"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.help);
+        QTextDocument document;
+        ExtensionOptions::link(document, QString::fromUtf8(c.help));
+        EXPECT_EQ(document.toPlainText().replace(QChar::LineSeparator, u'\n').replace(QChar::Nbsp, u' ').toStdString(),
+                  c.shown);
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            EXPECT_EQ(block.textList(), nullptr) << "no list";
+            EXPECT_EQ(format.headingLevel(), 0) << "no heading";
+            EXPECT_FALSE(format.hasProperty(QTextFormat::BlockQuoteLevel)) << "no quotation";
+            EXPECT_FALSE(format.hasProperty(QTextFormat::BlockCodeFence)) << "no fenced code";
+            EXPECT_FALSE(format.hasProperty(QTextFormat::BlockCodeLanguage)) << "no code block";
+            EXPECT_FALSE(format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) << "no rule";
+        }
+    }
+    // The inline forms inside a line are still read.
+    QTextDocument document;
+    ExtensionOptions::link(document, QStringLiteral("- See [the site](https://example.org)"));
+    EXPECT_EQ(ExtensionOptions::links(document), std::vector<std::string>{"https://example.org"});
+}
+
 TEST(ExtensionOptions, SignatureIsSortedCompactJsonAndTheGeneration) {
     EXPECT_EQ(ExtensionOptions::signature({}, 0), "{}#0");
     std::map<std::string, SettingValue> values;

@@ -30,11 +30,16 @@ Item {
 
     Rectangle { visible: root.chosen; anchors.fill: parent; radius: height / 2; color: Colours.inkButton }
     PaperSurface { visible: !root.chosen; capsule: true; fill: Colours.paper; edge: Colours.edgeAt(0.1, Colours.look) }
+    // The label on its optical centre: the title's x-height middle on the capsule's middle.
     Row {
         id: row
         anchors.centerIn: parent
+        anchors.verticalCenterOffset: Kit.opticalShift(0, Kit.xHalf(titleText.font), 13, titleText.implicitHeight,
+                                                       titleText.baselineOffset, titleText.baselineOffset)
         spacing: 6
         Text {
+            id: titleText
+            objectName: "chipTitle"
             text: root.title
             font: Kit.systemFont(13, Font.Medium)
             color: root.chosen ? Colours.onInkButton : Colours.ink

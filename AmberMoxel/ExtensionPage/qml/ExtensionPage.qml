@@ -4,7 +4,7 @@ import AmberMoxel.AddOns
 import "../../LibraryBrowser/qml"
 
 // The page of one extension inside the Add-ons tab: the back link (to Extensions or Add-ons),
-// the extension's name and summary; while the library is read, a note saying so; when neither
+// the extension's name and description; while the library is read, a note saying so; when neither
 // the computer nor the library has the extension, a note saying that. An extension that is on
 // shows its recipes: how its first command is used, and a card for each example with its live result.
 // An installed or listed extension has a card on the trailing side: whether Moxel knows it (being
@@ -27,6 +27,8 @@ Flickable {
     // and about section.
     readonly property bool railShown: railState.shown === true
     readonly property real railWidth: 436
+    // The rail's entrance plays in tests that ask for it.
+    property bool playsInTests: false
     readonly property var recipes: samples ? samples.recipes : []
     readonly property var strip: samples ? samples.strip : ({})
     readonly property var shown: pageModel ? pageModel.shownExtension : ({})
@@ -86,15 +88,15 @@ Flickable {
                     Accessible.role: Accessible.Heading
                     Accessible.name: heading.replace(/ +/g, " ").trim()
                 }
-                Text {
-                    objectName: "extension-summary"
+                // The whole description, 4 points between its lines.
+                ParagraphText {
+                    objectName: "extension-description"
                     visible: root.found
                     width: parent.width
-                    text: root.shown.summary || ""
-                    font: Kit.systemFont(14)
-                    color: Colours.ink2
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
+                    text: root.shown.description || ""
+                    font: Kit.systemFont(15)
+                    color: Colours.inkNote
+                    lineHeightPoints: Kit.defaultLineHeight(font) + 4
                 }
                 // The model of the extension's own, when it names one.
                 ModelNeed {
@@ -189,58 +191,71 @@ Flickable {
         }
     }
 
-    Item {
+    // The rail card comes in from the trailing edge when it appears (at once under Reduce Motion).
+    Loader {
         id: card
-        objectName: "extension-rail"
-        visible: root.railShown
+        active: root.railShown
+        visible: active
         x: root.width - 56 - root.railWidth
         y: 28
         width: root.railWidth
-        height: rail.implicitHeight
-        Accessible.role: Accessible.Grouping
-        Accessible.name: "What Moxel knows about " + (root.shown.name || "") + ", and its options"
-        PaperSurface { cornerRadius: 18; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look); shadowY: 10; shadowBlur: 28; shadowAlpha: 0.07 }
-        Column {
-            id: rail
-            width: parent.width
-            RailSection {
-                first: true
-                inset: 14
-                RailState { width: parent.width; state: root.railState; rail: root.railModel }
-            }
-            // Each section follows its data, not its content's visibility, which reads false while
-            // the section itself is hidden and would keep it hidden.
-            RailSection {
-                visible: root.optionsModel !== null && root.optionsModel.shown
-                RailOptions {
-                    id: options
-                    objectName: "extension-options"
-                    visible: root.optionsModel !== null && root.optionsModel.shown
+        height: item ? item.height : 0
+        sourceComponent: EntersFromEdge {
+            name: "extension-rail"
+            fromTrailing: true
+            playsInTests: root.playsInTests
+            width: root.railWidth
+            height: rail.implicitHeight
+            Item {
+                objectName: "extension-rail"
+                width: root.railWidth
+                height: rail.implicitHeight
+                Accessible.role: Accessible.Grouping
+                Accessible.name: "What Moxel knows about " + (root.shown.name || "") + ", and its options"
+                PaperSurface { cornerRadius: 18; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look); shadowY: 10; shadowBlur: 28; shadowAlpha: 0.07 }
+                Column {
+                    id: rail
                     width: parent.width
-                    options: root.optionsModel
-                    recipes: root.recipes
-                    generation: root.samples ? root.samples.generation : 0
-                }
-            }
-            RailSection {
-                visible: root.permission.shown === true
-                NetworkPermission {
-                    id: networkPermission
-                    objectName: "extension-permission"
-                    visible: root.permission.shown === true
-                    width: parent.width
-                    permission: root.permission
-                    rail: root.railModel
-                }
-            }
-            RailSection {
-                visible: root.about.shown === true
-                AboutSection {
-                    id: aboutSection
-                    objectName: "extension-about"
-                    visible: root.about.shown === true
-                    width: parent.width
-                    about: root.about
+                    RailSection {
+                        first: true
+                        inset: 14
+                        RailState { width: parent.width; state: root.railState; rail: root.railModel }
+                    }
+                    // Each section follows its data, not its content's visibility, which reads false while
+                    // the section itself is hidden and would keep it hidden.
+                    RailSection {
+                        visible: root.optionsModel !== null && root.optionsModel.shown
+                        RailOptions {
+                            id: options
+                            objectName: "extension-options"
+                            visible: root.optionsModel !== null && root.optionsModel.shown
+                            width: parent.width
+                            options: root.optionsModel
+                            recipes: root.recipes
+                            generation: root.samples ? root.samples.generation : 0
+                        }
+                    }
+                    RailSection {
+                        visible: root.permission.shown === true
+                        NetworkPermission {
+                            id: networkPermission
+                            objectName: "extension-permission"
+                            visible: root.permission.shown === true
+                            width: parent.width
+                            permission: root.permission
+                            rail: root.railModel
+                        }
+                    }
+                    RailSection {
+                        visible: root.about.shown === true
+                        AboutSection {
+                            id: aboutSection
+                            objectName: "extension-about"
+                            visible: root.about.shown === true
+                            width: parent.width
+                            about: root.about
+                        }
+                    }
                 }
             }
         }
@@ -252,7 +267,7 @@ Flickable {
         property bool first: false
         property real inset: 18
         default property alias content: inner.data
-        width: rail.width
+        width: parent ? parent.width : 0
         height: visible ? inner.childrenRect.height + 2 * inset : 0
         Rectangle { visible: !section.first; width: parent.width; height: 1; color: Colours.hairlineAt(0.08, Colours.look) }
         Item {

@@ -12,14 +12,45 @@ Row {
     property bool busy: false
     signal switched(bool on)
     spacing: 9
-    Text {
+    // The label, on its optical centre. Its words cross-fade with the swap motion when `inUse`
+    // changes (at once under Reduce Motion): the in-use words over the others. While busy both
+    // read "Getting…", so the change to and from busy shows at once.
+    Item {
+        id: label
         objectName: "use-label"
+        readonly property string text: root.busy ? "Getting…" : root.inUse ? "In use" : "Use"
         anchors.verticalCenter: parent.verticalCenter
-        text: root.busy ? "Getting…" : root.inUse ? "In use" : "Use"
-        font: Kit.systemFont(13, Font.DemiBold)
-        color: root.busy || root.inUse ? Colours.copperText : Colours.ink2
-        textFormat: Text.PlainText
+        width: root.inUse ? onWords.implicitWidth : offWords.implicitWidth
+        height: Math.max(onWords.implicitHeight, offWords.implicitHeight)
         Accessible.ignored: true
+        OpticalLabel {
+            id: onWords
+            objectName: "use-label-on"
+            anchors.verticalCenter: parent.verticalCenter
+            width: implicitWidth
+            height: label.height
+            text: root.busy ? "Getting…" : "In use"
+            size: 13
+            weight: Font.DemiBold
+            color: Colours.copperText
+            opacity: root.inUse ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { MotionAnimation { motion: Motion.Swap } }
+        }
+        OpticalLabel {
+            id: offWords
+            objectName: "use-label-off"
+            anchors.verticalCenter: parent.verticalCenter
+            width: implicitWidth
+            height: label.height
+            text: root.busy ? "Getting…" : "Use"
+            size: 13
+            weight: Font.DemiBold
+            color: root.busy ? Colours.copperText : Colours.ink2
+            opacity: root.inUse ? 0 : 1
+            visible: opacity > 0
+            Behavior on opacity { MotionAnimation { motion: Motion.Swap } }
+        }
     }
     Item {
         objectName: "use-spinner"
