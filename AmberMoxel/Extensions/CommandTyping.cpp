@@ -135,7 +135,9 @@ bool CommandTyping::inEditor(const LineCommand& command, const EditorState& stat
     // editor does not take it for the writer's typing (no suggestion is asked for it).
     const int64_t base = selection.location - command.replace;
     auto put = [&] { editor->insert(result.text, UTF16Range{base, command.replace}); };
-    if (apply_)
+    if (replace_)
+        replace_(editor, command.replace, result.text);
+    else if (apply_)
         apply_(put);
     else
         put();

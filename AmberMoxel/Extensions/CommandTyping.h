@@ -35,9 +35,15 @@ public:
     // Runs an edit of an own editor that is no typing of the writer's, so that the editor's
     // change handlers leave it alone (none: run as it is).
     using ApplyInEditor = std::function<void(const std::function<void()>&)>;
+    // Puts text in place of UTF-16 units before an own editor's caret as such an edit, keeping
+    // what the road knows of the editor in step (none: put in through `apply`).
+    using ReplaceInEditor =
+        std::function<void(const std::shared_ptr<PracticeEditor>&, int64_t units, const std::string& text)>;
 
-    CommandTyping(const RoadPorts& road, NoticeCenter& notices, BarLabels labels, ApplyInEditor apply = nullptr)
-        : road_(road), notices_(notices), labels_(std::move(labels)), apply_(std::move(apply)) {}
+    CommandTyping(const RoadPorts& road, NoticeCenter& notices, BarLabels labels, ApplyInEditor apply = nullptr,
+                  ReplaceInEditor replace = nullptr)
+        : road_(road), notices_(notices), labels_(std::move(labels)), apply_(std::move(apply)),
+          replace_(std::move(replace)) {}
 
     // Types the result over the command's `replace` units before the caret of `field`. `typed`
     // follows once the text is in (or was refused). `origin` marks a template's result.
@@ -77,6 +83,7 @@ private:
     NoticeCenter& notices_;
     BarLabels labels_;
     ApplyInEditor apply_;
+    ReplaceInEditor replace_;
 };
 
 }  // namespace moxel

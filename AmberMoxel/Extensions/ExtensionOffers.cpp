@@ -91,6 +91,10 @@ ExtensionOffers::ExtensionOffers(Dependencies d)
                 held->applyInEditor(edit);
             else
                 edit();
+        },
+        [desk = std::weak_ptr<Desk>(desk_)](const std::shared_ptr<PracticeEditor>& editor, int64_t units,
+                                            const std::string& text) {
+            if (auto held = desk.lock()) held->replaceInEditor(editor, units, text);
         });
 }
 

@@ -62,6 +62,13 @@ public:
         // Runs an edit of an own editor that is no typing of the writer's: the editor's change
         // handlers leave it alone.
         virtual void applyInEditor(const std::function<void()>& edit) = 0;
+        // Puts text in place of UTF-16 units before an own editor's caret as such an edit, and
+        // keeps what the road knows of the editor in step.
+        virtual void replaceInEditor(const std::shared_ptr<PracticeEditor>& editor, int64_t units,
+                                     const std::string& text) {
+            const UTF16Range at = editor->selection();
+            applyInEditor([&] { editor->insert(text, UTF16Range{at.location - units, units}); });
+        }
         // Where a phrasebook's command was written, told once its writing is over: whether its
         // text was typed away (keys posted to another application's field, or taken out of an
         // own editor), and where, as the command saw it.

@@ -93,11 +93,19 @@ FillRoad::FillRoad(Dependencies d)
       select_(d.select),
       invalidate_(d.invalidate),
       applyInEditor_(std::move(d.applyInEditor)),
+      replaceInEditor_(std::move(d.replaceInEditor)),
       walk_(SnippetWalk::Dependencies{
           d.road, std::move(d.select),
           [this](double wait, std::function<void()> work) { timers_->after(wait, std::move(work)); },
           std::move(d.invalidate), std::move(d.walkChanged), std::move(d.whenClaimed)}) {
     if (!applyInEditor_) applyInEditor_ = [](const std::function<void()>& edit) { edit(); };
+    if (!replaceInEditor_)
+        replaceInEditor_ = [this](const std::shared_ptr<PracticeEditor>& editor, int64_t units, const std::string& text) {
+            const UTF16Range at = editor->selection();
+            if (at.length != 0 || at.location < units) return false;
+            applyInEditor_([&] { editor->insert(text, UTF16Range{at.location - units, units}); });
+            return true;
+        };
     if (d.preferences) {
         // Entries are judged on the key times' clock, into the month of the moment's calendar.
         std::shared_ptr<Clock> clock = d.road.uptime;
@@ -131,6 +139,8 @@ void FillRoad::typeFill(const BlankFill::Target& target, const std::string& text
             if (mayRetry) return retypeFill(target, text, caret, count);
             return notTyped();
         }
+        // Whatever the road set going meanwhile was for the field before the text went in.
+        if (invalidate_) invalidate_();
         if (road_.feedback) road_.feedback->react(MoxelReaction::expanded);
         // With its styles kept the field shows the signature's words, not its markup.
         const bool pasted = stylesKept && styled;
@@ -182,6 +192,7 @@ bool FillRoad::stillBeforeCaret(const BlankFill::Target& target, const FieldSnap
 }
 
 void FillRoad::notTyped() {
+    if (invalidate_) invalidate_();
     if (!road_.feedback) return;
     road_.feedback->react(MoxelReaction::refused);
     road_.feedback->notice(notTypedTitle, notTypedMessage);
@@ -195,10 +206,11 @@ void FillRoad::typeInEditor(const BlankFill::Target& target, const std::string& 
         return;
     }
     const int64_t start = at.location - target.deleting;
-    applyInEditor_([&] {
-        editor->insert(text, UTF16Range{start, target.deleting});
-        editor->select(UTF16Range{start + std::clamp<int64_t>(caret, 0, utf16Length(text)), 0});
-    });
+    if (!replaceInEditor_(editor, target.deleting, text)) {
+        if (invalidate_) invalidate_();
+        return;
+    }
+    applyInEditor_([&] { editor->select(UTF16Range{start + std::clamp<int64_t>(caret, 0, utf16Length(text)), 0}); });
     if (invalidate_) invalidate_();
     if (road_.feedback) road_.feedback->react(MoxelReaction::expanded);
 }

@@ -77,6 +77,11 @@ public:
         std::shared_ptr<const AppRecords> apps = nullptr;
         // Runs an edit of an own editor that is no typing of the writer's (none: run as it is).
         std::function<void(const std::function<void()>&)> applyInEditor = nullptr;
+        // Puts text in place of UTF-16 units before an own editor's caret as such an edit, keeping
+        // what the road knows of the editor in step; false when it did nothing (none: the text is
+        // put in through `applyInEditor`).
+        std::function<bool(const std::shared_ptr<PracticeEditor>&, int64_t units, const std::string& text)>
+            replaceInEditor = nullptr;
     };
     // The time-saved recorder and the field checks wait on the road's uptime clock and main queue.
     explicit FillRoad(Dependencies dependencies);
@@ -158,6 +163,7 @@ private:
     SnippetWalk::Select select_;  // also puts the caret at a filled template's mark
     std::function<void()> invalidate_;
     std::function<void(const std::function<void()>&)> applyInEditor_;
+    std::function<bool(const std::shared_ptr<PracticeEditor>&, int64_t, const std::string&)> replaceInEditor_;
     SnippetWalk walk_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

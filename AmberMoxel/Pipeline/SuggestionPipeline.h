@@ -170,6 +170,10 @@ public:
     // Runs an edit of an own editor that is the road's, not the writer's typing (the editor asks
     // for nothing on it).
     void applyInPractice(const std::function<void()>& edit);
+    // Puts `text` in place of the `units` UTF-16 units before an own editor's caret as such an
+    // edit, and keeps the editor's text and selection as the road last knew them; false (nothing
+    // done) while the editor has a selection or fewer units before its caret.
+    bool replacePracticeLine(const std::shared_ptr<PracticeEditor>& editor, int64_t units, const std::string& text);
     bool manualSuggestionPending() const { return manualPending_; }
     // The Write page's editor, set when it is made.
     void setScratchpad(std::weak_ptr<PracticeEditor> editor) { scratchpad_ = std::move(editor); }
@@ -184,6 +188,7 @@ public:
     void typeShortcut(const std::string& text, const std::shared_ptr<PracticeEditor>& editor);
     const std::optional<std::string>& tryingShortcut() const { return tryingShortcut_; }
     const std::optional<std::string>& practiceText() const { return practiceText_; }
+    const std::optional<UTF16Range>& practiceSelection() const { return practiceSelection_; }
 
     // ---- Held line and line guess
     // Asks the model for the one line between two texts; answers once on the main thread.

@@ -247,6 +247,18 @@ bool SuggestionPipeline::acceptInPracticeEditor(const std::shared_ptr<PracticeEd
     return true;
 }
 
+bool SuggestionPipeline::replacePracticeLine(const std::shared_ptr<PracticeEditor>& editor, int64_t units,
+                                             const std::string& text) {
+    if (!editor) return false;
+    const UTF16Range at = editor->selection();
+    if (at.length != 0 || units < 0 || at.location < units) return false;
+    // One undo step of the editor's own, which it does not take for the writer's typing.
+    applyInPractice([&] { editor->insert(text, UTF16Range{at.location - units, units}); });
+    practiceText_ = editor->text();
+    practiceSelection_ = editor->selection();
+    return true;
+}
+
 void SuggestionPipeline::suggestInPractice() {
     auto editor = scratchpad_.lock();
     if (!editor) return;

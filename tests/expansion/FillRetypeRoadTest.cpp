@@ -11,6 +11,7 @@
 #include "Keys/KeyCodes.h"
 #include "Pipeline/FeedbackPort.h"
 #include "Pipeline/FieldPort.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "Templates/TemplatePack.h"
 #include "appmodel/AppModelRoad.h"
 #include "support/TemporaryFolder.h"
@@ -31,6 +32,7 @@ struct RetypeField final : FieldPort {
     int refusals = 0;
     int writes = 0;
     std::function<void()> onRefusal;
+    std::function<void()> duringWrite;  // runs while each write is under way
 
     RoadCancel read(std::function<void(FieldRead)> done) override { return real->read(std::move(done)); }
     RoadCancel awaitChange(const ElementRef& field, std::function<void()> changed) override {
@@ -47,6 +49,7 @@ struct RetypeField final : FieldPort {
     void replace(const RoadTemplate& text, int64_t deleting, const FieldSnapshot& expected,
                  std::function<void(bool, bool)> done) override {
         ++writes;
+        if (duringWrite) duringWrite();
         if (refusals > 0) {
             --refusals;
             if (onRefusal) onRefusal();
@@ -166,6 +169,33 @@ TEST(FillRetypeRoad, ARefusedTextIsTypedAfterAFreshReadOrTheWriterIsTold) {
         ASSERT_FALSE(road.feedback->reactions.empty());
         EXPECT_EQ(road.feedback->reactions.back(), last);
         EXPECT_FALSE(road.rig->model->blankFill().isOpen());
+    }
+}
+
+// Whatever the road set going while the filled text was being written (a read of the field
+// the writing changed) is dropped once the text is in, and once it was refused for good.
+TEST(FillRetypeRoad, TheRoadsPendingStateIsDroppedOnceTheFilledTextIsInOrRefused) {
+    const std::string filled = "Welcome. Hi there, Dana, welcome aboard!";
+    struct Case {
+        const char* name;
+        int refusals;
+        bool typed;
+    };
+    for (const Case& c : {Case{"typed at once", 0, true}, Case{"typed after a fresh read", 1, true},
+                          Case{"refused again after the fresh read", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        RetypeRoad road;
+        road.field->refusals = c.refusals;
+        SuggestionPipeline& pipeline = road.rig->model->pipeline();
+        road.field->duringWrite = [&pipeline] { pipeline.readAgain(1000, "typed"); };
+        ASSERT_TRUE(road.fill()) << road.rig->shown();
+        const auto settled = [&] { return road.rig->shown() == filled || !road.feedback->notices.empty(); };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!road.rig->run(settled, 0.5) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(road.rig->shown() == filled, c.typed);
+        EXPECT_FALSE(pipeline.requestRunning());
     }
 }
 

@@ -92,6 +92,8 @@ void buildFillRoad(const RoadServices& services, RoadFeatures& features) {
         if (road) road->applyInPractice(edit);
         else edit();
     };
+    fillRoad.replaceInEditor = [&road](const std::shared_ptr<PracticeEditor>& editor, int64_t units,
+                                       const std::string& text) { return road && road->replacePracticeLine(editor, units, text); };
     fillRoad.apps = services.apps;
     features.blankFill = std::move(blankFill);
     features.fillRoad = std::make_shared<FillRoad>(std::move(fillRoad));

@@ -140,6 +140,13 @@ public:
         else
             edit();
     }
+    void replaceInEditor(const std::shared_ptr<PracticeEditor>& editor, int64_t units,
+                         const std::string& text) override {
+        if (road_)
+            road_->replacePracticeLine(editor, units, text);
+        else
+            Desk::replaceInEditor(editor, units, text);
+    }
     // The card comes up once the field shows the command's text gone, at the caret it then
     // shows: the keys that took the text away were posted when the writing ended, and another
     // application may take them a good while later.
