@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QUrl>
 #include <QVariantMap>
+#include <vector>
 
 #include "YourDetails/PastedHtml.h"
 
@@ -71,6 +72,7 @@ QTextCharFormat SignatureDocument::format(bool bold, const std::optional<std::st
         f.setAnchor(true);
         f.setAnchorHref(QString::fromStdString(*link));
         f.setFontUnderline(true);
+        if (linkColour_.isValid()) f.setForeground(linkColour_);
     } else {
         f.setAnchor(false);
         f.setAnchorHref(QString());
@@ -128,6 +130,27 @@ void SignatureDocument::setLineHeight(qreal height) {
     emit lineHeightChanged();
 }
 
+void SignatureDocument::setLinkColour(const QColor& colour) {
+    if (colour == linkColour_) return;
+    linkColour_ = colour;
+    // Every run takes its format again: links the new colour, other words none of their own.
+    const bool was = applying_;
+    applying_ = true;
+    std::vector<std::pair<int, int>> runs;
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().isValid()) runs.emplace_back(it.fragment().position(), it.fragment().length());
+    for (const auto& [position, length] : runs) {
+        QTextCursor cursor(document_);
+        cursor.setPosition(position);
+        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+        const QTextCharFormat now = charAt(position);
+        cursor.setCharFormat(format(isBold(now), linkOf(now)));
+    }
+    applying_ = was;
+    emit linkColourChanged();
+}
+
 void SignatureDocument::fixLines(int from, int to, bool joinEdit) {
     QTextBlock block = document_->findBlock(std::max(0, from));
     const QTextBlock last = document_->findBlock(std::max(0, std::min(to, document_->characterCount() - 1)));
@@ -154,6 +177,11 @@ void SignatureDocument::fixLines(int from, int to, bool joinEdit) {
 }
 
 void SignatureDocument::written() {
+    const bool hasStyle = styled().trimmed().isStyled();
+    if (hasStyle != styled_) {
+        styled_ = hasStyle;
+        emit styledChanged();
+    }
     const QString now = markdown();
     if (now == written_) return;
     written_ = now;
