@@ -699,6 +699,28 @@ TEST(YourDetailsPage, TheAppsRowShowsOnlyWhileTheSignatureIsStyled) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// An undo in the signature right after it was loaded has nothing to take back: the stored
+// signature stays whole, and typing goes on from there.
+TEST(YourDetailsPage, AnUndoRightAfterTheSignatureLoadsKeepsIt) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    MeProfile stored = tab.store().me();
+    stored.values["signature"] = "**Ned** at [Fernhill](https://fernhill.example)";
+    ASSERT_TRUE(tab.store().saveMe(stored));
+    kittest::settle(5);
+    QQuickItem* text = kittest::Scene::find(kittest::Scene::find(tab.find("detail-row-signature"), "signature-editor"), "signature-text");
+    ASSERT_NE(text, nullptr);
+    text->forceActiveFocus();
+    text->setProperty("cursorPosition", 3);
+    press(tab.quick, Qt::Key_Z, Qt::ControlModifier);
+    kittest::settle();
+    EXPECT_EQ(tab.store().me().values.at("signature"), "**Ned** at [Fernhill](https://fernhill.example)");
+    EXPECT_EQ(text->property("length").toInt(), 15);
+    type(tab.quick, "!");
+    EXPECT_EQ(tab.store().me().values.at("signature"), "**Ned!** at [Fernhill](https://fernhill.example)");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // In the signature, Tab goes on to another field instead of typing a tab, and Escape leaves the
 // editor with what was typed kept (it does not close the window, as Escape elsewhere does).
 TEST(YourDetailsPage, TabAndEscapeInTheSignatureLeaveItWithoutTypingThem) {

@@ -167,5 +167,20 @@ TEST(SignatureDocument, StyledWhileABoldWordOrALinkIsThere) {
     EXPECT_EQ(told, 4);
 }
 
+// Loading a signature, and giving its links another colour, are not edits: nothing is there to
+// undo afterwards (an undo would take the loaded words away); the writer's own edits still undo.
+TEST(SignatureDocument, LoadingAndRecolouringLeaveNothingToUndo) {
+    testing::qtApp();
+    SignatureDocument doc;
+    doc.setMarkdown("Ned at [**Fernhill**](https://fernhill.example)");
+    EXPECT_FALSE(doc.document()->isUndoAvailable()) << "loaded";
+    doc.setLinkColour(QColor(0x8A, 0x3D, 0x1C));
+    EXPECT_FALSE(doc.document()->isUndoAvailable()) << "recoloured";
+    doc.toggleBold(0, 3);
+    EXPECT_TRUE(doc.document()->isUndoAvailable()) << "an edit";
+    doc.document()->undo();
+    EXPECT_EQ(doc.markdown(), "Ned at [**Fernhill**](https://fernhill.example)");
+}
+
 }  // namespace
 }  // namespace moxel
