@@ -3,7 +3,12 @@
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickTextDocument>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWindow>
 
 #include "About/AboutInfo.h"
@@ -136,6 +141,19 @@ QVariantList LicencesWindow::blockList() const {
 bool LicencesWindow::missing() const { return !LicenceDocuments::blocks(document_, resources_).has_value(); }
 
 QString LicencesWindow::termsAddress() const { return AboutLinks::terms().toString(); }
+
+void LicencesWindow::spaceLines(QObject* quickTextDocument, double spacing) const {
+    auto* quick = qobject_cast<QQuickTextDocument*>(quickTextDocument);
+    if (!quick || !quick->textDocument()) return;
+    // Only blocks not spaced yet change, as a change of the document is a change of its text.
+    for (QTextBlock block = quick->textDocument()->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat now = block.blockFormat();
+        if (now.lineHeightType() == QTextBlockFormat::LineDistanceHeight && now.lineHeight() == spacing) continue;
+        QTextBlockFormat spaced;
+        spaced.setLineHeight(spacing, QTextBlockFormat::LineDistanceHeight);
+        QTextCursor(block).mergeBlockFormat(spaced);
+    }
+}
 
 void LicencesWindow::choose(const QString& raw) {
     if (auto document = LicenceDocuments::named(raw)) setDocument(*document);

@@ -72,6 +72,9 @@ public:
 
     // A sidebar row: that document (nothing when it is already shown).
     Q_INVOKABLE void choose(const QString& raw);
+    // Body text keeps `spacing` points between its wrapped lines: set on a QML TextEdit's
+    // document (its textDocument) each time its text is set.
+    Q_INVOKABLE void spaceLines(QObject* quickTextDocument, double spacing) const;
 
 signals:
     void documentChanged();

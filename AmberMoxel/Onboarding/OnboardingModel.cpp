@@ -316,10 +316,15 @@ QStringList OnboardingModel::clusterApps() {
     return apps;
 }
 
+bool OnboardingModel::accessReopens() const {
+    const Permissions& p = model_.permissions();
+    return !accessReady() && p.accessibilityGranted() && !p.keyboardReady();
+}
+
 QString OnboardingModel::accessStatus() const {
     const Permissions& p = model_.permissions();
     if (accessReady()) return QStringLiteral("Accessibility and screen reading are on");
-    if (p.accessibilityGranted() && !p.keyboardReady())
+    if (accessReopens())
         return QStringLiteral("Accessibility is on. Amber Moxel reopens once when you continue, so it can see your keys.");
     if (p.accessibilityGranted()) return QStringLiteral("Waiting for screen reading, which needs an X11 session. The scratchpad works without it.");
     if (p.state() != AppAccessState::unavailable)

@@ -48,6 +48,8 @@ class OnboardingModel final : public QObject {
     Q_PROPERTY(bool downloading READ downloading NOTIFY modelsChanged)
     Q_PROPERTY(bool accessReady READ accessReady NOTIFY accessChanged)
     Q_PROPERTY(QString accessStatus READ accessStatus NOTIFY accessChanged)
+    // The status says the program reopens once on continuing (Accessibility on, keys not seen yet).
+    Q_PROPERTY(bool accessReopens READ accessReopens NOTIFY accessChanged)
     Q_PROPERTY(bool accessibilityOn READ accessibilityOn NOTIFY accessChanged)
     Q_PROPERTY(QStringList clusterApps READ clusterApps CONSTANT)
     // The platform offers an on-device model, so a writing model is chosen rather than fetched.
@@ -98,6 +100,7 @@ public:
     bool downloading() const;
     bool accessReady() const;
     QString accessStatus() const;
+    bool accessReopens() const;
     bool accessibilityOn() const;
     // The access step's five applications, lit once Accessibility is on: a mail program, a notes
     // program, a web browser, a chat program and a text editor, each the first of its kind installed

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QUrl>
 #include <QVariantMap>
+#include <vector>
 
 #include "YourDetails/PastedHtml.h"
 
@@ -21,6 +22,23 @@ std::optional<std::string> linkOf(const QTextCharFormat& format) {
     if (!format.isAnchor() || format.anchorHref().isEmpty()) return std::nullopt;
     return format.anchorHref().toStdString();
 }
+
+// Changes that are no edit of the writer's (a load, the lines' height, the links' colour) are kept
+// off the undo stack, so an undo never takes them back, nor the loaded words with them; the stack
+// starts again after one.
+class OffTheUndoStack {
+public:
+    explicit OffTheUndoStack(QTextDocument* document) : document_(document), was_(document->isUndoRedoEnabled()) {
+        document_->setUndoRedoEnabled(false);
+    }
+    ~OffTheUndoStack() { document_->setUndoRedoEnabled(was_); }
+    OffTheUndoStack(const OffTheUndoStack&) = delete;
+    OffTheUndoStack& operator=(const OffTheUndoStack&) = delete;
+
+private:
+    QTextDocument* document_;
+    bool was_;
+};
 
 }  // namespace
 
@@ -71,6 +89,7 @@ QTextCharFormat SignatureDocument::format(bool bold, const std::optional<std::st
         f.setAnchor(true);
         f.setAnchorHref(QString::fromStdString(*link));
         f.setFontUnderline(true);
+        if (linkColour_.isValid()) f.setForeground(linkColour_);
     } else {
         f.setAnchor(false);
         f.setAnchorHref(QString());
@@ -110,10 +129,13 @@ void SignatureDocument::insert(QTextCursor& cursor, const StyledText& text) {
 void SignatureDocument::setMarkdown(const QString& markdown) {
     if (markdown == written_ && markdown == this->markdown()) return;
     applying_ = true;
-    document_->clear();
-    QTextCursor cursor(document_);
-    insert(cursor, StyledText::fromMarkdown(markdown.toStdString()));
-    fixLines(0, document_->characterCount(), false);
+    {
+        const OffTheUndoStack quiet(document_);
+        document_->clear();
+        QTextCursor cursor(document_);
+        insert(cursor, StyledText::fromMarkdown(markdown.toStdString()));
+        fixLines(0, document_->characterCount(), false);
+    }
     applying_ = false;
     written();
 }
@@ -123,9 +145,44 @@ void SignatureDocument::setLineHeight(qreal height) {
     lineHeight_ = height;
     const bool was = applying_;
     applying_ = true;
-    fixLines(0, document_->characterCount(), false);
+    {
+        const OffTheUndoStack quiet(document_);
+        fixLines(0, document_->characterCount(), false);
+    }
     applying_ = was;
     emit lineHeightChanged();
+}
+
+void SignatureDocument::setLinkColour(const QColor& colour) {
+    if (colour == linkColour_) return;
+    linkColour_ = colour;
+    // Every run takes its format again: links the new colour, other words none of their own.
+    const bool was = applying_;
+    applying_ = true;
+    // Only the runs whose colour is not the one wanted change (none, where there is no link).
+    std::vector<std::pair<int, int>> runs;
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            const QTextCharFormat now = fragment.charFormat();
+            const QTextCharFormat wanted = format(isBold(now), linkOf(now));
+            if (now.hasProperty(QTextFormat::ForegroundBrush) != wanted.hasProperty(QTextFormat::ForegroundBrush) ||
+                now.foreground() != wanted.foreground())
+                runs.emplace_back(fragment.position(), fragment.length());
+        }
+    if (!runs.empty()) {
+        const OffTheUndoStack quiet(document_);
+        for (const auto& [position, length] : runs) {
+            QTextCursor cursor(document_);
+            cursor.setPosition(position);
+            cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+            const QTextCharFormat now = charAt(position);
+            cursor.setCharFormat(format(isBold(now), linkOf(now)));
+        }
+    }
+    applying_ = was;
+    emit linkColourChanged();
 }
 
 void SignatureDocument::fixLines(int from, int to, bool joinEdit) {
@@ -154,6 +211,11 @@ void SignatureDocument::fixLines(int from, int to, bool joinEdit) {
 }
 
 void SignatureDocument::written() {
+    const bool hasStyle = styled().trimmed().isStyled();
+    if (hasStyle != styled_) {
+        styled_ = hasStyle;
+        emit styledChanged();
+    }
     const QString now = markdown();
     if (now == written_) return;
     written_ = now;
@@ -167,7 +229,10 @@ void SignatureDocument::attach(QObject* quickTextDocument) {
     document_ = quick->textDocument();
     connect(document_, &QTextDocument::contentsChange, this, &SignatureDocument::typed);
     applying_ = true;
-    fixLines(0, document_->characterCount(), false);
+    {
+        const OffTheUndoStack quiet(document_);
+        fixLines(0, document_->characterCount(), false);
+    }
     applying_ = false;
     if (!keep.isEmpty()) {
         written_.clear();

@@ -5,6 +5,7 @@
 // other becomes plain words; HTML too large or too deep to read safely, see PastedHtml, pastes as
 // the plain text beside it), and reads and writes the stored Markdown through StyledText.
 // Positions are the document's (UTF-16 units of its plain text). Main thread.
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QTextCharFormat>
@@ -26,6 +27,11 @@ class SignatureDocument final : public QObject {
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
     // Every line of the text is this tall, whatever a paste or a new paragraph brought.
     Q_PROPERTY(qreal lineHeight READ lineHeight WRITE setLineHeight NOTIFY lineHeightChanged)
+    // The text colour of linked words (the view gives the look's copper text); other words carry
+    // none of their own, so they draw in the editor's ink.
+    Q_PROPERTY(QColor linkColour READ linkColour WRITE setLinkColour NOTIFY linkColourChanged)
+    // The text has a bold word or a link, as the stored signature that is pasted styled does.
+    Q_PROPERTY(bool styled READ isStyled NOTIFY styledChanged)
 
 public:
     // Works on `document` (one of its own when null; a QML TextEdit's when given).
@@ -47,6 +53,9 @@ public:
     bool inLink() const { return inLink_; }
     qreal lineHeight() const { return lineHeight_; }
     void setLineHeight(qreal height);
+    QColor linkColour() const { return linkColour_; }
+    void setLinkColour(const QColor& colour);
+    bool isStyled() const { return styled_; }
 
     // A QML TextEdit's document: typed text takes the typing font, and no link after a link.
     Q_INVOKABLE void attach(QObject* quickTextDocument);
@@ -81,6 +90,8 @@ signals:
     void stateChanged();
     void markdownChanged();
     void lineHeightChanged();
+    void linkColourChanged();
+    void styledChanged();
 
 private:
     QTextCharFormat format(bool bold, const std::optional<std::string>& link) const;
@@ -99,6 +110,8 @@ private:
     bool inLink_ = false;
     bool applying_ = false;
     qreal lineHeight_ = 20;
+    QColor linkColour_;
+    bool styled_ = false;
     QString written_;
 };
 

@@ -646,6 +646,81 @@ TEST(YourDetailsPage, TheSignatureIsEditedWithBoldAndStoredAsMarkdown) {
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
 
+// Under the signature, the row of apps that get it pasted styled shows, after a rule, only while
+// the signature has a bold word or a link; the editor draws linked words in the copper text.
+TEST(YourDetailsPage, TheAppsRowShowsOnlyWhileTheSignatureIsStyled) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    auto* details = tab.window->routes()->model<YourDetailsModel>("yourDetails");
+    ASSERT_NE(details, nullptr);
+    const struct {
+        const char* signature;
+        bool apps;
+    } rows[] = {
+        {"", false},
+        {"Ned Quill", false},
+        {"**Ned** Quill", true},
+        {"Ned at [Fernhill](https://fernhill.example)", true},
+        {"Ned Quill\nFernhill", false},
+    };
+    for (const auto& row : rows) {
+        MeProfile changed = tab.store().me();
+        changed.values["signature"] = row.signature;
+        ASSERT_TRUE(tab.store().saveMe(changed));
+        kittest::settle(5);
+        QQuickItem* editor = kittest::Scene::find(tab.find("detail-row-signature"), "signature-editor");
+        ASSERT_NE(editor, nullptr);
+        QQuickItem* rule = kittest::Scene::find(editor, "signature-apps-rule");
+        QQuickItem* summary = kittest::Scene::find(editor, "signature-apps-summary");
+        ASSERT_NE(rule, nullptr);
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(rule->isVisible(), row.apps) << row.signature;
+        EXPECT_EQ(summary->isVisible(), row.apps) << row.signature;
+    }
+    // Bold typed into a plain signature brings the row.
+    MeProfile plain = tab.store().me();
+    plain.values["signature"] = "Ned";
+    ASSERT_TRUE(tab.store().saveMe(plain));
+    kittest::settle(5);
+    QQuickItem* editor = kittest::Scene::find(tab.find("detail-row-signature"), "signature-editor");
+    QQuickItem* text = kittest::Scene::find(editor, "signature-text");
+    ASSERT_NE(text, nullptr);
+    text->forceActiveFocus();
+    text->setProperty("cursorPosition", 3);
+    press(tab.quick, Qt::Key_B, Qt::ControlModifier);
+    type(tab.quick, " Q");
+    kittest::settle();
+    EXPECT_TRUE(kittest::Scene::find(editor, "signature-apps-summary")->isVisible());
+
+    const QColor link = details->signatureDocument()->linkColour();
+    const Palette::Colour& copper = Palette::colour(Palette::Name::copperText);
+    EXPECT_TRUE(link == copper.resolve(Palette::Look::light) || link == copper.resolve(Palette::Look::dark))
+        << link.name().toStdString();
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
+// An undo in the signature right after it was loaded has nothing to take back: the stored
+// signature stays whole, and typing goes on from there.
+TEST(YourDetailsPage, AnUndoRightAfterTheSignatureLoadsKeepsIt) {
+    kittest::Messages messages;
+    DetailsTab tab;
+    MeProfile stored = tab.store().me();
+    stored.values["signature"] = "**Ned** at [Fernhill](https://fernhill.example)";
+    ASSERT_TRUE(tab.store().saveMe(stored));
+    kittest::settle(5);
+    QQuickItem* text = kittest::Scene::find(kittest::Scene::find(tab.find("detail-row-signature"), "signature-editor"), "signature-text");
+    ASSERT_NE(text, nullptr);
+    text->forceActiveFocus();
+    text->setProperty("cursorPosition", 3);
+    press(tab.quick, Qt::Key_Z, Qt::ControlModifier);
+    kittest::settle();
+    EXPECT_EQ(tab.store().me().values.at("signature"), "**Ned** at [Fernhill](https://fernhill.example)");
+    EXPECT_EQ(text->property("length").toInt(), 15);
+    type(tab.quick, "!");
+    EXPECT_EQ(tab.store().me().values.at("signature"), "**Ned!** at [Fernhill](https://fernhill.example)");
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // In the signature, Tab goes on to another field instead of typing a tab, and Escape leaves the
 // editor with what was typed kept (it does not close the window, as Escape elsewhere does).
 TEST(YourDetailsPage, TabAndEscapeInTheSignatureLeaveItWithoutTypingThem) {

@@ -3,7 +3,9 @@
 // font, and links are found around the caret, set, changed and removed; Markdown round trips.
 #include <gtest/gtest.h>
 
+#include <QTextCursor>
 #include <QTextDocument>
+#include <optional>
 
 #include "YourDetails/SignatureDocument.h"
 #include "support/QtTestApp.h"
@@ -87,6 +89,97 @@ TEST(SignatureDocument, LinksAreFoundAroundTheCaretSetAndRemoved) {
     EXPECT_EQ(doc.markdown(), "See **mail us** today");
     EXPECT_EQ(doc.setLink(4, 400, "x", "https://a.example"), -1);
     EXPECT_EQ(doc.setLink(4, 5, "", "https://a.example"), -1);
+}
+
+
+// The colour a character carries of its own: none for plain words, which draw in the editor's ink.
+std::optional<QColor> ownColourAt(const SignatureDocument& doc, int index) {
+    QTextCursor cursor(doc.document());
+    cursor.setPosition(index + 1);
+    const QTextCharFormat format = cursor.charFormat();
+    if (!format.hasProperty(QTextFormat::ForegroundBrush)) return std::nullopt;
+    return format.foreground().color();
+}
+
+// Linked words draw in the link colour and nothing else does, whichever way the text came: loaded,
+// pasted (a pasted colour is dropped), linked or unlinked in the form; a new colour (another look)
+// reaches the links already there.
+TEST(SignatureDocument, OnlyLinkedWordsTakeTheLinkColour) {
+    testing::qtApp();
+    const QColor copper(0x8A, 0x3D, 0x1C);
+    SignatureDocument doc;
+    doc.setLinkColour(copper);
+    auto expectColours = [&](const char* step, const QString& linked) {
+        const QString text = doc.document()->toPlainText();
+        const int from = text.indexOf(linked);
+        ASSERT_GE(from, 0) << step;
+        for (int i = 0; i < text.size(); ++i) {
+            const bool inLink = !linked.isEmpty() && i >= from && i < from + linked.size();
+            if (text[i] == QChar::ParagraphSeparator || text[i] == QLatin1Char('\n')) continue;
+            EXPECT_EQ(ownColourAt(doc, i), inLink ? std::optional<QColor>(doc.linkColour()) : std::nullopt)
+                << step << ": character " << i << " of " << text.toStdString();
+        }
+    };
+    doc.setMarkdown("Ned at [**Fernhill**](https://fernhill.example) now");
+    expectColours("loaded", "Fernhill");
+    doc.setLink(7, 15, "Fernhill", "");
+    expectColours("unlinked", "");
+    doc.setLink(0, 3, "Ned", "mailto:ned@fernhill.example");
+    expectColours("linked", "Ned");
+    doc.paste(0, int(doc.document()->toPlainText().size()),
+              "<span style='color:#00ff00'>Ann</span> <a href='https://lee.example' style='color:blue'>Lee</a>", "Ann Lee");
+    expectColours("pasted", "Lee");
+    doc.setLinkColour(QColor(0xF4, 0xA3, 0x7C));
+    expectColours("another look", "Lee");
+}
+
+// The text is styled while it has a bold word or a link; the Markdown it writes says the same.
+TEST(SignatureDocument, StyledWhileABoldWordOrALinkIsThere) {
+    testing::qtApp();
+    const struct {
+        const char* markdown;
+        bool styled;
+    } rows[] = {
+        {"", false},
+        {"Ned Quill", false},
+        {"Ned **Quill**", true},
+        {"[Fernhill](https://fernhill.example)", true},
+        {"Ned\nQuill", false},
+    };
+    for (const auto& row : rows) {
+        SignatureDocument doc;
+        doc.setMarkdown(row.markdown);
+        EXPECT_EQ(doc.property("styled").toBool(), row.styled) << row.markdown;
+    }
+    // Edits turn it on and off, and say so.
+    SignatureDocument doc;
+    doc.setMarkdown("Ned Quill");
+    int told = 0;
+    QObject::connect(&doc, &SignatureDocument::styledChanged, [&] { ++told; });
+    doc.toggleBold(4, 9);
+    EXPECT_TRUE(doc.isStyled());
+    doc.toggleBold(4, 9);
+    EXPECT_FALSE(doc.isStyled());
+    doc.setLink(0, 3, "Ned", "https://ned.example");
+    EXPECT_TRUE(doc.isStyled());
+    doc.setMarkdown("");
+    EXPECT_FALSE(doc.isStyled());
+    EXPECT_EQ(told, 4);
+}
+
+// Loading a signature, and giving its links another colour, are not edits: nothing is there to
+// undo afterwards (an undo would take the loaded words away); the writer's own edits still undo.
+TEST(SignatureDocument, LoadingAndRecolouringLeaveNothingToUndo) {
+    testing::qtApp();
+    SignatureDocument doc;
+    doc.setMarkdown("Ned at [**Fernhill**](https://fernhill.example)");
+    EXPECT_FALSE(doc.document()->isUndoAvailable()) << "loaded";
+    doc.setLinkColour(QColor(0x8A, 0x3D, 0x1C));
+    EXPECT_FALSE(doc.document()->isUndoAvailable()) << "recoloured";
+    doc.toggleBold(0, 3);
+    EXPECT_TRUE(doc.document()->isUndoAvailable()) << "an edit";
+    doc.document()->undo();
+    EXPECT_EQ(doc.markdown(), "Ned at [**Fernhill**](https://fernhill.example)");
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 // their views; the views pass the linter.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
@@ -281,6 +284,38 @@ TEST(AboutWindow, LicencesShowTheShippedDocuments) {
     licences.choose("notices");
     licences.choose("no such document");
     EXPECT_EQ(changes, 0) << "choosing the shown row changes nothing";
+    EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
+}
+
+// The notices' body text, paragraphs and list items alike, keeps 3 points between its wrapped
+// lines: every line of a wrapped block is 3 points taller than a line of the font alone.
+TEST(AboutWindow, NoticesBodyLinesKeepTheirSpacing) {
+    AboutRig rig;
+    rig.window->openAbout();
+    settle();
+    ASSERT_TRUE(rig.about());
+    rig.click("about-licences");
+    LicencesWindow& licences = rig.window->aboutWindow()->licences();
+    auto* window = qobject_cast<QQuickWindow*>(licences.window());
+    ASSERT_TRUE(window);
+    window->resize(760, 600);
+    settle();
+    std::map<QString, int> wrapped;  // blocks of each kind with more than one line
+    std::function<void(QQuickItem*, const QString&)> walk = [&](QQuickItem* item, const QString& kind) {
+        QString now = kind;
+        if (item->objectName() == "licence-paragraph" || item->objectName() == "licence-item") now = item->objectName();
+        const int lines = item->property("lineCount").toInt();
+        if (!now.isEmpty() && item->inherits("QQuickTextEdit") && lines > 1) {
+            ++wrapped[now];
+            // A line of the font alone takes its line spacing raised to a whole pixel.
+            const double natural = std::ceil(QFontMetricsF(item->property("font").value<QFont>()).lineSpacing());
+            EXPECT_NEAR(item->property("contentHeight").toDouble() / lines, natural + 3, 0.5)
+                << now.toStdString() << ": " << item->property("text").toString().left(40).toStdString();
+        }
+        for (QQuickItem* child : item->childItems()) walk(child, now);
+    };
+    walk(window->contentItem(), QString());
+    EXPECT_GT(wrapped["licence-paragraph"], 0) << "no paragraph wraps";
     EXPECT_TRUE(rig.warnings.isEmpty()) << rig.warnings.join("\n").toStdString();
 }
 

@@ -3,12 +3,17 @@ import AmberMoxel.Kit
 
 // One block of a notices text: a heading, a paragraph of display lines, a list item at its
 // level, or a verbatim passage in a monospaced box. Text is drawn literally (links inactive)
-// and can be selected.
+// and can be selected; body text keeps 3 points between its wrapped lines.
 Item {
     id: root
     property var block: ({})
     readonly property string kind: block && block.kind ? block.kind : ""
     implicitHeight: shown.implicitHeight
+
+    // Body text keeps 3 points between its wrapped lines.
+    function spaced(edit: TextEdit) {
+        if (typeof licences !== "undefined" && licences) licences.spaceLines(edit.textDocument, 3)
+    }
 
     Loader {
         id: shown
@@ -51,6 +56,8 @@ Item {
                     text: modelData
                     font: Kit.systemFont(13)
                     color: Colours.inkBody
+                    Component.onCompleted: root.spaced(this)
+                    onTextChanged: root.spaced(this)
                 }
             }
         }
@@ -78,6 +85,8 @@ Item {
                 text: root.block.text
                 font: Kit.systemFont(13)
                 color: Colours.inkBody
+                Component.onCompleted: root.spaced(this)
+                onTextChanged: root.spaced(this)
             }
         }
     }

@@ -60,7 +60,9 @@ Column {
                     width: statusLine.width - (onboarding && onboarding.accessReady ? 24 : 0)
                     text: onboarding ? onboarding.accessStatus : ""
                     font: Kit.systemFont(13, Font.Medium)
-                    color: onboarding && onboarding.accessReady ? Colours.success : Colours.ink3
+                    // The reopen that continuing will do reads darker than what is still awaited.
+                    color: !onboarding ? Colours.ink3 : onboarding.accessReady ? Colours.success
+                                                      : onboarding.accessReopens ? Colours.ink2 : Colours.ink3
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     Accessible.role: Accessible.StaticText

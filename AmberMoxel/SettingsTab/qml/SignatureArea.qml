@@ -101,6 +101,13 @@ Item {
         value: area.lineHeight
         when: area.signature !== null
     }
+    // Linked words are copper in every look.
+    Binding {
+        target: area.signature
+        property: "linkColour"
+        value: Colours.copperText
+        when: area.signature !== null
+    }
 
     Controls.Popup {
         id: linkPopup

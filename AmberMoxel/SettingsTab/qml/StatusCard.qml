@@ -4,7 +4,8 @@ import "../../Permissions/qml"
 
 // "Is Moxel working?": a band with the readiness, the next access step and three chips
 // (Accessibility, Screen Recording, the model with its last response time), then the permission
-// rows and the model that writes the suggestions with "Choose".
+// rows and the model that writes the suggestions with "Choose". The band eases in anew whenever
+// the access state changes.
 TopicCard {
     id: card
     objectName: "status-card"
@@ -12,9 +13,26 @@ TopicCard {
     model: app
     preview: Component {
         Row {
+            id: band
             objectName: "status-preview"
             spacing: 16
             width: parent ? parent.width : 500
+            // Whenever the access state changes, the band's new headline, detail, chips and
+            // step come in with the appear motion; at once under Reduce Motion.
+            readonly property string accessState: app.permissions && app.permissions.state !== undefined ? app.permissions.state : ""
+            onAccessStateChanged: {
+                if (Appearance.reduceMotion) return
+                opacity = 0
+                easeIn.restart()
+            }
+            NumberAnimation {
+                id: easeIn
+                target: band
+                property: "opacity"
+                to: 1
+                duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
+                easing: Motion.easing(Motion.Appear)
+            }
             Accessible.role: Accessible.Grouping
             Accessible.name: headline.text
             // The words keep at least 12 points (and the row's spacing) from the next access step.

@@ -8,7 +8,8 @@ import "../../Ghost/qml" as GhostViews
 // until it is clicked anywhere, then written in its capsule; the field that inserts it in a
 // template shows at the right while the row is pointed at or written. The pointer over a row
 // tints it and lifts its prompt; both change with the swap motion (at once under Reduce
-// Motion). The styled signature is always its editor, with the formatting buttons and its apps.
+// Motion). The styled signature is always its editor, with the formatting buttons and,
+// while it has a bold word or a link, the apps that get it pasted styled.
 Item {
     id: root
     required property int index
@@ -171,7 +172,17 @@ Item {
                     }
                 }
             }
+            // Which apps get it styled: only while it has a bold word or a link, under a rule.
+            Rectangle {
+                objectName: "signature-apps-rule"
+                visible: appsRow.visible
+                width: parent.width
+                height: 1
+                color: Colours.hairlineAt(0.08, Colours.look)
+            }
             SignatureAppsRow {
+                id: appsRow
+                visible: root.signature !== null && root.signature.styled
                 width: parent.width
                 apps: root.rich ? root.signatureApps : null
             }
