@@ -1134,7 +1134,8 @@ QVariantList TemplatesView::listRows() const {
                             {"spoken", cardSpoken(prefix, t.trigger, label, line, {}, 0)},
                             {"trigger", QString::fromStdString(t.trigger)},
                             {"label", QString::fromStdString(TemplateReading::listLabel(t))},
-                            {"line", QString::fromStdString(TemplateReading::oneLine(t.text))},
+                            {"line", QString::fromStdString(line)},
+                            {"text", QString::fromStdString(t.text)},
                             {"uses", use == usage.end() ? QVariant() : QVariant(qint64(use->second.count))},
                             {"open", !fresh_ && t.id == shownPage->t.id},
                             {"own", own.count(t.id) > 0},
@@ -1223,6 +1224,16 @@ QVariantList TemplatesView::pageParagraphs(const QString& text) {
 }
 
 QString TemplatesView::oneLine(const QString& text) { return QString::fromStdString(TemplateReading::oneLine(text.toStdString())); }
+
+QString TemplatesView::oneLineText(const QString& text, const QColor& chipColour) {
+    QString out;
+    for (const auto& run : TemplateReading::oneLineText(text.toStdString())) {
+        // Plain spaces kept as they stand: styled text would fold a run of them into one.
+        QString escaped = QString::fromStdString(run.text).toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral(" &nbsp;"));
+        out += run.chip ? "<font color=\"" + chipColour.name(QColor::HexRgb) + "\">" + escaped + "</font>" : escaped;
+    }
+    return out;
+}
 
 Calendar TemplatesView::systemCalendar() {
     Calendar calendar;

@@ -379,6 +379,9 @@ public:
     // one line, for screen readers.
     Q_INVOKABLE static QVariantList pageParagraphs(const QString& text);
     Q_INVOKABLE static QString oneLine(const QString& text);
+    // A template text on one line as styled text: its chips' words (with their asides) in
+    // `chipColour`, everything else plain, without display marks.
+    Q_INVOKABLE static QString oneLineText(const QString& text, const QColor& chipColour);
 
 signals:
     void changed();

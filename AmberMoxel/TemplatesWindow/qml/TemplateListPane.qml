@@ -255,7 +255,7 @@ Item {
                 }
                 Text {
                     width: parent.width
-                    text: pane.view ? pane.view.readingText(row.modelData.line, true, Colours.copperText) : ""
+                    text: pane.view ? pane.view.oneLineText(row.modelData.text || "", Colours.copperText) : ""
                     font: Kit.systemFont(12)
                     color: Colours.ink3
                     elide: Text.ElideRight
