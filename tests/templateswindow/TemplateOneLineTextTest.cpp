@@ -1,13 +1,10 @@
 // A template's text on one line with its chips set apart: the runs the reading makes, and the
 // list row's second line, which sets the chips' words in the copper text colour.
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <gtest/gtest.h>
 
 #include "Design/Palette.h"
-#include "Shell/MainWindow.h"
+#include "TabWindowRig.h"
 #include "Templates/TemplateReading.h"
-#include "TemplatesRig.h"
 
 using namespace moxel;
 using namespace moxel::tabtest;
@@ -49,37 +46,13 @@ TEST(TemplateOneLineText, RunsOfATextOnOneLine) {
     }
 }
 
-namespace {
-
-struct OneLineTab : TabRig {
-    std::unique_ptr<MainWindow> window;
-    QQuickWindow* quick = nullptr;
-
-    explicit OneLineTab(std::vector<Template> mine) : TabRig(std::move(mine)) {
-        view.reset();  // the route table makes the tab's own
-        model->setOnboardingComplete(true);
-        window = std::make_unique<MainWindow>(*model);
-        window->open();
-        quick = qobject_cast<QQuickWindow*>(window->window());
-        Destination d;
-        d.tab = MainTab::templates;
-        model->show(d);
-        kittest::settle(10);
-    }
-    ~OneLineTab() { window.reset(); }
-    TemplatesView& tab() { return *window->routes()->model<TemplatesView>("templatesView"); }
-    QQuickItem* find(const QString& name) { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
-};
-
-}  // namespace
-
 // The row's second line reads the template's own text: its blanks, choices and fields in the
 // copper text colour, the rest plain.
 TEST(TemplateOneLineText, AListRowsLineSetsItsChipsInCopper) {
     kittest::Messages messages;
     kittest::useLook(0);
-    OneLineTab rig({makeTemplate("invoice", "Hello ${1:there}, it ships ${2|today,tomorrow|} **soon**.",
-                                 "00000000-0000-4000-8000-000000000001")});
+    WindowTab rig({makeTemplate("invoice", "Hello ${1:there}, it ships ${2|today,tomorrow|} **soon**.",
+                                "00000000-0000-4000-8000-000000000001")});
     rig.tab().openID("00000000-0000-4000-8000-000000000001");
     kittest::settle(10);
     QQuickItem* row = rig.find("list-row invoice");
