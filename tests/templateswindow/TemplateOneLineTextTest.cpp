@@ -36,7 +36,7 @@ TEST(TemplateOneLineText, RunsOfATextOnOneLine) {
         {"a later piece keeps its leading space", "${1:a} b", "chip«a» | « b»"},
         {"a leading chip leaves the text after it alone", "${1=formal:Dear|casual:Hey}",
          "chip«If formal» | « Dear » | chip«If casual» | « Hey »"},
-        {"a chip's aside follows its words", "${nosuchfield:}", "chip«nosuchfield or nothing»"},
+        {"a chip's aside follows its words", "${me.city:Leeds}", "chip«Your city or Leeds»"},
         {"only spaces", "   ", ""},
         {"nothing", "", ""},
     };
