@@ -62,7 +62,8 @@ TEST(TemplateOneLineText, AListRowsLineSetsItsChipsInCopper) {
         if (item->inherits("QQuickText") && item->property("text").toString().contains("Hello"))
             line = item->property("text").toString();
     const QString copper = Palette::colour(Palette::Name::copperText).resolve(Palette::lookFor(false, false)).name();
-    EXPECT_EQ(line, "Hello <font color=\"" + copper + "\">there</font>, it ships <font color=\"" + copper +
-                        "\">today</font> soon.");
+    EXPECT_EQ(line.toStdString(), ("Hello <font color=\"" + copper + "\">there</font>, it ships <font color=\"" + copper +
+                                   "\">today</font> soon.")
+                                      .toStdString());
     EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
 }
