@@ -1086,31 +1086,6 @@ void TemplatesView::copyToYours(const QString& id) {
         }
 }
 
-QString TemplatesView::readingText(const QString& text, bool flat, const QColor& chipColour) {
-    QString out;
-    for (const auto& piece : TemplateReading::pieces(text.toStdString(), flat)) {
-        QString escaped = QString::fromStdString(piece.text).toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>"));
-        switch (piece.kind) {
-        case ReadingPiece::Kind::text: out += escaped; break;
-        case ReadingPiece::Kind::marked: {
-            QString open, close;
-            if (piece.marks.contains(TemplateMarks::bold())) open += "<b>", close.prepend("</b>");
-            if (piece.marks.contains(TemplateMarks::italic())) open += "<i>", close.prepend("</i>");
-            if (piece.marks.contains(TemplateMarks::code())) open += "<code>", close.prepend("</code>");
-            if (piece.marks.contains(TemplateMarks::link())) open += "<u>", close.prepend("</u>");
-            out += open + escaped + close;
-            break;
-        }
-        case ReadingPiece::Kind::chip:
-            out += "<font color=\"" + chipColour.name(QColor::HexRgb) + "\"><b>" + escaped + "</b>";
-            if (piece.aside) out += " " + QString::fromStdString(*piece.aside).toHtmlEscaped();
-            out += "</font>";
-            break;
-        }
-    }
-    return out;
-}
-
 void TemplatesView::endNaming() { setNaming(std::nullopt); }
 
 QString TemplatesView::listTitle() const {
