@@ -1086,31 +1086,6 @@ void TemplatesView::copyToYours(const QString& id) {
         }
 }
 
-QString TemplatesView::readingText(const QString& text, bool flat, const QColor& chipColour) {
-    QString out;
-    for (const auto& piece : TemplateReading::pieces(text.toStdString(), flat)) {
-        QString escaped = QString::fromStdString(piece.text).toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>"));
-        switch (piece.kind) {
-        case ReadingPiece::Kind::text: out += escaped; break;
-        case ReadingPiece::Kind::marked: {
-            QString open, close;
-            if (piece.marks.contains(TemplateMarks::bold())) open += "<b>", close.prepend("</b>");
-            if (piece.marks.contains(TemplateMarks::italic())) open += "<i>", close.prepend("</i>");
-            if (piece.marks.contains(TemplateMarks::code())) open += "<code>", close.prepend("</code>");
-            if (piece.marks.contains(TemplateMarks::link())) open += "<u>", close.prepend("</u>");
-            out += open + escaped + close;
-            break;
-        }
-        case ReadingPiece::Kind::chip:
-            out += "<font color=\"" + chipColour.name(QColor::HexRgb) + "\"><b>" + escaped + "</b>";
-            if (piece.aside) out += " " + QString::fromStdString(*piece.aside).toHtmlEscaped();
-            out += "</font>";
-            break;
-        }
-    }
-    return out;
-}
-
 void TemplatesView::endNaming() { setNaming(std::nullopt); }
 
 QString TemplatesView::listTitle() const {
@@ -1134,7 +1109,8 @@ QVariantList TemplatesView::listRows() const {
                             {"spoken", cardSpoken(prefix, t.trigger, label, line, {}, 0)},
                             {"trigger", QString::fromStdString(t.trigger)},
                             {"label", QString::fromStdString(TemplateReading::listLabel(t))},
-                            {"line", QString::fromStdString(TemplateReading::oneLine(t.text))},
+                            {"line", QString::fromStdString(line)},
+                            {"text", QString::fromStdString(t.text)},
                             {"uses", use == usage.end() ? QVariant() : QVariant(qint64(use->second.count))},
                             {"open", !fresh_ && t.id == shownPage->t.id},
                             {"own", own.count(t.id) > 0},
@@ -1223,6 +1199,16 @@ QVariantList TemplatesView::pageParagraphs(const QString& text) {
 }
 
 QString TemplatesView::oneLine(const QString& text) { return QString::fromStdString(TemplateReading::oneLine(text.toStdString())); }
+
+QString TemplatesView::oneLineText(const QString& text, const QColor& chipColour) {
+    QString out;
+    for (const auto& run : TemplateReading::oneLineText(text.toStdString())) {
+        // Plain spaces kept as they stand: styled text would fold a run of them into one.
+        QString escaped = QString::fromStdString(run.text).toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral(" &nbsp;"));
+        out += run.chip ? "<font color=\"" + chipColour.name(QColor::HexRgb) + "\">" + escaped + "</font>" : escaped;
+    }
+    return out;
+}
 
 Calendar TemplatesView::systemCalendar() {
     Calendar calendar;

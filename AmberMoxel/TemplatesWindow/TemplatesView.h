@@ -366,10 +366,6 @@ public:
                                  const std::vector<TemplatePack>& order, const std::string& prefix);
     static QString cardSpoken(const QString& prefix, const std::string& trigger, const std::string& label,
                               const std::string& line, const std::string& foot, int64_t uses);
-    // A template text as the views show it (styled text): its blanks, choices, fields and
-    // section marks as words in `chipColour`, asides lighter, display marks kept; `flat` folds
-    // line breaks into spaces.
-    Q_INVOKABLE static QString readingText(const QString& text, bool flat, const QColor& chipColour);
     // A template text's words for a preview, from the shared readings: per word {styled} (its
     // text as styled text) when it is only text, else {pieces}, each {kind ("text", "marked",
     // "chip"), text, bold, italic, code, link, symbol, aside}.
@@ -379,6 +375,9 @@ public:
     // one line, for screen readers.
     Q_INVOKABLE static QVariantList pageParagraphs(const QString& text);
     Q_INVOKABLE static QString oneLine(const QString& text);
+    // A template text on one line as styled text: its chips' words (with their asides) in
+    // `chipColour`, everything else plain, without display marks.
+    Q_INVOKABLE static QString oneLineText(const QString& text, const QColor& chipColour);
 
 signals:
     void changed();

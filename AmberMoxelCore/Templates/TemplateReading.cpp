@@ -1,5 +1,6 @@
 #include "Templates/TemplateReading.h"
 
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -226,6 +227,23 @@ std::string TemplateReading::oneLine(const std::string& text) {
         if (piece.kind == Kind::chip && piece.aside) out += " " + *piece.aside;
     }
     return templatetext::trimHorizontal(out);
+}
+
+std::vector<TemplateReading::LineRun> TemplateReading::oneLineText(const std::string& text) {
+    std::vector<LineRun> runs;
+    bool first = true;
+    for (const auto& piece : pieces(text, true)) {
+        LineRun run{piece.text, piece.kind == Kind::chip};
+        if (run.chip) {
+            if (piece.aside) run.text += " " + *piece.aside;
+        } else if (first) {
+            // Only the very first piece, and only plain spaces: a tab or a later piece's space stays.
+            run.text.erase(0, std::min(run.text.find_first_not_of(' '), run.text.size()));
+        }
+        first = false;
+        if (!run.text.empty()) runs.push_back(std::move(run));
+    }
+    return runs;
 }
 
 std::vector<Pieces> TemplateReading::words(const Pieces& pieces) {

@@ -50,6 +50,15 @@ std::string label(const std::string& name);
 std::string listLabel(const Template& t);
 // The text read as one plain line.
 std::string oneLine(const std::string& text);
+// The text read as one line in runs, each run plain text or a chip's words (with its aside),
+// for a view that sets chips in their own colour. No marks; the first run loses its leading
+// spaces. An empty text gives no runs.
+struct LineRun {
+    std::string text;
+    bool chip = false;
+    bool operator==(const LineRun&) const = default;
+};
+std::vector<LineRun> oneLineText(const std::string& text);
 // Words that must not be broken across lines, each a list of pieces.
 std::vector<Pieces> words(const Pieces& pieces);
 

@@ -7,6 +7,7 @@ Item {
     id: root
     property string text
     property string symbol
+    property color symbolColor: Colours.onInkButton
     property bool small: false
     signal clicked()
     readonly property real labelSize: small ? 12 : 12.5
@@ -33,7 +34,7 @@ Item {
         anchors.centerIn: parent
         height: parent.height
         spacing: 6
-        SymbolIcon { visible: root.symbol.length > 0; name: root.symbol; pointSize: root.labelSize; weight: Font.DemiBold; color: Colours.onInkButton; anchors.verticalCenter: parent.verticalCenter }
+        SymbolIcon { objectName: "symbol"; visible: root.symbol.length > 0; name: root.symbol; pointSize: root.labelSize; weight: Font.DemiBold; color: root.symbolColor; anchors.verticalCenter: parent.verticalCenter }
         OpticalLabel { text: root.text; size: root.labelSize; weight: Font.DemiBold; color: Colours.onInkButton; anchors.verticalCenter: parent.verticalCenter }
     }
     Rectangle { anchors.fill: parent; radius: height / 2; color: Colours.inkTint(0.12, Colours.look); visible: root.pressed }

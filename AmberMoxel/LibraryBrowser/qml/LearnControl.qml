@@ -20,6 +20,7 @@ Item {
         anchors.right: parent.right
         text: "Teach"
         symbol: "sparkles"
+        symbolColor: Colours.triggerPrefix
         small: root.small
         Accessible.name: "Teach Moxel " + root.name
         HoverHandler { id: teachHover }

@@ -95,6 +95,7 @@ PaperCard {
             small: true
             text: "Teach"
             symbol: "sparkles"
+            symbolColor: Colours.triggerPrefix
             Accessible.name: "Teach Moxel " + (root.item.label || "")
             HoverHandler { id: hover }
             ToolTipText { shown: hover.hovered; text: "Teach Moxel " + (root.item.label || "") }

@@ -23,6 +23,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: "Teach the rest"
         symbol: "sparkles"
+        symbolColor: Colours.triggerPrefix
         small: true
         Accessible.name: "Teach Moxel " + (root.shown ? root.rest.name : "")
         HoverHandler { id: hover }

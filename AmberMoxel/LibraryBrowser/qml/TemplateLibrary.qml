@@ -158,7 +158,8 @@ Item {
                 }
             }
 
-            // Topics.
+            // Topics. The chips stay while their number does, so a choice moves the tints and
+            // colours from one chip to the other with the move spring (at once under Reduce Motion).
             Flow {
                 objectName: "topics"
                 visible: repeater.count > 0
@@ -166,29 +167,47 @@ Item {
                 spacing: 6
                 Repeater {
                     id: repeater
-                    model: page.library ? page.library.topics : []
+                    model: page.library ? page.library.topics.length : 0
                     delegate: Pressable {
-                        required property var modelData
-                        objectName: "topic-" + (modelData.tag === "" ? "all" : modelData.tag)
+                        id: chip
+                        required property int index
+                        readonly property var entry: page.library ? (page.library.topics[index] || {}) : {}
+                        readonly property bool chosen: entry.chosen === true
+                        objectName: "topic-" + (entry.tag === "" ? "all" : entry.tag)
                         implicitWidth: chipRow.implicitWidth + 20
                         implicitHeight: 26
                         Accessible.role: Accessible.Button
-                        Accessible.name: modelData.title
-                        Accessible.selected: modelData.chosen
+                        Accessible.name: entry.title || ""
+                        Accessible.selected: chip.chosen
                         Rectangle {
+                            objectName: "topic-tint"
                             anchors.fill: parent
                             radius: height / 2
-                            color: modelData.chosen ? Colours.copperTint(0.12, Colours.look) : Colours.inkTint(0.07, Colours.look)
+                            color: chip.chosen ? Colours.copperTint(0.12, Colours.look) : Colours.inkTint(0.07, Colours.look)
+                            Behavior on color { MotionColorAnimation { motion: Motion.Move } }
                         }
                         Row {
                             id: chipRow
                             anchors.centerIn: parent
                             spacing: 5
-                            Text { text: modelData.title; font: Kit.systemFont(12, Font.DemiBold); color: modelData.chosen ? Colours.copperText : Colours.ink2; textFormat: Text.PlainText }
-                            Text { visible: modelData.count >= 0; text: modelData.count; font: Kit.monoFont(11.5, Font.Normal); color: modelData.chosen ? Colours.copperText : Colours.ink3; textFormat: Text.PlainText }
+                            Text {
+                                text: chip.entry.title || ""
+                                font: Kit.systemFont(12, Font.DemiBold)
+                                color: chip.chosen ? Colours.copperText : Colours.ink2
+                                textFormat: Text.PlainText
+                                Behavior on color { MotionColorAnimation { motion: Motion.Move } }
+                            }
+                            Text {
+                                visible: chip.entry.count !== undefined && chip.entry.count >= 0
+                                text: chip.entry.count !== undefined ? String(chip.entry.count) : ""
+                                font: Kit.monoFont(11.5, Font.Normal)
+                                color: chip.chosen ? Colours.copperText : Colours.ink3
+                                textFormat: Text.PlainText
+                                Behavior on color { MotionColorAnimation { motion: Motion.Move } }
+                            }
                         }
                         Hand { }
-                        onClicked: page.library.chooseTopic(modelData.tag)
+                        onClicked: page.library.chooseTopic(chip.entry.tag)
                     }
                 }
             }

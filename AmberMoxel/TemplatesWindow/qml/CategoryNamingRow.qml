@@ -3,8 +3,9 @@ import AmberMoxel.Kit
 
 // A category being named in the sidebar: a field ("Name it") with a copper edge that takes the
 // keyboard at once, and under it the problem with the typed name (or the note that the template
-// moves into it). Return keeps a good name; Escape, or leaving the field with nothing to keep,
-// ends without one. The field holds at most 41 characters, so the length rule can still show.
+// moves into it). The whole row takes the pointer as a text box does. Return keeps a good name;
+// Escape, or leaving the field with nothing to keep, ends without one. The field holds at most
+// 41 characters, so the length rule can still show.
 Column {
     id: naming
     property var view: null
@@ -30,6 +31,17 @@ Column {
         color: Colours.control
         border.color: Colours.copper
         border.width: Math.max(Math.round(1.5 * Screen.devicePixelRatio), 1) / Screen.devicePixelRatio
+        // The whole row is the text box: an I-beam over it, and a press beside the text (on the
+        // folder, in the padding) puts the caret at the end of the name.
+        MouseArea {
+            objectName: "category-name-box"
+            anchors.fill: parent
+            cursorShape: Qt.IBeamCursor
+            onPressed: {
+                field.forceActiveFocus()
+                field.cursorPosition = field.length
+            }
+        }
         Row {
             x: 8
             width: parent.width - 16

@@ -255,7 +255,7 @@ Item {
                 }
                 Text {
                     width: parent.width
-                    text: pane.view ? pane.view.readingText(row.modelData.line, true, Colours.copperText) : ""
+                    text: pane.view ? pane.view.oneLineText(row.modelData.text || "", Colours.copperText) : ""
                     font: Kit.systemFont(12)
                     color: Colours.ink3
                     elide: Text.ElideRight
@@ -313,6 +313,22 @@ Item {
                 question: row.modelData.question
                 onDeleted: pane.view.deleteOwnID(row.modelData.id)
             }
+        }
+    }
+    // The list's lowest 80 points fade into the pane while more rows lie below, opaque for the
+    // last 6, and stop fading once the last row is all in view; the fade takes no clicks.
+    Rectangle {
+        objectName: "template-list-fade"
+        anchors.left: rows.left
+        anchors.right: rows.right
+        anchors.bottom: rows.bottom
+        height: 80
+        opacity: rows.contentHeight - (rows.contentY - rows.originY + rows.height) > 0.5 ? 1 : 0
+        Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
+        gradient: Gradient {
+            GradientStop { position: 0; color: Colours.faded(Colours.paper2, 0) }
+            GradientStop { position: (80 - 6) / 80; color: Colours.paper2 }
+            GradientStop { position: 1; color: Colours.paper2 }
         }
     }
 
