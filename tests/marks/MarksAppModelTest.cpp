@@ -402,6 +402,11 @@ TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
     reader->markField(source, false);
     ASSERT_TRUE(drainUntil(rig, [&] { return marked().size() == 1; }));
     EXPECT_EQ(marked(), std::vector<std::string>{"sta"});
+    // Let stand in another case: the word is not marked in any case.
+    ASSERT_FALSE(marks.unplacedMarks().empty());
+    marks.choices()->ignore(marks.unplacedMarks().front().finding, "STA");
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return marked().empty(); }));
 
     TypoAfterFix& afterFix = rig.model->typoChecks().afterFix();
     afterFix.enterNotes(std::make_shared<AccessElement>("field"), 42);
