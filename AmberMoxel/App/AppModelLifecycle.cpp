@@ -18,7 +18,10 @@
 #include "Screen/WebFonts.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QInputMethod>
+#include <QWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QUuid>
@@ -476,9 +479,34 @@ void AppModel::wireServiceCallbacks() {
     };
     // Holding the show key lights what was fixed and marked in the field in front.
     d_->holdWatcher_->onShow = [this, live] {
-        if (live() && frontmostIsSelf()) emit ownLightsHeld(true);  // the own editors light themselves
-        auto* marks = live() ? findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly) : nullptr;
-        if (!marks || frontmostIsSelf()) return;
+        if (!live()) return;
+        auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly);
+        if (frontmostIsSelf()) {
+            emit ownLightsHeld(true);  // the own editors light themselves
+            // The focused editor lit something: that is what there is to see.
+            QObject* focused = QGuiApplication::focusObject();
+            for (QObject* o = focused; o; o = o->parent())
+                if (o->metaObject()->indexOfProperty("lights") >= 0) {
+                    if (o->property("lights").toInt() > 0) return;
+                    break;
+                }
+            if (!marks) return;
+            // Anywhere else in the own windows: a note says there is nothing here, beside the
+            // focused item's cursor, or with its top at the pointer.
+            const QPoint pointer = QCursor::pos();
+            Rect caret{double(pointer.x()), double(pointer.y()), 1, 18};
+            QWindow* window = QGuiApplication::focusWindow();
+            const QRectF cursor = QGuiApplication::inputMethod()->cursorRectangle();
+            if (window && focused && cursor.height() > 0) {
+                const QPoint at = window->mapToGlobal(cursor.topLeft().toPoint());
+                caret = Rect{double(at.x()), double(at.y()), std::max(1.0, cursor.width()), cursor.height()};
+            }
+            marks->marks().hide();
+            marks->marks().light(true);
+            marks->marks().showNothing(ExternalMarks::nothingText(ExternalMarks::Nothing::none, std::nullopt), caret);
+            return;
+        }
+        if (!marks) return;
         marks->marks().light(true);
         marks->schedule(0, false, false);
     };
@@ -780,6 +808,9 @@ void AppModel::focusChanged(FocusObserver::Change change) {
         // The marks of the field now in front, in a moment.
         if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
             marks->schedule(FieldMarksReader::afterFocus, false, true);
+    } else if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly)) {
+        // The same field in a window that moved: its marks are placed again after a short pause.
+        marks->schedule(FieldMarksReader::afterMove, false, false);
     }
     switch (change) {
     case FocusObserver::Change::app:
@@ -932,6 +963,11 @@ void AppModel::setLatency(std::shared_ptr<LatencyRecorder> recorder) {
     d_->wakeTimer_->stop();
     d_->ports_->latency = d_->latency_;
     d_->pipeline_ = std::make_unique<SuggestionPipeline>(*d_->ports_);
+    // As when the road was made: a settled field is read for its marks.
+    d_->pipeline_->fieldSettled = [this] {
+        if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
+            marks->schedule(0, false, false);
+    };
 }
 
 }  // namespace moxel

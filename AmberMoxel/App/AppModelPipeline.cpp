@@ -68,6 +68,12 @@ void AppModel::buildPipeline(const AppModelSeams& seams) {
     d_->fixMarks_ = std::move(road.fixMarks);
     d_->phrasebookCardMaker_ = std::move(road.phrasebookCard);
     d_->pipeline_ = std::make_unique<SuggestionPipeline>(*d_->ports_);
+    // A field read for a suggestion once the writer paused is read for its marks too, at once
+    // (the read still waits for a typo fix that can be taken back to settle).
+    d_->pipeline_->fieldSettled = [this] {
+        if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly))
+            marks->schedule(0, false, false);
+    };
     // The action menu, a key handler of the road, is the model's once the road is made.
     d_->selectionRuns_ = std::move(road.selectionRuns);
     d_->selectionMenu_ = std::move(road.selectionMenu);
@@ -170,7 +176,7 @@ KeyClaims AppModel::keyClaims() const {
     state.selectionShortcut = selectionShortcut();
     if (auto* marks = findChild<FieldMarksReader*>(QStringLiteral("fieldMarks"), Qt::FindDirectChildrenOnly)) {
         state.markAtCaret = marks->marks().tipKeysWanted();
-        state.litReturn = d_->holdWatcher_ && LitReturnKeys::lit(marks, *d_->holdWatcher_);
+        state.litReturn = d_->holdWatcher_ && !frontmostIsSelf() && LitReturnKeys::lit(marks, *d_->holdWatcher_);
     }
     if (auto* list = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly))
         state.notesOpen = list->isOpen();

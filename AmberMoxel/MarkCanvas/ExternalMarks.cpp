@@ -771,6 +771,10 @@ void ExternalMarks::tellNothing(Nothing reason, const std::optional<MarkSource>&
         showNothing(nothingText(why, name), caret.value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
     };
     if (!source) return tell(reason, std::nullopt, std::nullopt);
+    if (knownCaret)
+        if (std::optional<Rect> caret = knownCaret(*source); caret && caret->height > 0)
+            return tell(reason, source->bundleID, caret);
+    // Else the caret measured: the edge of the visible character nearest it on its line.
     std::u16string text = marktext::toUTF16(source->text);
     int64_t n = int64_t(text.size());
     int64_t c = std::clamp<int64_t>(source->caret, 0, n);

@@ -140,6 +140,8 @@ public:
     // The marks a fix of all typos would fix: spelling findings with a suggestion.
     std::vector<Mark> fixable() const;
     bool pillShown() const;
+    // Takes the count pill off the screen (the notes list it opens stands in its place).
+    void hidePill();
     // Fixes every fixable mark, last in the text first, each written and read back in turn; stops
     // at a mark that cannot be changed after three tries or when the writer types. False (and
     // nothing told) without a field in front or anything to fix.
@@ -185,8 +187,11 @@ public:
     bool watchingPointer() const { return pointerTimer_ != nullptr; }
     static constexpr int triesPerMark = 3;
 
-    // While lit: asks (`onNothing`) why the field has no marks to be said at its caret.
+    // While lit: says why the field has no marks, at its caret.
     void tellNothing(Nothing reason, const std::optional<MarkSource>& source);
+    // The caret of the field as it was last read for a suggestion (screen points), when that
+    // read was of this field's application and gave the caret a height; null: never known.
+    std::function<std::optional<Rect>(const MarkSource&)> knownCaret;
     // While lit: the note beside the caret saying why; said to screen readers when it changes.
     void showNothing(const std::string& text, const Rect& caret);
     const std::optional<std::string>& nothingShown() const { return nothingShown_; }
@@ -244,7 +249,6 @@ private:
     void orderOut();
     void drawLights();
     void showPill();
-    void hidePill();
     void hideNothing();
     void fixNext(std::vector<Mark> marks, MarkSource source, int made, int tries);
     void endFixAll(int made, std::optional<Refusal> refused);

@@ -567,6 +567,7 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     }
     externalField_ = snapshot;
     markFix(snapshot);
+    if (fieldSettled && readClock() - t >= settledAfter) fieldSettled();
     // Keys typed while a caret menu opens that the field does not show yet: it is read again
     // shortly, and an accept key pressed meanwhile waits for that read.
     if (std::optional<double> wait = s_.menus ? s_.menus->reread(snapshot.context.prefix) : std::nullopt) {

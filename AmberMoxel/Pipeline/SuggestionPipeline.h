@@ -199,6 +199,11 @@ public:
     // The keyboard tap swallows an accept key only when this is true.
     bool takesAcceptKey() const;
 
+    // Told of each field read for a suggestion that came at least `settledAfter` seconds after
+    // the key that asked for it: the field has settled, and its marks are read again at once.
+    std::function<void()> fieldSettled;
+    static constexpr double settledAfter = 0.4;
+
     // ---- Observed state
     const SuggestionSession& session() const { return session_; }
     const std::string& visibleSuggestion() const { return visibleSuggestion_; }

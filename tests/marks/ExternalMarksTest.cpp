@@ -787,6 +787,33 @@ TEST(ExternalMarks, NothingToShowIsSaidBesideTheCaretWhileLit) {
     EXPECT_FALSE(rig.marks->nothingWindow()->isVisible());
 }
 
+// The caret the last read for a suggestion found in the field's application places the note;
+// only a caret of no height, or none known, is measured in the text.
+TEST(ExternalMarks, NothingNoteStandsAtTheCaretLastReadThere) {
+    struct Case {
+        const char* name;
+        std::optional<Rect> known;
+        std::size_t measured;
+        QPoint at;
+    };
+    for (const Case& c : {Case{"a caret known", Rect{300, 100, 2, 18}, 0, QPoint(300 - 30, 118 + 4 - 12)},
+                          Case{"a caret of no height", Rect{300, 100, 2, 0}, 1, QPoint(74 - 30, 60 + 4 - 12)},
+                          Case{"no caret known", std::nullopt, 1, QPoint(74 - 30, 60 + 4 - 12)}}) {
+        SCOPED_TRACE(c.name);
+        MarksRig rig;
+        RecordingAnnouncer announcer;
+        rig.marks->setAnnouncer(&announcer);
+        rig.marks->knownCaret = [&c](const MarkSource&) { return c.known; };
+        rig.marks->light(true);
+        rig.marks->update(rig.source("all good here", 8));
+        EXPECT_EQ(rig.asked.size(), c.measured);
+        if (!rig.asked.empty()) rig.answer(MarksRig::oneLine);
+        EXPECT_EQ(rig.marks->nothingShown(), std::optional<std::string>("Nothing fixed or noticed here"));
+        ASSERT_TRUE(rig.marks->nothingWindow());
+        EXPECT_EQ(rig.marks->nothingWindow()->geometry().topLeft(), c.at);
+    }
+}
+
 // The nothing note stands under the caret, above it where the screen ends below, and never
 // past the screen's sides; without a caret it is not shown.
 TEST(ExternalMarks, NothingNoteIsPlacedLikeACard) {

@@ -160,9 +160,17 @@ TEST(MarksAppModel, ShowKeyLightsTheFieldsMarks) {
     watcher.onHide();
     EXPECT_FALSE(marks->marks().isLit());
 
+    // In this application's own windows the show key says there is nothing here, beside the
+    // focused item's cursor or the pointer, and reads no other application's field.
     rig.fakes.front = 7;  // this application
+    const uint64_t asked = marks->asked();
     watcher.onShow();
+    EXPECT_TRUE(marks->marks().isLit());
+    EXPECT_EQ(marks->marks().nothingShown(), std::optional<std::string>("Nothing fixed or noticed here"));
+    EXPECT_EQ(marks->asked(), asked) << "no field of another application is read";
+    watcher.onHide();
     EXPECT_FALSE(marks->marks().isLit());
+    EXPECT_FALSE(marks->marks().nothingShown());
 }
 
 // The notes follow one field: focus in another application's field drops them.
@@ -394,6 +402,11 @@ TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
     reader->markField(source, false);
     ASSERT_TRUE(drainUntil(rig, [&] { return marked().size() == 1; }));
     EXPECT_EQ(marked(), std::vector<std::string>{"sta"});
+    // Let stand in another case: the word is not marked in any case.
+    ASSERT_FALSE(marks.unplacedMarks().empty());
+    marks.choices()->ignore(marks.unplacedMarks().front().finding, "STA");
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return marked().empty(); }));
 
     TypoAfterFix& afterFix = rig.model->typoChecks().afterFix();
     afterFix.enterNotes(std::make_shared<AccessElement>("field"), 42);
@@ -475,8 +488,10 @@ TEST(MarksAppModel, ReturnWhileLitFixesTheFieldsTypos) {
         }));
         if (c.self) rig.fakes.front = 7;
 
+        // In this application's own windows the show key lights the marks to say what is there,
+        // but Return stays the window's.
         bool lit = c.light && !c.self;
-        EXPECT_EQ(reader->marks().isLit(), lit);
+        EXPECT_EQ(reader->marks().isLit(), c.light);
         EXPECT_EQ(rig.model->keyClaims().covers(KeyCode::returnKey, 0), lit) << "claimed only while lit";
         EXPECT_EQ(rig.model->keyClaims().covers(KeyCode::keypadEnter, 0), lit);
 
@@ -715,4 +730,62 @@ TEST(MarksAppModel, TheWritersTriggersAreNotMarked) {
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     Platform::setSpelling(previous);
+}
+
+// The notes list opens only for the marks of the field in front, and never while this
+// application is in front; it stands at the caret the last read found there.
+TEST(MarksAppModel, TheNotesListOpensOnlyForTheFieldInFront) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<TwoTypos>());
+    struct Case {
+        const char* name;
+        std::optional<pid_t> front;
+        pid_t fieldPID;
+        bool opens;
+    };
+    for (const Case& c : {Case{"the field's application in front", 42, 42, true},
+                          Case{"this application in front", 7, 42, false},
+                          Case{"no application in front", std::nullopt, 42, false},
+                          Case{"the marks belong to another application", 42, 43, false}}) {
+        SCOPED_TRACE(c.name);
+        ModelRig rig;
+        auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+        auto* list = rig.model->findChild<NotesList*>("notesList");
+        ASSERT_TRUE(reader && list);
+        MarkSource source = typoField(std::make_shared<AccessElement>("field"));
+        source.pid = c.fieldPID;
+        placeWords(*rig.access, source.element);
+        rig.fakes.front = c.fieldPID;
+        reader->markField(source, false);
+        ASSERT_TRUE(drainUntil(rig, [&] { return reader->marks().unplacedMarks().size() + reader->marks().marks().size() == 2; }));
+        // The caret the last read for a suggestion found there.
+        const Rect caret{300, 200, 2, 18};
+        reader->marks().knownCaret = [caret](const MarkSource&) { return std::optional<Rect>(caret); };
+        rig.fakes.front = c.front;
+        reader->marks().openNotes();
+        EXPECT_EQ(list->isOpen(), c.opens);
+        if (c.opens) {
+            ASSERT_TRUE(list->window());
+            const QRect opened = list->window()->geometry();
+            const auto rows = list->rows();
+            list->close();
+            ASSERT_TRUE(list->open(rows, caret));
+            EXPECT_EQ(opened, list->window()->geometry()) << "beside that caret";
+        }
+    }
+    Platform::setSpelling(previous);
+}
+
+// A window of the field's application that moves has its marks placed again a moment later.
+TEST(MarksAppModel, AMovedWindowReadsItsMarksAgain) {
+    ModelRig rig;
+    rig.model->start();
+    auto* marks = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+    ASSERT_TRUE(marks);
+    const uint64_t asked = marks->asked();
+    rig.model->focusChanged(FocusObserver::Change::window);
+    rig.fakes.queue->drain();
+    EXPECT_EQ(marks->asked(), asked + 1);
+    EXPECT_TRUE(marks->pending());
+    rig.model->stop();
 }

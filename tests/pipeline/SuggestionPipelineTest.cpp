@@ -78,6 +78,25 @@ TEST_F(Pipeline, DeadlineIsMeasuredFromTheKeyTime) {
     }
 }
 
+// A field read for a suggestion once the writer has paused tells that the field settled (its
+// marks are read then); a read right behind the key does not.
+TEST_F(Pipeline, AReadWellAfterTheKeyTellsTheFieldSettled) {
+    struct Case {
+        double lag;  // how long before the request the key was pressed
+        int told;
+    };
+    for (Case c : {Case{0, 0}, Case{0.3, 0}, Case{0.4, 1}, Case{1.0, 1}}) {
+        SetUp();
+        int told = 0;
+        pipeline().fieldSettled = [&told] { ++told; };
+        field.prefix = "Dear Sam, thanks for the ";  // the field shows the key
+        pipeline().handleInput(Input::typing(" "), now() - c.lag);
+        tick(0);
+        EXPECT_EQ(field.reads, 1) << "lag " << c.lag;
+        EXPECT_EQ(told, c.told) << "lag " << c.lag;
+    }
+}
+
 TEST_F(Pipeline, NoTimeLeftMeansTheModelIsNotAsked) {
     field.holdReads = true;
     field.prefix = "Hello";

@@ -8,6 +8,7 @@
 #include "MarkCanvas/ExternalMarks.h"
 #include "MarkCanvas/FieldMarksReader.h"
 #include "Notices/NoticeCenter.h"
+#include "Platform/Graphemes.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "TemplateStore/TemplateStore.h"
@@ -18,6 +19,22 @@
 #include "Templates/SlashEntry.h"
 
 namespace moxel {
+
+namespace {
+
+// What a finding let stand is kept as: its kind's name, a NUL, and its words lower-cased.
+std::string ignoreKey(InlineFinding::Kind kind, std::string_view words) {
+    std::string key = InlineFinding::rawValue(kind);
+    key.push_back('\0');
+    key += graphemes::lowercased(words);
+    return key;
+}
+
+}  // namespace
+
+void AppFieldMarks::ignore(const InlineFinding& finding, const std::string& words) {
+    ignored_.insert(ignoreKey(finding.kind, words));
+}
 
 void AppFieldMarks::findings(const std::string& text, std::function<void(std::vector<InlineFinding>)> done) {
     // What the writing checker's options ask for, without the words it accepts and the writer's
@@ -31,7 +48,7 @@ void AppFieldMarks::findings(const std::string& text, std::function<void(std::ve
                 std::erase_if(found, [&](const InlineFinding& f) {
                     if (f.lower < 0 || f.upper > int64_t(units.size()) || f.upper <= f.lower) return false;
                     auto words = std::u16string_view(units).substr(std::size_t(f.lower), std::size_t(f.upper - f.lower));
-                    return ignored_.count(marktext::toUTF8(words)) > 0;
+                    return ignored_.count(ignoreKey(f.kind, marktext::toUTF8(words))) > 0;
                 });
             }
             done(std::move(found));

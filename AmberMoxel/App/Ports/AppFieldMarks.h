@@ -53,8 +53,9 @@ public:
     bool takingFix() override;
     void read(std::function<void(std::optional<MarkSource>)> done) override;
 
-    // Words the writer let stand stay unmarked for the rest of the session.
-    void ignore(const InlineFinding&, const std::string& words) override { ignored_.insert(words); }
+    // Words the writer let stand stay unmarked for the rest of the session, in any case, for
+    // findings of the same kind.
+    void ignore(const InlineFinding& finding, const std::string& words) override;
     // The field's notes lose a fix kept or put back.
     void forget(const FixNote& note) override;
 

@@ -17,6 +17,7 @@
 #include "MarkCanvas/MarkPanel.h"
 #include "MarkCanvas/NotesList.h"
 #include "Pipeline/RoadPorts.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "SelectionMenu/SelectionMenu.h"
 
 namespace moxel {
@@ -24,11 +25,11 @@ namespace moxel {
 namespace {
 
 // The notes list of the field in front: opened from the count pill with the marks' rows and a
-// closing row, beside the end of the caret's line (or the pointer); a row runs on the marks, the
+// closing row, beside the caret (or the pointer); a row runs on the marks, the
 // closing one opens the selection actions. A change made reads the field again.
-void wireNotes(QObject* owner, FieldMarksReader& reader, std::function<void(const std::string&)> refused,
+void wireNotes(AppModel& model, FieldMarksReader& reader, std::function<void(const std::string&)> refused,
                std::function<void()> moreActions) {
-    auto* list = new NotesList(owner);
+    auto* list = new NotesList(&model);
     list->setObjectName(QStringLiteral("notesList"));
     ExternalMarks& marks = reader.marks();
     QPointer<FieldMarksReader> marksReader(&reader);
@@ -39,12 +40,28 @@ void wireNotes(QObject* owner, FieldMarksReader& reader, std::function<void(cons
         refused(why == ExternalMarks::Refusal::typedOn ? "You typed while Moxel was fixing it."
                                                        : "The application did not take the change.");
     };
-    marks.onOpenNotes = [list, &marks] {
+    marks.onOpenNotes = [list, &marks, &model] {
+        // Only for the field of the application in front, which is not this one.
+        if (model.frontmostIsSelf()) return;
+        const std::optional<pid_t> front = model.frontPID();
+        if (!front || !marks.source() || marks.source()->pid != *front) return;
         std::vector<ExternalMarks::NoteRow> rows = marks.noteRows();
         if (rows.empty()) return;
         rows.push_back({"more", ExternalMarks::NoteRow::Kind::more, "More actions\u2026", "Open"});
+        // Beside the caret of the field last read there, else with its top at the pointer.
         QPoint pointer = QCursor::pos();
-        list->open(rows, marks.lineEndBox().value_or(Rect{double(pointer.x()), double(pointer.y()), 1, 18}));
+        Rect caret{double(pointer.x()), double(pointer.y()), 1, 18};
+        if (marks.knownCaret)
+            if (std::optional<Rect> known = marks.knownCaret(*marks.source()); known && known->height > 0) caret = *known;
+        // The list stands where the count pill did.
+        marks.hidePill();
+        list->open(rows, caret);
+    };
+    // What is said of a field without marks stands at its caret as the last read found it.
+    marks.knownCaret = [&model](const MarkSource& source) -> std::optional<Rect> {
+        const auto& field = model.pipeline().externalField();
+        if (!field || field->pid != source.pid || field->caret.height <= 0) return std::nullopt;
+        return field->caret;
     };
     // Lit notes of which none could be placed on screen are shown as the list instead.
     marks.onNoPositions = [&marks] {
@@ -77,7 +94,7 @@ void buildFixMarks(const RoadServices& services, RoadFeatures& features) {
     // The mark tip's mascot wears the picked icon.
     marksReader->marks().markPanel().wearIcon(model.iconChoiceObject());
     wireNotes(
-        &model, *marksReader,
+        model, *marksReader,
         [&model](const std::string& why) {
             model.notices().say("Moxel could not change the text", why, "exclamationmark.triangle");
         },
