@@ -185,6 +185,8 @@ ExtensionServices& AppModel::extensions() const { return *d_->extensions_; }
 TypoFixes& AppModel::typos() const { return *d_->typos_; }
 const TypoChecks& AppModel::typoChecks() const { return *d_->typoChecks_; }
 FieldNotes& AppModel::fieldNotes() { return *d_->fieldNotes_; }
+void AppModel::setScratchpadIgnored(std::set<std::string> keys) { d_->scratchpadIgnored_ = std::move(keys); }
+const std::set<std::string>& AppModel::scratchpadIgnored() const { return d_->scratchpadIgnored_; }
 FixMarkRoad* AppModel::fixMarks() const { return d_->fixMarks_.get(); }
 AppRecords& AppModel::apps() const { return *d_->apps_; }
 EditEvidence& AppModel::editEvidence() { return *d_->editEvidence_; }

@@ -246,6 +246,10 @@ public:
     const TypoChecks& typoChecks() const;
     // The notes of the typo fixes made in the focused field of another application.
     FieldNotes& fieldNotes();
+    // The findings the writer let stand in the scratchpad, by their kind and lower-cased words
+    // (the kind's name, a NUL, the words): left out of other applications' fields as well.
+    void setScratchpadIgnored(std::set<std::string> keys);
+    const std::set<std::string>& scratchpadIgnored() const;
     // The mark under a typo fix just made (nothing until the road is built).
     FixMarkRoad* fixMarks() const;
     // What is known of the other applications, and where the user turned the assistant off.

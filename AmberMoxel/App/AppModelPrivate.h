@@ -101,6 +101,7 @@ struct AppModel::Private {
     std::shared_ptr<TypoFixes> typos_;
     std::unique_ptr<TypoChecks> typoChecks_;
     std::unique_ptr<FieldNotes> fieldNotes_;
+    std::set<std::string> scratchpadIgnored_;  // for the session only
     std::shared_ptr<FixMarkRoad> fixMarks_;
     std::shared_ptr<TakeBackTyping> takeBack_;
     std::function<std::optional<pid_t>()> frontPID_;

@@ -33,6 +33,13 @@ WritePageModel::WritePageModel(AppModel& app, QObject* parent) : QObject(parent)
     connect(&app_.inference(), &InferenceCenter::answeringChanged, this, &WritePageModel::stateChanged);
     for (auto signal : {&AppModel::keysChanged, &AppModel::templatePrefixChanged, &AppModel::statsChanged})
         connect(&app_, signal, this, &WritePageModel::stateChanged);
+    // Words let stand in the scratchpad stay unmarked in other applications' fields too (the app
+    // model keeps them for the session, past this page).
+    connect(&marks_, &WritingMarks::ignoredChanged, this, [this] {
+        std::set<std::string> keys = app_.scratchpadIgnored();
+        keys.insert(marks_.ignored().begin(), marks_.ignored().end());
+        app_.setScratchpadIgnored(std::move(keys));
+    });
 }
 
 QObject* WritePageModel::appObject() const { return &app_; }

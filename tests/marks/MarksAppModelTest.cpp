@@ -27,6 +27,7 @@
 #include "Overlay/SuggestionPanel.h"
 #include "SelectionMenu/SelectionMenu.h"
 #include "Platform/Platform.h"
+#include "Write/WritePageModel.h"
 #include "Platform/SpellChecking.h"
 #include "Kit/KitRegistration.h"
 #include "Platform/MemoryPreferences.h"
@@ -414,6 +415,37 @@ TEST(MarksAppModel, IgnoredWordStaysUnmarkedAtTheNextRead) {
     ASSERT_EQ(rig.model->fieldNotes().notes().size(), 1u);
     marks.choices()->forget(rig.model->fieldNotes().notes().front());
     EXPECT_TRUE(rig.model->fieldNotes().notes().empty());
+    Platform::setSpelling(previous);
+}
+
+// A word let stand in the scratchpad is not marked in another application's field either, in any
+// case; a finding of another kind on the same words still is (none here), and the words stay
+// unmarked once the Write page has gone.
+TEST(MarksAppModel, AWordLetStandInTheScratchpadStaysUnmarkedInFields) {
+    auto previous = Platform::spelling();
+    Platform::setSpelling(std::make_shared<TwoTypos>());
+    ModelRig rig;
+    auto* reader = rig.model->findChild<FieldMarksReader*>("fieldMarks");
+    ASSERT_TRUE(reader);
+    ExternalMarks& marks = reader->marks();
+    MarkSource source = typoField(std::make_shared<AccessElement>("field"));
+    auto marked = [&] {
+        std::vector<std::string> words;
+        for (const auto* list : {&marks.marks(), &marks.unplacedMarks()})
+            for (const auto& m : *list) words.push_back(m.words);
+        std::sort(words.begin(), words.end());
+        return words;
+    };
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return marked().size() == 2; }));
+    const InlineFinding spelling = marks.unplacedMarks().front().finding;
+    {
+        WritePageModel page(*rig.model);
+        page.marks().ignore(spelling, "CTA");
+    }
+    reader->markField(source, false);
+    ASSERT_TRUE(drainUntil(rig, [&] { return marked().size() == 1; }));
+    EXPECT_EQ(marked(), std::vector<std::string>{"sta"});
     Platform::setSpelling(previous);
 }
 

@@ -43,12 +43,15 @@ void AppFieldMarks::findings(const std::string& text, std::function<void(std::ve
     checks_.ask<std::vector<InlineFinding>>(
         [choice = std::move(choice), text] { return choice.findings(text); },
         [this, text, done = std::move(done)](std::vector<InlineFinding> found) {
-            if (!ignored_.empty()) {
+            // Let stand here, or in the scratchpad.
+            const std::set<std::string>& scratchpad = model_.scratchpadIgnored();
+            if (!ignored_.empty() || !scratchpad.empty()) {
                 std::u16string units = marktext::toUTF16(text);
                 std::erase_if(found, [&](const InlineFinding& f) {
                     if (f.lower < 0 || f.upper > int64_t(units.size()) || f.upper <= f.lower) return false;
                     auto words = std::u16string_view(units).substr(std::size_t(f.lower), std::size_t(f.upper - f.lower));
-                    return ignored_.count(ignoreKey(f.kind, marktext::toUTF8(words))) > 0;
+                    const std::string key = ignoreKey(f.kind, marktext::toUTF8(words));
+                    return ignored_.count(key) > 0 || scratchpad.count(key) > 0;
                 });
             }
             done(std::move(found));
