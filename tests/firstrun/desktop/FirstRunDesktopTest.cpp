@@ -98,6 +98,12 @@ protected:
             if (e.name == name && (role.empty() || e.role == role) && e.rect.width > 0) return e;
         return std::nullopt;
     }
+    // The first element whose name begins with `start`.
+    std::optional<Element> findStarting(const std::string& start, const std::string& role = {}) {
+        for (Element& e : elements(app->pid()))
+            if (e.name.rfind(start, 0) == 0 && (role.empty() || e.role == role) && e.rect.width > 0) return e;
+        return std::nullopt;
+    }
     // Waits until an element of that name shows, and answers it.
     std::optional<Element> await(const std::string& name, const std::string& role = {},
                                  std::chrono::milliseconds limit = std::chrono::seconds(60)) {
@@ -241,7 +247,9 @@ TEST_F(FirstRunDesktop, NewUserGoesThroughTheWizardWithOllamaToASuggestion) {
     if (HasFatalFailure()) return;
 
     // The main window says suggestions are ready, and the choice was stored.
-    ASSERT_TRUE(await("Ready in your apps", {}, std::chrono::seconds(90))) << diagnostics();
+    // The margin's status block is read as one element: its status line, then the model's.
+    ASSERT_TRUE(eventually([&] { return findStarting("Ready in your apps, ").has_value(); }, std::chrono::seconds(90)))
+        << diagnostics();
     ASSERT_TRUE(await("Sections"));
     nlohmann::json stored;
     EXPECT_TRUE(eventually([&] {
@@ -389,7 +397,8 @@ TEST_F(FirstRunBuiltInDesktop, NewUserDownloadsTheBuiltInModelWithTheMeterMoving
     if (HasFatalFailure()) return;
 
     // The real model server has loaded the downloaded file.
-    ASSERT_TRUE(await("Ready in your apps", {}, std::chrono::seconds(120))) << diagnostics();
+    ASSERT_TRUE(eventually([&] { return findStarting("Ready in your apps, ").has_value(); }, std::chrono::seconds(120)))
+        << diagnostics();
     EXPECT_TRUE(serverLoads(writer.sha256())) << "no llama-server of the program runs the downloaded file" << diagnostics();
     nlohmann::json stored;
     EXPECT_TRUE(eventually([&] {
