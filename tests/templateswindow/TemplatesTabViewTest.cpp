@@ -441,7 +441,12 @@ TEST(TemplatesTabView, ARowThatLeavesTheListFadesOut) {
         kittest::settle(20);
         if (reduceMotion) {
             rig.store().deleteTemplate("quote");
-            kittest::settle(5);
+            // Gone within a few turns of the event loop (its item taken down as Qt does, later in
+            // the same turn), with no motion to wait for.
+            for (int turn = 0; turn < 20 && rig.find("list-row quote"); ++turn) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
             EXPECT_EQ(rig.find("list-row quote"), nullptr);
             continue;
         }
