@@ -197,18 +197,18 @@ std::optional<std::string> AppUnderTest::start() {
         {"HF_HOME", std::nullopt},
         {"HF_HUB_CACHE", (root_ / "hub").string()},
     };
-    if (underTests()) {
-        launch.environment["MOXEL_UNDER_TESTS"] = "1";
-    } else {
-        launch.environment["MOXEL_UNDER_TESTS"] = std::nullopt;
-        auto [fd, port] = closedLoopbackPort();
-        closedPort_ = fd;
-        const std::string nowhere = "http://127.0.0.1:" + std::to_string(port);
-        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-            launch.environment[name] = nowhere;
-        launch.environment["no_proxy"] = "127.0.0.1,localhost,::1";
-        launch.environment["NO_PROXY"] = "127.0.0.1,localhost,::1";
-    }
+    if (underTests()) launch.environment["MOXEL_UNDER_TESTS"] = "1";
+    else launch.environment["MOXEL_UNDER_TESTS"] = std::nullopt;
+    // Nothing the program fetches leaves the machine (the shipped library, the update feed):
+    // every outside address goes through a proxy on a loopback port held and never listened on,
+    // which refuses at once; the stand-ins on loopback are reached directly.
+    auto [fd, port] = closedLoopbackPort();
+    closedPort_ = fd;
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(port);
+    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        launch.environment[name] = nowhere;
+    launch.environment["no_proxy"] = "127.0.0.1,localhost,::1";
+    launch.environment["NO_PROXY"] = "127.0.0.1,localhost,::1";
     if (const char* keep = std::getenv("MOXEL_LOG")) launch.environment["MOXEL_LOG"] = keep;
     for (const auto& [name, value] : setup_.environment) launch.environment[name] = value;
     launch.errorFile = root_ / "program.log";
