@@ -77,6 +77,8 @@ area.focus();
 </script></body></html>
 )";
 
+// The browser's first-run screens off, and nothing it fetches leaves the machine: every outside
+// address goes to a proxy on a loopback port that refuses; the page's own server is reached directly.
 const char* const kFirefoxPrefs = R"(user_pref("browser.shell.checkDefaultBrowser", false);
 user_pref("browser.startup.homepage_override.mstone", "ignore");
 user_pref("browser.aboutwelcome.enabled", false);
@@ -93,6 +95,17 @@ user_pref("layout.spellcheckDefault", 0);
 user_pref("accessibility.force_disabled", -1);
 user_pref("browser.sessionstore.resume_from_crash", false);
 user_pref("font.name.sans-serif.x-western", "DejaVu Sans");
+user_pref("network.proxy.type", 1);
+user_pref("network.proxy.http", "127.0.0.1");
+user_pref("network.proxy.http_port", 9);
+user_pref("network.proxy.ssl", "127.0.0.1");
+user_pref("network.proxy.ssl_port", 9);
+user_pref("network.proxy.no_proxies_on", "localhost, 127.0.0.1");
+user_pref("network.proxy.allow_hijacking_localhost", false);
+user_pref("network.proxy.failover_direct", false);
+user_pref("services.settings.server", "http://127.0.0.1:9/v1");
+user_pref("network.dns.disablePrefetch", true);
+user_pref("network.prefetch-next", false);
 )";
 
 // Every process descended from `pid`, `pid` included.
@@ -498,9 +511,11 @@ std::optional<Application> application(const std::string& name) {
         a.kind = HostKind::browser;
     } else if (name == "chromium") {
         a.program = "/usr/bin/chromium";
-        // As root Chromium needs --no-sandbox; the rest keep it off the closed network.
+        // As root Chromium needs --no-sandbox; the rest keep it off the closed network (outside
+        // names resolve to nothing and go to a proxy that refuses; loopback is reached directly).
         a.arguments = {"--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                       "--proxy-server=http://127.0.0.1:9", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
                        "--no-default-browser-check", "--password-store=basic", "--force-renderer-accessibility",
                        "--user-data-dir={profile}", "{page}"};
         a.kind = HostKind::browser;
