@@ -12,7 +12,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Extensions/ExtensionScript.h"
-#include "Latency/Perf.h"
+#include "Platform/Perf.h"
 #include "Library/LibraryCatalog.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/TemplatePack.h"

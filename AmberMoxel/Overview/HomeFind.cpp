@@ -17,7 +17,7 @@
 #include "ExtensionStore/ExtensionServices.h"
 #include "Kit/NameOrder.h"
 #include "Kit/SettingsSummary.h"
-#include "Latency/Perf.h"
+#include "Platform/Perf.h"
 #include "Library/LibraryCatalog.h"
 #include "Platform/Graphemes.h"
 #include "Settings/SettingRows.h"

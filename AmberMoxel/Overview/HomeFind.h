@@ -9,7 +9,7 @@
 // ranks nothing, and a text that extends the last one scores only the last matches. Main thread
 // only (the kept ranking has no lock). Characters are grapheme clusters; highlight ranges are
 // UTF-16 units of the title. A build and a ranking are the signposts "HomeFind.index" and
-// "HomeFind.rank" (Latency/Perf.h).
+// "HomeFind.rank" (Platform/Perf.h).
 #include <cstdint>
 #include <map>
 #include <memory>

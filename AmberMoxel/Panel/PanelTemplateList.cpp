@@ -5,6 +5,7 @@
 #include "AppState/Destination.h"
 #include "Panel/PanelHost.h"
 #include "Panel/PanelInserter.h"
+#include "Platform/Perf.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/Snippet.h"
 #include "Templates/TemplateReading.h"
@@ -65,8 +66,10 @@ PanelTemplateList::~PanelTemplateList() {
 
 const PanelTemplates& PanelTemplateList::index() const {
     if (!index_) {
+        const auto signpost = Perf::begin("PanelTemplates.index");
         auto& store = host_->templates();
         index_.emplace(store.enabledSources(), store.usage(), store.policy().teamWinsClashes, host_->organisation());
+        Perf::end("PanelTemplates.index", signpost);
     }
     return *index_;
 }

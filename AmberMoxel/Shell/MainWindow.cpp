@@ -16,7 +16,7 @@
 #include "CompanyPage/TeamCountsModel.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/WindowPlacement.h"
-#include "Latency/Perf.h"
+#include "Platform/Perf.h"
 #include "Linux/X11InputIdle.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Pipeline/SuggestionPipeline.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Platform/Log.h"
+#include "Platform/Perf.h"
 #include "Text/SearchText.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Templates/MomentSource.h"
@@ -162,7 +163,7 @@ std::optional<std::string> TemplateStore::searchGuess(const std::string& search)
 std::set<std::string> TemplateStore::comparisonWords(const Template& t) {
     auto cached = comparisonCache_.find(t.id);
     if (cached != comparisonCache_.end() && cached->second.first == t.text) return cached->second.second;
-    auto words = Templates::comparisonWords(t.text);
+    auto words = Perf::interval("TemplateStore.comparisonWords", [&] { return Templates::comparisonWords(t.text); });
     if (comparisonCache_.size() > 4000) comparisonCache_.clear();
     comparisonCache_[t.id] = {t.text, words};
     return words;

@@ -14,7 +14,7 @@
 #include "support/QtTestApp.h"
 #include "App/AppModelOptions.h"
 #include "Kit/SettingsSummary.h"
-#include "Latency/Perf.h"
+#include "Platform/Perf.h"
 #include "Platform/Log.h"
 
 namespace moxel {

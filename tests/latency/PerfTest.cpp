@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Latency/Perf.h"
+#include "Platform/Perf.h"
 #include "Platform/Log.h"
 
 using namespace moxel;

@@ -9,7 +9,7 @@
 #include "App/AppModel.h"
 #include "App/AppModelOptions.h"
 #include "Kit/KitAppearance.h"
-#include "Latency/Perf.h"
+#include "Platform/Perf.h"
 #include "Platform/Log.h"
 #include "Platform/MemoryPreferences.h"
 #include "Shell/Composition/DesktopServices.h"

@@ -13,6 +13,8 @@
 #include "templatestore/StoreRig.h"
 #include "Panel/PanelInserter.h"
 #include "Panel/PanelWorkspace.h"
+#include "Platform/Log.h"
+#include "Platform/Perf.h"
 
 namespace moxel {
 namespace {
@@ -191,6 +193,32 @@ TEST(PanelInsertion, TheFindersKeysChooseAndInsert) {
     ASSERT_TRUE(opened);
     EXPECT_TRUE(list.cancel());
     EXPECT_FALSE(list.cancel()) << "Escape with an empty query is the panel's";
+}
+
+// With the profiler's marks on, the panel's template index is one interval each time it is built,
+// and the store's comparison words of a template are one interval each time they are computed
+// (not when the store answers them from its cache).
+TEST(PanelInsertion, TheIndexAndTheComparisonWordsAreMarkedForTheProfiler) {
+    PanelRig rig;
+    std::vector<std::string> marks;
+    Log::setSink([&marks](Log::Level, std::string_view area, std::string_view message) {
+        if (area == "SIGNPOST") marks.emplace_back(message.substr(0, message.find(" #")));
+    });
+    Perf::setEnabled(true);
+    {
+        PanelTemplateList list(panelHostOf(*rig.model), {});
+        list.setQuery("s");
+        (void)list.rows();
+        (void)list.rows();
+    }
+    const Template sig = makeTemplate("sig", "Thanks,\nNed");
+    rig.model->templates().comparisonWords(sig);
+    rig.model->templates().comparisonWords(sig);
+    Perf::setEnabled(false);
+    Log::setSink({});
+    EXPECT_EQ(marks, (std::vector<std::string>{"begin PanelTemplates.index", "end PanelTemplates.index",
+                                               "begin TemplateStore.comparisonWords",
+                                               "end TemplateStore.comparisonWords"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "Latency/Perf.h"
+#include "Platform/Perf.h"
 
 #include <cstdio>
 #include <cstdlib>
