@@ -141,7 +141,10 @@ std::string AppRecords::name(const std::string& id) const {
     return id;
 }
 
-void AppRecords::met(const std::string& id, const std::string& name) {
+void AppRecords::met(const std::string& id, const std::string& told) {
+    std::string name = told;
+    if (name == id && directory_)
+        if (auto installed = directory_->name(id)) name = *installed;
     auto found = discovered_.find(id);
     if (found != discovered_.end() && found->second == name) return;
     discovered_[id] = name;

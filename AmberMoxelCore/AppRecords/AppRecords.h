@@ -85,6 +85,8 @@ public:
     // The name the application was met under, its installed name, or the id itself.
     std::string name(const std::string& id) const;
 
+    // An application met in front under `name`; a name that is only the id again (the desktop
+    // told no other) gives way to the installed application's name.
     void met(const std::string& id, const std::string& name);
     void worked(const std::string& id, bool onScreen);
     void found(const std::string& id, bool onScreen);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 
 namespace moxel {
@@ -97,6 +98,28 @@ std::vector<fs::path> splitPaths(const char* value) {
     return paths;
 }
 
+// The program an entry's Exec line starts: its first word, past `env` and its assignments,
+// without its folder.
+std::string startedProgram(const std::string& exec) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    for (char c : exec) {
+        if (c == '"') quoted = !quoted;
+        else if ((c == ' ' || c == '\t') && !quoted) {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else word += c;
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    size_t at = 0;
+    if (at < words.size() && fs::path(words[at]).filename() == "env") {
+        ++at;
+        while (at < words.size() && (words[at].find('=') != std::string::npos || words[at].front() == '-')) ++at;
+    }
+    return at < words.size() ? fs::path(words[at]).filename().string() : std::string();
+}
+
 }  // namespace
 
 DesktopAppDirectory::DesktopAppDirectory() : DesktopAppDirectory(standardDataDirectories(), standardLocale()) {}
@@ -145,12 +168,52 @@ std::optional<fs::path> DesktopAppDirectory::find(const std::string& fileId) con
     return std::nullopt;
 }
 
+std::optional<fs::path> DesktopAppDirectory::startingProgram(const std::string& program) const {
+    {
+        std::lock_guard lock(programsLock_);
+        if (auto known = programs_.find(program); known != programs_.end()) return known->second;
+    }
+    // Entries in precedence order: an id met in an earlier folder hides the later ones.
+    std::set<std::string> seen;
+    std::optional<fs::path> shown, hidden;
+    for (const auto& data : dataDirectories_) {
+        fs::path applications = data / "applications";
+        std::error_code error;
+        fs::recursive_directory_iterator it(applications, fs::directory_options::skip_permission_denied, error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            std::error_code kind;
+            if (!it->is_regular_file(kind) || it->path().extension() != ".desktop") continue;
+            std::string id;
+            for (const auto& part : it->path().lexically_relative(applications)) id += (id.empty() ? "" : "-") + part.string();
+            if (!seen.insert(id).second) continue;
+            auto keys = desktopEntry(it->path());
+            if (auto type = keys.find("Type"); type != keys.end() && type->second != "Application") continue;
+            if (auto gone = keys.find("Hidden"); gone != keys.end() && gone->second == "true") continue;
+            auto exec = keys.find("Exec");
+            auto tryExec = keys.find("TryExec");
+            bool starts = (exec != keys.end() && startedProgram(exec->second) == program) ||
+                          (tryExec != keys.end() && fs::path(tryExec->second).filename() == program);
+            if (!starts) continue;
+            auto noDisplay = keys.find("NoDisplay");
+            bool inMenus = noDisplay == keys.end() || noDisplay->second != "true";
+            if (inMenus && !shown) shown = it->path();
+            if (!inMenus && !hidden) hidden = it->path();
+        }
+        if (shown) break;
+    }
+    std::optional<fs::path> found = shown ? shown : hidden;
+    std::lock_guard lock(programsLock_);
+    programs_.emplace(program, found);
+    return found;
+}
+
 std::optional<std::string> DesktopAppDirectory::name(const std::string& bundleIdentifier) const {
     const std::string& id = bundleIdentifier;
     if (id.empty() || id.find('/') != std::string::npos || id.find('\0') != std::string::npos || id.front() == '.')
         return std::nullopt;
     std::string fileId = id.ends_with(".desktop") ? id : id + ".desktop";
     auto file = find(fileId);
+    if (!file && id.find('.') == std::string::npos) file = startingProgram(id);
     if (!file) return std::nullopt;
     auto keys = desktopEntry(*file);
     if (auto hidden = keys.find("Hidden"); hidden != keys.end() && hidden->second == "true") return std::nullopt;

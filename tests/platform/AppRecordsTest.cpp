@@ -190,6 +190,11 @@ TEST_F(AppRecordsTest, NamesComeFromMeetingThenTheDirectoryThenTheId) {
     EXPECT_EQ(records->name("org.example.Mail.desktop"), "Mail Client");
     EXPECT_EQ(told, std::vector<Property>{Property::discovered});
     EXPECT_TRUE(preferences->writes.empty());
+    // Met under its id only (the desktop told no name): the installed name stands.
+    records->met("org.example.Mail.desktop", "org.example.Mail.desktop");
+    EXPECT_EQ(records->name("org.example.Mail.desktop"), "Mail");
+    records->met("never.met", "never.met");
+    EXPECT_EQ(records->name("never.met"), "never.met");
 
     AppRecords withoutDirectory(preferences, nullptr, std::nullopt);
     EXPECT_EQ(withoutDirectory.name("org.example.Mail.desktop"), "org.example.Mail.desktop");

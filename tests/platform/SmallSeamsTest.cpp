@@ -234,6 +234,17 @@ TEST(DesktopAppDirectory, NamesInstalledApplications) {
     system.write("applications/escaped.desktop", "[Desktop Entry]\nName=Two\\sWords.app.app\n");
     system.write("applications/noname.desktop", "[Desktop Entry]\nExec=true\n");
     system.write("secret.desktop", "[Desktop Entry]\nName=Outside\n");
+    // Entries that start a program of another name than theirs.
+    system.write("applications/org.example.aaa-preferences.desktop",
+                 "[Desktop Entry]\nName=Pad Preferences\nExec=pad --preferences\nNoDisplay=true\n");
+    system.write("applications/org.example.pad.desktop", "[Desktop Entry]\nName=Pad\nExec=pad %U\n");
+    system.write("applications/org.example.Sheet.desktop",
+                 "[Desktop Entry]\nName=Sheet\nExec=env GDK_BACKEND=x11 /usr/bin/sheet-app %F\n");
+    system.write("applications/org.example.Notes.desktop",
+                 "[Desktop Entry]\nName=Notes\nTryExec=/usr/bin/notes-app\nExec=launcher --app notes\n");
+    system.write("applications/org.example.Tool.desktop", "[Desktop Entry]\nName=Tool\nExec=tool-helper\nNoDisplay=true\n");
+    system.write("applications/org.example.Gone2.desktop", "[Desktop Entry]\nName=Gone Too\nExec=gone-app\nHidden=true\n");
+    system.write("applications/org.example.Link.desktop", "[Desktop Entry]\nType=Link\nName=A Link\nExec=link-app\n");
     DesktopAppDirectory apps({user.path(), system.path()}, "en_GB.UTF-8");
 
     struct Case {
@@ -252,6 +263,16 @@ TEST(DesktopAppDirectory, NamesInstalledApplications) {
         {"../secret", std::nullopt},
         {"kde/konsole", std::nullopt},
         {"", std::nullopt},
+        // A running program's name finds the entry that starts it.
+        {"pad", "Pad"},               // the entry shown in menus before the hidden one
+        {"sheet-app", "Sheet"},       // past env, its assignments and the folder
+        {"notes-app", "Notes"},       // by TryExec
+        {"tool-helper", "Tool"},      // only an entry not shown in menus starts it
+        {"gone-app", std::nullopt},   // a hidden entry names nothing
+        {"link-app", std::nullopt},   // nor does an entry of another type
+        {"launcher", "Notes"},        // and by its Exec line too
+        {"nothing-starts-me", std::nullopt},
+        {"org.example.pad-x", std::nullopt},  // a name with a full stop is an entry id only
     };
     for (const auto& c : cases) EXPECT_EQ(apps.name(c.id), c.name) << c.id;
 
