@@ -94,6 +94,8 @@ Item {
                     color: piece.modelData.chip ? Colours.copperText : root.color
                     wrapMode: Text.NoWrap
                     textFormat: Text.PlainText
+                    // The row speaks for its preview.
+                    Accessible.ignored: true
                 }
             }
         }
