@@ -99,11 +99,12 @@ QVariantMap LinkedPackage::row(const ExtensionRegistry::Entry& e) const {
     }
     const bool community = e.source == ExtensionRegistry::Source::community;
     const auto& store = model_.extensions().store();
-    // The trailing control: being taught, the request to allow others' extensions first, or Teach.
+    // The trailing control: being taught, the request to allow what other people made first (an
+    // extension, a template pack or a phrasebook from the community's shelf alike), or Teach.
     QString control = QStringLiteral("teach");
     if (extension ? model_.installing.count(e.id) > 0 : model_.learningPacks.count(e.id) > 0)
         control = QStringLiteral("learning");
-    else if (extension && community && !store.othersAllowed())
+    else if (community && !store.othersAllowed())
         control = QStringLiteral("allowFirst");
     return {{"id", q(e.id)},
             {"symbol", extension ? q(e.icon.value_or("puzzlepiece.extension")) : QStringLiteral("character.book.closed")},

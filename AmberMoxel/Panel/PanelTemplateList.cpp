@@ -1,6 +1,7 @@
 #include "Panel/PanelTemplateList.h"
 
 #include <QGuiApplication>
+#include <QVariantMap>
 
 #include "AppState/Destination.h"
 #include "Panel/PanelHost.h"
@@ -29,15 +30,14 @@ Destination templatesAt(std::optional<std::string> id) {
 // Blanks left to fill when the template is typed: the fill card opens for them.
 bool hasBlanks(const std::string& text) { return TemplateReadingCache::entry(text)->blankCount > 0; }
 
-// The preview line as styled text: the chips' words in bold copper (the colour the view gives).
-QString styledPreview(const std::string& text, const QString& chipColour) {
-    QString out;
+// The preview line in pieces, for the view to set each chip's words on its tint; a chip's words
+// stand between thin spaces.
+QVariantList panelPreviewPieces(const std::string& text) {
+    QVariantList out;
     for (auto& piece : PanelTemplates::previewPieces(text)) {
-        const QString words = QString::fromStdString(piece.text).toHtmlEscaped();
-        if (piece.chip)
-            out += QStringLiteral("<b><font color=\"%1\">\u2009%2\u2009</font></b>").arg(chipColour, words);
-        else
-            out += words;
+        const QString words = QString::fromStdString(piece.text);
+        out.push_back(QVariantMap{{"text", piece.chip ? QStringLiteral("\u2009") + words + QStringLiteral("\u2009") : words},
+                                  {"chip", piece.chip}});
     }
     return out;
 }
@@ -82,12 +82,6 @@ void PanelTemplateList::setQuery(const QString& value) {
     emit changed();
 }
 
-void PanelTemplateList::setChipColour(const QString& value) {
-    if (value == chipColour_) return;
-    chipColour_ = value;
-    emit changed();
-}
-
 void PanelTemplateList::setChosen(int value) {
     if (value == chosen_) return;
     chosen_ = value;
@@ -113,7 +107,7 @@ QVariantList PanelTemplateList::rows() const {
         m["scope"] = row.scope ? QString::fromStdString(*row.scope) : QString();
         m["uses"] = qint64(row.uses);
         m["preview"] = QString::fromStdString(PanelTemplates::previewLine(row.text));
-        m["styledPreview"] = styledPreview(row.text, chipColour_);
+        m["previewPieces"] = panelPreviewPieces(row.text);
         m["blanks"] = hasBlanks(row.text);
         m["chosen"] = chosen && chosen->id == row.id;
         out.push_back(m);

@@ -31,8 +31,6 @@ class PanelTemplateList final : public QObject {
     Q_PROPERTY(bool newTemplateNote READ newTemplateNote NOTIFY changed)
     Q_PROPERTY(QString cleaned READ cleaned NOTIFY changed)
     Q_PROPERTY(QString shortcut READ shortcut NOTIFY changed)
-    // The colour of the preview line's chips (the view's copper text).
-    Q_PROPERTY(QString chipColour READ chipColour WRITE setChipColour NOTIFY changed)
 public:
     struct Actions {
         std::function<void(const Destination&)> open;  // closes the panel, shows the main window there
@@ -54,8 +52,6 @@ public:
     bool newTemplateNote() const;
     QString cleaned() const;
     QString shortcut() const;
-    QString chipColour() const { return chipColour_; }
-    void setChipColour(const QString& value);
 
     // Up (-1) or Down (+1): true when handled (there are rows).
     Q_INVOKABLE bool move(int delta);
@@ -87,7 +83,6 @@ private:
     QString query_;
     int chosen_ = 0;
     bool guessHidden_ = false;
-    QString chipColour_ = QStringLiteral("#9A5B2E");
     mutable std::optional<PanelTemplates> index_;
     int observer_ = -1;
 };

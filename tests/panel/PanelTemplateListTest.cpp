@@ -3,6 +3,8 @@
 // team packs carries the organisation's name and reads as read-only.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include <QQmlComponent>
@@ -247,6 +249,87 @@ TEST(PanelTemplateList, ARowFillsWhenTheCardWouldAskSomething) {
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].toMap()["blanks"].toBool(), c.blanks);
     }
+}
+
+// A row's preview sets each chip's words on the copper tint, the text between them plain; a line
+// longer than the row ends in an ellipsis where it reaches the row's end, inside a chip as inside
+// plain words (the chip keeping its tint), never past the room it has.
+TEST(PanelTemplateList, APreviewsChipsStandOnTheirTintAndALongLineEndsInAnEllipsis) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool cut;
+        int chips;          // tinted pieces drawn
+        bool endsInChip;    // the last piece drawn is a chip
+    } cases[] = {
+        {"a line that fits", "On ${1:Tuesday} at ${clipboard}", false, 2, false},
+        {"cut in plain words", "Hi ${1:Ann}, the minutes of the meeting of the whole board are attached for you to read", true, 1,
+         false},
+        {"cut inside a chip", "See ${1:the long list of everything the committee has to read before it meets}", true, 1, true},
+        {"no chips", "Kind regards", false, 0, false},
+    };
+    std::function<void(QQuickItem*, QList<QQuickItem*>&)> pieces = [&](QQuickItem* item, QList<QQuickItem*>& out) {
+        if (item->objectName() == "preview-chip" || item->objectName() == "preview-text") out << item;
+        for (QQuickItem* child : item->childItems()) pieces(child, out);
+    };
+    auto textOf = [](QQuickItem* piece) {
+        for (QQuickItem* child : piece->childItems())
+            if (child->inherits("QQuickText")) return child->property("text").toString();
+        return QString();
+    };
+    auto tintOf = [](QQuickItem* piece) -> QQuickItem* {
+        for (QQuickItem* child : piece->childItems())
+            if (child->objectName() == "preview-chip-tint") return child;
+        return nullptr;
+    };
+    kittest::Messages messages;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListRig rig({titled("mtg", "Meeting", c.text)});
+        const auto rows = rig.list->rows();
+        ASSERT_EQ(rows.size(), 1);
+        kittest::Scene scene(R"(import "qrc:/ambermoxel/Panel/qml"
+PanelTemplateRow { width: 344; prefix: ";" })",
+                             QSize(344, 60));
+        ASSERT_TRUE(scene.errors.isEmpty()) << scene.errors.toStdString();
+        scene.root->setProperty("row", rows[0]);
+        kittest::settle();
+        QQuickItem* line = kittest::Scene::find(scene.item(), "panel-row-preview");
+        ASSERT_NE(line, nullptr);
+        QList<QQuickItem*> drawn;
+        pieces(line, drawn);
+        ASSERT_FALSE(drawn.isEmpty());
+        QString whole;
+        double width = 0;
+        int chips = 0;
+        for (QQuickItem* piece : drawn) {
+            whole += textOf(piece);
+            width += piece->width();
+            QQuickItem* tint = tintOf(piece);
+            ASSERT_NE(tint, nullptr);
+            const bool chip = piece->objectName() == "preview-chip";
+            EXPECT_EQ(tint->isVisible(), chip);
+            if (!chip) continue;
+            ++chips;
+            const QColor colour = tint->property("color").value<QColor>();
+            EXPECT_NEAR(colour.alphaF(), 0.12, 0.01) << "the chip's tint";
+            EXPECT_EQ(tint->width(), piece->width()) << "the tint runs under the whole chip";
+            EXPECT_TRUE(textOf(piece).startsWith(QChar(0x2009))) << "a chip's words stand after a thin space";
+        }
+        EXPECT_EQ(chips, c.chips);
+        EXPECT_LE(width, line->width() + 0.5) << "never past the row's room";
+        const QString plain = rows[0].toMap()["preview"].toString();
+        if (c.cut) {
+            EXPECT_TRUE(whole.endsWith(QChar(0x2026))) << whole.toStdString();
+            EXPECT_GT(width, line->width() - 40) << "cut where the line reaches the row's end";
+            EXPECT_TRUE(plain.startsWith(whole.chopped(1))) << whole.toStdString();
+            EXPECT_EQ(drawn.last()->objectName() == "preview-chip", c.endsInChip);
+        } else {
+            EXPECT_EQ(whole.toStdString(), plain.toStdString());
+        }
+    }
+    const QStringList said = messages.all().filter("qrc:");
+    EXPECT_TRUE(said.isEmpty()) << said.join("\n").toStdString();
 }
 
 // The panel with templates, the first chosen (it has a blank: "Fill"), its preview's chips in

@@ -1495,7 +1495,7 @@ TEST(TemplatesTabView, CardsPageHeaderKeepsItsMeasuresWhateverTheTitle) {
 TEST(TemplatesTabView, CountDigitsKeepOneWidthAndRollWhenTheyChange) {
     kittest::Messages messages;
     kittest::useLook(0, false);
-    kittest::Scene scene(QUrl("qrc:/ambermoxel/TemplatesWindow/qml/CountText.qml"), {200, 30});
+    kittest::Scene scene(QUrl("qrc:/ambermoxel/Kit/qml/CountText.qml"), {200, 30});
     ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
     QQuickItem* count = scene.item();
     auto widthOf = [&](const char* text) {

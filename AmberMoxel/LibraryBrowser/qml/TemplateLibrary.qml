@@ -197,12 +197,13 @@ Item {
                                 textFormat: Text.PlainText
                                 Behavior on color { MotionColorAnimation { motion: Motion.Move } }
                             }
-                            Text {
+                            // A changed count rolls its digits up into place (the swap motion).
+                            CountText {
+                                objectName: "topic-count"
                                 visible: chip.entry.count !== undefined && chip.entry.count >= 0
                                 text: chip.entry.count !== undefined ? String(chip.entry.count) : ""
                                 font: Kit.monoFont(11.5, Font.Normal)
                                 color: chip.chosen ? Colours.copperText : Colours.ink3
-                                textFormat: Text.PlainText
                                 Behavior on color { MotionColorAnimation { motion: Motion.Move } }
                             }
                         }

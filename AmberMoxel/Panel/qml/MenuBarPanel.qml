@@ -23,8 +23,6 @@ Window {
 
     function focusFinder() { finder.forceActiveFocus() }
 
-    Binding { target: root.list; property: "chipColour"; value: String(Colours.copperText); when: root.list !== null }
-
     Shortcut { sequence: "Ctrl+,"; onActivated: if (root.panel) root.panel.openSettings() }
     Shortcut { sequence: "Ctrl+Q"; onActivated: if (root.panel) root.panel.quit() }
 

@@ -60,17 +60,12 @@ Item {
                 Accessible.ignored: true
             }
         }
-        Text {
+        PreviewLine {
             width: parent.width - (root.chosen ? 62 : 0)
             topPadding: 2
             objectName: "panel-row-preview"
-            text: root.row.styledPreview || ""
-            font: Kit.systemFont(13)
+            pieces: root.row.previewPieces || []
             color: Colours.ink2
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            wrapMode: Text.NoWrap
-            textFormat: Text.StyledText
             Accessible.ignored: true
         }
     }
