@@ -642,7 +642,6 @@ private:
     bool handleRecordingEvent(ShortcutCapture which, const KeyEvent& event);
     bool live() const;
 
-
     // The model's services, timers and working state (App/AppModelPrivate.h, read only by the
     // model's own sources), built in their order and destroyed in reverse with the model.
     struct Private;
