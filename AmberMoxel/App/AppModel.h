@@ -302,6 +302,8 @@ public:
     bool showPhrasebookCard(const ExtensionPackage& book, bool on, const Rect& caret,
                             std::function<void(std::function<void(std::optional<Rect>)>)> settle = {});
     PhrasebookCard* phrasebookCard() const;
+    // Hides the phrasebook card: at once, or only once it has been on screen for a moment.
+    void hidePhrasebookCard(bool atOnce);
     // Follows whether a password field has the focus from a read's answer; while one has,
     // the key tap looks at no keys and nothing is suggested.
     void notePasswordFocus(const FieldRead& read);
@@ -639,9 +641,6 @@ private:
     void relaySetting(int id);
     bool handleRecordingEvent(ShortcutCapture which, const KeyEvent& event);
     bool live() const;
-
-    // Hides the phrasebook card: at once, or only once it has been on screen for a moment.
-    void hidePhrasebookCard(bool atOnce);
 
     // The model's services, timers and working state (App/AppModelPrivate.h, read only by the
     // model's own sources), built in their order and destroyed in reverse with the model.

@@ -412,6 +412,9 @@ void PracticeTextView::textChanged() {
     if (!model_ || model_->pipeline().applyingPracticeAcceptance()) return;
     model_->writingMoxel().typed();
     typing_ = true;
+    // A change no key made (a paste from the menu, a drop) reaches the key tap as nothing: the
+    // phrasebook card seen for a moment goes here, as it goes for a key.
+    model_->hidePhrasebookCard(false);
     model_->pipeline().requestPractice(road_, std::nullopt, 0, false);
     QPointer<PracticeTextView> self(this);
     QMetaObject::invokeMethod(this, [self] {

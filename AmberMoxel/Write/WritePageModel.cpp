@@ -100,6 +100,8 @@ void WritePageModel::clear() {
 }
 
 void WritePageModel::suggest() {
+    // The button asks as the suggestion key does: a phrasebook card seen for a moment goes.
+    if (app_.inference().ready() && !app_.paused()) app_.hidePhrasebookCard(false);
     app_.pipeline().suggestInPractice();
     emit stateChanged();
 }

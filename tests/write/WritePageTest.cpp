@@ -500,7 +500,8 @@ TEST(WritePage, KeysListTheAcceptKeysAndEscape) {
     QStringList words;
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
         for (QQuickItem* child : item->childItems()) {
-            QString t = child->property("text").toString();
+            // The drawn words (a label placed optically holds them in a text of its own).
+            QString t = child->inherits("QQuickText") ? child->property("text").toString() : QString();
             if (t == "next word" || t == "all of it" || t == "on a selection" || t == "not now") words << t;
             walk(child);
         }

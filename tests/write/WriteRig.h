@@ -44,8 +44,10 @@ struct WriteRig {
     QQuickWindow* quick = nullptr;
 
     // `pieces`: what the stand-in model answers (none: no model source at all); `storage`: the
-    // app's storage folder (empty: a new one of the model's own).
-    explicit WriteRig(std::vector<std::string> pieces = {}, std::filesystem::path storage = {}) {
+    // app's storage folder (empty: a new one of the model's own); `uptime`: the model's uptime
+    // clock (empty: the system's).
+    explicit WriteRig(std::vector<std::string> pieces = {}, std::filesystem::path storage = {},
+                      std::shared_ptr<Clock> uptime = nullptr) {
         kittest::kitApp();
         store->set(PreferenceValue(true), "onboardingComplete");
         store->set(PreferenceValue(std::string("write")), "mainTab");
@@ -57,6 +59,7 @@ struct WriteRig {
         options.preferences = store;
         options.runningUnderTests = true;
         options.seams.storageRoot = std::move(storage);
+        options.clock = std::move(uptime);
         addDesktopServices(options);
         model = std::make_unique<AppModel>(std::move(options));
         if (ollama) model->inference().configure();

@@ -231,12 +231,13 @@ Item {
                             capHeight: 22
                             Accessible.ignored: true
                         }
-                        Text {
+                        // The words' x-height middle on the caps' middle, not their box's.
+                        OpticalLabel {
+                            objectName: "margin-key-words"
                             anchors.verticalCenter: parent.verticalCenter
                             text: parent.modelData.words
-                            font: Kit.systemFont(12.5)
+                            size: 12.5
                             color: Colours.ink2
-                            textFormat: Text.PlainText
                             Accessible.ignored: true
                         }
                     }
@@ -295,14 +296,18 @@ Item {
                             size: 1
                             Accessible.ignored: true
                         }
-                        Text {
+                        // On its x-height middle like the key rows' words; a long label elides.
+                        OpticalLabel {
+                            id: favouriteLabel
+                            objectName: "margin-template-label"
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, sections.width - 90)
                             text: parent.modelData.label
-                            font: Kit.systemFont(13)
+                            size: 13
                             color: Colours.ink
-                            elide: Text.ElideRight
-                            textFormat: Text.PlainText
+                            label.x: 0
+                            label.width: favouriteLabel.width
+                            label.elide: Text.ElideRight
                             Accessible.ignored: true
                         }
                     }
