@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import QtQuick.Controls.Basic as Controls
 import AmberMoxel.Kit
 
@@ -62,50 +61,6 @@ Controls.Popup {
         return shown
     }
 
-    // The arrow: the popover's own fill, its base over the body's edge line, and the edge along
-    // its two sides.
-    component Arrow: Shape {
-        id: arrow
-        property color fill
-        property color edge
-        // The shape reaches past the popover's body on every side by this much, so that the
-        // arrow is drawn within its bounds; its point in the shape's own coordinates.
-        readonly property real reach: popup.arrowLength + 2
-        x: -reach
-        y: -reach
-        width: popup.width + 2 * reach
-        height: popup.height + 2 * reach
-        readonly property point tip: Qt.point(popup.arrowTip.x + reach, popup.arrowTip.y + reach)
-        readonly property bool upright: popup.edge === "bottom"
-        // Which way the arrow's base lies from its point, across the popover's side.
-        readonly property real side: popup.arrowTip.x < 0 ? 1 : -1
-        readonly property real half: popup.arrowWidth / 2
-        function corner(depth, sign) {
-            return arrow.upright ? Qt.point(arrow.tip.x + sign * arrow.half, arrow.tip.y + depth)
-                                 : Qt.point(arrow.tip.x + arrow.side * depth, arrow.tip.y + sign * arrow.half)
-        }
-        readonly property point fillA: corner(popup.arrowLength + 1.5, 1)
-        readonly property point fillB: corner(popup.arrowLength + 1.5, -1)
-        readonly property point edgeA: corner(popup.arrowLength, 1)
-        readonly property point edgeB: corner(popup.arrowLength, -1)
-        ShapePath {
-            fillColor: arrow.fill
-            strokeColor: "transparent"
-            startX: arrow.fillA.x; startY: arrow.fillA.y
-            PathLine { x: arrow.tip.x; y: arrow.tip.y }
-            PathLine { x: arrow.fillB.x; y: arrow.fillB.y }
-            PathLine { x: arrow.fillA.x; y: arrow.fillA.y }
-        }
-        ShapePath {
-            fillColor: "transparent"
-            strokeColor: arrow.edge
-            strokeWidth: 1
-            joinStyle: ShapePath.RoundJoin
-            startX: arrow.edgeA.x; startY: arrow.edgeA.y
-            PathLine { x: arrow.tip.x; y: arrow.tip.y }
-            PathLine { x: arrow.edgeB.x; y: arrow.edgeB.y }
-        }
-    }
     background: Item {
         RaisedSurface {
             cornerRadius: 12
@@ -115,10 +70,12 @@ Controls.Popup {
             shadowBlur: 24
             shadowAlpha: 0.16
         }
-        Arrow {
+        PopoverArrow {
             objectName: "share-popup-arrow"
-            fill: Colours.raisedSolid
-            edge: Colours.edgeAt(0.09, Colours.look)
+            tip: popup.arrowTip
+            upright: popup.edge === "bottom"
+            length: popup.arrowLength
+            breadth: popup.arrowWidth
         }
     }
     // Made afresh at every opening, so that it settles in each time.
