@@ -149,6 +149,38 @@ TEST(EditorPopovers, TheSharePopoverHangsFromTheButtonByItsArrowAndSettlesIn) {
     }
 }
 
+// The Insert list hangs below its button, its arrow on its top edge pointing up at the button's
+// middle, and stays so as it is opened again.
+TEST(EditorPopovers, TheInsertListHangsBelowItsButtonByAnArrow) {
+    kittest::Messages messages;
+    PopoverPage rig({test::makeTemplate("hi", "Hello", popoverOwnID)});
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time == 0 ? "first opening" : "second opening");
+        ASSERT_TRUE(rig.click("editor-insert-button"));
+        ASSERT_TRUE(rig.visible("field-insert"));
+        rig.quick->grabWindow();
+        kittest::settle(5);
+        QQuickItem* arrow = rig.find("field-insert-arrow");
+        ASSERT_NE(arrow, nullptr);
+        QObject* popup = rig.find("template-editor")->findChild<QObject*>("field-insert-popup");
+        ASSERT_NE(popup, nullptr);
+        const QRectF button = rig.scene(rig.find("editor-insert-button"));
+        QRectF body;
+        for (QQuickItem* item = rig.find("field-insert"); item; item = item->parentItem())
+            if (QString(item->metaObject()->className()).contains("PopupItem")) body = rig.scene(item);
+        ASSERT_FALSE(body.isEmpty());
+        const QPointF tip = QPointF(body.topLeft()) + arrow->property("tip").toPointF();
+        EXPECT_GT(body.top(), button.bottom()) << "below the button";
+        EXPECT_NEAR(tip.y(), body.top() - 8, 0.5) << "the arrow stands on the top edge";
+        EXPECT_GT(tip.y(), button.bottom()) << "its point just under the button";
+        EXPECT_NEAR(tip.x(), button.center().x(), 1) << "pointing at the button's middle";
+        QMetaObject::invokeMethod(popup, "close");
+        kittest::settle(10);
+        EXPECT_FALSE(rig.visible("field-insert"));
+    }
+    EXPECT_TRUE(kittest::warnings(messages).isEmpty()) << kittest::warnings(messages).join("\n").toStdString();
+}
+
 // The share popover's content grows in from 97 % while it fades in, on the move motion; at once
 // under Reduce Motion.
 TEST(EditorPopovers, TheSharePopoversContentSettlesOnTheMoveMotion) {

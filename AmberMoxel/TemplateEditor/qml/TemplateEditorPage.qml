@@ -224,12 +224,19 @@ PaperPage {
                         Controls.Popup {
                             id: insertPopup
                             objectName: "field-insert-popup"
+                            // Below the button, its arrow on its top edge pointing up at the button's middle.
                             x: Math.min(0, insertButton.width - width)
-                            y: insertButton.height + 6
+                            y: insertButton.height + 10
                             padding: 0
                             modal: false
                             closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
-                            background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+                            background: Item {
+                                RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+                                PopoverArrow {
+                                    objectName: "field-insert-arrow"
+                                    tip: Qt.point(Math.max(21, Math.min(insertButton.width / 2 - insertPopup.x, insertPopup.width - 21)), -8)
+                                }
+                            }
                             onOpened: Qt.callLater(() => { if (insertPopup.contentItem && insertPopup.contentItem.item) insertPopup.contentItem.item.takeFocus() })
                             onClosed: Qt.callLater(paper.giveBack, insertButton)
                             // Made afresh at every opening: the search starts empty with nothing chosen.
