@@ -57,6 +57,7 @@ QString SharePopoverModel::prefix() const { return q(model_.templatePrefix()); }
 QString SharePopoverModel::trigger() const { return q(template_.trigger); }
 QString SharePopoverModel::label() const { return q(template_.label()); }
 QString SharePopoverModel::company() const { return q(orgOf(model_).value_or("")); }
+bool SharePopoverModel::member() const { return membershipOf(model_).has_value(); }
 
 QString SharePopoverModel::reach() const {
     auto org = orgOf(model_);

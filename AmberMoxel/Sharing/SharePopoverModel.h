@@ -21,6 +21,7 @@ class SharePopoverModel final : public QObject {
     Q_PROPERTY(QString trigger READ trigger CONSTANT)
     Q_PROPERTY(QString label READ label CONSTANT)
     Q_PROPERTY(QString company READ company NOTIFY liveChanged)
+    Q_PROPERTY(bool member READ member NOTIFY liveChanged)
     Q_PROPERTY(QString reach READ reach NOTIFY liveChanged)
     Q_PROPERTY(QString tooLong READ tooLong CONSTANT)
     Q_PROPERTY(QString sending READ sending NOTIFY sendingChanged)
@@ -45,6 +46,8 @@ public:
     QString label() const;
     // The organisation's name; "" outside a company or when it has none.
     QString company() const;
+    // Whether this computer belongs to a company at all, named or not.
+    bool member() const;
     QString reach() const;
     // The too-long sentence in place of the send control; "" when it fits.
     QString tooLong() const;

@@ -4,12 +4,16 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPoint>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
 #include <QTextDocument>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "Design/GhostColors.h"
 #include "Design/Palette.h"
@@ -55,7 +59,53 @@ double pillWidth(const QTextFormat& format) {
     return std::ceil(inner + labelWidth(words, aside));
 }
 
+// The symbols badges draw: each made once per name, point size, weight and pixel ratio, and
+// kept for the process behind a lock, as a mask in the symbol's shape that drawing tints. A name
+// the set lacks is not kept, so the next ask tries again.
+struct BadgeSymbolImages {
+    using Key = std::tuple<QString, double, int, double>;
+    std::mutex lock;
+    std::map<Key, QImage> made;
+    int count = 0;
+
+    static BadgeSymbolImages& shared() {
+        static BadgeSymbolImages symbols;
+        return symbols;
+    }
+
+    std::optional<QImage> image(const QString& name, double points, int weight, double scale) {
+        std::lock_guard<std::mutex> hold(lock);
+        const Key key{name, points, weight, scale};
+        if (auto it = made.find(key); it != made.end()) return it->second;
+        auto svg = SymbolIcon::svg(name);
+        if (!svg) return std::nullopt;
+        const int side = int(std::ceil(points * scale));
+        QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QSvgRenderer renderer(SymbolIcon::tinted(*svg, Qt::black, weight));
+            renderer.render(&painter, QRectF(0, 0, side, side));
+        }
+        mask.setDevicePixelRatio(scale);
+        ++count;
+        made.emplace(key, mask);
+        return mask;
+    }
+};
+
 }  // namespace
+
+std::optional<QImage> BadgeTextObject::symbolImage(const QString& name, double points, int weight, double scale) {
+    return BadgeSymbolImages::shared().image(name, points, weight, std::max(1.0, scale));
+}
+
+int BadgeTextObject::symbolImagesMade() {
+    auto& symbols = BadgeSymbolImages::shared();
+    std::lock_guard<std::mutex> hold(symbols.lock);
+    return symbols.count;
+}
 
 void BadgeTextObject::install(QTextDocument* document) {
     auto layout = document->documentLayout();
@@ -146,9 +196,16 @@ void BadgeTextObject::paint(QPainter* painter, const QRectF& rect, const QTextFo
     auto symbolName = format.stringProperty(symbol);
     auto wordsText = format.stringProperty(words);
     auto asideText = format.stringProperty(aside);
-    if (auto svg = symbolName.isEmpty() ? std::nullopt : SymbolIcon::svg(symbolName)) {
-        QSvgRenderer renderer(SymbolIcon::tinted(*svg, text, 600));
-        renderer.render(painter, QRectF(x, pill.center().y() - symbolSize / 2, symbolSize, symbolSize));
+    const double scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    if (auto mask = symbolName.isEmpty() ? std::nullopt : symbolImage(symbolName, symbolSize, 600, scale)) {
+        // Only the symbol's shape takes the words' colour.
+        QImage shape = mask->copy();
+        {
+            QPainter tint(&shape);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(QRectF(0, 0, symbolSize, symbolSize), text);
+        }
+        painter->drawImage(QRectF(x, pill.center().y() - symbolSize / 2, symbolSize, symbolSize), shape);
         x += symbolSize + ((wordsText.isEmpty() && asideText.isEmpty()) ? 0 : 5);
     } else if (!symbolName.isEmpty()) {
         x += 5;  // no picture of the symbol: a gap stands in for it

@@ -3,9 +3,11 @@
 // character (U+FFFC) whose character format names this handler and carries what the badge
 // shows; the handler measures and paints the copper pill. Qt Quick's text renderer paints
 // registered text objects inline, so a TextEdit over the document draws them in the text.
+#include <QImage>
 #include <QObject>
 #include <QTextCharFormat>
 #include <QTextObjectInterface>
+#include <optional>
 
 #include "TemplateEditing/BadgeChip.h"
 
@@ -45,6 +47,13 @@ public:
     // selection (the bare caret) selects none.
     static void setSelection(QTextDocument* document, int start, int end);
     static bool selectedAt(const QTextDocument* document, int position);
+    // The picture of a symbol of the shipped set as badges draw it, in the symbol's shape (to be
+    // tinted), `points` square at `weight` (QFont's scale) for a device of pixel ratio `scale`;
+    // made once per name, size, weight and ratio and kept for the process (any thread). Nothing
+    // for a name the set lacks.
+    static std::optional<QImage> symbolImage(const QString& name, double points, int weight, double scale = 1);
+    // How many such pictures have been made so far.
+    static int symbolImagesMade();
 
     QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,

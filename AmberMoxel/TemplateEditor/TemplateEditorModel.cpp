@@ -644,6 +644,37 @@ void TemplateEditorModel::copy() {
     if (auto clipboard = QGuiApplication::clipboard()) clipboard->setText(qs(coordinator_.copied()));
 }
 
+QString TemplateEditorModel::footCopied(const QString& source, const QString& shown, int start, int end) {
+    start = std::clamp(start, 0, int(shown.size()));
+    end = std::clamp(end, 0, int(shown.size()));
+    if (start > end) std::swap(start, end);
+    if (shown == source) return source.mid(start, end - start);
+    // Where the middle went: the ellipsis with the source's start before it and its end after it.
+    for (const QString& ellipsis : {QString(QChar(0x2026)), QStringLiteral("...")}) {
+        for (int at = shown.indexOf(ellipsis); at >= 0; at = shown.indexOf(ellipsis, at + 1)) {
+            const QString head = shown.left(at);
+            const QString tail = shown.mid(at + ellipsis.size());
+            if (head.size() + tail.size() > source.size() || !source.startsWith(head) || !source.endsWith(tail)) continue;
+            const int tailStart = int(source.size() - tail.size());
+            // A position inside the ellipsis or after it stands for the tail's start onwards.
+            auto map = [&](int p, bool isEnd) {
+                if (p < at || (p == at && isEnd)) return p;
+                if (p < at + ellipsis.size()) return isEnd ? tailStart : at;
+                return tailStart + (p - at - int(ellipsis.size()));
+            };
+            const int from = map(start, false);
+            return source.mid(from, map(end, true) - from);
+        }
+    }
+    return shown.mid(start, end - start);
+}
+
+void TemplateEditorModel::copyFoot(const QString& source, const QString& shown, int start, int end) {
+    const QString text = footCopied(source, shown, start, end);
+    if (text.isEmpty()) return;
+    if (auto clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+}
+
 void TemplateEditorModel::cut() {
     if (coordinator_.selection().length == 0) return;
     copy();

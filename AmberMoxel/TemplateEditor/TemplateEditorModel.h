@@ -156,6 +156,12 @@ public:
     // The unknown name's form: "blank", "text", or "use" with the known field's name.
     Q_INVOKABLE void fixUnknown(const QString& how, const QString& name = {});
     Q_INVOKABLE void fieldAction(const QString& action, const QVariant& value = {});
+    // The field form's foot shows the token `source` cut in the middle as `shown` (one ellipsis
+    // where the middle went). The text of `source` that the part [start, end) of `shown` stands
+    // for: a part over the ellipsis takes the hidden middle with it.
+    static QString footCopied(const QString& source, const QString& shown, int start, int end);
+    // Puts that text on the clipboard; nothing for an empty part.
+    Q_INVOKABLE void copyFoot(const QString& source, const QString& shown, int start, int end);
     // The list of blanks and fields at the caret: {open, label, at, index, rows: [{title, words,
     // now, kind, detail, symbol, dashed}]}; closed when `open` is false. `kind` is how `now` reads
     // ("types", "notSet", "later"); `detail` the key a "Set…" sets, for an own detail not set.

@@ -369,17 +369,38 @@ Column {
         height: 38
         color: Colours.paper2
         Rectangle { width: parent.width; height: 1; color: Colours.hairline }
-        Text {
+        // The token as it will be written (`text`), shown cut in the middle when long, and
+        // selectable: a copy of a selection over the cut takes the token's hidden middle too.
+        Item {
+            id: footToken
             objectName: "field-source"
+            readonly property string text: form.state.source || ""
             x: 16
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 32 - links.width - 12
-            elide: Text.ElideMiddle
-            text: form.state.source || ""
-            font: Kit.monoFont(11.5)
-            color: Colours.ink3
-            textFormat: Text.PlainText
-            Accessible.name: "Written as " + text
+            height: footSource.implicitHeight
+            TextEdit {
+                id: footSource
+                objectName: "field-source-shown"
+                width: parent.width
+                text: footMetrics.elidedText(footToken.text, Qt.ElideMiddle, width)
+                font: Kit.monoFont(11.5)
+                color: Colours.ink3
+                selectionColor: Colours.copperTint(0.3, Colours.look)
+                selectedTextColor: Colours.ink
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.NoWrap
+                readOnly: true
+                selectByMouse: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Written as " + footToken.text
+                Keys.onPressed: (event) => {
+                    if (!event.matches(StandardKey.Copy)) return
+                    event.accepted = true
+                    if (form.editor) form.editor.copyFoot(footToken.text, footSource.text, footSource.selectionStart, footSource.selectionEnd)
+                }
+                FontMetrics { id: footMetrics; font: footSource.font }
+            }
         }
         Row {
             id: links

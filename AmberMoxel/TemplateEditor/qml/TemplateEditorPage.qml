@@ -23,6 +23,10 @@ PaperPage {
     // The Templates window gives the page the template's own menu ("More for ;trigger"): while
     // `hasMore`, the page shows the button and asks for the menu at it.
     property bool hasMore: false
+    // The shelf's coming and going moves, unless Reduce Motion is on or it runs under tests
+    // (where a test that looks at the motion turns it on).
+    property bool playsInTests: false
+    readonly property bool lively: !Appearance.reduceMotion && (!Appearance.underTests || playsInTests)
     // Leaves the page for the cards.
     signal done()
     signal moreRequested(Item button)
@@ -58,7 +62,7 @@ PaperPage {
             id: frame
             objectName: "editor-frame"
             editable: true
-            width: parent.width - (shelfView.visible ? shelfView.width + 20 : 0)
+            width: parent.width - shelfView.shown * (shelfView.width + 20)
             height: parent.height
             header: Item {
                 objectName: "editor-top"
@@ -220,12 +224,19 @@ PaperPage {
                         Controls.Popup {
                             id: insertPopup
                             objectName: "field-insert-popup"
+                            // Below the button, its arrow on its top edge pointing up at the button's middle.
                             x: Math.min(0, insertButton.width - width)
-                            y: insertButton.height + 6
+                            y: insertButton.height + 10
                             padding: 0
                             modal: false
                             closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
-                            background: RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+                            background: Item {
+                                RaisedSurface { cornerRadius: 12; solid: true; edge: Colours.edgeAt(0.09, Colours.look); shadowY: 8; shadowBlur: 24; shadowAlpha: 0.16 }
+                                PopoverArrow {
+                                    objectName: "field-insert-arrow"
+                                    tip: Qt.point(Math.max(21, Math.min(insertButton.width / 2 - insertPopup.x, insertPopup.width - 21)), -8)
+                                }
+                            }
                             onOpened: Qt.callLater(() => { if (insertPopup.contentItem && insertPopup.contentItem.item) insertPopup.contentItem.item.takeFocus() })
                             onClosed: Qt.callLater(paper.giveBack, insertButton)
                             // Made afresh at every opening: the search starts empty with nothing chosen.
@@ -747,7 +758,43 @@ PaperPage {
             anchors.topMargin: 26
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 24
-            visible: paper.editor !== null && paper.editor.shelf
+            // How far it is out, 0 to 1: it comes in from the trailing edge as it fades in, and
+            // goes out that way, with the appear motion when its switch flips; at once under
+            // Reduce Motion and when another template's editor takes the page.
+            property real shown: 0
+            property var seenEditor: null
+            property bool seenOut: false
+            function follow() {
+                const out = paper.editor !== null && paper.editor.shelf
+                const same = shelfView.seenEditor === paper.editor
+                shelfView.seenEditor = paper.editor
+                if (same && out === shelfView.seenOut) return
+                shelfView.seenOut = out
+                glide.stop()
+                if (same && paper.lively) {
+                    glide.to = out ? 1 : 0
+                    glide.start()
+                } else {
+                    shelfView.shown = out ? 1 : 0
+                }
+            }
+            readonly property bool out: paper.editor !== null && paper.editor.shelf
+            onOutChanged: follow()
+            Component.onCompleted: follow()
+            Connections {
+                target: paper
+                function onEditorChanged() { shelfView.follow() }
+            }
+            NumberAnimation {
+                id: glide
+                target: shelfView
+                property: "shown"
+                duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
+                easing: Motion.easing(Motion.Appear)
+            }
+            visible: shown > 0
+            opacity: shown
+            transform: Translate { x: (1 - shelfView.shown) * (shelfView.width + shelfView.anchors.rightMargin) }
             editor: paper.editor
             dragProxy: badgeDrag
             onClose: if (paper.editor) paper.editor.shelf = false
