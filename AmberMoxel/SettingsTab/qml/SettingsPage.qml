@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import AmberMoxel.Mascot
 import "../../About/qml"
 import "../../AppIcon/qml"
 
@@ -14,6 +15,7 @@ Item {
     implicitWidth: 1200
     implicitHeight: 720
 
+    readonly property var appModel: typeof app !== "undefined" ? app : null
     readonly property bool warming: typeof prewarming !== "undefined" && prewarming === true
     readonly property var sections: settingsPage ? settingsPage.sections : []
     // Cards built so far; only grows.
@@ -216,6 +218,43 @@ Item {
             sections: page.sections
             current: page.inView
         }
+    }
+
+    // The window header's tab row, found once the page stands in its window: the mascot reaches
+    // up into the header and keeps clear of it.
+    function findTabs(item, depth) {
+        if (!item || depth > 6) return null
+        if (item.objectName === "header-tabs") return item
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = findTabs(item.children[i], depth + 1)
+            if (found) return found
+        }
+        return null
+    }
+    readonly property Item headerTabs: Window.contentItem ? findTabs(Window.contentItem, 0) : null
+    // Where the tab row ends, in the page's coordinates (followed as the window changes size).
+    readonly property real tabsEnd: {
+        if (!headerTabs || !headerTabs.visible) return -1e9
+        // Read so that the place follows the window's size and the row's.
+        void (page.width + headerTabs.x + headerTabs.width + (headerTabs.parent ? headerTabs.parent.width : 0))
+        return headerTabs.mapToItem(page, headerTabs.width, 0).x
+    }
+
+    // The mascot standing on the paper's top edge, 233 points in from its trailing corner: the
+    // program's readiness, in the picked icon's look. In a window too narrow for that it stands
+    // 12 points past the header's tabs instead of over them. It takes no clicks.
+    MoxelFigure {
+        id: moxel
+        objectName: "settings-moxel"
+        readonly property var face: MoxelPictures.statusFace(page.appModel ? page.appModel.moxelStatus : "ready")
+        x: Math.max(paper.x + paper.width - 233 - width, page.tabsEnd + 12)
+        y: paper.y + 14 - markHeight
+        width: implicitWidth
+        height: implicitHeight
+        place: "pageEdge"
+        mood: face.mood
+        label: face.label
+        wearing: page.appModel ? page.appModel.iconChoice.wearing : "AppIcon"
     }
 
     QtObject {
