@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "App/AppModel.h"
@@ -45,10 +46,16 @@ struct MascotRig {
     std::unique_ptr<MainWindow> window;
     QQuickWindow* quick = nullptr;
 
-    MascotRig() {
+    // `company`: the organisation this computer is set up by (none when empty).
+    explicit MascotRig(const std::string& company = {}) {
         kittest::kitApp();
         auto store = std::make_shared<MemoryPreferences>();
         store->set(PreferenceValue(true), "onboardingComplete");
+        if (!company.empty()) {
+            store->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"org", PreferenceValue(company)}}),
+                       "companyMembership");
+            store->setForced({"companyMembership"});
+        }
         test::chooseOllama(*store, *ollama);
         AppModelOptions options;
         options.preferences = store;
@@ -70,37 +77,15 @@ struct MascotRig {
     QQuickItem* item(const QString& name) { return quick ? kittest::Scene::find(quick->contentItem(), name) : nullptr; }
 };
 
-TEST(SettingsTabMascot, StandsOnThePapersTopEdgeAndFollowsTheStatusAndTheIcon) {
+TEST(SettingsTabMascot, FollowsTheStatusAndTheIconAndTakesNoClicks) {
     kittest::Messages messages;
     MascotRig rig;
     ASSERT_TRUE(mascotEventually([&] { return rig.model->inference().ready(); })) << "the stand-in never got ready";
     ASSERT_TRUE(mascotEventually([&] { return rig.item("settings-paper") != nullptr; }));
-    QQuickItem* paper = rig.item("settings-paper");
     QQuickItem* figure = rig.item("settings-moxel");
     ASSERT_TRUE(figure) << "no mascot on the Settings page";
     EXPECT_EQ(figure->property("place").toString(), "pageEdge");
     EXPECT_FALSE(figure->acceptedMouseButtons()) << "it takes no clicks";
-
-    // Over the paper's top-trailing corner: 233 points in, moved up so that it stands 14 points
-    // down on the edge. Where that would put it over the header's tabs (the narrowest windows),
-    // it stands 12 points past them.
-    QQuickItem* tabs = rig.item("header-tabs");
-    ASSERT_TRUE(tabs);
-    for (int width : {960, 1100, 1400}) {
-        rig.quick->resize(width, 800);
-        ASSERT_TRUE(mascotEventually([&] { return std::abs(rig.quick->contentItem()->width() - width) < 0.5; }));
-        QCoreApplication::processEvents();
-        const QRectF edge = paper->mapRectToScene(QRectF(0, 0, paper->width(), paper->height()));
-        const QRectF frame = figure->mapRectToScene(QRectF(0, 0, figure->width(), figure->height()));
-        const QRectF row = tabs->mapRectToScene(QRectF(0, 0, tabs->width(), tabs->height()));
-        EXPECT_DOUBLE_EQ(frame.width(), 70) << width;
-        EXPECT_NEAR(frame.height(), 70 * 348.0 / 400, 1e-6) << width;
-        EXPECT_NEAR(frame.top() - edge.top(), -(70 * 348.0 / 400 - 14), 1e-6) << width;
-        EXPECT_FALSE(frame.intersects(row)) << width << ": over the tabs";
-        const double corner = edge.right() - 233 - 70;
-        EXPECT_NEAR(frame.left(), std::max(corner, row.right() + 12), 1e-6) << width;
-        if (width == 1400) EXPECT_NEAR(edge.right() - frame.right(), 233, 1e-6) << "room to spare: 233 in";
-    }
 
     // Its mood and spoken label follow the program's readiness.
     struct Case {
@@ -127,6 +112,54 @@ TEST(SettingsTabMascot, StandsOnThePapersTopEdgeAndFollowsTheStatusAndTheIcon) {
     EXPECT_EQ(figure->property("wearing").toString(), "AppIconTeacherFemale");
     EXPECT_TRUE(kittest::viewMessages(messages).isEmpty())
         << kittest::viewMessages(messages).join("\n").toStdString();
+}
+
+
+// Over the paper's top-trailing corner: 233 points in, moved up so that it stands 14 points down
+// on the edge. It reaches up into the window's header: where 233 points in would put it over the
+// header's tabs it stands 12 points past them, short of the trailing controls (the company's
+// chip, the menu, the switch) by 12 points as well, and where the header leaves it no room it is
+// not shown.
+TEST(SettingsTabMascot, StandsOnThePapersTopCornerClearOfTheHeader) {
+    struct Case {
+        const char* company;
+        int width;
+        bool shown;
+        bool corner;  // exactly 233 points in
+    };
+    const Case cases[] = {
+        {"", 1400, true, true},
+        {"", 1100, true, true},
+        {"", 960, true, false},
+        {"Harbour", 1200, true, true},
+        {"Harbour Freight and Lighthouse Keeping Cooperative", 960, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.company) + " at " + std::to_string(c.width));
+        MascotRig rig(c.company);
+        ASSERT_TRUE(mascotEventually([&] { return rig.item("settings-paper") != nullptr; }));
+        rig.quick->resize(c.width, 800);
+        ASSERT_TRUE(mascotEventually([&] { return std::abs(rig.quick->contentItem()->width() - c.width) < 0.5; }));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        QQuickItem* paper = rig.item("settings-paper");
+        QQuickItem* figure = rig.item("settings-moxel");
+        QQuickItem* tabs = rig.item("header-tabs");
+        QQuickItem* chip = rig.item("company-chip");
+        ASSERT_TRUE(figure && tabs && chip);
+        const auto scene = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const QRectF edge = scene(paper), frame = scene(figure), row = scene(tabs), controls = scene(chip->parentItem());
+        EXPECT_EQ(figure->isVisible(), c.shown);
+        if (!c.shown) continue;
+        EXPECT_DOUBLE_EQ(frame.width(), 70);
+        EXPECT_NEAR(frame.height(), 70 * 348.0 / 400, 1e-6);
+        EXPECT_NEAR(frame.top() - edge.top(), -(70 * 348.0 / 400 - 14), 1e-6);
+        EXPECT_GE(frame.left(), row.right() + 12 - 1e-6) << "over the tabs";
+        EXPECT_LE(frame.right(), controls.left() - 12 + 1e-6) << "over the trailing controls";
+        if (c.corner)
+            EXPECT_NEAR(edge.right() - frame.right(), 233, 1e-6);
+        else
+            EXPECT_NEAR(frame.left(), row.right() + 12, 1e-6) << "just past the tabs";
+    }
 }
 
 }  // namespace
