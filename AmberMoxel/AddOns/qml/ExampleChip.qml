@@ -19,7 +19,8 @@ Item {
         while (n < text.length && text[n] === "/") ++n
         return n
     }
-    readonly property real pad: Math.max((24 - Math.ceil(metrics.height)) / 2, 0)
+    // A block of one line is as high as the capsule: the face's ascent, descent and leading.
+    readonly property real pad: Math.max((24 - Math.ceil(metrics.ascent + metrics.descent + metrics.leading)) / 2, 0)
     implicitWidth: capsule ? line.implicitWidth + 18 : room
     implicitHeight: capsule ? 24 : Math.max(24, block.implicitHeight + 2 * pad)
     Accessible.role: Accessible.Button

@@ -209,7 +209,7 @@ Item {
             anchors.fill: parent
             padding: [14, 8, 28, 8]
             // The page stands on the desk's tinted ground, which no band of one colour matches:
-            // the shelves scroll under the chips without a fade.
+            // the fade below paints the desk itself.
             fade: 0
             ground: "transparent"
             Column {
@@ -298,6 +298,16 @@ Item {
                     }
                 }
             }
+        }
+        // While more lies below, the shelves' foot fades into the desk over 80 points, solid for
+        // the last 6; the fade comes and goes with the appear motion.
+        DeskFade {
+            objectName: "gallery-fade"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 80
+            opacity: shelves.moreBelow ? 1 : 0
+            Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
         }
     }
 }

@@ -44,9 +44,9 @@ Flickable {
     Column {
         id: column
         x: 56
-        width: Math.max(0, root.width - 112 - (root.railShown ? root.railWidth + 28 : 0))
-        topPadding: 28
-        bottomPadding: 40
+        width: Math.max(0, root.width - 112 - (root.railShown ? root.railWidth + 20 : 0))
+        topPadding: 15
+        bottomPadding: 42
         spacing: 14
         BackLink {
             objectName: "extension-back"
@@ -191,13 +191,29 @@ Flickable {
         }
     }
 
+    // While more lies below, the main column's foot fades into the desk: 80 points that end
+    // where the column's 18-point inset begins, the desk solid from 6 points above that to the
+    // tab's foot. The fade comes and goes with the appear motion. It stands still over the
+    // scrolling content.
+    DeskFade {
+        objectName: "extension-fade"
+        parent: root
+        z: 1
+        y: root.height - height
+        width: column.x + column.width + 10
+        height: 80 + 18
+        solid: 6 + 18
+        opacity: root.contentHeight - (root.contentY + root.height) > 0.5 ? 1 : 0
+        Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
+    }
+
     // The rail card comes in from the trailing edge when it appears (at once under Reduce Motion).
     Loader {
         id: card
         active: root.railShown
         visible: active
         x: root.width - 56 - root.railWidth
-        y: 28
+        y: 15
         width: root.railWidth
         height: item ? item.height : 0
         sourceComponent: EntersFromEdge {

@@ -1,5 +1,6 @@
 import QtQuick
 import AmberMoxel.Kit
+import AmberMoxel.Mascot
 import "../../About/qml"
 import "../../AppIcon/qml"
 
@@ -14,6 +15,7 @@ Item {
     implicitWidth: 1200
     implicitHeight: 720
 
+    readonly property var appModel: typeof app !== "undefined" ? app : null
     readonly property bool warming: typeof prewarming !== "undefined" && prewarming === true
     readonly property var sections: settingsPage ? settingsPage.sections : []
     // Cards built so far; only grows.
@@ -216,6 +218,56 @@ Item {
             sections: page.sections
             current: page.inView
         }
+    }
+
+    // The window header's tab row and the row of its trailing controls (the company's chip, the
+    // main menu, the suggestions switch), found once the page stands in its window: the mascot
+    // reaches up into the header and keeps clear of both.
+    function findInHeader(item, name, depth) {
+        if (!item || depth > 6) return null
+        if (item.objectName === name) return item
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = findInHeader(item.children[i], name, depth + 1)
+            if (found) return found
+        }
+        return null
+    }
+    readonly property Item headerTabs: Window.contentItem ? findInHeader(Window.contentItem, "header-tabs", 0) : null
+    readonly property Item headerControls: {
+        var chip = Window.contentItem ? findInHeader(Window.contentItem, "company-chip", 0) : null
+        return chip ? chip.parent : null
+    }
+    // Where the tab row ends and the trailing controls begin, in the page's coordinates (followed
+    // as the window changes size and the chip its name).
+    readonly property real tabsEnd: {
+        if (!headerTabs || !headerTabs.visible) return -1e9
+        void (page.width + headerTabs.x + headerTabs.width + (headerTabs.parent ? headerTabs.parent.width : 0))
+        return headerTabs.mapToItem(page, headerTabs.width, 0).x
+    }
+    readonly property real controlsStart: {
+        if (!headerControls) return 1e9
+        void (page.width + headerControls.x + headerControls.width)
+        return headerControls.mapToItem(page, 0, 0).x
+    }
+
+    // The mascot standing on the paper's top edge, 233 points in from its trailing corner: the
+    // program's readiness, in the picked icon's look. Where that would put it over the header's
+    // tabs or its trailing controls it stands 12 points clear of them, and where the header leaves
+    // no room for it, it is not shown. It takes no clicks.
+    MoxelFigure {
+        id: moxel
+        objectName: "settings-moxel"
+        readonly property var face: MoxelPictures.statusFace(page.appModel ? page.appModel.moxelStatus : "ready")
+        readonly property real wanted: Math.max(paper.x + paper.width - 233 - width, page.tabsEnd + 12)
+        x: Math.min(wanted, page.controlsStart - 12 - width)
+        visible: x >= page.tabsEnd + 12 - 0.01
+        y: paper.y + 14 - markHeight
+        width: implicitWidth
+        height: implicitHeight
+        place: "pageEdge"
+        mood: face.mood
+        label: face.label
+        wearing: page.appModel ? page.appModel.iconChoice.wearing : "AppIcon"
     }
 
     QtObject {
