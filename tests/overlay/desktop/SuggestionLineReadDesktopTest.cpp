@@ -30,6 +30,7 @@ QGuiApplication& lineReadApp() {
     static char name[] = "test_overlay_desktop";
     static char* argv[] = {name, nullptr};
     static QGuiApplication* a = [] {
+        if (auto* made = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return made;
         qputenv("QT_QPA_PLATFORM", "xcb");
         return new QGuiApplication(argc, argv);
     }();
