@@ -3,7 +3,10 @@
 // tray reparents it, maps it and gives it its size. The window draws the icon for that size: on
 // the tray's ARGB visual when the tray names one (_NET_SYSTEM_TRAY_VISUAL), else over the tray's
 // own background (the window's background is its parent's). Presses are the clicks; the pointer
-// resting on it shows the tooltip. When the tray goes, the window (handed back to the root by
+// resting on it shows the tooltip. Its place on screen is told whenever it changes: the window
+// moves inside the tray (an icon came or went beside it), or the tray, or the frame a window
+// manager put around the tray, moves (each window between ours and the root is watched for
+// that). When the tray goes, the window (handed back to the root by
 // the tray's save set) is taken off the screen; a new tray gets a new icon.
 #include "Linux/X11Prelude.h"  // first, before X11's macros meet anything (see there)
 #include "Linux/X11TrayIcon.h"
@@ -24,6 +27,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Linux/XshmImage.h"
 
@@ -272,21 +276,31 @@ private:
                 height_ = event.xconfigure.height;
                 draw();
             }
+            // Ours, or a window it stands in, moved or took another size.
+            if (event.xconfigure.window == window_ || isAncestor(event.xconfigure.window)) tellPlace();
             break;
         case MapNotify:
             if (event.xmap.window == window_) {
                 mapped_ = true;
                 draw();
+                tellPlace();
             }
             break;
         case UnmapNotify:
             if (event.xunmap.window == window_) mapped_ = false;
             break;
         case ReparentNotify:
-            if (event.xreparent.window != window_) break;
-            embedded_ = event.xreparent.parent != root_;
-            // Handed back to the root by a tray that went: off the screen until a tray takes it.
-            if (!embedded_) withdraw();
+            if (event.xreparent.window == window_) {
+                embedded_ = event.xreparent.parent != root_;
+                watchAncestors();
+                // Handed back to the root by a tray that went: off the screen until a tray takes it.
+                if (!embedded_) withdraw();
+                else tellPlace();
+            } else if (isAncestor(event.xreparent.window)) {
+                // The tray went into a frame of the window manager's, or out of one.
+                watchAncestors();
+                tellPlace();
+            }
             break;
         case DestroyNotify:
             if (event.xdestroywindow.window == manager_) {
@@ -311,12 +325,52 @@ private:
         }
     }
 
+    // Asks each window between ours and the root to tell of its moves (on our own connection: the
+    // tray's own event masks stay as they are), and stops listening to windows no longer there.
+    void watchAncestors() {
+        std::vector<Window> chain;
+        {
+            XErrorTrap trap;
+            Window at = window_;
+            // A bound against a tree that changes while it is walked.
+            for (int depth = 0; embedded_ && depth < 64; ++depth) {
+                Window root = 0, parent = 0;
+                Window* children = nullptr;
+                unsigned int count = 0;
+                if (!XQueryTree(display_, at, &root, &parent, &children, &count)) break;
+                if (children) XFree(children);
+                if (!parent || parent == root) break;
+                chain.push_back(parent);
+                at = parent;
+            }
+            for (Window gone : ancestors_)
+                if (gone != manager_ && std::find(chain.begin(), chain.end(), gone) == chain.end())
+                    XSelectInput(display_, gone, NoEventMask);
+            for (Window window : chain) XSelectInput(display_, window, StructureNotifyMask);
+            XSync(display_, False);
+        }
+        ancestors_ = std::move(chain);
+    }
+
+    bool isAncestor(Window window) const {
+        return std::find(ancestors_.begin(), ancestors_.end(), window) != ancestors_.end();
+    }
+
+    // Tells the icon's place when it differs from the one told last.
+    void tellPlace() {
+        const QRect place = geometry();
+        if (place == toldPlace_) return;
+        toldPlace_ = place;
+        if (!place.isEmpty()) emit moved();
+    }
+
     void withdraw() {
         hideTip();
         XErrorTrap trap;
         XUnmapWindow(display_, window_);
         XSync(display_, False);
         mapped_ = false;
+        toldPlace_ = {};
     }
 
     void hideTip() {
@@ -411,6 +465,9 @@ private:
     QTimer tipTimer_;
     std::unique_ptr<TrayTipWindow> tipWindow_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    // The windows between ours and the root, nearest first, and the place told last.
+    std::vector<Window> ancestors_;
+    QRect toldPlace_;
 };
 
 }  // namespace

@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+#include <QAccessible>
+#include <QAccessibleObject>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <algorithm>
 #include <QRegion>
 #include <QTextBoundaryFinder>
 
@@ -45,12 +51,132 @@ std::optional<QRect> nextLetterCell(const ExternalTextLayout& layout) {
     return QRect(left, top, right - left, bottom - top);
 }
 
+// The line's own accessible object: a static text whose characters assistive technology reads
+// through the text interface (Qt Quick's own answers a Text's name, not its characters), named
+// and described as the QML's Accessible declares.
+class SuggestionLineAccessible final : public QAccessibleObject, public QAccessibleTextInterface {
+public:
+    SuggestionLineAccessible(QQuickItem* line, SuggestionOverlay* overlay) : QAccessibleObject(line), overlay_(overlay) {}
+
+    QWindow* window() const override { return line()->window(); }
+    QAccessibleInterface* parent() const override {
+        // The line stands straight in the view's window (its root item is no accessible object).
+        return line()->window() ? QAccessible::queryAccessibleInterface(line()->window()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text kind) const override {
+        switch (kind) {
+        case QAccessible::Name: return declared("name");
+        case QAccessible::Description: return declared("description");
+        case QAccessible::Value: return characters();
+        default: return {};
+        }
+    }
+    QRect rect() const override {
+        QQuickItem* item = line();
+        if (!item->window()) return {};
+        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return scene.toAlignedRect().translated(item->window()->mapToGlobal(QPoint(0, 0)));
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        // On screen while the overlay shows it, through the view's window or the picture of it
+        // that stands in its place without a compositor.
+        const bool shown = overlay_ && overlay_->isShown();
+        state.invisible = !shown;
+        state.offscreen = !shown;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return nullptr;
+    }
+
+    // No selection and no caret: the line is read, not edited.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override {
+        const QString all = characters();
+        start = std::clamp(start, 0, int(all.size()));
+        end = end < 0 ? int(all.size()) : std::clamp(end, start, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return int(characters().size()); }
+    QRect characterRect(int offset) const override {
+        const QString all = characters();
+        if (offset < 0 || offset >= all.size()) return {};
+        const QFontMetricsF metrics(overlay_ ? overlay_->font() : QFont());
+        const double left = metrics.horizontalAdvance(all.left(offset));
+        const double right = metrics.horizontalAdvance(all.left(offset + 1));
+        const QRect box = rect();
+        return QRectF(box.x() + left, box.y(), right - left, box.height()).toAlignedRect();
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QRect box = rect();
+        if (!box.contains(point)) return -1;
+        const QString all = characters();
+        const QFontMetricsF metrics(overlay_ ? overlay_->font() : QFont());
+        for (int i = 0; i < all.size(); ++i)
+            if (box.x() + metrics.horizontalAdvance(all.left(i + 1)) > point.x()) return i;
+        return -1;
+    }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QQuickItem* line() const { return static_cast<QQuickItem*>(object()); }
+    QString characters() const { return overlay_ ? overlay_->text() : QString(); }
+    QPointer<SuggestionOverlay> overlay_;
+    // What the QML's Accessible says of the line.
+    QString declared(const char* property) const {
+        for (QObject* child : line()->children())
+            if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+                return child->property(property).toString();
+        return {};
+    }
+};
+
+QAccessibleInterface* suggestionLineAccessible(const QString&, QObject* object) {
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item || item->objectName() != QLatin1String("suggestionLine")) return nullptr;
+    QQmlContext* context = qmlContext(item);
+    auto* overlay = context ? qobject_cast<SuggestionOverlay*>(context->contextProperty("overlay").value<QObject*>()) : nullptr;
+    if (!overlay) return nullptr;
+    return new SuggestionLineAccessible(item, overlay);
+}
+
+// Tells assistive technology that the line now reads `now`.
+void tellLineText(QQuickView& view, const QString& before, const QString& now) {
+    if (before == now || !QAccessible::isActive() || !view.rootObject()) return;
+    if (auto* line = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("suggestionLine"))) {
+        QAccessibleTextUpdateEvent event(line, 0, before, now);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 }  // namespace
 
 SuggestionOverlay::SuggestionOverlay(std::shared_ptr<Screens> screens, QObject* parent)
     : QObject(parent), screens_(std::move(screens)), panel_(std::make_unique<SuggestionPanel>(true)) {
     panel_->setTitle("Suggested continuation");
     panel_->rootContext()->setContextProperty("overlay", this);
+    // Before the view makes its items: Qt Quick's own object for the line would be kept for it.
+    QAccessible::installFactory(&suggestionLineAccessible);
     panel_->setSource(QUrl("qrc:/ambermoxel/Overlay/qml/SuggestionLine.qml"));
 }
 
@@ -115,6 +241,7 @@ std::optional<ExternalTextLayout> SuggestionOverlay::layOut(const std::string& t
 
 bool SuggestionOverlay::show(const std::string& text, const SuggestionRenderPlan& plan,
                              const std::optional<SuggestionHint>& hint) {
+    const QString spokenBefore = this->text();
     QColor color = look.color ? *look.color : plan.color;
     auto laid = layOut(text, plan, hint, color, *screens_);
     if (!laid) {
@@ -129,6 +256,7 @@ bool SuggestionOverlay::show(const std::string& text, const SuggestionRenderPlan
     // the field: the letters would look darker than their grey. Whole pixels keep the colour.
     if (shaped_) layout_->font.setStyleStrategy(QFont::StyleStrategy(layout_->font.styleStrategy() | QFont::NoAntialias));
     emit changed();
+    tellLineText(*panel_, spokenBefore, this->text());
     const Rect& F = layout_->frame;
     panel_->setGeometry(int(F.x), int(F.y), int(F.width), int(F.height));
     if (shaped_) {
@@ -183,10 +311,12 @@ void SuggestionOverlay::presentShaped() {
 void SuggestionOverlay::hide() {
     panel_->hide();
     if (picture_) picture_->hide();
+    const QString spokenBefore = text();
     layout_.reset();
     hintRoom_.reset();
     hintShown_ = false;
     emit changed();
+    tellLineText(*panel_, spokenBefore, QString());
 }
 
 bool SuggestionOverlay::showHint(std::optional<Rect> clip) {

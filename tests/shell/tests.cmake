@@ -38,3 +38,10 @@ add_executable(test_tray_desktop ${_tray_desktop})
 target_link_libraries(test_tray_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main Qt6::DBus)
 moxel_desktop_suites(test_tray_desktop "shell;desktop;firstmeeting"
   ENVIRONMENT "MOXEL_UNDER_TESTS=1;MOXEL_DESKTOP_WM=openbox" ${_tray_desktop})
+
+# The icon in an XEmbed tray that the window manager moves, a notice's card beside it.
+set(_tray_moves ${CMAKE_CURRENT_SOURCE_DIR}/shell/tray-desktop/TrayMovesDesktopTest.cpp)
+add_executable(test_tray_moves_desktop ${_tray_moves})
+target_link_libraries(test_tray_moves_desktop PRIVATE AmberMoxelApp MoxelTestSupport GTest::gtest_main)
+moxel_desktop_suites(test_tray_moves_desktop "shell;desktop"
+  ENVIRONMENT "MOXEL_UNDER_TESTS=1;MOXEL_DESKTOP_WM=openbox" ${_tray_moves})

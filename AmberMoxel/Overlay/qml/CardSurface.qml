@@ -16,11 +16,14 @@ Item {
     Item {
         id: body
         objectName: "cardBody"
+        // The face's radius; where the scene graph clips to shapes the content is drawn through
+        // it (SuggestionPanel.cpp), elsewhere clipped to its rectangle.
+        readonly property real faceRadius: 14
         anchors.fill: parent
         anchors.margins: surface.margin
         RaisedSurface {
             objectName: "cardFill"
-            cornerRadius: 14
+            cornerRadius: body.faceRadius
             solid: surface.solid
             edge: Colours.edgeAt(0.09, Colours.look)
             shadowY: 18
@@ -29,6 +32,7 @@ Item {
         }
         Item {
             id: inner
+            objectName: "cardContent"
             anchors.fill: parent
             clip: true
         }

@@ -8,6 +8,8 @@ Item {
 
     Text {
         id: line
+        // Read out through an accessible object of the overlay's own, which answers the characters.
+        objectName: "suggestionLine"
         x: overlay.baseline.x
         y: overlay.baseline.y - baselineOffset
         text: overlay.text
