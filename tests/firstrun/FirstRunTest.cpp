@@ -163,6 +163,35 @@ TEST(FirstRunWizard, ShowsTheStoredStepClampedAndStoresEveryMove) {
     EXPECT_EQ(rig.store->integer("onboardingStep"), 1);
 }
 
+// The forward control's symbol follows its title (the arrow on, the last step's sparkles); Back's
+// arrow goes before its word. Neither is read out.
+TEST(FirstRunWizard, TheForwardSymbolComesAfterTheTitle) {
+    struct Case {
+        int step;
+        const char* symbol;
+    } cases[] = {{0, "chevron.right"}, {1, "chevron.right"}, {2, "chevron.right"}, {3, "sparkles"}};
+    for (const Case& c : cases) {
+        Rig rig({{"onboardingStep", PreferenceValue(int64_t(c.step))}});
+        rig.open();
+        QQuickItem* forward = rig.find("forward");
+        ASSERT_TRUE(forward) << c.step;
+        QQuickItem* title = Rig::find(forward, "title");
+        QQuickItem* symbol = Rig::find(forward, "trailingSymbol");
+        ASSERT_TRUE(title && symbol) << c.step;
+        EXPECT_TRUE(symbol->isVisible()) << c.step;
+        EXPECT_EQ(symbol->property("name").toString().toStdString(), c.symbol) << c.step;
+        const qreal titleEnd = title->mapToItem(forward, QPointF(title->width(), 0)).x();
+        EXPECT_DOUBLE_EQ(symbol->mapToItem(forward, QPointF(0, 0)).x(), titleEnd + 7) << c.step;
+        EXPECT_EQ(forward->property("text").toString(), rig.wizard().forwardTitle()) << c.step;
+        if (c.step == 0) continue;
+        QQuickItem* back = rig.find("back");
+        ASSERT_TRUE(back) << c.step;
+        QQuickItem* backAfter = Rig::find(back, "trailingSymbol");
+        ASSERT_TRUE(backAfter) << c.step;
+        EXPECT_FALSE(backAfter->isVisible()) << c.step;
+    }
+}
+
 TEST(FirstRunWizard, KeysStepNamesTheKeysAsSet) {
     Rig rig({{"onboardingStep", PreferenceValue(int64_t(1))}});
     rig.model->setWordAccept(AcceptKey(14, KeyFlag::control, "\u2303E"));
