@@ -28,8 +28,15 @@ Item {
             // Never over the tabs: a long name is cut short.
             maximumWidth: Math.max(0, (header.width - tabs.width) / 2 - 18 - 12
                                       - mainMenuSlot.width - suggestionsSwitch.width - 2 * 12)
-            visible: shell ? shell.companyName !== "" : false
-            name: shell ? shell.companyName : ""
+            // It fades in as a company comes and out, still naming it, as it goes (at once
+            // under Reduce Motion); the switch stays at the right edge.
+            readonly property string company: shell ? shell.companyName : ""
+            onCompanyChanged: if (company !== "") name = company
+            Component.onCompleted: name = company
+            enabled: company !== ""
+            visible: opacity > 0
+            opacity: company !== "" ? 1 : 0
+            Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
             anchors.verticalCenter: parent.verticalCenter
             onOpen: shell.openCompany()
         }
