@@ -48,12 +48,14 @@ TEST(ShellCompanyChip, FadesAsACompanyComesOrGoes) {
         const char* from;
         const char* to;
         bool fades;
+        bool resizes;  // its width passes through values between the old and the new
     } cases[] = {
-        {"a company comes", false, "", "Harbour", true},
-        {"the company goes", false, "Harbour", "", true},
-        {"Reduce Motion: it comes at once", true, "", "Harbour", false},
-        {"Reduce Motion: it goes at once", true, "Harbour", "", false},
-        {"another name: no fade", false, "Harbour", "Quay", false},
+        {"a company comes", false, "", "Harbour", true, true},
+        {"the company goes", false, "Harbour", "", true, false},
+        {"Reduce Motion: it comes at once", true, "", "Harbour", false, false},
+        {"Reduce Motion: it goes at once", true, "Harbour", "", false, false},
+        {"another name: no fade, the width moves", false, "Harbour", "Quay & Daughters", false, true},
+        {"Reduce Motion: another name's width at once", true, "Harbour", "Quay & Daughters", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,15 +83,21 @@ TEST(ShellCompanyChip, FadesAsACompanyComesOrGoes) {
         QQuickItem* chip = kittest::Scene::find(window->contentItem(), "company-chip");
         QQuickItem* toggle = kittest::Scene::find(window->contentItem(), "suggestions-switch");
         ASSERT_TRUE(chip && toggle);
+        // Room for the whole name (this header's other parts are stand-ins).
+        chip->setProperty("maximumWidth", 400);
+        ASSERT_TRUE(settlesTo([&] { return chip->width() == chip->implicitWidth(); }));
         const bool before = std::string(c.from) != "";
         const bool after = std::string(c.to) != "";
         EXPECT_EQ(chip->isVisible(), before);
         EXPECT_DOUBLE_EQ(chip->opacity(), before ? 1.0 : 0.0) << "at start it is there at once";
         const QPointF switchAt = toggle->mapToScene(QPointF(0, 0));
 
+        const double widthBefore = chip->width();
         shell.insert("companyName", QString(c.to));
         const double end = after ? 1.0 : 0.0;
         bool between = false;  // seen part-way
+        bool resized = false;
+        double widthAfter = widthBefore;
         bool namedAsBefore = true;  // while part-way, the chip named the company it had
         ASSERT_TRUE(settlesTo([&] {
             const double o = chip->opacity();
@@ -98,9 +106,13 @@ TEST(ShellCompanyChip, FadesAsACompanyComesOrGoes) {
                 if (!chip->isVisible()) ADD_FAILURE() << "hidden while it fades";
                 if (chip->property("name").toString() != QString(before ? c.from : c.to)) namedAsBefore = false;
             }
-            return o == end;
+            widthAfter = chip->implicitWidth();
+            const double w = chip->width();
+            if (w != widthBefore && w != widthAfter) resized = true;
+            return o == end && w == widthAfter;
         }));
         EXPECT_EQ(between, c.fades);
+        EXPECT_EQ(resized, c.resizes) << widthBefore << " -> " << widthAfter;
         EXPECT_TRUE(namedAsBefore) << "a chip on its way out still names the company it leaves";
         EXPECT_EQ(chip->isEnabled(), after) << "a chip on its way out opens nothing";
         EXPECT_EQ(chip->isVisible(), after);

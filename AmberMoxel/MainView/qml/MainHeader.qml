@@ -28,15 +28,20 @@ Item {
             // Never over the tabs: a long name is cut short.
             maximumWidth: Math.max(0, (header.width - tabs.width) / 2 - 18 - 12
                                       - mainMenuSlot.width - suggestionsSwitch.width - 2 * 12)
-            // It fades in as a company comes and out, still naming it, as it goes (at once
-            // under Reduce Motion); the switch stays at the right edge.
+            // It fades in as a company comes and out, still naming it, as it goes; another name
+            // takes its width in the same motion (all at once under Reduce Motion). The switch
+            // stays at the right edge.
             readonly property string company: shell ? shell.companyName : ""
-            onCompanyChanged: if (company !== "") name = company
-            Component.onCompleted: name = company
+            property string lastCompany
+            onCompanyChanged: if (company !== "") lastCompany = company
+            Component.onCompleted: lastCompany = company
+            name: company !== "" ? company : lastCompany
             enabled: company !== ""
             visible: opacity > 0
             opacity: company !== "" ? 1 : 0
             Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
+            width: implicitWidth
+            Behavior on width { MotionAnimation { motion: Motion.Appear } }
             anchors.verticalCenter: parent.verticalCenter
             onOpen: shell.openCompany()
         }
