@@ -40,8 +40,11 @@ Item {
             visible: opacity > 0
             opacity: company !== "" ? 1 : 0
             Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
-            width: implicitWidth
-            Behavior on width { MotionAnimation { motion: Motion.Appear } }
+            // The name's own width moves; the room beside the tabs (the window's width) bounds it
+            // at once.
+            property real movingWidth: naturalWidth
+            Behavior on movingWidth { MotionAnimation { motion: Motion.Appear } }
+            width: Math.max(4 + 24 + 13, Math.min(movingWidth, maximumWidth))
             anchors.verticalCenter: parent.verticalCenter
             onOpen: shell.openCompany()
         }
