@@ -22,14 +22,14 @@ public:
         std::string device;
         std::optional<P256PublicKey> publicKey;
         std::optional<CompanyMembership> membership;
-        // When set, the membership now, in place of `membership`: one the administrator may
-        // change while the program runs (a computer that left its company sends nothing more).
-        // Called from any thread.
-        std::function<std::optional<CompanyMembership>()> currentMembership;
         // Reads a company details token; none: company details are not read.
         std::function<std::optional<CompanyDetails>(const std::string& token, const P256PublicKey& key,
                                                     const std::string& lid)>
             companyDetails;
+        // When set, the membership now, in place of `membership`: one the administrator may
+        // change while the program runs (a computer that left its company sends nothing more).
+        // Called from any thread.
+        std::function<std::optional<CompanyMembership>()> currentMembership;
     };
 
     explicit CompanyTeamService(Inputs inputs) : inputs_(std::move(inputs)) {}
