@@ -2,7 +2,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQuickImageProvider>
 #include <QQmlContext>
 #include <QTimer>
 #include <QWindow>
@@ -14,6 +16,44 @@
 #include "Mascot/MoxelPictures.h"
 
 namespace moxel {
+
+namespace {
+
+// The maker's wordmark as a template picture: its shape (alpha) in the colour asked for, so it
+// takes the line's ink, and copper under the pointer. "image://maker/wordmark/<rrggbb>"; the
+// picture is read once.
+class MakerWordmarkProvider final : public QQuickImageProvider {
+public:
+    explicit MakerWordmarkProvider(QString file) : QQuickImageProvider(QQuickImageProvider::Image), file_(std::move(file)) {}
+
+    QImage requestImage(const QString& id, QSize* size, const QSize& requested) override {
+        if (!loaded_) {
+            loaded_ = true;
+            shape_ = QImage(file_).convertToFormat(QImage::Format_ARGB32);
+        }
+        const QString name = id.section('/', 0, 0);
+        const QColor colour(QLatin1Char('#') + id.section('/', 1, 1));
+        if (name != QLatin1String("wordmark") || shape_.isNull() || !colour.isValid()) return {};
+        QImage tinted(shape_.size(), QImage::Format_ARGB32);
+        for (int y = 0; y < shape_.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(shape_.constScanLine(y));
+            auto* to = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+            for (int x = 0; x < shape_.width(); ++x)
+                to[x] = qRgba(colour.red(), colour.green(), colour.blue(), qAlpha(from[x]) * colour.alpha() / 255);
+        }
+        if (size) *size = tinted.size();
+        if (requested.isValid() && !requested.isEmpty())
+            return tinted.scaled(requested, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return tinted;
+    }
+
+private:
+    const QString file_;
+    bool loaded_ = false;
+    QImage shape_;
+};
+
+}  // namespace
 
 AboutWindow::AboutWindow(AboutInfo info, std::optional<std::filesystem::path> resources, bool development,
                          QObject* parent)
@@ -66,6 +106,8 @@ void AboutWindow::open() {
         Mascot::registerTypes();
         engine_ = std::make_unique<QQmlApplicationEngine>();
         engine_->rootContext()->setContextProperty("about", this);
+        if (const QUrl wordmark = makerWordmark(); wordmark.isValid())
+            engine_->addImageProvider(QStringLiteral("maker"), new MakerWordmarkProvider(wordmark.toLocalFile()));
         engine_->load(QUrl(QStringLiteral("qrc:/ambermoxel/About/qml/AboutWindow.qml")));
         const auto roots = engine_->rootObjects();
         window_ = roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.first());

@@ -1,5 +1,6 @@
 #include "CompanyPage/CompanyMembershipSource.h"
 
+#include "CompanyPage/CompanyMembershipWatch.h"
 #include "Platform/Log.h"
 #include "Settings/AppSettings.h"
 
@@ -93,7 +94,9 @@ CompanyPolicy policyOf(const PreferenceTable& table) {
 }  // namespace
 
 std::optional<CompanyMembership> CompanyMembershipSource::read(const Preferences& preferences) {
-    const auto table = AppSettings::companyMembership(preferences);
+    // While the administrator's file is followed, its latest whole reading counts.
+    const auto followed = CompanyMembershipWatch::followed(preferences);
+    const auto table = followed ? *followed : AppSettings::companyMembership(preferences);
     if (!table) return std::nullopt;
     CompanyMembership membership;
     membership.lid = textOf(*table, "lid").value_or("");

@@ -3,7 +3,8 @@
 // settings file (/etc/xdg/ambermoxel/managed.json), under "companyMembership", as a table
 //   {"lid": "…", "org": "…", "policy": {"personalTemplates": false, …}}
 // Only a forced (managed) entry counts, so a user's own settings file cannot make a computer a
-// company's. The managed file is read when the program starts. Any thread.
+// company's. The managed file is read when the program starts, and again whenever it changes while
+// a CompanyMembershipWatch follows it. Any thread.
 #include <optional>
 
 #include "Platform/Preferences.h"

@@ -13,6 +13,8 @@ std::shared_ptr<CompanyTeamService> TeamConnection::make(const Inputs& inputs) {
     if (!membership) return nullptr;
     CompanyTeamService::Inputs service;
     service.membership = membership;
+    // The administrator's file is followed while the program runs (CompanyMembershipWatch).
+    service.currentMembership = [preferences = inputs.preferences] { return CompanyMembershipSource::read(*preferences); };
     if (inputs.configuration.teamServiceAddress) {
         if (auto client = TeamServiceClient::make(*inputs.configuration.teamServiceAddress, inputs.http, inputs.certificates))
             service.service = std::make_shared<TeamServiceClient>(std::move(*client));

@@ -59,6 +59,7 @@ CloudModelCatalog::CloudModelCatalog(std::shared_ptr<Preferences> preferences, s
 CloudModelCatalog::~CloudModelCatalog() {
     alive_.reset();
     worker_ = std::jthread();  // stops the fetch and waits for it
+    retired_.clear();          // and those cancelled before
 }
 
 QVariantMap CloudModelCatalog::listMap() const {
@@ -90,24 +91,40 @@ void CloudModelCatalog::refreshIfDue(WallTime now, std::function<void()> done) {
         return;
     }
     refreshing_ = true;
+    const std::uint64_t generation = ++generation_;
+    done_ = std::move(done);
     std::weak_ptr<int> alive = alive_;
-    worker_ = std::jthread([fetch = fetch_, queue = queue_, alive, now, done = std::move(done),
+    ended_ = std::make_shared<std::atomic<bool>>(false);
+    // A fetch still stopping after a cancel has been moved aside, so this never waits for one.
+    worker_ = std::jthread([fetch = fetch_, queue = queue_, alive, now, generation, ended = ended_,
                             this](std::stop_token stop) mutable {
         nameThisThread("cloud models");
         std::optional<CloudModelList> fresh;
         try {
             fresh = fetch(stop);
         } catch (const std::exception& error) {
-            Log::info("MODELS", std::string("The cloud model list was not refreshed: ") + error.what());
+            if (!stop.stop_requested())
+                Log::info("MODELS", std::string("The cloud model list was not refreshed: ") + error.what());
         } catch (...) {
         }
-        if (stop.stop_requested()) return;
-        queue->post([alive, this, now, fresh = std::move(fresh), done = std::move(done)]() mutable {
-            if (!alive.lock()) return;
-            finish(now, std::move(fresh));
-            if (done) done();
-        });
+        if (!stop.stop_requested())
+            queue->post([alive, this, now, generation, fresh = std::move(fresh)]() mutable {
+                if (!alive.lock() || generation != generation_) return;
+                finish(now, std::move(fresh));
+                if (auto done = std::exchange(done_, {})) done();
+            });
+        ended->store(true);
     });
+}
+
+void CloudModelCatalog::cancel() {
+    if (!refreshing_) return;
+    ++generation_;  // a result already on its way is dropped
+    refreshing_ = false;
+    worker_.request_stop();
+    std::erase_if(retired_, [](const Retired& r) { return r.ended->load(); });
+    retired_.push_back({std::move(worker_), std::move(ended_)});
+    if (auto done = std::exchange(done_, {})) done();
 }
 
 void CloudModelCatalog::finish(WallTime now, std::optional<CloudModelList> fresh) {

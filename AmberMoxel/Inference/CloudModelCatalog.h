@@ -8,6 +8,10 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -55,6 +59,10 @@ public:
     // `done` runs on the main thread when this call's work is over (at once when nothing is due
     // or a fetch already runs). Never fails: errors leave everything as it was.
     void refreshIfDue(WallTime now, std::function<void()> done = {});
+    // Stops the fetch under way, if any: its result is dropped, the time of the last successful
+    // fetch stays (so the next call fetches again) and the waiting `done` runs now. The fetch's
+    // thread is asked to stop and is not waited for here.
+    void cancel();
 
 signals:
     void listChanged();
@@ -68,7 +76,17 @@ private:
     std::shared_ptr<MainQueue> queue_;
     CloudModelList list_;
     bool refreshing_ = false;
+    // Which fetch may finish: a cancelled one's result comes back under an older number.
+    std::uint64_t generation_ = 0;
+    std::function<void()> done_;  // the fetch under way's
     std::jthread worker_;
+    // Cancelled fetches' threads, asked to stop; each sets its flag when it has ended.
+    struct Retired {
+        std::jthread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Retired> retired_;
+    std::shared_ptr<std::atomic<bool>> ended_;  // worker_'s
     std::shared_ptr<int> alive_;
 };
 

@@ -546,6 +546,10 @@ void ModelPageModel::refreshCloudList() {
     if (const auto& list = model_.inference().cloudModels()) list->refreshIfDue(std::chrono::system_clock::now());
 }
 
+void ModelPageModel::stopCloudList() {
+    if (const auto& list = model_.inference().cloudModels()) list->cancel();
+}
+
 // ---- Legal lines
 
 void ModelPageModel::openLink(const QString& link) {

@@ -109,6 +109,8 @@ public:
     Q_INVOKABLE void pressKeyButton();
     // The cloud section came into view: the published model list is fetched when it is due.
     Q_INVOKABLE void refreshCloudList();
+    // The cloud section left the view: the fetch it started stops.
+    Q_INVOKABLE void stopCloudList();
     // A link of a legal line: a licence link opens that document, any other link the browser.
     Q_INVOKABLE void openLink(const QString& link);
     // Opens the notices window at the document a licence link names (its host as written); set

@@ -13,6 +13,8 @@
 #include "About/AboutWindow.h"
 #include "App/AppModel.h"
 #include "CompanyPage/CompanyMembershipSource.h"
+#include "CompanyPage/CompanyMembershipWatch.h"
+#include "Linux/ManagedPreferences.h"
 #include "CompanyPage/TeamCountsModel.h"
 #include "Inference/InferenceCenter.h"
 #include "Kit/WindowPlacement.h"
@@ -67,6 +69,11 @@ MainWindow::MainWindow(AppModel& model, std::shared_ptr<InputIdle> idle, std::sh
         // The window adapts on the next turn, after the view has switched.
         QTimer::singleShot(0, this, [this] { applyState(false); });
     });
+    // The company chip follows the administrator's file while the program runs.
+    if (dynamic_cast<ManagedPreferences*>(&model_.preferences()))
+        membershipWatch_ = std::make_unique<CompanyMembershipWatch>(model_.preferences(), ManagedPreferences::defaultManagedFile);
+    connect(&CompanyMembershipChanges::shared(), &CompanyMembershipChanges::changed, this,
+            [this](const Preferences* store) { if (store == &model_.preferences()) emit companyChanged(); });
     keepKnownSection();
 }
 

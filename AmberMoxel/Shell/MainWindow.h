@@ -28,6 +28,7 @@ class OnboardingModel;
 class ModelPageModel;
 class AboutWindow;
 class TeamCountsModel;
+class CompanyMembershipWatch;
 
 class MainWindow final : public QObject {
     Q_OBJECT
@@ -165,6 +166,7 @@ private:
     PageServices services_{model_, routes_, info_};
     // The team counts for the views that show them ("teamCounts"; null without a company).
     std::unique_ptr<TeamCountsModel> teamCounts_;
+    std::unique_ptr<CompanyMembershipWatch> membershipWatch_;  // with the desktop's managed file
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QWindow* window_ = nullptr;
     TabPrewarmer prewarmer_;

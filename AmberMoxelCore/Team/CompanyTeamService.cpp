@@ -13,25 +13,27 @@ std::optional<std::string> CompanyTeamService::token() const {
 }
 
 std::optional<TeamTemplatesReply> CompanyTeamService::teamTemplates(const std::optional<std::string>& etag) {
-    if (!inputs_.service || !inputs_.membership) return TeamTemplatesReply{};
+    if (!inputs_.service || !membership()) return TeamTemplatesReply{};
     auto secret = token();
     if (!secret) return TeamTemplatesReply{};
     return inputs_.service->teamTemplates(*secret, inputs_.device, etag);
 }
 
 std::optional<VerifiedTeamPack> CompanyTeamService::teamPack(const std::string& token) const {
-    if (!inputs_.publicKey || !inputs_.membership) return std::nullopt;
+    const auto member = membership();
+    if (!inputs_.publicKey || !member) return std::nullopt;
     try {
-        return TeamPackToken::verify(token, *inputs_.publicKey, inputs_.membership->lid);
+        return TeamPackToken::verify(token, *inputs_.publicKey, member->lid);
     } catch (const TeamPackToken::Failure&) {
         return std::nullopt;
     }
 }
 
 std::optional<CompanyDetails> CompanyTeamService::companyDetails(const std::string& token) const {
-    if (!inputs_.publicKey || !inputs_.membership || !inputs_.companyDetails) return std::nullopt;
+    const auto member = membership();
+    if (!inputs_.publicKey || !member || !inputs_.companyDetails) return std::nullopt;
     try {
-        return inputs_.companyDetails(token, *inputs_.publicKey, inputs_.membership->lid);
+        return inputs_.companyDetails(token, *inputs_.publicKey, member->lid);
     } catch (...) {  // a reader's refusal may be any type (the token reader throws its Failure)
         return std::nullopt;
     }
@@ -40,14 +42,14 @@ std::optional<CompanyDetails> CompanyTeamService::companyDetails(const std::stri
 TemplateCountsAnswer CompanyTeamService::sendTemplateCounts(const std::string& week,
                                                             const std::map<std::string, int64_t>& uses) {
     if (!inputs_.service) throw TeamServiceError::notConfigured();
-    auto secret = inputs_.membership ? token() : std::nullopt;
+    auto secret = membership() ? token() : std::nullopt;
     if (!secret) throw TeamServiceError::refused("counts_off");
     return inputs_.service->templateCounts(*secret, inputs_.device, week, uses);
 }
 
 std::string CompanyTeamService::sendToAdmins(const Template& sent, const std::optional<std::string>& from) {
     if (!inputs_.service) throw TeamServiceError::notConfigured();
-    auto secret = inputs_.membership ? token() : std::nullopt;
+    auto secret = membership() ? token() : std::nullopt;
     if (!secret) throw TeamServiceError::refused("no_admins");
     std::string json;
     try {

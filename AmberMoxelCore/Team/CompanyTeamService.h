@@ -26,11 +26,17 @@ public:
         std::function<std::optional<CompanyDetails>(const std::string& token, const P256PublicKey& key,
                                                     const std::string& lid)>
             companyDetails;
+        // When set, the membership now, in place of `membership`: one the administrator may
+        // change while the program runs (a computer that left its company sends nothing more).
+        // Called from any thread.
+        std::function<std::optional<CompanyMembership>()> currentMembership;
     };
 
     explicit CompanyTeamService(Inputs inputs) : inputs_(std::move(inputs)) {}
 
-    std::optional<CompanyMembership> membership() const override { return inputs_.membership; }
+    std::optional<CompanyMembership> membership() const override {
+        return inputs_.currentMembership ? inputs_.currentMembership() : inputs_.membership;
+    }
     // An empty reply, with no request, without a service, a token or a membership.
     std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>& etag) override;
     std::optional<VerifiedTeamPack> teamPack(const std::string& token) const override;

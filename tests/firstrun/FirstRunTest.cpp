@@ -23,6 +23,7 @@
 
 #include "App/AppModel.h"
 #include "CompanyPage/CompanyMembershipSource.h"
+#include "CompanyPage/CompanyMembershipWatch.h"
 #include "Design/Palette.h"
 #include "Keys/KeyCodes.h"
 #include "Inference/ModelWords.h"
@@ -161,6 +162,35 @@ TEST(FirstRunWizard, ShowsTheStoredStepClampedAndStoresEveryMove) {
     EXPECT_EQ(rig.text("forward"), "Next: Access");
     rig.wizard().back();
     EXPECT_EQ(rig.store->integer("onboardingStep"), 1);
+}
+
+// The forward control's symbol follows its title (the arrow on, the last step's sparkles); Back's
+// arrow goes before its word. Neither is read out.
+TEST(FirstRunWizard, TheForwardSymbolComesAfterTheTitle) {
+    struct Case {
+        int step;
+        const char* symbol;
+    } cases[] = {{0, "chevron.right"}, {1, "chevron.right"}, {2, "chevron.right"}, {3, "sparkles"}};
+    for (const Case& c : cases) {
+        Rig rig({{"onboardingStep", PreferenceValue(int64_t(c.step))}});
+        rig.open();
+        QQuickItem* forward = rig.find("forward");
+        ASSERT_TRUE(forward) << c.step;
+        QQuickItem* title = Rig::find(forward, "title");
+        QQuickItem* symbol = Rig::find(forward, "trailingSymbol");
+        ASSERT_TRUE(title && symbol) << c.step;
+        EXPECT_TRUE(symbol->isVisible()) << c.step;
+        EXPECT_EQ(symbol->property("name").toString().toStdString(), c.symbol) << c.step;
+        const qreal titleEnd = title->mapToItem(forward, QPointF(title->width(), 0)).x();
+        EXPECT_DOUBLE_EQ(symbol->mapToItem(forward, QPointF(0, 0)).x(), titleEnd + 7) << c.step;
+        EXPECT_EQ(forward->property("text").toString(), rig.wizard().forwardTitle()) << c.step;
+        if (c.step == 0) continue;
+        QQuickItem* back = rig.find("back");
+        ASSERT_TRUE(back) << c.step;
+        QQuickItem* backAfter = Rig::find(back, "trailingSymbol");
+        ASSERT_TRUE(backAfter) << c.step;
+        EXPECT_FALSE(backAfter->isVisible()) << c.step;
+    }
 }
 
 TEST(FirstRunWizard, KeysStepNamesTheKeysAsSet) {
@@ -649,6 +679,67 @@ TEST(MainView, CompanyChipShowsTheManagedMembershipAndOpensYourCompany) {
         EXPECT_EQ(rig.model->tab(), MainTab::settings);
         EXPECT_EQ(rig.model->settingsSection, SettingsSection::company);
     }
+}
+
+// A membership the administrator changes while the program runs is followed: each change of the
+// managed file reads it again whole; a bad reading keeps the membership before it.
+TEST(MainView, TheCompanyChipFollowsTheAdministratorsFile) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("moxel-managed-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "managed.json";
+    // Written as an administrator's tool does: whole, then put in the file's place.
+    auto write = [&](const std::string& text) {
+        std::ofstream(folder / "managed.json.new", std::ios::binary | std::ios::trunc) << text;
+        std::filesystem::rename(folder / "managed.json.new", file);
+    };
+    const PreferenceTable member{{"lid", PreferenceValue("m-1")}, {"org", PreferenceValue("larkspur & co")}};
+    Rig rig({{"onboardingComplete", PreferenceValue(true)}, {AppSettings::companyMembershipKey, PreferenceValue(member)}});
+    rig.store->setForced({AppSettings::companyMembershipKey});
+    CompanyMembershipWatch watch(*rig.store, file);
+    rig.open();
+    ASSERT_TRUE(rig.visible("company-chip"));
+
+    // The file's change alone brings the new name to the chip.
+    write(R"({"companyMembership": {"lid": "m-2", "org": "Harbour"}})");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (rig.window->companyName() != "Harbour" && std::chrono::steady_clock::now() < until) settle(1);
+    EXPECT_EQ(rig.window->companyName(), "Harbour");
+    settle();
+    EXPECT_EQ(rig.find("company-chip")->property("name").toString(), "Harbour");
+
+    using Outcome = CompanyMembershipWatch::Outcome;
+    struct Case {
+        const char* what;
+        std::optional<std::string> text;  // nothing: the file taken away
+        Outcome outcome;
+        const char* name;
+    } cases[] = {
+        {"damaged", std::string(R"({"companyMembership": {"lid": )"), Outcome::kept, "Harbour"},
+        {"empty", std::string(""), Outcome::kept, "Harbour"},
+        {"the same again", std::string(R"({"companyMembership": {"lid": "m-2", "org": "Harbour"}})"), Outcome::unchanged, "Harbour"},
+        {"whole, with no membership", std::string(R"({"otherSetting": true})"), Outcome::followed, ""},
+        {"a membership again", std::string(R"({"companyMembership": {"lid": "m-3", "org": "Quay"}})"), Outcome::followed, "Quay"},
+        {"a membership that is not a table", std::string(R"({"companyMembership": "Quay"})"), Outcome::followed, ""},
+        {"a membership with no organisation", std::string(R"({"companyMembership": {"lid": "m-4"}})"), Outcome::followed, ""},
+        {"back", std::string(R"({"companyMembership": {"lid": "m-3", "org": "Quay"}})"), Outcome::followed, "Quay"},
+        {"taken away", std::nullopt, Outcome::followed, ""},
+    };
+    for (const Case& c : cases) {
+        if (c.text) write(*c.text);
+        else std::filesystem::remove(file);
+        EXPECT_EQ(watch.reread(), c.outcome) << c.what;
+        EXPECT_EQ(rig.window->companyName().toStdString(), c.name) << c.what;
+        // The chip fades in or out.
+        const bool shown = std::string(c.name) != "";
+        const auto faded = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (rig.visible("company-chip") != shown && std::chrono::steady_clock::now() < faded) settle(1);
+        EXPECT_EQ(rig.visible("company-chip"), shown) << c.what;
+        const auto company = CompanyMembershipSource::company(*rig.store);
+        EXPECT_EQ(company ? company->org.value_or("") : "", c.name) << c.what;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // The mark shows the name's whole first character, upper-cased where it has an upper case.

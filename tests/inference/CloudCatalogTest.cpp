@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "Inference/CloudModelCatalog.h"
 #include "Platform/MainQueue.h"
@@ -256,6 +257,42 @@ TEST_F(CloudCatalogTest, TwoCallsInQuickSuccessionFetchOnce) {
     EXPECT_EQ(ended, 2);
     EXPECT_EQ(fetches, 1);
     EXPECT_FALSE(subject.refreshing());
+}
+
+// A cancelled fetch ends its call at once and leaves everything as it was, also when its answer
+// was already on its way; the next call fetches again.
+TEST_F(CloudCatalogTest, ACancelledFetchEndsAtOnceAndLeavesEverythingAsItWas) {
+    for (bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "its answer on its way" : "still fetching");
+        fetches = 0;
+        preferences->removeObject("cloudModelsRead");
+        fs::remove(file);
+        CloudModelCatalog& subject = make();
+        answer = dated("2099-01-01");
+        hold(true);
+        int ended = 0;
+        subject.refreshIfDue(at(1'000'000), [&] { ++ended; });
+        ASSERT_TRUE(waitForFetches(1));
+        if (answered) {
+            hold(false);
+            while (queue->pending() == 0) std::this_thread::yield();
+        }
+        subject.cancel();
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(subject.refreshing());
+        hold(false);
+        queue->drain();
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(subject.list(), CloudModelList::builtIn());
+        EXPECT_FALSE(preferences->object("cloudModelsRead"));
+        EXPECT_FALSE(fs::exists(file));
+        subject.cancel();  // nothing under way: nothing happens
+        EXPECT_EQ(ended, 1);
+
+        refresh(1'000'000);
+        EXPECT_EQ(fetches, 2);
+        EXPECT_EQ(subject.list(), *answer);
+    }
 }
 
 TEST_F(CloudCatalogTest, AListThatCannotBeWrittenServesUntilTheEnd) {

@@ -3,10 +3,13 @@
 // per provider, the slow-answer warning after a slow sample, and the section's groups on screen.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
+#include "Inference/CloudModelCatalog.h"
 #include "Inference/InferenceCenter.h"
 #include "ModelPage/ModelPageModel.h"
 #include "Onboarding/OnboardingModel.h"
@@ -224,6 +227,67 @@ TEST(ModelPageCloud, OfflineTheFailureNamesTheProviderAndTheTypedKeyStaysInItsFi
         ASSERT_TRUE(eventually([&] { return rig.item("cloud-key") && rig.item("cloud-key")->isVisible(); }));
         EXPECT_EQ(rig.window->modelPageModel()->cloud().value("keyTitle").toString(), "Using the key you entered");
         EXPECT_EQ(rig.text("cloud-key"), "sk-ant-typed") << "the page speaks of a key its field doesn't hold";
+    }
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// A published-list fetch that waits until it is told to stop, and counts starts and stops.
+struct HeldCloudListFetch {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    int started = 0;
+    int stopped = 0;
+    CloudModelCatalog::Fetch fetch() {
+        return [this](std::stop_token stop) -> CloudModelList {
+            std::unique_lock lock(mutex);
+            ++started;
+            changed.wait(lock, stop, [] { return false; });
+            ++stopped;
+            throw CloudModelListError::unreachable(0);
+        };
+    }
+    int starts() {
+        std::lock_guard lock(mutex);
+        return started;
+    }
+    int stops() {
+        std::lock_guard lock(mutex);
+        return stopped;
+    }
+};
+
+// The list fetched as the cloud section comes into view stops when the section leaves it, by
+// whichever way it leaves; coming back fetches again, since nothing was read.
+TEST(ModelPageCloud, TheListFetchStopsWhenTheSectionLeavesTheView) {
+    struct Case {
+        const char* how;
+        std::function<void(CloudRig&)> leave;
+    };
+    const std::vector<Case> cases = {
+        {"another source picked", [](CloudRig& rig) { rig.page().setBrowserSource("builtIn"); }},
+        {"another tab chosen", [](CloudRig& rig) { rig.model->setTab(MainTab::home); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto held = std::make_shared<HeldCloudListFetch>();
+        CloudRig rig({}, nullptr, [&](AppModelSeams& seams) { seams.cloudModelsFetch = held->fetch(); });
+        CloudModelCatalog& catalog = *rig.model->inference().cloudModels();
+        ASSERT_TRUE(eventually([&] { return held->starts() == 1; }));
+        EXPECT_TRUE(catalog.refreshing());
+        c.leave(rig);
+        ASSERT_TRUE(eventually([&] { return held->stops() == 1; })) << "the fetch runs on out of view";
+        EXPECT_FALSE(catalog.refreshing());
+        EXPECT_FALSE(rig.store->object("cloudModelsRead"));
+
+        rig.window->chooseModel();
+        rig.page().setBrowserSource("cloud");
+        ASSERT_TRUE(eventually([&] { return held->starts() == 2; }));
+        EXPECT_TRUE(catalog.refreshing());
     }
 }
 

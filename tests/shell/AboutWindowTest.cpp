@@ -17,7 +17,10 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QUrlQuery>
+#include <filesystem>
+#include <unistd.h>
 
 #include "support/FakeInputIdle.h"
 #include "About/AboutWindow.h"
@@ -351,6 +354,48 @@ TEST(AboutWindow, LegalLineLinksOpenTheNoticesWindow) {
     ASSERT_EQ(rig.opened.size(), 1u);
     EXPECT_EQ(rig.opened.front().toString().toStdString(), "https://ambermoxel.app/terms/");
     EXPECT_EQ(rig.window->aboutWindow()->licences().documentName(), "notices") << "the window was left alone";
+}
+
+// A shipped wordmark is a template picture: drawn in the line's ink, copper under the pointer.
+TEST(AboutWindow, TheMakersWordmarkTakesTheInkAndCopperUnderThePointer) {
+    AboutRig rig;  // the kit and its fonts, as the program has them
+    kittest::useLook(0, false);
+    const std::filesystem::path resources =
+        std::filesystem::temp_directory_path() / ("moxel-about-maker-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(resources / AboutWindow::makerFolder);
+    QImage shape(60, 18, QImage::Format_ARGB32);
+    shape.fill(QColor(20, 200, 40));  // any colour: only its shape counts
+    ASSERT_TRUE(shape.save(QString::fromStdString((resources / AboutWindow::makerFolder / "wordmark.png").string())));
+    AboutWindow about(AboutInfo::fromInfo(nlohmann::json::object()), resources);
+    about.open();
+    settle();
+    auto* window = qobject_cast<QQuickWindow*>(about.window());
+    ASSERT_TRUE(window);
+    QQuickItem* wordmark = findItem(window->contentItem(), "about-wordmark");
+    ASSERT_TRUE(wordmark);
+    EXPECT_TRUE(wordmark->isVisible());
+    EXPECT_FALSE(findItem(window->contentItem(), "about-maker")->isVisible()) << "the picture stands for the name";
+    auto drawn = [&] {
+        settle();
+        const QPointF middle = wordmark->mapToScene(QPointF(wordmark->width() / 2, wordmark->height() / 2));
+        return window->grabWindow().pixelColor(middle.toPoint());
+    };
+    struct Case {
+        const char* what;
+        bool pointed;
+        QColor colour;
+    } cases[] = {{"at rest: the ink", false, QColor(0x2A, 0x27, 0x30)},
+                 {"under the pointer: copper", true, QColor(0xB4, 0x56, 0x2B)}};
+    for (const Case& c : cases) {
+        const QPointF point = c.pointed ? wordmark->mapToScene(QPointF(wordmark->width() / 2, wordmark->height() / 2))
+                                        : QPointF(4, 4);
+        QTest::mouseMove(window, point.toPoint());
+        const QColor pixel = drawn();
+        EXPECT_NEAR(pixel.red(), c.colour.red(), 3) << c.what;
+        EXPECT_NEAR(pixel.green(), c.colour.green(), 3) << c.what;
+        EXPECT_NEAR(pixel.blue(), c.colour.blue(), 3) << c.what;
+    }
+    std::filesystem::remove_all(resources);
 }
 
 TEST(AboutWindow, ItsViewsPassTheLinter) {

@@ -227,15 +227,20 @@ TEST(CompanyTeamService, WithoutATokenOrMembershipNothingIsSent) {
         std::optional<std::string> token;
         bool member;
         std::optional<TeamServiceError> counts, admins;
+        bool left = false;  // the administrator took the membership away since the service was made
     } cases[] = {
         {"no token", true, std::nullopt, true, TeamServiceError::refused("counts_off"), TeamServiceError::refused("no_admins")},
         {"empty token", true, std::string(""), true, TeamServiceError::refused("counts_off"), TeamServiceError::refused("no_admins")},
         {"no membership", true, std::string("tok"), false, TeamServiceError::refused("counts_off"), TeamServiceError::refused("no_admins")},
         {"no address", false, std::string("tok"), true, TeamServiceError::notConfigured(), TeamServiceError::notConfigured()},
+        {"left its company since", true, std::string("tok"), true, TeamServiceError::refused("counts_off"),
+         TeamServiceError::refused("no_admins"), true},
     };
     for (const Case& c : cases) {
-        CompanyTeamService team({c.service ? client : nullptr, [&] { return c.token; }, "device",
-                                 std::nullopt, c.member ? std::optional(CompanyMembership{"lid-1", std::nullopt, std::nullopt}) : std::nullopt, {}});
+        CompanyTeamService::Inputs inputs{c.service ? client : nullptr, [&] { return c.token; }, "device",
+                                          std::nullopt, c.member ? std::optional(CompanyMembership{"lid-1", std::nullopt, std::nullopt}) : std::nullopt, {}};
+        if (c.left) inputs.currentMembership = [] { return std::optional<CompanyMembership>(); };
+        CompanyTeamService team(std::move(inputs));
         EXPECT_EQ(team.teamTemplates(std::nullopt), TeamTemplatesReply{}) << c.what;
         EXPECT_EQ(failureOf([&] { team.sendTemplateCounts("2025-03-03", {}); }), c.counts) << c.what;
         EXPECT_EQ(failureOf([&] { team.sendToAdmins(sent, std::nullopt); }), c.admins) << c.what;

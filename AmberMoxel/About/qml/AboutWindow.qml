@@ -154,10 +154,12 @@ Window {
                     anchors.verticalCenter: parent.verticalCenter
                     Accessible.ignored: true
                 }
+                // A template picture: the line's ink, copper under the pointer.
                 Image {
                     id: wordmark
+                    objectName: "about-wordmark"
                     visible: !!about && about.makerWordmark.toString() !== ""
-                    source: about ? about.makerWordmark : ""
+                    source: visible ? "image://maker/wordmark/" + String(makerHover.hovered ? Colours.copper : Colours.ink).substring(1) : ""
                     height: visible ? 18 : 0
                     width: visible ? implicitWidth * 18 / Math.max(1, implicitHeight) : 0
                     fillMode: Image.PreserveAspectFit

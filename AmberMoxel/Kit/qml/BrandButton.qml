@@ -3,12 +3,14 @@ import AmberMoxel.Kit
 
 // The application's push button. `kind` 0 ink (the primary action, filled), 1 quiet (outlined);
 // `size` 0 regular (13 pt, 13-point insets, at least 32 square), 1 small (13, 12, 30), 2 compact
-// (12.5, 11, 28), 3 mini (12, 10, 26); radius 10. A symbol goes 7 points before the title. While
+// (12.5, 11, 28), 3 mini (12, 10, 26); radius 10. A symbol goes 7 points before the title, a
+// trailing symbol 7 points after it (neither is read out: the title names the button). While
 // pressed: a 0.12 ink wash and 0.97 scale (the press motion). Disabled at 0.45 without the hand.
 Item {
     id: root
     property string text
     property string symbol
+    property string trailingSymbol
     property int kind: 0
     property int size: 0
     signal clicked()
@@ -67,6 +69,7 @@ Item {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
             }
+            SymbolIcon { objectName: "trailingSymbol"; visible: root.trailingSymbol.length > 0; name: root.trailingSymbol; pointSize: 12; weight: Font.DemiBold; color: root.symbolColor; anchors.verticalCenter: parent.verticalCenter }
         }
     }
     Rectangle { objectName: "focusRing"; visible: root.activeFocus; anchors.fill: parent; anchors.margins: -3; radius: 13; color: "transparent"; border.width: 2; border.color: Colours.focusRing }

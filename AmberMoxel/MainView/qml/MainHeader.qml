@@ -28,8 +28,23 @@ Item {
             // Never over the tabs: a long name is cut short.
             maximumWidth: Math.max(0, (header.width - tabs.width) / 2 - 18 - 12
                                       - mainMenuSlot.width - suggestionsSwitch.width - 2 * 12)
-            visible: shell ? shell.companyName !== "" : false
-            name: shell ? shell.companyName : ""
+            // It fades in as a company comes and out, still naming it, as it goes; another name
+            // takes its width in the same motion (all at once under Reduce Motion). The switch
+            // stays at the right edge.
+            readonly property string company: shell ? shell.companyName : ""
+            property string lastCompany
+            onCompanyChanged: if (company !== "") lastCompany = company
+            Component.onCompleted: lastCompany = company
+            name: company !== "" ? company : lastCompany
+            enabled: company !== ""
+            visible: opacity > 0
+            opacity: company !== "" ? 1 : 0
+            Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
+            // The name's own width moves; the room beside the tabs (the window's width) bounds it
+            // at once.
+            property real movingWidth: naturalWidth
+            Behavior on movingWidth { MotionAnimation { motion: Motion.Appear } }
+            width: Math.max(4 + 24 + 13, Math.min(movingWidth, maximumWidth))
             anchors.verticalCenter: parent.verticalCenter
             onOpen: shell.openCompany()
         }

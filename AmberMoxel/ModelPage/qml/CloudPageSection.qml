@@ -13,9 +13,15 @@ Column {
     readonly property string provider: remote ? remote.cloudProvider : "openai"
     spacing: 22
 
-    // The published list is fetched, when due, each time the section comes into view.
-    onVisibleChanged: if (visible && modelPage) modelPage.refreshCloudList()
+    // The published list is fetched, when due, each time the section comes into view; a fetch
+    // under way stops when the section leaves the view.
+    onVisibleChanged: {
+        if (!modelPage) return
+        if (visible) modelPage.refreshCloudList()
+        else modelPage.stopCloudList()
+    }
     Component.onCompleted: if (visible && modelPage) modelPage.refreshCloudList()
+    Component.onDestruction: if (modelPage) modelPage.stopCloudList()
 
     Column {
         width: section.width

@@ -62,7 +62,8 @@ Item {
             Accessible.description: hint.text
             kind: 0
             text: onboarding ? onboarding.forwardTitle : ""
-            symbol: controls.step === 3 ? "sparkles" : ""
+            // After the title: the last step's sparkles, else the arrow on.
+            trailingSymbol: controls.step === 3 ? "sparkles" : "chevron.right"
             enabled: onboarding ? onboarding.forwardEnabled : false
             onClicked: onboarding.forward()
         }
