@@ -4,6 +4,7 @@
 
 #include "App/AppModel.h"
 #include "CompanyPage/CompanyMembershipSource.h"
+#include "CompanyPage/CompanyMembershipWatch.h"
 #include "CompanyPage/CompanyTexts.h"
 #include "TemplateStore/TemplateStore.h"
 
@@ -16,7 +17,14 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 CompanyCardModel::CompanyCardModel(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
-    if (auto membership = CompanyMembershipSource::company(model_.preferences())) org_ = q(membership->org.value_or(""));
+    readOrganisation();
+    // A membership the administrator's file changes while the card shows: it reads it again.
+    connect(&CompanyMembershipChanges::shared(), &CompanyMembershipChanges::changed, this,
+            [this](const Preferences* store) {
+                if (store != &model_.preferences()) return;
+                readOrganisation();
+                emit changed();
+            });
     now = []() -> double {
         const auto since = std::chrono::system_clock::now().time_since_epoch();
         return double(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) / 1000.0;
@@ -28,6 +36,11 @@ CompanyCardModel::CompanyCardModel(AppModel& model, QObject* parent) : QObject(p
 }
 
 CompanyCardModel::~CompanyCardModel() { model_.templates().unobserve(token_); }
+
+void CompanyCardModel::readOrganisation() {
+    auto membership = CompanyMembershipSource::company(model_.preferences());
+    org_ = membership ? q(membership->org.value_or("")) : QString();
+}
 
 QString CompanyCardModel::setUp() const {
     if (!present()) return {};

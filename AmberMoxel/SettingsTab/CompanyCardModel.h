@@ -2,7 +2,7 @@
 // The "Your company" section over the membership this computer is set up with and the template
 // store's team data: the organisation, the set-up sentence with its admins, when the team data
 // last arrived, the team packs shared, the policy's pills and "See them". Reads only; follows the
-// template store's team fields. Main thread only.
+// template store's team fields and the membership the administrator's file sets. Main thread only.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,15 +14,15 @@ class AppModel;
 
 class CompanyCardModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool present READ present CONSTANT)
-    Q_PROPERTY(QString org READ org CONSTANT)
+    Q_PROPERTY(bool present READ present NOTIFY changed)
+    Q_PROPERTY(QString org READ org NOTIFY changed)
     Q_PROPERTY(QString setUp READ setUp NOTIFY changed)
     Q_PROPERTY(QString updated READ updated NOTIFY changed)
     Q_PROPERTY(QString teamTemplates READ teamTemplates NOTIFY changed)
     Q_PROPERTY(bool hasTeam READ hasTeam NOTIFY changed)
-    Q_PROPERTY(bool hasPolicy READ hasPolicy CONSTANT)
-    Q_PROPERTY(QStringList pills READ pills CONSTANT)
-    Q_PROPERTY(QString summary READ summary CONSTANT)
+    Q_PROPERTY(bool hasPolicy READ hasPolicy NOTIFY changed)
+    Q_PROPERTY(QStringList pills READ pills NOTIFY changed)
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(QString adminPage READ adminPage CONSTANT)
     Q_PROPERTY(QString howTeamsWork READ howTeamsWork CONSTANT)
 
@@ -53,6 +53,8 @@ signals:
     void changed();
 
 private:
+    void readOrganisation();
+
     AppModel& model_;
     QString org_;
     int token_ = 0;

@@ -4,6 +4,7 @@
 
 #include "App/AppModel.h"
 #include "CompanyPage/CompanyMembershipSource.h"
+#include "CompanyPage/CompanyMembershipWatch.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 
@@ -39,14 +40,21 @@ SettingsPageModel::SettingsPageModel(AppModel& model, QObject* parent)
     connect(&model_, &AppModel::routeChanged, this, &SettingsPageModel::routeChanged);
     connect(&model_, &AppModel::appsSearchChanged, this, &SettingsPageModel::appsSearchChanged);
     // The writing checker arrives with the extension store's first load, after the page is made.
-    connect(&model_, &AppModel::extensionsChanged, this, [this] {
-        auto now = sectionsFor(model_);
-        if (now == sections_) return;
-        const int shown = shownSection();
-        sections_ = std::move(now);
-        emit sectionsChanged();
-        if (shownSection() != shown) emit routeChanged();
-    });
+    connect(&model_, &AppModel::extensionsChanged, this, &SettingsPageModel::resection);
+    // Your company comes and goes with the membership the administrator's file sets.
+    connect(&CompanyMembershipChanges::shared(), &CompanyMembershipChanges::changed, this,
+            [this](const Preferences* store) {
+                if (store == &model_.preferences()) resection();
+            });
+}
+
+void SettingsPageModel::resection() {
+    auto now = sectionsFor(model_);
+    if (now == sections_) return;
+    const int shown = shownSection();
+    sections_ = std::move(now);
+    emit sectionsChanged();
+    if (shownSection() != shown) emit routeChanged();
 }
 
 QVariantList SettingsPageModel::sectionList() const {

@@ -80,6 +80,9 @@ signals:
     void appsSearchChanged();
 
 private:
+    // The sections again, after the writing checker or the membership changed.
+    void resection();
+
     AppModel& model_;
     std::vector<SettingsSection> sections_;
     const HomeFind& finder();
