@@ -1305,7 +1305,10 @@ void SuggestionPipeline::confirmed(const FieldSnapshot& snapshot, std::function<
     newBase(snapshot);
     std::optional<FieldSnapshot> predicted = externalField_;
     confirmTask_ = nullptr;
-    if (!predicted || predicted->pid != snapshot.pid || !sameElement(predicted->element, snapshot.element)) {
+    // Another field, or the same one in a new paragraph or another typeface: the suggestion was
+    // written and drawn for something else.
+    if (!predicted || predicted->pid != snapshot.pid || !sameElement(predicted->element, snapshot.element) ||
+        !s_.display->continues(snapshot)) {
         dropThrough(then);
         return;
     }
