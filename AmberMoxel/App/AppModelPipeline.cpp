@@ -135,19 +135,23 @@ void AppModel::keyInput(const KeyboardTap::Input& input, double time) {
         d_->fillRoad_->typed(input.text, time);
         break;
     case KeyboardTap::Input::Kind::newline:
-        d_->typos_->newline();
-        d_->fillRoad_->moved();
-        break;
     case KeyboardTap::Input::Kind::move:
-        d_->typos_->moved();
+        if (input.kind == KeyboardTap::Input::Kind::newline) d_->typos_->newline();
+        else d_->typos_->moved();
+        // The caret left the template's stop and the notes' place: the walk ends, the list closes.
         d_->fillRoad_->moved();
+        if (auto* list = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly)) list->close();
         break;
     case KeyboardTap::Input::Kind::accept:
-    case KeyboardTap::Input::Kind::escape:
         d_->typos_->moved();
         d_->fillRoad_->paused();
         break;
-    case KeyboardTap::Input::Kind::repeated: d_->typos_->moved(); break;
+    case KeyboardTap::Input::Kind::escape:
+    case KeyboardTap::Input::Kind::repeated:
+        // A held key's repeats are text the walk cannot follow; Escape leaves the template.
+        d_->typos_->moved();
+        d_->fillRoad_->interrupted();
+        break;
     case KeyboardTap::Input::Kind::manual: d_->fillRoad_->paused(); break;
     default: break;
     }

@@ -274,10 +274,22 @@ void FillRoad::typed(const std::string& text, double at) {
 
 void FillRoad::moved() {
     if (timeBack_) timeBack_->moved();
+    endWalk("the caret moved");
 }
 
 void FillRoad::paused() {
     if (timeBack_) timeBack_->pause();
+}
+
+void FillRoad::interrupted() {
+    paused();
+    endWalk("Escape or a held key");
+}
+
+void FillRoad::endWalk(const char* why) {
+    if (!walk_.walking()) return;
+    Log::debug("WALK", std::string(why) + ": the walk ends");
+    walk_.end();
 }
 
 void FillRoad::stop() {

@@ -88,11 +88,13 @@ public:
     ~FillRoad() override;
 
     // The writer's keys in other applications, for the time saved and the walk through stops:
-    // a typed key ("\b": a deletion) at its time, a caret move or line break, a pause (an accept
-    // key, Escape, a manual request).
+    // a typed key ("\b": a deletion) at its time, a caret move or line break (the walk ends), a
+    // pause (an accept key, a manual request), a pause that ends the walk (Escape, a held key's
+    // repeats).
     void typed(const std::string& text, double at);
     void moved();
     void paused();
+    void interrupted();
     // The program quits: what waits to be judged is judged now.
     void stop();
     TimeBackRecorder* timeBack() const { return timeBack_.get(); }
@@ -140,6 +142,7 @@ public:
 
 private:
     std::optional<FillOrigin> originOf(const RoadTemplate& text) const;
+    void endWalk(const char* why);
     // Types a filled card's text in place of its trigger; a refusal is retried once after a
     // fresh read when `mayRetry`.
     void typeFill(const BlankFill::Target& target, const std::string& text, int64_t caret,

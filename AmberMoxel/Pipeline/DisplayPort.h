@@ -19,6 +19,9 @@ public:
 
     // How the field's style draws; nothing while no style is known.
     virtual std::optional<SuggestionRenderPlan> plan(const FieldSnapshot& field) = 0;
+    // The field read now goes on from the one the grey text's look was last planned for: the
+    // same paragraph in the same typeface (a display that keeps no look between plans: true).
+    virtual bool continues(const FieldSnapshot&) { return true; }
     // The key cap to leave room for beside the text, when there is one and it fits.
     virtual std::optional<TabHintKey> keyCap(const FieldSnapshot& field, const SuggestionRenderPlan& plan) = 0;
     // Lays out and shows the text; false when it found no place.

@@ -569,9 +569,10 @@ void SuggestionPipeline::readyRead(std::shared_ptr<Task> task, uint64_t r, const
     markFix(snapshot);
     if (fieldSettled && readClock() - t >= settledAfter) fieldSettled();
     // Keys typed while a caret menu opens that the field does not show yet: it is read again
-    // shortly, and an accept key pressed meanwhile waits for that read.
+    // shortly, and an accept key pressed meanwhile waits for that read. The request is still the
+    // key's: its deadline and its display hold count from the key.
     if (std::optional<double> wait = s_.menus ? s_.menus->reread(snapshot.context.prefix) : std::nullopt) {
-        requestExternal(std::nullopt, *wait, std::nullopt, "typed");
+        requestExternal(t, *wait, std::nullopt, "typed");
         if (generation_ && generation_ != task)
             tabWaiting_ = waiting;
         else
@@ -1304,7 +1305,10 @@ void SuggestionPipeline::confirmed(const FieldSnapshot& snapshot, std::function<
     newBase(snapshot);
     std::optional<FieldSnapshot> predicted = externalField_;
     confirmTask_ = nullptr;
-    if (!predicted || predicted->pid != snapshot.pid || !sameElement(predicted->element, snapshot.element)) {
+    // Another field, or the same one in a new paragraph or another typeface: the suggestion was
+    // written and drawn for something else.
+    if (!predicted || predicted->pid != snapshot.pid || !sameElement(predicted->element, snapshot.element) ||
+        !s_.display->continues(snapshot)) {
         dropThrough(then);
         return;
     }
@@ -1325,14 +1329,9 @@ void SuggestionPipeline::dropThrough(std::function<void(bool)> then) {
     endKept("dropped");
     invalidate();
     if (then) then(false);
-    if (settings().paused || !s_.gate->mayRun()) return;
-    uint64_t r = begin(start, budget, "typed");
-    generation_ = startTask();
-    auto task = generation_;
-    after(task, s_.continuous, 0, [this, task, r, start] {
-        mark(LatencyStage::request, r);
-        readLoop(task, r, std::nullopt, start, 0);
-    });
+    // A request of the key that led here, as any typed key's (the model may be asked while the
+    // field is read).
+    requestExternal(start, 0, std::nullopt, "typed");
 }
 
 // ---- Acceptance

@@ -87,6 +87,8 @@ std::optional<SuggestionRenderPlan> OverlayDisplay::plan(const FieldSnapshot& fi
     return style->plan(field);
 }
 
+bool OverlayDisplay::continues(const FieldSnapshot& field) { return !typingSession_ || typingSession_->continues(field); }
+
 std::optional<TabHintKey> OverlayDisplay::keyCap(const FieldSnapshot& field, const SuggestionRenderPlan& plan) {
     return model_.hintKeyToLeaveRoomFor(field, plan);
 }

@@ -31,6 +31,8 @@ public:
     ~OverlayDisplay() override;
 
     std::optional<SuggestionRenderPlan> plan(const FieldSnapshot& field) override;
+    // A look forgotten meanwhile (focus or displays moved) says nothing against the field.
+    bool continues(const FieldSnapshot& field) override;
     std::optional<TabHintKey> keyCap(const FieldSnapshot& field, const SuggestionRenderPlan& plan) override;
     bool show(const std::string& text, const SuggestionRenderPlan& plan,
               const std::optional<SuggestionHint>& hint) override;
