@@ -286,6 +286,12 @@ void FillRoad::interrupted() {
     endWalk("Escape or a held key");
 }
 
+void FillRoad::endWalkInEditor(const std::shared_ptr<PracticeEditor>& editor) {
+    const auto& active = walk_.active();
+    if (!walk_.walking() || !active || !active->own || active->editor.lock() != editor) return;
+    endWalk("the editor lost the keyboard");
+}
+
 void FillRoad::endWalk(const char* why) {
     if (!walk_.walking()) return;
     Log::debug("WALK", std::string(why) + ": the walk ends");

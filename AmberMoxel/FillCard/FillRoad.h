@@ -126,6 +126,7 @@ public:
     void beginInEditor(const RoadTemplate& text, const std::shared_ptr<PracticeEditor>& editor, int64_t base) override;
     bool walkKey(const std::shared_ptr<PracticeEditor>& editor, uint16_t code, KeyFlags modifiers,
                  const std::string& text) override;
+    void endWalkInEditor(const std::shared_ptr<PracticeEditor>& editor) override;
     const SnippetWalk& walk() const { return walk_; }
 
     KeyVerdict keyDown(const KeyDown& key) override;

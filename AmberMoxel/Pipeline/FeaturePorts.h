@@ -122,6 +122,8 @@ public:
                          const std::string& /*text*/) {
         return false;
     }
+    // The editor lost the keyboard to another control of its window: a walk through its stops ends.
+    virtual void endWalkInEditor(const std::shared_ptr<PracticeEditor>&) {}
 };
 
 class CanvasPort {

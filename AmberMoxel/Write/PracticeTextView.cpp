@@ -341,14 +341,15 @@ void PracticeTextView::attachDocument() {
 }
 
 void PracticeTextView::keyboardGone() {
-    // The keyboard moved to another control of this window: the grey guess, the caret menus and
-    // the fill card opened here end with it, as no key of this editor can reach them now. A
+    // The keyboard moved to another control of this window: the grey guess, the caret menus, the
+    // fill card opened here and a walk through a template's stops end with it, as no key of this editor can reach them now. A
     // window sent to the background keeps them for its return.
     if (!model_ || !window_ || !window_->isActive()) return;
     if (model_->blankFill().isOpen()) {
         const auto& target = model_->blankFill().active()->target;
         if (target.own && target.editor.lock() == road_) model_->blankFill().close();
     }
+    if (const auto& templates = model_->pipeline().ports().templates) templates->endWalkInEditor(road_);
     model_->invalidate(false);
 }
 

@@ -7,6 +7,9 @@
 
 #include "CaretMenu/CaretMenus.h"
 #include "FillCard/BlankFill.h"
+#include "Pipeline/FeaturePorts.h"
+#include "Pipeline/RoadTypes.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "templates/TemplateTestSupport.h"
 #include "write/WriteRig.h"
 
@@ -87,6 +90,31 @@ TEST(PracticeMenuKeys, TheKeyboardGoingToAnotherControlEndsTheMenusAndTheFillCar
         EXPECT_FALSE(rig.model->blankFill().isOpen());
         EXPECT_EQ(rig.text(), "Thanks ::smil");
     }
+}
+
+// A template walked stop by stop in the scratchpad ends when the keyboard goes to another control
+// of the window: no Tab of the editor can reach its stops any more.
+TEST(PracticeMenuKeys, TheKeyboardGoingToAnotherControlEndsAWalkThroughATemplatesStops) {
+    writetest::WriteRig rig;
+    ASSERT_TRUE(rig.view());
+    const auto& templates = rig.model->pipeline().ports().templates;
+    ASSERT_TRUE(templates);
+    const Snippet snippet = Snippet::parse("Dear ${1:name}, see ${2:you}.$0", {}, test::sampleMoment());
+    rig.type(QString::fromStdString(snippet.text()));
+    RoadTemplate text;
+    text.text = snippet.text();
+    text.stops = int(snippet.stops.size());
+    text.snippet = std::make_shared<const Snippet>(snippet);
+    templates->beginInEditor(text, rig.view()->road(), 0);
+    ASSERT_TRUE(writetest::eventually([&] { return templates->walking(); })) << "no walk began";
+    QQuickItem* clear = rig.item("clear");
+    ASSERT_NE(clear, nullptr);
+    ASSERT_TRUE(rig.quick->isActive());
+    clear->forceActiveFocus();
+    ASSERT_FALSE(rig.editor()->hasActiveFocus());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(templates->walking());
+    EXPECT_EQ(rig.text().toStdString(), snippet.text()) << "the text stays as it was";
 }
 
 }  // namespace
