@@ -399,13 +399,31 @@ std::array<int, 3> CanvasCaret::background(const ScreenFrame& frame, const Bar& 
     return {((bestKey >> 10) & 31) * 8 + 4, ((bestKey >> 5) & 31) * 8 + 4, (bestKey & 31) * 8 + 4};
 }
 
+bool CanvasCaret::lettersRiseAbove(const ScreenFrame& C, const Bar& bar) {
+    const int h = bar.height();
+    const auto background = CanvasCaret::background(C, bar);
+    const int top = std::max(0, bar.top - std::max(2, h / 2)), bottom = bar.top - std::max(2, h / 4);
+    int columns = 0;
+    for (int x = std::max(0, bar.left - 6 * h); x < bar.left && x < C.width; ++x)
+        for (int y = top; y <= bottom; ++y)
+            if (difference(C.at(x, y), background) > 60) {
+                ++columns;
+                break;
+            }
+    return columns >= 2;
+}
+
 std::optional<CanvasCaret::Result> CanvasCaret::read(const ScreenFrame& P, const ScreenFrame& C,
                                                      std::optional<int> caretHeight, bool blinkOnly) {
+    // A bar may also be a stroke of a letter just drawn (a terminal draws a typed letter where
+    // its block stood): the letters of a caret's own line never rise above its top.
     auto bar = caret(P, C, caretHeight, 0.8, 1.2, blinkOnly);
+    if (bar && lettersRiseAbove(C, *bar)) bar.reset();
     if (!bar) {
         if (!caretHeight) return std::nullopt;
+        // Far from the height seen before: a caret on a line of another size.
         bar = caret(P, C, caretHeight, 0.4, 1.6, true);
-        if (!bar) return std::nullopt;
+        if (!bar || lettersRiseAbove(C, *bar)) return std::nullopt;
     }
     return measure(C, *bar);
 }
