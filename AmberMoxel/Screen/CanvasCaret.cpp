@@ -402,14 +402,16 @@ std::array<int, 3> CanvasCaret::background(const ScreenFrame& frame, const Bar& 
 bool CanvasCaret::lettersRiseAbove(const ScreenFrame& C, const Bar& bar) {
     const int h = bar.height();
     const auto background = CanvasCaret::background(C, bar);
-    const int top = std::max(0, bar.top - std::max(2, h / 2)), bottom = bar.top - std::max(2, h / 4);
+    // A letter's ink that runs unbroken from inside the bar's rows to well above its top (the
+    // line above, in a terminal's packed rows, is apart from it by the line's own leading).
+    const int inside = bar.top + std::max(1, h / 8), above = bar.top - std::max(2, h / 4);
+    if (above < 0 || inside >= C.height) return false;
     int columns = 0;
-    for (int x = std::max(0, bar.left - 6 * h); x < bar.left && x < C.width; ++x)
-        for (int y = top; y <= bottom; ++y)
-            if (difference(C.at(x, y), background) > 60) {
-                ++columns;
-                break;
-            }
+    for (int x = std::max(0, bar.left - 6 * h); x < bar.left && x < C.width; ++x) {
+        int y = inside;
+        while (y >= above && difference(C.at(x, y), background) > 60) --y;
+        columns += y < above;
+    }
     return columns >= 2;
 }
 

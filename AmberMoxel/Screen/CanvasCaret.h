@@ -85,8 +85,8 @@ public:
     static std::optional<Bar> caret(const ScreenFrame& previous, const ScreenFrame& current, std::optional<int> height,
                                     double lower, double upper, bool blinkOnly);
     static std::array<int, 3> background(const ScreenFrame& frame, const Bar& bar);
-    // Ink of the letters left of `bar` in `frame` stands in the rows just above its top (more
-    // than a quarter of its height above): the bar is lower than its line's letters.
+    // The letters left of `bar` in `frame` rise from its rows to more than a quarter of its
+    // height above its top: the bar is lower than its line's letters.
     static bool lettersRiseAbove(const ScreenFrame& frame, const Bar& bar);
     // The reading of a caret found at `bar` in `frame`.
     static Result measure(const ScreenFrame& frame, const Bar& bar);
