@@ -465,7 +465,10 @@ TEST_F(ReachScreenTerminalEdge, ASuggestionAtTheWindowsEdgeIsTakenToItsEnd) {
 // xterm as it starts with no options: its core bitmap font's one-pixel strokes and a steady
 // block the line's height, which the letters' descenders reach down to. Typed slowly (a key
 // every 200 ms), then as a burst on the next line.
-TEST_F(ReachScreenTerminal, SuggestsAtTheDefaultXtermBlock) {
+// A suite of its own: a suite's desk is opened once, by its first case.
+class ReachDefaultXterm : public ReachScreenTerminal {};
+
+TEST_F(ReachDefaultXterm, SuggestsAtTheDefaultXtermBlock) {
     open("xterm-default");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
