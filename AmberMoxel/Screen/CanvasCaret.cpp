@@ -399,13 +399,33 @@ std::array<int, 3> CanvasCaret::background(const ScreenFrame& frame, const Bar& 
     return {((bestKey >> 10) & 31) * 8 + 4, ((bestKey >> 5) & 31) * 8 + 4, (bestKey & 31) * 8 + 4};
 }
 
+bool CanvasCaret::lettersRiseAbove(const ScreenFrame& C, const Bar& bar) {
+    const int h = bar.height();
+    const auto background = CanvasCaret::background(C, bar);
+    // A letter's ink that runs unbroken from inside the bar's rows to well above its top (the
+    // line above, in a terminal's packed rows, is apart from it by the line's own leading).
+    const int inside = bar.top + std::max(1, h / 8), above = bar.top - std::max(2, h / 4);
+    if (above < 0 || inside >= C.height) return false;
+    int columns = 0;
+    for (int x = std::max(0, bar.left - 6 * h); x < bar.left && x < C.width; ++x) {
+        int y = inside;
+        while (y >= above && difference(C.at(x, y), background) > 60) --y;
+        columns += y < above;
+    }
+    return columns >= 2;
+}
+
 std::optional<CanvasCaret::Result> CanvasCaret::read(const ScreenFrame& P, const ScreenFrame& C,
                                                      std::optional<int> caretHeight, bool blinkOnly) {
+    // A bar may also be a stroke of a letter just drawn (a terminal draws a typed letter where
+    // its block stood): the letters of a caret's own line never rise above its top.
     auto bar = caret(P, C, caretHeight, 0.8, 1.2, blinkOnly);
+    if (bar && lettersRiseAbove(C, *bar)) bar.reset();
     if (!bar) {
         if (!caretHeight) return std::nullopt;
+        // Far from the height seen before: a caret on a line of another size.
         bar = caret(P, C, caretHeight, 0.4, 1.6, true);
-        if (!bar) return std::nullopt;
+        if (!bar || lettersRiseAbove(C, *bar)) return std::nullopt;
     }
     return measure(C, *bar);
 }

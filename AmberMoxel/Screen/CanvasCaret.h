@@ -85,6 +85,9 @@ public:
     static std::optional<Bar> caret(const ScreenFrame& previous, const ScreenFrame& current, std::optional<int> height,
                                     double lower, double upper, bool blinkOnly);
     static std::array<int, 3> background(const ScreenFrame& frame, const Bar& bar);
+    // The letters left of `bar` in `frame` rise from its rows to more than a quarter of its
+    // height above its top: the bar is lower than its line's letters.
+    static bool lettersRiseAbove(const ScreenFrame& frame, const Bar& bar);
     // The reading of a caret found at `bar` in `frame`.
     static Result measure(const ScreenFrame& frame, const Bar& bar);
     // Nothing changed between the pair's frames on the rows of `caret` (screen points): the

@@ -1,6 +1,8 @@
 #include "reach/ReachDesk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -582,7 +584,9 @@ std::optional<std::string> ReachDesk::startApplication() {
         if (auto at = argument.find("{profile}"); at != std::string::npos)
             argument.replace(at, 9, (root_ / "profile").string());
         if (auto at = argument.find("{cat}"); at != std::string::npos) {
-            std::ofstream(root_ / "cat.sh") << "exec cat > '" << (root_ / "received.txt").string() << "'\n";
+            // The process on the terminal's line is named, so that its terminal can be asked its size.
+            std::ofstream(root_ / "cat.sh") << "echo $$ > '" << (root_ / "cat.pid").string() << "'\n"
+                                            << "exec cat > '" << (root_ / "received.txt").string() << "'\n";
             argument.replace(at, 5, (root_ / "cat.sh").string());
         }
         if (auto at = argument.find("{file}"); at != std::string::npos) {
@@ -836,6 +840,26 @@ std::optional<std::string> ReachDesk::text() {
     if (at == std::string::npos) return std::nullopt;
     std::string line = all->substr(at + 2);
     return line.substr(0, line.find('\n'));
+}
+
+std::optional<int> ReachDesk::columns() {
+    std::ifstream in(root_ / "cat.pid");
+    pid_t pid = 0;
+    if (!(in >> pid) || pid <= 0) return std::nullopt;
+    // The line `cat` reads, asked its size as it stands now.
+    const int line = ::open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (line < 0) return std::nullopt;
+    winsize size{};
+    const bool known = ::ioctl(line, TIOCGWINSZ, &size) == 0 && size.ws_col > 0;
+    ::close(line);
+    if (!known) return std::nullopt;
+    return int(size.ws_col);
+}
+
+std::optional<ScreenRect> ReachDesk::applicationWindow() {
+    auto window = host_ ? windowOf(host_->pid()) : std::nullopt;
+    if (!window) return std::nullopt;
+    return window->second;
 }
 
 std::vector<std::string> ReachDesk::received() {

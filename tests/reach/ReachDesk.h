@@ -98,6 +98,10 @@ public:
     std::optional<std::string> pageText(const std::string& field);
     // A screen-read terminal's lines received so far (complete lines, without their breaks).
     std::vector<std::string> received();
+    // A screen-read terminal's width in columns now; nothing when unknown.
+    std::optional<int> columns();
+    // The application's window on screen (its inside, without a window manager's frame).
+    std::optional<ScreenRect> applicationWindow();
     // Waits until the application's window looks the same for a while (its drawing is done);
     // false when it still changed after `limit`.
     bool awaitStillWindow(std::chrono::milliseconds limit = std::chrono::seconds(10));

@@ -376,10 +376,99 @@ TEST_F(ReachScreenTerminal, SuggestsAtASteadyBlockCursor) {
     screenLine(typed);
 }
 
+// The same terminal at its default width, the phrase typed so that it ends a few columns before
+// the window's right edge and the reply runs past it: the grey text shown is the reply's words
+// that fit in the window, Control+F types them, and the rest then shows at the caret, the
+// words the terminal wraps onto its next row among them, until Control+F has typed the whole
+// reply.
+class ReachScreenTerminalEdge : public ReachScreenTerminal {
+protected:
+    std::size_t took() {
+        std::size_t n = 0;
+        for (const auto& record : desk().records()) n += record.value("kind", "") == "took";
+        return n;
+    }
+
+    // The phrase typed to end `left` columns before the edge, after words of filler.
+    void edgeLine(int left) {
+        SCOPED_TRACE(std::to_string(left) + " columns left after the phrase");
+        auto columns = desk().columns();
+        auto window = desk().applicationWindow();
+        ASSERT_TRUE(columns && window) << "the terminal's size is not known" << desk().diagnostics();
+        const std::string words =
+            "We walked along the river all afternoon and talked about the garden, the new fence, the "
+            "apple trees by the shed and the long summer evenings we spent there when we were young";
+        const int ahead = *columns - left - int(typed.size());
+        ASSERT_TRUE(ahead > 2 && ahead < int(words.size())) << *columns << " columns";
+        std::string filler = words.substr(0, std::size_t(ahead));
+        if (filler[filler.size() - 2] == ' ') filler[filler.size() - 2] = '.';
+        filler.back() = ' ';
+        const std::string line = filler + typed;
+        ASSERT_TRUE(desk().type(line));
+        auto first = desk().awaitSuggestion();
+        ASSERT_TRUE(first) << "no grey text after the typed words" << desk().diagnostics();
+        // What fits is in the window; a first word that does not fit at all is drawn whole.
+        if (left > int(firstWord.size())) {
+            if (first->grey.maxX() > window->maxX()) desk().saveShot("at the edge");
+            EXPECT_LE(first->grey.maxX(), window->maxX())
+                << "the grey text runs past the window's right edge at " << window->maxX() << desk().diagnostics();
+        }
+
+        // Control+F until no grey text is left of the suggestion; each press waits for the
+        // program's record of the words it typed. The rest is told from a picture of what stood
+        // before by its place, and from the next suggestion (asked once the whole one was
+        // taken) by the model's being asked again.
+        const std::size_t asked = desk().prompts().size();
+        std::optional<Placement> last = first;
+        for (int piece = 0;; ++piece) {
+            ASSERT_LT(piece, 4) << "the reply was not typed in whole by Control+F" << desk().diagnostics();
+            const std::size_t before = took();
+            ASSERT_TRUE(desk().key("ctrl+f"));
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (took() == before && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ASSERT_GT(took(), before) << "Control+F typed nothing" << desk().diagnostics();
+            std::string outcome;
+            for (const auto& record : desk().records())
+                if (record.value("kind", "") == "took") outcome = record.value("outcome", "");
+            ASSERT_EQ(outcome, "took") << "the words typed were not confirmed" << desk().diagnostics();
+            std::optional<Placement> next;
+            until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!next && desk().prompts().size() == asked && std::chrono::steady_clock::now() < until) {
+                auto now = desk().suggestion();
+                if (now && (now->grey.x != last->grey.x || now->grey.y != last->grey.y)) next = now;
+                else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!next || desk().prompts().size() != asked) break;
+            last = next;
+        }
+        // The last piece stood on the row below the first: the reply did reach past the edge.
+        EXPECT_GT(last->grey.y, first->grey.y + first->grey.height / 2)
+            << "no piece of the suggestion stood on the next row" << desk().diagnostics();
+        // The next suggestion may show by now: Return is no accept key.
+        ASSERT_TRUE(desk().awaitStillWindow()) << desk().diagnostics();
+        ASSERT_EQ(sendLine(line + reply), line + reply) << desk().diagnostics();
+    }
+};
+
+TEST_F(ReachScreenTerminalEdge, ASuggestionAtTheWindowsEdgeIsTakenToItsEnd) {
+    open("qterminal");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    // " lovely spring" fits, " lovely" fits, nothing fits.
+    for (int left : {17, 10, 4}) {
+        edgeLine(left);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // xterm as it starts with no options: its core bitmap font's one-pixel strokes and a steady
 // block the line's height, which the letters' descenders reach down to. Typed slowly (a key
 // every 200 ms), then as a burst on the next line.
-TEST_F(ReachScreenTerminal, SuggestsAtTheDefaultXtermBlock) {
+// A suite of its own: a suite's desk is opened once, by its first case.
+class ReachDefaultXterm : public ReachScreenTerminal {};
+
+TEST_F(ReachDefaultXterm, SuggestsAtTheDefaultXtermBlock) {
     open("xterm-default");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();

@@ -186,6 +186,36 @@ TEST(CanvasCaretRead, FindsASteadyBarByItsShapeNotALetterDrawnAsABar) {
     EXPECT_FALSE(CanvasCaret::compare({found.frame, found.frame, std::nullopt, false}));
 }
 
+// A bar shorter than a caret seen before, or than the letters beside it: a caret on a line of
+// smaller letters, or the stroke of a letter just drawn beside letters taller than it (a
+// terminal draws the typed letter where its block stood), which is no caret.
+TEST(CanvasCaretRead, AShortBarIsACaretOnlyWhenItsLettersAreNoTaller) {
+    struct Case {
+        const char* name;
+        Canvas before, after;
+        std::optional<int> seen;    // the caret height seen before
+        std::optional<int> height;  // of the caret found
+    };
+    auto small = [](Canvas c) {
+        for (int x = 40; x + 4 <= 90; x += 6) c.fill(x, 27, 4, 6);
+        return c;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a caret after smaller letters", small(Canvas()), small(Canvas()).caret(95, 26, 8), 16, 8});
+    cases.push_back({"a letter's stroke drawn beside taller letters", Canvas().text(40, 90),
+                     Canvas().text(40, 90).fill(95, 27, 1, 7), 16, std::nullopt});
+    cases.push_back({"a letter's stroke gone beside taller letters", Canvas().text(40, 90).fill(95, 27, 1, 7),
+                     Canvas().text(40, 90), 16, std::nullopt});
+    cases.push_back({"a letter's stroke with no caret seen before", Canvas().text(40, 90),
+                     Canvas().text(40, 90).fill(95, 24, 1, 10), std::nullopt, std::nullopt});
+    cases.push_back({"a caret as tall as its line with no caret seen before", Canvas().text(40, 90),
+                     Canvas().text(40, 90).caret(95), std::nullopt, 16});
+    for (const auto& c : cases) {
+        auto result = CanvasCaret::compare({c.before.frame, c.after.frame, c.seen, false});
+        EXPECT_EQ(result ? std::optional(result->caretHeight) : std::nullopt, c.height) << c.name;
+    }
+}
+
 TEST(CanvasCaretRead, KeepsRangesWellFormedForTinyOrEdgeBars) {
     // A remembered height of one row, and a caret at the frame's left edge: nothing crashes and
     // every answer stays inside the frame.
