@@ -29,7 +29,9 @@ public:
                       const std::optional<SuggestionHint>& hint) = 0;
     // The last show kept room for the key cap.
     virtual bool keyCapRoom() = 0;
-    virtual void revealKeyCap() = 0;
+    // Shows the key cap beside the grey text of `field` (the field the text stands in, when known),
+    // inside the part of the field's scroll view that is on screen.
+    virtual void revealKeyCap(const std::optional<FieldSnapshot>& field) = 0;
     virtual void hide() = 0;
     // Width of the text in the plan's font, to slide the rest of a suggestion after typed words.
     virtual double advance(const std::string& text, const SuggestionRenderPlan& plan) = 0;

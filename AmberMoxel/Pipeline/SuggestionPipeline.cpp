@@ -1182,7 +1182,7 @@ void SuggestionPipeline::startTabHint() {
     after(hintTask_, s_.uptime, settings().tabHintDelay, [this, r, turn] {
         hintTask_ = nullptr;
         if (hintTurn_ != turn || session_.revision != r || settings().paused || visibleSuggestion_.empty()) return;
-        s_.display->revealKeyCap();
+        s_.display->revealKeyCap(externalField_);
     });
 }
 

@@ -212,7 +212,7 @@ public:
         return true;
     }
     bool keyCapRoom() override { return hintRoom_; }
-    void revealKeyCap() override { ++hintsRevealed_; }
+    void revealKeyCap(const std::optional<FieldSnapshot>&) override { ++hintsRevealed_; }
     void hide() override { ++hides_; }
     // Ten points a byte keeps widths easy to reason about.
     double advance(const std::string& text, const SuggestionRenderPlan&) override { return 10.0 * text.size(); }

@@ -5,6 +5,7 @@
 #include "App/AppDesktop.h"
 #include "App/AppModel.h"
 #include "App/KeyClaimsRefresh.h"
+#include "Accessibility/AccessibilityReader.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Screen/HostFonts.h"
@@ -129,7 +130,7 @@ bool OverlayDisplay::show(const std::string& text, const SuggestionRenderPlan& p
 
 void OverlayDisplay::putOnScreen(Held held) {
     lastShown_ = overlay_->show(held.text, held.plan, held.hint);
-    if (lastShown_ && held.keyCap) overlay_->showHint();
+    if (lastShown_ && held.keyCap) overlay_->showHint(keyCapClip_);
 }
 
 bool OverlayDisplay::keyCapRoom() {
@@ -137,13 +138,33 @@ bool OverlayDisplay::keyCapRoom() {
     return overlay_ && overlay_->layout() && overlay_->layout()->hint.has_value();
 }
 
-void OverlayDisplay::revealKeyCap() {
+// The key cap stays inside the part of the field's scroll view on screen: the reader finds that
+// rectangle first, and a hide meanwhile leaves the cap away.
+void OverlayDisplay::revealKeyCap(const std::optional<FieldSnapshot>& field) {
+    const auto& reader = model_.reader();
+    if (!field || !reader) {
+        showKeyCap(std::nullopt);
+        return;
+    }
+    std::weak_ptr<const bool> alive = alive_;
+    const uint64_t hides = hides_;
+    reader->scrollClip(*field, [this, alive, hides](std::optional<Rect> clip) {
+        auto a = alive.lock();
+        if (!a || !*a || hides != hides_) return;
+        showKeyCap(clip);
+    });
+}
+
+void OverlayDisplay::showKeyCap(std::optional<Rect> clip) {
+    keyCapClip_ = clip;
     if (held_) held_->keyCap = true;
-    else if (overlay_) overlay_->showHint();
+    else if (overlay_) overlay_->showHint(clip);
 }
 
 void OverlayDisplay::hide() {
     ++shows_;
+    ++hides_;
+    keyCapClip_.reset();
     held_.reset();
     if (overlay_) overlay_->hide();
     claims_->soon();

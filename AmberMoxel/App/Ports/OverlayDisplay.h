@@ -37,7 +37,7 @@ public:
     bool show(const std::string& text, const SuggestionRenderPlan& plan,
               const std::optional<SuggestionHint>& hint) override;
     bool keyCapRoom() override;
-    void revealKeyCap() override;
+    void revealKeyCap(const std::optional<FieldSnapshot>& field) override;
     void hide() override;
     double advance(const std::string& text, const SuggestionRenderPlan& plan) override;
     bool systemIsDark() override;
@@ -64,6 +64,8 @@ private:
         bool keyCap = false;   // the key cap was revealed meanwhile
     };
     void putOnScreen(Held held);
+    // The key cap comes on screen, clipped to `clip` (the field's visible scroll rectangle).
+    void showKeyCap(std::optional<Rect> clip);
 
     AppModel& model_;
     AppDesktop& desktop_;
@@ -76,6 +78,8 @@ private:
     std::unique_ptr<TypingSession> lastSession_;
     std::optional<Held> held_;
     uint64_t shows_ = 0;  // tells the claims' word for an earlier show from this one's
+    uint64_t hides_ = 0;  // tells a scroll clip read before a hide from one read since
+    std::optional<Rect> keyCapClip_;  // where the key cap shown may be drawn
     bool lastShown_ = false;
 };
 
