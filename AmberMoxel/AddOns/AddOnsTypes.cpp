@@ -3,7 +3,6 @@
 #include <QQmlEngine>
 #include <mutex>
 
-#include "AddOns/DeskFade.h"
 #include "AddOns/EvenGrid.h"
 #include "AddOns/StageColumns.h"
 
@@ -12,7 +11,6 @@ namespace moxel {
 void registerAddOnsTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        qmlRegisterType<DeskFade>("AmberMoxel.AddOns", 1, 0, "DeskFade");
         qmlRegisterType<EvenGrid>("AmberMoxel.AddOns", 1, 0, "EvenGrid");
         qmlRegisterType<StageColumns>("AmberMoxel.AddOns", 1, 0, "StageColumns");
     });

@@ -9,6 +9,7 @@
 #include "Kit/AppImages.h"
 #include "Kit/CardKeys.h"
 #include "Kit/DeskBackground.h"
+#include "Kit/DeskFade.h"
 #include "Kit/FlowLayout.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitMotion.h"
@@ -55,6 +56,7 @@ void registerTypes() {
         qmlRegisterType<SymbolIcon>(uri, 1, 0, "SymbolIcon");
         qmlRegisterType<AppIcon>(uri, 1, 0, "AppIcon");
         qmlRegisterType<DeskBackground>(uri, 1, 0, "DeskBackground");
+        qmlRegisterType<DeskFade>(uri, 1, 0, "DeskFade");
         qmlRegisterType<TabHintKeyItem>(uri, 1, 0, "TabHintKeyItem");
         qmlRegisterType<FlowLayout>(uri, 1, 0, "FlowLayout");
         qmlRegisterType<PaperShape>(uri, 1, 0, "PaperShape");

@@ -58,7 +58,7 @@ QImage grabbed(Rig& rig) {
 // Looks at a scroll's foot: with the fade, its last 6 points are the desk (with the fade hidden
 // they show content, which proves something lies under it); scrolled to the end, no fade.
 void footFadesIntoTheDesk(Rig& rig, const char* fadeName, QQuickItem* scroll, double solid) {
-    QQuickItem* fade = rig.item(fadeName);
+    QQuickItem* fade = kittest::Scene::find(scroll->parentItem(), fadeName);
     ASSERT_TRUE(fade) << fadeName << ": no fade at the foot";
     const QRectF band = fade->mapRectToScene(QRectF(0, 0, fade->width(), fade->height()));
     EXPECT_NEAR(band.height() - solid, 80 - 6, 1e-6) << fadeName << ": 80 points, the last 6 solid";
@@ -101,7 +101,7 @@ TEST(AddOnsFades, TheShelvesAndAnExtensionsPageFadeIntoTheDeskAtTheirFoot) {
     while (shelves && !shelves->inherits("QQuickFlickable")) shelves = shelves->parentItem();
     ASSERT_TRUE(shelves);
     ASSERT_GT(shelves->property("contentHeight").toDouble(), shelves->height() + 1) << "the shelves fit their room";
-    footFadesIntoTheDesk(rig, "gallery-fade", shelves, 6);
+    footFadesIntoTheDesk(rig, "fade", shelves, 6);
 
     // An extension's page, on a window too short for it: the main column fades 18 points above
     // the tab's foot, the desk solid down to it.

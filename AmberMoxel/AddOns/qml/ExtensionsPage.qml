@@ -208,10 +208,10 @@ Item {
             objectName: "gallery-shelves"
             anchors.fill: parent
             padding: [14, 8, 28, 8]
-            // The page stands on the desk's tinted ground, which no band of one colour matches:
-            // the fade below paints the desk itself.
-            fade: 0
-            ground: "transparent"
+            // While more lies below, the shelves' foot fades into the desk they stand on over 80
+            // points, solid for the last 6.
+            fade: 80
+            desk: true
             Column {
                 width: shelves.width - 16
                 spacing: 30
@@ -298,16 +298,6 @@ Item {
                     }
                 }
             }
-        }
-        // While more lies below, the shelves' foot fades into the desk over 80 points, solid for
-        // the last 6; the fade comes and goes with the appear motion.
-        DeskFade {
-            objectName: "gallery-fade"
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 80
-            opacity: shelves.moreBelow ? 1 : 0
-            Behavior on opacity { MotionAnimation { motion: Motion.Appear } }
         }
     }
 }

@@ -82,12 +82,14 @@ Item {
 
     FadingScroll {
         id: scroll
+        objectName: "library-scroll"
         anchors.top: header.bottom
         anchors.topMargin: 22
         anchors.bottom: parent.bottom
         width: parent.width
         padding: [4, 4, 24, 4]
-        ground: "transparent"
+        // The cards stand on the desk: they fade into it, not into a colour.
+        desk: true
         Column {
             id: content
             width: scroll.width - 8

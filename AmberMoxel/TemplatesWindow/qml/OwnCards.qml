@@ -232,13 +232,15 @@ Item {
 
     FadingScroll {
         id: scroll
+        objectName: "cards-scroll"
         anchors.top: header.bottom
         anchors.topMargin: 22 - 14
         anchors.bottom: parent.bottom
         width: parent.width
         padding: [4, 8, 18, 18]
         fade: 80
-        ground: "transparent"
+        // The cards stand on the desk: they fade into it, not into a colour.
+        desk: true
         Column {
             width: scroll.width - 8 - 18
             spacing: 16

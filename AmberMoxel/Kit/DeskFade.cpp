@@ -1,4 +1,4 @@
-#include "AddOns/DeskFade.h"
+#include "Kit/DeskFade.h"
 
 #include <QLinearGradient>
 #include <QPainter>
