@@ -306,6 +306,17 @@ void AppModel::buildServices(AppModelOptions& options) {
         d_->preferences_, d_->storageRoot_, d_->mainQueue_, d_->continuous_, {}, seams.teamService, d_->teamCounts_,
         seams.contactCards, seams.folderWatch, {}});
     d_->templates_->onError = [this](const std::string& sentence) { setErrorMessage(sentence); };
+    // A membership that comes, goes or changes while the program runs: the team's templates are
+    // asked for (or put away) at once rather than at the next three-hourly round, and the library's
+    // community shelves follow the policy now in force.
+    if (seams.teamService)
+        seams.teamService->followMembership([this, alive = std::weak_ptr<bool>(d_->alive_)] {
+            auto live = alive.lock();
+            if (!live || !*live) return;
+            d_->extensions_->catalog().allowCommunity(
+                CompanyMembership::inForce(d_->teamService_->membership()).communityExtensions);
+            d_->templates_->updateTeam();
+        });
     // A template saved, removed or changed elsewhere: a suggestion or offer made of the old goes.
     d_->templates_->onEdit = [this, alive = std::weak_ptr<bool>(d_->alive_)] {
         auto live = alive.lock();

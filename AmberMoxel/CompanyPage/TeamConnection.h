@@ -1,10 +1,12 @@
 #pragma once
-// The company's team service as this computer reaches it: made when the administrator's managed
-// settings name a company membership. Its address and the key that checks the company's signed
-// tokens come with the program's own information file (the key is pinned there, never fetched
-// from the service it checks); this computer's team token is read from the desktop's keyring
-// whenever a request needs it (never from the settings file, never logged); the device
-// identifier is the machine id hashed for this program. Made once, on the main thread.
+// The company's team service as this computer reaches it. It follows the company membership
+// of the administrator's managed settings while the program runs (a computer may join a company,
+// or leave it, after start) and sends nothing while there is none. Its address and the key that
+// checks the company's signed tokens come with the program's own information file (the key is
+// pinned there, never fetched from the service it checks); this computer's team token is read
+// from the desktop's keyring whenever a request needs it (never from the settings file, never
+// logged); the device identifier is the machine id hashed for this program. Made once, on the
+// main thread.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,8 +36,8 @@ public:
         std::filesystem::path machineID = "/etc/machine-id";
     };
 
-    // Nothing when no company set this computer up. A service address that is not https makes
-    // a service that sends nothing (not configured).
+    // Nothing without settings to follow. A service address that is not https makes a service
+    // that sends nothing (not configured).
     static std::shared_ptr<CompanyTeamService> make(const Inputs& inputs);
 };
 

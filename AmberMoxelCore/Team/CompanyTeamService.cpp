@@ -12,16 +12,35 @@ std::optional<std::string> CompanyTeamService::token() const {
     return value;
 }
 
+void CompanyTeamService::followMembership(std::function<void()> changed) {
+    if (changed) followers_.push_back(std::move(changed));
+}
+
+void CompanyTeamService::membershipChanged() {
+    // A follower told may follow again; those added meanwhile hear the next change.
+    const auto told = followers_;
+    for (const auto& follower : told) follower();
+}
+
+const CompanyTeamService::Inputs& CompanyTeamService::ready() const {
+    std::call_once(completed_, [this] {
+        if (inputs_.complete) inputs_.complete(inputs_);
+    });
+    return inputs_;
+}
+
 std::optional<TeamTemplatesReply> CompanyTeamService::teamTemplates(const std::optional<std::string>& etag) {
-    if (!inputs_.service || !membership()) return TeamTemplatesReply{};
+    if (!membership()) return TeamTemplatesReply{};
+    const Inputs& inputs = ready();
+    if (!inputs.service) return TeamTemplatesReply{};
     auto secret = token();
     if (!secret) return TeamTemplatesReply{};
-    return inputs_.service->teamTemplates(*secret, inputs_.device, etag);
+    return inputs.service->teamTemplates(*secret, inputs.device, etag);
 }
 
 std::optional<VerifiedTeamPack> CompanyTeamService::teamPack(const std::string& token) const {
     const auto member = membership();
-    if (!inputs_.publicKey || !member) return std::nullopt;
+    if (!member || !ready().publicKey) return std::nullopt;
     try {
         return TeamPackToken::verify(token, *inputs_.publicKey, member->lid);
     } catch (const TeamPackToken::Failure&) {
@@ -31,7 +50,7 @@ std::optional<VerifiedTeamPack> CompanyTeamService::teamPack(const std::string& 
 
 std::optional<CompanyDetails> CompanyTeamService::companyDetails(const std::string& token) const {
     const auto member = membership();
-    if (!inputs_.publicKey || !member || !inputs_.companyDetails) return std::nullopt;
+    if (!member || !inputs_.companyDetails || !ready().publicKey) return std::nullopt;
     try {
         return inputs_.companyDetails(token, *inputs_.publicKey, member->lid);
     } catch (...) {  // a reader's refusal may be any type (the token reader throws its Failure)
@@ -41,15 +60,19 @@ std::optional<CompanyDetails> CompanyTeamService::companyDetails(const std::stri
 
 TemplateCountsAnswer CompanyTeamService::sendTemplateCounts(const std::string& week,
                                                             const std::map<std::string, int64_t>& uses) {
-    if (!inputs_.service) throw TeamServiceError::notConfigured();
-    auto secret = membership() ? token() : std::nullopt;
+    // Without a membership nothing is sent, whatever the service.
+    if (!membership()) throw TeamServiceError::refused("counts_off");
+    if (!ready().service) throw TeamServiceError::notConfigured();
+    auto secret = token();
     if (!secret) throw TeamServiceError::refused("counts_off");
     return inputs_.service->templateCounts(*secret, inputs_.device, week, uses);
 }
 
 std::string CompanyTeamService::sendToAdmins(const Template& sent, const std::optional<std::string>& from) {
-    if (!inputs_.service) throw TeamServiceError::notConfigured();
-    auto secret = membership() ? token() : std::nullopt;
+    // Without a membership nothing is sent, whatever the service.
+    if (!membership()) throw TeamServiceError::refused("no_admins");
+    if (!ready().service) throw TeamServiceError::notConfigured();
+    auto secret = token();
     if (!secret) throw TeamServiceError::refused("no_admins");
     std::string json;
     try {

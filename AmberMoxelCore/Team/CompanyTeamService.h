@@ -6,8 +6,10 @@
 // sends nothing. Requests block (call them off the main thread); the token checks do not.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Security/SignedToken.h"
 #include "Team/TeamServiceClient.h"
@@ -30,6 +32,10 @@ public:
         // change while the program runs (a computer that left its company sends nothing more).
         // Called from any thread.
         std::function<std::optional<CompanyMembership>()> currentMembership;
+        // When set, fills in `service`, `device` and `publicKey` the first time a membership
+        // needs them, once: a computer of no company never loads what they cost (the TLS and
+        // crypto libraries). Runs on whichever thread asks first.
+        std::function<void(Inputs&)> complete;
     };
 
     explicit CompanyTeamService(Inputs inputs) : inputs_(std::move(inputs)) {}
@@ -37,6 +43,9 @@ public:
     std::optional<CompanyMembership> membership() const override {
         return inputs_.currentMembership ? inputs_.currentMembership() : inputs_.membership;
     }
+    void followMembership(std::function<void()> changed) override;
+    // The membership in force changed: tells whoever follows it. On the main thread.
+    void membershipChanged();
     // An empty reply, with no request, without a service, a token or a membership.
     std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>& etag) override;
     std::optional<VerifiedTeamPack> teamPack(const std::string& token) const override;
@@ -46,7 +55,11 @@ public:
 
 private:
     std::optional<std::string> token() const;
-    Inputs inputs_;
+    // The inputs whole (see `Inputs::complete`).
+    const Inputs& ready() const;
+    mutable Inputs inputs_;
+    mutable std::once_flag completed_;
+    std::vector<std::function<void()>> followers_;  // main thread only
 };
 
 }  // namespace moxel

@@ -4,6 +4,7 @@
 // weekly counts and sending one template to the admins. Requests wait for the network and are
 // called off the main thread; the token checks are quick and may run anywhere.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -73,6 +74,10 @@ class TeamService {
 public:
     virtual ~TeamService() = default;
     virtual std::optional<CompanyMembership> membership() const = 0;
+    // Asks to be told on the main thread when the membership in force changes while the program
+    // runs (a computer that joins a company, leaves it, or gets a new policy). A service whose
+    // membership cannot change never tells.
+    virtual void followMembership(std::function<void()> changed) { (void)changed; }
     // Nothing when the service says nothing changed since `etag`. Throws TeamServiceError.
     virtual std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>& etag) = 0;
     // Nothing unless the token verifies for the current membership.

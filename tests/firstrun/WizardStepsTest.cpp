@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFont>
+#include <functional>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -13,6 +15,7 @@
 #include "Kit/BrandFonts.h"
 #include "Kit/KitAppearance.h"
 #include "Kit/KitRegistration.h"
+#include "Kit/Optical.h"
 #include "Onboarding/OnboardingModel.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/SystemModel.h"
@@ -172,6 +175,37 @@ TEST(WelcomeDemo, UnderReduceMotionTheWholeExampleShowsAndNothingPlays) {
     QObject* player = demo->findChild<QObject*>("demo-player");
     ASSERT_TRUE(player);
     EXPECT_FALSE(player->property("running").toBool());
+    useMotion(false);
+}
+
+// Beside each key's caps, the words of the legend sit on their optical centre as the kit measures
+// it (half the x-height and the kit's optical line above the baseline) at the caps' middle, not
+// with the middle of their text box there.
+TEST(WelcomeDemo, LegendWordsSitOnTheCapsOpticalMiddle) {
+    useMotion(true);
+    Wizard wizard(0);
+    QQuickItem* demo = wizard.find("welcome-demo");
+    ASSERT_TRUE(demo);
+    const struct {
+        const char* caps;
+        const char* words;
+    } legends[] = {{"demo-word-key", "takes the next word"}, {"demo-all-key", "takes all of it"}};
+    std::function<QQuickItem*(QQuickItem*, const QString&)> textOf = [&](QQuickItem* from, const QString& words) -> QQuickItem* {
+        if (from->inherits("QQuickText") && from->property("text").toString() == words) return from;
+        for (QQuickItem* child : from->childItems())
+            if (QQuickItem* found = textOf(child, words)) return found;
+        return nullptr;
+    };
+    for (const auto& legend : legends) {
+        SCOPED_TRACE(legend.words);
+        QQuickItem* caps = wizard.find(legend.caps, demo);
+        QQuickItem* words = textOf(demo, legend.words);
+        ASSERT_TRUE(caps && words);
+        const double capsMiddle = caps->mapToScene({0, caps->height() / 2}).y();
+        const double baseline = words->mapToScene({0, words->baselineOffset()}).y();
+        const double centre = baseline - Optical::xHalf(words->property("font").value<QFont>()) - Optical::line();
+        EXPECT_NEAR(centre, capsMiddle, 0.01);
+    }
     useMotion(false);
 }
 

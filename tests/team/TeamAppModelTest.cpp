@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "App/AppModel.h"
+#include "CompanyPage/CompanyMembershipWatch.h"
 #include "CompanyPage/TeamConnection.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "LibraryBrowser/LibraryTeaching.h"
@@ -19,6 +21,7 @@
 #include "TemplateStore/TemplateStore.h"
 #include "appmodel/AppModelFakes.h"
 #include "models/FeedKeys.h"
+#include "support/QtTestApp.h"
 #include "support/TeamTokens.h"
 #include "support/TlsStandIn.h"
 #include "team/TeamServicePaths.h"
@@ -43,9 +46,12 @@ struct CompanyComputer {
     moxel::testing::DesktopFakes fakes;
     std::unique_ptr<AppModel> model;
 
-    CompanyComputer() {
-        preferences->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"org", PreferenceValue("Fernhill")}}),
-                         "companyMembership");
+    // `member`: the administrator's settings name a membership at start.
+    explicit CompanyComputer(bool member = true) {
+        if (member)
+            preferences->set(
+                PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}, {"org", PreferenceValue("Fernhill")}}),
+                "companyMembership");
         preferences->setForced({"companyMembership"});
     }
     void make() {
@@ -138,18 +144,24 @@ TEST(TeamAppModel, WithoutATeamTokenNothingLeavesTheComputer) {
     EXPECT_FALSE(computer.model->teamCounts().state().on);
 }
 
-TEST(TeamAppModel, NoCompanyNoServiceAndAPlainAddressSendsNothing) {
+TEST(TeamAppModel, NoCompanyNoMembershipAndAPlainAddressSendsNothing) {
     auto preferences = std::make_shared<MemoryPreferences>();
     AppConfiguration configuration;
     configuration.teamServiceAddress = "https://team.example.com";
-    EXPECT_EQ(TeamConnection::make({configuration, preferences, std::make_shared<MemorySecretStore>(), nullptr}), nullptr);
-    // A membership from the user's own file does not count.
-    preferences->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}}), "companyMembership");
-    EXPECT_EQ(TeamConnection::make({configuration, preferences, std::make_shared<MemorySecretStore>(), nullptr}), nullptr);
-    preferences->setForced({"companyMembership"});
-    configuration.teamServiceAddress = "http://team.example.com";
     auto keyring = std::make_shared<MemorySecretStore>();
     keyring->set(TeamConnection::tokenSecret(), std::string("t"));
+    // Without a company the service waits for one and asks nothing (no client: a request would
+    // fail loudly); a membership from the user's own file does not count.
+    for (bool ownFile : {false, true}) {
+        if (ownFile) preferences->set(PreferenceValue(PreferenceTable{{"lid", PreferenceValue("lid-1")}}), "companyMembership");
+        auto waiting = TeamConnection::make({configuration, preferences, keyring, nullptr});
+        ASSERT_NE(waiting, nullptr) << ownFile;
+        EXPECT_EQ(waiting->membership(), std::nullopt) << ownFile;
+        EXPECT_EQ(waiting->teamTemplates(std::nullopt), TeamTemplatesReply{}) << ownFile;
+        EXPECT_THROW(waiting->sendToAdmins(makeTemplate("hi", "Hello"), std::nullopt), TeamServiceError) << ownFile;
+    }
+    preferences->setForced({"companyMembership"});
+    configuration.teamServiceAddress = "http://team.example.com";
     auto service = TeamConnection::make({configuration, preferences, keyring, std::make_shared<CurlHTTPStreaming>()});
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->teamTemplates(std::nullopt), TeamTemplatesReply{});
@@ -159,6 +171,66 @@ TEST(TeamAppModel, NoCompanyNoServiceAndAPlainAddressSendsNothing) {
     } catch (const TeamServiceError& error) {
         EXPECT_EQ(error.kind, TeamServiceError::Kind::notConfigured);
     }
+}
+
+// A computer that joins its company while the program runs gets the team's templates at once,
+// without a restart, and the library follows the company's policy; one that leaves puts them
+// away and asks the service nothing more.
+TEST(TeamAppModel, AMembershipThatComesOrGoesWhileRunningIsFollowed) {
+    moxel::testing::qtApp();
+    CompanyComputer computer(false);
+    computer.keyring->set(TeamConnection::tokenSecret(), std::string("team-token-1"));
+    TemplatePack ours = signedTeamPack("team.welcome", "welcome", "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+    computer.server.on(packsPath, TlsStandIn::Reply{200, {}, json{{"packs", {TeamPackSigning::sign(ours, "lid-1", 1, computer.company.privatePEM)}},
+                                                                   {"admins", {"admin@fernhill.example"}}}
+                                                                  .dump()});
+    computer.make();
+    const std::filesystem::path file = computer.folder.path() / "managed" / "managed.json";
+    std::filesystem::create_directories(file.parent_path());
+    CompanyMembershipWatch watch(*computer.preferences, file);
+    AppModel& model = *computer.model;
+    auto packsAsked = [&] {
+        size_t asked = 0;
+        for (const auto& seen : computer.server.seen()) asked += seen.head.find(packsPath) != std::string::npos;
+        return asked;
+    };
+    // Runs what the team update posts until `ready` holds, or gives up.
+    auto settleUntil = [&](auto ready) {
+        for (int i = 0; i < 2000 && !ready(); ++i)
+            if (!computer.fakes.queue->runOne()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return ready();
+    };
+
+    struct Step {
+        const char* what;
+        std::optional<std::string> file;  // nothing: the file stays as it is
+        const char* org;                  // "": none
+        size_t packs;
+        bool communityAllowed;
+        bool asks;  // the service is asked for the team's templates
+    } steps[] = {
+        {"no company at start", std::nullopt, "", 0, true, false},
+        {"joins Fernhill", R"({"companyMembership": {"lid": "lid-1", "org": "Fernhill", "policy": {"communityExtensions": false}}})",
+         "Fernhill", 1, false, true},
+        {"leaves", R"({"otherSetting": true})", "", 0, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const size_t before = packsAsked();
+        if (step.file) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << *step.file;
+            ASSERT_EQ(watch.reread(), CompanyMembershipWatch::Outcome::followed);
+        }
+        if (step.asks) EXPECT_TRUE(settleUntil([&] { return packsAsked() > before && !model.templates().team().empty(); }));
+        // Whatever is still on its way lands before the next step.
+        computer.update();
+        EXPECT_EQ(model.organisation().value_or(""), step.org);
+        EXPECT_EQ(model.templates().team().size(), step.packs);
+        EXPECT_EQ(model.extensions().catalog().communityAllowed(), step.communityAllowed);
+        if (!step.asks) EXPECT_EQ(packsAsked(), before) << "nothing is asked without a membership";
+    }
+    EXPECT_EQ(computer.server.seen().empty() ? std::string() : json::parse(computer.server.seen().front().body)["token"].get<std::string>(),
+              "team-token-1");
 }
 
 // The policy the membership carries reaches the stores that honour it.

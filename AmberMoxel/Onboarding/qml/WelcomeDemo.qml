@@ -107,18 +107,20 @@ Column {
                 Binding { target: line.typedItem; property: "color"; value: Colours.ink }
                 Binding { target: line.guessItem; property: "color"; value: Colours.ghost }
             }
+            // Each key's caps with what it does, the words on their optical centre beside the
+            // caps rather than their box's.
             Row {
                 spacing: 18
                 Accessible.ignored: true
                 Row {
                     spacing: 8
                     KeyCombo { objectName: "demo-word-key"; label: demo.wordKey; pressed: demo.pressed === "word"; capHeight: 22 }
-                    Text { anchors.verticalCenter: parent.verticalCenter; text: "takes the next word"; font: Kit.systemFont(12.5); color: Colours.ink2; textFormat: Text.PlainText }
+                    OpticalLabel { objectName: "demo-word-legend"; anchors.verticalCenter: parent.verticalCenter; text: "takes the next word"; size: 12.5; color: Colours.ink2 }
                 }
                 Row {
                     spacing: 8
                     KeyCombo { objectName: "demo-all-key"; label: demo.allKey; pressed: demo.pressed === "all"; capHeight: 22 }
-                    Text { anchors.verticalCenter: parent.verticalCenter; text: "takes all of it"; font: Kit.systemFont(12.5); color: Colours.ink2; textFormat: Text.PlainText }
+                    OpticalLabel { objectName: "demo-all-legend"; anchors.verticalCenter: parent.verticalCenter; text: "takes all of it"; size: 12.5; color: Colours.ink2 }
                 }
             }
         }
