@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <cmath>
 
-#include "Kit/DeskBackground.h"
 #include "addons/AddOnsRig.h"
+#include "kit/DeskShots.h"
 #include "kit/KitScene.h"
 
 namespace moxel {
@@ -19,41 +17,6 @@ namespace {
 
 using addonstest::eventually;
 using addonstest::Rig;
-
-// The desk of the window's size, painted on its own.
-QImage bareDesk(QQuickWindow* window, double ratio) {
-    const QSizeF size = window->contentItem()->size();
-    QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    DeskBackground desk;
-    desk.setSize(size);
-    QPainter painter(&image);
-    desk.paint(&painter);
-    return image;
-}
-
-// The largest difference of one channel between the shot and the bare desk over a band of rows
-// (scene points) across the given columns.
-int farthestFromDesk(const QImage& shot, const QImage& desk, double top, double bottom, double left, double right) {
-    const double ratio = shot.devicePixelRatio();
-    int worst = 0;
-    for (int y = int(std::ceil(top * ratio)); y < int(bottom * ratio) && y < shot.height(); ++y)
-        for (int x = int(std::ceil(left * ratio)); x < int(right * ratio) && x < shot.width(); ++x) {
-            const QColor a = shot.pixelColor(x, y), b = desk.pixelColor(x, y);
-            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                              std::abs(a.blue() - b.blue())});
-        }
-    return worst;
-}
-
-QImage grabbed(Rig& rig) {
-    kittest::settle(3);
-    QImage shot = rig.quick->grabWindow();
-    if (shot.devicePixelRatio() <= 0) shot.setDevicePixelRatio(1);
-    return shot.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 // Looks at a scroll's foot: with the fade, its last 6 points are the desk (with the fade hidden
 // they show content, which proves something lies under it); scrolled to the end, no fade.
@@ -66,17 +29,17 @@ void footFadesIntoTheDesk(Rig& rig, const char* fadeName, QQuickItem* scroll, do
     const double footTop = band.bottom() - solid + 1, footBottom = band.bottom() - 1;
 
     ASSERT_GT(fade->opacity(), 0.99) << fadeName << ": more lies below, the fade is shown";
-    const QImage shown = grabbed(rig);
-    const QImage desk = bareDesk(rig.quick, shown.devicePixelRatio());
+    const QImage shown = deskshots::shot(rig.quick);
+    const QImage desk = deskshots::bareDesk(rig.quick, shown.devicePixelRatio());
     fade->setVisible(false);
-    const QImage without = grabbed(rig);
+    const QImage without = deskshots::shot(rig.quick);
     fade->setVisible(true);
-    ASSERT_GT(farthestFromDesk(without, desk, footTop, footBottom, left, right), 40)
+    ASSERT_GT(deskshots::farthest(without, desk, footTop, footBottom, left, right), 40)
         << fadeName << ": nothing of the content lies under the foot";
-    EXPECT_LE(farthestFromDesk(shown, desk, footTop, footBottom, left, right), 3)
+    EXPECT_LE(deskshots::farthest(shown, desk, footTop, footBottom, left, right), 3)
         << fadeName << ": the foot is not the desk as it lies there";
     // The band's top row still shows the content.
-    EXPECT_LE(farthestFromDesk(shown, without, band.top(), band.top() + 1, left, right), 3) << fadeName;
+    EXPECT_LE(deskshots::farthest(shown, without, band.top(), band.top() + 1, left, right), 3) << fadeName;
 
     // At the end nothing fades.
     const double content = scroll->property("contentHeight").toDouble();
