@@ -308,13 +308,15 @@ void AppModel::buildServices(AppModelOptions& options) {
     d_->templates_->onError = [this](const std::string& sentence) { setErrorMessage(sentence); };
     // A membership that comes, goes or changes while the program runs: the team's templates are
     // asked for (or put away) at once rather than at the next three-hourly round, and the library's
-    // community shelves follow the policy now in force.
+    // community shelves and the extensions that may run follow the policy now in force.
     if (seams.teamService)
         seams.teamService->followMembership([this, alive = std::weak_ptr<bool>(d_->alive_)] {
             auto live = alive.lock();
             if (!live || !*live) return;
             d_->extensions_->catalog().allowCommunity(
                 CompanyMembership::inForce(d_->teamService_->membership()).communityExtensions);
+            // Loaded again, so that what the policy now holds back stops and what it allows runs.
+            d_->extensions_->store().load();
             d_->templates_->updateTeam();
         });
     // A template saved, removed or changed elsewhere: a suggestion or offer made of the old goes.

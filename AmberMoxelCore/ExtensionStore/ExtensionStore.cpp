@@ -331,6 +331,37 @@ void ExtensionStore::startLoad() {
     if (!started) loading_ = false;
 }
 
+namespace {
+
+// What the company's policy in force does not let run stays unloaded, listed with the reason:
+// extensions from the community while extensions by other people are turned off, and, under an
+// allow-list, every extension (the application's own too) whose identifier is not on it.
+void holdBackForCompany(const std::optional<CompanyPolicy>& policy, const std::set<std::string>& fromCommunity,
+                        std::vector<ExtensionPackage>& installed,
+                        std::map<std::string, std::shared_ptr<ExtensionScript>>& scripts,
+                        std::map<std::string, std::set<std::string>>& askedHosts,
+                        std::vector<UnloadableFile>& unloadable) {
+    if (!policy) return;
+    std::vector<ExtensionPackage> kept;
+    for (auto& package : installed) {
+        const char* reason = nullptr;
+        if (!policy->communityExtensions && fromCommunity.count(package.id))
+            reason = OthersPermission::turnedOff;
+        else if (!policy->allowsExtension(package.id))
+            reason = "Your company doesn\u2019t allow this extension on this computer.";
+        if (!reason) {
+            kept.push_back(std::move(package));
+            continue;
+        }
+        scripts.erase(package.id);
+        askedHosts.erase(package.id);
+        unloadable.push_back({package.id, package.name, reason});
+    }
+    installed = std::move(kept);
+}
+
+}  // namespace
+
 void ExtensionStore::publish(Loaded loaded) {
     loading_ = false;
     auto finish = [this] {
@@ -362,6 +393,8 @@ void ExtensionStore::publish(Loaded loaded) {
         finish();
         return;
     }
+    holdBackForCompany(policy_ ? policy_() : std::nullopt, fromCommunity_, loaded.installed, loaded.scripts,
+                       loaded.askedHosts, loaded.unloadable);
     digests_ = std::move(loaded.digests);
     declaredHosts_ = std::move(loaded.declaredHosts);
     // 6. Network use follows the grants; the region comes from the locale.

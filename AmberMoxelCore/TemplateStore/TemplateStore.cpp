@@ -420,6 +420,8 @@ void TemplateStore::start() {
 void TemplateStore::finishStart() {
     retirePackSwitches();
     loadTeam();
+    // A company that turns the synced folder off brings the templates kept there back here.
+    if (inICloud_ && !policy().iCloudSync) setInICloud(false);
     installShipped(shippedFolder_ ? shippedFolder_ : Platform::folders() ? Platform::folders()->resource("Templates")
                                                                           : std::nullopt);
     std::weak_ptr<bool> life = stopped_;

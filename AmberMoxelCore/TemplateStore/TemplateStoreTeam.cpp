@@ -145,6 +145,9 @@ void TemplateStore::countTeamUse(const std::string& templateID, const std::optio
 }
 
 void TemplateStore::updateTeam(std::function<void()> done) {
+    // The membership may have changed: a policy that now turns the synced folder off brings the
+    // templates kept there back to this computer.
+    if (inICloud_ && !policy().iCloudSync) setInICloud(false);
     teamWaiting_.push_back(std::move(done));
     if (teamFetching_) return;
     teamFetching_ = true;

@@ -2,6 +2,8 @@
 // lists, switching, option values, removal, the two questions and network grants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "library/StoreFixtures.h"
 
 namespace moxel {
@@ -285,6 +287,56 @@ TEST(ExtensionStoreConsent, QuestionTextsAndTheCompanyPolicy) {
     EXPECT_EQ(OthersPermission::gate(*bench.store), OthersPermission::Gate::turnedOff);
     bench.policy.reset();
     EXPECT_EQ(OthersPermission::gate(*bench.store), OthersPermission::Gate::allowed);
+}
+
+// The company's policy decides what runs at all: extensions from the community shelf stay
+// unloaded while extensions by other people are turned off, and an allow-list lets only the
+// identifiers on it load, the application's own included. What is held back is listed with why.
+TEST(ExtensionStoreLoading, TheCompanysPolicyHoldsBackWhatItDoesNotAllow) {
+    const std::string off = OthersPermission::turnedOff;
+    const std::string unlisted = "Your company doesn\u2019t allow this extension on this computer.";
+    using List = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::optional<CompanyPolicy> policy;
+        List loaded;
+        std::map<std::string, std::string> held;
+    };
+    const std::vector<Case> cases = {
+        {"no membership", std::nullopt, {"moxel.checker", "test.mine", "test.shelf"}, {}},
+        {"open policy", CompanyPolicy::open(), {"moxel.checker", "test.mine", "test.shelf"}, {}},
+        {"extensions by others off", CompanyPolicy{.communityExtensions = false},
+         {"moxel.checker", "test.mine"}, {{"test.shelf", off}}},
+        {"allow-list", CompanyPolicy{.allowedExtensions = List{"test.mine", "test.other"}},
+         {"test.mine"}, {{"moxel.checker", unlisted}, {"test.shelf", unlisted}}},
+        {"allow-list with others off", CompanyPolicy{.communityExtensions = false, .allowedExtensions = List{"test.shelf", "moxel.checker"}},
+         {"moxel.checker"}, {{"test.mine", unlisted}, {"test.shelf", off}}},
+        {"empty allow-list", CompanyPolicy{.allowedExtensions = List{}},
+         {}, {{"moxel.checker", unlisted}, {"test.mine", unlisted}, {"test.shelf", unlisted}}},
+        {"entries compared as written", CompanyPolicy{.allowedExtensions = List{"TEST.MINE", " test.shelf"}},
+         {}, {{"moxel.checker", unlisted}, {"test.mine", unlisted}, {"test.shelf", unlisted}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreBench bench;
+        bench.builtIn("checker.js", test::script("moxel.checker", "1.0.0",
+                                                 "analyze: () => [], commands: { go: { title: 'Go', run: () => 'done' } }",
+                                                 {{"withApp", true}}));
+        bench.user("mine.js", test::script("test.mine"));
+        bench.user("shelf.js", test::script("test.shelf"));
+        bench.store->noteInstalled("test.shelf", Origin::community);
+        bench.policy = c.policy;
+        bench.load();
+        List ids = bench.ids();
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.loaded);
+        List running;
+        for (const auto& [id, script] : bench.store->scripts()) running.push_back(id);
+        EXPECT_EQ(running, c.loaded);
+        std::map<std::string, std::string> held;
+        for (const auto& file : bench.store->unloadable()) held[file.id] = file.reason;
+        EXPECT_EQ(held, c.held);
+    }
 }
 
 TEST(ExtensionStoreConsent, TheLibrarysAccountOnlyForTheMakersPackagesNamingItsHosts) {

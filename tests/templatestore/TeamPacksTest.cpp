@@ -171,6 +171,54 @@ TEST(TeamPacks, StaysInTheLocalFolderWhenTemplatesAreSynced) {
     EXPECT_FALSE(fs::exists(rig.folder.path() / "Sync" / "TeamTemplates"));
 }
 
+// A policy that turns the synced folder off brings the templates kept there back to this
+// computer, both when the store starts under it and when a membership carrying it arrives later.
+TEST(TeamPacks, APolicyWithoutTheSyncedFolderBringsTheTemplatesBack) {
+    CompanyPolicy noSync = CompanyPolicy::open();
+    noSync.iCloudSync = false;
+    struct Case {
+        const char* name;
+        std::optional<CompanyPolicy> policy;
+        bool atStart;  // the membership is there when the store starts, else it comes later
+        bool staysSynced;
+    };
+    const std::vector<Case> cases = {
+        {"no policy, at start", std::nullopt, true, true},
+        {"open policy, later", CompanyPolicy::open(), false, true},
+        {"no synced folder, at start", noSync, true, false},
+        {"no synced folder, later", noSync, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PinnedMoment pinned;
+        TeamRig rig;
+        const fs::path sync = rig.folder.path() / "Sync";
+        rig.team->member = std::nullopt;
+        {
+            auto& store = rig.make();
+            writeText(rig.storage() / "MyTemplates.json",
+                      TemplatePack::mine({makeTemplate("sig", "Best, Ned")}, std::nullopt).encoded());
+            store.load();
+            ASSERT_TRUE(store.setInICloud(true, sync.string()));
+            store.stop();
+        }
+        if (c.atStart) rig.team->member = CompanyMembership{"lid-1", std::string("Fernhill"), c.policy};
+        auto& store = rig.StoreRig::make([&](TemplateStore::Dependencies& d) {
+            d.teamService = rig.team;
+            d.counts = rig.counts;
+        });
+        rig.started();
+        EXPECT_EQ(store.inICloud(), !c.atStart || c.staysSynced);
+        if (!c.atStart) {
+            rig.team->member = CompanyMembership{"lid-1", std::string("Fernhill"), c.policy};
+            rig.fetch();
+        }
+        EXPECT_EQ(store.inICloud(), c.staysSynced);
+        EXPECT_EQ(store.root(), c.staysSynced ? sync : rig.storage());
+        EXPECT_EQ(triggersOf(store.mine()), std::vector<std::string>{"sig"}) << "nothing is lost on the way";
+    }
+}
+
 TEST(TeamPacks, ClearsWhenTheMembershipEnds) {
     PinnedMoment pinned;
     TeamRig rig;
