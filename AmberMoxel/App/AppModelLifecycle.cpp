@@ -178,6 +178,19 @@ private:
     AppModel& model_;
 };
 
+// A source the company's policy does not allow gives way to the default built-in model, and the
+// user is told; at start and whenever the membership (and so the policy) changes while running.
+void giveWayToAllowedSource(InferenceCenter& inference, NoticeCenter& notices) {
+    if (inference.sourceAllowed()) return;
+    inference.setBuiltInModelID(BuiltInModel::defaultWritingID);
+    inference.setSource(InferenceSource::builtIn);
+    inference.setBrowserSource(InferenceSource::builtIn);
+    std::string name = BuiltInModel::defaultWritingID;
+    for (const auto& known : inference.knownModels())
+        if (known.id == BuiltInModel::defaultWritingID) name = known.name;
+    notices.say("Model changed", "Suggestions use " + name + " now.", "info.circle");
+}
+
 }  // namespace
 
 std::shared_ptr<UpdateHost> updateHostOf(AppModel& model) { return std::make_shared<ModelUpdateHost>(model); }
@@ -278,16 +291,7 @@ void AppModel::buildServices(AppModelOptions& options) {
         };
         d_->inference_ = std::make_shared<InferenceCenter>(std::move(d));
     }
-    // A source the company's policy does not allow gives way to the default built-in model.
-    if (!d_->inference_->sourceAllowed()) {
-        d_->inference_->setBuiltInModelID(BuiltInModel::defaultWritingID);
-        d_->inference_->setSource(InferenceSource::builtIn);
-        d_->inference_->setBrowserSource(InferenceSource::builtIn);
-        std::string name = BuiltInModel::defaultWritingID;
-        for (const auto& known : d_->inference_->knownModels())
-            if (known.id == BuiltInModel::defaultWritingID) name = known.name;
-        d_->notices_->say("Model changed", "Suggestions use " + name + " now.", "info.circle");
-    }
+    giveWayToAllowedSource(*d_->inference_, *d_->notices_);
 
     // An editor's accessibility is switched on in its own settings file.
     class EditorSwitch final : public AppRecords::Editors {
@@ -318,6 +322,7 @@ void AppModel::buildServices(AppModelOptions& options) {
             // Loaded again, so that what the policy now holds back stops and what it allows runs.
             d_->extensions_->store().load();
             d_->templates_->updateTeam();
+            giveWayToAllowedSource(*d_->inference_, *d_->notices_);
         });
     // A template saved, removed or changed elsewhere: a suggestion or offer made of the old goes.
     d_->templates_->onEdit = [this, alive = std::weak_ptr<bool>(d_->alive_)] {

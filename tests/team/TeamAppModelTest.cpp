@@ -179,6 +179,7 @@ TEST(TeamAppModel, NoCompanyNoMembershipAndAPlainAddressSendsNothing) {
 TEST(TeamAppModel, AMembershipThatComesOrGoesWhileRunningIsFollowed) {
     moxel::testing::qtApp();
     CompanyComputer computer(false);
+    computer.preferences->set(PreferenceValue("cloud"), "inferenceSource");
     computer.keyring->set(TeamConnection::tokenSecret(), std::string("team-token-1"));
     TemplatePack ours = signedTeamPack("team.welcome", "welcome", "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
     computer.server.on(packsPath, TlsStandIn::Reply{200, {}, json{{"packs", {TeamPackSigning::sign(ours, "lid-1", 1, computer.company.privatePEM)}},
@@ -208,11 +209,21 @@ TEST(TeamAppModel, AMembershipThatComesOrGoesWhileRunningIsFollowed) {
         size_t packs;
         bool communityAllowed;
         bool asks;  // the service is asked for the team's templates
+        const char* source;
+        size_t modelNotices;  // "Model changed" notices told so far
     } steps[] = {
-        {"no company at start", std::nullopt, "", 0, true, false},
-        {"joins Fernhill", R"({"companyMembership": {"lid": "lid-1", "org": "Fernhill", "policy": {"communityExtensions": false}}})",
-         "Fernhill", 1, false, true},
-        {"leaves", R"({"otherSetting": true})", "", 0, true, false},
+        {"no company at start", std::nullopt, "", 0, true, false, "cloud", 0},
+        {"joins Fernhill",
+         R"({"companyMembership": {"lid": "lid-1", "org": "Fernhill", "policy": {"communityExtensions": false, "cloudModels": false}}})",
+         "Fernhill", 1, false, true, "builtIn", 1},
+        // Leaving brings no source back: the user's choice was the built-in model's since.
+        {"leaves", R"({"otherSetting": true})", "", 0, true, false, "builtIn", 1},
+    };
+    auto modelNotices = [&] {
+        size_t told = 0;
+        if (auto shown = model.notices().shown()) told += shown->title == "Model changed";
+        for (const auto& pending : model.notices().pending()) told += pending.title == "Model changed";
+        return told;
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -227,6 +238,11 @@ TEST(TeamAppModel, AMembershipThatComesOrGoesWhileRunningIsFollowed) {
         EXPECT_EQ(model.organisation().value_or(""), step.org);
         EXPECT_EQ(model.templates().team().size(), step.packs);
         EXPECT_EQ(model.extensions().catalog().communityAllowed(), step.communityAllowed);
+        // A policy without the source in use moves suggestions to the built-in model at once.
+        EXPECT_EQ(std::string(model.inference().source().rawValue()), step.source);
+        EXPECT_EQ(computer.preferences->string("inferenceSource"), step.source);
+        EXPECT_TRUE(model.inference().sourceAllowed());
+        EXPECT_EQ(modelNotices(), step.modelNotices);
         if (!step.asks) EXPECT_EQ(packsAsked(), before) << "nothing is asked without a membership";
     }
     EXPECT_EQ(computer.server.seen().empty() ? std::string() : json::parse(computer.server.seen().front().body)["token"].get<std::string>(),
