@@ -26,7 +26,9 @@
 #include "Platform/SmallSeams.h"
 #include "Shell/Composition/DesktopServices.h"
 #include "Shell/MainWindow.h"
+#include "Kit/KitMotion.h"
 #include "kit/KitScene.h"
+#include "kit/SteppedTime.h"
 #include "support/ImageDifference.h"
 #include "support/QmlLint.h"
 #include "support/SourceTree.h"
@@ -307,6 +309,42 @@ TEST(AppIconPane, TheSectionPageThroughTheMainWindowAndItsPicture) {
     const double before = strip->property("contentX").toDouble();
     ASSERT_TRUE(press("earlier-icons"));
     EXPECT_LT(strip->property("contentX").toDouble(), before) << "the strip pages back";
+
+    // The chapter bar's one underline slides to the newly marked label with the move motion, and
+    // the labels' colours change with it.
+    {
+        kittest::useLook(0, false);
+        test::SteppedTime time;
+        QQuickItem* underline = kittest::Scene::find(item, "underline");
+        QQuickItem* bar = kittest::Scene::find(item, "app-icon-strip");
+        ASSERT_TRUE(underline && bar);
+        ASSERT_TRUE(underline->isVisible()) << "a chapter is marked once the strip has settled";
+        const QString before = bar->property("shown").toString();
+        QQuickItem* from = kittest::Scene::find(item, ("chapter-" + before).toStdString().c_str());
+        ASSERT_TRUE(from);
+        const double startX = underline->x();
+        const double before0 = strip->property("contentX").toDouble();
+        EXPECT_NEAR(startX, from->mapToItem(underline->parentItem(), QPointF()).x(), 0.5);
+        // The strip moved at once (as a drag would) to its start, another collection's.
+        strip->setProperty("contentX", -strip->property("leftMargin").toDouble());
+        const QString after = bar->property("shown").toString();
+        ASSERT_NE(after, before) << "the marked chapter follows the strip at once";
+        QQuickItem* to = kittest::Scene::find(item, ("chapter-" + after).toStdString().c_str());
+        ASSERT_TRUE(to);
+        const double endX = to->mapToItem(underline->parentItem(), QPointF()).x();
+        ASSERT_GT(std::abs(endX - startX), 20.0);
+        const int move = int(KitMotion().seconds(KitMotion::Move) * 1000);
+        time.step(move / 2);
+        const double halfway = underline->x();
+        EXPECT_GT(std::abs(halfway - startX), 2.0) << "the underline has left the old label";
+        EXPECT_GT(std::abs(endX - halfway), 2.0) << "and not yet reached the new one";
+        time.step(move);
+        EXPECT_NEAR(underline->x(), endX, 0.5);
+        EXPECT_NEAR(underline->width(), to->width(), 0.5);
+        strip->setProperty("contentX", before0);
+        time.step(move * 2);
+        kittest::useLook(0, true);
+    }
     QStringList mine;
     for (const auto& m : messages.all())
         if (m.contains("AppIcon/") || m.contains("Mascot/")) mine << m;

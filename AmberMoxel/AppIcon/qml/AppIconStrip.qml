@@ -20,12 +20,15 @@ Column {
     readonly property real scrolled: list.contentX + list.leftMargin
     readonly property real full: pane ? pane.contentWidth : 0
 
+    // Read from the list itself: called from its change signals, which may come before the
+    // bindings over the same values are brought up to date.
     function settle() {
         if (!pane) return
-        const chapter = pane.chapterAt(scrolled, list.width, full)
+        const x = list.contentX + list.leftMargin
+        const chapter = pane.chapterAt(x, list.width, full)
         if (chapter !== shown) shown = chapter
-        const start = scrolled <= 1
-        const end = scrolled + list.width >= full - 1
+        const start = x <= 1
+        const end = x + list.width >= full - 1
         if (start !== atStart) atStart = start
         if (end !== atEnd) atEnd = end
     }
@@ -77,6 +80,7 @@ Column {
             id: labels
             spacing: root.pane ? root.pane.chapterGap(bar.widths, bar.width) : 24
             Repeater {
+                id: chapterLabels
                 model: root.pane ? root.pane.chapters : []
                 Item {
                     id: chapter
@@ -95,16 +99,7 @@ Column {
                         text: chapter.modelData.collection
                         font: Kit.systemFont(13, Font.Medium)
                         color: chapter.marked ? Colours.ink : Colours.ink2
-                        Behavior on color { ColorAnimation { duration: Appearance.reduceMotion ? 0 : 200 } }
-                    }
-                    Rectangle {
-                        objectName: "underline"
-                        visible: chapter.marked
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: -4
-                        width: parent.width
-                        height: 2
-                        color: Colours.copper
+                        Behavior on color { MotionColorAnimation { motion: Motion.Move } }
                     }
                     TapHandler { onTapped: root.scrollTo(chapter.modelData.index) }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -112,6 +107,30 @@ Column {
             }
         }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Colours.hairlineAt(0.1, Colours.look) }
+        // The marked chapter's underline: one line that slides to the newly marked label with the
+        // move motion; none until a chapter is marked, and it appears where it belongs.
+        Rectangle {
+            id: underline
+            objectName: "underline"
+            readonly property Item mark: {
+                for (let i = 0; i < chapterLabels.count; ++i) {
+                    const label = chapterLabels.itemAt(i)
+                    if (label && label.marked) return label
+                }
+                return null
+            }
+            property bool placed: false
+            onMarkChanged: if (mark && !placed) placing.start()
+            Timer { id: placing; interval: 0; onTriggered: underline.placed = true }
+            visible: mark !== null
+            x: mark ? labels.x + mark.x : 0
+            width: mark ? mark.width : 0
+            anchors.bottom: parent.bottom
+            height: 2
+            color: Colours.copper
+            Behavior on x { enabled: underline.placed; MotionAnimation { motion: Motion.Move } }
+            Behavior on width { enabled: underline.placed; MotionAnimation { motion: Motion.Move } }
+        }
     }
 
     // The strip.
@@ -256,7 +275,7 @@ Column {
                 Accessible.name: modelData < 0 ? "Earlier icons" : "More icons"
                 Accessible.onPressAction: if (!arrow.hidden) arrow.page()
                 function page() { root.scrollTo(root.pane.pageTo(root.scrolled, list.width, root.full, arrow.modelData)) }
-                RaisedFill { anchors.fill: parent; radius: 17; border.width: 1; border.color: Colours.edgeAt(0.1, Colours.look) }
+                RaisedSurface { cornerRadius: 17; edge: Colours.edgeAt(0.1, Colours.look); shadowY: 1; shadowBlur: 3; shadowAlpha: 0.1 }
                 SymbolIcon {
                     anchors.centerIn: parent
                     name: arrow.modelData < 0 ? "chevron.left" : "chevron.right"
