@@ -33,6 +33,7 @@
 #include "kit/KitScene.h"
 #include "library/StoreFixtures.h"
 #include "TemplateStore/TemplateStore.h"
+#include "Team/TeamService.h"
 
 namespace moxel {
 namespace {
@@ -69,12 +70,14 @@ struct SelectionRoad {
     struct Leaves final : DesktopLeaves {};
     std::shared_ptr<std::function<void()>> leaveChanged = std::make_shared<std::function<void()>>();
 
-    SelectionRoad() {
+    // `team`: the company the computer belongs to, if any.
+    explicit SelectionRoad(std::shared_ptr<TeamService> team = nullptr) {
         std::filesystem::create_directories(storage.path() / "Extensions");
         std::ofstream(storage.path() / "Extensions/test.words.js", std::ios::binary)
             << test::script("test.words", "1.0.0", commands);
         RoadRig::Options options{.storageRoot = storage.path()};
-        options.adjustSeams = [this, changed = leaveChanged](AppModelSeams& seams) {
+        options.adjustSeams = [this, changed = leaveChanged, team](AppModelSeams& seams) {
+            if (team) seams.teamService = team;
             seams.desktopLeaves = [changed](std::function<void()> told) {
                 *changed = std::move(told);
                 return std::make_unique<Leaves>();
@@ -160,6 +163,32 @@ TEST(SelectionMenuInTheRoad, TheShortcutOpensTheExtensionsActionsAndClaimsTheMen
     EXPECT_FALSE(road.menu().isOpen());
     ASSERT_TRUE(road.waitFor([&] { return !road.rig->model->keyClaims().covers(KeyCode::down, 0); }));
     EXPECT_EQ(road.press(KeyCode::down), KeyVerdict::next);
+}
+
+// A company whose policy turns the user's own templates off.
+class OwnTemplatesOff final : public TeamService {
+public:
+    std::optional<CompanyMembership> membership() const override {
+        CompanyPolicy closed;
+        closed.personalTemplates = false;
+        return CompanyMembership{"lid", std::string("Acme"), closed};
+    }
+    std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
+    std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
+    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
+};
+
+// Under a policy against the user's own templates the menu offers no "Save as Template"; the
+// actions and the tones stay.
+TEST(SelectionMenuInTheRoad, APolicyAgainstOwnTemplatesLeavesSaveAsTemplateOut) {
+    SelectionRoad road(std::make_shared<OwnTemplatesOff>());
+    ASSERT_FALSE(road.rig->model->templates().policy().personalTemplates);
+    road.rig->show("the cat sat");
+    ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);
+    ASSERT_TRUE(road.menu().isOpen());
+    std::vector<std::string> titles;
+    for (const auto& row : road.menu().rows()) titles.push_back(row.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Noted", "Quiet", "Shout", "Friendly", "Formal", "Direct", "Executive"}));
 }
 
 // Another application activated (or the desktop switched away from the field's): the model's

@@ -12,6 +12,7 @@
 #include "Accessibility/AccessibilityReader.h"
 #include "App/AppDesktop.h"
 #include "App/AppModel.h"
+#include "TemplateStore/TemplateStore.h"
 #include "App/AppModelOptions.h"
 #include "App/FrontApplication.h"
 #include "App/KeyClaimsRefresh.h"
@@ -180,7 +181,11 @@ public:
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
     }
-    std::vector<ActionMenu::Item> appItems(bool selected) override { return templateItems_->items(selected); }
+    // "Save as Template" is not offered while the company's policy turns the user's own
+    // templates off.
+    std::vector<ActionMenu::Item> appItems(bool selected) override {
+        return templateItems_->items(selected && model_.templates().policy().personalTemplates);
+    }
     bool appRow(const ActionMenu::Row& row, const std::optional<EditableSelection>& selection,
                 std::function<void()> finished) override {
         std::optional<std::string> text, bundleID;
