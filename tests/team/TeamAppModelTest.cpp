@@ -21,6 +21,7 @@
 #include "TemplateStore/TemplateStore.h"
 #include "appmodel/AppModelFakes.h"
 #include "models/FeedKeys.h"
+#include "library/StoreFixtures.h"
 #include "support/QtTestApp.h"
 #include "support/TeamTokens.h"
 #include "support/TlsStandIn.h"
@@ -219,6 +220,17 @@ TEST(TeamAppModel, AMembershipThatComesOrGoesWhileRunningIsFollowed) {
         // Leaving brings no source back: the user's choice was the built-in model's since.
         {"leaves", R"({"otherSetting": true})", "", 0, true, false, "builtIn", 1},
     };
+    // An extension from the community, running before the company's policy arrives.
+    ExtensionStore& store = model.extensions().store();
+    std::filesystem::create_directories(store.directory());
+    std::ofstream(store.directory() / "shelf.js", std::ios::binary)
+        << test::script("test.shelf");
+    store.noteInstalled("test.shelf", ExtensionStore::Origin::community);
+    bool reloaded = false;
+    store.load([&] { reloaded = true; });
+    ASSERT_TRUE(settleUntil([&] { return reloaded; }));
+    auto shelfRuns = [&] { return store.scripts().count("test.shelf") > 0; };
+    ASSERT_TRUE(shelfRuns());
     auto modelNotices = [&] {
         size_t told = 0;
         if (auto shown = model.notices().shown()) told += shown->title == "Model changed";
@@ -238,6 +250,9 @@ TEST(TeamAppModel, AMembershipThatComesOrGoesWhileRunningIsFollowed) {
         EXPECT_EQ(model.organisation().value_or(""), step.org);
         EXPECT_EQ(model.templates().team().size(), step.packs);
         EXPECT_EQ(model.extensions().catalog().communityAllowed(), step.communityAllowed);
+        // The extensions load again under the policy now in force: the community's stops and
+        // comes back.
+        EXPECT_TRUE(settleUntil([&] { return store.loadedFromDisk() && shelfRuns() == step.communityAllowed; }));
         // A policy without the source in use moves suggestions to the built-in model at once.
         EXPECT_EQ(std::string(model.inference().source().rawValue()), step.source);
         EXPECT_EQ(computer.preferences->string("inferenceSource"), step.source);
