@@ -635,6 +635,29 @@ TEST(HomePage, TryItGrowsFromTwoToFiveLinesOnItsGrid) {
     kittest::settle(5);
     EXPECT_DOUBLE_EQ(field->implicitHeight(), 5 * 27.125);  // seven lines: five shown
     EXPECT_TRUE(rig.page()->property("trying").toString().startsWith("one\ntwo\nthree"));
+
+    // Past five lines the field scrolls so that the caret's line stays in sight, at the end and
+    // back at the start; the wheel scrolls it too.
+    QQuickItem* scroll = rig.item("try-it-scroll");
+    ASSERT_TRUE(scroll);
+    auto caretInSight = [&] {
+        const QRectF caret = edit->property("cursorRectangle").toRectF();
+        const QPointF top = edit->mapToItem(field, caret.topLeft());
+        return top.y() >= -0.5 && top.y() + 27.125 <= field->height() + 0.5;
+    };
+    EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), 2 * 27.125) << "the last two lines hidden above";
+    EXPECT_TRUE(caretInSight()) << "at the end of the seventh line";
+    edit->setProperty("cursorPosition", 0);
+    kittest::settle(5);
+    EXPECT_EQ(edit->property("cursorPosition").toInt(), 0);
+    EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), 0.0);
+    EXPECT_TRUE(caretInSight()) << "back at the start";
+    const QPointF middle = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
+    QWheelEvent wheel(middle, field->window()->mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(field->window(), &wheel);
+    kittest::settle(5);
+    EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), 27.125) << "one line down";
 }
 
 // What the writer tried stays in "Try it" across a visit to another tab.
