@@ -179,12 +179,15 @@ private:
 };
 
 // A source the company's policy does not allow gives way to the default built-in model, and the
-// user is told; at start and whenever the membership (and so the policy) changes while running.
-void giveWayToAllowedSource(InferenceCenter& inference, NoticeCenter& notices) {
+// user is told; at start (before the saved choice is applied) and whenever the membership (and so
+// the policy) changes while running, when the new choice is applied at once: the old source stops
+// and the built-in model loads, or says it is still to be downloaded.
+void giveWayToAllowedSource(InferenceCenter& inference, NoticeCenter& notices, bool running) {
     if (inference.sourceAllowed()) return;
     inference.setBuiltInModelID(BuiltInModel::defaultWritingID);
     inference.setSource(InferenceSource::builtIn);
     inference.setBrowserSource(InferenceSource::builtIn);
+    if (running) inference.configure();
     std::string name = BuiltInModel::defaultWritingID;
     for (const auto& known : inference.knownModels())
         if (known.id == BuiltInModel::defaultWritingID) name = known.name;
@@ -291,7 +294,7 @@ void AppModel::buildServices(AppModelOptions& options) {
         };
         d_->inference_ = std::make_shared<InferenceCenter>(std::move(d));
     }
-    giveWayToAllowedSource(*d_->inference_, *d_->notices_);
+    giveWayToAllowedSource(*d_->inference_, *d_->notices_, false);
 
     // An editor's accessibility is switched on in its own settings file.
     class EditorSwitch final : public AppRecords::Editors {
@@ -322,7 +325,7 @@ void AppModel::buildServices(AppModelOptions& options) {
             // Loaded again, so that what the policy now holds back stops and what it allows runs.
             d_->extensions_->store().load();
             d_->templates_->updateTeam();
-            giveWayToAllowedSource(*d_->inference_, *d_->notices_);
+            giveWayToAllowedSource(*d_->inference_, *d_->notices_, d_->started_);
         });
     // A template saved, removed or changed elsewhere: a suggestion or offer made of the old goes.
     d_->templates_->onEdit = [this, alive = std::weak_ptr<bool>(d_->alive_)] {

@@ -23,6 +23,8 @@
 #include "models/FeedKeys.h"
 #include "library/StoreFixtures.h"
 #include "support/QtTestApp.h"
+#include "Inference/RemoteSources.h"
+#include "support/OllamaStandIn.h"
 #include "support/TeamTokens.h"
 #include "support/TlsStandIn.h"
 #include "team/TeamServicePaths.h"
@@ -262,6 +264,46 @@ TEST(TeamAppModel, AMembershipThatComesOrGoesWhileRunningIsFollowed) {
     }
     EXPECT_EQ(computer.server.seen().empty() ? std::string() : json::parse(computer.server.seen().front().body)["token"].get<std::string>(),
               "team-token-1");
+}
+
+// An Ollama model answering when a policy that turns Ollama off arrives stops answering at once:
+// the built-in model takes over as at start (here it is still to be downloaded), and the user is told.
+TEST(TeamAppModel, AModelInUseThatAnArrivingPolicyTurnsOffStopsAnswering) {
+    moxel::testing::qtApp();
+    test::OllamaStandIn ollama;
+    ollama.on(test::OllamaStandIn::tags, test::OllamaStandIn::models({test::OllamaStandIn::local("quill:2b", 2'000'000'000)}));
+    ollama.on(test::OllamaStandIn::chat,
+              test::OllamaStandIn::body({{"model", "quill:2b"}, {"message", {{"role", "assistant"}, {"content", ""}}}, {"done", true}}));
+    CompanyComputer computer(false);
+    computer.make();
+    AppModel& model = *computer.model;
+    model.start();
+    const std::filesystem::path file = computer.folder.path() / "managed" / "managed.json";
+    std::filesystem::create_directories(file.parent_path());
+    CompanyMembershipWatch watch(*computer.preferences, file);
+    auto settleUntil = [&](auto ready) {
+        for (int i = 0; i < 2000 && !ready(); ++i)
+            if (!computer.fakes.queue->runOne()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return ready();
+    };
+    RemoteSources& remote = model.inference().remoteSources();
+    remote.setOllamaAddressText(QString::fromStdString(ollama.base()));
+    remote.connectOllama();
+    ASSERT_TRUE(settleUntil([&] { return remote.ollamaConnected(); }));
+    remote.useOllamaNamed("quill:2b");
+    ASSERT_TRUE(settleUntil([&] { return model.inference().source() == InferenceSource::ollama && model.inference().ready(); }));
+    ASSERT_EQ(model.modelInUse().value_or(""), "quill:2b");
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << R"({"companyMembership": {"lid": "lid-1", "org": "Fernhill", "policy": {"ollama": "off"}}})";
+    ASSERT_EQ(watch.reread(), CompanyMembershipWatch::Outcome::followed);
+    EXPECT_EQ(model.inference().source(), InferenceSource::builtIn);
+    EXPECT_TRUE(settleUntil([&] { return !model.inference().ready(); })) << "Ollama answers no more";
+    EXPECT_NE(model.modelInUse().value_or(""), "quill:2b");
+    EXPECT_NE(model.readiness().rfind("Ready", 0), 0u) << model.readiness();
+    const auto shown = model.notices().shown();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title, "Model changed");
 }
 
 // The policy the membership carries reaches the stores that honour it.
