@@ -18,8 +18,10 @@ PaperPage {
     // The width of the pane the page shares with the list of templates and the Fields shelf.
     property real paneWidth: width
     // The list is left out while the shelf is out and the page would get less than 640 beside
-    // the shelf (200), the gap (18) and the list (300).
-    readonly property bool listHidden: editor !== null && editor.shelf && paneWidth - 200 - 18 - 300 < 640
+    // the shelf (200), the gap (18) and the list (300). `hidesList()` reads it as the switch and
+    // the width stand this moment, for a view told of either before this has followed.
+    function hidesList() { return editor !== null && editor.shelf && paneWidth - 200 - 18 - 300 < 640 }
+    readonly property bool listHidden: hidesList()
     // The Templates window gives the page the template's own menu ("More for ;trigger"): while
     // `hasMore`, the page shows the button and asks for the menu at it.
     property bool hasMore: false

@@ -202,16 +202,71 @@ Item {
         id: editorComponent
         PaperPage {
             radius: 20
-            TemplateListPane {
-                id: editorList
-                view: tab.view
+            // The list's room, closed while the page leaves the list out for the Fields shelf.
+            // It closes and opens as the list fades, with the shelf's motion when the shelf's
+            // switch flips, the page's leading edge following; at once under Reduce Motion, when
+            // the pane's width alone decides, and when another template's editor takes the page.
+            // On its way out and while out the list takes no keys and no reader finds it.
+            Item {
+                id: listRoom
+                objectName: "template-list-room"
+                // How far the list is in, 0 to 1.
+                property real shown: 1
+                property var seenEditor: null
+                property bool seenShelf: false
+                property bool seenHidden: false
+                // Read afresh from the switch and the width, whichever of them has just told.
+                function follow() {
+                    const editor = editorPage.editor
+                    const shelf = editor !== null && editor.shelf
+                    const hidden = editorPage.hidesList()
+                    const same = editor === listRoom.seenEditor
+                    const flipped = same && shelf !== listRoom.seenShelf
+                    listRoom.seenEditor = editor
+                    listRoom.seenShelf = shelf
+                    if (same && hidden === listRoom.seenHidden) return
+                    listRoom.seenHidden = hidden
+                    listGlide.stop()
+                    if (flipped && editorPage.lively) {
+                        listGlide.to = hidden ? 0 : 1
+                        listGlide.start()
+                    } else {
+                        listRoom.shown = hidden ? 0 : 1
+                    }
+                }
+                Component.onCompleted: follow()
+                Connections {
+                    target: editorPage
+                    function onEditorChanged() { listRoom.follow() }
+                    function onListHiddenChanged() { listRoom.follow() }
+                }
+                Connections {
+                    target: editorPage.editor
+                    function onShelfChanged() { listRoom.follow() }
+                }
+                NumberAnimation {
+                    id: listGlide
+                    target: listRoom
+                    property: "shown"
+                    duration: Motion.seconds(Motion.Appear) * 1000 * Appearance.motionPace
+                    easing: Motion.easing(Motion.Appear)
+                }
+                width: editorList.width * shown
                 height: parent.height
-                visible: !editorPage.listHidden
+                clip: shown < 1
+                opacity: shown
+                visible: shown > 0
+                enabled: !editorPage.listHidden
+                TemplateListPane {
+                    id: editorList
+                    view: tab.view
+                    height: parent.height
+                }
             }
             TemplateEditorPage {
                 id: editorPage
                 paneWidth: parent.width
-                anchors.left: editorList.visible ? editorList.right : parent.left
+                anchors.left: listRoom.right
                 anchors.right: parent.right
                 height: parent.height
                 radius: 20
