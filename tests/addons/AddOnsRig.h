@@ -53,9 +53,11 @@ struct Rig {
     QQuickWindow* quick = nullptr;
 
     // `listed`: the library's extensions (none: the library cannot be read); `seams` adjusts the
-    // model's seams and `preferences` its stored settings before it is made.
+    // model's seams and `preferences` its stored settings before it is made; `continuous` is its
+    // clock that runs on in sleep (the system's when empty).
     explicit Rig(const std::vector<std::string>& listed, const std::function<void(AppModelSeams&)>& seams = {},
-                 const std::function<void(MemoryPreferences&)>& preferences = {}) {
+                 const std::function<void(MemoryPreferences&)>& preferences = {},
+                 std::shared_ptr<Clock> continuous = {}) {
         kittest::kitApp();
         Platform::setHttp(std::make_shared<CurlHTTPStreaming>());
         ExtensionRegistry::setBase(server.base());
@@ -66,6 +68,7 @@ struct Rig {
         AppModelOptions options;
         options.preferences = store;
         options.runningUnderTests = true;
+        options.continuousClock = std::move(continuous);
         options.seams.storageRoot = storage.path();
         options.seams.shelfKeys = {{Source::library, libraryKey.publicKey}};
         if (seams) seams(options.seams);

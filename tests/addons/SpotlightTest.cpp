@@ -1,11 +1,14 @@
 // The gallery's spotlight: the demo line's texts and its cycle on a hand-driven clock (static
-// under reduced motion, still while its window cannot be seen, afresh for another demo), the
-// rule that picks the spotlit extension, the two columns' arithmetic, the example chip's two
-// looks, and the card in the real gallery over a library with worked examples, light and dark.
+// under reduced motion, still while its window cannot be seen, afresh for another demo) and its
+// motions in the real gallery, the rule that picks the spotlit extension, the two columns'
+// arithmetic, the example chip's two looks, and the card in the real gallery over a library with
+// worked examples, light and dark.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QQuickItem>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,12 +19,14 @@
 #include "AddOns/SpotlightStage.h"
 #include "AddOns/StageColumns.h"
 #include "AppState/ExtensionPages.h"
+#include "Design/Motion.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "ExtensionStore/ExtensionStore.h"
 #include "Kit/KitAppearance.h"
 #include "Platform/Clock.h"
 #include "addons/AddOnsRig.h"
 #include "kit/KitScene.h"
+#include "kit/SteppedTime.h"
 #include "library/StoreFixtures.h"
 #include "support/ImageDifference.h"
 #include "support/SourceTree.h"
@@ -302,7 +307,8 @@ struct SpotlightRig {
     test::TemporaryFolder resources;
     std::shared_ptr<Folders> previous = Platform::folders();
     std::unique_ptr<Rig> rig;
-    SpotlightRig() {
+    // `continuous`: the app's clock that runs on in sleep, which the demo line pauses on.
+    explicit SpotlightRig(std::shared_ptr<Clock> continuous = {}) {
         test::writeWhole(resources.path() / "LibraryUses.json", R"({
             "community.money": {"uses": [
                 {"where": "Mail", "title": "One", "text": "It costs [[/money 5 usd in eur => 4.60 EUR]]."},
@@ -311,7 +317,8 @@ struct SpotlightRig {
                 {"where": "Mail", "title": "Four", "text": "[[/money 2 yen => nothing]]"}]},
             "community.date": {"uses": [{"where": "Notes", "title": "Date", "text": "See you [[/date friday => 12 May]]."}]}})");
         Platform::setFolders(std::make_shared<test::TestFolders>(resources.path()));
-        rig = std::make_unique<Rig>(std::vector<std::string>{"community.money", "community.date", "someone.else"});
+        rig = std::make_unique<Rig>(std::vector<std::string>{"community.money", "community.date", "someone.else"},
+                                    nullptr, nullptr, std::move(continuous));
         rig->model->show(Destination{MainTab::addOns, {}, AddOnsSection::extensions, {}});
     }
     ~SpotlightRig() {
@@ -421,6 +428,81 @@ TEST(Spotlight, TheCardOfAKnownExtensionUnlearnsIt) {
     s.stage().teach();
     EXPECT_EQ(learn(), "learning");
     ASSERT_TRUE(eventually([&] { return ExtensionTeaching::of(*rig.model).installing().empty(); }));
+}
+
+// The demo line as the gallery shows it, on a hand-driven clock for its cycle and a stepped one
+// for its motions: as the answer comes the caret fades out and the answer in, and then the Tab
+// key goes down, each over the appear motion's 0.25 s on its ease-out curve; as the next cycle
+// starts all are back at once. Reduce Motion switched on draws the finished line at once; with
+// Reduce Motion from the start it is there from the first frame and nothing plays.
+TEST(Spotlight, TheDemoLinesAnswerAndTabKeyComeWithTheAppearMotion) {
+    const int half = int(Motion(Motion::Kind::appear).duration * 1000 * KitAppearance::shared().motionPace() / 2);
+    const double eased = CubicCurve{0, 0, 0.58, 1}.valueAt(0.5);
+    using Look = std::array<double, 3>;  // how much of the caret, the answer and the key's press shows
+    const Look typed{1, 0, 0}, answered{0, 1, 0}, finished{0, 1, 1};
+    kittest::Messages messages;
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "Reduce Motion" : "motion");
+        kittest::useLook(0, reduced);
+        const auto clock = std::make_shared<ManualClock>();
+        SpotlightRig s(clock);
+        Rig& rig = *s.rig;
+        ASSERT_TRUE(eventually([&] { return rig.shows("spotlight-demo") && rig.text("spotlight-name") == "community.date name"; }));
+        const DemoLine& line = s.stage().demoLine();
+        ASSERT_EQ(line.demo()->argument, "friday");
+        QQuickItem* caret = rig.item("demo-caret");
+        QQuickItem* answer = rig.item("demo-answer");
+        QQuickItem* key = rig.item("demo-key");
+        QQuickItem* wash = key ? kittest::Scene::find(key, "pressWash") : nullptr;
+        ASSERT_TRUE(caret && answer && wash);
+        const auto shown = [](QQuickItem* item) { return item->isVisible() ? item->opacity() : 0.0; };
+        const auto looks = [&](const Look& expected) {
+            const Look now{shown(caret), shown(answer), shown(wash)};
+            for (size_t i = 0; i < now.size(); ++i)
+                if (std::abs(now[i] - expected[i]) > 0.03) return ::testing::AssertionFailure() << now[0] << " " << now[1] << " " << now[2];
+            return ::testing::AssertionSuccess();
+        };
+        if (reduced) {
+            EXPECT_TRUE(looks(finished));
+            kittest::settle(5);
+            EXPECT_EQ(line.workers(), 0u) << "nothing plays";
+            continue;
+        }
+        // Each pause of the cycle in turn: the worker sleeps, the clock moves, the next step comes.
+        const auto pass = [&](double seconds) {
+            ASSERT_TRUE(eventually([&] { return clock->sleepers() >= 1 && line.workers() == 1; }));
+            const long long before = line.steps();
+            clock->advance(duration(seconds));
+            ASSERT_TRUE(eventually([&] { return line.steps() > before; })) << "no step after " << seconds << " s";
+        };
+        ASSERT_TRUE(eventually([&] { return line.workers() == 1 && line.steps() > 0; }));
+        for (double pause : {0.5, 0.06, 0.06, 0.06, 0.06, 0.06, 0.06}) pass(pause);
+        test::SteppedTime time;
+        const struct {
+            const char* what;
+            std::function<void()> act;
+            Look look;
+        } moments[] = {
+            {"typed", [&] { time.step(0); }, typed},
+            {"the answer begins to come", [&] { pass(0.35); time.step(0); }, typed},
+            {"half-way in time, further on its way", [&] { time.step(half); }, Look{1 - eased, eased, 0}},
+            {"answered after 0.25 s", [&] { time.step(half); }, answered},
+            {"the key begins to go down", [&] { pass(0.8); time.step(0); }, answered},
+            {"the key half-way", [&] { time.step(half); }, Look{0, 1, eased}},
+            {"the key down after 0.25 s", [&] { time.step(half); }, finished},
+            {"a new cycle: all back at once", [&] { pass(3); time.step(0); }, typed},
+            {"Reduce Motion: the finished line at once", [&] { kittest::useLook(0, true); time.step(0); }, finished},
+        };
+        for (const auto& m : moments) {
+            m.act();
+            EXPECT_TRUE(looks(m.look)) << m.what;
+        }
+    }
+    kittest::useLook(0, false);
+    QStringList views;
+    for (const QString& m : messages.all())
+        if (m.contains("/AddOns/") || m.contains("/Kit/")) views << m;
+    EXPECT_TRUE(views.isEmpty()) << views.join("\n").toStdString();
 }
 
 // The spotlight of an extension with examples, light and dark, under reduced motion (the finished

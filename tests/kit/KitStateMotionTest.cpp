@@ -1,11 +1,14 @@
 // A state that changes is seen changing: a status chip's new tone crosses over with the appear
 // motion on a stepped clock (at once under Reduce Motion), and the appearance tells when the
-// desktop's Reduce Motion is switched, for views that run clocks of their own.
+// desktop's Reduce Motion is switched, for views that run clocks of their own. A key cap goes
+// down at once, unless its caller acts the press out with a motion.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <cmath>
+#include <functional>
 
+#include "Design/Motion.h"
 #include "KitScene.h"
 #include "SteppedTime.h"
 
@@ -96,6 +99,60 @@ TEST(KitStateMotion, TheAppearanceTellsWhenReduceMotionIsSwitched) {
         for (const QList<QVariant>& call : switched) told << call.value(0).toBool();
         EXPECT_EQ(told, s.told) << s.what;
         EXPECT_EQ(appearance.reduceMotion(), s.reduceMotion) << s.what;
+    }
+    kittest::useLook(0, false);
+}
+
+// A key cap's pressed wash: at once for every cap, in a row of caps too, and going up; eased in
+// with the appear motion's curve over 0.25 s where the caller asks for it, at once under Reduce
+// Motion.
+TEST(KitStateMotion, AKeyCapGoesDownAtOnceUnlessItsPressIsActedOut) {
+    const struct {
+        const char* what;
+        QByteArray source;
+        bool reduceMotion;
+        bool eases;
+    } cases[] = {
+        {"a cap", "KeyCap { key: \"tab\" }", false, false},
+        {"the caps of a shortcut", "KeyCombo { label: \"\u2303K\" }", false, false},
+        {"a cap acting a press out", "KeyCap { key: \"tab\"; pressMotion: Motion.Appear }", false, true},
+        {"acting it out under Reduce Motion", "KeyCap { key: \"tab\"; pressMotion: Motion.Appear }", true, false},
+    };
+    const int half = int(Motion(Motion::Kind::appear).duration * 1000 * KitAppearance::shared().motionPace() / 2);
+    const double easedHalf = CubicCurve{0, 0, 0.58, 1}.valueAt(0.5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kittest::useLook(0, c.reduceMotion);
+        test::SteppedTime time;
+        Scene scene(c.source);
+        ASSERT_TRUE(scene.item()) << scene.errors.toStdString();
+        QList<QQuickItem*> washes;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* from) {
+            if (from->objectName() == "pressWash") washes << from;
+            for (QQuickItem* child : from->childItems()) collect(child);
+        };
+        collect(scene.item());
+        ASSERT_FALSE(washes.isEmpty());
+        // How far down every cap is: how much of its wash shows.
+        const auto shows = [](QQuickItem* wash) { return wash->isVisible() ? wash->opacity() : 0.0; };
+        const auto down = [&](double opacity) {
+            for (QQuickItem* wash : washes)
+                if (std::abs(shows(wash) - opacity) > 0.03) return false;
+            return true;
+        };
+        EXPECT_TRUE(down(0)) << "up at first";
+        scene.item()->setProperty(scene.item()->property("isPressed").isValid() ? "isPressed" : "pressed", true);
+        time.step(0);
+        if (c.eases) {
+            EXPECT_TRUE(down(0)) << "not yet down as the press begins";
+            time.step(half);
+            EXPECT_TRUE(down(easedHalf)) << "half-way in time, further on its way: " << shows(washes[0]);
+            time.step(half);
+        }
+        EXPECT_TRUE(down(1)) << shows(washes[0]);
+        scene.item()->setProperty(scene.item()->property("isPressed").isValid() ? "isPressed" : "pressed", false);
+        time.step(0);
+        EXPECT_TRUE(down(0)) << "up at once: " << shows(washes[0]);
     }
     kittest::useLook(0, false);
 }

@@ -3,13 +3,28 @@ import AmberMoxel.Kit
 
 // The spotlight's demo line: the command's chip, the argument typed behind a copper caret, the
 // answer in grey and the Tab key, on a paper2 box. The state comes from `line` (a DemoLine),
-// which plays only while the row can be seen and stays finished under Reduce Motion. Read as one
-// element that says the whole example. Not interactive.
+// which plays only while the row can be seen and stays finished under Reduce Motion; the Tab key
+// goes down with the appear motion, as if the user pressed it. Read as one element that says the
+// whole example. Not interactive.
 Item {
     id: root
     property QtObject line: null
     readonly property bool still: Appearance.reduceMotion
-    readonly property real fade: still ? 0 : 250
+    // As the answer comes, the caret fades out and the answer in with the appear motion, and the
+    // Tab key goes down with it; as a cycle starts they are back at once, and under Reduce Motion
+    // every change is at once.
+    readonly property bool caretShown: line !== null && line.caret
+    readonly property bool answerShown: line !== null && line.answer
+    function place(item, shown, eased) {
+        item.eases = eased && !Appearance.reduceMotion
+        item.opacity = shown ? 1 : 0
+    }
+    onCaretShownChanged: place(caret, caretShown, !caretShown)
+    onAnswerShownChanged: place(answer, answerShown, answerShown)
+    Component.onCompleted: {
+        place(caret, caretShown, false)
+        place(answer, answerShown, false)
+    }
     implicitHeight: 52
     clip: true
     Accessible.role: Accessible.StaticText
@@ -63,15 +78,19 @@ Item {
             width: 7
             height: parent.height
             Rectangle {
+                id: caret
                 objectName: "demo-caret"
+                property bool eases: false
                 x: 2
                 width: 3
                 height: 26
                 radius: 1.5
                 anchors.verticalCenter: parent.verticalCenter
                 color: Colours.copper
-                opacity: root.line && root.line.caret ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: root.fade; easing.type: Easing.OutCubic } }
+                Behavior on opacity {
+                    enabled: caret.eases
+                    MotionAnimation { motion: Motion.Appear }
+                }
             }
         }
         Text {
@@ -87,8 +106,11 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             textFormat: Text.PlainText
-            opacity: root.line && root.line.answer ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: root.fade; easing.type: Easing.OutCubic } }
+            property bool eases: false
+            Behavior on opacity {
+                enabled: answer.eases
+                MotionAnimation { motion: Motion.Appear }
+            }
         }
     }
     KeyCap {
@@ -100,5 +122,6 @@ Item {
         key: "tab"
         capHeight: 22
         isPressed: root.line ? root.line.pressed : false
+        pressMotion: Motion.Appear
     }
 }
