@@ -27,6 +27,9 @@
 // hold it took, since the gaps reach its key times a little uneven); the program's records count
 // from those letters only. A suggestion left from the letter before the last lies one letter to
 // the left and is not counted.
+// TypeAlong (editors, the word processor, the browsers' two fields) types the grey text's own
+// next keys once it has settled and times the letter sent to the grey text moved on, counting
+// the requests those keys started (none when each was typed through).
 // While no window of the program is mapped, the screen is watched with one cheap question a
 // millisecond, so that the watching takes little from the two cores the desktop runs on.
 //
@@ -133,7 +136,7 @@ public:
     void tap(char letter) {
         if (!display_) return;
         const char name[2] = {letter, 0};
-        KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
+        KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(letter == ' ' ? "space" : name));
         if (!code) return;
         XTestFakeKeyEvent(display_, code, True, CurrentTime);
         XTestFakeKeyEvent(display_, code, False, CurrentTime);
@@ -288,6 +291,92 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
     }
 }
 
+// Keys typed along the grey text: once the phrase's suggestion has settled, its first two
+// characters (the space it begins with, then the first letter) are tapped 80 ms apart, and the
+// time from the letter sent to the grey text standing at least 4 px further right is taken
+// (the space moves no ink). Per application (milliseconds): along_key_to_moved_median and
+// _p95, along_missed (rounds whose grey text did not move on within 2 s), and from the program's
+// records of those keys: along_requests (requests the keys started, all rounds; 0 when every key
+// was typed through) and along_kept (the keys' own records that kept the suggestion).
+void TypeAlong(benchmark::State& state, std::string name, std::string field) {
+    auto app = application(name);
+    if (!app) {
+        state.SkipWithError("unknown application");
+        return;
+    }
+    ReachDesk desk(*app);
+    if (auto problem = desk.start()) {
+        state.SkipWithError(problem->c_str());
+        return;
+    }
+    if (!desk.awaitReady(field)) {
+        state.SkipWithError("the program never showed a suggestion");
+        return;
+    }
+    int rounds = 20;
+    if (const char* r = std::getenv("MOXEL_REACH_ROUNDS")) rounds = std::max(1, std::atoi(r));
+    std::vector<double> times;
+    int missed = 0, requests = 0, kept = 0;
+    state.counters["load_1min"] = loadNow();
+    KeyTaps keys;
+    for (auto _ : state) {
+        for (int i = 0; i < rounds; ++i) {
+            if (!desk.focusField(field)) {
+                ++missed;
+                continue;
+            }
+            desk.awaitNoSuggestion();
+            xdotool("type --delay 1 " + shellWord(typed));
+            // Settled: the same place twice, 300 ms apart, and the request's record written.
+            std::optional<Placement> before = desk.awaitSuggestion(std::chrono::seconds(5));
+            for (int look = 0; before && look < 20; ++look) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                auto again = desk.suggestion();
+                if (again && again->grey.x == before->grey.x) break;
+                before = again;
+            }
+            if (!before) {
+                ++missed;
+                continue;
+            }
+            const std::size_t from = desk.records().size();
+            keys.tap(' ');
+            std::this_thread::sleep_for(kRhythmGap);
+            auto spaced = desk.suggestion();
+            const int at = spaced ? spaced->grey.x : before->grey.x;
+            keys.tap(reply[1]);
+            const auto sent = std::chrono::steady_clock::now();
+            std::optional<std::chrono::steady_clock::time_point> moved;
+            while (std::chrono::steady_clock::now() - sent < std::chrono::seconds(2)) {
+                if (auto p = desk.suggestion(); p && p->grey.x >= at + 4) {
+                    moved = std::chrono::steady_clock::now();
+                    break;
+                }
+            }
+            if (moved)
+                times.push_back(std::chrono::duration<double, std::milli>(*moved - sent).count());
+            else
+                ++missed;
+            // The keys' records end once the field is read back.
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            auto all = desk.records();
+            for (std::size_t r = from; r < all.size(); ++r) {
+                const std::string kind = all[r].value("kind", "");
+                requests += kind == "asked";
+                kept += kind == "kept" && all[r].value("outcome", "") != "superseded" &&
+                        all[r].value("outcome", "") != "dropped";
+            }
+        }
+    }
+    state.counters["along_key_to_moved_median"] = percentile(times, 0.5);
+    state.counters["along_key_to_moved_p95"] = percentile(times, 0.95);
+    state.counters["along_missed"] = missed;
+    state.counters["along_requests"] = requests;
+    state.counters["along_kept"] = kept;
+    if (std::getenv("MOXEL_REACH_LOG"))
+        for (const auto& record : desk.records()) std::fprintf(stderr, "record %s\n", record.dump().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -308,6 +397,12 @@ int main(int argc, char** argv) {
                         ->Iterations(1)
                         ->Unit(benchmark::kSecond)
                         ->UseRealTime();
+        if (app && (app->kind == HostKind::editor || app->kind == HostKind::writer || app->kind == HostKind::browser))
+            for (const auto& [label, field] : fields)
+                benchmark::RegisterBenchmark(("TypeAlong/" + name + label).c_str(), TypeAlong, name, field)
+                    ->Iterations(1)
+                    ->Unit(benchmark::kSecond)
+                    ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
