@@ -182,6 +182,12 @@ void GhostTextView::editorFocusChanged() {
 void GhostTextView::editorLookChanged() {
     recheckTabKey();
     update();
+    if (guess_) {
+        // A new width or font lays the text out anew, and the guess with it.
+        if (onGuessFrame) onGuessFrame(guessFrame());
+        emit guessFrameReported();
+        updateGuessElement();
+    }
 }
 
 // ---- the guess ----------------------------------------------------------------------------
@@ -219,6 +225,7 @@ void GhostTextView::setGuess(std::optional<QString> next) {
         emit guessChanged();
     }
     if (onGuessFrame) onGuessFrame(guessFrame());
+    emit guessFrameReported();
     if (!guess_) settleDrawn(false);
     updateGuessElement();
 }

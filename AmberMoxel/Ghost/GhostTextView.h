@@ -43,7 +43,8 @@ class GhostTextView : public QQuickPaintedItem {
     Q_PROPERTY(int ghostLines READ ghostLines NOTIFY guessChanged)
     Q_PROPERTY(double guessBottom READ guessBottom NOTIFY guessChanged)
     // Where the grey guess's first line is drawn, in the view's coordinates; empty while none is.
-    Q_PROPERTY(QRectF guessArea READ guessArea NOTIFY guessChanged)
+    // Told again each time the guess is set (changed or not) and when the editor is laid out anew.
+    Q_PROPERTY(QRectF guessArea READ guessArea NOTIFY guessFrameReported)
 
 public:
     struct InsertionPoint {
@@ -197,6 +198,9 @@ private slots:
 signals:
     void editorChanged();
     void guessChanged();
+    // The guess's frame was reported: after every setting of the guess, and after a new layout of
+    // the editor while a guess is shown (it may have moved without changing).
+    void guessFrameReported();
     void lookChanged();
     void caretChanged();
     void tabKeyShownChanged();

@@ -175,6 +175,73 @@ TEST(GhostTextView, DrivenGuessLivesUntilAnEditOrACaretMoveInsideALine) {
     EXPECT_FALSE(e.view->guess());
 }
 
+// What the view tells of where the guess is follows the guess when the editor lays its text
+// out anew (a new width wraps the line, a new font moves it), and every setting of the guess
+// tells it again, changed or not.
+const QByteArray kFollowedEditor = R"(
+import QtQuick
+import AmberMoxel.Ghost
+Item {
+    width: 300; height: 200
+    property rect seen: ghost.guessArea
+    TextEdit {
+        objectName: "edit"
+        anchors.fill: parent
+        font.pixelSize: 16
+        wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.PlainText
+        focus: true
+        cursorDelegate: Item {}
+        GhostTextView { id: ghost; objectName: "ghost"; anchors.fill: parent; editor: parent }
+    }
+}
+)";
+
+TEST(GhostTextView, WhereTheGuessIsFollowsANewLayoutAndIsToldAtEverySetting) {
+    struct Case {
+        const char* name;
+        std::function<void(QQuickItem* root, QQuickItem* edit, GhostTextView* view)> act;
+        bool moves;
+    } cases[] = {
+        {"a narrower editor wraps the line", [](QQuickItem* root, QQuickItem*, GhostTextView*) { root->setWidth(110); },
+         true},
+        {"a larger font", [](QQuickItem*, QQuickItem* edit, GhostTextView*) {
+             QFont f = edit->property("font").value<QFont>();
+             f.setPixelSize(24);
+             edit->setProperty("font", f);
+         }, true},
+        {"the same guess again", [](QQuickItem*, QQuickItem*, GhostTextView* view) { view->show(QString(" six")); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ghosttest::ManualTimersHolder timers;
+        GhostScene scene{kFollowedEditor};
+        ASSERT_TRUE(scene.errors.isEmpty()) << scene.errors.toStdString();
+        auto* root = qobject_cast<QQuickItem*>(scene.root.get());
+        QQuickItem* edit = scene.find("edit");
+        auto* view = scene.find<GhostTextView>("ghost");
+        edit->forceActiveFocus();
+        edit->setProperty("text", "one two three four five");
+        edit->setProperty("cursorPosition", 23);
+        GhostScene::settle();
+        view->show(QString(" six"));
+        const QRectF before = root->property("seen").toRectF();
+        ASSERT_FALSE(before.isEmpty());
+        std::vector<std::optional<QRectF>> told;
+        view->onGuessFrame = [&](std::optional<QRectF> frame) { told.push_back(frame); };
+        c.act(root, edit, view);
+        GhostScene::settle();
+        const std::optional<QRectF> now = view->guessFrame();
+        ASSERT_TRUE(now.has_value());
+        EXPECT_EQ(*now != before, c.moves);
+        EXPECT_EQ(root->property("seen").toRectF(), *now);
+        view->onGuessFrame = nullptr;  // the scene outlives what it tells
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), now);
+    }
+}
+
 TEST(GhostTextView, OneViewOfTheProcessShowsAGuess) {
     Editor a;
     Editor b;

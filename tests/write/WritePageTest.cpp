@@ -10,7 +10,12 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
+#include <QJSValue>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
+#include <optional>
 
 #include "CompanyPage/TemplateSharing.h"
 #include "Kit/KitAppearance.h"
@@ -386,6 +391,113 @@ TEST(WritePage, TheFirstWeeksTipPointsAtTheGuessUntilItIsTakenOrClosed) {
         ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess(); }));
         kittest::settle(3);
         EXPECT_EQ(card(), nullptr);
+    }
+}
+
+// Where the scratchpad says its grey guess is, in its own coordinates: none when it says none.
+std::optional<QRectF> publishedGuess(QQuickItem* pad) {
+    QVariant v = pad->property("guessFrame");
+    if (v.metaType() == QMetaType::fromType<QJSValue>()) v = v.value<QJSValue>().toVariant();
+    if (v.metaType() != QMetaType::fromType<QRectF>()) return std::nullopt;
+    return v.toRectF();
+}
+
+// A turn of the mouse wheel over the scratchpad (positive: towards the top of the text).
+void turnWheel(WriteRig& rig, QQuickItem* pad, int notches) {
+    const QPointF at = pad->mapToScene(QPointF(pad->width() / 2, pad->height() / 2));
+    QWheelEvent wheel(at, rig.quick->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(rig.quick, &wheel);
+    kittest::settle(3);
+}
+
+// The scratchpad tells where its guess is on screen after every scroll and resize, and tells
+// nothing while the guess lies out of sight; the first-week tip follows the guess it tells, and
+// stays against the last place told while the guess is out of sight.
+TEST(WritePage, TheGuessItsFrameAndTheTipFollowTheScratchpadsScroll) {
+    GuessTip::resetTakenForTests();
+    WriteRig rig({" flowers in the garden."});
+    ASSERT_TRUE(eventually([&] { return rig.model->inference().ready(); }));
+    rig.model->guessTip().setInFirstWeek(true);
+    QQuickItem* pad = rig.item("scratchpad-pad");
+    QQuickItem* tip = rig.item("guess-tip");
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(tip, nullptr);
+    // Ten lines, the line to be continued, thirty more: the caret put back after the eleventh
+    // brings that line to the top of what is shown.
+    const QString before = QString("Line\n").repeated(10) + "Spring brings";
+    rig.paste(before + QString("\n").repeated(30));
+    ASSERT_GT(pad->property("contentY").toDouble(), 0);
+    rig.editor()->setProperty("cursorPosition", int(before.size()));
+    kittest::settle(3);
+    QMetaObject::invokeMethod(rig.item("suggest"), "clicked");
+    ASSERT_TRUE(eventually([&] { return rig.view()->hasGuess() && publishedGuess(pad).has_value(); }));
+    kittest::settle(3);
+    const auto card = [&] { return tip->property("item").value<QQuickItem*>(); };
+    const auto face = [&]() -> QRectF {
+        QQuickItem* content = card() ? kittest::Scene::find(card(), "tipContent") : nullptr;
+        return content ? content->mapRectToScene(QRectF(0, 0, content->width(), content->height())) : QRectF();
+    };
+    ASSERT_FALSE(face().isEmpty());
+    QSignalSpy told(pad, SIGNAL(guessFrameChanged()));
+    const int fullHeight = rig.quick->height();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool shown;  // the guess lies in what the scratchpad shows
+    } steps[] = {
+        {"two notches up", [&] { turnWheel(rig, pad, 2); }, true},
+        {"one notch down", [&] { turnWheel(rig, pad, -1); }, true},
+        {"a window too short for it",
+         [&] {
+             // The scratchpad ends 10 points above where the guess starts.
+             const double top = rig.view()->mapRectToItem(pad, rig.view()->guessArea()).top();
+             rig.quick->resize(rig.quick->width(), fullHeight - int(pad->height() - top) - 10);
+         },
+         false},
+        {"the window as it was", [&] { rig.quick->resize(rig.quick->width(), fullHeight); }, true},
+        {"down until above the top", [&] { turnWheel(rig, pad, -3); }, false},
+        {"down once more", [&] { turnWheel(rig, pad, -1); }, false},
+        {"back up", [&] { turnWheel(rig, pad, 4); }, true},
+    };
+    std::optional<QRectF> last = publishedGuess(pad);
+    QRectF anchor = *last;  // the last place told
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const double scrolled = pad->property("contentY").toDouble();
+        told.clear();
+        step.act();
+        kittest::settle(3);
+        // The guess as drawn, in the scratchpad's coordinates.
+        const QRectF drawn = rig.view()->mapRectToItem(pad, rig.view()->guessArea());
+        ASSERT_TRUE(rig.view()->hasGuess());
+        ASSERT_EQ(drawn.intersects(QRectF(0, 0, pad->width(), pad->height())), step.shown) << "the step moved the guess elsewhere";
+        const std::optional<QRectF> now = publishedGuess(pad);
+        if (!step.shown) {
+            EXPECT_FALSE(now.has_value());
+            // Told once that it went, and no more while it stays away.
+            EXPECT_EQ(told.count(), last.has_value() ? 1 : 0);
+        } else {
+            ASSERT_TRUE(now.has_value());
+            EXPECT_NEAR(now->x(), drawn.x(), 0.01);
+            EXPECT_NEAR(now->y(), drawn.y(), 0.01);
+            EXPECT_NEAR(now->width(), drawn.width(), 0.01);
+            EXPECT_NEAR(now->height(), drawn.height(), 0.01);
+            const double by = scrolled - pad->property("contentY").toDouble();
+            if (last && by != 0) EXPECT_NEAR(now->y() - last->y(), by, 0.01);  // moved by the scroll
+            anchor = *now;
+        }
+        // The tip against the last place told: its arrow over the guess's start, the card above
+        // or below it.
+        ASSERT_NE(card(), nullptr);
+        const QRectF guess = pad->mapRectToScene(anchor);
+        const QRectF f = face();
+        EXPECT_NEAR(f.left() + card()->property("arrowX").toDouble(), guess.left() + 8, 1);
+        if (card()->property("pointsUp").toBool())
+            EXPECT_GE(f.top(), guess.bottom());
+        else
+            EXPECT_LE(f.bottom(), guess.top());
+        last = now;
     }
 }
 

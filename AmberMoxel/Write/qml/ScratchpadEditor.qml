@@ -11,6 +11,30 @@ Flickable {
     readonly property alias textView: practice
     // 30 points above the first line, plus half the leading of the line grid.
     readonly property real topInset: 30 + Math.max(0, 38.88 - metrics.height) * 0.5
+    // Where the grey guess is, in the scratchpad's own coordinates (what it shows, origin at its
+    // top left): a rect, or null while no guess is drawn or the guess lies outside what is shown.
+    // Published again after every report of the guess, every scroll and every resize.
+    property var guessFrame: null
+
+    function publishGuess() { Qt.callLater(root.writeGuess) }
+    function writeGuess() {
+        const area = practice.guessArea
+        let next = null
+        if (area.width > 0 && area.height > 0) {
+            const r = practice.mapToItem(root, area.x, area.y, area.width, area.height)
+            if (r.x < root.width && r.x + r.width > 0 && r.y < root.height && r.y + r.height > 0)
+                next = Qt.rect(r.x, r.y, r.width, r.height)
+        }
+        const now = root.guessFrame
+        const same = next === null ? now === null
+                                   : now !== null && now.x === next.x && now.y === next.y
+                                     && now.width === next.width && now.height === next.height
+        if (!same) root.guessFrame = next
+    }
+    onContentXChanged: publishGuess()
+    onContentYChanged: publishGuess()
+    onWidthChanged: publishGuess()
+    onHeightChanged: publishGuess()
 
     contentWidth: width
     contentHeight: Math.max(height, edit.contentHeight + topInset + 20)
@@ -64,6 +88,7 @@ Flickable {
             model: root.pageModel ? root.pageModel.app : null
             marks: root.pageModel ? root.pageModel.marks : null
             scratchpad: true
+            onGuessFrameReported: root.publishGuess()
             onEdited: function (text) { if (root.pageModel) root.pageModel.draft = text }
             // Words the margin asked for come into view, 12 points clear of the edges.
             onReveal: function (words) {

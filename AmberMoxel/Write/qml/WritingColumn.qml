@@ -82,24 +82,25 @@ Item {
 
     ScratchpadEditor {
         id: pad
+        objectName: "scratchpad-pad"
         anchors { top: header.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         pageModel: root.pageModel
     }
 
-    // The first-week tip, against the last grey guess the scratchpad drew (it stays there while
-    // the guess is gone, until the tip is closed or done): below the guess when 120 points are
-    // free under it, else above it; its arrow over the guess's start, the card kept inside the
-    // editor's width.
+    // The first-week tip, against the last grey guess the scratchpad showed (it stays there while
+    // the guess is gone or scrolled out of sight, until the tip is closed or done): below the guess
+    // when 120 points are free under it, else above it; its arrow over the guess's start, the card
+    // kept inside the editor's width. It follows the guess as the scratchpad scrolls.
     readonly property var app: root.pageModel ? root.pageModel.app : null
     readonly property var tip: root.app ? root.app.guessTip : null
     property rect tipAnchor: Qt.rect(0, 0, 0, 0)
     property bool anchored: false
     Connections {
-        target: pad.textView
-        function onGuessChanged() {
-            const r = pad.textView.guessArea
-            if (r.width <= 0 || r.height <= 0) return
-            root.tipAnchor = Qt.rect(r.x, r.y - pad.contentY, r.width, r.height)
+        target: pad
+        function onGuessFrameChanged() {
+            const r = pad.guessFrame
+            if (r === null) return
+            root.tipAnchor = r
             root.anchored = true
         }
     }
