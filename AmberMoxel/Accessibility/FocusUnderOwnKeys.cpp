@@ -31,6 +31,14 @@ ElementRef windowOf(TextFieldAccess& access, const ElementRef& element) {
     return nullptr;
 }
 
+// The object no longer answers, or its host marked it defunct.
+bool gone(TextFieldAccess& access, const ElementRef& element, const std::optional<AccessValue>& role) {
+    auto states = access.value(element, AX::states);
+    auto* stateList = valueAs<std::vector<std::string>>(states);
+    if (!role && !stateList) return true;
+    return stateList && std::find(stateList->begin(), stateList->end(), "defunct") != stateList->end();
+}
+
 // Where an object lies on screen, when it tells.
 std::optional<Rect> frameOf(TextFieldAccess& access, const ElementRef& element) {
     if (auto frame = access.value(element, AX::frame); valueAs<Rect>(frame)) return *valueAs<Rect>(frame);
@@ -44,16 +52,16 @@ std::optional<Rect> frameOf(TextFieldAccess& access, const ElementRef& element) 
 
 }  // namespace
 
-FocusUnderOwnKeys::Landing FocusUnderOwnKeys::judge(TextFieldAccess& access, const ElementRef& told,
-                                                    const ElementRef& field, std::optional<Rect> caret) {
+FocusUnderOwnKeys::Landing FocusUnderOwnKeys::judge(TextFieldAccess& access, ElementRef told, const ElementRef& field,
+                                                    std::optional<Rect> caret, const ElementRef& application) {
+    if (!told && application) {
+        auto focused = access.value(application, AX::focusedUIElement);
+        if (auto* e = valueAs<ElementRef>(focused)) told = *e;
+    }
     if (!told) return Landing::gone;
     if (field && sameElement(told, field)) return Landing::theField;
     auto role = access.value(told, AX::role);
-    auto states = access.value(told, AX::states);
-    auto* stateList = valueAs<std::vector<std::string>>(states);
-    if (!role && !stateList) return Landing::gone;
-    if (stateList && std::find(stateList->begin(), stateList->end(), "defunct") != stateList->end())
-        return Landing::gone;
+    if (gone(access, told, role)) return Landing::gone;
     if (field) {
         ElementRef here = windowOf(access, told), there = windowOf(access, field);
         if (here && there && !sameElement(here, there)) return Landing::anotherWindow;
@@ -64,7 +72,9 @@ FocusUnderOwnKeys::Landing FocusUnderOwnKeys::judge(TextFieldAccess& access, con
     if (auto editable = access.value(told, AX::editable); valueAs<bool>(editable) && !*valueAs<bool>(editable))
         return Landing::notAField;
     if (!access.value(told, AX::numberOfCharacters) && !access.value(told, AX::value)) return Landing::notAField;
-    if (caret && caret->height > 0) {
+    // The field's object gone and a text field where its caret stood: the host made the field
+    // anew in its place (another field beside it would leave the old one there).
+    if (caret && caret->height > 0 && field && gone(access, field, access.value(field, AX::role))) {
         auto frame = frameOf(access, told);
         if (frame && frame->width > 0 && frame->height > 0 && frame->contains({caret->midX(), caret->midY()}))
             return Landing::theField;

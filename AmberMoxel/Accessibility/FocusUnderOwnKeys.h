@@ -26,11 +26,12 @@ public:
     };
 
     // What the notice named: `told` is the object it named, `field` the field the keys went
-    // into, `caret` where its caret was last seen on screen (a text field made anew where the
-    // caret stands is the same field: some hosts remake their editor's object as it takes
-    // words). Asks the host (on the reader's queue).
-    static Landing judge(TextFieldAccess& access, const ElementRef& told, const ElementRef& field,
-                         std::optional<Rect> caret = std::nullopt);
+    // into, `caret` where its caret was last seen on screen (a text field where the caret stood,
+    // once the field's own object is gone, is the same field: some hosts remake their editor's
+    // object as it takes words). When the notice named no object known, the element `application` names focused
+    // now is judged. Asks the host (on the reader's queue).
+    static Landing judge(TextFieldAccess& access, ElementRef told, const ElementRef& field,
+                         std::optional<Rect> caret = std::nullopt, const ElementRef& application = nullptr);
     // The notice leaves the field where it was.
     static bool keeps(Landing landing) {
         return landing == Landing::gone || landing == Landing::theField || landing == Landing::notAField;

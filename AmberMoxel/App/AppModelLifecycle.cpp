@@ -880,9 +880,13 @@ void AppModel::judgeFocusUnderOwnKeys() {
     ElementRef told = d_->lastFocus_ ? d_->lastFocus_() : nullptr;
     const FieldSnapshot& field = *d_->pipeline_->externalField();
     std::weak_ptr<bool> alive = d_->alive_;
+    // A notice that named no object known is judged by what the application has focused now.
+    std::optional<RunningApplication> front = told ? std::nullopt : d_->reader_->frontApplication();
     d_->reader_->onQueue<FocusUnderOwnKeys::Landing>(
-        [access = d_->reader_->sharedAccess(), told, element = field.element, caret = field.caret] {
-            return FocusUnderOwnKeys::judge(*access, told, element, caret);
+        [access = d_->reader_->sharedAccess(), platform = d_->reader_->platform(), front, told,
+         element = field.element, caret = field.caret] {
+            ElementRef application = front && platform ? platform->applicationElement(*front) : nullptr;
+            return FocusUnderOwnKeys::judge(*access, told, element, caret, application);
         },
         [this, alive](FocusUnderOwnKeys::Landing landing) {
             auto a = alive.lock();

@@ -37,12 +37,14 @@ TEST(AppModelOwnKeysFocus, NoticesOfPassingObjectsUnderTheAcceptsKeysKeepTheSugg
         std::vector<const char*> notices;  // the objects named, one notice each, in turn
         bool settledFirst;                 // the keys landed a while before the notices
         bool kept;
+        bool fieldRemade = false;  // the host lets go of the field's object as the notices come
     };
     const std::vector<Case> cases = {
         {"word cells gone at once, then the window's pane", {"cell-1", "cell-2", "cell-3", "pane"}, false, true},
         {"the window's pane", {"pane"}, false, true},
         {"the field itself", {"field"}, false, true},
-        {"word cells, then the field made anew where it was", {"cell-1", "cell-2", "field-anew"}, false, true},
+        {"word cells, then the field made anew where it was", {"cell-1", "cell-2", "field-anew"}, false, true, true},
+        {"a text field where the field lies, the field still there", {"field-anew"}, false, false},
         {"another text field of the window", {"cell-1", "notes"}, false, false},
         {"a button of another window of the host", {"find-button"}, false, false},
         {"word cells gone at once, after the keys settled", {"cell-1", "cell-2"}, true, false},
@@ -92,6 +94,7 @@ TEST(AppModelOwnKeysFocus, NoticesOfPassingObjectsUnderTheAcceptsKeysKeepTheSugg
             ASSERT_TRUE(restShown());
         }
         ASSERT_TRUE(rig.fakes.focus->deliver);
+        if (c.fieldRemade) access.set(rig.field, AX::states, std::vector<std::string>{"defunct"});
         for (const char* named : c.notices) {
             *notice = access.element(named);
             rig.fakes.focus->deliver(FocusObserver::Event{FocusObserver::Event::Kind::focused, rig.app.pid});
