@@ -13,9 +13,10 @@ namespace moxel {
 
 class FocusUnderOwnKeys {
 public:
-    // How long after the keys landed a notice still counts as theirs (as the focus churn that
-    // follows a window's deactivation under the key tap's grab).
-    static constexpr double settle = FocusChurn::settle;
+    // How long after the keys landed a notice still counts as theirs: the moment the focus churn
+    // after a window's deactivation under the key tap's grab is given, and as long again for a
+    // notice of a container the focus events held back for its moment before they told it.
+    static constexpr double settle = FocusChurn::settle + FocusPassage::settle;
 
     enum class Landing {
         gone,           // the object no longer answers (or none is known)

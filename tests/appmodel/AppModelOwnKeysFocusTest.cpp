@@ -35,20 +35,22 @@ TEST(AppModelOwnKeysFocus, NoticesOfPassingObjectsUnderTheAcceptsKeysKeepTheSugg
     struct Case {
         const char* name;
         std::vector<const char*> notices;  // the objects named, one notice each, in turn
-        bool settledFirst;                 // the keys landed a while before the notices
+        double after;  // seconds after the words landed before the notices (0: at once after the accept key)
         bool kept;
         bool fieldRemade = false;  // the host lets go of the field's object as the notices come
     };
     const std::vector<Case> cases = {
-        {"word cells gone at once, then the window's pane", {"cell-1", "cell-2", "cell-3", "pane"}, false, true},
-        {"the window's pane", {"pane"}, false, true},
-        {"the field itself", {"field"}, false, true},
-        {"word cells, then the field made anew where it was", {"cell-1", "cell-2", "field-anew"}, false, true, true},
-        {"a text field where the field lies, the field still there", {"field-anew"}, false, false},
-        {"another text field of the window", {"cell-1", "notes"}, false, false},
-        {"a button of another window of the host", {"find-button"}, false, false},
-        {"word cells gone at once, after the keys settled", {"cell-1", "cell-2"}, true, false},
-        {"the window's pane, after the keys settled", {"pane"}, true, false},
+        {"word cells gone at once, then the window's pane", {"cell-1", "cell-2", "cell-3", "pane"}, 0, true},
+        {"the window's pane", {"pane"}, 0, true},
+        // The focus events hold a container's notice back for a moment before they tell it.
+        {"the window's pane, told a moment after the words landed", {"pane"}, 0.8, true},
+        {"the field itself", {"field"}, 0, true},
+        {"word cells, then the field made anew where it was", {"cell-1", "cell-2", "field-anew"}, 0, true, true},
+        {"a text field where the field lies, the field still there", {"field-anew"}, 0, false},
+        {"another text field of the window", {"cell-1", "notes"}, 0, false},
+        {"a button of another window of the host", {"find-button"}, 0, false},
+        {"word cells gone at once, after the keys settled", {"cell-1", "cell-2"}, 2.0, false},
+        {"the window's pane, after the keys settled", {"pane"}, 2.0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,9 +90,10 @@ TEST(AppModelOwnKeysFocus, NoticesOfPassingObjectsUnderTheAcceptsKeysKeepTheSugg
         // The rest of it after the word taken (the model's next answer may follow it).
         auto restShown = [&] { return rig.model->pipeline().visibleSuggestion().starts_with(" boats came in"); };
         rig.key(KeyboardTap::Input::accept(false));
-        if (c.settledFirst) {
+        if (c.after > 0) {
             ASSERT_TRUE(rig.run(restShown));
-            rig.run([] { return false; }, 2.0);
+            ASSERT_FALSE(rig.model->pipeline().acceptanceInFlight());
+            rig.run([] { return false; }, c.after);
             ASSERT_TRUE(restShown());
         }
         ASSERT_TRUE(rig.fakes.focus->deliver);
