@@ -295,6 +295,9 @@ public:
     TimeBackRecorder* timeBack() const;
     // Reactions to the desktop (public so that the shell and tests can drive them).
     void focusChanged(FocusObserver::Change change);
+    // The words an accept key took have landed in the field (focus notices a moment after are
+    // theirs).
+    void ownKeysLanded();
     // The card at the caret for a phrasebook switched on or off by a typed command, made on first
     // use (by the maker the composition root handed over) and kept for the model's life; false
     // when the caret cannot be placed against. With
@@ -625,6 +628,13 @@ signals:
 private:
     // The element a focus event names is the one the latest field read already found focused.
     bool focusAlreadyRead() const;
+    // A focus notice of the suggestion's application while the words of an accept are on their
+    // way into its field (or have just landed); the host is asked what it named, and only a real
+    // move goes on to `focusTaken`.
+    bool focusUnderOwnKeys() const;
+    void judgeFocusUnderOwnKeys();
+    // What a focus change drops and schedules.
+    void focusTaken(FocusObserver::Change change);
     void buildServices(AppModelOptions& options);
     void buildPipeline(const AppModelSeams& seams);
     void wireServiceCallbacks();

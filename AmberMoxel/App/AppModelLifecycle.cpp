@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "Accessibility/AccessibilityReader.h"
+#include "Accessibility/FocusUnderOwnKeys.h"
 #include "ExtensionStore/ExtensionServices.h"
 #include "Extensions/ExtensionOffers.h"
 #include "Extensions/TemplateOfferSource.h"
@@ -821,6 +822,16 @@ void AppModel::focusChanged(FocusObserver::Change change) {
             return;
         }
     }
+    // A notice of the application the suggestion stands in while the words an accept took are
+    // on their way into its field: the host is asked what the notice named before anything goes.
+    if (change == FocusObserver::Change::element && focusUnderOwnKeys()) {
+        judgeFocusUnderOwnKeys();
+        return;
+    }
+    focusTaken(change);
+}
+
+void AppModel::focusTaken(FocusObserver::Change change) {
     if (change != FocusObserver::Change::window) {
         // The notes follow one field: another one in focus drops them.
         ElementRef element = d_->lastFocus_ ? d_->lastFocus_() : nullptr;
@@ -852,6 +863,49 @@ void AppModel::focusChanged(FocusObserver::Change change) {
         return;
     }
 }
+
+// Hosts answer the words an accept key types with passing objects of their own (a list of word
+// cells that comes up and is gone at once, a pane that has the focus for a moment, the field
+// made anew) and tell of their focus while the keys are on their way or just after they landed.
+// Those notices are no move of the writer's: only one that names another text field that stays,
+// or anything in another window, moves the focus. A notice once the keys have settled is judged
+// as any other.
+bool AppModel::focusUnderOwnKeys() const {
+    const auto& field = d_->pipeline_->externalField();
+    if (!field || !d_->reader_) return false;
+    const auto front = d_->focus_->attached();
+    if (!front || *front != field->pid) return false;
+    if (d_->pipeline_->acceptanceInFlight() || d_->pipeline_->queuedAcceptances() > 0) return true;
+    return d_->ownKeysAt_ && readClock() - *d_->ownKeysAt_ <= FocusUnderOwnKeys::settle;
+}
+
+void AppModel::judgeFocusUnderOwnKeys() {
+    ElementRef told = d_->lastFocus_ ? d_->lastFocus_() : nullptr;
+    const FieldSnapshot& field = *d_->pipeline_->externalField();
+    std::weak_ptr<bool> alive = d_->alive_;
+    // A notice that named no object known is judged by what the application has focused now.
+    std::optional<RunningApplication> front = told ? std::nullopt : d_->reader_->frontApplication();
+    d_->reader_->onQueue<FocusUnderOwnKeys::Landing>(
+        [access = d_->reader_->sharedAccess(), platform = d_->reader_->platform(), front, told,
+         element = field.element, caret = field.caret] {
+            ElementRef application = front && platform ? platform->applicationElement(*front) : nullptr;
+            return FocusUnderOwnKeys::judge(*access, told, element, caret, application);
+        },
+        [this, alive](FocusUnderOwnKeys::Landing landing) {
+            auto a = alive.lock();
+            if (!a || !*a || d_->stopped_) return;
+            if (FocusUnderOwnKeys::keeps(landing)) {
+                Log::debug("PIPELINE", std::string("focus notice under the program's own keys (") +
+                                           FocusUnderOwnKeys::name(landing) + "): the suggestion stays");
+                return;
+            }
+            Log::debug("PIPELINE", std::string("focus notice under the program's own keys (") +
+                                       FocusUnderOwnKeys::name(landing) + "): the focus moved");
+            focusTaken(FocusObserver::Change::element);
+        });
+}
+
+void AppModel::ownKeysLanded() { d_->ownKeysAt_ = readClock(); }
 
 // Focus events come over the accessibility bus and can reach us after the keys typed into the
 // newly focused field (those come straight from the display server). When the latest field read

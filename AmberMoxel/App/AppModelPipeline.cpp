@@ -143,6 +143,7 @@ void AppModel::keyInput(const KeyboardTap::Input& input, double time) {
         if (auto* list = findChild<NotesList*>(QStringLiteral("notesList"), Qt::FindDirectChildrenOnly)) list->close();
         break;
     case KeyboardTap::Input::Kind::accept:
+        d_->ownKeysAt_ = readClock();
         d_->typos_->moved();
         d_->fillRoad_->paused();
         break;

@@ -134,6 +134,8 @@ struct AppModel::Private {
     bool stopped_ = false;
     std::vector<std::string> lifecycleTokens_;
     std::optional<int> ownKeys_;
+    // When an accept key was last pressed or its words last landed (uptime seconds).
+    std::optional<double> ownKeysAt_;
     std::vector<QMetaObject::Connection> displayConnections_;
     std::optional<std::string> modelBuildsFailure_;
     // Model-build refreshes, each with a flag it sets when done (finished ones are dropped before

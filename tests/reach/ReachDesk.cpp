@@ -491,6 +491,9 @@ std::optional<Application> application(const std::string& name) {
     } else if (name == "qt-phantom") {
         a.program = MOXEL_QT_HOST;
         a.arguments = {"--phantom-on-edit"};
+    } else if (name == "qt-cells") {
+        a.program = MOXEL_QT_HOST;
+        a.arguments = {"--cells-on-edit"};
     } else if (name == "qterminal") {
         a.program = "/usr/bin/qterminal";
         a.arguments = {"-e", "/bin/sh", "{cat}"};

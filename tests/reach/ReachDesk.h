@@ -54,6 +54,8 @@ struct Application {
 // "xfce4-terminal-block" (the same at the terminal's default block cursor), "calc" (a
 // spreadsheet: the cell under its cursor, typed into), "qt" (our Qt host's plain text editor)
 // and "qt-phantom" (the same host reporting a transient object focused after every edit),
+// "qt-cells" (the same host reporting word cells focused and gone at once, then a status panel,
+// after every edit),
 // "qterminal" (a Qt terminal read from the screen, at its default steady block cursor), and
 // "xterm" (a terminal read from the screen, its cursor a bar that does not blink) and
 // "xterm-default" (the same started with no options: a bitmap font and a steady block).

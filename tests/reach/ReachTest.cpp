@@ -497,6 +497,26 @@ TEST_F(ReachPhantomFocus, TransientFocusedObjectsKeepTheSuggestion) {
     ASSERT_EQ(desk().textOnce(typed + reply), typed + reply) << desk().diagnostics();
 }
 
+// A host that answers every edit with focus reports over passing objects: cells named after words,
+// gone before anyone can ask about them, then a panel of the window that takes no text. Those
+// that follow the accept keys' words are theirs, and the rest of the suggestion stays for the
+// next key.
+class ReachPassingCells : public Reach {};
+
+TEST_F(ReachPassingCells, WordCellsGoneAtOnceAfterAnAcceptKeepTheSuggestion) {
+    open("qt-cells");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    ASSERT_TRUE(desk().type(typed));
+    ASSERT_EQ(desk().textOnce(typed), typed) << desk().diagnostics();
+    ASSERT_TRUE(awaitShown(typed)) << "no grey text after the typed words" << desk().diagnostics();
+    ASSERT_TRUE(desk().key("Tab"));
+    ASSERT_EQ(desk().textOnce(typed + firstWord), typed + firstWord) << desk().diagnostics();
+    EXPECT_TRUE(desk().awaitSuggestion()) << "the rest was not left shown after one word" << desk().diagnostics();
+    ASSERT_TRUE(desk().key("ctrl+f"));
+    ASSERT_EQ(desk().textOnce(typed + reply), typed + reply) << desk().diagnostics();
+}
+
 // A spreadsheet's cell, typed into from the sheet: with the phrase alone in the cell (in two rows),
 // and after words that run past the cell's right edge over the empty cells beside it.
 class ReachCalcCell : public Reach {};

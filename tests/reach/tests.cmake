@@ -32,7 +32,7 @@ if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
   # An application's start takes seconds (a browser's up to a minute on a loaded machine).
   foreach(_suite ReachMousepad ReachGedit ReachGnomeTextEditor ReachFeatherpad ReachKwrite ReachKate ReachWriter
                  ReachFirefox ReachChromium ReachWithoutWindowManager ReachTerminal ReachTerminalBlockCursor ReachCalc ReachCalcCell
-                 ReachPhantomFocus ReachQtHost ReachScreenTerminal ReachScreenTerminalEdge ReachDefaultXterm)
+                 ReachPhantomFocus ReachPassingCells ReachQtHost ReachScreenTerminal ReachScreenTerminalEdge ReachDefaultXterm)
     if(TEST reach_desktop.${_suite})
       set_tests_properties(reach_desktop.${_suite} PROPERTIES TIMEOUT 600)
     endif()

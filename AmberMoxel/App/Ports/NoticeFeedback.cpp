@@ -31,7 +31,10 @@ void NoticeFeedback::actionNotice(const std::string& text) {
     model_.showActionFailure(text);
 }
 
-void NoticeFeedback::accepted() { guessTip_.accepted(); }
+void NoticeFeedback::accepted() {
+    guessTip_.accepted();
+    model_.ownKeysLanded();
+}
 
 // One accept key typed them; they replaced nothing and nothing of the writer's stands behind.
 void NoticeFeedback::suggestionTyped(const std::string& words) {

@@ -22,7 +22,11 @@
 //                                 answering nothing meanwhile (the field is not used)
 //   quit
 // With --phantom-on-edit both phantoms are reported focused right after every edit of a field,
-// and "multi" has the focus at start; with --focus-multi "multi" has the focus at start.
+// and "multi" has the focus at start; with --focus-multi "multi" has the focus at start. With
+// --cells-on-edit every edit of a field is followed by a burst of focus reports over cells named
+// after words, each gone the moment it is reported (as a word list that comes up and closes at
+// once), and then by one of the window's status panel, which stays and takes no text; the
+// keyboard focus stays in the field, and "multi" has it at start.
 // Fields: single, multi, password, rich, and "unlaid": a line field of no size outside the
 // layout (a field focused before it is laid out, as a sheet's cell editor is). Every command answers one line; "ready <pid>"
 // is printed once the window is shown. Two labels sit around the single-line field, as in a
@@ -296,6 +300,32 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, [] {
                 raisePhantom(bare);
                 raisePhantom(hidden);
+            });
+        };
+        QObject::connect(single, &QLineEdit::textChanged, afterEdit);
+        QObject::connect(multi, &QPlainTextEdit::textChanged, afterEdit);
+        QObject::connect(rich, &QTextEdit::textChanged, afterEdit);
+        multi->setFocus();
+    }
+    if (app.arguments().contains("--cells-on-edit")) {
+        auto* status = new QWidget;
+        status->setObjectName("status");
+        status->setAccessibleName("status");
+        status->setFixedHeight(24);
+        layout->addWidget(status);
+        auto afterEdit = [&window, status] {
+            QTimer::singleShot(0, [&window, status] {
+                for (const char* word : {"boats", "came", "in"}) {
+                    auto* cell = new QWidget(&window);
+                    cell->setAccessibleName(word);
+                    cell->setGeometry(20, 20, 120, 20);
+                    cell->show();
+                    QAccessibleEvent event(cell, QAccessible::Focus);
+                    QAccessible::updateAccessibility(&event);
+                    delete cell;
+                }
+                QAccessibleEvent event(status, QAccessible::Focus);
+                QAccessible::updateAccessibility(&event);
             });
         };
         QObject::connect(single, &QLineEdit::textChanged, afterEdit);
