@@ -31,6 +31,7 @@ Item {
         shadowBlur: root.shadowTriple ? root.shadowTriple[1] : 0
         shadowAlpha: root.shadowTriple ? root.shadowTriple[2] : 0
     }
-    RoundedClip { anchors.fill: parent; radius: root.radius; Item { id: holder; anchors.fill: parent } }
+    // Sized by the card itself, so the content has its size as soon as it is made.
+    RoundedClip { width: root.width; height: root.height; radius: root.radius; Item { id: holder; width: root.width; height: root.height } }
     SelectionRing { shown: root.selected; cornerRadius: root.radius }
 }

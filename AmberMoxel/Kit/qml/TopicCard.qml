@@ -24,11 +24,13 @@ Item {
     SettingsSummaryLine { id: summary; section: root.section; model: root.accessory === null ? root.model : null }
     PaperSurface { cornerRadius: 16; fill: Colours.paper; edge: Colours.edgeAt(0.08, Colours.look); shadowY: 8; shadowBlur: 22; shadowAlpha: 0.07 }
     RoundedClip {
-        anchors.fill: parent
+        width: root.width
+        height: root.height
         radius: 16
+        // Sized by the card itself, so the column has its height as soon as it is made.
         Column {
             id: column
-            width: parent.width
+            width: root.width
             Item {
                 objectName: "header"
                 width: parent.width
