@@ -17,6 +17,7 @@
 #include "Kit/KitText.h"
 #include "Kit/PaperShape.h"
 #include "Kit/Pointer.h"
+#include "Kit/RoundedClip.h"
 #include "Kit/SettingsSummary.h"
 #include "Kit/SymbolIcon.h"
 #include "Kit/TabHintKeyItem.h"
@@ -60,6 +61,7 @@ void registerTypes() {
         qmlRegisterType<TabHintKeyItem>(uri, 1, 0, "TabHintKeyItem");
         qmlRegisterType<FlowLayout>(uri, 1, 0, "FlowLayout");
         qmlRegisterType<PaperShape>(uri, 1, 0, "PaperShape");
+        qmlRegisterType<RoundedClip>(uri, 1, 0, "RoundedClip");
         qmlRegisterType<RowsLayout>(uri, 1, 0, "RowsLayout");
         qmlRegisterType<CardKeys>(uri, 1, 0, "CardKeys");
         qmlRegisterType<SettingsSummaryLine>(uri, 1, 0, "SettingsSummaryLine");

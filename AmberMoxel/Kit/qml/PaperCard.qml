@@ -2,7 +2,8 @@ import QtQuick
 import AmberMoxel.Kit
 
 // A card of paper: `lift` 0 flat, 1 resting, 2 raised; a selected card has the copper ring and
-// the selected shadow instead of its edge. A resting card rises 1.5 points while hovered.
+// the selected shadow instead of its edge. A resting card rises 1.5 points while hovered. The
+// content is clipped to the card's rounded corners.
 Item {
     id: root
     property real radius: 16
@@ -30,6 +31,7 @@ Item {
         shadowBlur: root.shadowTriple ? root.shadowTriple[1] : 0
         shadowAlpha: root.shadowTriple ? root.shadowTriple[2] : 0
     }
-    Item { id: holder; anchors.fill: parent; clip: true }
+    // Sized by the card itself, so the content has its size as soon as it is made.
+    RoundedClip { width: root.width; height: root.height; radius: root.radius; Item { id: holder; width: root.width; height: root.height } }
     SelectionRing { shown: root.selected; cornerRadius: root.radius }
 }

@@ -13,5 +13,12 @@ Item {
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
     PaperSurface { visible: root.surface; cornerRadius: root.radius; fill: Colours.paper; edge: Colours.edge; shadowY: 16; shadowBlur: 40; shadowAlpha: 0.10 }
-    Item { id: holder; anchors.fill: parent; clip: true }
+    // Without paper of its own the sheet's corners may lie elsewhere: its bounds alone. Sized by
+    // the page itself, so the content has its size as soon as it is made.
+    RoundedClip {
+        width: root.width
+        height: root.height
+        radius: root.surface ? root.radius : 0
+        Item { id: holder; width: root.width; height: root.height }
+    }
 }

@@ -10,6 +10,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -17,6 +20,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "Kit/BrandFonts.h"
@@ -246,6 +251,157 @@ TEST(KitDesktopWindow, AWindowFullyCoveredCannotBeSeen) {
     EXPECT_TRUE(waitUntil([&] { return !seen(); })) << "covered by another window";
     cover.hide();
     EXPECT_TRUE(waitUntil(seen)) << "uncovered";
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// A scene of the kit drawn by the scene graph's hardware path (OpenGL on the desktop's server),
+// where clips take the shape they are given.
+struct DrawnScene {
+    explicit DrawnScene(const QByteArray& body) {
+        BrandFonts::registerFonts();
+        Kit::registerTypes();
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport AmberMoxel.Kit\nRectangle { width: 420; height: 380; color: \"#3050a0\"\n" +
+                              body + "\n}",
+                          QUrl("qrc:/kit-desktop/Corners.qml"));
+        root.reset(qobject_cast<QQuickItem*>(component.create()));
+        errors = component.errorString();
+        if (!root) return;
+        window.resize(420, 380);
+        root->setParentItem(window.contentItem());
+        window.show();
+        waitUntil([&] { return window.isExposed(); });
+    }
+    QImage shot() {
+        wait(100);
+        return window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    }
+    QQuickItem* find(const char* name) const { return root ? root->findChild<QQuickItem*>(name) : nullptr; }
+    bool app = (desktopApp(), true);  // before the engine
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+    QString errors;
+};
+
+int channelsApart(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Content that reaches a card's or a page's corners is cut there to the paper's rounded shape:
+// just inside the bounds' corner, outside the radius, lies what lies behind the card (the desk,
+// or the card's shadow on it); just inside the arc, the content. Cards widened or rounded more
+// after they were first drawn are cut to their new shape.
+TEST(KitDesktopPaperCorners, ContentIsCutToTheRoundedCorners) {
+    struct Case {
+        const char* name;
+        const char* scene;  // a card named "card" holding a red rectangle named "bleed"
+        double radius;
+        bool topReached;  // whether the content reaches the top corners too
+        double widen = 0;  // once drawn, the card is made this much wider
+        double reround = 0;  // once drawn, the card's radius is set to this
+    };
+    const Case cases[] = {
+        {"flat card", "PaperCard { objectName: \"card\"; x: 40; y: 40; width: 240; height: 160; radius: 16; lift: 0\n"
+                      "  Rectangle { objectName: \"bleed\"; anchors.fill: parent; color: \"#ff0000\" } }",
+         16, true},
+        {"raised card with a shadow", "PaperCard { objectName: \"card\"; x: 40; y: 40; width: 240; height: 160; radius: 24; lift: 2\n"
+                                      "  Rectangle { objectName: \"bleed\"; anchors.fill: parent; color: \"#ff0000\" } }",
+         24, true},
+        {"selected card", "PaperCard { objectName: \"card\"; x: 40; y: 40; width: 240; height: 160; lift: 0; selected: true\n"
+                          "  Rectangle { objectName: \"bleed\"; anchors.fill: parent; color: \"#ff0000\" } }",
+         16, true},
+        {"page", "PaperPage { objectName: \"card\"; x: 40; y: 40; width: 300; height: 200\n"
+                 "  Rectangle { objectName: \"bleed\"; anchors.fill: parent; color: \"#ff0000\" } }",
+         18, true},
+        {"topic card", "TopicCard { objectName: \"card\"; x: 40; y: 40; width: 300; section: 1\n"
+                       "  Rectangle { objectName: \"bleed\"; width: parent.width; height: 80; color: \"#ff0000\" } }",
+         16, false},
+        {"card widened once drawn", "PaperCard { objectName: \"card\"; x: 40; y: 40; width: 200; height: 160; radius: 16; lift: 0\n"
+                                    "  Rectangle { objectName: \"bleed\"; anchors.fill: parent; color: \"#ff0000\" } }",
+         16, true, 60},
+        {"card rounded more once drawn", "PaperCard { objectName: \"card\"; x: 40; y: 40; width: 200; height: 160; radius: 16; lift: 0\n"
+                                         "  Rectangle { objectName: \"bleed\"; anchors.fill: parent; color: \"#ff0000\" } }",
+         28, true, 0, 28},
+    };
+    const QRgb red = qRgb(255, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnScene scene(c.scene);
+        ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+        ASSERT_NE(scene.window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software)
+            << "the desktop draws with the scene graph's hardware path";
+        QQuickItem* card = scene.find("card");
+        QQuickItem* bleed = scene.find("bleed");
+        ASSERT_TRUE(card && bleed);
+        if (c.widen > 0 || c.reround > 0) {
+            scene.shot();
+            if (c.widen > 0) card->setWidth(card->width() + c.widen);
+            if (c.reround > 0) card->setProperty("radius", c.reround);
+        }
+        const QImage shown = scene.shot();
+        bleed->setOpacity(0);  // kept in the layout
+        const QImage behind = scene.shot();
+        const QRectF bounds = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        const double r = c.radius;
+        // Each corner: its point of the bounds and the way into the card.
+        struct Corner {
+            QPointF point;
+            double dx, dy;
+            bool top;
+        };
+        const Corner corners[] = {{bounds.topLeft(), 1, 1, true}, {bounds.topRight(), -1, 1, true},
+                                  {bounds.bottomLeft(), 1, -1, false}, {bounds.bottomRight(), -1, -1, false}};
+        for (const Corner& corner : corners) {
+            if (corner.top && !c.topReached) continue;
+            // On the corner's diagonal, 2 points outside the arc and 3 points inside it.
+            const QPointF centre = corner.point + QPointF(corner.dx * r, corner.dy * r);
+            const double out = (r + 2) / std::sqrt(2.0), in = (r - 3) / std::sqrt(2.0);
+            const QPoint outside = (centre - QPointF(corner.dx * out, corner.dy * out)).toPoint();
+            const QPoint inside = (centre - QPointF(corner.dx * in, corner.dy * in)).toPoint();
+            EXPECT_LE(channelsApart(shown.pixel(outside), behind.pixel(outside)), 8)
+                << "outside the radius at " << outside.x() << "," << outside.y() << ": content shows";
+            EXPECT_LE(channelsApart(shown.pixel(inside), red), 8)
+                << "inside the radius at " << inside.x() << "," << inside.y() << ": content cut";
+        }
+        // Along the edges, away from the corners, the content reaches the bounds (inside the
+        // selection ring's 1.5 points).
+        const QPoint foot(int(bounds.center().x()), int(bounds.bottom()) - 3);
+        EXPECT_LE(channelsApart(shown.pixel(foot), red), 8) << "at the foot";
+        if (qEnvironmentVariableIsSet("MOXEL_KIT_SHOTS"))
+            shown.save(qEnvironmentVariable("MOXEL_KIT_SHOTS") + "/corners-" + QString(c.name).replace(' ', '-') + ".png");
+    }
+}
+
+// The rounded clip draws the content itself, not a picture of it: text inside a rounded card is
+// drawn as the same text in a card clipped to its bare rectangle, to the pixel.
+TEST(KitDesktopPaperCorners, TextInsideStaysAsDrawn) {
+    DrawnScene scene("PaperCard { objectName: \"rounded\"; x: 20; y: 40; width: 180; height: 120; radius: 16\n"
+                     "  Text { x: 14; y: 20; text: \"Agile quartz\\nfive 15:09\"; font.pixelSize: 15 } }\n"
+                     "PaperCard { objectName: \"square\"; x: 220; y: 40; width: 180; height: 120; radius: 16\n"
+                     "  Text { x: 14; y: 20; text: \"Agile quartz\\nfive 15:09\"; font.pixelSize: 15 } }");
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    QQuickItem* square = scene.find("square");
+    ASSERT_TRUE(square);
+    QQuickItem* clip = nullptr;
+    for (QQuickItem* child : square->childItems())
+        if (QString(child->metaObject()->className()).contains("RoundedClip")) clip = child;
+    ASSERT_TRUE(clip) << "the card's content holder";
+    clip->setProperty("radius", 0);
+    const QImage shot = scene.shot();
+    const QImage left = shot.copy(QRect(20 + 16, 40 + 16, 180 - 32, 120 - 32));
+    const QImage right = shot.copy(QRect(220 + 16, 40 + 16, 180 - 32, 120 - 32));
+    EXPECT_EQ(left, right);
+    // And there is text to compare.
+    int inked = 0;
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x) inked += qGray(left.pixel(x, y)) < 120;
+    EXPECT_GT(inked, 40);
 }
 
 }  // namespace
