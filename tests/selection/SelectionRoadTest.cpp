@@ -34,6 +34,7 @@
 #include "library/StoreFixtures.h"
 #include "TemplateStore/TemplateStore.h"
 #include "Team/TeamService.h"
+#include "support/PolicyCompany.h"
 
 namespace moxel {
 namespace {
@@ -165,23 +166,10 @@ TEST(SelectionMenuInTheRoad, TheShortcutOpensTheExtensionsActionsAndClaimsTheMen
     EXPECT_EQ(road.press(KeyCode::down), KeyVerdict::next);
 }
 
-// A company whose policy turns the user's own templates off.
-class OwnTemplatesOff final : public TeamService {
-public:
-    std::optional<CompanyMembership> membership() const override {
-        CompanyPolicy closed;
-        closed.personalTemplates = false;
-        return CompanyMembership{"lid", std::string("Acme"), closed};
-    }
-    std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
-    std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
-    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
-};
-
 // Under a policy against the user's own templates the menu offers no "Save as Template"; the
 // actions and the tones stay.
 TEST(SelectionMenuInTheRoad, APolicyAgainstOwnTemplatesLeavesSaveAsTemplateOut) {
-    SelectionRoad road(std::make_shared<OwnTemplatesOff>());
+    SelectionRoad road(std::make_shared<test::PolicyCompany>(test::PolicyCompany::ownTemplatesOff()));
     ASSERT_FALSE(road.rig->model->templates().policy().personalTemplates);
     road.rig->show("the cat sat");
     ASSERT_EQ(road.shortcut(), KeyVerdict::swallow);

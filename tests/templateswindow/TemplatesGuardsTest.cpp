@@ -13,6 +13,7 @@
 #include "Shell/MainWindow.h"
 #include "Team/TeamService.h"
 #include "TemplatesRig.h"
+#include "support/PolicyCompany.h"
 
 using namespace moxel;
 using namespace moxel::tabtest;
@@ -30,19 +31,6 @@ std::vector<Template> guardTemplates() {
             guardTemplate("quote", "00000000-0000-4000-8000-000000000002", "Sales"),
             guardTemplate("loose", "00000000-0000-4000-8000-000000000004")};
 }
-
-// A company whose policy turns the user's own templates off.
-class PolicyAgainstOwn final : public TeamService {
-public:
-    std::optional<CompanyMembership> membership() const override {
-        CompanyPolicy closed;
-        closed.personalTemplates = false;
-        return CompanyMembership{"lid", std::string("Acme"), closed};
-    }
-    std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
-    std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
-    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
-};
 
 // The tab in the real main window, offscreen.
 struct GuardTab : TabRig {
@@ -108,7 +96,7 @@ TEST(TemplatesRequests, APhoneExportRequestOpensOnlyWithOwnTemplatesTheUserMayKe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TabRig rig(c.templates ? guardTemplates() : std::vector<Template>{}, std::nullopt,
-                   c.closed ? std::make_shared<PolicyAgainstOwn>() : nullptr);
+                   c.closed ? std::make_shared<test::PolicyCompany>(test::PolicyCompany::ownTemplatesOff()) : nullptr);
         ASSERT_EQ(rig.view->writes(), !c.closed);
         int wanted = 0;
         QObject::connect(rig.view.get(), &TemplatesView::phoneExportWanted, [&] { ++wanted; });
@@ -264,7 +252,7 @@ TEST(TemplatesSidebarMenus, UnderAPolicyAgainstOwnTemplatesTheirPlacesHaveNoMenu
         SCOPED_TRACE(c.name);
         kittest::Messages messages;
         GuardTab rig(guardTemplates(), std::vector<std::string>{"Sales"},
-                     c.closed ? std::make_shared<PolicyAgainstOwn>() : nullptr);
+                     c.closed ? std::make_shared<test::PolicyCompany>(test::PolicyCompany::ownTemplatesOff()) : nullptr);
         ASSERT_EQ(rig.tab().writes(), !c.closed);
         QQuickItem* row = rig.find("place all");
         ASSERT_NE(row, nullptr);

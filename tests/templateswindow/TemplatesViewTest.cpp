@@ -7,6 +7,7 @@
 #include "TemplatesRig.h"
 #include "Kit/CardList.h"
 #include "TemplatesWindow/TemplatesSidebar.h"
+#include "support/PolicyCompany.h"
 
 using namespace moxel;
 using namespace moxel::tabtest;
@@ -32,19 +33,6 @@ struct Filled : TabRig {
     }
 };
 
-// A company whose policy turns the user's own templates off.
-class ClosedCompany final : public TeamService {
-public:
-    std::optional<CompanyMembership> membership() const override {
-        CompanyPolicy closed;
-        closed.personalTemplates = false;
-        return CompanyMembership{"lid", std::string("Acme"), closed};
-    }
-    std::optional<TeamTemplatesReply> teamTemplates(const std::optional<std::string>&) override { return std::nullopt; }
-    std::optional<VerifiedTeamPack> teamPack(const std::string&) const override { return std::nullopt; }
-    std::optional<CompanyDetails> companyDetails(const std::string&) const override { return std::nullopt; }
-};
-
 }  // namespace
 
 // The user's own templates open in the editor, with the list offering a new template while it
@@ -66,7 +54,7 @@ TEST(TemplatesPage, OwnTemplatesOpenInTheEditorWhileTheUserMayWriteThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TabRig rig({own("invoice", "00000000-0000-4000-8000-000000000001", "Sales")}, std::nullopt,
-                c.closed ? std::make_shared<ClosedCompany>() : nullptr);
+                c.closed ? std::make_shared<test::PolicyCompany>(test::PolicyCompany::ownTemplatesOff()) : nullptr);
         rig.learn(makePack("com.example.support", "Support",
                            {makeTemplate("refund", "Sorry", "00000000-0000-4000-8000-0000000000aa")}));
         rig.view->appeared();
