@@ -1,6 +1,7 @@
 #pragma once
-// The fields of work and words of the phrasebooks in use, for every suggestion prompt in every
-// application. Main thread.
+// The fields of work and words of the phrasebooks in use, then the style guidance of the
+// extensions switched on (each for the applications it names), for every suggestion prompt.
+// Main thread.
 #include <memory>
 
 #include "ExtensionStore/ExtensionServices.h"
@@ -15,9 +16,10 @@ public:
         std::vector<PromptDirective> result;
         auto services = services_.lock();
         if (!services) return result;
-        for (const auto& package : services->store().enabledPhrasebooks()) {
-            if (auto directive = package.directive(text, bundleID)) result.push_back(std::move(*directive));
-        }
+        const ExtensionStore& store = services->store();
+        for (const auto& packages : {store.enabledPhrasebooks(), store.enabled()})
+            for (const auto& package : packages)
+                if (auto directive = package.directive(text, bundleID)) result.push_back(std::move(*directive));
         return result;
     }
 

@@ -192,5 +192,53 @@ TEST(ExtensionsInTheAppModel, TheCatalogueReadsTheLibraryWithTheModelsKeys) {
     ExtensionRegistry::setBase(previousBase);
 }
 
+// Every suggestion prompt carries the phrasebooks in use and then the style guidance of the
+// extensions switched on, each only in the applications it names; one switched off says nothing.
+TEST(ExtensionsInTheAppModel, SwitchedOnExtensionsSteerThePromptAfterThePhrasebooks) {
+    ModelRig rig;
+    rig.write("Phrases/test.law.json", test::phrasebook("test.law"));
+    rig.write("Extensions/test.brief.js",
+              test::script("test.brief", "1.0.0", "style: { instruction: 'Be brief.', apps: ['org.gnome.Evolution'] }"));
+    rig.write("Extensions/test.plain.js",
+              test::script("test.plain", "1.0.0", "style: { instruction: 'Use plain words.', vocabulary: ['harbour'] }"));
+    rig.make();
+    rig.model->start();
+    ExtensionStore& store = rig.model->extensions().store();
+    while (!store.loadedFromDisk()) rig.fakes.queue->runNext();
+    std::vector<std::string> ids;
+    for (const ExtensionPackage& package : store.enabled())
+        if (!store.isBuiltIn(package.id)) ids.push_back(package.id);
+    ASSERT_EQ(ids, (std::vector<std::string>{"test.brief", "test.plain"}));
+    for (const auto& file : store.unloadable()) ADD_FAILURE() << file.id << ": " << file.reason;
+
+    struct Case {
+        std::string name;
+        std::optional<std::string> app;
+        std::vector<std::string> off;  // switched off before asking
+        std::optional<std::string> instruction;
+        std::vector<std::string> vocabulary;
+    };
+    const std::vector<Case> cases{
+        {"the mail application", "org.gnome.Evolution", {}, "Be brief. Use plain words.", {"harbour"}},
+        {"another application", "org.gnome.gedit", {}, "Use plain words.", {"harbour"}},
+        {"no application known", std::nullopt, {}, "Use plain words.", {"harbour"}},
+        {"the everywhere one switched off", "org.gnome.Evolution", {"test.plain"}, "Be brief.", {}},
+        {"both switched off", "org.gnome.Evolution", {"test.plain", "test.brief"}, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& id : c.off)
+            if (!store.disabled().count(id)) store.toggle(id);
+        std::optional<PromptDirective> directive = rig.model->promptDirective(TextContext{}, c.app);
+        ASSERT_TRUE(directive);
+        EXPECT_EQ(directive->instruction, c.instruction);
+        EXPECT_EQ(directive->vocabulary, c.vocabulary);
+        ASSERT_EQ(directive->fields.size(), 1u);  // the phrasebook's field of work, whatever the extensions say
+        EXPECT_EQ(directive->fields[0].domain, "law");
+        for (const std::string& id : c.off) store.toggle(id);
+    }
+    rig.model->stop();
+}
+
 }  // namespace
 }  // namespace moxel
