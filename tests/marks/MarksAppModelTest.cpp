@@ -635,11 +635,14 @@ TEST(MarksAppModel, AnApplicationThatMarksItsOwnSpellingIsLeftToIt) {
     rig.fakes.queue->drain();
     EXPECT_EQ(markCount(), 0u) << "the host's words are left to it";
 
-    // Three reads in a row without the host's marks: spelling is marked here again.
+    // Three reads in a row without the host's marks: spelling is marked here again. Each read
+    // ends before the next is asked (a newer request drops an older answer): while the host's
+    // words are still left to it, a read ends with the marks cleared for its field.
     hostMarks(false);
     for (int read = 0; read < 3; ++read) {
+        marks.hide();
         reader->markField(source, false);
-        drainUntil(rig, [&] { return !own(); });
+        drainUntil(rig, [&] { return !own() || marks.source().has_value(); });
     }
     EXPECT_FALSE(own());
     ASSERT_TRUE(drainUntil(rig, [&] { return markCount() == 2; }));

@@ -2405,7 +2405,8 @@ TEST(SettingsTabLook, CardsLookAsReviewed) {
             rig.page().go(int(section));
             ASSERT_TRUE(settingsEventually([&] { return std::abs(rig.topOf(section)) < 1 || section == status; }));
             const QString file = QString("settings-%1-%2.png").arg(int(section)).arg(dark ? "dark" : "light");
-            const QImage shot = testing::settledPicture(rig.quick);
+            // The status card's spinner turns for as long as the access check it shows goes on.
+            const QImage shot = testing::settledPicture(rig.quick, 10000, {QStringLiteral("checking-access")});
             ASSERT_FALSE(shot.isNull()) << file.toStdString();
             const QString path = QString(MOXEL_SETTINGSTAB_REFERENCES) + "/" + file;
             EXPECT_TRUE(testing::looksAsReviewed(shot, path));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -141,8 +142,31 @@ std::string shellWord(const std::string& text) {
     return out + "'";
 }
 
+namespace {
+
+// Whether the pointer stands at (x, y) of the default screen.
+bool pointerAt(int x, int y) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    const bool known = XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    XCloseDisplay(display);
+    return known && rootX == x && rootY == y;
+}
+
+}  // namespace
+
 bool xdotool(const std::string& arguments) {
     std::string command = "xdotool " + arguments;
+    // A synced move waits until the pointer leaves where it was, so a move to where it already
+    // stands waits out xdotool's own limit (some 15 s) before the rest of the command runs. The
+    // pointer being there is all that wait is for: that first move goes without it.
+    static const std::regex leading("^mousemove --sync (-?[0-9]+) (-?[0-9]+)(.*)$");
+    std::smatch move;
+    if (std::regex_match(arguments, move, leading) && pointerAt(std::stoi(move[1]), std::stoi(move[2])))
+        command = "xdotool mousemove " + move[1].str() + " " + move[2].str() + move[3].str();
     return std::system(command.c_str()) == 0;
 }
 

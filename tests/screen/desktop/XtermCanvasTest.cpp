@@ -4,6 +4,8 @@
 // the terminal. The terminal runs `cat` into a file, so what it received is read back from there.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -103,8 +105,9 @@ protected:
         ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(window_.frame.x + 20) + " " +
                             std::to_string(window_.frame.y + window_.frame.height - 10)));
     }
+    // xterm reads nothing from its standard input, so it is told to end rather than waited for.
     void TearDown() override {
-        if (xterm_) xterm_->finish();
+        if (xterm_) xterm_->stop(SIGTERM);
     }
 
     // Types the words until a suggestion shows after the caret, takes it whole and reads back
