@@ -24,7 +24,10 @@ function(moxel_desktop_suites executable labels)
     add_test(NAME ${_prefix}.${_suite}
       COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/accessibility/run-desktop.sh $<TARGET_FILE:${executable}>
               --gtest_filter=${_suite}.*)
-    set_tests_properties(${_prefix}.${_suite} PROPERTIES LABELS "${labels}" TIMEOUT 180)
+    # A desktop suite takes seconds where most tests take a fraction of one: with no times kept
+    # from an earlier run (a fresh build folder), the suites start first and the short tests
+    # fill in around them, rather than the suites, registered last, running on alone at the end.
+    set_tests_properties(${_prefix}.${_suite} PROPERTIES LABELS "${labels}" TIMEOUT 180 COST 20)
     if(arg_ENVIRONMENT)
       set_tests_properties(${_prefix}.${_suite} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
     endif()
