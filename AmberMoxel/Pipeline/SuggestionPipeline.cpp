@@ -216,6 +216,7 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
     using Kind = KeyboardTap::Input::Kind;
     switch (input.kind) {
     case Kind::typing:
+        ++externalInputEvents_;
         if (s_.canvas) s_.canvas->type(input.text);
         if (s_.menus) {
             // A key may open a menu again (its word matches once more): its accept key is
@@ -289,6 +290,7 @@ void SuggestionPipeline::handleInput(const KeyboardTap::Input& input, double sta
         dismiss();
         return;
     case Kind::manual:
+        ++externalInputEvents_;
         requestExternal(started, 0, std::nullopt, "manual");
         return;
     }

@@ -217,6 +217,8 @@ public:
     std::size_t toldCount() const { return told_.size(); }
     int deadlineMisses() const { return deadlineMisses_; }
     int modelRequests() const { return modelRequests_; }
+    // Typed and manual inputs handled (keys a template or type-through took count too).
+    int externalInputEvents() const { return externalInputEvents_; }
     int64_t lastClipboardCharacters() const { return lastClipboardCharacters_; }
     bool requestRunning() const { return generation_ != nullptr; }
     bool confirming() const { return confirmTask_ != nullptr; }
@@ -482,6 +484,7 @@ private:
     double lastReadSeconds_ = 0.01;
     double lastRepeat_ = 0;
     double repeatInterval_ = 0.09;
+    int externalInputEvents_ = 0;
 
     bool acceptanceInFlight_ = false;
     std::deque<Queued> queued_;

@@ -1032,5 +1032,37 @@ TEST_F(Pipeline, AKeyTypedDuringAReadStopsItAndReadsAgain) {
     EXPECT_TRUE(calls.back().request.prefix.ends_with("Thanks for the l")) << calls.back().request.prefix;
 }
 
+// Typed keys and manual requests are counted as inputs handled, a key the suggestion takes in
+// typing through too; moves, line breaks, Escape, repeats and accepts are not.
+TEST_F(Pipeline, TypedAndManualInputsAreCountedAsHandled) {
+    field.prefix = "Dear Sam, thanks for the";
+    type(" ");
+    tick(0);
+    answer("lovely dinner last night");
+    ASSERT_EQ(pipeline().visibleSuggestion(), "lovely dinner last night");
+    EXPECT_EQ(pipeline().externalInputEvents(), 1);
+    field.prefix += " l";
+    type("l");  // along the suggestion: typed through
+    EXPECT_EQ(pipeline().visibleSuggestion(), "ovely dinner last night");
+    EXPECT_EQ(pipeline().externalInputEvents(), 2);
+    struct Case {
+        const char* what;
+        KeyboardTap::Input input;
+        int counted;
+    } cases[] = {
+        {"accept", KeyboardTap::Input::accept(false), 0}, {"move", KeyboardTap::Input::move(), 0},
+        {"newline", KeyboardTap::Input::newline(), 0},    {"escape", KeyboardTap::Input::escape(), 0},
+        {"repeat", KeyboardTap::Input::repeated(), 0},    {"manual", KeyboardTap::Input::manual(), 1},
+        {"typing", KeyboardTap::Input::typing("x"), 1},
+    };
+    for (const Case& c : cases) {
+        const int before = pipeline().externalInputEvents();
+        key(c.input);
+        tick(0);
+        EXPECT_EQ(pipeline().externalInputEvents() - before, c.counted) << c.what;
+    }
+}
+
+
 }  // namespace
 }  // namespace moxel::test
