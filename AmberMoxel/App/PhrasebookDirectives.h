@@ -16,10 +16,12 @@ public:
         std::vector<PromptDirective> result;
         auto services = services_.lock();
         if (!services) return result;
+        // Read in place: this runs for every request, and the lists are not copied for it.
         const ExtensionStore& store = services->store();
-        for (const auto& packages : {store.enabledPhrasebooks(), store.enabled()})
-            for (const auto& package : packages)
-                if (auto directive = package.directive(text, bundleID)) result.push_back(std::move(*directive));
+        for (const auto* packages : {&store.phrasebooks(), &store.installed()})
+            for (const auto& package : *packages)
+                if (!store.disabled().count(package.id))
+                    if (auto directive = package.directive(text, bundleID)) result.push_back(std::move(*directive));
         return result;
     }
 
