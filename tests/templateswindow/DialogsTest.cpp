@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
 #include <optional>
@@ -178,13 +179,17 @@ TEST(FileChooser, ALongTitleWrapsWholeAboveThePathBar) {
         QQuickItem* label = dialogItem(root, [](QQuickItem* item) { return item->objectName() == "dialogTitleBarLabel"; });
         QQuickItem* pathBar = dialogItem(root, [](QQuickItem* item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
         ASSERT_TRUE(label && pathBar);
+        // The dialog lays itself out on the window's frames (the wrapped title's height first, the
+        // path bar below it after): on a busy machine that takes more than a few event rounds.
+        const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QTest::qWaitFor([&] { return sceneRect(label).bottom() <= sceneRect(pathBar).top() + 0.5; }, 5000);
         EXPECT_EQ(label->property("text").toString(), chooser.dialog()->property("title").toString());
         EXPECT_FALSE(label->property("truncated").toBool()) << "the title trails off";
         if (c.oneLine) EXPECT_EQ(label->property("lineCount").toInt(), 1);
         else EXPECT_GT(label->property("lineCount").toInt(), 1);
         EXPECT_GE(label->height() + 0.5, label->property("contentHeight").toReal()) << "lines beyond the label";
-        const QRectF title = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
-        const QRectF bar = pathBar->mapRectToScene(QRectF(0, 0, pathBar->width(), pathBar->height()));
+        const QRectF title = sceneRect(label);
+        const QRectF bar = sceneRect(pathBar);
         EXPECT_LE(title.bottom(), bar.top() + 0.5) << "the title runs into the path bar";
         EXPECT_GE(title.left(), -0.5);
         EXPECT_LE(title.right(), c.width + 0.5) << "the title runs off the window";
