@@ -455,7 +455,9 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
     }
     const Latest L = *latest_;
     const std::string text = lead_.value_or("") + T;
-    const std::optional<bool> fixedPitch = pitch_.fixedPitch();
+    // A caret one character cell wide stands on a grid of such cells: one width for all,
+    // whatever the caret's moves have told so far.
+    const std::optional<bool> fixedPitch = latest_->reading.cell ? std::optional<bool>(true) : pitch_.fixedPitch();
     auto assemble = [job, L, text, answer, fixedPitch](std::optional<TypedLine> line) {
         const int64_t length = graphemes::utf16Units(text);
         FieldSnapshot s;
