@@ -101,7 +101,7 @@ TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
         EXPECT_EQ(result->reading.atLineEnd, c.atLineEnd) << c.name;
         EXPECT_EQ(result->reading.boxEdge, c.boxEdge) << c.name;
         EXPECT_EQ(result->reading.lineStart, std::optional<double>(140)) << c.name;
-        EXPECT_EQ(result->reading.cell, c.cell) << c.name;
+        EXPECT_EQ(result->reading.cell.has_value(), c.cell) << c.name;
     }
 }
 
@@ -142,7 +142,7 @@ TEST(CanvasCaretRead, FindsASteadyBlockByItsSwappedColours) {
         EXPECT_EQ(result->caretHeight, 16);
         EXPECT_TRUE(result->reading.atLineEnd);
         EXPECT_EQ(result->reading.lineStart, std::optional<double>(140));
-        EXPECT_TRUE(result->reading.cell) << "a block caret is a character cell";
+        EXPECT_EQ(result->reading.cell, std::optional<double>(9)) << "a block caret is a character cell";
     }
     // A block that moved between the frames is no steady one (the blinking finder judges a move).
     Canvas before, after;
