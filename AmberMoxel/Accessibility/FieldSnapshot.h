@@ -36,6 +36,8 @@ struct FieldSnapshot {
     std::optional<Rect> frame;
     std::shared_ptr<const ScreenFrame> screen;  // the capture of a canvas snapshot
     std::optional<bool> monospaced;
+    // A field read from the screen whose caret is a character cell: the cell's width (points).
+    std::optional<double> cell;
     bool webContent = false;
     bool rangesRealigned = false;
     std::optional<int64_t> fieldCaret;

@@ -455,8 +455,11 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
     }
     const Latest L = *latest_;
     const std::string text = lead_.value_or("") + T;
-    const std::optional<bool> fixedPitch = pitch_.fixedPitch();
-    auto assemble = [job, L, text, answer, fixedPitch](std::optional<TypedLine> line) {
+    // A caret one character cell wide stands on a grid of such cells: one width for all,
+    // whatever the caret's moves have told so far.
+    const std::optional<bool> fixedPitch = latest_->reading.cell ? std::optional<bool>(true) : pitch_.fixedPitch();
+    const std::optional<double> cell = latest_->reading.cell;
+    auto assemble = [job, L, text, answer, fixedPitch, cell](std::optional<TypedLine> line) {
         const int64_t length = graphemes::utf16Units(text);
         FieldSnapshot s;
         s.element = job->host.element;
@@ -470,6 +473,7 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         s.editable = s.estimatedGeometry = s.canvas = true;
         s.typeface = job->host.typeface;
         s.monospaced = fixedPitch;
+        s.cell = cell;
         if (L.reading.boxEdge) {
             const Rect& c = L.reading.caret;
             s.frame = Rect{c.minX() - 1, c.minY() - c.height, *L.reading.boxEdge - c.minX() + 1, 3 * c.height};

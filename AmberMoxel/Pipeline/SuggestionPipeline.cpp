@@ -1520,7 +1520,9 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
         return;
     }
     SuggestionRenderPlan moved = *suggestionPlan_;
-    moved.x += s_.display->advance(text, moved);
+    // On a grid of cells the words take a cell a character, as the host draws them, whatever
+    // the grey face's width.
+    moved.x += field.canvas && field.cell ? double(graphemes::count(text)) * *field.cell : s_.display->advance(text, moved);
     moved.backgroundLuma.reset();
     std::optional<TabHintKey> key = field.frame ? s_.display->keyCap(field, moved) : std::nullopt;
     std::string rest;

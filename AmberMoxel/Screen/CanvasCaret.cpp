@@ -537,6 +537,10 @@ CanvasCaret::Result CanvasCaret::measure(const ScreenFrame& C, const Bar& found)
     result.reading.atLineEnd = atLineEnd;
     if (boxColumn) result.reading.boxEdge = *boxColumn / s + C.origin.x;
     result.reading.lineStart = lineStartColumn / s + C.origin.x;
+    // Narrower than tall, yet wider than a bar: a cell, as the steady block's search tells one.
+    const int w = bar->width();
+    if (w >= std::max(4, ceilOf(4 * s)) && 5 * w <= 4 * bar->height() && 10 * w >= 3 * bar->height())
+        result.reading.cell = w / s;
     result.caretHeight = h;
     return result;
 }

@@ -32,6 +32,10 @@ public:
         bool atLineEnd = false;           // nothing drawn right of the caret on its line
         std::optional<double> boxEdge;    // screen x of a box's right edge around the text
         std::optional<double> lineStart;  // screen x where the line left of the caret begins
+        // The caret is a whole character cell (a terminal's block or underline cursor): the
+        // host lays its text out on a grid of cells this wide (screen points), one character a
+        // cell.
+        std::optional<double> cell;
         bool operator==(const Reading&) const = default;
     };
     struct Result {

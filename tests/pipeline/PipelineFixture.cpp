@@ -345,6 +345,7 @@ FieldSnapshot FakeField::snapshot() const {
     s.frame = Rect{50, 180, 600, 40};
     s.editable = editable;
     s.canvas = canvas;
+    s.cell = cell;
     return s;
 }
 

@@ -39,6 +39,7 @@ struct FakeField {
     pid_t pid = 42;
     ElementRef element;  // the host's element (none unless a test names one)
     bool canvas = false;
+    std::optional<double> cell;  // read from the screen on a grid of cells this wide
     // Answers to give instead of the field, oldest first (the field answers when none is left).
     std::deque<FieldRead> scripted;
     // Reads held back until release() (nothing held: answered at once).

@@ -383,6 +383,29 @@ TEST_F(Pipeline, AcceptTypesTheNextWordOrTheWholeSuggestion) {
     }
 }
 
+// In a field read from the screen on a grid of cells the rest slides by the taken word's cells,
+// as the host draws it, not by the grey face's width (10 points a byte).
+TEST_F(Pipeline, TheRestSlidBehindATakenWordOnAGridOfCellsMovesByItsCells) {
+    struct Case {
+        std::optional<double> cell;
+        double slide;  // for " tomorrow"
+    };
+    for (const Case& c : {Case{std::nullopt, 90}, Case{8.5, 9 * 8.5}}) {
+        SetUp();
+        field.canvas = true;
+        field.cell = c.cell;
+        showSuggestion("I will call you", " tomorrow after lunch");
+        ASSERT_FALSE(pipeline().visibleSuggestion().empty());
+        const std::size_t shows = shown.size();
+        const double caretX = field.snapshot().caret.x;
+        key(Input::accept(false));
+        queue->drain();
+        ASSERT_EQ(field.typed, std::vector<std::string>{" tomorrow"});
+        ASSERT_GT(shown.size(), shows);
+        EXPECT_DOUBLE_EQ(shown[shows].x, caretX + c.slide) << (c.cell ? "cells" : "no cells");
+    }
+}
+
 // The rest slid behind a taken word keeps to whole words within the room left of the clip
 // edge, beside the key cap (10 points a byte; the key cap needs 20 + 4 + 7.5 points).
 TEST_F(Pipeline, TheRestSlidBehindATakenWordFitsTheRoomLeft) {

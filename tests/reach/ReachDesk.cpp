@@ -1294,7 +1294,8 @@ std::vector<ScreenRect> ReachDesk::programWindows() {
     return out;
 }
 
-std::optional<std::string> ReachDesk::offCells(const Placement& p, int typedColumns, int greyColumns) {
+std::optional<std::string> ReachDesk::offCells(const Placement& p, int typedColumns, int greyColumns,
+                                               const std::string& grey) {
     auto window = host_ ? windowOf(host_->pid()) : std::nullopt;
     if (!window) return "the terminal has no window";
     const ScreenRect frame = window->second;
@@ -1304,6 +1305,10 @@ std::optional<std::string> ReachDesk::offCells(const Placement& p, int typedColu
     const int x0 = frame.x + 2, x1 = std::min(p.grey.x, frame.maxX());
     const int y0 = std::max(p.grey.y, frame.y), y1 = std::min(p.grey.maxY(), frame.maxY());
     std::optional<int> left;
+    // The first ink after the first blank gap right of the grey text's start, and the gap's
+    // width (screen x, pixels).
+    std::optional<int> secondInk;
+    int gapWidth = 0;
     if (x1 > x0 && y1 > y0)
         if (XImage* image = XGetImage(display, DefaultRootWindow(display), x0, y0, unsigned(x1 - x0), unsigned(y1 - y0),
                                       AllPlanes, ZPixmap)) {
@@ -1325,6 +1330,23 @@ std::optional<std::string> ReachDesk::offCells(const Placement& p, int typedColu
                 for (int y = 0; y < y1 - y0 && !left; ++y)
                     if (std::abs(lumaOf(XGetPixel(image, x, y)) - background) > 100) left = x0 + x;
             XDestroyImage(image);
+            const int g0 = std::max(p.grey.x, frame.x), g1 = std::min(p.grey.maxX(), frame.maxX());
+            if (!grey.empty() && left && g1 > g0)
+                if (XImage* row = XGetImage(display, DefaultRootWindow(display), g0, y0, unsigned(g1 - g0),
+                                            unsigned(y1 - y0), AllPlanes, ZPixmap)) {
+                    const double guess = double(p.grey.x - *left) / (typedColumns + 1);
+                    int blank = 0;
+                    bool inked = false;
+                    for (int x = 0; x < g1 - g0 && !secondInk; ++x) {
+                        bool ink = false;
+                        for (int y = 0; y < y1 - y0 && !ink; ++y)
+                            ink = std::abs(lumaOf(XGetPixel(row, x, y)) - background) > 40;
+                        if (ink && inked && blank >= 0.35 * guess) secondInk = g0 + x, gapWidth = blank;
+                        if (ink) inked = true, blank = 0;
+                        else ++blank;
+                    }
+                    XDestroyImage(row);
+                }
         }
     XCloseDisplay(display);
     if (!left) return "no typed text at the terminal's left edge";
@@ -1332,6 +1354,19 @@ std::optional<std::string> ReachDesk::offCells(const Placement& p, int typedColu
     // width; its last letter then ends in the cell `greyColumns - 1` further on.
     const double cell = double(p.grey.x - *left) / (typedColumns + 1);
     const double end = *left + (typedColumns + greyColumns) * cell;
+    if (!grey.empty()) {
+        // The first word runs from the grey text's second column to the next blank one.
+        const std::size_t space = grey.find(' ', 1);
+        if (space == std::string::npos) return std::nullopt;
+        const double start = *left + (typedColumns + space + 1) * cell;
+        // Within a cell: the grey face's size may be a little off the terminal's.
+        if (!secondInk || std::abs(*secondInk - start) > cell)
+            return "the grey text's second word starts at " + (secondInk ? std::to_string(*secondInk) : "no ink") +
+                   " after a gap of " + std::to_string(gapWidth) + " px, its cell at " + std::to_string(int(start)) +
+                   " (cells of " + std::to_string(cell) + " px from " + std::to_string(*left) +
+                   "): it is not drawn one cell a letter";
+        return std::nullopt;
+    }
     const double right = p.grey.maxX();
     if (right < end - 1.5 * cell || right > end + 0.5 * cell)
         return "the grey text ends at " + std::to_string(int(right)) + ", its last cell at " + std::to_string(int(end)) +

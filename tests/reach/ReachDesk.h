@@ -122,7 +122,11 @@ public:
     // For a terminal whose caret line holds `typedColumns` characters from its left edge, the
     // grey text after them (its first column blank) `greyColumns` long: why its letters are not
     // drawn one cell each, in the cells the typed letters take, if they are not.
-    std::optional<std::string> offCells(const Placement& p, int typedColumns, int greyColumns);
+    // With `grey` (the grey text, its first column blank) its second word is looked for too: the
+    // first ink after the first word's blank cell starts in that word's cell (a key cap after
+    // the grey text hides where its last letter ends).
+    std::optional<std::string> offCells(const Placement& p, int typedColumns, int greyColumns,
+                                        const std::string& grey = "");
     // Waits until grey text shows; nothing when none came within `limit`.
     std::optional<Placement> awaitSuggestion(std::chrono::milliseconds limit = std::chrono::seconds(8));
     bool awaitNoSuggestion(std::chrono::milliseconds limit = std::chrono::seconds(5));

@@ -49,6 +49,8 @@ protected:
         ASSERT_EQ(sendLine(words + reply), words + reply) << desk().diagnostics();
     }
 
+    // Takes one word of the grey text with Tab in `terminal`, then the rest with Control+F.
+    void tabThenTheRest(const std::string& terminal);
 };
 
 TEST_F(ReachScreenTerminalLines, TwoLinesAndACommaAtASteadyBarCursor) {
@@ -84,9 +86,16 @@ TEST_F(ReachScreenTerminalLines, ABurstAtASteadyBarCursor) {
 }
 
 // One word taken with Tab, then the rest with Control+F: after the word the rest of the grey
-// text stands after the caret, in the terminal's cells, and is typed whole.
-TEST_F(ReachScreenTerminalLines, TabThenTheRestAtASteadyBarCursor) {
-    open("xterm");
+// text stands after the caret, in the terminal's cells, and is typed whole. At xterm's bar and
+// at qterminal's steady block, whose typed face the program's own faces do not match by width.
+TEST_F(ReachScreenTerminalLines, TabThenTheRestAtASteadyBarCursor) { tabThenTheRest("xterm"); }
+
+class ReachScreenTerminalBlockLines : public ReachScreenTerminalLines {};
+
+TEST_F(ReachScreenTerminalBlockLines, TabThenTheRestAtASteadyBlockCursor) { tabThenTheRest("qterminal"); }
+
+void ReachScreenTerminalLines::tabThenTheRest(const std::string& terminal) {
+    open(terminal);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
     ASSERT_TRUE(desk().type(typed));
@@ -100,7 +109,10 @@ TEST_F(ReachScreenTerminalLines, TabThenTheRestAtASteadyBarCursor) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (auto shown = desk().suggestion()) {
             rest = true;
-            problem = desk().offCells(*shown, int((typed + word).size()), int(reply.size() - word.size()));
+            const std::string after = reply.substr(word.size());
+            // In qterminal the key cap stands after the grey text: its second word's cell tells.
+            problem = desk().offCells(*shown, int((typed + word).size()), int(after.size()),
+                                      terminal == "qterminal" ? after : "");
         }
     }
     if (problem) desk().saveShot("after-tab");

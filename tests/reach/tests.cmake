@@ -61,7 +61,7 @@ if(TARGET MoxelReachDesk)
   target_link_libraries(test_reach_terminal_desktop PRIVATE MoxelReachDesk GTest::gtest_main)
   moxel_desktop_suites(test_reach_terminal_desktop "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
     ${_reach_terminal_sources})
-  foreach(_suite ReachTerminalRead ReachScreenTerminalLines)
+  foreach(_suite ReachTerminalRead ReachScreenTerminalLines ReachScreenTerminalBlockLines)
     set_tests_properties(reach_terminal_desktop.${_suite} PROPERTIES TIMEOUT 600)
   endforeach()
 endif()

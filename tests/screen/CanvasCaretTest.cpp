@@ -50,6 +50,7 @@ TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
         bool found;
         bool atLineEnd = true;
         std::optional<double> boxEdge;
+        bool cell = false;  // the caret is a whole character cell
     };
     std::vector<Case> cases;
     cases.push_back({"caret shows up after the text", Canvas().text(40, 90), Canvas().text(40, 90).caret(95), true});
@@ -68,15 +69,19 @@ TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
     cases.push_back({"bar shorter than 9 points", Canvas().text(40, 90), Canvas().text(40, 90).caret(95, 24, 8), false});
     // A terminal's block caret: a whole cell, its left edge the caret.
     cases.push_back({"block caret shows up after the text", Canvas().text(40, 90), Canvas().text(40, 90).fill(95, 20, 9, 16),
-                     true});
-    cases.push_back({"block caret vanishes", Canvas().text(40, 90).fill(95, 20, 9, 16), Canvas().text(40, 90), true});
+                     true, true, std::nullopt, true});
+    cases.push_back({"block caret vanishes", Canvas().text(40, 90).fill(95, 20, 9, 16), Canvas().text(40, 90), true, true,
+                     std::nullopt, true});
     // On a letter the cell is drawn inverted: every pixel of it changes.
     cases.push_back({"block caret on a letter", Canvas().text(40, 90).fill(96, 22, 6, 12).text(106, 130),
-                     Canvas().text(40, 90).fill(95, 20, 9, 16).fill(96, 22, 6, 12, 255).text(106, 130), true, false});
+                     Canvas().text(40, 90).fill(95, 20, 9, 16).fill(96, 22, 6, 12, 255).text(106, 130), true, false,
+                     std::nullopt, true});
     // An underline caret: the caret stands on its left end, twice its width tall.
+    // It is a cell wide, as a block is.
     cases.push_back({"underline caret shows up after the text", Canvas().text(40, 90),
-                     Canvas().text(40, 90).fill(95, 34, 8, 2), true});
-    cases.push_back({"underline caret vanishes", Canvas().text(40, 90).fill(95, 34, 8, 2), Canvas().text(40, 90), true});
+                     Canvas().text(40, 90).fill(95, 34, 8, 2), true, true, std::nullopt, true});
+    cases.push_back({"underline caret vanishes", Canvas().text(40, 90).fill(95, 34, 8, 2), Canvas().text(40, 90), true,
+                     true, std::nullopt, true});
     cases.push_back({"a line longer than a cell", Canvas().text(40, 90), Canvas().text(40, 90).fill(95, 34, 40, 2), false});
     cases.push_back({"a line beside a new letter", Canvas().text(40, 90),
                      Canvas().text(40, 90).fill(95, 34, 8, 2).fill(106, 27, 6, 7), false});
@@ -96,6 +101,7 @@ TEST(CanvasCaretRead, FindsAShownOrVanishedCaretWithItsLineAndBox) {
         EXPECT_EQ(result->reading.atLineEnd, c.atLineEnd) << c.name;
         EXPECT_EQ(result->reading.boxEdge, c.boxEdge) << c.name;
         EXPECT_EQ(result->reading.lineStart, std::optional<double>(140)) << c.name;
+        EXPECT_EQ(result->reading.cell.has_value(), c.cell) << c.name;
     }
 }
 
@@ -136,6 +142,7 @@ TEST(CanvasCaretRead, FindsASteadyBlockByItsSwappedColours) {
         EXPECT_EQ(result->caretHeight, 16);
         EXPECT_TRUE(result->reading.atLineEnd);
         EXPECT_EQ(result->reading.lineStart, std::optional<double>(140));
+        EXPECT_EQ(result->reading.cell, std::optional<double>(9)) << "a block caret is a character cell";
     }
     // A block that moved between the frames is no steady one (the blinking finder judges a move).
     Canvas before, after;
