@@ -5,9 +5,11 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "Shell/MainWindow.h"
 #include "TemplatesRig.h"
+#include "kit/SteppedTime.h"
 
 using namespace moxel;
 using namespace moxel::tabtest;
@@ -85,9 +87,14 @@ TEST(TemplatesTabLeaving, WhatAPageOpeningOrClosingTakesAwayFadesOut) {
                 kittest::settle(2);
                 ASSERT_TRUE(typing->hasActiveFocus());
             }
+            // The fade runs on a stepped clock: a busy machine's slow frames neither hold it at its
+            // start nor carry it to its end before it is looked at.
+            std::optional<test::SteppedTime> time;
+            if (!c.reduceMotion) time.emplace();
             if (step.open) rig.tab().openID(step.open);
             else rig.tab().showCards();
             kittest::settle(2);
+            if (time) time->step(60);
             ASSERT_EQ(rig.tab().pageOpen(), step.open != nullptr);
             QQuickItem* leaving = rig.find("templates-leaving");
             ASSERT_NE(leaving, nullptr);
@@ -108,8 +115,8 @@ TEST(TemplatesTabLeaving, WhatAPageOpeningOrClosingTakesAwayFadesOut) {
                 EXPECT_FALSE(labelled.isEmpty());
                 EXPECT_EQ(labelLeft->property("text").toString(), labelled) << "showing what it showed";
             }
-            EXPECT_TRUE(QTest::qWaitFor([&] { return kittest::Scene::find(leaving, step.leaving) == nullptr; }, 5000))
-                << "it is gone once faded";
+            time->step(2000);
+            EXPECT_EQ(kittest::Scene::find(leaving, step.leaving), nullptr) << "it is gone once faded";
         }
     }
     kittest::useLook(0);
