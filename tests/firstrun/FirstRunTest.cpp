@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QProcess>
@@ -495,6 +496,9 @@ TEST(FirstRunWizard, EveryControlTabReachesShowsFocus) {
 // than it shows, but not wider) or past the model card it belongs to, and the two model cards
 // stand equally tall.
 TEST(FirstRunWizard, NoTextIsCutAtOneAndAHalfTimesTheTextSize) {
+    // Under Reduce Motion every step's content stands in place at once: none is passed over
+    // while it is still fading in.
+    kittest::useLook(0, true);
     for (double scale : {1.0, 1.5}) {
         Rig rig;
         QQuickWindow* w = rig.open();
@@ -516,16 +520,17 @@ TEST(FirstRunWizard, NoTextIsCutAtOneAndAHalfTimesTheTextSize) {
             };
             grow(w->contentItem());
             settle(20);
-            // A frame lays out what the grown texts moved (nested columns settle one pass at a time).
-            w->grabWindow();
-            settle(5);
+            QStringList found;
             std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
                 if (!item->isVisible() || item->opacity() == 0) return;
                 const QByteArray type = item->metaObject()->className();
                 if (type.startsWith("QQuickText") && !type.startsWith("QQuickTextInput") &&
                     !item->property("text").toString().isEmpty()) {
                     const QString name = where + ": \"" + item->property("text").toString().left(40) + "\"";
-                    if (item->property("truncated").toBool()) cut << name + " is elided";
+                    // A sample line of typing gives up its typed text's start, as a field scrolls,
+                    // to keep its caret and guess in sight: that is no cut.
+                    const bool sampleTyping = item->parentItem() && item->parentItem()->property("typedItem").value<QObject*>() == item;
+                    if (item->property("truncated").toBool() && !sampleTyping) found << name + " is elided";
                     const QRectF ink = item->mapRectToScene(QRectF(0, 0, std::max(item->width(), item->property("contentWidth").toDouble()),
                                                                   std::max(item->height(), item->property("contentHeight").toDouble())));
                     for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
@@ -533,18 +538,29 @@ TEST(FirstRunWizard, NoTextIsCutAtOneAndAHalfTimesTheTextSize) {
                         const bool scrolls = up->inherits("QQuickFlickable") || up->property("flickable").isValid();
                         if (up->clip() && (scrolls ? (ink.left() < area.left() - 1 || ink.right() > area.right() + 1)
                                                    : !area.adjusted(-1, -1, 1, 1).contains(ink)))
-                            cut << name + " runs past " + up->metaObject()->className() + " " + up->objectName();
+                            found << name + " runs past " + up->metaObject()->className() + " " + up->objectName();
                         if (up->clip() && scrolls && ink.bottom() > area.bottom() + 1 &&
                             !up->property("moreBelow").toBool() &&
                             !(up->parentItem() && up->parentItem()->property("moreBelow").toBool()))
-                            cut << name + " is hidden below a scrolling area with no sign that it scrolls";
+                            found << name + " is hidden below a scrolling area with no sign that it scrolls";
                         if (up->objectName().startsWith("model-card-") && !area.adjusted(-1, -1, 1, 1).contains(ink))
-                            cut << name + " runs past its card";
+                            found << name + " runs past its card";
                     }
                 }
                 for (QQuickItem* child : item->childItems()) walk(child);
             };
-            walk(w->contentItem());
+            // Frames lay out what the grown texts moved (nested columns settle one pass at a time,
+            // and a step's entrance moves on the window's frames): what is cut is judged once
+            // the layout stands, or after a few seconds of frames.
+            QElapsedTimer waited;
+            waited.start();
+            do {
+                w->grabWindow();
+                settle(5);
+                found.clear();
+                walk(w->contentItem());
+            } while (!found.isEmpty() && waited.elapsed() < 3000);
+            cut << found;
         };
         for (int step = 0; step < 4; ++step) {
             rig.model->setOnboardingStep(step);
@@ -558,6 +574,7 @@ TEST(FirstRunWizard, NoTextIsCutAtOneAndAHalfTimesTheTextSize) {
         EXPECT_DOUBLE_EQ(first->height(), second->height()) << scale << "×";
         EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
     }
+    kittest::useLook(0);
 }
 
 TEST(MainWindowFrame, SwitchKeepsTopEdgeAndCentre) {

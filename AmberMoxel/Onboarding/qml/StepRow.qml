@@ -24,7 +24,9 @@ Item {
         height: childrenRect.height
         anchors.verticalCenter: parent.verticalCenter
     }
-    Row {
+    // The sample follows the words on their baseline, or below them when both do not fit the
+    // row (a large text size).
+    Flow {
         id: words
         x: row.leadWidth + 14
         width: row.width - x
@@ -36,14 +38,19 @@ Item {
             size: 13.5
             color: Colours.ink
         }
-        Text {
-            objectName: "row-sample"
+        Item {
             visible: row.sample !== ""
-            y: caption.y + caption.label.y + caption.label.baselineOffset - baselineOffset
-            text: row.sample
-            font: row.sampleFont
-            color: Colours.ink
-            textFormat: Text.PlainText
+            width: sampleText.implicitWidth
+            height: Math.max(caption.height, sampleText.y + sampleText.implicitHeight)
+            Text {
+                id: sampleText
+                objectName: "row-sample"
+                y: caption.label.y + caption.label.baselineOffset - baselineOffset
+                text: row.sample
+                font: row.sampleFont
+                color: Colours.ink
+                textFormat: Text.PlainText
+            }
         }
     }
     Rectangle { objectName: "row-bottom-line"; visible: row.last; anchors.bottom: parent.bottom; width: row.width; height: 1; color: Colours.hairline }
