@@ -1507,9 +1507,18 @@ TEST(TemplateEditorPage, AShelfChipDraggedOntoTheTextBecomesItsBadge) {
     rig.editor()->setShelf(true);
     kittest::settle(20);
     ASSERT_TRUE(rig.visible("shelf me.first"));
-    rig.draw();  // the shelf's chips flow into their rows as the window draws, and the text moves with them
+    // The shelf's chips flow into their rows as the window draws, and the text moves with them:
+    // the gap is taken once it stands still (on a busy machine that takes more than one frame).
     QRectF gap;
-    QMetaObject::invokeMethod(rig.find("badge-text"), "positionToRectangle", Q_RETURN_ARG(QRectF, gap), Q_ARG(int, 6));
+    QPointF was(-1, -1);
+    for (int frame = 0; frame < 60; ++frame) {
+        rig.draw();
+        QTest::qWait(frame ? 50 : 0);
+        QMetaObject::invokeMethod(rig.find("badge-text"), "positionToRectangle", Q_RETURN_ARG(QRectF, gap), Q_ARG(int, 6));
+        const QPointF at = rig.find("badge-text")->mapToScene(gap.center());
+        if (at == was) break;
+        was = at;
+    }
     QQuickItem* drag = rig.find("badge-drag");
     rig.drag(rig.find("shelf me.first"), gap.center(), [&] {
         EXPECT_TRUE(drag->isVisible());
