@@ -7,12 +7,14 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "ExtensionStore/ExtensionServices.h"
 #include "Library/LibraryCatalog.h"
 #include "Shell/MainWindow.h"
 #include "Team/TeamService.h"
 #include "TemplatesRig.h"
+#include "kit/SteppedTime.h"
 #include "support/PolicyCompany.h"
 
 using namespace moxel;
@@ -446,9 +448,14 @@ TEST(TemplatesTabMotion, APageComesAndGoesWithTheAppearMotion) {
         tab->setProperty("playsInTests", true);
         for (bool open : {true, false}) {
             SCOPED_TRACE(open ? "a page opens" : "the cards come back");
+            // On a stepped animation clock: a busy machine's slow frames neither hold the motion at
+            // its start nor carry it to its end before it is looked at.
+            std::optional<test::SteppedTime> time;
+            if (!c.reduceMotion) time.emplace();
             if (open) rig.tab().openID("00000000-0000-4000-8000-000000000001");
             else rig.tab().showCards();
             kittest::settle(2);
+            if (time) time->step(60);
             ASSERT_EQ(rig.tab().pageOpen(), open);
             if (c.reduceMotion) {
                 EXPECT_EQ(detail->opacity(), 1) << "at once";
@@ -457,9 +464,9 @@ TEST(TemplatesTabMotion, APageComesAndGoesWithTheAppearMotion) {
                 EXPECT_LT(detail->opacity(), 1) << "it fades in";
                 EXPECT_GT(detail->mapToItem(tab, QPointF(0, 0)).y(), 8) << "from lower down";
             }
-            EXPECT_TRUE(QTest::qWaitFor([&] { return detail->opacity() == 1; }, 5000));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return detail->mapToItem(tab, QPointF(0, 0)).y() == 8; }, 5000))
-                << "no offset is left behind";
+            if (time) time->step(2000);
+            EXPECT_EQ(detail->opacity(), 1);
+            EXPECT_EQ(detail->mapToItem(tab, QPointF(0, 0)).y(), 8) << "no offset is left behind";
         }
     }
     kittest::useLook(0);
