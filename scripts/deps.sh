@@ -49,6 +49,7 @@ reach_pkgs=(
   kate
   libreoffice-writer libreoffice-calc libreoffice-gtk3
   xfce4-terminal qterminal
+  abiword
 )
 
 llama_pkgs=(git npm)

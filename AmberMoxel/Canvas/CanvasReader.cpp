@@ -76,11 +76,16 @@ void CanvasReader::type(const std::string& text) {
     } else {
         typed_ += text;
     }
+    blink_.keyed(seconds(d_.uptime->now()));
     if (graphemes::count(typed_) > typedLimit) reset(false);
     captureSoon();
 }
 
-void CanvasReader::accepted(const std::string& text) { typed_ += text; }
+void CanvasReader::accepted(const std::string& text) {
+    typed_ += text;
+    // The host draws the words as typed keys: its caret's blink starts over as at a key.
+    blink_.keyed(seconds(d_.uptime->now()));
+}
 
 void CanvasReader::reset(bool keepingCaret) {
     typed_.clear();
@@ -119,6 +124,7 @@ void CanvasReader::focusMoved() {
     reset(false);
     caret_.forget();  // another field: its screen does not compare with the last one
     pitch_.forget();
+    blink_.forget();
     host_.reset();
     elementMoved();
 }
@@ -241,6 +247,7 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
                 if (quiet && seen && firstCheck && typed_ == T0 && generation == generation_) {
                     // Its line stood still since: the caret stands there for this text.
                     latest_ = Latest{T0, *seen, frame, startedAt, true};
+                    blink_.seen(startedAt);
                     pitch_.caretAt(T0, seen->caret.minX(), seen->caret.minY(), seen->caret.height);
                     seen_.reset();
                     readLead(frame, *seen, T0);
@@ -279,6 +286,7 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
             seen_.reset();
             if (generation == generation_ && typed_ != T0) seen_ = Seen{result->reading, generation, frameNumber};
             if (firstCheck && typed_ == T0 && generation == generation_) {
+                blink_.seen(startedAt);
                 if (confirms() && latest_->reading.caret == C) {
                     latest_->reading = result->reading;
                     latest_->frame = frame;
@@ -405,8 +413,15 @@ void CanvasReader::snapshotLoop(std::shared_ptr<Snapshot> job) {
         job->start = seconds(d_.uptime->now());
     }
     const double now = seconds(d_.uptime->now());
+    // The search lasts the patience, and at least a whole blink of the host's caret after the
+    // last key: a host may keep its caret hidden that long. A caret found for the text by then
+    // still gets the capture that confirms it.
+    const double end = std::max(job->start + snapshotPatience, blink_.searchEnd().value_or(0));
+    const bool confirming = latest_ && latest_->typed == job->typed && latest_->reading.atLineEnd &&
+                            !latest_->settled && latest_->at < end &&
+                            now < latest_->at + captureDelay + confirmGrace;
     if (!suitable(job->typed) && !capturing_ && typed_ == job->typed && !job->cancelled &&
-        now - job->start < snapshotPatience) {
+        (now < end || confirming)) {
         // A reading for this text is confirmed by a capture a capture delay after its own.
         if (latest_ && latest_->typed == job->typed && !latest_->settled && now + clockSlack < latest_->at + captureDelay) {
             again(latest_->at + captureDelay - now);
@@ -420,6 +435,9 @@ void CanvasReader::snapshotLoop(std::shared_ptr<Snapshot> job) {
         });
         return;
     }
+    // Looked through the whole search and no caret showed for the text: the host's caret stays
+    // hidden longer than that, and the next search looks longer.
+    if (typed_ == job->typed && !job->cancelled && now >= end) blink_.unseen(now);
     finish(job);
 }
 

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include "Accessibility/FieldSnapshot.h"
+#include "Canvas/CaretBlink.h"
 #include "Library/BackgroundWork.h"
 #include "Pipeline/FeaturePorts.h"
 #include "Pipeline/FocusSteps.h"
@@ -67,6 +68,9 @@ public:
     static constexpr size_t typedLimit = 4000;          // characters
     static constexpr double captureDelay = 0.035;
     static constexpr double snapshotPatience = 1.2;
+    // A caret found for the text at the end of the search still gets the capture that confirms
+    // it, begun within this long after the capture delay.
+    static constexpr double confirmGrace = 0.15;
     static constexpr double captureRetry = 0.03;
     static constexpr int bandMissLimit = 3;
     static constexpr int searchMissLimit = 8;
@@ -134,6 +138,8 @@ private:
     CanvasCaret caret_;
     // Whether the host draws its typed text in a face of one width, from the caret's moves.
     TypedPitch pitch_;
+    // How long the host's caret stays hidden after a key, as seen.
+    CaretBlink blink_;
     std::optional<CanvasHost> host_;
     std::optional<Latest> latest_;
     // A caret found by a capture begun for text that keys typed meanwhile have made older: the

@@ -482,6 +482,10 @@ std::optional<Application> application(const std::string& name) {
         a.program = "/usr/bin/xterm";
         a.arguments = {"-e", "/bin/sh", "{cat}"};
         a.kind = HostKind::screenTerminal;
+    } else if (name == "abiword") {
+        // A new document in its own page, drawn on a canvas the bus knows only as a drawing area.
+        a.program = "/usr/bin/abiword";
+        a.kind = HostKind::screenWriter;
     } else if (name == "writer") {
         a.program = "/usr/bin/libreoffice";
         a.arguments = {"--writer", "--norestore", "--nologo", "--nofirststartwizard"};
@@ -611,7 +615,7 @@ std::optional<std::string> ReachDesk::startApplication() {
     host_ = std::make_unique<SpawnedProgram>(launch);
     if (!host_->started()) return "the application did not start";
     probe_ = std::make_unique<Probe>();
-    if (application_.kind == HostKind::screenTerminal) {
+    if (application_.kind == HostKind::screenTerminal || application_.kind == HostKind::screenWriter) {
         // Up once its window shows.
         if (!eventually([&] { return windowOf(host_->pid()).has_value(); }, std::chrono::seconds(60)))
             return "the application showed no window";
@@ -752,6 +756,13 @@ bool ReachDesk::focusField(const std::string& which) {
         // The line `cat` has not received yet is emptied by the terminal's own kill key.
         return key("ctrl+u");
     }
+    if (application_.kind == HostKind::screenWriter) {
+        // The page keeps the keyboard in its window; it is emptied with keys (its text is not read).
+        auto window = host_ ? windowOf(host_->pid()) : std::nullopt;
+        if (!window || !xdotool("windowactivate --sync " + std::to_string(window->first))) return false;
+        key("Escape");
+        return key("ctrl+a BackSpace");
+    }
     if (!probe_ || !probe_->app) return false;
     // Escape closes what an editor or page may have open; a shell would take it with the next
     // key typed as one key of its own (the first letter of the words went missing).
@@ -825,6 +836,7 @@ std::optional<std::string> ReachDesk::pageText(const std::string& field) {
 
 std::optional<std::string> ReachDesk::text() {
     if (application_.kind == HostKind::browser) return browserReport(field_);
+    if (application_.kind == HostKind::screenWriter) return std::nullopt;
     if (!probe_) return std::nullopt;
     if (application_.kind == HostKind::writer) {
         // Each paragraph is an object of its own: the one with the caret is read.

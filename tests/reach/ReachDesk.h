@@ -31,8 +31,9 @@ inline const std::string reply = " lovely spring flowers.";
 inline const std::string firstWord = " lovely";
 
 // `screenTerminal`: a terminal that tells the accessibility bus nothing of its text, running
-// `cat` into a file, so what it received is read back from there.
-enum class HostKind { editor, writer, browser, terminal, sheet, screenTerminal };
+// `cat` into a file, so what it received is read back from there. `screenWriter`: a word
+// processor that draws its own page and tells the bus nothing of its text (its text is not read).
+enum class HostKind { editor, writer, browser, terminal, sheet, screenTerminal, screenWriter };
 
 struct Application {
     std::string name;                 // as the tests name it
@@ -58,7 +59,9 @@ struct Application {
 // after every edit),
 // "qterminal" (a Qt terminal read from the screen, at its default steady block cursor), and
 // "xterm" (a terminal read from the screen, its cursor a bar that does not blink) and
-// "xterm-default" (the same started with no options: a bitmap font and a steady block).
+// "xterm-default" (the same started with no options: a bitmap font and a steady block), and
+// "abiword" (a word processor read from the screen, which hides its caret while keys come and
+// shows it again a whole blink after the last one).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.

@@ -477,6 +477,40 @@ TEST_F(ReachDefaultXterm, SuggestsAtTheDefaultXtermBlock) {
     screenLine("Thank you for your reply", 0);
 }
 
+// A word processor that draws its own page and tells the accessibility bus nothing of its text
+// (AbiWord, at a GTK desktop's default blink): it hides its caret while keys come and shows it
+// again only a whole blink after the last one. Five lines typed one after the other each get
+// their grey text, and the whole suggestion taken is confirmed on screen. (Before, the caret was
+// looked for 1.2 s from the read's start, and on most lines it showed too late to be confirmed.)
+class ReachScreenWriter : public Reach {
+protected:
+    // Grey text after the words typed; a request that ran out of time on a loaded machine is
+    // asked again as a user would, by typing the last letter again.
+    bool awaitGrey() {
+        for (int again = 0;; ++again) {
+            if (desk().awaitSuggestion()) return true;
+            auto outcome = desk().lastAskedOutcome();
+            if (again == 3 || (outcome != "timeout" && outcome != "late")) return false;
+            if (!desk().key("BackSpace") || !desk().type(typed.substr(typed.size() - 1))) return false;
+        }
+    }
+};
+
+TEST_F(ReachScreenWriter, SuggestsOnEveryLineAtACaretHiddenForAWholeBlinkAfterTheKeys) {
+    open("abiword");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    for (int line = 1; line <= 5; ++line) {
+        SCOPED_TRACE("line " + std::to_string(line));
+        ASSERT_TRUE(desk().type(typed));
+        ASSERT_TRUE(awaitGrey()) << "no grey text after the typed words" << desk().diagnostics();
+        const std::size_t took = tookCount();
+        ASSERT_TRUE(desk().key("ctrl+f"));
+        ASSERT_EQ(awaitTook(took), "took") << "the suggestion taken was not confirmed" << desk().diagnostics();
+        ASSERT_TRUE(desk().key("Return"));
+    }
+}
+
 // An editor that reports transient objects focused right after every edit, as an editor's
 // diagnostics list does (one with no extent on screen, one inside a hidden container): the grey
 // text stays, and the rest stays shown after one word is taken. (Where the grey text sits is the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -10,11 +11,13 @@
 #include <mutex>
 #include <thread>
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include "Canvas/CanvasReader.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
+#include "support/QtTestApp.h"
 #include "support/SourceTree.h"
 
 namespace moxel {
@@ -107,6 +110,33 @@ public:
     std::vector<Rect> areas;  // of every capture
     int captures = 0;
     std::function<void(int)> onCapture;  // on the capturing thread, with the capture's number
+};
+
+// A host's window drawn by the clock: `letters` letters as `typedCanvas` draws them and the caret
+// after them, which the host hides at every key and shows again `hidden` seconds after the last
+// one, then blinks `phase` seconds on and off.
+class BlinkingWindows final : public WindowCapture {
+public:
+    BlinkingWindows(std::shared_ptr<ManualClock> clock, double hidden, double phase)
+        : clock_(std::move(clock)), hidden_(hidden), phase_(phase) {}
+    std::optional<Rect> window(pid_t, std::optional<Point>, bool) override { return moxel::window; }
+    ScreenSampler::Capture capture(const Rect& area, pid_t) override {
+        const double since = seconds(clock_->now()) - key.load();
+        const bool on = since >= hidden_ && int(std::floor((since - hidden_) / phase_)) % 2 == 0;
+        ScreenFrame f = typedCanvas(letters.load());
+        if (!on) {
+            const int x = 38 + 9 * letters.load();
+            for (int y = 20; y < 36; ++y) std::fill_n(&f.pixels[(size_t(y) * frameWidth + x) * 4], 3, 255);
+        }
+        auto part = f.cropped(area);
+        return part ? ScreenSampler::Capture::of(std::make_shared<ScreenFrame>(*part)) : ScreenSampler::Capture::none();
+    }
+    std::atomic<double> key = 0;  // clock seconds of the last key
+    std::atomic<int> letters = 5;
+
+private:
+    std::shared_ptr<ManualClock> clock_;
+    double hidden_, phase_;
 };
 
 // The recogniser sees the caret line "Hi there Hello" left of the caret.
@@ -478,6 +508,63 @@ TEST_F(CanvasReaderTest, ABlinkPhaseLongerThanEightCapturesIsNotGivenUpOn) {
     host.pid = 42;
     host.bundleID = "xterm";
     EXPECT_TRUE(reader->reads(host)) << "the application was given up on while its caret stood still";
+}
+
+// Hosts whose caret blinks at a desktop's usual rates, some of them hiding it at every key and
+// showing it again only a whole blink after the last one: the search for the caret after the
+// keys looks through that blink, and through a longer one once the host's caret was seen to
+// stay hidden longer. Each row types "Hello" on `lines` lines, one after the other (with
+// `taking`, words of a suggestion are then typed for the user and confirmed), and tells whether
+// the last snapshot finds the caret. (Before, the search lasted 1.2 s from the
+// snapshot's start whatever the host did: a caret shown 1.22 s after the key was found too late
+// to be confirmed, and one hidden for a slower blink never.)
+TEST_F(CanvasReaderTest, TheCaretIsLookedForThroughTheHostsBlinkAfterTheKeys) {
+    struct Row {
+        const char* host;
+        double hidden, phase;  // seconds
+        int lines;
+        bool taking;
+        bool found;
+    };
+    const Row rows[] = {
+        {"shown at once at a key, blinking at the slowest usual rate", 0, 0.6, 1, false, true},
+        {"hidden a whole blink after the key at a GTK desktop's default (0.6 s a phase)", 1.22, 0.61, 1, false, true},
+        {"hidden a whole blink after words typed for the user", 1.22, 0.61, 1, true, true},
+        {"hidden a slower desktop blink (0.8 s a phase): not on the first line", 1.6, 0.8, 1, false, false},
+        {"the slower blink, seen to hide the caret longer, on the next line", 1.6, 0.8, 2, false, true},
+        {"never shown", 100, 0.6, 2, false, false},
+    };
+    // Words taken move the caret on a line of other text: the reader measures them with Qt.
+    if (!QGuiApplication::instance()) testing::qtApp();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.host);
+        reader->stop();
+        auto blinking = std::make_shared<BlinkingWindows>(clock, row.hidden, row.phase);
+        reader = std::make_shared<CanvasReader>(
+            CanvasReader::Dependencies{queue, clock, timer, blinking, recognition, fields, nullptr});
+        fields->known = true;
+        std::optional<FieldSnapshot> s;
+        for (int line = 0; line < row.lines; ++line) {
+            // Return, then the line's keys; the caret comes back a while after them.
+            if (line > 0) reader->reset(false);
+            clock->advance(duration(2.0));
+            blinking->key = seconds(clock->now());
+            typeAll("Hello");
+            s = snapshot();
+        }
+        if (row.taking) {
+            EXPECT_TRUE(s) << "no caret before the words taken";
+            if (!s) continue;
+            clock->advance(duration(2.0));
+            blinking->key = seconds(clock->now());
+            blinking->letters = 11;
+            reader->accepted(" there");
+            s = snapshot();
+        }
+        EXPECT_EQ(s.has_value(), row.found);
+        // After the fifth letter, or the eleventh with the words taken.
+        if (s && row.found) EXPECT_EQ(s->caret, (Rect{row.taking ? 237.0 : 183.0, 220, 0, 16}));
+    }
 }
 
 TEST_F(CanvasReaderTest, BlankTypingCapturesNothing) {
