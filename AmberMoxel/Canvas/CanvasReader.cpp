@@ -474,9 +474,14 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
     const Latest L = *latest_;
     const std::string text = lead_.value_or("") + T;
     // A caret one character cell wide stands on a grid of such cells: one width for all,
-    // whatever the caret's moves have told so far.
-    const std::optional<bool> fixedPitch = latest_->reading.cell ? std::optional<bool>(true) : pitch_.fixedPitch();
-    const std::optional<double> cell = latest_->reading.cell;
+    // whatever the caret's moves have told so far. So does a bar after a line whose letters and
+    // spaces stand one a cell (a terminal's bar cursor), unless the caret's moves told of widths
+    // that vary.
+    std::optional<double> cell = latest_->reading.cell;
+    std::optional<bool> fixedPitch = pitch_.fixedPitch();
+    if (!cell && fixedPitch != std::optional<bool>(false) && L.frame && L.reading.lineStart)
+        cell = CanvasCaret::gridCell(*L.frame, L.reading.caret, *L.reading.lineStart, std::string(lastLine(text)));
+    if (cell) fixedPitch = true;
     auto assemble = [job, L, text, answer, fixedPitch, cell](std::optional<TypedLine> line) {
         const int64_t length = graphemes::utf16Units(text);
         FieldSnapshot s;
@@ -515,6 +520,9 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
     const std::optional<int> minimum = m == 5 ? std::optional<int>(5) : std::nullopt;
     bool ran = work_.run([=](std::stop_token) {
         std::optional<TypedLine> line = CanvasCaret::tail(lineText, *L.frame, L.reading.caret, false, minimum);
+        // On a grid of cells the words' ink stands in their cells, whatever their widths in the
+        // reference face.
+        if (!line && cell) line = CanvasCaret::gridTail(*L.frame, L.reading.caret, *cell, std::string(lastLine(text)));
         if (line) {
             auto kept = graphemes::trim(line->tail, [](char32_t c) { return c == U' ' || c == U'\t'; });
             if (T.size() < kept.size() || T.compare(T.size() - kept.size(), kept.size(), kept) != 0) line->recognized = true;

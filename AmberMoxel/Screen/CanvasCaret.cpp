@@ -241,6 +241,98 @@ std::optional<CanvasCaret::Bar> CanvasCaret::steadyBar(const ScreenFrame& P, con
     return chosen;
 }
 
+std::optional<double> CanvasCaret::gridCell(const ScreenFrame& C, const Rect& caret, double lineStart,
+                                            const std::string& line) {
+    const int n = int(line.size());
+    if (n < 8 || C.width <= 0) return std::nullopt;
+    bool spaced = false;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[std::size_t(i)]);
+        if (c < 0x20 || c > 0x7e) return std::nullopt;
+        if (c == ' ' && i > 0 && i + 1 < n && line[std::size_t(i - 1)] != ' ' && line[std::size_t(i + 1)] != ' ')
+            spaced = true;
+    }
+    if (!spaced || line.back() == ' ') return std::nullopt;
+    const double s = C.scale;
+    const double right = (caret.minX() - C.origin.x) * s, left = (lineStart - C.origin.x) * s;
+    const int top = int(std::floor((caret.minY() - C.origin.y) * s)), bottom = int(std::ceil((caret.maxY() - C.origin.y) * s)) - 1;
+    if (left < 0 || right > C.width || right - left < n * 3 * s || top < 0 || bottom >= C.height || bottom - top < 6)
+        return std::nullopt;
+    const Bar bar{int(right), int(right), top, bottom};
+    const auto bg = background(C, bar);
+    // Columns holding ink on the caret's rows.
+    std::vector<bool> inked(std::size_t(C.width), false);
+    for (int x = std::max(0, int(left) - 1); x < std::min(C.width, int(std::ceil(right)) + 1); ++x)
+        for (int y = top; y <= bottom && !inked[std::size_t(x)]; ++y) inked[std::size_t(x)] = difference(C.at(x, y), bg) > 80;
+    auto anyInk = [&](double from, double to) {
+        for (int x = std::max(0, int(std::ceil(from))); x <= std::min(C.width - 1, int(std::floor(to))); ++x)
+            if (inked[std::size_t(x)]) return true;
+        return false;
+    };
+    // The cells end at the caret. The line's first ink may start a little inside its first cell
+    // (or a little before it: a border's): every width whose cells fit is tried, and the middle
+    // of the widest run of them taken.
+    auto fits = [&](double w) {
+        for (int i = 0; i < n; ++i) {
+            const double x = right - (n - i) * w;
+            if (line[std::size_t(i)] == ' ' ? anyInk(x + 0.2 * w, x + 0.8 * w) : !anyInk(x + 0.3 * w, x + 0.7 * w))
+                return false;
+        }
+        return true;
+    };
+    const double span = right - left, step = 0.02 * s;
+    std::optional<double> best, runFrom;
+    double bestLength = -1;
+    for (double w = span / (n + 0.6);; w += step) {
+        const bool end = w > span / (n - 0.6);
+        if (!end && fits(w)) {
+            if (!runFrom) runFrom = w;
+        } else if (runFrom) {
+            const double length = w - step - *runFrom;
+            if (length > bestLength) bestLength = length, best = (*runFrom + w - step) / 2;
+            runFrom.reset();
+        }
+        if (end) break;
+    }
+    if (!best) return std::nullopt;
+    return *best / s;
+}
+
+std::optional<TypedLine> CanvasCaret::gridTail(const ScreenFrame& C, const Rect& caret, double cell,
+                                               const std::string& line) {
+    const std::size_t n = line.size();
+    if (n == 0 || cell <= 0 || C.width <= 0) return std::nullopt;
+    // Whole words from the end, 24 characters at most.
+    std::size_t from = n > 24 ? n - 24 : 0;
+    if (from > 0)
+        while (from < n && line[from - 1] != ' ') ++from;
+    while (from < n && line[from] == ' ') ++from;
+    if (from >= n) return std::nullopt;
+    const double s = C.scale;
+    const int right = int(std::floor((caret.minX() - C.origin.x) * s)) - 1;
+    const int left = int(std::floor((caret.minX() - C.origin.x - double(n - from) * cell) * s));
+    const int top = int(std::floor((caret.minY() - C.origin.y) * s)), bottom = int(std::ceil((caret.maxY() - C.origin.y) * s)) - 1;
+    if (left < 0 || right >= C.width || right <= left || top < 0 || bottom >= C.height || bottom <= top)
+        return std::nullopt;
+    const Bar bar{right + 1, right + 1, top, bottom};
+    const auto bg = background(C, bar);
+    int l = INT32_MAX, r = -1, t = INT32_MAX, b = -1;
+    for (int x = left; x <= right; ++x) {
+        // A rule over all of the caret's rows (a frame's border) is no letter.
+        int rows = 0;
+        for (int y = top; y <= bottom; ++y) rows += difference(C.at(x, y), bg) > 80;
+        if (rows == 0 || rows == bottom - top + 1) continue;
+        l = std::min(l, x), r = std::max(r, x);
+        for (int y = top; y <= bottom; ++y)
+            if (difference(C.at(x, y), bg) > 80) t = std::min(t, y), b = std::max(b, y);
+    }
+    if (r < 0) return std::nullopt;
+    TypedLine typed;
+    typed.tail = line.substr(from);
+    typed.bounds = Rect{l / s + C.origin.x, t / s + C.origin.y, (r - l + 1) / s, (b - t + 1) / s};
+    return typed;
+}
+
 bool CanvasCaret::still(const Pair& pair, const Rect& caret) {
     const ScreenFrame &P = pair.previous, &C = pair.current;
     if (!sameGeometry(P, C) || C.width <= 0) return false;

@@ -98,6 +98,21 @@ public:
     // host has drawn all it had to draw on that line.
     static bool still(const Pair& pair, const Rect& caret);
 
+    // The width (screen points) of the cells of a grid the host draws `line` on, one character
+    // a cell, ending at the caret (a terminal's, its caret a bar): told from the line's ink in
+    // `frame` left of `caret`, starting at `lineStart`, where every letter's cell holds ink across
+    // its middle and every space's cell none. Nothing where the ink does not stand so (a face
+    // of varying widths), or the line is too short to tell (fewer than 8 characters or no space
+    // between letters) or holds other than printable ASCII.
+    static std::optional<double> gridCell(const ScreenFrame& frame, const Rect& caret, double lineStart,
+                                          const std::string& line);
+
+    // The ink of the last words of `line` (at most 24 characters of whole words) left of the
+    // caret on a grid of cells `cell` wide (screen points) ending at the caret, one character a
+    // cell. Nothing where those cells hold no ink.
+    static std::optional<TypedLine> gridTail(const ScreenFrame& frame, const Rect& caret, double cell,
+                                             const std::string& line);
+
     // The ink of the last words of `text` left of the caret: the words (at most 4, until 12
     // letters) whose ink segments' widths agree with the words' widths in the reference face.
     // Needs a QGuiApplication (the words are measured with Qt).

@@ -502,6 +502,11 @@ std::optional<Application> application(const std::string& name) {
         a.program = "/usr/bin/qterminal";
         a.arguments = {"-e", "/bin/sh", "{cat}"};
         a.kind = HostKind::screenTerminal;
+    } else if (name == "qterminal-blinking-bar") {
+        // The same with its cursor a blinking bar, as the shell asks for it (DECSCUSR 5).
+        a.program = "/usr/bin/qterminal";
+        a.arguments = {"-e", "/bin/sh", "-c", "printf '\\033[5 q'; . {cat}"};
+        a.kind = HostKind::screenTerminal;
     } else if (name == "qt") {
         a.program = MOXEL_QT_HOST;
         a.arguments = {"--focus-multi"};
@@ -1180,6 +1185,8 @@ std::string ReachDesk::diagnostics() {
                                 : application_.kind == HostKind::sheet ? probe_->cellText()
                                                                         : probe_->focusedText());
     if (auto p = suggestion()) {
+        out += "\nthe program's window at " + std::to_string(p->window.x) + "," + std::to_string(p->window.y) + " " +
+               std::to_string(p->window.width) + "x" + std::to_string(p->window.height);
         out += "\ngrey text at " + std::to_string(p->grey.x) + "," + std::to_string(p->grey.y) + " " +
                std::to_string(p->grey.width) + "x" + std::to_string(p->grey.height) + ", baseline " +
                std::to_string(p->greyBaseline) + ", host ink under it " + std::to_string(p->darkUnderGrey);
@@ -1321,6 +1328,8 @@ std::optional<std::string> ReachDesk::offCells(const Placement& p, int typedColu
     // width (screen x, pixels).
     std::optional<int> secondInk;
     int gapWidth = 0;
+    // The terminal's cell as the typed letters tell it, where they stand apart from the grey.
+    std::optional<double> hostCell;
     if (x1 > x0 && y1 > y0)
         if (XImage* image = XGetImage(display, DefaultRootWindow(display), x0, y0, unsigned(x1 - x0), unsigned(y1 - y0),
                                       AllPlanes, ZPixmap)) {
@@ -1331,29 +1340,56 @@ std::optional<std::string> ReachDesk::offCells(const Placement& p, int typedColu
             int most = 0;
             for (auto [pixel, n] : counts)
                 if (n > most) most = n, field = pixel;
-            auto lumaOf = [&](unsigned long px) {
-                uint32_t r = uint32_t((px & image->red_mask) >> __builtin_ctzl(image->red_mask));
-                uint32_t g = uint32_t((px & image->green_mask) >> __builtin_ctzl(image->green_mask));
-                uint32_t b = uint32_t((px & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
-                return luma(r << 16 | g << 8 | b);
+            const unsigned long redMask = image->red_mask, greenMask = image->green_mask, blueMask = image->blue_mask;
+            auto rgbOf = [=](unsigned long px) {
+                uint32_t r = uint32_t((px & redMask) >> __builtin_ctzl(redMask));
+                uint32_t g = uint32_t((px & greenMask) >> __builtin_ctzl(greenMask));
+                uint32_t b = uint32_t((px & blueMask) >> __builtin_ctzl(blueMask));
+                return r << 16 | g << 8 | b;
             };
+            auto lumaOf = [&](unsigned long px) { return luma(rgbOf(px)); };
             const int background = lumaOf(field);
             for (int x = 0; x < x1 - x0 && !left; ++x)
                 for (int y = 0; y < y1 - y0 && !left; ++y)
                     if (std::abs(lumaOf(XGetPixel(image, x, y)) - background) > 100) left = x0 + x;
             XDestroyImage(image);
-            const int g0 = std::max(p.grey.x, frame.x), g1 = std::min(p.grey.maxX(), frame.maxX());
-            if (!grey.empty() && left && g1 > g0)
-                if (XImage* row = XGetImage(display, DefaultRootWindow(display), g0, y0, unsigned(g1 - g0),
+            const int g1 = std::min(p.grey.maxX(), frame.maxX());
+            int g0 = std::max(p.grey.x, frame.x);
+            if (!grey.empty() && left && g1 > *left)
+                if (XImage* row = XGetImage(display, DefaultRootWindow(display), *left, y0, unsigned(g1 - *left),
                                             unsigned(y1 - y0), AllPlanes, ZPixmap)) {
-                    const double guess = double(p.grey.x - *left) / (typedColumns + 1);
+                    // The window may lie over the last letters typed, whose pale edges pass for
+                    // grey: the typed text ends at the last ink farther from the field than the
+                    // grey text's (the caret's bar, or the last letter) before a stretch wider
+                    // than a few cells without any (the grey text).
+                    const int apart = std::abs(suggestionGrey(rgbOf(field)) - background) + 10;
+                    const double rough = double(p.grey.x - *left) / (typedColumns + 1);
+                    // A column of it as tall as the rows is the caret's (a bar, or a block over
+                    // the next cell): the typed cells end at its left edge.
+                    std::optional<int> typedEnd, caretAt;
+                    for (int x = 0; x < g1 - *left && !caretAt; ++x) {
+                        int rows = 0;
+                        for (int y = 0; y < y1 - y0; ++y)
+                            rows += std::abs(lumaOf(XGetPixel(row, x, y)) - background) > apart;
+                        if (rows * 10 >= (y1 - y0) * 8 && x > 0) caretAt = *left + x;
+                        else if (rows > 0) typedEnd = *left + x;
+                        else if (typedEnd && *left + x - *typedEnd > 2.5 * rough) break;
+                    }
+                    const std::optional<int> typedCellsEnd = caretAt ? caretAt : typedEnd ? std::optional(*typedEnd + 1) : std::nullopt;
+                    if (typedCellsEnd && *typedCellsEnd > *left) {
+                        hostCell = double(*typedCellsEnd - *left) / typedColumns;
+                        // The grey text after the caret's cell or bar.
+                        g0 = std::max(g0, *typedCellsEnd + (caretAt ? int(*hostCell) : 0));
+                    }
+                    const double guess = hostCell.value_or(double(p.grey.x - *left) / (typedColumns + 1));
                     int blank = 0;
                     bool inked = false;
-                    for (int x = 0; x < g1 - g0 && !secondInk; ++x) {
+                    for (int x = g0 - *left; x < g1 - *left && !secondInk; ++x) {
                         bool ink = false;
                         for (int y = 0; y < y1 - y0 && !ink; ++y)
                             ink = std::abs(lumaOf(XGetPixel(row, x, y)) - background) > 40;
-                        if (ink && inked && blank >= 0.35 * guess) secondInk = g0 + x, gapWidth = blank;
+                        // Letters in a cell each leave gaps narrower than a blank cell.
+                        if (ink && inked && blank >= (hostCell ? 0.7 : 0.35) * guess) secondInk = *left + x, gapWidth = blank;
                         if (ink) inked = true, blank = 0;
                         else ++blank;
                     }
@@ -1364,7 +1400,7 @@ std::optional<std::string> ReachDesk::offCells(const Placement& p, int typedColu
     if (!left) return "no typed text at the terminal's left edge";
     // The grey text's first letter stands one blank cell after the typed ones: the cell's
     // width; its last letter then ends in the cell `greyColumns - 1` further on.
-    const double cell = double(p.grey.x - *left) / (typedColumns + 1);
+    const double cell = hostCell.value_or(double(p.grey.x - *left) / (typedColumns + 1));
     const double end = *left + (typedColumns + greyColumns) * cell;
     if (!grey.empty()) {
         // The first word runs from the grey text's second column to the next blank one.

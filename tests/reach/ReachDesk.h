@@ -57,7 +57,8 @@ struct Application {
 // and "qt-phantom" (the same host reporting a transient object focused after every edit),
 // "qt-cells" (the same host reporting word cells focused and gone at once, then a status panel,
 // after every edit),
-// "qterminal" (a Qt terminal read from the screen, at its default steady block cursor), and
+// "qterminal" (a Qt terminal read from the screen, at its default steady block cursor),
+// "qterminal-blinking-bar" (the same, its cursor a blinking bar), and
 // "xterm" (a terminal read from the screen, its cursor a bar that does not blink) and
 // "xterm-default" (the same started with no options: a bitmap font and a steady block), and
 // "abiword" (a word processor read from the screen, which hides its caret while keys come and

@@ -86,9 +86,11 @@ TEST_F(ReachScreenTerminalLines, ABurstAtASteadyBarCursor) {
 }
 
 // One word taken with Tab, then the rest with Control+F: after the word the rest of the grey
-// text stands after the caret, in the terminal's cells, and is typed whole. At xterm's bar and
-// at qterminal's steady block, whose typed face the program's own faces do not match by width.
+// text stands after the caret, in the terminal's cells, and is typed whole. At xterm's bar, and at
+// qterminal's steady block and blinking bar, whose typed face the program's own faces do not match
+// by width (at the bar no cell is told by the caret's own width: the typed line's ink tells it).
 TEST_F(ReachScreenTerminalLines, TabThenTheRestAtASteadyBarCursor) { tabThenTheRest("xterm"); }
+TEST_F(ReachScreenTerminalLines, TabThenTheRestAtABlinkingBarCursor) { tabThenTheRest("qterminal-blinking-bar"); }
 
 class ReachScreenTerminalBlockLines : public ReachScreenTerminalLines {};
 
@@ -112,7 +114,7 @@ void ReachScreenTerminalLines::tabThenTheRest(const std::string& terminal) {
             const std::string after = reply.substr(word.size());
             // In qterminal the key cap stands after the grey text: its second word's cell tells.
             problem = desk().offCells(*shown, int((typed + word).size()), int(after.size()),
-                                      terminal == "qterminal" ? after : "");
+                                      terminal.starts_with("qterminal") ? after : "");
         }
     }
     if (problem) desk().saveShot("after-tab");

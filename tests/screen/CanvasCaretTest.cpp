@@ -299,5 +299,73 @@ TEST(CanvasCaretBackground, MostCommonColourOrLightGrey) {
     EXPECT_EQ(CanvasCaret::background(c.frame, {100, 100, H + 5, H + 9}), (std::array<int, 3>{252, 252, 252}));
 }
 
+// A line laid out on a grid of cells (a terminal's, its caret a bar): its letters' ink in
+// their cells tells the cells' width; ink whose widths vary tells none.
+// `line` drawn from x = 20 one character a cell (`cell` pixels, a letter 6 pixels wide two
+// pixels into its cell), or with the widths `widths` (pixels a character, a letter's ink two
+// pixels narrower) where given; the caret bar right after it.
+struct CaretGridLine {
+    Canvas screen;
+    double caretX = 0;
+    CaretGridLine(const std::string& line, double cell, std::vector<int> widths = {}, bool dark = false,
+             bool border = false) {
+        if (dark) screen.dark();
+        const uint8_t ink = dark ? 178 : 20;
+        if (border) screen.fill(18, 0, 2, H, ink);
+        double x = 20;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const double w = widths.empty() ? cell : widths[i % widths.size()];
+            if (line[i] != ' ')
+                screen.fill(int(x) + (widths.empty() ? 2 : 1), 22, widths.empty() ? 6 : std::max(1, int(w) - 2), 12, ink);
+            x += w;
+        }
+        caretX = x;
+        screen.fill(int(x), 20, 1, 16, ink);
+    }
+};
+
+TEST(CanvasCaretGrid, TellsTheCellOfALineDrawnOneCharacterACell) {
+    struct Case {
+        const char* name;
+        CaretGridLine drawn;
+        std::string line;
+        std::optional<double> cell;
+    };
+    const std::vector<Case> cases = {
+        {"dark letters on white", CaretGridLine("Thanks for the", 10), "Thanks for the", 10},
+        {"light letters on a terminal's dark screen", CaretGridLine("Thanks for the", 11, {}, true), "Thanks for the", 11},
+        // The line's first ink is a frame's border left of the first cell.
+        {"a border left of the line", CaretGridLine("Thanks for the", 10, {}, false, true), "Thanks for the", 10},
+        // Narrow spaces and letters of a face of varying widths.
+        {"letters of varying widths",
+         CaretGridLine("Thanks for the", 10, {9, 10, 9, 10, 9, 8, 4, 5, 10, 6, 4, 5, 10, 9}), "Thanks for the", {}},
+        {"a short line", CaretGridLine("Thanks", 10), "Thanks", {}},
+        {"a line without a space between letters", CaretGridLine("Thanksfor", 10), "Thanksfor", {}},
+        {"more characters than the ink holds", CaretGridLine("Thanks for the", 10), "Thanks for the day", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenFrame& frame = c.drawn.screen.frame;
+        const Rect caret{frame.origin.x + c.drawn.caretX, frame.origin.y + 20, 0, 16};
+        auto result = CanvasCaret::compare({frame, frame, std::nullopt, true});
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->reading.caret, caret);
+        ASSERT_TRUE(result->reading.lineStart);
+        auto cell = CanvasCaret::gridCell(frame, caret, *result->reading.lineStart, c.line);
+        ASSERT_EQ(cell.has_value(), c.cell.has_value()) << cell.value_or(-1);
+        if (!cell) continue;
+        EXPECT_NEAR(*cell, *c.cell, 0.3);
+        // The last words' ink on that grid, for the face to be fitted to.
+        auto typed = CanvasCaret::gridTail(frame, caret, *cell, c.line);
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(typed->tail, c.line);
+        EXPECT_NEAR(typed->bounds.minX(), frame.origin.x + 22, 1);
+        EXPECT_NEAR(typed->bounds.maxX(), caret.minX() - *c.cell + 8, 1);
+        EXPECT_EQ(typed->bounds.minY(), frame.origin.y + 22);
+        EXPECT_EQ(typed->bounds.height, 12);
+    }
+    EXPECT_FALSE(CanvasCaret::gridCell(CaretGridLine("Thanks für the", 10).screen.frame, Rect{}, 120, "Thanks für the"));
+}
+
 }  // namespace
 }  // namespace moxel

@@ -420,6 +420,55 @@ TEST_F(CanvasReaderTest, ASteadyBlockAfterLettersWithDescendersIsFound) {
     EXPECT_EQ(s->context.prefix, "Thank you for the quick reply");
 }
 
+// A terminal whose caret is a blinking bar, its line "Thanks for the" from x = 40: one character
+// a cell of 10 pixels (a letter 6 pixels wide two pixels into its cell), or in a face of varying
+// widths (narrow spaces and narrow letters), the caret after the last letter.
+ScreenFrame barAfterLine(bool caret, bool grid) {
+    ScreenFrame f = canvas(false);
+    std::fill(f.pixels.begin(), f.pixels.end(), 255);
+    auto fill = [&](int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * frameWidth + x) * 4], 3, 20);
+    };
+    const std::string line = "Thanks for the";
+    const int widths[] = {9, 10, 9, 10, 9, 8, 4, 5, 10, 6, 4, 5, 10, 9};
+    int x = 40;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const int w = grid ? 10 : widths[i];
+        if (line[i] != ' ') fill(x + (grid ? 2 : 1), 22, grid ? 6 : w - 2, 12);
+        x += w;
+    }
+    if (caret) fill(x, 20, 1, 16);
+    return f;
+}
+
+// The cells of a terminal's grid, told by the typed line's ink where the caret is a bar: the
+// grey text after a taken word is moved by them and drawn in a face of one width.
+TEST_F(CanvasReaderTest, ABarAfterALineOnAGridOfCellsTellsTheCells) {
+    for (bool grid : {true, false}) {
+        SCOPED_TRACE(grid ? "one character a cell" : "varying widths");
+        // A fresh reader and screen for each.
+        reader->stop();
+        windows->frames.clear();
+        reader = std::make_shared<CanvasReader>(
+            CanvasReader::Dependencies{queue, clock, timer, windows, recognition, fields, nullptr});
+        for (int i = 0; i < 20; ++i) windows->frames.push_back(barAfterLine(i % 2 == 1, grid));
+        fields->known = true;
+        typeAll("Thanks for the");
+        auto s = snapshot();
+        ASSERT_TRUE(s) << "no caret for the bar";
+        EXPECT_EQ(s->context.prefix.substr(s->context.prefix.size() - 14), "Thanks for the");
+        if (grid) {
+            ASSERT_TRUE(s->cell);
+            EXPECT_NEAR(*s->cell, 10, 0.3);
+            EXPECT_EQ(s->monospaced, std::optional<bool>(true));
+        } else {
+            EXPECT_FALSE(s->cell) << *s->cell;
+            EXPECT_NE(s->monospaced, std::optional<bool>(true));
+        }
+    }
+}
+
 // Keys typed as a burst into a terminal whose caret does not blink: the first capture after the
 // focus already shows every key with the caret after them, and nothing changes after it. The
 // caret is found by its shape. (Before, a caret was found only from a change on screen, none came,
