@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 
@@ -241,8 +242,11 @@ TEST(AddOnsSearchWindow, TwelveExtensionTilesThenALinkToTheRestAndTryAgainWhenTh
     EXPECT_EQ(rig.page().page(), "extensions");
     rig.page().back();
 
-    // A tile opens its extension's page.
+    // A tile opens its extension's page (once the results stand again after going back: on a
+    // busy machine they come back over a few frames).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.shows("result-community.tool10"); }, 5000));
     QMetaObject::invokeMethod(rig.item("result-community.tool10"), "open");
+    QTest::qWaitFor([&] { return !ExtensionPages::of(*rig.model).pageShownText().isEmpty(); }, 5000);
     EXPECT_EQ(ExtensionPages::of(*rig.model).pageShownText(), "community.tool10");
     rig.page().closeExtension();
 
