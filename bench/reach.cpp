@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -154,6 +155,27 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
+// The desk for `app`, the program ready to suggest in `field`; nothing (the benchmark skipped,
+// saying why) when it could not be set up.
+std::unique_ptr<ReachDesk> readyDesk(benchmark::State& state, const Application& app, const std::string& field) {
+    auto desk = std::make_unique<ReachDesk>(app);
+    if (auto problem = desk->start()) {
+        state.SkipWithError(problem->c_str());
+        return nullptr;
+    }
+    if (!desk->awaitReady(field)) {
+        state.SkipWithError("the program never showed a suggestion");
+        return nullptr;
+    }
+    return desk;
+}
+
+// How many rounds a benchmark runs: MOXEL_REACH_ROUNDS, else 20.
+int reachRounds() {
+    const char* r = std::getenv("MOXEL_REACH_ROUNDS");
+    return r ? std::max(1, std::atoi(r)) : 20;
+}
+
 constexpr int kRhythmLetters = 3;
 constexpr auto kRhythmGap = std::chrono::milliseconds(80);
 
@@ -164,17 +186,10 @@ void KeyToGrey(benchmark::State& state, std::string name, std::string field, boo
         return;
     }
     if (!typingHold) app->programPreferences["typingDisplayHold"] = false;
-    ReachDesk desk(*app);
-    if (auto problem = desk.start()) {
-        state.SkipWithError(problem->c_str());
-        return;
-    }
-    if (!desk.awaitReady(field)) {
-        state.SkipWithError("the program never showed a suggestion");
-        return;
-    }
-    int rounds = 20;
-    if (const char* r = std::getenv("MOXEL_REACH_ROUNDS")) rounds = std::max(1, std::atoi(r));
+    auto ready = readyDesk(state, *app, field);
+    if (!ready) return;
+    ReachDesk& desk = *ready;
+    const int rounds = reachRounds();
     std::vector<double> times, shotTimes;
     std::vector<std::size_t> rhythmFrom, rhythmTo;  // the records of each round's letters
     int missed = 0;
@@ -304,17 +319,10 @@ void TypeAlong(benchmark::State& state, std::string name, std::string field) {
         state.SkipWithError("unknown application");
         return;
     }
-    ReachDesk desk(*app);
-    if (auto problem = desk.start()) {
-        state.SkipWithError(problem->c_str());
-        return;
-    }
-    if (!desk.awaitReady(field)) {
-        state.SkipWithError("the program never showed a suggestion");
-        return;
-    }
-    int rounds = 20;
-    if (const char* r = std::getenv("MOXEL_REACH_ROUNDS")) rounds = std::max(1, std::atoi(r));
+    auto ready = readyDesk(state, *app, field);
+    if (!ready) return;
+    ReachDesk& desk = *ready;
+    const int rounds = reachRounds();
     std::vector<double> times;
     int missed = 0, requests = 0, kept = 0;
     state.counters["load_1min"] = loadNow();
