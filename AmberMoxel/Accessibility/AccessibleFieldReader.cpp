@@ -535,6 +535,7 @@ private:
     std::optional<Rect> measure(UTF16Range r);
     RangeMeasure offsetMeasure(int64_t base, double correction);
     double wrappedAbove(const Rect& first, const Rect& lineBox);
+    bool paragraphLevelWith(const Rect& first);
     double documentMargin(const Rect& first);
     void askPlace();
     std::optional<AttributedText> styled(UTF16Range r);
@@ -877,6 +878,16 @@ double FieldReading::wrappedAbove(const Rect& first, const Rect& lineBox) {
     return below;
 }
 
+// Whether the caret's paragraph starts level with the text's first character: its line does,
+// or, when the caret stands on a later line of a paragraph that wraps (a soft wrap in a narrow
+// column), the paragraph's own first character does.
+bool FieldReading::paragraphLevelWith(const Rect& first) {
+    if (std::abs(first.minY() - lineRect_->minY()) < 1) return true;
+    if (!(lineRect_->minY() > first.minY()) || line_.size() <= std::size_t(lastCharacterLength(line_))) return false;
+    auto start = rectOf(a_.value(element_, AX::boundsForRange, UTF16Range{lineStart_, 1}));
+    return start && std::abs(first.minY() - start->minY()) < 1 && start->minY() < lineRect_->minY() - 1;
+}
+
 // The document margin Qt's editor leaves out of the lines' y, from where the text's first
 // character stands in the field: 0 when there is none.
 double FieldReading::documentMargin(const Rect& first) {
@@ -895,8 +906,9 @@ double FieldReading::documentMargin(const Rect& first) {
 }
 
 // Qt's plain text editor lays each paragraph out on its own and reports every paragraph's
-// lines at the first paragraph's height: when the caret's line lies level with the text's
-// first character though line breaks come before it, it lies that many lines lower. The
+// lines from the first paragraph's height: when the caret's paragraph starts level with the
+// text's first character though line breaks come before it, each of its lines lies that many
+// lines lower (and lower still for the paragraphs above that wrap). The
 // same editor leaves its document's margin out of every line's y though the x holds it:
 // its first character then sits on the field's top edge but that margin in from its left.
 void FieldReading::lowerLine() {
@@ -909,7 +921,7 @@ void FieldReading::lowerLine() {
         return first;
     };
     int64_t breaks = 0;
-    if (lineStart_ > 0 && firstRect() && std::abs(first->minY() - lineRect_->minY()) < 1 && fullValue() &&
+    if (lineStart_ > 0 && firstRect() && paragraphLevelWith(*first) && fullValue() &&
         int64_t(full_->size()) >= lineStart_) {
         for (int64_t i = 0; i < lineStart_; ++i) {
             char16_t u = (*full_)[std::size_t(i)];

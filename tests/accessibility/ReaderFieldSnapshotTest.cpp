@@ -2,6 +2,8 @@
 // how the caret is fitted to the typed line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Accessibility/AccessibleFieldReader.h"
 #include "ReaderTestSupport.h"
 
@@ -476,6 +478,20 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
         bool wrapped = box.y < 215 && column >= 20;
         return Rect{wrapped ? box.x - 140 : box.x, wrapped ? 216.0 : 200.0, r.length ? 7.0 * double(r.length) : 0, 16};
     };
+    // Every paragraph laid out on its own from the first line's height, as `firstLineHigh`, and
+    // wrapped every 40 characters: its later lines lie 16 lower each, from there.
+    auto eachWraps = [](UTF16Range r, Rect box) -> std::optional<Rect> {
+        auto column = int64_t(std::lround((box.x - 100) / 7));
+        return Rect{100 + 7.0 * double(column % 40), 200 + 16.0 * double(column / 40),
+                    r.length ? 7.0 * double(r.length) : 0, 16};
+    };
+    // A host that places its lines well, wrapped as `eachWraps` (the paragraphs above the
+    // caret's on one line each).
+    auto wrapsWell = [](UTF16Range r, Rect box) -> std::optional<Rect> {
+        auto column = int64_t(std::lround((box.x - 100) / 7));
+        return Rect{100 + 7.0 * double(column % 40), box.y + 16.0 * double(column / 40),
+                    r.length ? 7.0 * double(r.length) : 0, 16};
+    };
     const std::vector<Case> cases = {
         {"no height: the font's line height from the text's attributes", u"Hello world", {{"family-name", "Sans"}, {"size", "11"}},
          flat, Rect{100 + 77, 200, 0, 15}},
@@ -491,6 +507,15 @@ TEST(ReaderFieldSnapshot, ExtentsWithoutHeightOrOnTheFirstLineAreMended) {
         {"the same after a paragraph that wraps: its wrapped line counts too",
          u"We walked along the river all afternoon\nHello world", {{"family-name", "Sans"}, {"size", "11"}},
          firstWraps, Rect{100 + 77, 232, 0, 16}},
+        {"the caret on the wrapped line of a later paragraph: its paragraph is lowered whole",
+         u"Dear Anna,\nWe walked along the river all afternoon and then", {{"family-name", "Sans"}, {"size", "11"}},
+         eachWraps, Rect{100 + 56, 232, 0, 16}},
+        {"the same under a paragraph that wraps", u"We walked along the river all afternoon and talked\n"
+         u"We walked along the river all afternoon and then", {{"family-name", "Sans"}, {"size", "11"}},
+         eachWraps, Rect{100 + 56, 248, 0, 16}},
+        {"a host that places its wrapped lines well is left as it is",
+         u"Dear Anna,\nWe walked along the river all afternoon and then", {{"family-name", "Sans"}, {"size", "11"}},
+         wrapsWell, Rect{100 + 56, 232, 0, 16}},
         {"a host that places its lines well is left as it is", u"Dear Anna,\nHello world",
          {{"family-name", "Sans"}, {"size", "11"}}, [](UTF16Range r, Rect box) -> std::optional<Rect> {
              return Rect{box.x, box.y, r.length ? 7.0 * double(r.length) : 1, 16};
