@@ -463,6 +463,15 @@ std::optional<Application> application(const std::string& name) {
         // window of its own for the file.
         a.program = "/usr/bin/kate";
         a.arguments = {"--new", "{file}"};
+    } else if (name == "ghostwriter") {
+        // Qt 5's markdown editor, soft-wrapping in its narrow column centred in the window; its
+        // settings written first: light, no preview (a web view), sidebar or spell checking.
+        a.program = "/bin/sh";
+        a.arguments = {"-c", "mkdir -p \"$XDG_CONFIG_HOME/ghostwriter\" && printf '%s\\n' '[Style]' "
+                             "darkModeEnabled=false editorWidth=0 '[Preview]' htmlPreviewOpen=false '[Spelling]' "
+                             "liveSpellCheck=false '[Window]' sidebarOpen=false > "
+                             "\"$XDG_CONFIG_HOME/ghostwriter/ghostwriter.conf\" && exec /usr/bin/ghostwriter {file}"};
+        a.environment["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
     } else if (name == "xfce4-terminal" || name == "xfce4-terminal-block") {
         // A shell with a prompt of its own and no start files.
         a.program = "/usr/bin/xfce4-terminal";

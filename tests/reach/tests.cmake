@@ -21,10 +21,10 @@ if(TARGET ambermoxel AND X11_FOUND AND REACH_ATSPI_FOUND)
     add_dependencies(MoxelReachDesk moxel_qt_host)
   endif()
 
-  add_executable(test_reach_desktop ${_reach_dir}/ReachTest.cpp)
+  add_executable(test_reach_desktop ${_reach_dir}/ReachTest.cpp ${_reach_dir}/ReachWrapTest.cpp)
   target_link_libraries(test_reach_desktop PRIVATE MoxelReachDesk GTest::gtest_main)
   moxel_desktop_suites(test_reach_desktop "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
-    ${_reach_dir}/ReachTest.cpp)
+    ${_reach_dir}/ReachTest.cpp ${_reach_dir}/ReachWrapTest.cpp)
   # This one is about a desktop without a window manager.
   if(TEST reach_desktop.ReachWithoutWindowManager)
     set_tests_properties(reach_desktop.ReachWithoutWindowManager PROPERTIES ENVIRONMENT "MOXEL_DESKTOP_WM=")
