@@ -1519,6 +1519,15 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
         hideGuess();
         return;
     }
+    // A field read from the screen in a face whose letters differ in width: how wide the host
+    // drew the words is known only from where its caret stands after them, which the read after
+    // the keys finds. The rest waits, hidden, for that read and is then drawn at the new caret
+    // (a rest slid by the grey face's width would stand short of the caret, over the last
+    // letters, and hide the caret from the search that confirms the words).
+    if (field.canvas && !field.cell) {
+        hideGuess();
+        return;
+    }
     SuggestionRenderPlan moved = *suggestionPlan_;
     // On a grid of cells the words take a cell a character, as the host draws them, whatever
     // the grey face's width.
