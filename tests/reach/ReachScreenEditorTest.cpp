@@ -1,8 +1,8 @@
 // An editor that tells the accessibility bus nothing of its text (FeatherPad started outside the
 // session's bus), in a face whose letters differ in width, its caret a thin bar: its field is read
-// from the screen. One word of the grey text taken with Tab leaves the rest right after the new
-// caret, on the typed line and over none of the typed letters, and Control+F then types the rest
-// whole, as the saved file tells.
+// from the screen. One word of the first grey text taken with Tab leaves the rest right after the
+// new caret, on the typed line and over none of the typed letters, and Control+F then types the
+// rest whole, as the saved file tells.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,10 +50,16 @@ protected:
 TEST_F(ReachScreenEditor, TabThenTheRestInAProportionalFace) {
     open("featherpad-screen");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
-    ASSERT_TRUE(desk().type(typed));
-    auto whole = awaitGreyText();
-    ASSERT_TRUE(whole) << "no grey text after the typed words" << desk().diagnostics();
+    // The first grey text in the editor is taken from at once, as a new user does: typed until
+    // the program, just started, shows one.
+    std::optional<Placement> whole;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!whole && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(desk().focusField("")) << desk().diagnostics();
+        ASSERT_TRUE(desk().type(typed));
+        whole = awaitGreyText();
+    }
+    ASSERT_TRUE(whole) << "the program never showed a suggestion" << desk().diagnostics();
     ASSERT_TRUE(desk().key("Tab"));
     // The rest stands past where the whole suggestion began (the word is typed there now), right
     // after the typed ink: the last look within a while is judged.
