@@ -1522,8 +1522,8 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
     // A field read from the screen in a face whose letters differ in width: how wide the host
     // drew the words is known only from where its caret stands after them, which the read after
     // the keys finds. The rest waits, hidden, for that read and is then drawn at the new caret
-    // (a rest slid by the grey face's width would stand short of the caret, over the last
-    // letters, and hide the caret from the search that confirms the words).
+    // (slid by the grey face's width it would stand off the caret wherever that face's width
+    // is not the host's: short of it over the last letters, or past it).
     if (field.canvas && !field.cell) {
         hideGuess();
         return;
