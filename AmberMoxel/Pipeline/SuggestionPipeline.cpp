@@ -1519,6 +1519,15 @@ void SuggestionPipeline::slide(uint64_t r, const FieldSnapshot& field, const std
         hideGuess();
         return;
     }
+    // A field read from the screen in a face whose letters differ in width: how wide the host
+    // drew the words is known only from where its caret stands after them, which the read after
+    // the keys finds. The rest waits, hidden, for that read and is then drawn at the new caret
+    // (slid by the grey face's width it would stand off the caret wherever that face's width
+    // is not the host's: short of it over the last letters, or past it).
+    if (field.canvas && !field.cell) {
+        hideGuess();
+        return;
+    }
     SuggestionRenderPlan moved = *suggestionPlan_;
     // On a grid of cells the words take a cell a character, as the host draws them, whatever
     // the grey face's width.

@@ -341,7 +341,7 @@ FieldSnapshot FakeField::snapshot() const {
     s.context = TextContext(prefix, suffix, "", "");
     s.selection = {utf16Length(prefix), 0};
     s.documentLength = utf16Length(prefix) + utf16Length(suffix);
-    s.caret = Rect{100 + 10.0 * prefix.size(), 200, 1, 16};
+    s.caret = Rect{100 + pitch * double(prefix.size()), 200, 1, 16};
     s.frame = Rect{50, 180, 600, 40};
     s.editable = editable;
     s.canvas = canvas;

@@ -40,6 +40,7 @@ struct FakeField {
     ElementRef element;  // the host's element (none unless a test names one)
     bool canvas = false;
     std::optional<double> cell;  // read from the screen on a grid of cells this wide
+    double pitch = 10;  // how far the host's caret moves a byte typed (points)
     // Answers to give instead of the field, oldest first (the field answers when none is left).
     std::deque<FieldRead> scripted;
     // Reads held back until release() (nothing held: answered at once).

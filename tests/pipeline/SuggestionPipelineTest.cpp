@@ -406,6 +406,52 @@ TEST_F(Pipeline, TheRestSlidBehindATakenWordOnAGridOfCellsMovesByItsCells) {
     }
 }
 
+// In a field read from the screen in a face whose letters differ in width, the grey face's width
+// of a taken word need not be the host's (here the host draws 12 points a byte, the grey face 10):
+// the rest waits, hidden, for the read that finds the caret after the word, and then stands
+// there. Where the width is known (a field read over the accessibility bus, whose caret the read
+// tells, or a grid of cells) the rest slides at once. Control+F then types the rest whole.
+TEST_F(Pipeline, TheRestAfterATakenWordInAFaceOfUnknownWidthWaitsForTheNewCaret) {
+    struct Case {
+        const char* name;
+        bool canvas;
+        std::optional<double> cell;
+        double pitch;
+        bool shownBeforeTheRead;
+    };
+    for (const Case& c : {Case{"read from the screen, letters of varying width", true, std::nullopt, 12, false},
+                          Case{"read from the screen, a grid of cells", true, 12.0, 12, true},
+                          Case{"read over the accessibility bus", false, std::nullopt, 10, true}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        field.canvas = c.canvas;
+        field.cell = c.cell;
+        field.pitch = c.pitch;
+        showSuggestion("I will call you", " tomorrow after lunch");
+        ASSERT_FALSE(pipeline().visibleSuggestion().empty());
+        const std::size_t shows = shown.size();
+        const int hidesBefore = hides;
+        field.holdReads = true;
+        key(Input::accept(false));
+        queue->drain();
+        ASSERT_EQ(field.typed, std::vector<std::string>{" tomorrow"});
+        const double caretAfter = field.snapshot().caret.x;
+        // Until the read after the word, the rest stands only where the host's width is known.
+        EXPECT_EQ(shown.size() > shows, c.shownBeforeTheRead);
+        if (shown.size() > shows) EXPECT_DOUBLE_EQ(shown[shows].x, caretAfter);
+        else EXPECT_GT(hides, hidesBefore) << "the whole suggestion stayed over the word";
+        field.holdReads = false;
+        field.release();
+        queue->drain();
+        ASSERT_GT(shown.size(), shows);
+        EXPECT_EQ(shown.back().text, " after lunch");
+        EXPECT_DOUBLE_EQ(shown.back().x, caretAfter);
+        key(Input::accept(true));
+        queue->drain();
+        EXPECT_EQ(field.typed, (std::vector<std::string>{" tomorrow", " after lunch"}));
+    }
+}
+
 // The rest slid behind a taken word keeps to whole words within the room left of the clip
 // edge, beside the key cap (10 points a byte; the key cap needs 20 + 4 + 7.5 points).
 TEST_F(Pipeline, TheRestSlidBehindATakenWordFitsTheRoomLeft) {

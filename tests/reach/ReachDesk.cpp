@@ -491,6 +491,14 @@ std::optional<Application> application(const std::string& name) {
         a.program = "/usr/bin/xterm";
         a.arguments = {"-e", "/bin/sh", "{cat}"};
         a.kind = HostKind::screenTerminal;
+    } else if (name == "featherpad-screen") {
+        // FeatherPad in a face whose letters differ in width, started outside the session's bus:
+        // Qt's accessibility bridge then never starts, and its text is read from the screen.
+        a.program = "/bin/sh";
+        a.arguments = {"-c", "mkdir -p \"$XDG_CONFIG_HOME/featherpad\" && printf '[text]\\nfont=\"DejaVu Sans,14,-1,5,50,0,0,0,0,0\"\\n' "
+                             "> \"$XDG_CONFIG_HOME/featherpad/fp.conf\" && exec /usr/bin/featherpad --standalone {file}"};
+        a.environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/bus";
+        a.kind = HostKind::screenWriter;
     } else if (name == "abiword") {
         // A new document in its own page, drawn on a canvas the bus knows only as a drawing area.
         a.program = "/usr/bin/abiword";

@@ -57,6 +57,7 @@ endif()
 # phrase, and xterm's lines read from the screen.
 if(TARGET MoxelReachDesk)
   set(_reach_terminal_sources ${_reach_dir}/ReachTerminalReadTest.cpp ${_reach_dir}/ReachScreenTerminalLinesTest.cpp)
+  list(APPEND _reach_terminal_sources ${_reach_dir}/ReachScreenEditorTest.cpp)  # an editor read from the screen
   add_executable(test_reach_terminal_desktop ${_reach_terminal_sources})
   target_link_libraries(test_reach_terminal_desktop PRIVATE MoxelReachDesk GTest::gtest_main)
   moxel_desktop_suites(test_reach_terminal_desktop "reach;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox"
