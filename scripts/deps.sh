@@ -46,7 +46,7 @@ test_pkgs=(
 # The reach suite's applications and its window manager.
 reach_pkgs=(
   openbox x11-utils mousepad gedit chromium featherpad gnome-text-editor kwrite firefox-esr
-  kate ghostwriter
+  kate ghostwriter geany
   libreoffice-writer libreoffice-calc libreoffice-gtk3
   xfce4-terminal qterminal
   abiword

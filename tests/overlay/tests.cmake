@@ -43,7 +43,7 @@ function(moxel_overlay_flicker)
   # As the other test programs (tests/CMakeLists.txt), which it comes after.
   target_compile_options(test_overlay_flicker PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O0>)
   moxel_desktop_suites(test_overlay_flicker "overlay;desktop" ENVIRONMENT "MOXEL_DESKTOP_WM=openbox" ${_source})
-  foreach(_suite OverlayFlickerCodeEditor OverlayFlickerPlainEditor)
+  foreach(_suite OverlayFlickerCodeEditor OverlayFlickerPlainEditor OverlayFlickerScintillaEditor)
     set_tests_properties(overlay_flicker.${_suite} PROPERTIES TIMEOUT 600)
   endforeach()
 endfunction()

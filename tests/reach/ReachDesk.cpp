@@ -445,6 +445,12 @@ std::optional<Application> application(const std::string& name) {
     } else if (name == "gedit") {
         a.program = "/usr/bin/gedit";
         a.arguments = {"--standalone"};
+    } else if (name == "geany") {
+        // A GTK 3 code editor over Scintilla, which draws its text itself: an untitled document in
+        // a fresh configuration folder, no session, plugins, terminal or message window.
+        a.program = "/usr/bin/geany";
+        a.arguments = {"--config={profile}", "--new-instance", "--no-session", "--no-plugins", "--no-terminal",
+                       "--no-msgwin", "--no-ctags"};
     } else if (name == "gnome-text-editor") {
         a.program = "/usr/bin/gnome-text-editor";
         a.arguments = {"--standalone"};

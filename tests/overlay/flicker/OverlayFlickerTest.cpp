@@ -233,6 +233,8 @@ private:
     std::vector<size_t> oldGrey_, newGrey_, elsewhere_, newInk_;
 };
 
+// Mixed pictures are written to $MOXEL_FLICKER_SHOTS when it is set; with MOXEL_FLICKER_ALL set
+// too, every picture grabbed while a key is judged.
 void savePicture(const Frame& f, const ScreenRect& area, const std::string& name) {
     const char* folder = std::getenv("MOXEL_FLICKER_SHOTS");
     if (!folder || !*folder) return;
@@ -321,7 +323,7 @@ protected:
                 const auto end = i + 1 < frames.size() ? frames[i + 1].first : frames[i].last;
                 ms[look] += std::chrono::duration<double, std::milli>(end - frames[i].first).count();
                 ++count[look];
-                if (look == Look::twice || look == Look::underGrey)
+                if (look == Look::twice || look == Look::underGrey || std::getenv("MOXEL_FLICKER_ALL"))
                     savePicture(frames[i], area, application + "-" + std::to_string(k) + "-" + std::to_string(i));
             }
             twice += count[Look::twice];
@@ -348,11 +350,14 @@ protected:
     }
 };
 
-// A GTK 3 code editor, and the GTK 3 plain editor beside it; each on a desktop of its own.
+// A GTK 3 code editor, the GTK 3 plain editor beside it, and a GTK 3 code editor that draws its
+// text itself through Scintilla; each on a desktop of its own.
 class OverlayFlickerCodeEditor : public OverlayFlicker {};
 class OverlayFlickerPlainEditor : public OverlayFlicker {};
+class OverlayFlickerScintillaEditor : public OverlayFlicker {};
 TEST_F(OverlayFlickerCodeEditor, TypingAlongShowsNoMixedPicture) { typeAlong("gedit"); }
 TEST_F(OverlayFlickerPlainEditor, TypingAlongShowsNoMixedPicture) { typeAlong("mousepad"); }
+TEST_F(OverlayFlickerScintillaEditor, TypingAlongShowsNoMixedPicture) { typeAlong("geany"); }
 
 }  // namespace
 }  // namespace moxel::test::reach
