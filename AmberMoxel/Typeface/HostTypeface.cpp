@@ -44,6 +44,8 @@ std::optional<HostTypeface> HostTypeface::fromAttributes(const std::map<std::str
         // Some toolkits hand over the style sheet form, quoted.
         if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
             name = name.substr(1, name.size() - 2);
+        // Scintilla marks a family it hands to Pango with a leading "!" (the name itself follows).
+        if (!name.empty() && name.front() == '!') name.erase(0, 1);
         if (!name.empty()) typeface.family = name;
     }
     return typeface;

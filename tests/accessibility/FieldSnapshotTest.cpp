@@ -188,6 +188,10 @@ TEST(HostTypeface, FromTextAttributes) {
               (HostTypeface{std::nullopt, "Inter", 9.5}));
     EXPECT_EQ(HostTypeface::fromAttributes(Attributes{{"family-name", "\"Sans Serif\""}, {"size", "9pt"}}),
               (HostTypeface{std::nullopt, "Sans Serif", 9}));
+    EXPECT_EQ(HostTypeface::fromAttributes(Attributes{{"family-name", "!Monospace"}, {"size", "10"}}),
+              (HostTypeface{std::nullopt, "Monospace", 10}));
+    EXPECT_EQ(HostTypeface::fromAttributes(Attributes{{"family-name", "!"}, {"size", "10"}}),
+              (HostTypeface{std::nullopt, std::nullopt, 10}));
     EXPECT_EQ(HostTypeface::fromAttributes(Attributes{{"size", "12"}}), (HostTypeface{std::nullopt, std::nullopt, 12}));
     for (const char* bad : {"0", "-3", "1025", "nan", "inf", "", "big"})
         EXPECT_FALSE(HostTypeface::fromAttributes(Attributes{{"family-name", "Inter"}, {"size", bad}})) << bad;
