@@ -36,8 +36,9 @@
 // Each application runs on a desktop of its own (Xvfb, D-Bus, accessibility bus, openbox):
 // without DISPLAY the benchmark runs itself once per application through
 // tests/accessibility/run-desktop.sh. MOXEL_REACH_APP names one application (mousepad, gedit,
-// gnome-text-editor, featherpad, kwrite, writer, calc (a cell of the sheet), firefox, chromium,
-// xfce4-terminal, xfce4-terminal-block, xterm, qterminal); MOXEL_REACH_ROUNDS the rounds (20); MOXEL_REACH_LOG=1
+// gnome-text-editor, featherpad, kwrite, kate, ghostwriter, geany, writer, calc (a cell of the sheet),
+// firefox, chromium, xfce4-terminal, xfce4-terminal-block, xterm, qterminal, qterminal-blinking-bar,
+// konsole, and read from the screen featherpad-screen and abiword); MOXEL_REACH_ROUNDS the rounds (20); MOXEL_REACH_LOG=1
 // writes the program's standard error and its latency records after the rounds. Not run in CI.
 #include <benchmark/benchmark.h>
 
@@ -70,8 +71,9 @@ using namespace moxel::test::reach;
 namespace {
 
 const std::vector<std::string> kApplications{
-    "mousepad", "gedit",          "gnome-text-editor",    "featherpad", "kwrite",   "writer", "calc",
-    "firefox",  "chromium",       "xfce4-terminal",       "xfce4-terminal-block",   "xterm",  "qterminal"};
+    "mousepad", "gedit", "gnome-text-editor", "featherpad", "kwrite", "kate", "ghostwriter", "geany", "writer", "calc",
+    "firefox", "chromium", "xfce4-terminal", "xfce4-terminal-block", "xterm", "qterminal", "qterminal-blinking-bar",
+    "konsole", "featherpad-screen", "abiword"};
 
 double loadNow() {
     double load[1] = {0};

@@ -505,6 +505,12 @@ std::optional<Application> application(const std::string& name) {
                              "> \"$XDG_CONFIG_HOME/featherpad/fp.conf\" && exec /usr/bin/featherpad --standalone {file}"};
         a.environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/bus";
         a.kind = HostKind::screenWriter;
+    } else if (name == "konsole") {
+        // KDE's terminal, its own window and process, running `cat` on its line: its character
+        // places come in its widget's coordinates, so the program reads it from the screen.
+        a.program = "/usr/bin/konsole";
+        a.arguments = {"--separate", "--nofork", "-e", "/bin/sh", "{cat}"};
+        a.kind = HostKind::screenTerminal;
     } else if (name == "abiword") {
         // A new document in its own page, drawn on a canvas the bus knows only as a drawing area.
         a.program = "/usr/bin/abiword";

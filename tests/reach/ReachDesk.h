@@ -62,7 +62,9 @@ struct Application {
 // "xterm" (a terminal read from the screen, its cursor a bar that does not blink) and
 // "xterm-default" (the same started with no options: a bitmap font and a steady block), and
 // "abiword" (a word processor read from the screen, which hides its caret while keys come and
-// shows it again a whole blink after the last one).
+// shows it again a whole blink after the last one), "ghostwriter" (a Qt 5 markdown editor that
+// soft-wraps in a narrow column), "geany" (a Scintilla editor), "featherpad-screen" (FeatherPad
+// read from the screen: off the accessibility bus) and "konsole" (KDE's terminal running `cat`).
 std::optional<Application> application(const std::string& name);
 
 // Where grey text shows on screen and the host's ink just left of it.
