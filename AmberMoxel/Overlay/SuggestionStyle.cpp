@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 #include <QFontMetricsF>
@@ -75,15 +76,37 @@ std::optional<SuggestionStyle> serifForSerifInk(const FieldSnapshot& s, const st
     return measuredStyle(*m, m->baseline, s.caret.minY(), 0);
 }
 
+// The face last measured on each application's canvas whose face no one names: a new line's
+// grey text is drawn in it until that line's ink is measured.
+std::mutex canvasFacesLock;
+std::map<std::string, QFont>& canvasFaces() {
+    static std::map<std::string, QFont> faces;
+    return faces;
+}
+
+bool namesNoFace(const FieldSnapshot& s) { return s.canvas && !(s.typeface && s.typeface->namedFont()); }
+
 }  // namespace
+
+void SuggestionStyle::forgetCanvasFaces() {
+    std::lock_guard guard(canvasFacesLock);
+    canvasFaces().clear();
+}
 
 std::optional<SuggestionStyle> SuggestionStyle::measure(const FieldSnapshot& snapshot,
                                                         std::shared_ptr<const ScreenFrame> frame, const HostHints& hints) {
     auto style = measureInk(snapshot, frame, hints);
+    // Serif ink is a page's, whatever the caret was taken for: no terminal's cells.
     if (auto serif = serifForSerifInk(snapshot, frame, style))
         style = serif;
-    else if (style && snapshot.canvas && snapshot.cell)
+    else if (style && snapshot.canvas && snapshot.cell && !FaceMatcher::isSerif(style->font))
         style->font = onCells(style->font, *snapshot.cell);
+    if (style && namesNoFace(snapshot)) {
+        std::lock_guard guard(canvasFacesLock);
+        QFont face = style->font;
+        face.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        canvasFaces()[AppFaces::identity(snapshot.bundleID, snapshot.pid)] = face;
+    }
     if (snapshot.canvas) {
         std::string told = style ? Faces::name(style->font) + " at " + std::to_string(style->font.pointSizeF()) + " pt" : "none";
         if (snapshot.cell) told += ", cells " + std::to_string(*snapshot.cell) + " wide";
@@ -306,7 +329,17 @@ std::optional<SuggestionStyle> SuggestionStyle::estimate(const FieldSnapshot& s)
     }
     if (!std::isfinite(size) || !(size > 0) || size > 1024) return std::nullopt;
     QFont font = Faces::system(size, s.monospaced.value_or(false));
-    if (s.canvas && s.cell) font = onCells(font, *s.cell);
+    // A face measured there without cells (a page's, not a terminal's) is kept as it is.
+    bool onTheCells = s.canvas && s.cell;
+    if (namesNoFace(s)) {
+        std::lock_guard guard(canvasFacesLock);
+        auto& faces = canvasFaces();
+        if (auto it = faces.find(AppFaces::identity(s.bundleID, s.pid)); it != faces.end()) {
+            font = it->second;
+            onTheCells = onTheCells && Faces::isFixedPitch(font);
+        }
+    }
+    if (onTheCells) font = onCells(font, *s.cell);
     QFontMetricsF m(font);
     SuggestionStyle style;
     style.font = font;

@@ -55,8 +55,11 @@ struct SuggestionStyle {
     // the composition root; any thread.
     static void setTextRecognition(std::shared_ptr<TextRecognition> recognition);
     static std::shared_ptr<TextRecognition> textRecognition();
-    // From what the accessibility interface reports.
+    // From what the accessibility interface reports; on a canvas whose face no one names, in
+    // the face last measured there.
     static std::optional<SuggestionStyle> estimate(const FieldSnapshot& snapshot);
+    // Forgets the faces measured on canvases.
+    static void forgetCanvasFaces();
     // The estimate only when the caret's height agrees with its font.
     static std::optional<SuggestionStyle> confirmedEstimate(const FieldSnapshot& snapshot);
 

@@ -29,11 +29,13 @@ struct Stores {
         Platform::setPreferences(prefs);
         FaceMemory::reload();
         AppFaces::reload();
+        SuggestionStyle::forgetCanvasFaces();
     }
     ~Stores() {
         Platform::setPreferences(saved);
         FaceMemory::reload();
         AppFaces::reload();
+        SuggestionStyle::forgetCanvasFaces();
     }
 };
 
@@ -223,7 +225,7 @@ TEST(StyleOnCells, EveryGreyLetterTakesOneCell) {
     const std::vector<Case> cases = {
         {"matched fixed-pitch face narrower than the cells", "DejaVu Sans Mono", true, 11.5},
         {"matched fixed-pitch face wider than the cells", "DejaVu Sans Mono", true, 9.5},
-        {"matched face of varying widths", "DejaVu Serif", true, 8.4},
+        {"matched face of varying widths", "DejaVu Sans", true, 8.4},
         {"estimate at a block cursor", std::nullopt, true, 7.3},
         {"estimate where the pitch was not told", std::nullopt, std::nullopt, 10.0},
     };
@@ -239,6 +241,7 @@ TEST(StyleOnCells, EveryGreyLetterTakesOneCell) {
         ASSERT_TRUE(style) << c.what;
         EXPECT_EQ(style->measured, c.matched.has_value()) << c.what;
         EXPECT_TRUE(Faces::isFixedPitch(style->font)) << c.what;
+        EXPECT_TRUE(SuggestionStyle::onCells(style->font, c.cell) == style->font) << c.what << ": fitted once";
         QFontMetricsF m(style->font);
         // Each letter starts where its cell does (to the 64th of a pixel text is laid out in).
         for (std::size_t n = 1; n <= grey.size(); ++n)
@@ -249,6 +252,17 @@ TEST(StyleOnCells, EveryGreyLetterTakesOneCell) {
         if (c.matched && std::string(*c.matched) == "DejaVu Sans Mono")
             EXPECT_DOUBLE_EQ(style->font.pointSizeF(), 13) << c.what;
     }
+
+    // Serif ink is a page's, whatever the caret was taken for: its face is kept as matched.
+    testing::MatcherScope scope;
+    scope.matcher->answers[""] = ScriptedMatcher::scored("DejaVu Serif", 0.95);
+    auto s = typed(std::nullopt);
+    s.canvas = s.estimatedGeometry = true;
+    s.cell = 5.6;
+    auto style = SuggestionStyle::measure(s, screenFrame(), HostHints::none());
+    ASSERT_TRUE(style);
+    EXPECT_EQ(Faces::name(style->font), "DejaVu Serif");
+    EXPECT_EQ(style->font.letterSpacing(), 0);
 }
 
 // A canvas whose face no one names (a word processor's page): serif ink is given a serif face,
@@ -307,6 +321,21 @@ TEST(StyleOnCanvas, SerifInkGetsASerifFace) {
         EXPECT_EQ(FaceMatcher::isSerif(style->font), c.serif) << c.face << " " << c.size << ": " << Faces::name(style->font);
         EXPECT_NEAR(style->font.pointSizeF(), c.size, 0.15 * c.size) << c.face;
         if (s.cell && !c.serif) EXPECT_NEAR(QFontMetricsF(style->font).horizontalAdvance(QStringLiteral("mi")), 2 * *s.cell, 0.05);
+
+        // The next line's grey text, before its ink is measured, is drawn in that face; another
+        // application's in the system's.
+        FieldSnapshot next = s;
+        next.line.reset();
+        next.screen.reset();
+        next.caret.y += 2 * m.height();
+        auto early = SuggestionStyle::estimate(next);
+        ASSERT_TRUE(early) << c.face;
+        EXPECT_EQ(Faces::name(early->font), Faces::name(style->font)) << c.face << " " << c.size;
+        EXPECT_FALSE(early->measured);
+        next.bundleID = "org.example.Sheets";
+        auto other = SuggestionStyle::estimate(next);
+        ASSERT_TRUE(other);
+        EXPECT_EQ(Faces::familyName(other->font), Faces::familyName(Faces::system(12, next.monospaced.value_or(false))));
     }
 }
 
