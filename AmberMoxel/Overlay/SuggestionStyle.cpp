@@ -1,6 +1,8 @@
 #include "Overlay/SuggestionStyle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 #include <QFontMetricsF>
@@ -8,6 +10,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "Platform/Log.h"
 #include "Screen/AppFaces.h"
 #include "Screen/FaceMatcher.h"
 #include "Screen/ScreenText.h"
@@ -51,10 +54,69 @@ SuggestionStyle measuredStyle(const FaceMatch& m, double baseline, double caretT
     return style;
 }
 
+// A canvas whose face no one names, given a face without serifs (or none) for ink that has
+// them (a book face on a word processor's page): the best serif face, matched alone. Where the
+// reader took the caret to stand on character cells, the serif face must also fit the ink
+// clearly better than the fixed-pitch face.
+std::optional<SuggestionStyle> serifForSerifInk(const FieldSnapshot& s, const std::shared_ptr<const ScreenFrame>& frame,
+                                                const std::optional<SuggestionStyle>& matched) {
+    if (!s.canvas || !s.line || !frame || (s.typeface && s.typeface->namedFont())) return std::nullopt;
+    if (matched && FaceMatcher::isSerif(matched->font)) return std::nullopt;
+    FaceQuery q = faceQueryFor(s, frame, HostHints::none(), std::nullopt);
+    auto kind = FaceMatcher::inkKind(q);
+    if (!kind || !kind->serif) return std::nullopt;
+    auto matcher = FaceMatcher::shared();
+    q.only = kind->face;
+    auto m = matcher->match(q);
+    if (!m || m->score < 0.5) return std::nullopt;
+    if (s.cell) {
+        q.only = Faces::system(100, true);
+        if (auto fixed = matcher->match(q); fixed && fixed->score > m->score - 0.05) return std::nullopt;
+    }
+    return measuredStyle(*m, m->baseline, s.caret.minY(), 0);
+}
+
+// The face last measured on each application's canvas whose face no one names: a new line's
+// grey text is drawn in it until that line's ink is measured.
+std::mutex canvasFacesLock;
+std::map<std::string, QFont>& canvasFaces() {
+    static std::map<std::string, QFont> faces;
+    return faces;
+}
+
+bool namesNoFace(const FieldSnapshot& s) { return s.canvas && !(s.typeface && s.typeface->namedFont()); }
+
 }  // namespace
+
+void SuggestionStyle::forgetCanvasFaces() {
+    std::lock_guard guard(canvasFacesLock);
+    canvasFaces().clear();
+}
 
 std::optional<SuggestionStyle> SuggestionStyle::measure(const FieldSnapshot& snapshot,
                                                         std::shared_ptr<const ScreenFrame> frame, const HostHints& hints) {
+    auto style = measureInk(snapshot, frame, hints);
+    // Serif ink is a page's, whatever the caret was taken for: no terminal's cells.
+    if (auto serif = serifForSerifInk(snapshot, frame, style))
+        style = serif;
+    else if (style && snapshot.canvas && snapshot.cell && !FaceMatcher::isSerif(style->font))
+        style->font = onCells(style->font, *snapshot.cell);
+    if (style && namesNoFace(snapshot)) {
+        std::lock_guard guard(canvasFacesLock);
+        QFont face = style->font;
+        face.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        canvasFaces()[AppFaces::identity(snapshot.bundleID, snapshot.pid)] = face;
+    }
+    if (snapshot.canvas) {
+        std::string told = style ? Faces::name(style->font) + " at " + std::to_string(style->font.pointSizeF()) + " pt" : "none";
+        if (snapshot.cell) told += ", cells " + std::to_string(*snapshot.cell) + " wide";
+        Log::debug("SCREEN", "style of the typed ink: " + told);
+    }
+    return style;
+}
+
+std::optional<SuggestionStyle> SuggestionStyle::measureInk(const FieldSnapshot& snapshot,
+                                                           std::shared_ptr<const ScreenFrame> frame, const HostHints& hints) {
     HostHints use = hints;
     if (hints.settled && hints.known) {
         auto style = measureTail(snapshot, frame, hints);
@@ -258,7 +320,7 @@ std::optional<SuggestionStyle> SuggestionStyle::estimate(const FieldSnapshot& s)
         QFont font = *named;
         font.setPointSizeF(size);
         SuggestionStyle style;
-        style.font = font;
+        style.font = (s.canvas && s.cell) ? onCells(font, *s.cell) : font;
         style.baselineOffset = C.height - (defaultLineHeight(font) - defaultBaselineOffset(font));
         style.color = estimatedGrey();
         return style;
@@ -267,6 +329,17 @@ std::optional<SuggestionStyle> SuggestionStyle::estimate(const FieldSnapshot& s)
     }
     if (!std::isfinite(size) || !(size > 0) || size > 1024) return std::nullopt;
     QFont font = Faces::system(size, s.monospaced.value_or(false));
+    // A face measured there without cells (a page's, not a terminal's) is kept as it is.
+    bool onTheCells = s.canvas && s.cell;
+    if (namesNoFace(s)) {
+        std::lock_guard guard(canvasFacesLock);
+        auto& faces = canvasFaces();
+        if (auto it = faces.find(AppFaces::identity(s.bundleID, s.pid)); it != faces.end()) {
+            font = it->second;
+            onTheCells = onTheCells && Faces::isFixedPitch(font);
+        }
+    }
+    if (onTheCells) font = onCells(font, *s.cell);
     QFontMetricsF m(font);
     SuggestionStyle style;
     style.font = font;
@@ -281,6 +354,22 @@ std::optional<SuggestionStyle> SuggestionStyle::confirmedEstimate(const FieldSna
     if (!style) return std::nullopt;
     if (std::abs(s.caret.height - defaultLineHeight(style->font)) > 0.5) return std::nullopt;
     return style;
+}
+
+QFont SuggestionStyle::onCells(const QFont& font, double cell) {
+    if (!std::isfinite(cell) || !(cell > 0)) return font;
+    // "M" stands for every character of a fixed-pitch face.
+    auto advance = [](const QFont& f) { return QFontMetricsF(f).horizontalAdvance(QStringLiteral("M")); };
+    QFont out = font;
+    out.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    if (!Faces::isFixedPitch(out)) {
+        QFont fixed = Faces::system(100, true);
+        const double wide = advance(fixed);
+        if (!(wide > 0)) return font;
+        out = Faces::system(std::clamp(100 * cell / wide, 1.0, 1024.0), true);
+    }
+    out.setLetterSpacing(QFont::AbsoluteSpacing, cell - advance(out));
+    return out;
 }
 
 SuggestionRenderPlan SuggestionStyle::plan(const FieldSnapshot& s, const Screens& screens) const {

@@ -37,9 +37,14 @@ struct SuggestionStyle {
     static QColor estimatedGrey();
 
     // The style matched against the ink of the typed tail, else read from recognised text,
-    // else nothing. Runs off the main thread; may forget or record the application's faces.
+    // else nothing; on a canvas, fitted to its character cells, and a serif face for serif ink
+    // where no one names the face. Runs off the main thread; may forget or record the
+    // application's faces.
     static std::optional<SuggestionStyle> measure(const FieldSnapshot& snapshot, std::shared_ptr<const ScreenFrame> frame,
                                                   const HostHints& hints);
+    // The same, as matched against the ink alone.
+    static std::optional<SuggestionStyle> measureInk(const FieldSnapshot& snapshot, std::shared_ptr<const ScreenFrame> frame,
+                                                     const HostHints& hints);
     static std::optional<SuggestionStyle> measureTail(const FieldSnapshot& snapshot,
                                                       std::shared_ptr<const ScreenFrame> frame, const HostHints& hints);
     // Canvas fields that name an installed font: the face matched against the line read from
@@ -50,10 +55,18 @@ struct SuggestionStyle {
     // the composition root; any thread.
     static void setTextRecognition(std::shared_ptr<TextRecognition> recognition);
     static std::shared_ptr<TextRecognition> textRecognition();
-    // From what the accessibility interface reports.
+    // From what the accessibility interface reports; on a canvas whose face no one names, in
+    // the face last measured there.
     static std::optional<SuggestionStyle> estimate(const FieldSnapshot& snapshot);
+    // Forgets the faces measured on canvases.
+    static void forgetCanvasFaces();
     // The estimate only when the caret's height agrees with its font.
     static std::optional<SuggestionStyle> confirmedEstimate(const FieldSnapshot& snapshot);
+
+    // The face for text on a grid of character cells `cell` points wide: `font` when its
+    // characters are all one width, else the system's fixed-pitch face at the size whose
+    // characters are about a cell wide; spaced so that every character takes exactly a cell.
+    static QFont onCells(const QFont& font, double cell);
 
     SuggestionRenderPlan plan(const FieldSnapshot& snapshot, const Screens& screens) const;
     SuggestionRenderPlan plan(const FieldSnapshot& snapshot) const { return plan(snapshot, *Screens::qt()); }

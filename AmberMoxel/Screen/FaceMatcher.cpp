@@ -170,6 +170,47 @@ double snap(double size, double reported) {
     return std::abs(std::log(ratio / z)) <= 0.06 ? z * reported : size;
 }
 
+bool isSerif(const QFont& font) {
+    const std::string family = lower(Faces::familyName(font));
+    if (family.find("sans") != std::string::npos || family.find("mono") != std::string::npos) return false;
+    static const char* const serifs[] = {"serif",   "roman",     "times",    "georgia",  "palatino", "charter",
+                                         "iowan",   "baskerville", "cambria", "merriweather", "lora", "garamond",
+                                         "bookman", "schoolbook", "century", "tinos",    "caladea",  "gelasio"};
+    return std::any_of(std::begin(serifs), std::end(serifs),
+                       [&](const char* w) { return family.find(w) != std::string::npos; });
+}
+
+std::optional<InkKind> inkKind(const FaceQuery& q) {
+    if (!q.frame || !ready() || q.tail.empty()) return std::nullopt;
+    const ScreenFrame& frame = *q.frame;
+    const double s = frame.scale > 0 ? frame.scale : 1;
+    auto sample = InkSample::make(frame, q.tailBounds, q.caretX + q.penSearch, q.clip, q.inkLeft ? 0 : 0.15);
+    if (!sample) return std::nullopt;
+    const double penX = (q.tailBounds.minX() - frame.origin.x) * s - sample->x0;
+    const FaceFit fit(*sample, q.tail, q.inkLeft, s, q.tailBounds.width, penX, q.penSearch);
+    // Text faces only: upright, regular, of varying widths, and not of a distinctive style.
+    std::vector<QFont> plain;
+    for (const QFont& f : faces())
+        if (!Faces::isFixedPitch(f) && !Faces::isItalic(f) && Faces::weightClass(f) == 5 && draws(q.tail, f) &&
+            std::find(stylised.begin(), stylised.end(), Faces::familyName(f)) == stylised.end())
+            plain.push_back(f);
+    std::vector<Scored> fitted;
+    for (auto& c : fit.coarseAll(plain))
+        if (c) fitted.push_back(std::move(*c));
+    fitted = fit.refine(fitted, false);
+    const Scored* best[2] = {nullptr, nullptr};  // sans-serif, serif
+    for (const Scored& e : fitted) {
+        const Scored*& kind = best[isSerif(e.face) ? 1 : 0];
+        if (!kind || e.score > kind->score) kind = &e;
+    }
+    if (!best[0] || !best[1]) return std::nullopt;
+    // Serifs are a few pixels a letter: a small lead tells.
+    constexpr double lead = 0.02;
+    if (std::abs(best[1]->score - best[0]->score) < lead) return std::nullopt;
+    const bool serif = best[1]->score > best[0]->score;
+    return InkKind{serif, best[serif ? 1 : 0]->face};
+}
+
 }  // namespace FaceMatcher
 
 namespace {

@@ -78,6 +78,21 @@ double advance(const std::string& text, const QFont& font);
 // The style penalty of a face: negative for the system faces, positive for slanted, heavy and
 // stylised ones.
 double prior(const QFont& font);
+// The face's letters carry serifs, as its family's name tells (a "Serif", a Roman, a Times and
+// the common book faces).
+bool isSerif(const QFont& font);
+
+// The kind of face typed ink is set in: serif or sans-serif, and the installed plain face of
+// that kind that fits the ink best (at 100 points).
+struct InkKind {
+    bool serif = false;
+    QFont face;
+};
+// The query's tail fitted in the upright regular members of the pool of each kind: the kind
+// whose best one fits clearly better. Nothing without ink, without faces of both kinds, or
+// when neither kind stands out.
+std::optional<InkKind> inkKind(const FaceQuery& query);
+
 // `size` moved onto the nearest zoom step of `reported` when it lies within 6% (in log terms).
 double snap(double size, double reported);
 }  // namespace FaceMatcher

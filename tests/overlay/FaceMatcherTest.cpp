@@ -100,5 +100,48 @@ TEST(FaceMatcherInk, NothingWithoutInkOrFrame) {
     EXPECT_FALSE(matcher->match(q));
 }
 
+// The kind of face typed ink is set in, told from ink we draw: book faces at a word
+// processor's sizes are serif, text faces without serifs are not; and the kinds by name.
+TEST(FaceMatcherInk, ToldSerifInkFromSansSerifInk) {
+    testing::qtApp();
+    struct Case {
+        const char* face;
+        double size;
+        bool serif;
+    };
+    const std::vector<Case> cases = {
+        {"Liberation Serif", 9.4, true}, {"Liberation Serif", 12, true}, {"DejaVu Serif", 10, true},
+        {"Nimbus Roman", 14, true},      {"DejaVu Sans", 10, false},     {"Liberation Sans", 12, false},
+    };
+    const std::string tail = "We walked along the river";
+    for (const auto& c : cases) {
+        auto font = Faces::named(c.face, c.size);
+        if (!font) continue;  // not installed here
+        auto drawn = draw(*font, tail);
+        FaceQuery q;
+        q.frame = drawn.frame;
+        q.tail = tail;
+        q.tailBounds = drawn.tail;
+        q.caretX = drawn.tail.maxX() + 1;
+        auto kind = FaceMatcher::inkKind(q);
+        ASSERT_TRUE(kind) << c.face << " " << c.size;
+        EXPECT_EQ(kind->serif, c.serif) << c.face << " " << c.size;
+        EXPECT_EQ(FaceMatcher::isSerif(kind->face), c.serif) << c.face << " " << c.size;
+    }
+    FaceQuery blank;
+    blank.frame = draw(*Faces::named("DejaVu Sans", 12), "").frame;
+    blank.tail = tail;
+    blank.tailBounds = {120, 215, 120, 18};
+    blank.caretX = 241;
+    EXPECT_FALSE(FaceMatcher::inkKind(blank));
+
+    const std::vector<std::pair<const char*, bool>> names = {
+        {"DejaVu Serif", true},  {"Liberation Serif", true},  {"Nimbus Roman", true},   {"DejaVu Sans", false},
+        {"Liberation Sans", false}, {"DejaVu Sans Mono", false}, {"Liberation Mono", false},
+    };
+    for (auto [name, serif] : names)
+        if (auto f = Faces::named(name, 12)) EXPECT_EQ(FaceMatcher::isSerif(*f), serif) << name;
+}
+
 }  // namespace
 }  // namespace moxel

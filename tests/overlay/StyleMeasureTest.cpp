@@ -2,13 +2,18 @@
 // system face probe, settled hints that the ink contradicts; and the estimates.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 
 #include "Overlay/SuggestionStyle.h"
 #include "Platform/MemoryPreferences.h"
 #include "Platform/Platform.h"
 #include "support/QtTestApp.h"
 #include "Screen/AppFaces.h"
+#include "Screen/FaceMatcher.h"
 #include "ScriptedMatcher.h"
 
 namespace moxel {
@@ -24,11 +29,13 @@ struct Stores {
         Platform::setPreferences(prefs);
         FaceMemory::reload();
         AppFaces::reload();
+        SuggestionStyle::forgetCanvasFaces();
     }
     ~Stores() {
         Platform::setPreferences(saved);
         FaceMemory::reload();
         AppFaces::reload();
+        SuggestionStyle::forgetCanvasFaces();
     }
 };
 
@@ -201,6 +208,134 @@ TEST(StyleEstimate, FontFallbackAndCaretAgreement) {
         auto s = typed(std::nullopt);
         s.caret.height = 4.9;
         EXPECT_FALSE(SuggestionStyle::estimate(s));
+    }
+}
+
+// A field read from the screen whose caret stands on a grid of character cells (a terminal):
+// the grey text's letters stand one a cell, whether its face was matched against the ink or
+// estimated from the caret, and whatever the widths of that face.
+TEST(StyleOnCells, EveryGreyLetterTakesOneCell) {
+    Stores stores;
+    struct Case {
+        const char* what;
+        std::optional<std::string> matched;  // the face the ink matched, or none: the estimate
+        std::optional<bool> monospaced;
+        double cell;
+    };
+    const std::vector<Case> cases = {
+        {"matched fixed-pitch face narrower than the cells", "DejaVu Sans Mono", true, 11.5},
+        {"matched fixed-pitch face wider than the cells", "DejaVu Sans Mono", true, 9.5},
+        {"matched face of varying widths", "DejaVu Sans", true, 8.4},
+        {"estimate at a block cursor", std::nullopt, true, 7.3},
+        {"estimate where the pitch was not told", std::nullopt, std::nullopt, 10.0},
+    };
+    const std::string grey = "ill WWW mmm.";
+    for (const auto& c : cases) {
+        testing::MatcherScope scope;
+        if (c.matched) scope.matcher->answers[""] = ScriptedMatcher::scored(*c.matched, 0.95);
+        auto s = typed(std::nullopt);
+        s.canvas = s.estimatedGeometry = true;
+        s.monospaced = c.monospaced;
+        s.cell = c.cell;
+        auto style = c.matched ? SuggestionStyle::measure(s, screenFrame(), HostHints::none()) : SuggestionStyle::estimate(s);
+        ASSERT_TRUE(style) << c.what;
+        EXPECT_EQ(style->measured, c.matched.has_value()) << c.what;
+        EXPECT_TRUE(Faces::isFixedPitch(style->font)) << c.what;
+        EXPECT_TRUE(SuggestionStyle::onCells(style->font, c.cell) == style->font) << c.what << ": fitted once";
+        QFontMetricsF m(style->font);
+        // Each letter starts where its cell does (to the 64th of a pixel text is laid out in).
+        for (std::size_t n = 1; n <= grey.size(); ++n)
+            EXPECT_NEAR(m.horizontalAdvance(QString::fromStdString(grey.substr(0, n))), c.cell * double(n),
+                        double(n + 1) / 64)
+                << c.what << ": " << grey.substr(0, n);
+        // A fixed-pitch face matched against the ink keeps its size: its letters are the ink's height.
+        if (c.matched && std::string(*c.matched) == "DejaVu Sans Mono")
+            EXPECT_DOUBLE_EQ(style->font.pointSizeF(), 13) << c.what;
+    }
+
+    // Serif ink is a page's, whatever the caret was taken for: its face is kept as matched.
+    testing::MatcherScope scope;
+    scope.matcher->answers[""] = ScriptedMatcher::scored("DejaVu Serif", 0.95);
+    auto s = typed(std::nullopt);
+    s.canvas = s.estimatedGeometry = true;
+    s.cell = 5.6;
+    auto style = SuggestionStyle::measure(s, screenFrame(), HostHints::none());
+    ASSERT_TRUE(style);
+    EXPECT_EQ(Faces::name(style->font), "DejaVu Serif");
+    EXPECT_EQ(style->font.letterSpacing(), 0);
+}
+
+// A canvas whose face no one names (a word processor's page): serif ink is given a serif face,
+// whatever the caret's moves told of the widths and even where the caret was taken for a
+// character cell; ink without serifs keeps a face without, and a terminal's its cells.
+TEST(StyleOnCanvas, SerifInkGetsASerifFace) {
+    Stores stores;
+    struct Case {
+        const char* face;
+        double size;
+        std::optional<bool> monospaced;
+        std::optional<double> cell;
+        bool serif;
+    };
+    const std::vector<Case> cases = {
+        {"Liberation Serif", 9.4, std::nullopt, std::nullopt, true},
+        {"Liberation Serif", 12, true, std::nullopt, true},
+        {"Liberation Serif", 12, true, 5.6, true},
+        {"DejaVu Serif", 11, false, std::nullopt, true},
+        {"DejaVu Sans", 11, std::nullopt, std::nullopt, false},
+        {"DejaVu Sans Mono", 10, true, 0.0, false},  // cells as wide as its letters
+    };
+    const std::string tail = "We walked along the river";
+    for (const auto& c : cases) {
+        auto font = Faces::named(c.face, c.size);
+        if (!font) continue;  // not installed here
+        QImage image(400, 60, QImage::Format_RGBA8888_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setFont(*font);
+            p.setPen(Qt::black);
+            p.drawText(QPointF(20, 36), QString::fromStdString(tail));
+        }
+        auto frame = std::make_shared<ScreenFrame>();
+        frame->width = 400;
+        frame->height = 60;
+        frame->origin = {100, 200};
+        frame->scale = 1;
+        frame->pixels.resize(400 * 60 * 4);
+        for (int y = 0; y < 60; ++y) std::memcpy(&frame->pixels[size_t(y * 400 * 4)], image.constScanLine(y), 400 * 4);
+        QFontMetricsF m(*font);
+        const double width = m.horizontalAdvance(QString::fromStdString(tail));
+        FieldSnapshot s;
+        s.pid = 42;
+        s.bundleID = "org.example.Words";
+        s.canvas = s.estimatedGeometry = s.editable = true;
+        s.monospaced = c.monospaced;
+        if (c.cell) s.cell = *c.cell > 0 ? *c.cell : m.horizontalAdvance(QStringLiteral("M"));
+        s.caret = {120 + width + 1, 236 - m.ascent(), 1, m.height()};
+        s.line = TypedLine{tail, {120, 236 - m.ascent(), width, m.height()}, false, false};
+        s.screen = frame;
+        auto style = SuggestionStyle::measure(s, frame, HostHints::none());
+        if (!c.serif && !style) continue;
+        ASSERT_TRUE(style) << c.face << " " << c.size;
+        EXPECT_EQ(FaceMatcher::isSerif(style->font), c.serif) << c.face << " " << c.size << ": " << Faces::name(style->font);
+        EXPECT_NEAR(style->font.pointSizeF(), c.size, 0.15 * c.size) << c.face;
+        if (s.cell && !c.serif) EXPECT_NEAR(QFontMetricsF(style->font).horizontalAdvance(QStringLiteral("mi")), 2 * *s.cell, 0.05);
+
+        // The next line's grey text, before its ink is measured, is drawn in that face; another
+        // application's in the system's.
+        FieldSnapshot next = s;
+        next.line.reset();
+        next.screen.reset();
+        next.caret.y += 2 * m.height();
+        auto early = SuggestionStyle::estimate(next);
+        ASSERT_TRUE(early) << c.face;
+        EXPECT_EQ(Faces::name(early->font), Faces::name(style->font)) << c.face << " " << c.size;
+        EXPECT_FALSE(early->measured);
+        next.bundleID = "org.example.Sheets";
+        auto other = SuggestionStyle::estimate(next);
+        ASSERT_TRUE(other);
+        EXPECT_EQ(Faces::familyName(other->font), Faces::familyName(Faces::system(12, next.monospaced.value_or(false))));
     }
 }
 
