@@ -103,13 +103,23 @@ public:
     // `frame` left of `caret`, starting at `lineStart`, where every letter's cell holds ink across
     // its middle and every space's cell none. Nothing where the ink does not stand so (a face
     // of varying widths), or the line is too short to tell (fewer than 8 characters or no space
-    // between letters) or holds other than printable ASCII.
+    // between letters) or holds other than printable ASCII. A line whose characters the
+    // caret's row has no room for is told as `wrappedCell` tells it.
     static std::optional<double> gridCell(const ScreenFrame& frame, const Rect& caret, double lineStart,
                                           const std::string& line);
+    // The same for a line the grid wrapped: the caret's row holds its last characters from the
+    // row's first cell (at `lineStart`), and the characters before them end the row above, whose
+    // last cell is the grid's last (its last ink's, or a cell or two further on where the row
+    // broke at spaces), one row's height above. Told from the line's last characters (at most
+    // 24, with a space between letters among them), whose cells those rows' ink must fit.
+    static std::optional<double> wrappedCell(const ScreenFrame& frame, const Rect& caret, double lineStart,
+                                             const std::string& line);
 
     // The ink of the last words of `line` (at most 24 characters of whole words) left of the
     // caret on a grid of cells `cell` wide (screen points) ending at the caret, one character a
-    // cell. Nothing where those cells hold no ink.
+    // cell. Where the words begin on a row above (the line wrapped), the line's last characters
+    // on the caret's row, their rectangle their cells' (the pen at the first one's left edge).
+    // Nothing where those cells hold no ink.
     static std::optional<TypedLine> gridTail(const ScreenFrame& frame, const Rect& caret, double cell,
                                              const std::string& line);
 
