@@ -44,13 +44,20 @@ std::string_view lastLine(std::string_view text) {
 // draws a key a while after it (a terminal drawing on a timer of its own) may still show the
 // caret where it stood before the key when it is read, then draw the key between that frame
 // and the pair's older one, and stand still after it.
+// Frames of one area of the screen are compared where one covers the other (a whole window's
+// and a band's of it).
 bool stillSince(const CanvasCaret::Pair& pair, const ScreenFrame* found, const Rect& caret) {
     if (!CanvasCaret::still(pair, caret)) return false;
     const ScreenFrame& now = pair.current;
-    if (!found || found->width != now.width || found->height != now.height || found->scale != now.scale ||
-        !(found->origin == now.origin))
-        return true;
-    return CanvasCaret::still({*found, now, std::nullopt}, caret);
+    if (!found) return true;
+    auto same = [](const ScreenFrame& a, const ScreenFrame& b) {
+        return a.width == b.width && a.height == b.height && a.scale == b.scale && a.origin == b.origin;
+    };
+    auto area = [](const ScreenFrame& f) { return Rect{f.origin.x, f.origin.y, f.width / f.scale, f.height / f.scale}; };
+    if (same(*found, now)) return CanvasCaret::still(*found, now, caret);
+    if (auto part = found->cropped(area(now)); part && same(*part, now)) return CanvasCaret::still(*part, now, caret);
+    if (auto part = now.cropped(area(*found)); part && same(*part, *found)) return CanvasCaret::still(*found, *part, caret);
+    return true;
 }
 
 std::size_t letters(std::string_view text) {

@@ -443,8 +443,9 @@ std::optional<TypedLine> CanvasCaret::gridTail(const ScreenFrame& C, const Rect&
     return typed;
 }
 
-bool CanvasCaret::still(const Pair& pair, const Rect& caret) {
-    const ScreenFrame &P = pair.previous, &C = pair.current;
+bool CanvasCaret::still(const Pair& pair, const Rect& caret) { return still(pair.previous, pair.current, caret); }
+
+bool CanvasCaret::still(const ScreenFrame& P, const ScreenFrame& C, const Rect& caret) {
     if (!sameGeometry(P, C) || C.width <= 0) return false;
     const double s = C.scale;
     const int top = int(std::floor(s * (caret.minY() - C.origin.y)));

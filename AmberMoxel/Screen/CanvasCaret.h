@@ -97,6 +97,7 @@ public:
     // Nothing changed between the pair's frames on the rows of `caret` (screen points): the
     // host has drawn all it had to draw on that line.
     static bool still(const Pair& pair, const Rect& caret);
+    static bool still(const ScreenFrame& previous, const ScreenFrame& current, const Rect& caret);
 
     // The width (screen points) of the cells of a grid the host draws `line` on, one character
     // a cell, ending at the caret (a terminal's, its caret a bar): told from the line's ink in

@@ -437,12 +437,26 @@ TEST_F(CanvasReaderTest, AKeyDrawnAfterTheCaretWasReadIsWaitedFor) {
         if (caret) fill(38 + 9 * letters, 20, 1, 16, 20);
         return f;
     };
-    windows->frames = {drawn(4, false), drawn(4, true), drawn(5, false), drawn(5, false), drawn(5, true), drawn(5, true)};
-    fields->known = true;
-    typeAll("Hello");
-    auto s = snapshot();
-    ASSERT_TRUE(s) << "no caret for the letters";
-    EXPECT_EQ(s->caret.minX(), window.minX() + 38 + 9 * 5) << "the caret before the last letter was taken";
+    // The window captured whole, or (a window taller than the band kept around a caret found)
+    // whole until the caret is found and then only a band of it.
+    for (bool tall : {false, true}) {
+        SCOPED_TRACE(tall ? "a band of a tall window" : "a window captured whole");
+        reader->stop();
+        reader = std::make_shared<CanvasReader>(
+            CanvasReader::Dependencies{queue, clock, timer, windows, recognition, fields, nullptr});
+        windows->shown = tall ? tallWindow : window;
+        windows->frames.clear();
+        for (auto [letters, caret] : {std::pair{4, false}, {4, true}, {5, false}, {5, false}, {5, true}, {5, true}}) {
+            ScreenFrame f = drawn(letters, caret);
+            if (tall) f.height = int(tallWindow.height), f.pixels.resize(size_t(frameWidth) * f.height * 4, 255);
+            windows->frames.push_back(f);
+        }
+        fields->known = true;
+        typeAll("Hello");
+        auto s = snapshot();
+        ASSERT_TRUE(s) << "no caret for the letters";
+        EXPECT_EQ(s->caret.minX(), window.minX() + 38 + 9 * 5) << "the caret before the last letter was taken";
+    }
 }
 
 // A terminal whose caret is a blinking bar, its line "Thanks for the" from x = 40: one character
