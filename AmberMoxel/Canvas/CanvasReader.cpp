@@ -39,6 +39,27 @@ std::string_view lastLine(std::string_view text) {
     return text.substr(at);
 }
 
+// Nothing changed on the line of `caret` from the frame a standing reading was found in
+// (`found`) to the pair's newer frame. The pair's own two frames are not enough: a host that
+// draws a key a while after it (a terminal drawing on a timer of its own) may still show the
+// caret where it stood before the key when it is read, then draw the key between that frame
+// and the pair's older one, and stand still after it.
+// Frames of one area of the screen are compared where one covers the other (a whole window's
+// and a band's of it).
+bool stillSince(const CanvasCaret::Pair& pair, const ScreenFrame* found, const Rect& caret) {
+    if (!CanvasCaret::still(pair, caret)) return false;
+    const ScreenFrame& now = pair.current;
+    if (!found) return true;
+    auto same = [](const ScreenFrame& a, const ScreenFrame& b) {
+        return a.width == b.width && a.height == b.height && a.scale == b.scale && a.origin == b.origin;
+    };
+    auto area = [](const ScreenFrame& f) { return Rect{f.origin.x, f.origin.y, f.width / f.scale, f.height / f.scale}; };
+    if (same(*found, now)) return CanvasCaret::still(*found, now, caret);
+    if (auto part = found->cropped(area(now)); part && same(*part, now)) return CanvasCaret::still(*part, now, caret);
+    if (auto part = now.cropped(area(*found)); part && same(*part, *found)) return CanvasCaret::still(*found, *part, caret);
+    return true;
+}
+
 std::size_t letters(std::string_view text) {
     std::size_t n = 0;
     graphemes::forEach(text, [&](std::size_t a, std::size_t b) {
@@ -203,7 +224,8 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
     }
     const double startedAt = seconds(d_.uptime->now());
     std::optional<Rect> standing;
-    if (latest_ && latest_->typed == T0) standing = latest_->reading.caret;
+    std::shared_ptr<const ScreenFrame> standingFrame;
+    if (latest_ && latest_->typed == T0) standing = latest_->reading.caret, standingFrame = latest_->frame;
     std::optional<Point> point;
     if (latest_) point = Point{latest_->reading.caret.minX(), latest_->reading.caret.midY()};
     else if (H.window) point = Point{H.window->midX(), H.window->midY()};
@@ -214,7 +236,7 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
         ScreenSampler::Capture capture;
         bool whole = false;
     };
-    auto finished = [this, H, T0, done, startedAt, standing](Shot shot) {
+    auto finished = [this, H, T0, done, startedAt, standing, standingFrame](Shot shot) {
         if (!shot.window || shot.capture.kind != ScreenSampler::Capture::Kind::frame) {
             done(std::nullopt);
             return;
@@ -308,10 +330,11 @@ void CanvasReader::capture(const CanvasHost& H, std::function<void(std::optional
         std::weak_ptr<bool> alive = alive_;
         auto queue = d_.main;
         std::optional<Rect> kept = standing;
-        if (seen) kept = seen->caret;
-        work_.run([pair = std::move(*pair), queue, alive, judged, kept](std::stop_token) mutable {
+        std::shared_ptr<const ScreenFrame> keptFrame = standingFrame;
+        if (seen) kept = seen->caret, keptFrame.reset();
+        work_.run([pair = std::move(*pair), queue, alive, judged, kept, keptFrame](std::stop_token) mutable {
             auto result = CanvasCaret::compare(pair);
-            const bool quiet = !result && kept && CanvasCaret::still(pair, *kept);
+            const bool quiet = !result && kept && stillSince(pair, keptFrame.get(), *kept);
             queue->post([alive, judged, result, quiet] {
                 if (auto a = alive.lock(); a && *a) judged(result, quiet);
             });

@@ -241,50 +241,53 @@ std::optional<CanvasCaret::Bar> CanvasCaret::steadyBar(const ScreenFrame& P, con
     return chosen;
 }
 
-std::optional<double> CanvasCaret::gridCell(const ScreenFrame& C, const Rect& caret, double lineStart,
-                                            const std::string& line) {
-    const int n = int(line.size());
-    if (n < 8 || C.width <= 0) return std::nullopt;
-    bool spaced = false;
-    for (int i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(line[std::size_t(i)]);
-        if (c < 0x20 || c > 0x7e) return std::nullopt;
-        if (c == ' ' && i > 0 && i + 1 < n && line[std::size_t(i - 1)] != ' ' && line[std::size_t(i + 1)] != ' ')
-            spaced = true;
-    }
-    if (!spaced || line.back() == ' ') return std::nullopt;
-    const double s = C.scale;
-    const double right = (caret.minX() - C.origin.x) * s, left = (lineStart - C.origin.x) * s;
-    const int top = int(std::floor((caret.minY() - C.origin.y) * s)), bottom = int(std::ceil((caret.maxY() - C.origin.y) * s)) - 1;
-    if (left < 0 || right > C.width || right - left < n * 3 * s || top < 0 || bottom >= C.height || bottom - top < 6)
-        return std::nullopt;
-    const Bar bar{int(right), int(right), top, bottom};
-    const auto bg = background(C, bar);
-    // Columns holding ink on the caret's rows.
+namespace {
+
+// Whether `line` holds a space between two letters (a run of letters alone fits cells of any
+// width).
+bool spacedLine(std::string_view line) {
+    for (std::size_t i = 1; i + 1 < line.size(); ++i)
+        if (line[i] == ' ' && line[i - 1] != ' ' && line[i + 1] != ' ') return true;
+    return false;
+}
+
+// The columns of `frame` holding ink on the rows [top, bottom], a rule over all of them (a
+// frame's border, a scroll bar) left out.
+std::vector<bool> inkedColumns(const ScreenFrame& C, int top, int bottom, const std::array<int, 3>& bg) {
     std::vector<bool> inked(std::size_t(C.width), false);
-    for (int x = std::max(0, int(left) - 1); x < std::min(C.width, int(std::ceil(right)) + 1); ++x)
-        for (int y = top; y <= bottom && !inked[std::size_t(x)]; ++y) inked[std::size_t(x)] = difference(C.at(x, y), bg) > 80;
-    auto anyInk = [&](double from, double to) {
-        for (int x = std::max(0, int(std::ceil(from))); x <= std::min(C.width - 1, int(std::floor(to))); ++x)
-            if (inked[std::size_t(x)]) return true;
-        return false;
-    };
-    // The cells end at the caret. The line's first ink may start a little inside its first cell
-    // (or a little before it: a border's): every width whose cells fit is tried, and the middle
-    // of the widest run of them taken.
-    auto fits = [&](double w) {
-        for (int i = 0; i < n; ++i) {
-            const double x = right - (n - i) * w;
-            if (line[std::size_t(i)] == ' ' ? anyInk(x + 0.2 * w, x + 0.8 * w) : !anyInk(x + 0.3 * w, x + 0.7 * w))
-                return false;
-        }
-        return true;
-    };
-    const double span = right - left, step = 0.02 * s;
+    for (int x = 0; x < C.width; ++x) {
+        int rows = 0;
+        for (int y = top; y <= bottom; ++y) rows += difference(C.at(x, y), bg) > 80;
+        inked[std::size_t(x)] = rows > 0 && rows < bottom - top + 1;
+    }
+    return inked;
+}
+
+bool anyInk(const std::vector<bool>& inked, double from, double to) {
+    for (int x = std::max(0, int(std::ceil(from))); x <= std::min(int(inked.size()) - 1, int(std::floor(to))); ++x)
+        if (inked[std::size_t(x)]) return true;
+    return false;
+}
+
+// The characters [from, to) of `line` stand one a cell `w` wide, the last one's cell ending at
+// `right` (pixels): a letter's cell holds ink across its middle, a space's none.
+bool inCells(const std::vector<bool>& inked, std::string_view line, std::size_t from, std::size_t to, double right,
+             double w) {
+    for (std::size_t i = from; i < to; ++i) {
+        const double x = right - double(to - i) * w;
+        if (line[i] == ' ' ? anyInk(inked, x + 0.2 * w, x + 0.8 * w) : !anyInk(inked, x + 0.3 * w, x + 0.7 * w))
+            return false;
+    }
+    return true;
+}
+
+// The middle of the widest run of widths from `lo` to `hi` (steps of `step`) that `fits`.
+template <typename Fits>
+std::optional<double> widestRun(double lo, double hi, double step, Fits fits) {
     std::optional<double> best, runFrom;
     double bestLength = -1;
-    for (double w = span / (n + 0.6);; w += step) {
-        const bool end = w > span / (n - 0.6);
+    for (double w = lo;; w += step) {
+        const bool end = w > hi;
         if (!end && fits(w)) {
             if (!runFrom) runFrom = w;
         } else if (runFrom) {
@@ -294,6 +297,98 @@ std::optional<double> CanvasCaret::gridCell(const ScreenFrame& C, const Rect& ca
         }
         if (end) break;
     }
+    return best;
+}
+
+// The first ink of the caret's row (rows [top, bottom]) left of pixel column `right`, its
+// characters one a cell `cell` pixels wide: the ink runs on leftwards with no gap wider than two
+// blank cells. A rule over all of the rows (a frame's border) is no character.
+std::optional<int> rowStart(const ScreenFrame& C, int top, int bottom, int right, double cell,
+                            const std::array<int, 3>& bg) {
+    std::optional<int> first;
+    int gap = 0;
+    for (int x = std::min(right, C.width - 1); x >= 0 && gap <= 2 * cell + 1; --x) {
+        int rows = 0;
+        for (int y = top; y <= bottom; ++y) rows += difference(C.at(x, y), bg) > 80;
+        if (rows > 0 && rows < bottom - top + 1) first = x, gap = 0;
+        else ++gap;
+    }
+    return first;
+}
+
+}  // namespace
+
+std::optional<double> CanvasCaret::gridCell(const ScreenFrame& C, const Rect& caret, double lineStart,
+                                            const std::string& line) {
+    const int n = int(line.size());
+    if (n < 8 || C.width <= 0) return std::nullopt;
+    for (char ch : line) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c > 0x7e) return std::nullopt;
+    }
+    if (!spacedLine(line) || line.back() == ' ') return std::nullopt;
+    const double s = C.scale;
+    const double right = (caret.minX() - C.origin.x) * s, left = (lineStart - C.origin.x) * s;
+    const int top = int(std::floor((caret.minY() - C.origin.y) * s)), bottom = int(std::ceil((caret.maxY() - C.origin.y) * s)) - 1;
+    if (left < 0 || right > C.width || right <= left || top < 0 || bottom >= C.height || bottom - top < 6)
+        return std::nullopt;
+    const Bar bar{int(right), int(right), top, bottom};
+    const auto bg = background(C, bar);
+    // Columns holding ink on the caret's rows.
+    std::vector<bool> inked(std::size_t(C.width), false);
+    for (int x = std::max(0, int(left) - 1); x < std::min(C.width, int(std::ceil(right)) + 1); ++x)
+        for (int y = top; y <= bottom && !inked[std::size_t(x)]; ++y) inked[std::size_t(x)] = difference(C.at(x, y), bg) > 80;
+    // The cells end at the caret. The line's first ink may start a little inside its first cell
+    // (or a little before it: a border's): every width whose cells fit is tried, and the middle
+    // of the widest run of them taken.
+    const double span = right - left, step = 0.02 * s;
+    if (span >= n * 3 * s)
+        if (auto best = widestRun(span / (n + 0.6), span / (n - 0.6), step,
+                                  [&](double w) { return inCells(inked, line, 0, std::size_t(n), right, w); }))
+            return *best / s;
+    return wrappedCell(C, caret, lineStart, line);
+}
+
+std::optional<double> CanvasCaret::wrappedCell(const ScreenFrame& C, const Rect& caret, double lineStart,
+                                               const std::string& line) {
+    // The line's last characters, a space between letters among them, are those checked: before
+    // them (a prompt read from the screen) a misread letter would tell no cells.
+    const std::size_t n = line.size(), count = std::min<std::size_t>(n, 24);
+    const std::string_view checked = std::string_view(line).substr(n - count);
+    if (count < 8 || !spacedLine(checked) || checked.back() == ' ') return std::nullopt;
+    const double s = C.scale;
+    const double right = (caret.minX() - C.origin.x) * s, left = (lineStart - C.origin.x) * s;
+    const int top = int(std::floor((caret.minY() - C.origin.y) * s)), bottom = int(std::ceil((caret.maxY() - C.origin.y) * s)) - 1;
+    const int rowHeight = bottom - top + 1;
+    if (left < 0 || right > C.width || right <= left || top - rowHeight < 0 || bottom >= C.height || rowHeight < 7)
+        return std::nullopt;
+    const auto bg = background(C, Bar{int(right), int(right), top, bottom});
+    const std::vector<bool> row = inkedColumns(C, top, bottom, bg), above = inkedColumns(C, top - rowHeight, top - 1, bg);
+    // The last ink of the row above right of the caret.
+    int aboveEnd = -1;
+    for (int x = C.width - 1; x > int(right) && aboveEnd < 0; --x)
+        if (above[std::size_t(x)]) aboveEnd = x;
+    if (aboveEnd < 0) return std::nullopt;
+    const double span = right - left;
+    auto fits = [&](double w) {
+        // The caret's row holds the line's last characters from its first cell.
+        const int k = int(std::lround(span / w));
+        if (k < 1) return false;
+        if (std::size_t(k) >= count) return inCells(row, checked, 0, count, right, w);
+        if (!inCells(row, checked, count - std::size_t(k), count, right, w)) return false;
+        // The characters before them end the row above, in the same cells: its last ink's cell
+        // is the grid's last, or one a few cells left of it (a scroll bar's arrow beside the
+        // grid), or a cell or two right of it (the row broke at spaces).
+        const double inkCell = right + std::floor((aboveEnd - right) / w + 1) * w;
+        for (int d = 2; d >= -4; --d) {
+            const double end = inkCell + d * w;
+            if (end <= right || end - double(count - std::size_t(k)) * w < left - 0.5 * w) continue;
+            if (inCells(above, checked, 0, count - std::size_t(k), end, w)) return true;
+        }
+        return false;
+    };
+    // A terminal's cell is narrower than its row, and wider than a quarter of it.
+    auto best = widestRun(std::max(3 * s, 0.25 * rowHeight), 0.9 * rowHeight, 0.02 * s, fits);
     if (!best) return std::nullopt;
     return *best / s;
 }
@@ -310,12 +405,25 @@ std::optional<TypedLine> CanvasCaret::gridTail(const ScreenFrame& C, const Rect&
     if (from >= n) return std::nullopt;
     const double s = C.scale;
     const int right = int(std::floor((caret.minX() - C.origin.x) * s)) - 1;
-    const int left = int(std::floor((caret.minX() - C.origin.x - double(n - from) * cell) * s));
     const int top = int(std::floor((caret.minY() - C.origin.y) * s)), bottom = int(std::ceil((caret.maxY() - C.origin.y) * s)) - 1;
-    if (left < 0 || right >= C.width || right <= left || top < 0 || bottom >= C.height || bottom <= top)
-        return std::nullopt;
+    if (right >= C.width || right < 1 || top < 0 || bottom >= C.height || bottom <= top) return std::nullopt;
     const Bar bar{right + 1, right + 1, top, bottom};
     const auto bg = background(C, bar);
+    // A line that wrapped: its words begin on a row above, and the caret's row holds its last
+    // characters from the row's first ink on, one a cell. So few characters are told by their
+    // cells rather than their ink, whose side bearings would weigh much in their width.
+    bool wrapped = false;
+    if (auto start = rowStart(C, top, bottom, right, cell * s, bg);
+        start && double(right + 1 - *start) < (double(n - from) - 0.8) * cell * s) {
+        wrapped = true;
+        const auto k = std::size_t(std::max(0L, std::lround(double(right + 1 - *start) / (cell * s))));
+        if (k == 0 || k >= n) return std::nullopt;
+        from = n - k;
+        while (from < n && line[from] == ' ') ++from;
+        if (from >= n) return std::nullopt;
+    }
+    const int left = int(std::floor((caret.minX() - C.origin.x - double(n - from) * cell) * s));
+    if (left < 0 || right <= left) return std::nullopt;
     int l = INT32_MAX, r = -1, t = INT32_MAX, b = -1;
     for (int x = left; x <= right; ++x) {
         // A rule over all of the caret's rows (a frame's border) is no letter.
@@ -330,11 +438,14 @@ std::optional<TypedLine> CanvasCaret::gridTail(const ScreenFrame& C, const Rect&
     TypedLine typed;
     typed.tail = line.substr(from);
     typed.bounds = Rect{l / s + C.origin.x, t / s + C.origin.y, (r - l + 1) / s, (b - t + 1) / s};
+    if (wrapped) typed.bounds = Rect{caret.minX() - double(n - from) * cell, typed.bounds.y, double(n - from) * cell,
+                                     typed.bounds.height};
     return typed;
 }
 
-bool CanvasCaret::still(const Pair& pair, const Rect& caret) {
-    const ScreenFrame &P = pair.previous, &C = pair.current;
+bool CanvasCaret::still(const Pair& pair, const Rect& caret) { return still(pair.previous, pair.current, caret); }
+
+bool CanvasCaret::still(const ScreenFrame& P, const ScreenFrame& C, const Rect& caret) {
     if (!sameGeometry(P, C) || C.width <= 0) return false;
     const double s = C.scale;
     const int top = int(std::floor(s * (caret.minY() - C.origin.y)));
@@ -496,13 +607,25 @@ bool CanvasCaret::lettersRiseAbove(const ScreenFrame& C, const Bar& bar) {
     const auto background = CanvasCaret::background(C, bar);
     // A letter's ink that runs unbroken from inside the bar's rows to well above its top (the
     // line above, in a terminal's packed rows, is apart from it by the line's own leading).
+    // Ink that also runs on unbroken to a bar's height below it is a rule (a frame's border at
+    // the start of a short line, a divider), taller than any letter: a letter's ink ends on its
+    // line, at the baseline or a descender's length below it.
     const int inside = bar.top + std::max(1, h / 8), above = bar.top - std::max(2, h / 4);
     if (above < 0 || inside >= C.height) return false;
+    const int below = std::min(bar.bottom + h, C.height - 1);
+    const bool rulesTold = below >= bar.bottom + std::max(2, h / 4);
+    auto inked = [&](int x, int y) { return difference(C.at(x, y), background) > 60; };
     int columns = 0;
     for (int x = std::max(0, bar.left - 6 * h); x < bar.left && x < C.width; ++x) {
         int y = inside;
-        while (y >= above && difference(C.at(x, y), background) > 60) --y;
-        columns += y < above;
+        while (y >= above && inked(x, y)) --y;
+        if (y >= above) continue;
+        if (rulesTold) {
+            int down = inside;
+            while (down <= below && inked(x, down)) ++down;
+            if (down > below) continue;
+        }
+        ++columns;
     }
     return columns >= 2;
 }

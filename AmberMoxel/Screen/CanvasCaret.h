@@ -97,19 +97,30 @@ public:
     // Nothing changed between the pair's frames on the rows of `caret` (screen points): the
     // host has drawn all it had to draw on that line.
     static bool still(const Pair& pair, const Rect& caret);
+    static bool still(const ScreenFrame& previous, const ScreenFrame& current, const Rect& caret);
 
     // The width (screen points) of the cells of a grid the host draws `line` on, one character
     // a cell, ending at the caret (a terminal's, its caret a bar): told from the line's ink in
     // `frame` left of `caret`, starting at `lineStart`, where every letter's cell holds ink across
     // its middle and every space's cell none. Nothing where the ink does not stand so (a face
     // of varying widths), or the line is too short to tell (fewer than 8 characters or no space
-    // between letters) or holds other than printable ASCII.
+    // between letters) or holds other than printable ASCII. A line whose characters the
+    // caret's row has no room for is told as `wrappedCell` tells it.
     static std::optional<double> gridCell(const ScreenFrame& frame, const Rect& caret, double lineStart,
                                           const std::string& line);
+    // The same for a line the grid wrapped: the caret's row holds its last characters from the
+    // row's first cell (at `lineStart`), and the characters before them end the row above, whose
+    // last cell is the grid's last (its last ink's, or a cell or two further on where the row
+    // broke at spaces), one row's height above. Told from the line's last characters (at most
+    // 24, with a space between letters among them), whose cells those rows' ink must fit.
+    static std::optional<double> wrappedCell(const ScreenFrame& frame, const Rect& caret, double lineStart,
+                                             const std::string& line);
 
     // The ink of the last words of `line` (at most 24 characters of whole words) left of the
     // caret on a grid of cells `cell` wide (screen points) ending at the caret, one character a
-    // cell. Nothing where those cells hold no ink.
+    // cell. Where the words begin on a row above (the line wrapped), the line's last characters
+    // on the caret's row, their rectangle their cells' (the pen at the first one's left edge).
+    // Nothing where those cells hold no ink.
     static std::optional<TypedLine> gridTail(const ScreenFrame& frame, const Rect& caret, double cell,
                                              const std::string& line);
 

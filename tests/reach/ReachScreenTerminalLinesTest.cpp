@@ -1,9 +1,14 @@
 // A terminal that tells the accessibility bus nothing, read from the screen, its cursor a bar
 // that does not blink (xterm): two lines typed one after the other, the second with a comma in
 // it, each get their grey text, the suggestion after the comma as well as after the words that
-// follow it, and the whole suggestion typed in reaches the terminal's `cat`.
+// follow it, and the whole suggestion typed in reaches the terminal's `cat`. In qterminal at a
+// blinking bar, the same after a prompt whose line wraps onto a second row.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +21,25 @@ namespace {
 
 class ReachScreenTerminalLines : public ReachSuite {
 protected:
+    // The suite's cases run in more than one terminal: a case in another one than the last
+    // case's starts it on a desk of its own.
+    void open(const std::string& name) {
+        if (desk_ && desk_->app().name != name) desk_.reset();
+        ReachSuite::open(name);
+    }
+
+    // Writes `text` on the terminal as its shell would before the line `cat` reads (a prompt).
+    bool print(const std::string& text) {
+        std::ifstream in(desk().folder() / "cat.pid");
+        pid_t pid = 0;
+        if (!(in >> pid) || pid <= 0) return false;
+        const int line = ::open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (line < 0) return false;
+        const bool written = ::write(line, text.data(), text.size()) == ssize_t(text.size());
+        ::close(line);
+        return written;
+    }
+
     // Grey text after the words typed so far; a request that ran out of time on a loaded
     // machine is asked again as a user would, by typing the last letter again.
     bool awaitShown(const std::string& last) {
@@ -91,6 +115,39 @@ TEST_F(ReachScreenTerminalLines, ABurstAtASteadyBarCursor) {
 // by width (at the bar no cell is told by the caret's own width: the typed line's ink tells it).
 TEST_F(ReachScreenTerminalLines, TabThenTheRestAtASteadyBarCursor) { tabThenTheRest("xterm"); }
 TEST_F(ReachScreenTerminalLines, TabThenTheRestAtABlinkingBarCursor) { tabThenTheRest("qterminal-blinking-bar"); }
+
+// A long prompt and a command typed after it in a terminal of its default width: the line wraps
+// and the caret stands on its second row, where the grey text shows right after it, in the
+// terminal's cells, and is typed whole.
+TEST_F(ReachScreenTerminalLines, AWrappedPromptRowAtABlinkingBarCursor) {
+    open("qterminal-blinking-bar");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    const std::string prompt = "root@vm:/work/walk/w104# ", command = "echo Spring is here and we are planning";
+    auto columns = desk().columns();
+    ASSERT_TRUE(columns);
+    const int row = int(prompt.size() + command.size()) - *columns;
+    ASSERT_GT(row, 0) << "the line does not wrap in " << *columns << " columns";
+    ASSERT_LT(row + int(reply.size()), *columns) << "the suggestion would wrap again";
+    ASSERT_TRUE(print(prompt));
+    ASSERT_TRUE(desk().type(command));
+    ASSERT_TRUE(awaitShown(command.substr(command.size() - 1)))
+        << "no grey text on the wrapped row" << desk().diagnostics();
+    // In the cells after the caret's: the key cap stands after the grey text, so its second
+    // word's cell tells. The typed cells' end is told best by the caret's bar, shown for half of
+    // its blink: looked at for a while.
+    std::optional<std::string> problem = "no grey text after the caret";
+    for (int i = 0; i < 40 && problem; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (auto shown = desk().suggestion()) problem = desk().offCells(*shown, row, int(reply.size()), reply);
+    }
+    if (problem) desk().saveShot("wrapped");
+    EXPECT_FALSE(problem) << *problem << desk().diagnostics();
+    ASSERT_TRUE(desk().key("ctrl+f"));
+    ASSERT_TRUE(desk().awaitNoSuggestion()) << desk().diagnostics();
+    ASSERT_TRUE(desk().awaitStillWindow()) << desk().diagnostics();
+    ASSERT_EQ(sendLine(command + reply), command + reply) << desk().diagnostics();
+}
 
 class ReachScreenTerminalBlockLines : public ReachScreenTerminalLines {};
 

@@ -223,6 +223,33 @@ TEST(CanvasCaretRead, AShortBarIsACaretOnlyWhenItsLettersAreNoTaller) {
     }
 }
 
+// A short line at the left edge of a terminal's frame: the frame's border runs on above and
+// below the caret's line, and is no letter taller than the bar (which would make the bar a
+// stroke of a letter just drawn).
+TEST(CanvasCaretRead, AFramesBorderLeftOfAShortLineIsNoLetter) {
+    struct Case {
+        const char* name;
+        Canvas before, after;
+        bool found;
+    };
+    // A border two pixels wide from `top`, `height` tall, four letters after it.
+    auto bordered = [](int top, int height) { return Canvas().fill(2, top, 2, height).text(20, 60); };
+    const std::vector<Case> cases = {
+        {"a caret after a short line beside the border", bordered(0, H), bordered(0, H).caret(62), true},
+        {"a caret gone after a short line beside the border", bordered(0, H).caret(62), bordered(0, H), true},
+        // Ink from above the bar that ends with its line is a letter's (a bracket's).
+        {"ink rising above the bar and ending on its last row", bordered(10, 26), bordered(10, 26).caret(62), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = CanvasCaret::compare({c.before.frame, c.after.frame, std::nullopt, false});
+        ASSERT_EQ(result.has_value(), c.found);
+        if (!result) continue;
+        EXPECT_EQ(result->reading.caret, (Rect{162, 220, 0, 16}));
+        EXPECT_EQ(result->caretHeight, 16);
+    }
+}
+
 TEST(CanvasCaretRead, KeepsRangesWellFormedForTinyOrEdgeBars) {
     // A remembered height of one row, and a caret at the frame's left edge: nothing crashes and
     // every answer stays inside the frame.
@@ -365,6 +392,87 @@ TEST(CanvasCaretGrid, TellsTheCellOfALineDrawnOneCharacterACell) {
         EXPECT_EQ(typed->bounds.height, 12);
     }
     EXPECT_FALSE(CanvasCaret::gridCell(CaretGridLine("Thanks für the", 10).screen.frame, Rect{}, 120, "Thanks für the"));
+}
+
+// A line a terminal wrapped onto the caret's row: the row holds the line's last characters from
+// the grid's first cell, and the row above the characters before them up to the grid's last
+// cell. Drawn on a grid of 10-pixel cells from x = 4 (a letter 6 pixels wide two pixels into its
+// cell, 12 tall), `columns` cells a row, the row above from y = 6, the caret's row from y = 22,
+// the caret bar after the last character.
+struct WrappedGridLines {
+    static constexpr int width = 600;
+    ScreenFrame frame;
+    double caretX = 0;
+    WrappedGridLines(const std::string& line, int columns, std::vector<int> widths = {}) {
+        frame.width = width;
+        frame.height = H;
+        frame.origin = {100, 200};
+        frame.scale = 1;
+        frame.pixels.assign(size_t(width) * H * 4, 255);
+        int x = 4, row = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (int(i) == columns) x = 4, row = 1;
+            const int w = widths.empty() ? 10 : widths[i % widths.size()];
+            if (line[i] != ' ') fill(x + (widths.empty() ? 2 : 1), row ? 22 : 6, widths.empty() ? 6 : std::max(1, w - 2), 12);
+            x += w;
+        }
+        caretX = x;
+        fill(x, 20, 1, 16);
+    }
+    WrappedGridLines& fill(int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) std::fill_n(&frame.pixels[(size_t(y) * width + size_t(x)) * 4], 3, 20);
+        return *this;
+    }
+};
+
+TEST(CanvasCaretGrid, TellsTheCellOfALineWrappedOntoTheCaretsRow) {
+    const std::string line = "root@vm:/work/walk/w104# echo Spring is here and we are planning";
+    struct Case {
+        const char* name;
+        WrappedGridLines drawn;
+        std::string line;        // as read and typed
+        double lineStart;        // pixels from the frame's left
+        std::optional<double> cell;
+        std::string tail = "";   // the caret row's characters
+        // The caret's row holds part of the words: they are told by their cells, not their ink.
+        bool byCells = true;
+    };
+    // A frame's border left of the grid, a scroll bar right of it with its arrow beside the
+    // row above.
+    auto framed = [&] { return WrappedGridLines(line, 58).fill(1, 0, 2, H).fill(592, 0, 1, H).fill(594, 7, 5, 6); };
+    const std::vector<Case> cases = {
+        {"a prompt's line wrapped after 58 cells", WrappedGridLines(line, 58), line, 6, 10, "anning"},
+        {"in a frame beside a scroll bar", framed(), line, 1, 10, "anning"},
+        // Only the line's last characters are checked: the prompt before them is read from
+        // the screen, and may be misread.
+        {"a misread prompt", WrappedGridLines(line, 58), "root@vm: /work/walk/w104#echo Spring is here and we are planning",
+         6, 10, "anning"},
+        {"a row above broken at a space", WrappedGridLines(line, 56), line, 6, 10, "planning"},
+        {"a longer wrapped row", WrappedGridLines(line, 40), line, 6, 10, "here and we are planning", false},
+        {"letters of varying widths",
+         WrappedGridLines(line, 50, {9, 10, 9, 10, 9, 8, 4, 5, 10, 6, 4, 5, 10, 9}), line, 5, {}},
+        {"nothing drawn above the caret's row", WrappedGridLines(std::string(58, ' ') + "anning", 58), line, 6, {}},
+        {"other words above the caret's row", WrappedGridLines(std::string(58, 'x') + "anning", 58), line, 6, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenFrame& frame = c.drawn.frame;
+        const Rect caret{frame.origin.x + c.drawn.caretX, frame.origin.y + 20, 0, 16};
+        auto cell = CanvasCaret::gridCell(frame, caret, frame.origin.x + c.lineStart, c.line);
+        ASSERT_EQ(cell.has_value(), c.cell.has_value()) << cell.value_or(-1);
+        if (!cell) continue;
+        EXPECT_NEAR(*cell, *c.cell, 0.3);
+        // The caret row's own characters, for the face to be fitted to.
+        auto typed = CanvasCaret::gridTail(frame, caret, *cell, c.line);
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(typed->tail, c.tail);
+        const double inset = c.byCells ? 0 : 2;
+        EXPECT_NEAR(typed->bounds.minX(), caret.minX() - double(c.tail.size()) * *c.cell + inset, 1);
+        EXPECT_NEAR(typed->bounds.maxX(), caret.minX() - inset, 1);
+        EXPECT_EQ(typed->bounds.minY(), frame.origin.y + 22);
+        EXPECT_EQ(typed->bounds.height, 12);
+    }
 }
 
 }  // namespace

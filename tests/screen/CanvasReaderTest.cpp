@@ -420,6 +420,45 @@ TEST_F(CanvasReaderTest, ASteadyBlockAfterLettersWithDescendersIsFound) {
     EXPECT_EQ(s->context.prefix, "Thank you for the quick reply");
 }
 
+// A host that draws a key a while after it (a terminal drawing on a timer of its own): the first
+// captures after the fifth key still show four letters with the caret after them, then the fifth
+// letter is drawn (a short one, the caret hidden at that moment of its blink), and the line
+// stands still. The caret read is the one after the fifth letter: the line standing still after
+// the letter was drawn confirms no caret found before it.
+TEST_F(CanvasReaderTest, AKeyDrawnAfterTheCaretWasReadIsWaitedFor) {
+    auto drawn = [](int letters, bool caret) {
+        ScreenFrame f = typedCanvas(4);
+        auto fill = [&](int x0, int y0, int w, int h, uint8_t v) {
+            for (int y = y0; y < y0 + h; ++y)
+                for (int x = x0; x < x0 + w; ++x) std::fill_n(&f.pixels[(size_t(y) * frameWidth + x) * 4], 3, v);
+        };
+        fill(74, 20, 1, 16, 255);
+        if (letters == 5) fill(77, 26, 5, 8, 20);
+        if (caret) fill(38 + 9 * letters, 20, 1, 16, 20);
+        return f;
+    };
+    // The window captured whole, or (a window taller than the band kept around a caret found)
+    // whole until the caret is found and then only a band of it.
+    for (bool tall : {false, true}) {
+        SCOPED_TRACE(tall ? "a band of a tall window" : "a window captured whole");
+        reader->stop();
+        reader = std::make_shared<CanvasReader>(
+            CanvasReader::Dependencies{queue, clock, timer, windows, recognition, fields, nullptr});
+        windows->shown = tall ? tallWindow : window;
+        windows->frames.clear();
+        for (auto [letters, caret] : {std::pair{4, false}, {4, true}, {5, false}, {5, false}, {5, true}, {5, true}}) {
+            ScreenFrame f = drawn(letters, caret);
+            if (tall) f.height = int(tallWindow.height), f.pixels.resize(size_t(frameWidth) * f.height * 4, 255);
+            windows->frames.push_back(f);
+        }
+        fields->known = true;
+        typeAll("Hello");
+        auto s = snapshot();
+        ASSERT_TRUE(s) << "no caret for the letters";
+        EXPECT_EQ(s->caret.minX(), window.minX() + 38 + 9 * 5) << "the caret before the last letter was taken";
+    }
+}
+
 // A terminal whose caret is a blinking bar, its line "Thanks for the" from x = 40: one character
 // a cell of 10 pixels (a letter 6 pixels wide two pixels into its cell), or in a face of varying
 // widths (narrow spaces and narrow letters), the caret after the last letter.
