@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Screen/CanvasCaret.h"
+#include "screen/PangoText.h"
 
 namespace moxel {
 namespace {
@@ -473,6 +474,48 @@ TEST(CanvasCaretGrid, TellsTheCellOfALineWrappedOntoTheCaretsRow) {
         EXPECT_EQ(typed->bounds.minY(), frame.origin.y + 22);
         EXPECT_EQ(typed->bounds.height, 12);
     }
+}
+
+}  // namespace
+}  // namespace moxel
+
+namespace moxel {
+namespace {
+
+// Real ink, drawn by Pango as a word processor's canvas draws it, with a bar caret after it:
+// a face of varying widths is no grid of cells, whatever the line; a terminal's face is.
+TEST(CanvasCaretGrid, TellsNoCellsInTheInkOfAFaceOfVaryingWidths) {
+    if (!testing::havePango()) GTEST_SKIP() << "pango-view is not installed";
+    struct Case {
+        const char* font;
+        bool cells;
+    };
+    const std::vector<Case> cases = {
+        {"Liberation Serif 12", false}, {"DejaVu Serif 12", false}, {"Liberation Sans 11", false},
+        {"DejaVu Sans 11", false},      {"Liberation Serif 16", false}, {"Liberation Serif 7", false},
+        {"Liberation Serif 8", false},  {"Liberation Serif 9", false},  {"DejaVu Serif 8", false},
+        {"DejaVu Sans Mono 12", true},
+        {"Liberation Mono 11", true},
+    };
+    const std::vector<std::string> lines = {"Spring is here and we are planning", "We will walk along the river and",
+                                            "Thanks for the lovely", "Dear Anna, it was good to see you"};
+    for (const auto& c : cases)
+        for (const auto& line : lines) {
+            SCOPED_TRACE(std::string(c.font) + ": " + line);
+            auto drawn = testing::pango(c.font, line, {100, 200});
+            ASSERT_TRUE(drawn);
+            ScreenFrame& frame = *drawn->frame;
+            // The caret: a dark bar one pixel wide just after the text, as tall as its line.
+            const int cx = int(std::lround(drawn->tail.maxX() - frame.origin.x)) + 1;
+            for (int y = int(drawn->tail.minY() - frame.origin.y); y < int(drawn->tail.maxY() - frame.origin.y); ++y) {
+                uint8_t* p = &frame.pixels[(size_t(y) * size_t(frame.width) + size_t(cx)) * 4];
+                p[0] = p[1] = p[2] = 0;
+                p[3] = 255;
+            }
+            const Rect caret{frame.origin.x + cx, drawn->tail.minY(), 0, drawn->tail.height};
+            auto cell = CanvasCaret::gridCell(frame, caret, drawn->tail.minX(), line);
+            EXPECT_EQ(cell.has_value(), c.cells) << cell.value_or(-1);
+        }
 }
 
 }  // namespace
