@@ -69,6 +69,29 @@ std::size_t letters(std::string_view text) {
     return n;
 }
 
+// The typed tail of a line set small and close: a page's face at a small zoom parts its words
+// by three pixels and its letters by up to two, and the tail's walk parts words at four. The
+// caret's band of the frame drawn half as large again (each two pixels three) keeps a letter's
+// gap under four pixels and makes a word's four or five, as a larger zoom would.
+std::optional<TypedLine> closeSetTail(const std::string& text, const ScreenFrame& F, const Rect& caret,
+                                      std::optional<int> minimum) {
+    const double h = caret.height;
+    const Rect whole{F.origin.x, F.origin.y, F.width / F.scale, F.height / F.scale};
+    const Rect band = Rect{whole.minX(), caret.minY() - h, caret.maxX() + h - whole.minX(), 3 * h}.intersected(whole);
+    auto part = F.cropped(band);
+    if (!part || part->width <= 0 || part->height <= 0) return std::nullopt;
+    ScreenFrame big;
+    big.width = 3 * part->width / 2;
+    big.height = 3 * part->height / 2;
+    big.origin = part->origin;
+    big.scale = 1.5 * part->scale;
+    big.pixels.resize(size_t(big.width) * size_t(big.height) * 4);
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x)
+            std::copy_n(part->at(2 * x / 3, 2 * y / 3), 4, &big.pixels[(size_t(y) * size_t(big.width) + size_t(x)) * 4]);
+    return CanvasCaret::tail(text, big, caret, false, minimum);
+}
+
 }  // namespace
 
 CanvasReader::CanvasReader(Dependencies deps) : d_(std::move(deps)) {}
@@ -543,6 +566,7 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
     const std::optional<int> minimum = m == 5 ? std::optional<int>(5) : std::nullopt;
     bool ran = work_.run([=](std::stop_token) {
         std::optional<TypedLine> line = CanvasCaret::tail(lineText, *L.frame, L.reading.caret, false, minimum);
+        if (!line && !cell) line = closeSetTail(lineText, *L.frame, L.reading.caret, minimum);
         // On a grid of cells the words' ink stands in their cells, whatever their widths in the
         // reference face.
         if (!line && cell) line = CanvasCaret::gridTail(*L.frame, L.reading.caret, *cell, std::string(lastLine(text)));

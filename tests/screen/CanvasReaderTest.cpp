@@ -19,6 +19,7 @@
 #include "Platform/MainQueue.h"
 #include "support/QtTestApp.h"
 #include "support/SourceTree.h"
+#include "screen/PangoText.h"
 
 namespace moxel {
 namespace {
@@ -660,6 +661,37 @@ TEST_F(CanvasReaderTest, BlankTypingCapturesNothing) {
     typeAll(" \t ");
     until([&] { return !reader->capturing(); });
     EXPECT_EQ(windows->captures, 0);
+}
+
+// A page's line in the faces a word processor draws a new document in, at the zooms a small
+// window gives its page: the typed words' ink is found left of the caret, however close the face
+// sets its words.
+TEST_F(CanvasReaderTest, TheTypedLineIsFoundInAPagesInkAtSmallZooms) {
+    if (!testing::havePango()) GTEST_SKIP() << "pango-view is not installed";
+    testing::qtApp();  // the words are measured with Qt
+    const char* const fonts[] = {"Liberation Serif 8.25", "Liberation Serif 9", "DejaVu Serif 8",
+                                 "Liberation Serif 12", "Liberation Sans 8.25"};
+    const std::string text = "The quiet river bends past the old mill";
+    for (const char* font : fonts) {
+        SCOPED_TRACE(font);
+        auto drawn = testing::pango(font, text, {100, 200});
+        ASSERT_TRUE(drawn) << "pango-view made no image";
+        ScreenFrame shown = *drawn->frame;
+        const int cx = int(std::lround(drawn->tail.maxX() - shown.origin.x)) + 1;
+        for (int y = int(drawn->tail.minY() - shown.origin.y); y < int(drawn->tail.maxY() - shown.origin.y); ++y)
+            std::fill_n(&shown.pixels[(size_t(y) * size_t(shown.width) + size_t(cx)) * 4], 3, 0);
+        reader->reset(false);
+        windows->frames.clear();
+        for (int i = 0; i < 20; ++i) windows->frames.push_back(i % 2 == 1 ? shown : *drawn->frame);
+        windows->shown = Rect{shown.origin.x, shown.origin.y, double(shown.width), double(shown.height)};
+        typeAll(text);
+        auto s = snapshot();
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s->line) << "no typed line came for the page";
+        EXPECT_TRUE(text.ends_with(s->line->tail)) << s->line->tail;
+        EXPECT_GE(s->line->tail.size(), 8u) << s->line->tail;
+        EXPECT_NEAR(s->line->bounds.maxX(), shown.origin.x + cx, 1.01);
+    }
 }
 
 }  // namespace
