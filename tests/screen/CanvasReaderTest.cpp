@@ -207,6 +207,7 @@ public:
 class CanvasReaderTest : public ::testing::Test {
 protected:
     CanvasReaderTest() {
+        testing::qtApp();  // the typed words are measured with Qt
         reader = std::make_shared<CanvasReader>(
             CanvasReader::Dependencies{queue, clock, timer, windows, recognition, fields, nullptr});
     }
@@ -668,7 +669,6 @@ TEST_F(CanvasReaderTest, BlankTypingCapturesNothing) {
 // sets its words.
 TEST_F(CanvasReaderTest, TheTypedLineIsFoundInAPagesInkAtSmallZooms) {
     if (!testing::havePango()) GTEST_SKIP() << "pango-view is not installed";
-    testing::qtApp();  // the words are measured with Qt
     const char* const fonts[] = {"Liberation Serif 8.25", "Liberation Serif 9", "DejaVu Serif 8",
                                  "Liberation Serif 12", "Liberation Sans 8.25"};
     const std::string text = "The quiet river bends past the old mill";
