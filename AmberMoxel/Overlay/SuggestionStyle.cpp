@@ -160,7 +160,9 @@ std::optional<SuggestionStyle> SuggestionStyle::measureTail(const FieldSnapshot&
     std::optional<double> reportedSize = sizeOnly ? std::optional(T->size) : std::nullopt;
     const bool estimatedText = s.estimatedGeometry && !s.canvas;
     const double penSearch = estimatedText ? std::max(0.4 * s.caret.height, 4.0) : 0;
-    const double base = (s.line->recognized || s.canvas) ? 0.9 : 0.8;
+    // A canvas's typed words are known from the keys, but the ink a page draws them in may be
+    // small and hinted otherwise than ours: a face no one names fits it less closely.
+    const double base = s.line->recognized ? 0.9 : !s.canvas ? 0.8 : T ? 0.9 : 0.85;
 
     FaceQuery first = faceQueryFor(s, frame, hints, reportedSize);
     first.only = pinned ? pinned : substitute;

@@ -1193,6 +1193,12 @@ void SuggestionPipeline::takeKeyCapAway() {
     if (!visibleSuggestion_.empty() && external_) renderRemainder();
 }
 
+void SuggestionPipeline::restyle() {
+    if (!external_ || !externalField_ || !suggestionPlan_ || visibleSuggestion_.empty() || acceptanceInFlight_) return;
+    if (settings().paused) return;
+    renderRemainder();
+}
+
 void SuggestionPipeline::cancelTabHint() {
     ++hintTurn_;
     cancelTask(hintTask_);

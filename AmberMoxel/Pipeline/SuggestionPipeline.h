@@ -127,6 +127,9 @@ public:
     // The key cap beside the grey text goes (the hint was switched off): the wait for it ends
     // and the suggestion is drawn again without room for it.
     void takeKeyCapAway();
+    // The field's look was measured after its grey text was drawn in an estimated one: the
+    // grey text on screen is drawn again in the look measured.
+    void restyle();
     // A typo fix was put back: the keys typed since the last read are no base any more.
     void forgetTracker() { tracker_ = FieldTracker{}; }
     // The counters of the context a request got are cleared (its setting changed); the nearby

@@ -6,6 +6,14 @@
 
 namespace moxel {
 
+std::optional<double> InkSample::baseline(const ScreenFrame& frame, const Rect& tailBounds, double caretX,
+                                          const std::optional<Rect>& clip, double topMargin) {
+    auto sample = make(frame, tailBounds, caretX, clip, topMargin);
+    if (!sample) return std::nullopt;
+    const double s = frame.scale > 0 ? frame.scale : 1;
+    return frame.origin.y + (sample->y0 + sample->baselineRow) / s;
+}
+
 std::optional<InkSample> InkSample::make(const ScreenFrame& frame, const Rect& tail, double caretX,
                                          const std::optional<Rect>& clip, double topMargin) {
     const double s = frame.scale > 0 ? frame.scale : 1;

@@ -28,6 +28,10 @@ struct InkSample {
     // caret band has ink. `topMargin` is the fraction of the tail's height added above it.
     static std::optional<InkSample> make(const ScreenFrame& frame, const Rect& tailBounds, double caretX,
                                          const std::optional<Rect>& clip, double topMargin);
+    // The screen y of the baseline the ink's letters stand on (the row below most columns'
+    // lowest ink); nothing where `make` gives no sample.
+    static std::optional<double> baseline(const ScreenFrame& frame, const Rect& tailBounds, double caretX,
+                                          const std::optional<Rect>& clip, double topMargin);
     // (correlation, coverage) of a rendered grid of the sample's size against the sample;
     // nothing when too few cells take part or either grid is flat.
     std::optional<std::pair<double, double>> compare(const std::vector<float>& rendered) const;

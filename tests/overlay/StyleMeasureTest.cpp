@@ -76,6 +76,9 @@ TEST(StyleMeasure, ScoreEachHostNeeds) {
         {"substitute family: any score", HostTypeface{{}, "DejaVu Sans Display", 13}, false, false,
          {{sans, at(sans, 0.2)}}, sans},
         {"recognised line of an unknown face needs 0.9", std::nullopt, false, true, {{"", at(serif, 0.89)}}, std::nullopt},
+        {"typed words on a canvas naming no face: 0.85", std::nullopt, true, false, {{"", at(serif, 0.85)}}, serif},
+        {"typed words on a canvas naming no face below 0.85", std::nullopt, true, false, {{"", at(serif, 0.84)}},
+         std::nullopt},
         {"no match at all", HostTypeface{{}, sans, 13}, false, false, {}, std::nullopt},
     };
     for (const auto& c : cases) {

@@ -452,6 +452,32 @@ TEST_F(Pipeline, TheRestAfterATakenWordInAFaceOfUnknownWidthWaitsForTheNewCaret)
     }
 }
 
+// A field's look measured once its grey text is on screen: the text shown is drawn again, as it
+// stands; the rest hidden after a taken word (waiting for the read that places it) stays hidden.
+TEST_F(Pipeline, ALookMeasuredLaterDrawsTheGreyTextOnScreenAgain) {
+    field.canvas = true;
+    showSuggestion("I will call you", " tomorrow after lunch");
+    ASSERT_FALSE(pipeline().visibleSuggestion().empty());
+    std::size_t shows = shown.size();
+    pipeline().restyle();
+    ASSERT_EQ(shown.size(), shows + 1);
+    EXPECT_EQ(shown.back().text, pipeline().visibleSuggestion());
+
+    field.holdReads = true;
+    key(Input::accept(false));
+    queue->drain();
+    ASSERT_EQ(field.typed, std::vector<std::string>{" tomorrow"});
+    shows = shown.size();
+    pipeline().restyle();
+    queue->drain();
+    EXPECT_EQ(shown.size(), shows) << "the rest came back over the taken word before the read placed it";
+    field.holdReads = false;
+    field.release();
+    queue->drain();
+    ASSERT_GT(shown.size(), shows);
+    EXPECT_EQ(shown.back().text, " after lunch");
+}
+
 // The rest slid behind a taken word keeps to whole words within the room left of the clip
 // edge, beside the key cap (10 points a byte; the key cap needs 20 + 4 + 7.5 points).
 TEST_F(Pipeline, TheRestSlidBehindATakenWordFitsTheRoomLeft) {

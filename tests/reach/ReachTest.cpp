@@ -482,17 +482,40 @@ TEST_F(ReachDefaultXterm, SuggestsAtTheDefaultXtermBlock) {
 // again only a whole blink after the last one. Five lines typed one after the other each get
 // their grey text, and the whole suggestion taken is confirmed on screen. (Before, the caret was
 // looked for 1.2 s from the read's start, and on most lines it showed too late to be confirmed.)
+// The grey text stands on the typed words' baseline from the first line on, before and after its
+// face is measured (before, the face estimated for a page whose ink matched no face well enough
+// put it three to four pixels low).
 class ReachScreenWriter : public Reach {
 protected:
     // Grey text after the words typed; a request that ran out of time on a loaded machine is
     // asked again as a user would, by typing the last letter again.
-    bool awaitGrey() {
+    std::optional<Placement> awaitGrey() {
         for (int again = 0;; ++again) {
-            if (desk().awaitSuggestion()) return true;
+            if (auto shown = desk().awaitSuggestion()) return shown;
             auto outcome = desk().lastAskedOutcome();
-            if (again == 3 || (outcome != "timeout" && outcome != "late")) return false;
-            if (!desk().key("BackSpace") || !desk().type(typed.substr(typed.size() - 1))) return false;
+            if (again == 3 || (outcome != "timeout" && outcome != "late")) return std::nullopt;
+            if (!desk().key("BackSpace") || !desk().type(typed.substr(typed.size() - 1))) return std::nullopt;
         }
+    }
+    // Why the grey text does not stand on the typed words' baseline right after them, if it
+    // does not, from the last look within a moment. (The key cap that comes beside the grey text
+    // meanwhile is no concern here.)
+    std::optional<std::string> settledOnBaseline(Placement shown) {
+        auto problem = [](const Placement& p) -> std::optional<std::string> {
+            if (!p.typedInk) return "no typed text just before the grey text";
+            const int gap = p.grey.x - p.typedInk->maxX();
+            if (gap < -2 || gap > 30) return "the grey text is not right after the typed text (gap " + std::to_string(gap) + " px)";
+            if (std::abs(p.greyBaseline - p.typedBaseline) > 1)
+                return "the grey text's baseline is at " + std::to_string(p.greyBaseline) + ", the typed text's at " +
+                       std::to_string(p.typedBaseline);
+            return std::nullopt;
+        };
+        auto found = problem(shown);
+        for (int i = 0; found && i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (auto again = desk().suggestion()) found = problem(*again);
+        }
+        return found;
     }
 };
 
@@ -503,7 +526,11 @@ TEST_F(ReachScreenWriter, SuggestsOnEveryLineAtACaretHiddenForAWholeBlinkAfterTh
     for (int line = 1; line <= 5; ++line) {
         SCOPED_TRACE("line " + std::to_string(line));
         ASSERT_TRUE(desk().type(typed));
-        ASSERT_TRUE(awaitGrey()) << "no grey text after the typed words" << desk().diagnostics();
+        auto shown = awaitGrey();
+        ASSERT_TRUE(shown) << "no grey text after the typed words" << desk().diagnostics();
+        auto problem = settledOnBaseline(*shown);
+        if (problem) desk().saveShot("line " + std::to_string(line));
+        EXPECT_FALSE(problem) << *problem << desk().diagnostics();
         const std::size_t took = tookCount();
         ASSERT_TRUE(desk().key("ctrl+f"));
         ASSERT_EQ(awaitTook(took), "took") << "the suggestion taken was not confirmed" << desk().diagnostics();

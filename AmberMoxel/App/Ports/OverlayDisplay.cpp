@@ -4,11 +4,13 @@
 
 #include "App/AppDesktop.h"
 #include "App/AppModel.h"
+#include "Pipeline/SuggestionPipeline.h"
 #include "App/KeyClaimsRefresh.h"
 #include "Accessibility/AccessibilityReader.h"
 #include "Overlay/SuggestionOverlay.h"
 #include "Overlay/TypingSession.h"
 #include "Screen/HostFonts.h"
+#include "Screen/InkSample.h"
 #include "Screen/Screens.h"
 #include "Screen/WebFonts.h"
 #include "Settings/SettingValues.h"
@@ -80,11 +82,30 @@ std::optional<SuggestionRenderPlan> OverlayDisplay::plan(const FieldSnapshot& fi
             return HostFonts::hints(s, std::chrono::duration<double>(clock->now()).count(), stop);
         };
         typingSession_->prepare(field, hints, [screen](const Rect&) { return ScreenSampler::Capture::of(screen); });
-        typingSession_->resolveStyle(field, true, [](std::optional<SuggestionStyle>) {});
+        // The grey text is drawn in an estimated look meanwhile; the look measured, once it
+        // comes, is what the grey text on screen is drawn in again.
+        std::weak_ptr<const bool> alive = alive_;
+        const TypingSession* measuring = typingSession_.get();
+        typingSession_->resolveStyle(field, true, [this, alive, measuring](std::optional<SuggestionStyle> style) {
+            auto a = alive.lock();
+            if (!style || !a || !*a || typingSession_.get() != measuring) return;
+            if (!held_ && !(overlay_ && overlay_->isShown())) return;
+            queue_->post([this, alive] {
+                if (auto still = alive.lock(); still && *still) model_.pipeline().restyle();
+            });
+        });
     }
     auto style = typingSession_->style();
     if (!style) style = SuggestionStyle::estimate(field);
     if (!style) return std::nullopt;
+    // Until the look is measured, grey text on a field read from the screen stands on the
+    // baseline of the typed words' ink beside it, not where an estimated face would put it.
+    if (!typingSession_->style() && field.canvas && field.line && field.screen) {
+        const double margin = field.line->inkLeft ? 0 : 0.15;
+        if (auto baseline = InkSample::baseline(*field.screen, field.line->bounds, field.caret.minX(), field.frame, margin);
+            baseline && *baseline > field.caret.minY() && *baseline <= field.caret.maxY())
+            style->baselineOffset = *baseline - field.caret.minY();
+    }
     return style->plan(field);
 }
 
