@@ -69,4 +69,18 @@ void FocusObserver::handle(const Event& event) {
     }
 }
 
+void FocusObserver::frontMoved(std::optional<pid_t> pid) {
+    if (!started_) return;
+    if (pid && *pid > 0) {
+        if (front_ && *front_ == *pid) return;
+        handle(Event{Event::Kind::windowActivated, *pid});
+        return;
+    }
+    if (front_ && *front_ == 0) return;
+    Log::debug("FOCUS", "no window in front, in front before: " + (front_ ? std::to_string(*front_) : std::string("none")));
+    front_ = 0;
+    attached_.reset();
+    if (changed) changed(Change::app);
+}
+
 }  // namespace moxel

@@ -51,6 +51,11 @@ public:
     std::optional<pid_t> attached() const { return attached_; }
     // Handles one event on the main thread.
     void handle(const Event& event);
+    // The window manager activated a window of `pid` (the window in front closed, or one of an
+    // application that tells the accessibility bus nothing came up): another application came to
+    // the front unless `pid` is the one in front already. Nothing: no window is in front now,
+    // and the application that was has left the front. Main thread.
+    void frontMoved(std::optional<pid_t> pid);
 
 private:
     std::shared_ptr<Source> source_;
@@ -58,7 +63,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool started_ = false;
     std::optional<pid_t> attached_;  // the application whose notifications are reported
-    std::optional<pid_t> front_;     // the application last seen in front
+    std::optional<pid_t> front_;     // the application last seen in front (0: no window in front)
 };
 
 }  // namespace moxel

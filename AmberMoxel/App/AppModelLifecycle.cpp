@@ -335,6 +335,7 @@ void AppModel::buildServices(AppModelOptions& options) {
     };
 
     d_->focusSource_ = seams.focusSource;
+    d_->desktopLeaves_ = seams.desktopLeaves;
     d_->lastFocus_ = seams.lastFocus;
     d_->reader_ = seams.reader;
 
@@ -615,6 +616,13 @@ void AppModel::start() {
         if (live() && !d_->stopped_) focusChanged(change);
     };
     d_->focus_->start();
+    // The window in front as the window manager tells it: an application off the accessibility
+    // bus (a terminal, a page drawn on a canvas) coming up or closing is heard of too, and grey
+    // text never stays where its window went.
+    if (d_->desktopLeaves_)
+        d_->frontWindows_ = d_->desktopLeaves_([this, live] {
+            if (live() && !d_->stopped_ && d_->frontPID_) d_->focus_->frontMoved(d_->frontPID_());
+        });
 
     d_->ownKeys_ = d_->desktop_->installKeyMonitor(
         [this, live](const KeyEvent& event) { return live() && !d_->stopped_ && ownKeyDown(event); });
@@ -708,6 +716,7 @@ void AppModel::stop() {
         d_->desktop_->removeKeyMonitor(*d_->ownKeys_);
         d_->ownKeys_.reset();
     }
+    d_->frontWindows_.reset();
     d_->focus_->stop();
     d_->focus_->changed = nullptr;
     d_->keyboard_->stop();

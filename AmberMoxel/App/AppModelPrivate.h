@@ -16,6 +16,7 @@
 #include "Accessibility/TextFieldAccess.h"
 #include "App/AppModel.h"
 #include "Design/TabHintKey.h"
+#include "SelectionMenu/DesktopLeaves.h"
 
 class QTimer;
 
@@ -105,6 +106,10 @@ struct AppModel::Private {
     std::shared_ptr<FixMarkRoad> fixMarks_;
     std::shared_ptr<TakeBackTyping> takeBack_;
     std::function<std::optional<pid_t>()> frontPID_;
+    // Window activations the window manager tells, for the applications the accessibility bus
+    // hears nothing of (made at start, gone at stop).
+    std::function<std::unique_ptr<DesktopLeaves>(std::function<void()> changed)> desktopLeaves_;
+    std::unique_ptr<DesktopLeaves> frontWindows_;
     std::shared_ptr<FrontApplication> front_;
     std::shared_ptr<KeyClaimsRefresh> claims_;
     std::unique_ptr<EditEvidence> editEvidence_;

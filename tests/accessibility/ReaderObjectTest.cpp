@@ -1209,5 +1209,37 @@ TEST(ReaderObject, FocusObserverReportsWhatChanged) {
     EXPECT_FALSE(source->deliver);
 }
 
+// The window manager's word of the window in front: another application in front, or no window
+// in front at all, is told as an application coming to the front (once); the one in front
+// already tells nothing (no element change: its own windows move the focus over the bus).
+TEST(ReaderObject, FocusObserverHearsTheWindowManagersFront) {
+    auto source = std::make_shared<FakeSource>();
+    auto main = std::make_shared<ManualMainQueue>();
+    std::vector<std::string> log;
+    source->front = 10;
+    FocusObserver observer(source, main);
+    observer.accessibilityGranted = true;
+    observer.changed = [&](FocusObserver::Change c) { log.push_back(c == FocusObserver::Change::app ? "app" : "other"); };
+    observer.frontMoved(11);
+    EXPECT_TRUE(log.empty()) << "told before it was started";
+    observer.start();
+    struct Case {
+        std::optional<pid_t> pid;
+        std::vector<std::string> expected;
+        std::optional<pid_t> attached;
+    };
+    const std::vector<Case> cases = {
+        {10, {}, 10},          {11, {"app"}, 11},          {11, {}, 11},
+        {std::nullopt, {"app"}, std::nullopt}, {std::nullopt, {}, std::nullopt}, {10, {"app"}, 10},
+    };
+    for (const Case& c : cases) {
+        observer.frontMoved(c.pid);
+        EXPECT_EQ(log, c.expected) << c.pid.value_or(-1);
+        EXPECT_EQ(observer.attached(), c.attached) << c.pid.value_or(-1);
+        log.clear();
+    }
+    observer.stop();
+}
+
 }  // namespace
 }  // namespace moxel

@@ -905,6 +905,8 @@ std::optional<int> ReachDesk::columns() {
     return int(size.ws_col);
 }
 
+bool ReachDesk::closeApplication() { return host_ && host_->stop(SIGTERM).has_value(); }
+
 std::optional<ScreenRect> ReachDesk::applicationWindow() {
     auto window = host_ ? windowOf(host_->pid()) : std::nullopt;
     if (!window) return std::nullopt;

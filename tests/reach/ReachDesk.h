@@ -108,6 +108,8 @@ public:
     std::vector<std::string> received();
     // A screen-read terminal's width in columns now; nothing when unknown.
     std::optional<int> columns();
+    // Ends the application (its windows close as when it quits); false when it did not end.
+    bool closeApplication();
     // The application's window on screen (its inside, without a window manager's frame).
     std::optional<ScreenRect> applicationWindow();
     // Waits until the application's window looks the same for a while (its drawing is done);

@@ -114,6 +114,23 @@ TEST_F(ReachScreenTerminalLines, ABurstAtASteadyBarCursor) {
 // qterminal's steady block and blinking bar, whose typed face the program's own faces do not match
 // by width (at the bar no cell is told by the caret's own width: the typed line's ink tells it).
 TEST_F(ReachScreenTerminalLines, TabThenTheRestAtASteadyBarCursor) { tabThenTheRest("xterm"); }
+
+// The terminal closed while grey text stands at its caret (its shell ended, or it was quit): the
+// grey text goes with its window. (Before, a terminal off the accessibility bus told nothing of
+// its window going, and the grey text stayed on the screen over whatever lay below.)
+TEST_F(ReachScreenTerminalLines, TheGreyTextGoesWithTheTerminalsWindow) {
+    open("xterm");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk().awaitReady("")) << "the program never showed a suggestion" << desk().diagnostics();
+    ASSERT_TRUE(desk().type(typed));
+    ASSERT_TRUE(awaitShown(typed.substr(typed.size() - 1))) << "no grey text after the words" << desk().diagnostics();
+    ASSERT_TRUE(desk().closeApplication()) << "the terminal did not end" << desk().diagnostics();
+    EXPECT_TRUE(desk().awaitNoSuggestion()) << "the grey text stayed after its terminal's window closed"
+                                            << desk().diagnostics();
+    // The next case in this terminal starts one of its own.
+    desk_.reset();
+}
+
 TEST_F(ReachScreenTerminalLines, TabThenTheRestAtABlinkingBarCursor) { tabThenTheRest("qterminal-blinking-bar"); }
 
 // A long prompt and a command typed after it in a terminal of its default width: the line wraps

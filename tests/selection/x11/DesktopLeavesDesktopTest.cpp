@@ -1,6 +1,7 @@
 // The word of window activations and desktop switches on a real X display with a window
 // manager: the manager's change of the root window's active window or current desktop is told on
-// the main thread, and a change of anything else is not.
+// the main thread, and a change of anything else is not; so is the active window closing while
+// the root still names it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -92,6 +93,40 @@ TEST(DesktopLeavesOnX11, DesktopSwitchesAndActivationsAreTold) {
     beforeActivation = told;
     askManager(d, Window(second.winId()), "_NET_ACTIVE_WINDOW", 2, CurrentTime);
     EXPECT_TRUE(toldAtLeast(told, beforeActivation + 1)) << "the second window activated";
+
+    // The last window of the desktop, active, closing: the manager, with nothing else to give the
+    // focus to, may leave the root naming it.
+    first.destroy();
+    second.destroy();
+    QDeadlineTimer gone(500);
+    while (!gone.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QWindow last;
+    last.resize(200, 100);
+    last.show();
+    QDeadlineTimer shown(500);
+    while (!shown.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    askManager(d, Window(last.winId()), "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+    auto named = [&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window w = None;
+        if (XGetWindowProperty(d, root, XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data) == Success && data && count == 1)
+            w = Window(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return w;
+    };
+    QDeadlineTimer active(5000);
+    while (named() != Window(last.winId()) && !active.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(named(), Window(last.winId())) << "the last window was not made active";
+    QDeadlineTimer settled(300);
+    while (!settled.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const int beforeClosing = told;
+    last.destroy();
+    EXPECT_TRUE(toldAtLeast(told, beforeClosing + 1)) << "the active window closed";
 
     watch.reset();  // the watch ends with its owner
     XDeleteProperty(d, root, other);
