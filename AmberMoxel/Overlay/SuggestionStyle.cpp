@@ -55,9 +55,9 @@ SuggestionStyle measuredStyle(const FaceMatch& m, double baseline, double caretT
 }
 
 // A canvas whose face no one names, given a face without serifs (or none) for ink that has
-// them (a book face on a word processor's page): the best serif face, matched alone. Where the
-// reader took the caret to stand on character cells, the serif face must also fit the ink
-// clearly better than the fixed-pitch face.
+// them (a book face on a word processor's page): the best serif face, matched alone. It must
+// also fit the ink clearly better than the fixed-pitch face, whose i, l and r have feet too (a
+// terminal's or an editor's face, whether or not the reader took the caret to stand on cells).
 std::optional<SuggestionStyle> serifForSerifInk(const FieldSnapshot& s, const std::shared_ptr<const ScreenFrame>& frame,
                                                 const std::optional<SuggestionStyle>& matched) {
     if (!s.canvas || !s.line || !frame || (s.typeface && s.typeface->namedFont())) return std::nullopt;
@@ -69,10 +69,8 @@ std::optional<SuggestionStyle> serifForSerifInk(const FieldSnapshot& s, const st
     q.only = kind->face;
     auto m = matcher->match(q);
     if (!m || m->score < 0.5) return std::nullopt;
-    if (s.cell) {
-        q.only = Faces::system(100, true);
-        if (auto fixed = matcher->match(q); fixed && fixed->score > m->score - 0.05) return std::nullopt;
-    }
+    q.only = Faces::system(100, true);
+    if (auto fixed = matcher->match(q); fixed && fixed->score > m->score - 0.05) return std::nullopt;
     return measuredStyle(*m, m->baseline, s.caret.minY(), 0);
 }
 
@@ -160,9 +158,7 @@ std::optional<SuggestionStyle> SuggestionStyle::measureTail(const FieldSnapshot&
     std::optional<double> reportedSize = sizeOnly ? std::optional(T->size) : std::nullopt;
     const bool estimatedText = s.estimatedGeometry && !s.canvas;
     const double penSearch = estimatedText ? std::max(0.4 * s.caret.height, 4.0) : 0;
-    // A canvas's typed words are known from the keys, but the ink a page draws them in may be
-    // small and hinted otherwise than ours: a face no one names fits it less closely.
-    const double base = s.line->recognized ? 0.9 : !s.canvas ? 0.8 : T ? 0.9 : 0.85;
+    const double base = (s.line->recognized || s.canvas) ? 0.9 : 0.8;
 
     FaceQuery first = faceQueryFor(s, frame, hints, reportedSize);
     first.only = pinned ? pinned : substitute;

@@ -76,9 +76,6 @@ TEST(StyleMeasure, ScoreEachHostNeeds) {
         {"substitute family: any score", HostTypeface{{}, "DejaVu Sans Display", 13}, false, false,
          {{sans, at(sans, 0.2)}}, sans},
         {"recognised line of an unknown face needs 0.9", std::nullopt, false, true, {{"", at(serif, 0.89)}}, std::nullopt},
-        {"typed words on a canvas naming no face: 0.85", std::nullopt, true, false, {{"", at(serif, 0.85)}}, serif},
-        {"typed words on a canvas naming no face below 0.85", std::nullopt, true, false, {{"", at(serif, 0.84)}},
-         std::nullopt},
         {"no match at all", HostTypeface{{}, sans, 13}, false, false, {}, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -287,6 +284,11 @@ TEST(StyleOnCanvas, SerifInkGetsASerifFace) {
         {"DejaVu Serif", 11, false, std::nullopt, true},
         {"DejaVu Sans", 11, std::nullopt, std::nullopt, false},
         {"DejaVu Sans Mono", 10, true, 0.0, false},  // cells as wide as its letters
+        // An editor's fixed-pitch face, no cells told: its i, l and r have feet, but no serif
+        // face fits it better than the fixed-pitch one.
+        {"DejaVu Sans Mono", 9, std::nullopt, std::nullopt, false},
+        {"DejaVu Sans Mono", 10, std::nullopt, std::nullopt, false},
+        {"DejaVu Sans Mono", 11, std::nullopt, std::nullopt, false},
     };
     const std::string tail = "We walked along the river";
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include "Overlay/TypingSession.h"
 #include "Screen/HostFonts.h"
 #include "Screen/InkSample.h"
+#include "Screen/ScreenSampler.h"
 #include "Screen/Screens.h"
 #include "Screen/WebFonts.h"
 #include "Settings/SettingValues.h"
@@ -63,6 +64,8 @@ std::optional<SuggestionRenderPlan> OverlayDisplay::plan(const FieldSnapshot& fi
         auto fresh = std::make_unique<TypingSession>(field, queue_);
         if (typingSession_) lastSession_ = std::move(typingSession_);
         typingSession_ = std::move(fresh);
+        // A new paragraph of the same field in the same face keeps the look measured before.
+        if (lastSession_) typingSession_->wearsStyle(*lastSession_, field);
         // A family the host names but this computer lacks is fetched; once it can be used the
         // look is measured again.
         if (field.typeface && field.typeface->family && !field.typeface->namedFont()) {
@@ -75,18 +78,23 @@ std::optional<SuggestionRenderPlan> OverlayDisplay::plan(const FieldSnapshot& fi
             });
         }
     }
-    if (field.canvas && field.line && field.screen && !typingSession_->style() && !typingSession_->measuring()) {
+    // The look is measured from the screen: a field read from it carries its capture; another
+    // is captured around its typed words while the screen can be captured.
+    const bool measurable = field.canvas ? bool(field.screen) : ScreenSampler::grantedRecently();
+    if (field.line && measurable && !typingSession_->style() && !typingSession_->measuring()) {
         auto screen = field.screen;
         auto clock = clock_;
         auto hints = [clock](const FieldSnapshot& s, std::stop_token stop) {
             return HostFonts::hints(s, std::chrono::duration<double>(clock->now()).count(), stop);
         };
-        typingSession_->prepare(field, hints, [screen](const Rect&) { return ScreenSampler::Capture::of(screen); });
+        TypingSession::Capture capture = [](const Rect& strip) { return ScreenSampler::capture(strip); };
+        if (screen) capture = [screen](const Rect&) { return ScreenSampler::Capture::of(screen); };
+        typingSession_->prepare(field, hints, std::move(capture));
         // The grey text is drawn in an estimated look meanwhile; the look measured, once it
         // comes, is what the grey text on screen is drawn in again.
         std::weak_ptr<const bool> alive = alive_;
         const TypingSession* measuring = typingSession_.get();
-        typingSession_->resolveStyle(field, true, [this, alive, measuring](std::optional<SuggestionStyle> style) {
+        typingSession_->resolveStyle(field, measurable, [this, alive, measuring](std::optional<SuggestionStyle> style) {
             auto a = alive.lock();
             if (!style || !a || !*a || typingSession_.get() != measuring) return;
             if (!held_ && !(overlay_ && overlay_->isShown())) return;
