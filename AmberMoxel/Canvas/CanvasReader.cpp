@@ -522,11 +522,22 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
     // A caret one character cell wide stands on a grid of such cells: one width for all,
     // whatever the caret's moves have told so far. So does a bar after a line whose letters and
     // spaces stand one a cell (a terminal's bar cursor), unless the caret's moves told of widths
-    // that vary.
+    // that vary. The caret's line is the end of the text read before the typing, then the typed
+    // text; the part read may be misread, or read from a capture that already showed keys not yet
+    // counted as typed (a stray character or two before the typed ones): where that line tells no
+    // cells, the typed text alone is tried, standing from the line's start.
     std::optional<double> cell = latest_->reading.cell;
     std::optional<bool> fixedPitch = pitch_.fixedPitch();
-    if (!cell && fixedPitch != std::optional<bool>(false) && L.frame && L.reading.lineStart)
-        cell = CanvasCaret::gridCell(*L.frame, L.reading.caret, *L.reading.lineStart, std::string(lastLine(text)));
+    std::string cellLine(lastLine(text));
+    if (!cell && fixedPitch != std::optional<bool>(false) && L.frame && L.reading.lineStart) {
+        cell = CanvasCaret::gridCell(*L.frame, L.reading.caret, *L.reading.lineStart, cellLine);
+        std::string typedLine(lastLine(T));
+        if (const std::size_t read = graphemes::count(cellLine) - graphemes::count(typedLine);
+            !cell && read > 0 && read <= 2) {
+            cell = CanvasCaret::gridCell(*L.frame, L.reading.caret, *L.reading.lineStart, typedLine);
+            if (cell) cellLine = std::move(typedLine);
+        }
+    }
     if (cell) fixedPitch = true;
     auto assemble = [job, L, text, answer, fixedPitch, cell](std::optional<TypedLine> line) {
         const int64_t length = graphemes::utf16Units(text);
@@ -569,7 +580,7 @@ void CanvasReader::finish(std::shared_ptr<Snapshot> job) {
         if (!line && !cell) line = closeSetTail(lineText, *L.frame, L.reading.caret, minimum);
         // On a grid of cells the words' ink stands in their cells, whatever their widths in the
         // reference face.
-        if (!line && cell) line = CanvasCaret::gridTail(*L.frame, L.reading.caret, *cell, std::string(lastLine(text)));
+        if (!line && cell) line = CanvasCaret::gridTail(*L.frame, L.reading.caret, *cell, cellLine);
         if (line) {
             auto kept = graphemes::trim(line->tail, [](char32_t c) { return c == U' ' || c == U'\t'; });
             if (T.size() < kept.size() || T.compare(T.size() - kept.size(), kept.size(), kept) != 0) line->recognized = true;

@@ -293,9 +293,44 @@ double typographicWidth(const QFont& f, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The cells of the grid each application's canvas was last seen to stand on, with its caret's
+// height then. A read there that tells no cells (its line misread, or captured while being
+// drawn) keeps the grey text on them, unless it tells widths that vary or a line of another
+// size: the host's face does not change between two reads of its field.
+struct SeenCells {
+    double cell = 0;
+    double caretHeight = 0;
+};
+std::mutex seenCellsLock;
+
+std::optional<double> canvasCells(const FieldSnapshot& s) {
+    if (!s.canvas) return s.cell;
+    std::lock_guard guard(seenCellsLock);
+    static std::map<std::string, SeenCells> seen;
+    const std::string app = AppFaces::identity(s.bundleID, s.pid);
+    if (s.cell) {
+        seen[app] = SeenCells{*s.cell, s.caret.height};
+        return s.cell;
+    }
+    auto it = seen.find(app);
+    if (it == seen.end()) return std::nullopt;
+    if (s.monospaced == std::optional<bool>(false)) {
+        seen.erase(it);
+        return std::nullopt;
+    }
+    const double h = it->second.caretHeight;
+    if (std::abs(s.caret.height - h) > std::max(1.0, 0.1 * h)) return std::nullopt;
+    return it->second.cell;
+}
+
+}  // namespace
+
 std::optional<SuggestionStyle> SuggestionStyle::estimate(const FieldSnapshot& s) {
     const Rect& C = s.caret;
     if (!(C.height >= 5)) return std::nullopt;
+    const std::optional<double> cell = canvasCells(s);
     double size = 0;
     if (!s.typeface) {
         size = C.height * 100 / defaultLineHeight(Faces::system(100));
@@ -318,7 +353,7 @@ std::optional<SuggestionStyle> SuggestionStyle::estimate(const FieldSnapshot& s)
         QFont font = *named;
         font.setPointSizeF(size);
         SuggestionStyle style;
-        style.font = (s.canvas && s.cell) ? onCells(font, *s.cell) : font;
+        style.font = (s.canvas && cell) ? onCells(font, *cell) : font;
         style.baselineOffset = C.height - (defaultLineHeight(font) - defaultBaselineOffset(font));
         style.color = estimatedGrey();
         return style;
@@ -328,7 +363,7 @@ std::optional<SuggestionStyle> SuggestionStyle::estimate(const FieldSnapshot& s)
     if (!std::isfinite(size) || !(size > 0) || size > 1024) return std::nullopt;
     QFont font = Faces::system(size, s.monospaced.value_or(false));
     // A face measured there without cells (a page's, not a terminal's) is kept as it is.
-    bool onTheCells = s.canvas && s.cell;
+    bool onTheCells = s.canvas && cell;
     if (namesNoFace(s)) {
         std::lock_guard guard(canvasFacesLock);
         auto& faces = canvasFaces();
@@ -337,7 +372,7 @@ std::optional<SuggestionStyle> SuggestionStyle::estimate(const FieldSnapshot& s)
             onTheCells = onTheCells && Faces::isFixedPitch(font);
         }
     }
-    if (onTheCells) font = onCells(font, *s.cell);
+    if (onTheCells) font = onCells(font, *cell);
     QFontMetricsF m(font);
     SuggestionStyle style;
     style.font = font;

@@ -515,6 +515,14 @@ TEST(CanvasCaretGrid, TellsNoCellsInTheInkOfAFaceOfVaryingWidths) {
             const Rect caret{frame.origin.x + cx, drawn->tail.minY(), 0, drawn->tail.height};
             auto cell = CanvasCaret::gridCell(frame, caret, drawn->tail.minX(), line);
             EXPECT_EQ(cell.has_value(), c.cells) << cell.value_or(-1);
+            // Without its first one or two characters (the typed ones alone, where a character or
+            // two before them were read from the screen) it fits no cells in a face of varying
+            // widths, and none far off the line's in a terminal's.
+            for (std::size_t cut : {1, 2}) {
+                auto part = CanvasCaret::gridCell(frame, caret, drawn->tail.minX(), line.substr(cut));
+                if (!c.cells) EXPECT_FALSE(part) << line.substr(cut) << ": " << *part;
+                else if (part && cell) EXPECT_NEAR(*part, *cell, 0.05 * *cell) << line.substr(cut);
+            }
         }
 }
 

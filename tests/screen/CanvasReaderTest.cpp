@@ -140,7 +140,7 @@ private:
     double hidden_, phase_;
 };
 
-// The recogniser sees the caret line "Hi there Hello" left of the caret.
+// The recogniser sees the caret line "Hi there Hello" (or `line`) left of the caret.
 class ScriptedRecognition final : public TextRecognition {
 public:
     std::optional<std::vector<Line>> recognise(const ScreenFrame& image, std::stop_token stop) override {
@@ -154,8 +154,9 @@ public:
             return std::nullopt;
         }
         const double w = image.width, h = image.height;
-        return std::vector<Line>{{"Hi there Hello", {40 / w, 21 / h, 54 / w, 14 / h}}};
+        return std::vector<Line>{{line, {40 / w, 21 / h, 54 / w, 14 / h}}};
     }
+    std::string line = "Hi there Hello";  // set before the first key
     std::atomic<int> calls = 0;
     std::atomic<bool> hold = false, stopped = false;
 };
@@ -508,6 +509,25 @@ TEST_F(CanvasReaderTest, ABarAfterALineOnAGridOfCellsTellsTheCells) {
             EXPECT_NE(s->monospaced, std::optional<bool>(true));
         }
     }
+}
+
+// The caret's line as read from the screen holds one character more than was typed on it (a
+// capture already showing a key not yet counted, or a misread): the lead then ends in a stray
+// character, and the line read does not stand one a cell. The typed text still tells the cells,
+// in the read after the lead came as in the one before it.
+TEST_F(CanvasReaderTest, AStrayCharacterReadBeforeTheTypedTextLeavesTheCellsTold) {
+    recognition->line = "Thanks for thel";
+    for (int i = 0; i < 40; ++i) windows->frames.push_back(barAfterLine(i % 2 == 1, true));
+    fields->known = true;
+    typeAll("Thanks for the");
+    ASSERT_TRUE(snapshot());
+    ASSERT_TRUE(until([&] { return reader->lead().has_value(); })) << "the lead was never read";
+    ASSERT_EQ(reader->lead(), std::optional<std::string>("T"));
+    auto s = snapshot();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->cell) << "no cells told after the lead came";
+    EXPECT_NEAR(*s->cell, 10, 0.3);
+    EXPECT_EQ(s->monospaced, std::optional<bool>(true));
 }
 
 // Keys typed as a burst into a terminal whose caret does not blink: the first capture after the
