@@ -84,11 +84,26 @@ std::map<std::string, QFont>& canvasFaces() {
 
 bool namesNoFace(const FieldSnapshot& s) { return s.canvas && !(s.typeface && s.typeface->namedFont()); }
 
+// The cells each application's canvas was last seen to stand on (see `canvasCells`).
+struct SeenCells {
+    double cell = 0;
+    double caretHeight = 0;
+};
+std::mutex seenCellsLock;
+std::map<std::string, SeenCells>& seenCells() {
+    static std::map<std::string, SeenCells> seen;
+    return seen;
+}
+
 }  // namespace
 
 void SuggestionStyle::forgetCanvasFaces() {
-    std::lock_guard guard(canvasFacesLock);
-    canvasFaces().clear();
+    {
+        std::lock_guard guard(canvasFacesLock);
+        canvasFaces().clear();
+    }
+    std::lock_guard guard(seenCellsLock);
+    seenCells().clear();
 }
 
 std::optional<SuggestionStyle> SuggestionStyle::measure(const FieldSnapshot& snapshot,
@@ -299,16 +314,10 @@ namespace {
 // height then. A read there that tells no cells (its line misread, or captured while being
 // drawn) keeps the grey text on them, unless it tells widths that vary or a line of another
 // size: the host's face does not change between two reads of its field.
-struct SeenCells {
-    double cell = 0;
-    double caretHeight = 0;
-};
-std::mutex seenCellsLock;
-
 std::optional<double> canvasCells(const FieldSnapshot& s) {
     if (!s.canvas) return s.cell;
     std::lock_guard guard(seenCellsLock);
-    static std::map<std::string, SeenCells> seen;
+    auto& seen = seenCells();
     const std::string app = AppFaces::identity(s.bundleID, s.pid);
     if (s.cell) {
         seen[app] = SeenCells{*s.cell, s.caret.height};

@@ -58,7 +58,7 @@ struct SuggestionStyle {
     // From what the accessibility interface reports; on a canvas whose face no one names, in
     // the face last measured there.
     static std::optional<SuggestionStyle> estimate(const FieldSnapshot& snapshot);
-    // Forgets the faces measured on canvases.
+    // Forgets the faces measured on canvases and the cells they were seen on.
     static void forgetCanvasFaces();
     // The estimate only when the caret's height agrees with its font.
     static std::optional<SuggestionStyle> confirmedEstimate(const FieldSnapshot& snapshot);

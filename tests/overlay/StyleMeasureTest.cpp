@@ -294,6 +294,7 @@ TEST(StyleOnCanvas, SerifInkGetsASerifFace) {
     for (const auto& c : cases) {
         auto font = Faces::named(c.face, c.size);
         if (!font) continue;  // not installed here
+        SuggestionStyle::forgetCanvasFaces();  // each row's applications are new
         QImage image(400, 60, QImage::Format_RGBA8888_Premultiplied);
         image.fill(Qt::white);
         {
