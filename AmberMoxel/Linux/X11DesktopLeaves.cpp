@@ -12,22 +12,11 @@
 // X11 after Qt.
 #include <X11/Xlib.h>
 
+#include "Linux/X11QuietErrors.h"
+
 namespace moxel {
 
 namespace {
-
-int quietErrors(Display*, XErrorEvent*) { return 0; }
-
-// Errors of requests about a window that may be gone are dropped while it lives.
-struct QuietX {
-    explicit QuietX(Display* d) : display(d), previous(XSetErrorHandler(quietErrors)) {}
-    ~QuietX() {
-        XSync(display, False);
-        XSetErrorHandler(previous);
-    }
-    Display* display;
-    XErrorHandler previous;
-};
 
 class X11DesktopLeaves final : public DesktopLeaves {
 public:

@@ -13,22 +13,11 @@
 // X11 after Qt.
 #include <X11/Xlib.h>
 
+#include "Linux/X11QuietErrors.h"
+
 namespace moxel {
 
 namespace {
-
-int quietErrors(Display*, XErrorEvent*) { return 0; }
-
-// Errors of requests about windows that may be gone are dropped while it lives.
-struct QuietX {
-    explicit QuietX(Display* d) : display(d), previous(XSetErrorHandler(quietErrors)) {}
-    ~QuietX() {
-        XSync(display, False);
-        XSetErrorHandler(previous);
-    }
-    Display* display;
-    XErrorHandler previous;
-};
 
 // The child of the root that holds `window`: its window manager's frame, or itself.
 Window topOf(Display* d, Window window) {
