@@ -56,8 +56,11 @@ declare -A libs=(
 )
 compiler=clang++
 command -v ccache >/dev/null && compiler="ccache clang++"
-common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fno-sanitize-recover=undefined -I"$root/AmberMoxelCore"
-        -DMOXEL_FUZZING)
+# The debug information names the checkout as "." rather than its folder: a compile cache then
+# serves every checkout (it keeps the folder a compile ran in apart only where that folder goes into
+# the object).
+common=(-std=c++20 -O1 -g -fdebug-prefix-map="$root"=. -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+        -I"$root/AmberMoxelCore" -DMOXEL_FUZZING)
 
 # The ninja file, written whole (ninja reads it again only when it changed).
 ninja_file=$out/build.ninja

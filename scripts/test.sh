@@ -14,7 +14,15 @@ wait "$server" || { echo "The real model server could not be built (scripts/llam
 jobs=${MOXEL_JOBS:-$(nproc)}
 cd "$build"
 rm -f Testing/Temporary/LastTestsFailed.log
-ctest --output-on-failure -j "$jobs" "$@" && exit 0
+# Each processor is two shares and has one desktop: a test takes two shares, a desktop suite one
+# share and a desktop, the fuzzing test four (tests/CMakeLists.txt). Tests run at once as far as
+# the shares go.
+cat >ctest-resources.json <<EOF
+{"version": {"major": 1, "minor": 0},
+ "local": [{"shares": [{"id": "processors", "slots": $((2 * jobs))}],
+            "desktops": [{"id": "desktops", "slots": $jobs}]}]}
+EOF
+ctest --output-on-failure -j "$((2 * jobs))" --resource-spec-file ctest-resources.json "$@" && exit 0
 # The desktop suites drive real applications on a loaded machine. When only they failed, each
 # failed one runs once more, alone, and must pass then; any other failure stands.
 failed=$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log)

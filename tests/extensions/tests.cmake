@@ -8,4 +8,5 @@ add_executable(test_extensions_hostile ${_extensions_hostile})
 target_link_libraries(test_extensions_hostile PRIVATE MoxelTestSupport GTest::gtest_main)
 moxel_desktop_pch(test_extensions_hostile)
 gtest_discover_tests(test_extensions_hostile DISCOVERY_MODE PRE_TEST
-  PROPERTIES LABELS "extensions/security" TIMEOUT 120 ENVIRONMENT MOXEL_UNDER_TESTS=1)
+  PROPERTIES LABELS "extensions/security" TIMEOUT 120 ENVIRONMENT MOXEL_UNDER_TESTS=1
+  RESOURCE_GROUPS ${MOXEL_TEST_SHARES})

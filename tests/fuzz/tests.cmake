@@ -7,5 +7,7 @@
 add_test(NAME fuzz.EveryTargetBuildsAndRuns
   COMMAND ${CMAKE_COMMAND} -E env FUZZ_BUILD_DIR=${CMAKE_BINARY_DIR}/fuzz FUZZ_JOBS=2
     ${CMAKE_CURRENT_LIST_DIR}/every_target.sh ${PROJECT_SOURCE_DIR}/scripts/fuzz.sh 2)
-# Started first when no times are kept from an earlier run: it waits for both processors.
-set_tests_properties(fuzz.EveryTargetBuildsAndRuns PROPERTIES LABELS fuzz PROCESSORS 2 TIMEOUT 1200 COST 60)
+# Started first when no times are kept from an earlier run: it waits for both processors (both
+# processors' shares when CTest is given scripts/test.sh's resources).
+set_tests_properties(fuzz.EveryTargetBuildsAndRuns PROPERTIES LABELS fuzz PROCESSORS 2 TIMEOUT 1200 COST 60
+  RESOURCE_GROUPS "shares:4")

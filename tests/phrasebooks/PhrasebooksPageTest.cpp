@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QVariantAnimation>
 #include <chrono>
 #include <thread>
 
@@ -612,6 +613,17 @@ TEST(PhrasebooksPage, ACardsNewSetFadesInAndItsSeeAllTakesTheKeyboard) {
     ASSERT_TRUE(turn && chips);
     {
         test::SteppedTime time;
+        // The card's turn is a QML Timer, a pause on Qt's animation clock; while only pauses run
+        // the clock does not tick, and a motion that starts then starts it again at the real
+        // time: the real time since its last tick (a loaded machine's delay among it) would go
+        // to the fade. A motion of the test's own keeps the stepped clock ticking from before
+        // the turn, and the step charges the time before to the motions already running.
+        QVariantAnimation ticking;
+        ticking.setStartValue(0.0);
+        ticking.setEndValue(1.0);
+        ticking.setDuration(60000);
+        ticking.start();
+        time.step(0);
         QMetaObject::invokeMethod(turn, "triggered");
         time.step(0);
         EXPECT_LT(chips->opacity(), 0.05) << "the new set starts unseen";

@@ -25,7 +25,8 @@ if(TARGET ambermoxel)
   add_dependencies(test_realserver ambermoxel)
 endif()
 gtest_discover_tests(test_realserver DISCOVERY_MODE PRE_TEST
-  PROPERTIES LABELS realserver TIMEOUT 300 ENVIRONMENT MOXEL_UNDER_TESTS=1 FIXTURES_REQUIRED realserver)
+  PROPERTIES LABELS realserver TIMEOUT 300 ENVIRONMENT MOXEL_UNDER_TESTS=1 FIXTURES_REQUIRED realserver
+  RESOURCE_GROUPS ${MOXEL_TEST_SHARES})
 
 # The main road once with the built-in source on the real server and the tiny model: the
 # program types into the Qt host's field what the model suggests (gibberish; its words are not

@@ -19,7 +19,7 @@ target_link_libraries(test_security_app PRIVATE MoxelSecondUser MoxelTestSupport
 target_compile_definitions(test_security_app PRIVATE MOXEL_PROGRAM="$<TARGET_FILE:ambermoxel>")
 add_dependencies(test_security_app ambermoxel)
 gtest_discover_tests(test_security_app DISCOVERY_MODE PRE_TEST
-  PROPERTIES LABELS "security" TIMEOUT 120 ENVIRONMENT MOXEL_UNDER_TESTS=1)
+  PROPERTIES LABELS "security" TIMEOUT 120 ENVIRONMENT MOXEL_UNDER_TESTS=1 RESOURCE_GROUPS ${MOXEL_TEST_SHARES})
 foreach(target test_security test_security_app)
   # test_security carries its area's settings to the program that holds it.
   set(_scope PRIVATE)
